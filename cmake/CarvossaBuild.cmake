@@ -1,0 +1,85 @@
+# Project-wide compile rules and the helpers every library folder uses.
+
+# The system's 8-bit functions are the ones the code calls on names (UNICODE is
+# off); min/max macros would break std::min and the containers.
+add_compile_definitions(NOMINMAX STRICT _WIN32_WINNT=0x0601 WINVER=0x0601)
+
+# Exceptions and memory cross module boundaries: every module uses the shared
+# libgcc and libstdc++, so unwinding tables and the allocator are one.
+add_link_options(-shared-libgcc)
+
+function(carvossa_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+    $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
+endfunction()
+
+# carvossa_library(Name DEFINE) builds a shared library of the project; DEFINE is
+# the symbol its export macro tests to tell building from using.
+function(carvossa_library name define)
+  add_library(${name} SHARED)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE ${define})
+  set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
+  carvossa_warnings(${name})
+endfunction()
+
+# carvossa_sources(target file...) adds sources to a target and registers its
+# headers for the check that every header compiles on its own.
+function(carvossa_sources target)
+  set(files)
+  foreach(f IN LISTS ARGN)
+    get_filename_component(abs ${f} ABSOLUTE)
+    list(APPEND files ${abs})
+    if(abs MATCHES "\\.h$")
+      set_property(GLOBAL APPEND PROPERTY CARVOSSA_HEADERS_${target} ${abs})
+      set_property(GLOBAL APPEND PROPERTY CARVOSSA_HEADER_TARGETS ${target})
+    endif()
+  endforeach()
+  target_sources(${target} PRIVATE ${files})
+endfunction()
+
+# One translation unit per header, compiled with its target's settings: a header
+# that does not include what it uses fails the build.
+function(carvossa_finish_header_checks)
+  get_property(targets GLOBAL PROPERTY CARVOSSA_HEADER_TARGETS)
+  if(NOT targets)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES targets)
+  foreach(target IN LISTS targets)
+    get_property(headers GLOBAL PROPERTY CARVOSSA_HEADERS_${target})
+    set(units)
+    foreach(h IN LISTS headers)
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${h})
+      string(MAKE_C_IDENTIFIER ${rel} id)
+      set(unit ${CMAKE_BINARY_DIR}/header-check/${target}/${id}.cpp)
+      file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${rel}\"\n#include \"${rel}\"\n")
+      list(APPEND units ${unit})
+    endforeach()
+    add_library(${target}_HeaderCheck OBJECT ${units})
+    target_include_directories(${target}_HeaderCheck PRIVATE
+      $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target}_HeaderCheck PRIVATE
+      $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    carvossa_warnings(${target}_HeaderCheck)
+  endforeach()
+endfunction()
+
+# The MinGW runtime DLLs go beside the programs; Wine loads them from there.
+function(carvossa_copy_runtime)
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    set(names libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  else()
+    set(names libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+  endif()
+  file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  foreach(n IN LISTS names)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${n}
+      OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT EXISTS "${path}")
+      message(FATAL_ERROR "runtime DLL ${n} not found by ${CMAKE_CXX_COMPILER}")
+    endif()
+    file(COPY ${path} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  endforeach()
+endfunction()
+carvossa_copy_runtime()

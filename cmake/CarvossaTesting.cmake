@@ -1,0 +1,27 @@
+# GoogleTest from Debian's source, built for the target; every test program is
+# one ctest entry run under Wine through scripts/wine-run.sh.
+enable_testing()
+
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+set(CARVOSSA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of the test runs")
+set(CMAKE_CROSSCOMPILING_EMULATOR
+  ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --prefix ${CARVOSSA_WINEPREFIX} --)
+
+# carvossa_test(Name source... LINK lib...) builds a test program and registers it
+# as a single ctest entry; a test that blocks (a dialog nobody answers) fails on
+# the timeout instead of hanging the run.
+function(carvossa_test name)
+  cmake_parse_arguments(T "" "" "LINK" ${ARGN})
+  add_executable(${name})
+  target_sources(${name} PRIVATE ${T_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${T_LINK} gmock gtest_main)
+  carvossa_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900
+    ENVIRONMENT "CARVOSSA_TEST_DATA=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,72 @@
+# Shared by the scripts that run programs under Wine. Source it, then call
+# wine_prepare PREFIX before wine_exec.
+wine_loader=/usr/lib/wine/wine64 # /usr/bin/wine picks the 32-bit loader when wine32 is installed
+wine_server=/usr/lib/wine/wineserver64
+[ -x "$wine_server" ] || wine_server=/usr/lib/wine/wineserver
+
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+# Creates the prefix once (about 15 s): Wine's own fonts copied in (Debian's
+# Wine does not find them), and the virtual desktop on, because Xvfb has no
+# window manager and DestroyWindow would otherwise wait for one.
+wine_prepare() {
+  export WINEPREFIX=$1
+  [ -f "$WINEPREFIX/.carvossa-ready" ] && return 0
+  mkdir -p "$WINEPREFIX"
+  (
+    flock 9
+    [ -f "$WINEPREFIX/.carvossa-ready" ] && exit 0
+    "$wine_loader" wineboot -i >/dev/null 2>&1 </dev/null
+    "$wine_server" -w
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    "$wine_loader" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 </dev/null
+    "$wine_loader" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 </dev/null
+    "$wine_server" -w
+    touch "$WINEPREFIX/.carvossa-ready"
+  ) 9>"$WINEPREFIX.lock"
+}
+
+# Keeps one wineserver alive for a run, with every stream and the lock file
+# descriptor closed: a wineserver holding ctest's pipe costs seconds per test.
+wine_keep_server() {
+  "$wine_server" -p </dev/null >/dev/null 2>&1 9>&- &
+  disown 2>/dev/null || true
+  # The first program of a server session starts Wine's services, which live as
+  # long as the server and keep that program's streams open: start them here,
+  # on /dev/null, so they never hold a test's output pipe.
+  "$wine_loader" wineboot >/dev/null 2>&1 </dev/null 9>&-
+}
+
+wine_stop_server() {
+  "$wine_server" -k >/dev/null 2>&1 || true
+}
+
+# Starts an Xvfb for this run when there is no display; sets DISPLAY and
+# carvossa_xvfb_pid (empty when an existing display is used).
+xvfb_start() {
+  carvossa_xvfb_pid=
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
+  local n
+  for n in $(seq 91 140); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+    carvossa_xvfb_pid=$!
+    for _ in $(seq 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      sleep 0.1
+    done
+    if kill -0 "$carvossa_xvfb_pid" 2>/dev/null; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+  done
+  echo "could not start Xvfb" >&2
+  return 1
+}
+
+xvfb_stop() {
+  [ -n "${carvossa_xvfb_pid:-}" ] && kill "$carvossa_xvfb_pid" 2>/dev/null
+  carvossa_xvfb_pid=
+}
