@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine and Xvfb, waits until it is up and saves a
 # PNG of the screen.
-# Usage: screenshot.sh [-o out.png] [-w seconds] [-t "window title"] PROGRAM [ARG...]
+# Usage: screenshot.sh [-o out.png] [-w seconds] PROGRAM [ARG...]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/paths.sh"
@@ -9,17 +9,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 out=screenshot.png
 wait_seconds=30
-title=
-while getopts "o:w:t:" opt; do
+while getopts "o:w:" opt; do
   case $opt in
     o) out=$OPTARG ;;
     w) wait_seconds=$OPTARG ;;
-    t) title=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { echo "usage: screenshot.sh [-o out.png] [-w seconds] [-t title] PROGRAM [ARG...]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: screenshot.sh [-o out.png] [-w seconds] PROGRAM [ARG...]" >&2; exit 2; }
 
 prefix="${CARVOSSA_WINEPREFIX:-$(build_dir x86_64)/wineprefix}"
 export WINEPREFIX=$prefix
@@ -29,22 +27,25 @@ xvfb_start || exit 1
 wine_prepare "$prefix"
 wine_keep_server
 
+screen_sum() { xwd -root -silent 2>/dev/null | md5sum | cut -d' ' -f1; }
+empty=$(screen_sum)
 "$wine_loader" "$@" >/dev/null 2>&1 &
 pid=$!
-# Up means: the window with the title exists, or (without a title) some window
-# other than the virtual desktop's appears; then give it a moment to paint.
+# Windows live inside Wine's virtual desktop, which X sees as one window: the
+# program is up when the screen has changed from the empty desktop and then
+# holds still for a second (it has finished painting).
 up=0
-for _ in $(seq $((wait_seconds * 4))); do
-  if [ -n "$title" ]; then
-    xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\"" && up=1
-  else
-    [ "$(xwininfo -root -tree 2>/dev/null | grep -c '"')" -gt 2 ] && up=1
+last=
+for _ in $(seq $((wait_seconds * 2))); do
+  sleep 0.5
+  now=$(screen_sum)
+  if [ "$now" != "$empty" ] && [ "$now" = "$last" ]; then
+    up=1
+    break
   fi
-  [ "$up" = 1 ] && break
+  last=$now
   kill -0 $pid 2>/dev/null || break
-  sleep 0.25
 done
-sleep 1
 xwd -root -silent | convert xwd:- "$out"
 rc=$?
 kill $pid 2>/dev/null
