@@ -1,13 +1,3 @@
-# Cross build for x86_64 Windows with MinGW-w64's posix-threads compilers
-# (std::thread needs them).
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross build for x86_64 Windows.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CARVOSSA_TRIPLET x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${CARVOSSA_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${CARVOSSA_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER ${CARVOSSA_TRIPLET}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${CARVOSSA_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw.cmake)
