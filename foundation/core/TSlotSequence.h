@@ -14,7 +14,7 @@ public:
   // A null heap means the thread's default heap. The growth step is at least 1.
   TSlotSequence(int slotSize, int initialCount, int growthStep, bool owns, TObjectCreator creator,
                 NH_Heap* heap);
-  TSlotSequence(TSlotSequence const& other, bool copyData);
+  TSlotSequence(TSlotSequence const& other, bool copyData = true);
   ~TSlotSequence() override;
 
   void Assign(TSlotSequence const& other, bool copyData);
