@@ -281,6 +281,10 @@ TEST(TDoubleList, AddUniqueAndShuffle) {
   list.AddUnique(new TItem(0), &existed);
   EXPECT_FALSE(existed);
   EXPECT_EQ(list.GetCount(), 9);
+  // An element of the list offered again is kept, not deleted.
+  EXPECT_EQ(list.AddUnique(list.GetLast(), &existed), list.GetLast());
+  EXPECT_TRUE(existed);
+  EXPECT_EQ(TItem::Live(), live + 1);
   TDoubleList other;
   Fill(other, {1, 2, 3, 4, 5, 6, 7, 8, 0});
   list.Shuffle(5);

@@ -139,6 +139,9 @@ TEST(TFlexHashMap, AddUniqueCopyAndRemap) {
   EXPECT_EQ(map.AddUnique(new TItem(4, 99), &existed)->tag, 4);
   EXPECT_TRUE(existed);
   EXPECT_EQ(TItem::Live(), live);
+  TItem* own = map.FindEqual(TItem(9));
+  EXPECT_EQ(map.AddUnique(own, &existed), own);
+  EXPECT_EQ(TItem::Live(), live);
   TFlexHashMap<TItem> copy(map);
   EXPECT_EQ(copy.GetNumSlots(), map.GetNumSlots());
   EXPECT_EQ(copy.GetCount(), 20);
@@ -156,6 +159,22 @@ TEST(TFlexHashMap, AddUniqueCopyAndRemap) {
   copy = map;
   EXPECT_EQ(copy.GetNumSlots(), 5987);
   EXPECT_TRUE(BucketsAreConsistent(copy));
+  TFlexHashMapImp borrowed(0, false);
+  for (TItem* e = map.GetFirst(); e != nullptr; e = map.GetNext(e)) {
+    borrowed.PureAdd(new TItem(*e));
+  }
+  EXPECT_EQ(borrowed.GetCount(), 20);
+  EXPECT_EQ(borrowed.GetNumSlots(), 3);
+  EXPECT_NE(borrowed.FindEqual(TItem(19)), nullptr);
+  std::vector<TListElement*> loose;
+  for (TListElement* e = borrowed.GetFirst(); e != nullptr; e = e->GetNext()) {
+    loose.push_back(e);
+  }
+  borrowed.DetachAll();
+  EXPECT_EQ(borrowed.FindEqual(TItem(19)), nullptr);
+  for (TListElement* e : loose) {
+    delete e;
+  }
   map.DeleteAll();
   EXPECT_TRUE(map.IsEmpty());
   EXPECT_EQ(map.FindEqual(TItem(7)), nullptr);
