@@ -1,65 +1,62 @@
 #include "foundation/memory/NH_Heap.h"
 
-#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// The requested size lives in front of the block; the header keeps the block
-// aligned as malloc's own blocks are.
+// Keeps the requested size in front of the block; its size keeps the block as
+// aligned as the runtime's own blocks.
 union BlockHeader {
   unsigned long size;
-  std::max_align_t align;
+  alignas(16) unsigned char padding[16];
 };
 
 BlockHeader* HeaderOf(void const* block) {
-  return const_cast<BlockHeader*>(static_cast<BlockHeader const*>(block) - 1);
+  return reinterpret_cast<BlockHeader*>(
+             const_cast<unsigned char*>(static_cast<unsigned char const*>(block))) -
+         1;
 }
 
 } // namespace
 
-NH_Heap::NH_Heap(long flags, char const* name) {
-  (void)flags;
-  (void)name;
-}
+NH_Heap::NH_Heap(long, char const*) {}
 
 void* NH_Heap::AllocMem(unsigned long size) {
-  BlockHeader* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
-  if (header == nullptr) {
-    return nullptr;
-  }
-  header->size = size;
-  return header + 1;
+  return Alloc(size, 0);
 }
 
 void* NH_Heap::Alloc(unsigned long size, int zero) {
-  void* block = AllocMem(size);
-  if (block != nullptr && zero != 0) {
-    std::memset(block, 0, size);
-  }
-  return block;
-}
-
-void* NH_Heap::Realloc(void* block, unsigned long size, int zero) {
-  if (block == nullptr) {
-    return Alloc(size, zero);
-  }
-  unsigned long const oldSize = HeaderOf(block)->size;
-  BlockHeader* header =
-      static_cast<BlockHeader*>(std::realloc(HeaderOf(block), sizeof(BlockHeader) + size));
-  if (header == nullptr) {
+  auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+  if (!header) {
     return nullptr;
   }
   header->size = size;
-  if (zero != 0 && size > oldSize) {
-    std::memset(reinterpret_cast<char*>(header + 1) + oldSize, 0, size - oldSize);
+  if (zero) {
+    std::memset(header + 1, 0, size);
+  }
+  return header + 1;
+}
+
+void* NH_Heap::Realloc(void* block, unsigned long size, int zero) {
+  if (!block) {
+    return Alloc(size, zero);
+  }
+  unsigned long const oldSize = HeaderOf(block)->size;
+  auto* header =
+      static_cast<BlockHeader*>(std::realloc(HeaderOf(block), sizeof(BlockHeader) + size));
+  if (!header) {
+    return nullptr;
+  }
+  header->size = size;
+  if (zero && size > oldSize) {
+    std::memset(reinterpret_cast<unsigned char*>(header + 1) + oldSize, 0, size - oldSize);
   }
   return header + 1;
 }
 
 void NH_Heap::FreeMem(void* block) {
-  if (block != nullptr) {
+  if (block) {
     std::free(HeaderOf(block));
   }
 }
@@ -69,10 +66,10 @@ void NH_Heap::Free(void* block) {
 }
 
 unsigned long NH_Heap::GetBlockSize(void const* block) {
-  return block != nullptr ? HeaderOf(block)->size : 0;
+  return HeaderOf(block)->size;
 }
 
 NH_Heap& NH_Heap::Default() {
-  static NH_Heap heap(1, "DefaultHeap");
+  static NH_Heap heap(0, "DefaultHeap");
   return heap;
 }

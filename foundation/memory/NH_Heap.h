@@ -1,6 +1,5 @@
-// A named heap: blocks of memory that remember their requested size. Freeing
-// finds the owner from the block itself, so any heap's block may be freed
-// through the static FreeMem.
+// A named heap: blocks are allocated, resized and freed through it, and a block
+// knows its requested size. FreeMem finds the owning heap from the block itself.
 #ifndef FOUNDATION_MEMORY_NH_HEAP_H
 #define FOUNDATION_MEMORY_NH_HEAP_H
 
@@ -13,8 +12,9 @@ public:
   // Null when memory is exhausted.
   void* AllocMem(unsigned long size);
   void* Alloc(unsigned long size, int zero);
-  // Null on failure; the old block is then unchanged.
+  // Null when memory is exhausted; the old block is then unchanged.
   void* Realloc(void* block, unsigned long size, int zero);
+  // Null is ignored.
   static void FreeMem(void* block);
   static void Free(void*);
   unsigned long GetBlockSize(void const* block);

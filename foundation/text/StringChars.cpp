@@ -1,0 +1,230 @@
+#include "foundation/text/StringChars.h"
+
+#include "foundation/text/TString.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <mbstring.h>
+
+namespace {
+
+unsigned char const* U(char const* text) {
+  return reinterpret_cast<unsigned char const*>(text);
+}
+wchar_t const* W(unsigned short const* text) {
+  return reinterpret_cast<wchar_t const*>(text);
+}
+wchar_t* W(unsigned short* text) {
+  return reinterpret_cast<wchar_t*>(text);
+}
+
+// Byte-wise (8-bit) or character-wise search without case: the next candidate
+// whose upper case equals that of find's first character, then the rest.
+template <class T> T* FindNoCase(T const* text, T const* find) {
+  if (!find[0]) {
+    return const_cast<T*>(text);
+  }
+  T const first = StringChars::ToUpper(find[0]);
+  for (T const* p = text; *p; ++p) {
+    if (StringChars::ToUpper(*p) != first) {
+      continue;
+    }
+    std::size_t i = 1;
+    while (find[i] && p[i] && StringChars::ToUpper(p[i]) == StringChars::ToUpper(find[i])) {
+      ++i;
+    }
+    if (!find[i]) {
+      return const_cast<T*>(p);
+    }
+  }
+  return nullptr;
+}
+
+template <class T> T* FindLastNoCase(T const* text, T const* find) {
+  if (!find[0]) {
+    // Every position holds the empty text; the last one is the end.
+    return const_cast<T*>(text + StringChars::Length(text));
+  }
+  T* last = nullptr;
+  for (T* p = FindNoCase(text, find); p; p = FindNoCase(p + 1, find)) {
+    last = p;
+  }
+  return last;
+}
+
+} // namespace
+
+namespace StringChars {
+
+std::size_t Length(char const* text) {
+  return std::strlen(text);
+}
+std::size_t Length(unsigned short const* text) {
+  return std::wcslen(W(text));
+}
+
+char const* FindSub(char const* text, char const* find) {
+  if (!*find) {
+    return text;
+  }
+  return reinterpret_cast<char const*>(_mbsstr(U(text), U(find)));
+}
+unsigned short const* FindSub(unsigned short const* text, unsigned short const* find) {
+  if (!*find) {
+    return text;
+  }
+  return reinterpret_cast<unsigned short const*>(std::wcsstr(W(text), W(find)));
+}
+
+char const* FindChar(char const* text, char c) {
+  return reinterpret_cast<char const*>(_mbschr(U(text), static_cast<unsigned char>(c)));
+}
+unsigned short const* FindChar(unsigned short const* text, unsigned short c) {
+  return reinterpret_cast<unsigned short const*>(std::wcschr(W(text), c));
+}
+
+char const* FindLastChar(char const* text, char c) {
+  return reinterpret_cast<char const*>(_mbsrchr(U(text), static_cast<unsigned char>(c)));
+}
+unsigned short const* FindLastChar(unsigned short const* text, unsigned short c) {
+  return reinterpret_cast<unsigned short const*>(std::wcsrchr(W(text), c));
+}
+
+char const* FindAnyOf(char const* text, char const* set) {
+  return reinterpret_cast<char const*>(_mbspbrk(U(text), U(set)));
+}
+unsigned short const* FindAnyOf(unsigned short const* text, unsigned short const* set) {
+  return reinterpret_cast<unsigned short const*>(std::wcspbrk(W(text), W(set)));
+}
+
+std::size_t SpanOf(char const* text, char const* set) {
+  return _mbsspn(U(text), U(set));
+}
+std::size_t SpanOf(unsigned short const* text, unsigned short const* set) {
+  return std::wcsspn(W(text), W(set));
+}
+
+bool InSet(char const* set, char c) {
+  return c && FindChar(set, c);
+}
+bool InSet(unsigned short const* set, unsigned short c) {
+  return c && FindChar(set, c);
+}
+bool ContainsChar(char const* set, char c) {
+  return c && std::strchr(set, c);
+}
+bool ContainsChar(unsigned short const* set, unsigned short c) {
+  return c && FindChar(set, c);
+}
+
+char ToUpper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+unsigned short ToUpper(unsigned short c) {
+  return static_cast<unsigned short>(std::towupper(c));
+}
+
+bool IsWordChar(char c) {
+  return c == '_' || std::isalnum(static_cast<unsigned char>(c));
+}
+bool IsWordChar(unsigned short c) {
+  return c == '_' || std::iswalnum(c);
+}
+
+int Compare(char const* a, char const* b) {
+  return _mbscmp(U(a), U(b));
+}
+int Compare(unsigned short const* a, unsigned short const* b) {
+  return std::wcscmp(W(a), W(b));
+}
+int CompareNoCase(char const* a, char const* b) {
+  return _mbsicmp(U(a), U(b));
+}
+int CompareNoCase(unsigned short const* a, unsigned short const* b) {
+  return _wcsicmp(W(a), W(b));
+}
+int CompareNoCase(char const* a, char const* b, std::size_t n) {
+  return _mbsnbicmp(U(a), U(b), n);
+}
+int CompareNoCase(unsigned short const* a, unsigned short const* b, std::size_t n) {
+  return _wcsnicmp(W(a), W(b), n);
+}
+
+void MakeUpper(char* text) {
+  _mbsupr(reinterpret_cast<unsigned char*>(text));
+}
+void MakeUpper(unsigned short* text) {
+  _wcsupr(W(text));
+}
+void MakeLower(char* text) {
+  _mbslwr(reinterpret_cast<unsigned char*>(text));
+}
+void MakeLower(unsigned short* text) {
+  _wcslwr(W(text));
+}
+
+long ToLong(char const* text, int base) {
+  return std::strtol(text, nullptr, base);
+}
+long ToLong(unsigned short const* text, int base) {
+  return std::wcstol(W(text), nullptr, base);
+}
+unsigned long ToULong(char const* text, int base) {
+  return std::strtoul(text, nullptr, base);
+}
+unsigned long ToULong(unsigned short const* text, int base) {
+  return std::wcstoul(W(text), nullptr, base);
+}
+long long ToInt64(char const* text) {
+  return _atoi64(text);
+}
+long long ToInt64(unsigned short const* text) {
+  return _wtoi64(W(text));
+}
+double ToDouble(char const* text) {
+  return std::strtod(text, nullptr);
+}
+double ToDouble(unsigned short const* text) {
+  return std::wcstod(W(text), nullptr);
+}
+
+int FormattedLength(char const* format, va_list args) {
+  return _vscprintf(format, args);
+}
+int FormattedLength(unsigned short const* format, va_list args) {
+  return _vscwprintf(W(format), args);
+}
+void FormatInto(char* dest, std::size_t count, char const* format, va_list args) {
+  if (!count) {
+    return;
+  }
+  _vsnprintf(dest, count - 1, format, args);
+  dest[count - 1] = 0;
+}
+void FormatInto(unsigned short* dest, std::size_t count, unsigned short const* format,
+                va_list args) {
+  if (!count) {
+    return;
+  }
+  _vsnwprintf(W(dest), count - 1, W(format), args);
+  dest[count - 1] = 0;
+}
+
+} // namespace StringChars
+
+char* Stristr(char const* text, char const* find) {
+  return FindNoCase(text, find);
+}
+char* Strristr(char const* text, char const* find) {
+  return FindLastNoCase(text, find);
+}
+unsigned short* Stristr(unsigned short const* text, unsigned short const* find) {
+  return FindNoCase(text, find);
+}
+unsigned short* Strristr(unsigned short const* text, unsigned short const* find) {
+  return FindLastNoCase(text, find);
+}

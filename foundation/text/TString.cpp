@@ -1,0 +1,1593 @@
+#include "foundation/text/TString.h"
+
+#include "foundation/core/TRandomizer.h"
+#include "foundation/system/TSystem.h"
+#include "foundation/text/CodePage.h"
+#include "foundation/text/StringChars.h"
+#include "foundation/text/TextPositions.h"
+#include "foundation/time/ValueFormatting.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <windows.h>
+
+namespace {
+
+unsigned short const kEmptyWide[1] = {0};
+
+// Heap blocks are sized in 32 bits: buffers stay well below that.
+std::size_t const kMaxCapacity = 0xFFFFFF00u;
+
+// An ASCII literal as a text of either width.
+template <class T, std::size_t N> struct AsciiText {
+  constexpr explicit AsciiText(char const (&s)[N]) : chars() {
+    for (std::size_t i = 0; i < N; ++i) {
+      chars[i] = static_cast<T>(s[i]);
+    }
+  }
+  T chars[N];
+};
+template <class T, std::size_t N> constexpr AsciiText<T, N> Ascii(char const (&s)[N]) {
+  return AsciiText<T, N>(s);
+}
+
+std::size_t RoundBytes(unsigned long long n) {
+  if (n == 0) {
+    return 8;
+  }
+  unsigned long long const rounded = (n + 7) & ~7ULL;
+  if (rounded > kMaxCapacity) {
+    throw std::bad_alloc();
+  }
+  return static_cast<std::size_t>(rounded);
+}
+
+TStringRef* RefOf(void* chars) {
+  return static_cast<TStringRef*>(chars) - 1;
+}
+
+// A buffer of capacity bytes holding the empty text, count 1.
+template <class T> T* NewChars(std::size_t capacity) {
+  void* block = s_stringHeap->AllocMem(static_cast<unsigned long>(sizeof(TStringRef) + capacity));
+  if (!block) {
+    throw std::bad_alloc();
+  }
+  TStringRef* ref = static_cast<TStringRef*>(block);
+  ref->length = 0;
+  ref->capacity = capacity;
+  ref->refCount = 1;
+  T* chars = reinterpret_cast<T*>(ref + 1);
+  chars[0] = 0;
+  return chars;
+}
+
+template <class T> T* MakeChars(T const* text, std::size_t length) {
+  T* chars = NewChars<T>(RoundBytes((length + 1ULL) * sizeof(T)));
+  std::memcpy(chars, text, length * sizeof(T));
+  chars[length] = 0;
+  RefOf(chars)->length = length;
+  return chars;
+}
+
+// The length of text, but at most count.
+template <class T> std::size_t BoundedLength(T const* text, unsigned long count) {
+  std::size_t n = 0;
+  while (n < count && text[n]) {
+    ++n;
+  }
+  return n;
+}
+
+// The system runtime's printf into a new string of the exact size.
+template <class T> TString<T> PrintV(T const* format, va_list args) {
+  va_list probe;
+  va_copy(probe, args);
+  int const length = StringChars::FormattedLength(format, probe);
+  va_end(probe);
+  if (length <= 0) {
+    return TString<T>(TLength(0));
+  }
+  TString<T> result(TLength(static_cast<unsigned long>(length)));
+  StringChars::FormatInto(result.Buffer(), static_cast<std::size_t>(length) + 1, format, args);
+  result.SetEnd(-1);
+  return result;
+}
+
+template <class T> TString<T> Print(T const* format, ...) {
+  va_list args;
+  va_start(args, format);
+  TString<T> result = PrintV(format, args);
+  va_end(args);
+  return result;
+}
+
+// Pieces of a list such as "wav|aif", without the empty ones.
+template <class T, class F> bool AnyListedExtension(T const* list, F matches) {
+  T const* piece = list;
+  while (*piece) {
+    T const* end = piece;
+    while (*end && *end != '|') {
+      ++end;
+    }
+    if (end > piece && matches(piece, static_cast<std::size_t>(end - piece))) {
+      return true;
+    }
+    piece = *end ? end + 1 : end;
+  }
+  return false;
+}
+
+} // namespace
+
+// Load order: the heap, then the 8-bit empty string, then the 16-bit one;
+// unload destroys them in reverse. The priorities come after those of the
+// named heaps and before every static object of default priority.
+static NH_Heap s_stringHeapObject __attribute__((init_priority(200))){1, "StringHeap"};
+NH_Heap* s_stringHeap = &s_stringHeapObject;
+
+template <> TString<char> TString<char>::s_null __attribute__((init_priority(201))){""};
+template <>
+TString<unsigned short> TString<unsigned short>::s_null
+    __attribute__((init_priority(202))){kEmptyWide};
+
+// ---------------------------------------------------------------------------
+// Buffers
+
+template <class T> long TString<T>::RoundBufferSize(long n) {
+  return n <= 0 ? 8 : static_cast<long>(RoundBytes(static_cast<unsigned long long>(n)));
+}
+
+template <class T> void TString<T>::Release() {
+  if (!m_chars) {
+    return;
+  }
+  TStringRef* ref = GetStringRef();
+  if (__atomic_sub_fetch(&ref->refCount, 1, __ATOMIC_ACQ_REL) == 0) {
+    NH_Heap::FreeMem(ref);
+  }
+  m_chars = nullptr;
+}
+
+template <class T> void TString<T>::TakeOver(T* chars) {
+  Release();
+  m_chars = chars;
+}
+
+template <class T> TStringRef* TString<T>::DuplicateBuffer(unsigned long minLength) {
+  TStringRef* old = GetStringRef();
+  std::size_t capacity = old->capacity;
+  if (minLength) {
+    capacity = std::max(RoundBytes((minLength + 1ULL) * sizeof(T)), capacity);
+  }
+  T* chars = NewChars<T>(capacity);
+  TStringRef* ref = RefOf(chars);
+  std::memcpy(chars, m_chars, old->capacity);
+  ref->length = old->length;
+  __atomic_sub_fetch(&old->refCount, 1, __ATOMIC_ACQ_REL);
+  m_chars = chars;
+  return ref;
+}
+
+template <class T> TStringRef* TString<T>::ReallocBuffer(long size) {
+  std::size_t const capacity = RoundBytes(static_cast<unsigned long long>(size) * sizeof(T));
+  TStringRef* old = GetStringRef();
+  if (IsShared()) {
+    T* chars = NewChars<T>(capacity);
+    std::size_t const length = std::min(old->length, capacity / sizeof(T) - 1);
+    std::memcpy(chars, m_chars, length * sizeof(T));
+    chars[length] = 0;
+    RefOf(chars)->length = length;
+    __atomic_sub_fetch(&old->refCount, 1, __ATOMIC_ACQ_REL);
+    m_chars = chars;
+    return RefOf(chars);
+  }
+  void* block =
+      s_stringHeap->Realloc(old, static_cast<unsigned long>(sizeof(TStringRef) + capacity), 0);
+  if (!block) {
+    throw std::bad_alloc();
+  }
+  TStringRef* ref = static_cast<TStringRef*>(block);
+  ref->capacity = capacity;
+  m_chars = reinterpret_cast<T*>(ref + 1);
+  if (ref->length >= capacity / sizeof(T)) {
+    ref->length = capacity / sizeof(T) - 1;
+    m_chars[ref->length] = 0;
+  }
+  return ref;
+}
+
+// Makes the buffer private with room for count more characters, growing by
+// about a tenth of the length for the appends that follow.
+template <class T> void TString<T>::MakeRoom(std::size_t count) {
+  unsigned long long const length = GetStringRef()->length;
+  if (length + count >= kStringEnd) {
+    throw std::bad_alloc();
+  }
+  if (GetStringRef()->capacity > (length + count) * sizeof(T)) {
+    CopyBeforeWrite();
+    return;
+  }
+  unsigned long long const grown = length + length / 10 + count + 1;
+  unsigned long long const slots =
+      std::min<unsigned long long>(grown, kMaxCapacity / sizeof(T) - 8);
+  std::size_t const capacity = sizeof(T) * RoundBytes(slots);
+  if (capacity <= (length + count) * sizeof(T)) {
+    throw std::bad_alloc();
+  }
+  if (IsShared()) {
+    DuplicateBuffer(static_cast<unsigned long>(capacity / sizeof(T) - 1));
+  } else {
+    ReallocBuffer(static_cast<long>(capacity / sizeof(T)));
+  }
+}
+
+template <class T> void TString<T>::SetLength(std::size_t length) {
+  GetStringRef()->length = length;
+  m_chars[length] = 0;
+}
+
+template <class T> bool TString<T>::PointsIntoBuffer(T const* text) const {
+  char const* p = reinterpret_cast<char const*>(text);
+  char const* begin = reinterpret_cast<char const*>(m_chars);
+  return p >= begin && p < begin + GetStringRef()->capacity;
+}
+
+template <class T> void TString<T>::CopyBeforeWrite() {
+  if (IsShared()) {
+    DuplicateBuffer(0);
+  }
+}
+
+template <class T> T* TString<T>::Buffer() {
+  CopyBeforeWrite();
+  return m_chars;
+}
+
+template <class T> void TString<T>::EnsureBufferSize(unsigned long n) {
+  std::size_t const needed = RoundBytes((n + 1ULL) * sizeof(T));
+  if (IsShared()) {
+    DuplicateBuffer(n);
+  } else if (GetStringRef()->capacity < (n + 1ULL) * sizeof(T)) {
+    ReallocBuffer(static_cast<long>(needed / sizeof(T)));
+  }
+}
+
+template <class T> void TString<T>::SetEnd(int end) {
+  std::size_t const slots = GetStringRef()->capacity / sizeof(T);
+  if (end < 0) {
+    CopyBeforeWrite();
+    std::size_t length = 0;
+    while (length < slots - 1 && m_chars[length]) {
+      ++length;
+    }
+    SetLength(length);
+  } else if (static_cast<std::size_t>(end) < slots) {
+    CopyBeforeWrite();
+    SetLength(static_cast<std::size_t>(end));
+  }
+}
+
+template <class T> TString<T>& TString<T>::FreeUnusedMemory() {
+  TStringRef* ref = GetStringRef();
+  std::size_t const target = RoundBytes((ref->length + 1ULL) * sizeof(T));
+  if (ref->capacity <= target) {
+    return *this;
+  }
+  if (IsShared()) {
+    TakeOver(MakeChars(m_chars, ref->length));
+    return *this;
+  }
+  void* block =
+      s_stringHeap->Realloc(ref, static_cast<unsigned long>(sizeof(TStringRef) + target), 0);
+  if (block) {
+    ref = static_cast<TStringRef*>(block);
+    ref->capacity = target;
+    m_chars = reinterpret_cast<T*>(ref + 1);
+  }
+  return *this;
+}
+
+// ---------------------------------------------------------------------------
+// Construction, destruction, assignment
+
+template <class T> TString<T>::TString(T const* text) {
+  if (text) {
+    m_chars = MakeChars(text, StringChars::Length(text));
+  } else {
+    m_chars = s_null.m_chars;
+    AddRef();
+  }
+}
+
+template <class T> TString<T>::TString(T const* text, TLength n) {
+  if (text) {
+    m_chars = MakeChars(text, n.value);
+  } else {
+    m_chars = s_null.m_chars;
+    AddRef();
+  }
+}
+
+template <class T> TString<T>::TString(bool deep, TString const& other) {
+  if (deep) {
+    m_chars = MakeChars(other.m_chars, other.GetStringRef()->length);
+  } else {
+    m_chars = other.m_chars;
+    AddRef();
+  }
+}
+
+template <class T> TString<T>::TString(TString const& other, TOffset offset, TLength n) {
+  std::size_t const length = other.GetStringRef()->length;
+  if (offset.value >= length) {
+    m_chars = MakeChars(other.m_chars, 0);
+  } else {
+    std::size_t const count = std::min<std::size_t>(n.value, length - offset.value);
+    m_chars = MakeChars(other.m_chars + offset.value, count);
+  }
+}
+
+template <class T> TString<T>::TString(TLength n) {
+  m_chars = NewChars<T>(RoundBytes((n.value + 1ULL) * sizeof(T)));
+}
+
+template <class T> TString<T>::TString(T c, TCount n) {
+  m_chars = NewChars<T>(RoundBytes((n.value + 1ULL) * sizeof(T)));
+  std::fill(m_chars, m_chars + n.value, c);
+  SetLength(n.value);
+}
+
+template <class T> TString<T>::TString(T const* first, T const* second) {
+  m_chars = MakeChars(first, StringChars::Length(first));
+  try {
+    Append(second);
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
+
+template <class T> TString<T>::TString(T const* text, TCharFilter<T> const& filter) {
+  if (!text) {
+    m_chars = s_null.m_chars;
+    AddRef();
+    return;
+  }
+  std::size_t const length = StringChars::Length(text);
+  m_chars = NewChars<T>(RoundBytes((length + 1ULL) * sizeof(T)));
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (!filter.set || !StringChars::ContainsChar(filter.set, text[i])) {
+      m_chars[kept++] = text[i];
+    } else if (filter.replacement) {
+      m_chars[kept++] = filter.replacement;
+    }
+  }
+  SetLength(kept);
+}
+
+template <class T> TString<T>::TString(OtherCharType const* text) : m_chars(nullptr) {
+  if (text) {
+    ConvertBytes(text, static_cast<long>(StringChars::Length(text)));
+  } else {
+    m_chars = s_null.m_chars;
+    AddRef();
+  }
+}
+
+template <class T> TString<T>::TString(OtherCharType const* text, TLength n) : m_chars(nullptr) {
+  if (text) {
+    ConvertBytes(text, static_cast<long>(n.value));
+  } else {
+    m_chars = s_null.m_chars;
+    AddRef();
+  }
+}
+
+template <class T> TString<T>::TString(short value, T const* format) : m_chars(nullptr) {
+  LongToString(static_cast<long>(value), format);
+}
+template <class T> TString<T>::TString(int value, T const* format) : m_chars(nullptr) {
+  LongToString(static_cast<long>(value), format);
+}
+template <class T> TString<T>::TString(long value, T const* format) : m_chars(nullptr) {
+  LongToString(value, format);
+}
+template <class T> TString<T>::TString(unsigned short value, T const* format) : m_chars(nullptr) {
+  LongToString(static_cast<unsigned long>(value), format);
+}
+template <class T> TString<T>::TString(unsigned int value, T const* format) : m_chars(nullptr) {
+  LongToString(static_cast<unsigned long>(value), format);
+}
+template <class T> TString<T>::TString(unsigned long value, T const* format) : m_chars(nullptr) {
+  LongToString(value, format);
+}
+template <class T> TString<T>::TString(long long value) : m_chars(nullptr) {
+  Int64ToString(value);
+}
+template <class T> TString<T>::TString(unsigned long long value) : m_chars(nullptr) {
+  Int64ToString(static_cast<long long>(value));
+}
+template <class T> TString<T>::TString(double value, T const* format) : m_chars(nullptr) {
+  static constexpr auto kDefault = Ascii<T>("%.2lf");
+  *this = Print(format ? format : kDefault.chars, value);
+}
+template <class T> TString<T>::TString(float value, T const* format) : m_chars(nullptr) {
+  static constexpr auto kDefault = Ascii<T>("%.2f");
+  *this = Print(format ? format : kDefault.chars, static_cast<double>(value));
+}
+
+template <class T> TString<T>::~TString() {
+  Release();
+}
+
+template <class T> TString<T>& TString<T>::operator=(TString const& other) {
+  if (m_chars != other.m_chars) {
+    other.AddRef();
+    Release();
+    m_chars = other.m_chars;
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::operator=(T const* text) {
+  if (!text || !*text) {
+    return Clear();
+  }
+  // The copy is made before the old buffer goes: text may lie in it.
+  TakeOver(MakeChars(text, StringChars::Length(text)));
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::Clear() {
+  return *this = s_null;
+}
+
+template <class T> void* TString<T>::operator new(std::size_t size) {
+  void* p = s_stringHeap->AllocMem(static_cast<unsigned long>(size));
+  if (!p) {
+    throw std::bad_alloc();
+  }
+  return p;
+}
+
+template <class T> void* TString<T>::operator new(std::size_t size, NH_Heap& heap) {
+  void* p = heap.AllocMem(static_cast<unsigned long>(size));
+  if (!p) {
+    throw std::bad_alloc();
+  }
+  return p;
+}
+
+template <class T> void TString<T>::operator delete(void* p) {
+  NH_Heap::FreeMem(p);
+}
+template <class T> void TString<T>::operator delete(void* p, NH_Heap&) {
+  NH_Heap::FreeMem(p);
+}
+
+// ---------------------------------------------------------------------------
+// Numbers and conversions
+
+template <class T> void TString<T>::LongToString(long value, T const* format) {
+  if (format) {
+    *this = Print(format, value);
+    return;
+  }
+  T buffer[80];
+  int const length = IntToString(static_cast<int>(value), buffer, 0, 0);
+  TakeOver(MakeChars(buffer, static_cast<std::size_t>(length)));
+}
+
+template <class T> void TString<T>::LongToString(unsigned long value, T const* format) {
+  if (format) {
+    *this = Print(format, value);
+    return;
+  }
+  T buffer[80];
+  int const length = ::Int64ToString(static_cast<long long>(value), buffer, 0, 0);
+  TakeOver(MakeChars(buffer, static_cast<std::size_t>(length)));
+}
+
+template <class T> void TString<T>::Int64ToString(long long value) {
+  T buffer[80];
+  int const length = ::Int64ToString(value, buffer, 0, 0);
+  TakeOver(MakeChars(buffer, static_cast<std::size_t>(length)));
+}
+
+template <class T> long TString<T>::StringToLong(int base) const {
+  return StringChars::ToLong(m_chars, base);
+}
+template <class T> unsigned long TString<T>::StringToULong(int base) const {
+  return StringChars::ToULong(m_chars, base);
+}
+template <class T> long long TString<T>::StringToLong64() const {
+  return StringChars::ToInt64(m_chars);
+}
+
+template <class T> char TString<T>::to_char(int base) const {
+  return static_cast<char>(StringToLong(base));
+}
+template <class T> signed char TString<T>::to_schar(int base) const {
+  return static_cast<signed char>(StringToLong(base));
+}
+template <class T> short TString<T>::to_short(int base) const {
+  return static_cast<short>(StringToLong(base));
+}
+template <class T> short TString<T>::to_int16(int base) const {
+  return static_cast<short>(StringToLong(base));
+}
+template <class T> int TString<T>::to_int32(int base) const {
+  return static_cast<int>(StringToLong(base));
+}
+template <class T> int TString<T>::to_int(int base) const {
+  return static_cast<int>(StringToLong(base));
+}
+template <class T> long TString<T>::to_long(int base) const {
+  return StringToLong(base);
+}
+template <class T> unsigned char TString<T>::to_uchar(int base) const {
+  return static_cast<unsigned char>(StringToULong(base));
+}
+template <class T> unsigned short TString<T>::to_ushort(int base) const {
+  return static_cast<unsigned short>(StringToULong(base));
+}
+template <class T> unsigned short TString<T>::to_uint16(int base) const {
+  return static_cast<unsigned short>(StringToULong(base));
+}
+template <class T> unsigned int TString<T>::to_uint32(int base) const {
+  return static_cast<unsigned int>(StringToULong(base));
+}
+template <class T> unsigned int TString<T>::to_uint(int base) const {
+  return static_cast<unsigned int>(StringToULong(base));
+}
+template <class T> unsigned long TString<T>::to_ulong(int base) const {
+  return StringToULong(base);
+}
+template <class T> long long TString<T>::to_int64() const {
+  return StringToLong64();
+}
+template <class T> float TString<T>::to_float() const {
+  return static_cast<float>(StringChars::ToDouble(m_chars));
+}
+template <class T> double TString<T>::to_double() const {
+  return StringChars::ToDouble(m_chars);
+}
+template <class T> char TString<T>::to_bool() const {
+  return StringChars::ToLong(m_chars, 10) != 0 ? 1 : 0;
+}
+
+template <class T> TString<char> TString<T>::to_astr() const {
+  if constexpr (std::is_same<T, char>::value) {
+    return *this;
+  } else {
+    return TString<char>(m_chars, TLength(GetLength()));
+  }
+}
+
+template <class T> TString<unsigned short> TString<T>::to_wstr() const {
+  if constexpr (std::is_same<T, unsigned short>::value) {
+    return *this;
+  } else {
+    return TString<unsigned short>(m_chars, TLength(GetLength()));
+  }
+}
+
+// Converts count characters of the other width into a new buffer, through the
+// system when the library code page is set or the ANSI code page is a
+// double-byte one, else by widening or cutting each character.
+template <class T> void TString<T>::ConvertBytes(void const* source, long count) {
+  if (count < 0) {
+    count = 0;
+  }
+  bool const system = TSystem::NowUsingDbcsCodePage() || GetCodePage() != 0;
+  UINT const codePage = static_cast<UINT>(GetCodePage());
+  if constexpr (std::is_same<T, unsigned short>::value) {
+    char const* bytes = static_cast<char const*>(source);
+    T* chars = NewChars<T>(RoundBytes(2ULL * count + 2));
+    TakeOver(chars);
+    int length = 0;
+    if (count && system) {
+      wchar_t* out = reinterpret_cast<wchar_t*>(chars);
+      length = MultiByteToWideChar(codePage, MB_PRECOMPOSED, bytes, count, out, count);
+      // UTF-8 and a few other code pages refuse every flag.
+      if (!length && GetLastError() == ERROR_INVALID_FLAGS) {
+        length = MultiByteToWideChar(codePage, 0, bytes, count, out, count);
+      }
+    } else {
+      while (length < count && bytes[length]) {
+        chars[length] = static_cast<unsigned char>(bytes[length]);
+        ++length;
+      }
+    }
+    SetLength(static_cast<std::size_t>(length));
+  } else {
+    wchar_t const* wide = static_cast<wchar_t const*>(source);
+    T* chars = NewChars<T>(RoundBytes(2ULL * count + 1));
+    TakeOver(chars);
+    int length = 0;
+    if (count && system) {
+      int const room = static_cast<int>(GetStringRef()->capacity - 1);
+      length = WideCharToMultiByte(codePage, 0, wide, count, chars, room, nullptr, nullptr);
+      // Code pages such as UTF-8 may need more than two bytes a character.
+      if (!length && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        int const needed =
+            WideCharToMultiByte(codePage, 0, wide, count, nullptr, 0, nullptr, nullptr);
+        TakeOver(NewChars<T>(RoundBytes(needed + 1ULL)));
+        length = WideCharToMultiByte(codePage, 0, wide, count, m_chars, needed, nullptr, nullptr);
+      }
+    } else {
+      while (length < count && (wide[length] & 0xFF)) {
+        chars[length] = static_cast<char>(wide[length] & 0xFF);
+        ++length;
+      }
+    }
+    SetLength(static_cast<std::size_t>(length));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Concatenation
+
+template <class T>
+TSubString<T> TString<T>::Concatenate(T const* a, unsigned long lengthA, T const* b,
+                                      unsigned long lengthB) {
+  std::size_t const length = static_cast<std::size_t>(lengthA) + lengthB;
+  T* chars = NewChars<T>(RoundBytes((length + 1ULL) * sizeof(T)));
+  std::memcpy(chars, a, lengthA * sizeof(T));
+  std::memcpy(chars + lengthA, b, lengthB * sizeof(T));
+  chars[length] = 0;
+  RefOf(chars)->length = length;
+  return TSubString<T>(chars);
+}
+
+template <class T>
+TString<T> TString<T>::Concatenate(T const* a, T const* b, unsigned long lengthB) {
+  return TString(Concatenate(a, static_cast<unsigned long>(StringChars::Length(a)), b, lengthB));
+}
+
+template <class T>
+TString<T> TString<T>::Concatenate(T const* a, unsigned long lengthA, T const* b) {
+  return TString(Concatenate(a, lengthA, b, static_cast<unsigned long>(StringChars::Length(b))));
+}
+
+template <class T> TString<T> TString<T>::Concatenate(T const* a, T const* b) {
+  return TString(Concatenate(a, static_cast<unsigned long>(StringChars::Length(a)), b,
+                             static_cast<unsigned long>(StringChars::Length(b))));
+}
+
+// ---------------------------------------------------------------------------
+// Searching
+
+namespace {
+
+template <class T> T const* Search(T const* text, T const* find, bool caseSensitive) {
+  return caseSensitive ? StringChars::FindSub(text, find) : Stristr(text, find);
+}
+
+template <class T> T const* SearchChar(T const* text, T c, bool caseSensitive) {
+  if (caseSensitive) {
+    return StringChars::FindChar(text, c);
+  }
+  T const upper = StringChars::ToUpper(c);
+  for (; *text; ++text) {
+    if (StringChars::ToUpper(*text) == upper) {
+      return text;
+    }
+  }
+  return nullptr;
+}
+
+template <class T> bool HasPrefix(T const* text, T const* prefix, bool caseSensitive) {
+  for (; *prefix; ++text, ++prefix) {
+    if (caseSensitive ? *text != *prefix
+                      : StringChars::ToUpper(*text) != StringChars::ToUpper(*prefix)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+template <class T> long PositionIn(T const* text, T const* p) {
+  return p ? long(p - text) : -1;
+}
+
+} // namespace
+
+template <class T> long TString<T>::FindFirst(T const* text, bool caseSensitive) const {
+  return PositionIn(m_chars, Search(m_chars, text, caseSensitive));
+}
+
+template <class T> long TString<T>::FindFirst(T c, bool caseSensitive) const {
+  return PositionIn(m_chars, SearchChar(m_chars, c, caseSensitive));
+}
+
+template <class T> long TString<T>::FindLast(T const* text, bool caseSensitive) const {
+  if (!caseSensitive) {
+    return PositionIn(m_chars, static_cast<T const*>(Strristr(m_chars, text)));
+  }
+  if (!*text) {
+    return static_cast<long>(GetLength());
+  }
+  T const* last = nullptr;
+  for (T const* p = StringChars::FindSub(m_chars, text); p; p = StringChars::FindSub(p + 1, text)) {
+    last = p;
+  }
+  return PositionIn(m_chars, last);
+}
+
+template <class T> long TString<T>::FindLast(T c, bool caseSensitive) const {
+  if (caseSensitive) {
+    return PositionIn(m_chars, StringChars::FindLastChar(m_chars, c));
+  }
+  T const upper = StringChars::ToUpper(c);
+  for (long i = static_cast<long>(GetLength()) - 1; i >= 0; --i) {
+    if (StringChars::ToUpper(m_chars[i]) == upper) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+template <class T>
+long TString<T>::Find(T const* text, long start, bool caseSensitive, bool wholeWord) const {
+  if (start < 0) {
+    start = 0;
+  }
+  if (static_cast<unsigned long>(start) > GetLength()) {
+    return -1;
+  }
+  long const findLength = static_cast<long>(StringChars::Length(text));
+  for (T const* p = Search(m_chars + start, text, caseSensitive); p;) {
+    long const position = long(p - m_chars);
+    if (!wholeWord || IsWholeWord(m_chars, position, findLength)) {
+      return position;
+    }
+    if (!*p) {
+      break;
+    }
+    p = Search(p + 1, text, caseSensitive);
+  }
+  return -1;
+}
+
+template <class T> long TString<T>::Find(T c, long start, bool caseSensitive) const {
+  if (start < 0) {
+    start = 0;
+  }
+  if (static_cast<unsigned long>(start) > GetLength()) {
+    return -1;
+  }
+  return PositionIn(m_chars, SearchChar(m_chars + start, c, caseSensitive));
+}
+
+template <class T> long TString<T>::FindFirstOf(T const* set) const {
+  return PositionIn(m_chars, StringChars::FindAnyOf(m_chars, set));
+}
+
+template <class T> long TString<T>::FindLastOf(T const* set) const {
+  for (long i = static_cast<long>(GetLength()) - 1; i >= 0; --i) {
+    if (StringChars::ContainsChar(set, m_chars[i])) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+template <class T> long TString<T>::FindFirstNotOf(T const* set, unsigned long start) const {
+  unsigned long const length = GetLength();
+  if (start >= length) {
+    return -1;
+  }
+  std::size_t const position = start + StringChars::SpanOf(m_chars + start, set);
+  return position >= length ? -1 : static_cast<long>(position);
+}
+
+template <class T> long TString<T>::FindLastNotOf(T const* set) const {
+  for (long i = static_cast<long>(GetLength()) - 1; i >= 0; --i) {
+    if (!StringChars::ContainsChar(set, m_chars[i])) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+template <class T> bool TString<T>::Contains(T c, bool caseSensitive) const {
+  return FindFirst(c, caseSensitive) != -1;
+}
+
+template <class T> bool TString<T>::Contains(T const* text, bool caseSensitive) const {
+  return FindFirst(text, caseSensitive) != -1;
+}
+
+template <class T> bool TString<T>::ContainsAnyOf(T const* set) const {
+  return FindFirstOf(set) != -1;
+}
+
+template <class T> bool TString<T>::StartsWith(T const* text, bool caseSensitive) const {
+  return HasPrefix(m_chars, text, caseSensitive);
+}
+
+template <class T> bool TString<T>::StartsWithToken(T const* text, bool caseSensitive) const {
+  static constexpr auto kBlanks = Ascii<T>(" \t");
+  T const* start = m_chars + StringChars::SpanOf(m_chars, kBlanks.chars);
+  if (!*start || !HasPrefix(start, text, caseSensitive)) {
+    return false;
+  }
+  return !StringChars::IsWordChar(start[StringChars::Length(text)]);
+}
+
+template <class T>
+bool TString<T>::EndsWith(T const* text, bool caseSensitive, T const* separators) const {
+  std::size_t const n = StringChars::Length(text);
+  std::size_t const length = GetLength();
+  if (n > length) {
+    return false;
+  }
+  if (separators && *separators && length > n &&
+      !StringChars::InSet(separators, m_chars[length - n - 1])) {
+    return false;
+  }
+  T const* tail = m_chars + length - n;
+  if (caseSensitive) {
+    return std::equal(text, text + n, tail);
+  }
+  return StringChars::CompareNoCase(tail, text) == 0;
+}
+
+template <class T> unsigned long TString<T>::GetNumberOf(T c) const {
+  return static_cast<unsigned long>(std::count(m_chars, m_chars + GetLength(), c));
+}
+
+// ---------------------------------------------------------------------------
+// Inserting
+
+// Inserts count characters (zeros included); data must not lie in the buffer.
+template <class T>
+void TString<T>::InsertMemory(unsigned long pos, void const* data, unsigned long count) {
+  if (!count) {
+    return;
+  }
+  MakeRoom(count);
+  std::size_t const length = GetStringRef()->length;
+  std::size_t const at = std::min<std::size_t>(pos, length);
+  std::memmove(m_chars + at + count, m_chars + at, (length - at + 1) * sizeof(T));
+  std::memcpy(m_chars + at, data, count * sizeof(T));
+  GetStringRef()->length = length + count;
+}
+
+template <class T> void TString<T>::InsertRepeated(unsigned long pos, T c, unsigned long count) {
+  if (!count) {
+    return;
+  }
+  MakeRoom(count);
+  std::size_t const length = GetStringRef()->length;
+  std::size_t const at = std::min<std::size_t>(pos, length);
+  std::memmove(m_chars + at + count, m_chars + at, (length - at + 1) * sizeof(T));
+  std::fill(m_chars + at, m_chars + at + count, c);
+  GetStringRef()->length = length + count;
+}
+
+template <class T>
+void TString<T>::InsertText(unsigned long pos, T const* text, unsigned long count) {
+  std::size_t const n = BoundedLength(text, count);
+  if (PointsIntoBuffer(text)) {
+    TString const copy(text, TLength(static_cast<unsigned long>(n)));
+    InsertMemory(pos, copy.m_chars, static_cast<unsigned long>(n));
+  } else {
+    InsertMemory(pos, text, static_cast<unsigned long>(n));
+  }
+}
+
+template <class T> TString<T>& TString<T>::Insert(unsigned long pos, T c, unsigned long count) {
+  InsertRepeated(pos, c, count);
+  return *this;
+}
+
+template <class T>
+TString<T>& TString<T>::Insert(unsigned long pos, T const* text, unsigned long count) {
+  InsertText(pos, text, count);
+  return *this;
+}
+
+template <class T>
+TString<T>& TString<T>::Insert(unsigned long pos, TString const& s, unsigned long count) {
+  unsigned long const n = std::min(count, s.GetLength());
+  if (&s == this) {
+    TString const copy(s.m_chars, TLength(n));
+    InsertMemory(pos, copy.m_chars, n);
+  } else {
+    InsertMemory(pos, s.m_chars, n);
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::Append(TString const& s) {
+  return Insert(kStringEnd, s, kStringEnd);
+}
+template <class T> TString<T>& TString<T>::Append(T const* text) {
+  return Insert(kStringEnd, text, kStringEnd);
+}
+template <class T> TString<T>& TString<T>::Append(T const* text, unsigned long count) {
+  return Insert(kStringEnd, text, count);
+}
+template <class T> TString<T>& TString<T>::Append(T c, unsigned long count) {
+  return Insert(kStringEnd, c, count);
+}
+template <class T> TString<T>& TString<T>::operator+=(TString const& s) {
+  return Append(s);
+}
+template <class T> TString<T>& TString<T>::operator+=(T const* text) {
+  return Append(text);
+}
+template <class T> TString<T>& TString<T>::operator+=(T c) {
+  return Insert(kStringEnd, c, 1);
+}
+template <class T> TString<T>& TString<T>::Prepend(TString const& s) {
+  return Insert(0, s, kStringEnd);
+}
+template <class T> TString<T>& TString<T>::Prepend(T const* text) {
+  return Insert(0, text, kStringEnd);
+}
+template <class T> TString<T>& TString<T>::Prepend(T c, unsigned long count) {
+  return Insert(0, c, count);
+}
+
+// ---------------------------------------------------------------------------
+// Keeping and cutting
+
+template <class T> TString<T>& TString<T>::KeepLeft(unsigned long n) {
+  if (n < GetLength()) {
+    CopyBeforeWrite();
+    SetLength(n);
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::CutFrom(unsigned long pos) {
+  return KeepLeft(pos);
+}
+
+template <class T> TString<T>& TString<T>::KeepRight(unsigned long n) {
+  unsigned long const length = GetLength();
+  if (n < length) {
+    KeepRange(length - n, TLength(n));
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::KeepRange(unsigned long pos, TLength n) {
+  std::size_t const length = GetLength();
+  std::size_t const first = std::min<std::size_t>(pos, length);
+  std::size_t const count = std::min<std::size_t>(n.value, length - first);
+  if (first == 0 && count == length) {
+    return *this;
+  }
+  CopyBeforeWrite();
+  std::memmove(m_chars, m_chars + first, count * sizeof(T));
+  SetLength(count);
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::KeepFrom(unsigned long pos) {
+  return KeepRange(pos, TLength(kStringEnd));
+}
+
+template <class T> TString<T>& TString<T>::CutLeft(unsigned long n) {
+  return KeepRange(n, TLength(kStringEnd));
+}
+
+template <class T> TString<T>& TString<T>::CutRange(unsigned long pos, TLength n) {
+  std::size_t const length = GetLength();
+  if (pos >= length || n.value == 0) {
+    return *this;
+  }
+  std::size_t const count = std::min<std::size_t>(n.value, length - pos);
+  CopyBeforeWrite();
+  std::memmove(m_chars + pos, m_chars + pos + count, (length - pos - count + 1) * sizeof(T));
+  GetStringRef()->length = length - count;
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::CutOneChar(unsigned long pos) {
+  return CutRange(pos, TLength(1));
+}
+
+template <class T> TString<T>& TString<T>::CutRight(unsigned long n) {
+  unsigned long const length = GetLength();
+  if (n >= length) {
+    return Clear();
+  }
+  return KeepLeft(length - n);
+}
+
+template <class T> TString<T> TString<T>::GetRange(unsigned long pos, unsigned long n) const {
+  return TString(*this, TOffset(std::min(pos, GetLength())), TLength(n));
+}
+
+template <class T> TString<T> TString<T>::GetFrom(unsigned long pos) const {
+  return GetRange(pos, kStringEnd);
+}
+
+template <class T> TString<T> TString<T>::GetLeft(unsigned long n) const {
+  return GetRange(0, n);
+}
+
+template <class T> TString<T> TString<T>::GetRight(unsigned long n) const {
+  unsigned long const length = GetLength();
+  return n >= length ? GetRange(0, length) : GetRange(length - n, n);
+}
+
+template <class T> TString<T>& TString<T>::CutAt(long match, bool atMatch, bool keepBefore) {
+  if (match < 0) {
+    return *this;
+  }
+  unsigned long const boundary = static_cast<unsigned long>(atMatch ? match : match + 1);
+  return keepBefore ? KeepLeft(boundary) : KeepRange(boundary, TLength(kStringEnd));
+}
+
+template <class T> TString<T>& TString<T>::CutFromFirstChar(T c, bool atMatch) {
+  return CutAt(FindFirst(c, true), atMatch, true);
+}
+template <class T> TString<T>& TString<T>::CutUntilFirstChar(T c, bool atMatch) {
+  return CutAt(FindFirst(c, true), atMatch, false);
+}
+template <class T> TString<T>& TString<T>::CutFromFirstOf(T const* set, bool atMatch) {
+  return CutAt(FindFirstOf(set), atMatch, true);
+}
+template <class T> TString<T>& TString<T>::CutUntilFirstOf(T const* set, bool atMatch) {
+  return CutAt(FindFirstOf(set), atMatch, false);
+}
+template <class T> TString<T>& TString<T>::CutFromLastChar(T c, bool atMatch) {
+  return CutAt(FindLast(c, true), atMatch, true);
+}
+template <class T> TString<T>& TString<T>::CutUntilLastChar(T c, bool atMatch) {
+  return CutAt(FindLast(c, true), atMatch, false);
+}
+template <class T> TString<T>& TString<T>::CutFromLastOf(T const* set, bool atMatch) {
+  return CutAt(FindLastOf(set), atMatch, true);
+}
+template <class T> TString<T>& TString<T>::CutUntilLastOf(T const* set, bool atMatch) {
+  return CutAt(FindLastOf(set), atMatch, false);
+}
+
+template <class T>
+TString<T>& TString<T>::CutFromString(T const* text, bool caseSensitive, bool trim) {
+  long const position = FindFirst(text, caseSensitive);
+  if (position >= 0) {
+    static constexpr auto kBlanks = Ascii<T>(" \t");
+    KeepLeft(static_cast<unsigned long>(position));
+    if (trim) {
+      TrimInt(kBlanks.chars, 5);
+    }
+  }
+  return *this;
+}
+
+template <class T>
+TString<T>& TString<T>::KeepAfterString(T const* text, bool caseSensitive, bool trim) {
+  long const position = FindFirst(text, caseSensitive);
+  if (position >= 0) {
+    static constexpr auto kBlanks = Ascii<T>(" \t");
+    unsigned long const length = static_cast<unsigned long>(StringChars::Length(text));
+    KeepRange(static_cast<unsigned long>(position) + length, TLength(kStringEnd));
+    if (trim) {
+      TrimInt(kBlanks.chars, 5);
+    }
+  }
+  return *this;
+}
+
+template <class T> TString<T> TString<T>::SplitAtFirstOf(T const* set) {
+  long const position = FindFirstOf(set);
+  if (position < 0) {
+    return TString();
+  }
+  TString first = GetLeft(static_cast<unsigned long>(position));
+  first.TrimInt(set, 5);
+  KeepFrom(static_cast<unsigned long>(position));
+  TrimInt(set, 5);
+  return first;
+}
+
+// ---------------------------------------------------------------------------
+// Stripping and replacing characters
+
+namespace {
+
+// Keeps the characters for which drop is false; returns the new length.
+template <class T, class F> std::size_t Compact(T* chars, std::size_t length, F drop) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (!drop(chars[i])) {
+      chars[kept++] = chars[i];
+    }
+  }
+  chars[kept] = 0;
+  return kept;
+}
+
+} // namespace
+
+template <class T> TString<T>& TString<T>::StripChar(T c) {
+  if (std::find(m_chars, m_chars + GetLength(), c) == m_chars + GetLength()) {
+    return *this;
+  }
+  CopyBeforeWrite();
+  GetStringRef()->length = Compact(m_chars, GetLength(), [c](T x) { return x == c; });
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::StripAnyOf(T const* set) {
+  auto const drop = [set](T x) { return StringChars::ContainsChar(set, x); };
+  if (std::find_if(m_chars, m_chars + GetLength(), drop) == m_chars + GetLength()) {
+    return *this;
+  }
+  CopyBeforeWrite();
+  GetStringRef()->length = Compact(m_chars, GetLength(), drop);
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::ReplaceChar(T oldC, T newC) {
+  if (!newC) {
+    return StripChar(oldC);
+  }
+  if (std::find(m_chars, m_chars + GetLength(), oldC) != m_chars + GetLength()) {
+    CopyBeforeWrite();
+    std::replace(m_chars, m_chars + GetLength(), oldC, newC);
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::ReplaceAnyOf(T const* set, T newC) {
+  if (!newC) {
+    return StripAnyOf(set);
+  }
+  auto const match = [set](T x) { return StringChars::ContainsChar(set, x); };
+  if (std::find_if(m_chars, m_chars + GetLength(), match) != m_chars + GetLength()) {
+    CopyBeforeWrite();
+    std::replace_if(m_chars, m_chars + GetLength(), match, newC);
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::ReplaceLastChar(T oldC, T newC) {
+  long const position = FindFirst(oldC, true);
+  if (position >= 0) {
+    CopyBeforeWrite();
+    m_chars[position] = newC;
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::Replace(unsigned long pos, TLength n, T const* text) {
+  if (PointsIntoBuffer(text)) {
+    TString const copy(text);
+    return Replace(pos, n, copy);
+  }
+  unsigned long const length = GetLength();
+  if (pos < length) {
+    CutRange(pos, n);
+  }
+  return Insert(std::min(pos, length), text, kStringEnd);
+}
+
+template <class T> TString<T>& TString<T>::Replace(unsigned long pos, TLength n, TString const& s) {
+  if (&s == this) {
+    TString const copy(true, s);
+    return Replace(pos, n, copy);
+  }
+  unsigned long const length = GetLength();
+  if (pos < length) {
+    CutRange(pos, n);
+  }
+  return Insert(std::min(pos, length), s, kStringEnd);
+}
+
+// ---------------------------------------------------------------------------
+// Trimming, delimiters, case and order
+
+template <class T> TString<T>& TString<T>::TrimInt(T const* set, int mode) {
+  if (!set || !*set) {
+    return *this;
+  }
+  if (mode & 1) {
+    std::size_t const leading = StringChars::SpanOf(m_chars, set);
+    if (leading) {
+      KeepRange(static_cast<unsigned long>(leading), TLength(kStringEnd));
+    }
+  }
+  if (mode & 4) {
+    std::size_t length = GetLength();
+    if (length && StringChars::ContainsChar(set, m_chars[length - 1])) {
+      CopyBeforeWrite();
+      while (length && StringChars::ContainsChar(set, m_chars[length - 1])) {
+        --length;
+      }
+      SetLength(length);
+    }
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::Trim(T const* set) {
+  return TrimInt(set, 5);
+}
+template <class T> TString<T>& TString<T>::TrimLeft(T const* set) {
+  return TrimInt(set, 1);
+}
+template <class T> TString<T>& TString<T>::TrimRight(T const* set) {
+  return TrimInt(set, 4);
+}
+template <class T> TString<T>& TString<T>::TrimLeft(T c) {
+  T const set[2] = {c, 0};
+  return TrimInt(set, 1);
+}
+template <class T> TString<T>& TString<T>::TrimRight(T c) {
+  T const set[2] = {c, 0};
+  return TrimInt(set, 4);
+}
+
+template <class T> TString<T>& TString<T>::EnsureLastCharIs(T c) {
+  if (IsEmpty() || GetLastChar() != c) {
+    Insert(kStringEnd, c, 1);
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::EnsureLastCharIs(T const* set) {
+  if (set && *set && (IsEmpty() || !StringChars::ContainsChar(set, GetLastChar()))) {
+    Insert(kStringEnd, set[0], 1);
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::EnsureFirstCharIs(T c) {
+  if (IsEmpty() || GetFirstChar() != c) {
+    Insert(0, c, 1);
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::EnsureFirstCharIs(T const* set) {
+  if (set && *set && (IsEmpty() || !StringChars::ContainsChar(set, GetFirstChar()))) {
+    Insert(0, set[0], 1);
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::SetDelimiters(T open, T close) {
+  if (IsEmpty() || GetFirstChar() != open) {
+    Insert(0, open, 1);
+  }
+  if (GetLastChar() != close) {
+    Insert(kStringEnd, close, 1);
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::SetBraces(T open, T close) {
+  return SetDelimiters(open, close);
+}
+
+template <class T> TString<T>& TString<T>::SetDelimiters(T const* set) {
+  if (!set || !*set) {
+    return *this;
+  }
+  if (IsEmpty() || !StringChars::ContainsChar(set, GetFirstChar())) {
+    Insert(0, set[0], 1);
+  }
+  if (!StringChars::ContainsChar(set, GetLastChar())) {
+    Insert(kStringEnd, set[0], 1);
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::SetQuotes() {
+  static constexpr auto kQuote = Ascii<T>("\"");
+  return SetDelimiters(kQuote.chars);
+}
+
+template <class T> TString<T>& TString<T>::RemoveQuotes() {
+  static constexpr auto kQuote = Ascii<T>("\"");
+  return TrimInt(kQuote.chars, 5);
+}
+
+template <class T> TString<T> TString<T>::Quoted() const {
+  TString copy(*this);
+  copy.SetQuotes();
+  return copy;
+}
+
+template <class T> TString<T>& TString<T>::MakeUpper() {
+  if (!IsEmpty()) {
+    CopyBeforeWrite();
+    StringChars::MakeUpper(m_chars);
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::MakeLower() {
+  if (!IsEmpty()) {
+    CopyBeforeWrite();
+    StringChars::MakeLower(m_chars);
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::MakeCapital() {
+  MakeLower();
+  if (!IsEmpty()) {
+    m_chars[0] = StringChars::ToUpper(m_chars[0]);
+  }
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::Inverse() {
+  if (GetLength() > 1) {
+    CopyBeforeWrite();
+    std::reverse(m_chars, m_chars + GetLength());
+  }
+  return *this;
+}
+
+// ---------------------------------------------------------------------------
+// Formatting, hashing, replacement
+
+template <class T> TString<T>& TString<T>::Format(T const* format, ...) {
+  va_list args;
+  va_start(args, format);
+  FormatV(format, args);
+  va_end(args);
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::FormatV(T const* format, va_list args) {
+  TString const result = PrintV(format, args);
+  return result.IsEmpty() ? Clear() : (*this = result);
+}
+
+template <class T> TString<T>& TString<T>::Format(int size, T const* format, ...) {
+  va_list args;
+  va_start(args, format);
+  FormatV(size, format, args);
+  va_end(args);
+  return *this;
+}
+
+// Formats apart first: the arguments may point into this very buffer.
+template <class T> TString<T>& TString<T>::FormatV(int size, T const* format, va_list args) {
+  if (size < 0) {
+    size = 0;
+  }
+  TString const result = PrintV(format, args);
+  std::size_t const length = std::min<std::size_t>(result.GetLength(), size);
+  EnsureBufferSize(static_cast<unsigned long>(size));
+  std::memcpy(m_chars, result.m_chars, length * sizeof(T));
+  SetLength(length);
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::SetNiceInteger() {
+  std::size_t const length = GetLength();
+  if (length < 4) {
+    return *this;
+  }
+  std::size_t const grouped = length + (length - 1) / 3;
+  T* chars = NewChars<T>(RoundBytes((grouped + 1ULL) * sizeof(T)));
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (i > 0 && (length - i) % 3 == 0) {
+      chars[out++] = ' ';
+    }
+    chars[out++] = m_chars[i];
+  }
+  chars[out] = 0;
+  RefOf(chars)->length = out;
+  TakeOver(chars);
+  return *this;
+}
+
+template <class T> TString<T>& TString<T>::AddCount(long value, long maxValue, T const* format) {
+  static constexpr auto kDefault = Ascii<T>("(%s)");
+  T digits[80];
+  IntToString(static_cast<int>(value), digits, GetNumDigitsOf(maxValue), 0);
+  TString const suffix = Print(format ? format : kDefault.chars, digits);
+  return Append(suffix);
+}
+
+template <class T>
+TString<T>& TString<T>::Randomize(TRandomizer& random, int minLength, int maxLength,
+                                  T const* alphabet) {
+  static constexpr auto kDefault =
+      Ascii<T>("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+  Clear();
+  if (maxLength < minLength) {
+    return *this;
+  }
+  T const* letters = alphabet ? alphabet : kDefault.chars;
+  unsigned long const count = static_cast<unsigned long>(StringChars::Length(letters));
+  if (!count) {
+    return *this;
+  }
+  long long const spread = static_cast<long long>(maxLength) - minLength + 1;
+  long long const length =
+      minLength + static_cast<long long>(random.Get(static_cast<unsigned long>(spread)));
+  for (long long i = 0; i < length; ++i) {
+    Insert(kStringEnd, letters[random.Get(count)], 1);
+  }
+  return *this;
+}
+
+template <class T> unsigned long TString<T>::GetHashValue(bool caseSensitive) const {
+  unsigned char const* bytes = reinterpret_cast<unsigned char const*>(m_chars);
+  std::size_t const count = GetLength() * sizeof(T);
+  std::uint32_t h = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    int byte = bytes[i];
+    if (!caseSensitive) {
+      byte = std::toupper(byte);
+    }
+    h = (h << 2) ^
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(byte)));
+  }
+  return h;
+}
+
+template <class T>
+long TString<T>::Replace(T const* find, T const* replaceWith, bool caseSensitive, bool wholeWord,
+                         TReplaceConfirm confirm, void* user) {
+  std::size_t const findLength = StringChars::Length(find);
+  if (!findLength) {
+    return 0;
+  }
+  static constexpr auto kNothing = Ascii<T>("");
+  T const* replacement = replaceWith ? replaceWith : kNothing.chars;
+  unsigned long const replaceLength = static_cast<unsigned long>(StringChars::Length(replacement));
+  std::size_t const length = GetLength();
+  TString result;
+  std::size_t copied = 0;
+  std::size_t skip = 0;
+  std::size_t lastPosition = 0;
+  long count = 0;
+  long line = 0;
+  while (copied + skip <= length) {
+    T const* p = Search(m_chars + copied + skip, find, caseSensitive);
+    while (p && wholeWord && !IsWholeWord(m_chars, long(p - m_chars), long(findLength))) {
+      p = *p ? Search(p + 1, find, caseSensitive) : nullptr;
+    }
+    if (!p) {
+      break;
+    }
+    std::size_t const position = static_cast<std::size_t>(p - m_chars);
+    if (confirm) {
+      line += FindLineIndex(m_chars + lastPosition, long(position - lastPosition), nullptr);
+      long const column = FindOffsetFromStartOfLine(m_chars, long(position));
+      lastPosition = position;
+      if (!confirm(long(position), long(findLength), line, column, user)) {
+        skip = position - copied + findLength;
+        continue;
+      }
+    }
+    result.InsertMemory(kStringEnd, m_chars + copied,
+                        static_cast<unsigned long>(position - copied));
+    result.InsertMemory(kStringEnd, replacement, replaceLength);
+    ++count;
+    copied = position + findLength;
+    skip = 0;
+  }
+  if (count) {
+    result.InsertMemory(kStringEnd, m_chars + copied, static_cast<unsigned long>(length - copied));
+    *this = result;
+  }
+  return count;
+}
+
+// ---------------------------------------------------------------------------
+// Extensions
+
+// The last dot after the last separator, or -1.
+template <class T> long TString<T>::LastDotOfExtension() const {
+  T const* dot = StringChars::FindLastChar(m_chars, T('.'));
+  if (!dot) {
+    return -1;
+  }
+  long const position = long(dot - m_chars);
+  for (long i = static_cast<long>(GetLength()) - 1; i > position; --i) {
+    if (m_chars[i] == '\\' || m_chars[i] == '/') {
+      return -1;
+    }
+  }
+  return position;
+}
+
+// The current extension matches a listed one that begins with it, without case.
+template <class T> bool TString<T>::ExtensionMatches(std::size_t dot, T const* known) const {
+  if (!known || StringChars::FindChar(known, T('*'))) {
+    return true;
+  }
+  T const* extension = m_chars + dot + 1;
+  std::size_t const length = GetLength() - dot - 1;
+  if (!length) {
+    return true;
+  }
+  return AnyListedExtension(known, [extension, length](T const* piece, std::size_t size) {
+    return size >= length && StringChars::CompareNoCase(piece, extension, length) == 0;
+  });
+}
+
+template <class T> TString<T> TString<T>::GetExtension(T const* known) const {
+  long const dot = LastDotOfExtension();
+  if (dot < 0 || static_cast<unsigned long>(dot) + 1 >= GetLength()) {
+    return TString();
+  }
+  TString extension = GetFrom(static_cast<unsigned long>(dot) + 1);
+  if (!known) {
+    return extension;
+  }
+  std::size_t const length = extension.GetLength();
+  bool const listed =
+      AnyListedExtension(known, [&extension, length](T const* piece, std::size_t size) {
+        return size == length && StringChars::CompareNoCase(piece, extension.m_chars, length) == 0;
+      });
+  return listed ? extension : TString();
+}
+
+template <class T> TString<T>& TString<T>::RemoveExtension(T const* known) {
+  long const dot = LastDotOfExtension();
+  if (dot >= 1 && ExtensionMatches(static_cast<std::size_t>(dot), known)) {
+    KeepLeft(static_cast<unsigned long>(dot));
+  }
+  return *this;
+}
+
+// With a known list, the new extension counts as known too, so that a text
+// that already has it keeps a single one.
+template <class T> TString<T>& TString<T>::SetExtension(T const* newExtension, T const* known) {
+  if (IsEmpty()) {
+    return *this;
+  }
+  if (!newExtension) {
+    return RemoveExtension(known);
+  }
+  if (!known) {
+    TrimInt(Ascii<T>(".").chars, 4);
+  } else {
+    long const dot = LastDotOfExtension();
+    if (dot >= 1 &&
+        (ExtensionMatches(static_cast<std::size_t>(dot), known) ||
+         (*newExtension && ExtensionMatches(static_cast<std::size_t>(dot), newExtension)))) {
+      KeepLeft(static_cast<unsigned long>(dot));
+    }
+  }
+  if (*newExtension) {
+    EnsureLastCharIs(T('.'));
+    Append(newExtension);
+  }
+  return *this;
+}
+
+// ---------------------------------------------------------------------------
+
+TString<char> ByteSizeToString(double size) {
+  struct Unit {
+    double limit;
+    double scale;
+    char const* name;
+  };
+  static Unit const kUnits[] = {{1073741824.0, 1.0 / 1073741824.0, "GB"},
+                                {1048576.0, 1.0 / 1048576.0, "MB"},
+                                {1024.0, 1.0 / 1024.0, "KB"}};
+  for (Unit const& unit : kUnits) {
+    if (size >= unit.limit) {
+      return Print("%.2lf %s", size * unit.scale, unit.name);
+    }
+  }
+  return Print("%.2lf %s", size, "B");
+}
+
+template class TString<char>;
+template class TString<unsigned short>;
