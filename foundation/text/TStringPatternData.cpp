@@ -884,51 +884,87 @@ template <class T> void TPatternRunner<T>::BuildFirstCharFilter() {
   m_filterState = 2;
   TPatternState const* const states = m_data.m_states;
   int const n = m_stateCount;
-  unsigned char* seen = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(n), 1));
-  int* work = static_cast<int*>(std::malloc(static_cast<std::size_t>(n) * sizeof(int)));
-  if (!seen || !work) {
+  std::size_t const bytes = static_cast<std::size_t>(n) * sizeof(int);
+  unsigned char* seen = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(n)));
+  int* work = static_cast<int*>(std::malloc(bytes));
+  int* firstConsumers = static_cast<int*>(std::malloc(bytes));
+  int* seeds = static_cast<int*>(std::malloc(bytes));
+  if (!seen || !work || !firstConsumers || !seeds) {
     std::free(seen);
     std::free(work);
+    std::free(firstConsumers);
+    std::free(seeds);
     return;
   }
-  bool nullable = false;
-  int count = 0;
-  work[count++] = states[0].next1;
-  seen[states[0].next1] = 1;
-  std::memset(m_firstChars, 0, sizeof(m_firstChars));
-  auto add = [&](int s) {
-    if (!seen[s]) {
-      seen[s] = 1;
-      work[count++] = s;
-    }
-  };
-  while (count > 0 && !nullable) {
-    int const index = work[--count];
-    if (index == 0) {
-      nullable = true;
-      break;
-    }
-    TPatternState const& s = states[index];
-    if (IsConsuming(s)) {
-      for (unsigned c = 1; c < 256; ++c) {
-        T const raw = static_cast<T>(c);
-        if (Consumes(&s, raw, m_data.m_caseSensitive ? Code(raw) : Lower(raw))) {
-          m_firstChars[c] = 1;
-        }
+  bool const caseSensitive = m_data.m_caseSensitive;
+  // The characters that the consuming states reachable from the seeds without
+  // consuming accept; false when the end of the pattern is reachable that way.
+  // Zero-width states and tag and "~" marks are passed as if they held.
+  auto collect = [&](int const* from, int seedCount, unsigned char* table, int* consumers,
+                     int* consumerCount) {
+    std::memset(seen, 0, static_cast<std::size_t>(n));
+    std::memset(table, 0, 256);
+    int count = 0;
+    for (int i = 0; i < seedCount; ++i) {
+      if (!seen[from[i]]) {
+        seen[from[i]] = 1;
+        work[count++] = from[i];
       }
-    } else if (s.kind == kCmdSplit) {
-      add(s.next1);
-      add(s.next2);
-    } else if (s.kind != kCmdSetRange && s.kind != kCmdSetChar) {
-      // Zero-width states and tag and "~" marks are passed as if they held.
-      add(s.next1);
+    }
+    auto add = [&](int s) {
+      if (!seen[s]) {
+        seen[s] = 1;
+        work[count++] = s;
+      }
+    };
+    while (count > 0) {
+      int const index = work[--count];
+      if (index == 0) {
+        return false;
+      }
+      TPatternState const& s = states[index];
+      if (IsConsuming(s)) {
+        if (consumers) {
+          consumers[(*consumerCount)++] = index;
+        }
+        for (unsigned c = 1; c < 256; ++c) {
+          T const raw = static_cast<T>(c);
+          if (Consumes(&s, raw, caseSensitive ? Code(raw) : Lower(raw))) {
+            table[c] = 1;
+          }
+        }
+      } else if (s.kind == kCmdSplit) {
+        add(s.next1);
+        add(s.next2);
+      } else if (s.kind != kCmdSetRange && s.kind != kCmdSetChar) {
+        add(s.next1);
+      }
+    }
+    return true;
+  };
+  int consumerCount = 0;
+  int const entry = states[0].next1;
+  if (collect(&entry, 1, m_firstChars, firstConsumers, &consumerCount)) {
+    m_filterState = 1;
+    for (int i = 0; i < consumerCount; ++i) {
+      seeds[i] = states[firstConsumers[i]].next1;
+    }
+    m_secondFilter = collect(seeds, consumerCount, m_secondChars, nullptr, nullptr);
+    int members = 0;
+    for (unsigned c = 1; c < 256; ++c) {
+      if (m_firstChars[c]) {
+        m_onlyFirstChar = static_cast<unsigned char>(c);
+        ++members;
+      }
+    }
+    if (members != 1 || sizeof(T) != 1) {
+      m_onlyFirstChar = 0;
     }
   }
   std::free(seen);
   std::free(work);
-  if (!nullable) {
-    m_filterState = 1;
-  }
+  std::free(firstConsumers);
+  std::free(seeds);
 }
 
 template <class T> long TPatternRunner<T>::SkipToCandidate(long start) {
@@ -944,9 +980,25 @@ template <class T> long TPatternRunner<T>::SkipToCandidate(long start) {
   }
   long pos = start < 0 ? 0 : start;
   while (pos < m_length) {
-    unsigned const c = Unsigned(m_text[pos]);
-    if (c >= 256 || m_firstChars[c]) {
-      break;
+    if (m_onlyFirstChar) {
+      void const* hit = std::memchr(m_text + pos, m_onlyFirstChar, m_length - pos);
+      if (!hit) {
+        return m_length;
+      }
+      pos = static_cast<long>(static_cast<T const*>(hit) - m_text);
+    } else {
+      unsigned c = Unsigned(m_text[pos]);
+      while (c < 256 && !m_firstChars[c]) {
+        if (++pos >= m_length) {
+          return m_length;
+        }
+        c = Unsigned(m_text[pos]);
+      }
+    }
+    // The character after it, the terminator at the end, must go on a match.
+    unsigned const second = Unsigned(m_text[pos + 1]);
+    if (!m_secondFilter || second >= 256 || m_secondChars[second]) {
+      return pos;
     }
     ++pos;
   }

@@ -194,9 +194,13 @@ private:
   // taking exponential time and empty loops from running forever.
   unsigned char* m_visited;
   long m_visitedWindow;
-  // First-character filter: built on the first call of SkipToCandidate.
+  // Filters of the first two characters of a match (for codes below 256; the
+  // others always pass): built on the first call of SkipToCandidate.
   int m_filterState; // 0 not built, 1 usable, 2 every position is a candidate
+  bool m_secondFilter;
+  unsigned char m_onlyFirstChar; // the one possible first character, or 0
   unsigned char m_firstChars[256];
+  unsigned char m_secondChars[256];
 };
 
 extern template class TStringPatternData<char>;
