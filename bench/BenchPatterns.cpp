@@ -1,5 +1,6 @@
 // Pattern search over a 10 MB text: all matches of a literal, a character class
-// and an alternation, against std::regex (ECMAScript) as the baseline.
+// and an alternation, against std::regex (ECMAScript) as the baseline; each
+// figure is the best of three runs.
 #include "foundation/text/TStringPattern.h"
 
 #include <windows.h>
@@ -62,6 +63,18 @@ struct Timing {
   long matches;
 };
 
+// The best of a few runs: the machine's other load only ever adds time.
+template <class F> Timing Best(F run) {
+  Timing best = run();
+  for (int i = 1; i < 3; ++i) {
+    Timing const t = run();
+    if (t.seconds < best.seconds) {
+      best = t;
+    }
+  }
+  return best;
+}
+
 Timing Ours(std::string const& text, char const* pattern) {
   TStringPattern<char> p(pattern, true);
   long matches = 0;
@@ -101,8 +114,8 @@ int main() {
   };
   int failures = 0;
   for (Case const& c : cases) {
-    Timing const ours = Ours(text, c.pattern);
-    Timing const base = Baseline(text, c.pattern);
+    Timing const ours = Best([&] { return Ours(text, c.pattern); });
+    Timing const base = Best([&] { return Baseline(text, c.pattern); });
     if (ours.matches != base.matches) {
       std::printf("pattern-%s: %ld matches, baseline %ld\n", c.name, ours.matches, base.matches);
       ++failures;
