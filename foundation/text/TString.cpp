@@ -713,7 +713,8 @@ template <class T> long TString<T>::FindLast(T const* text, bool caseSensitive) 
     return static_cast<long>(GetLength());
   }
   T const* last = nullptr;
-  for (T const* p = StringChars::FindSub(m_chars, text); p; p = StringChars::FindSub(p + 1, text)) {
+  for (T const* p = StringChars::FindSub(m_chars, text); p;
+       p = StringChars::FindSub(StringChars::Next(p), text)) {
     last = p;
   }
   return PositionIn(m_chars, last);
@@ -749,7 +750,7 @@ long TString<T>::Find(T const* text, long start, bool caseSensitive, bool wholeW
     if (!*p) {
       break;
     }
-    p = Search(p + 1, text, caseSensitive);
+    p = Search(caseSensitive ? StringChars::Next(p) : p + 1, text, caseSensitive);
   }
   return -1;
 }
@@ -1457,7 +1458,7 @@ long TString<T>::Replace(T const* find, T const* replaceWith, bool caseSensitive
   while (copied + skip <= length) {
     T const* p = Search(m_chars + copied + skip, find, caseSensitive);
     while (p && wholeWord && !IsWholeWord(m_chars, long(p - m_chars), long(findLength))) {
-      p = *p ? Search(p + 1, find, caseSensitive) : nullptr;
+      p = *p ? Search(caseSensitive ? StringChars::Next(p) : p + 1, find, caseSensitive) : nullptr;
     }
     if (!p) {
       break;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mbctype.h>
+
 namespace {
 
 typedef TString<char> AString;
@@ -247,4 +249,29 @@ TEST(TStringEdit, CaseAndOrder) {
   AString empty;
   empty.MakeUpper().Inverse();
   EXPECT_EQ(empty.c_str(), AString::s_null.c_str());
+}
+
+// With a double-byte code page the runtime's multibyte functions skip trail
+// bytes: 0x83 0x5C is one character whose trail byte looks like "\".
+TEST(TStringSearch, DoubleByteTextsNeverMatchATrailByte) {
+  int const old = _getmbcp();
+  if (_setmbcp(932) != 0) {
+    GTEST_SKIP() << "code page 932 not available";
+  }
+  AString const s("\x83\x5C"
+                  "ab");
+  EXPECT_EQ(s.FindFirst('\\'), -1);
+  EXPECT_EQ(s.FindFirst("\\"), -1);
+  EXPECT_EQ(s.FindFirstOf("\\/"), -1);
+  EXPECT_EQ(AString("\x83\\\x83\\").FindLast("\\"), -1);
+  EXPECT_EQ(AString("\x83\\\\").FindLast("\\"), 2);
+  // The byte-wise searches see every byte.
+  EXPECT_EQ(s.FindLastOf("\\/"), 1);
+  EXPECT_STREQ(AString(s).CutFromLastChar('\\', true), s);
+  EXPECT_STREQ(AString("\x83"
+                       "aa")
+                   .MakeUpper(),
+               "\x83"
+               "aA");
+  _setmbcp(old);
 }
