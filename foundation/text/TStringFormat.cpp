@@ -79,7 +79,9 @@ template <class T> TString<T>& TString<T>::SetNiceInteger() {
   T* chars = NewChars<T>(RoundBytes((grouped + 1ULL) * sizeof(T)));
   std::size_t out = 0;
   for (std::size_t i = 0; i < length; ++i) {
-    if (i > 0 && (length - i) % 3 == 0) {
+    // Any characters are grouped, but a leading sign stays with its number.
+    bool const afterSign = i == 1 && (m_chars[0] == '-' || m_chars[0] == '+');
+    if (i > 0 && (length - i) % 3 == 0 && !afterSign) {
       chars[out++] = ' ';
     }
     chars[out++] = m_chars[i];

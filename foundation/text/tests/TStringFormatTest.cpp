@@ -47,6 +47,10 @@ TEST(TStringFormat, Format) {
   s.Format("%s", "");
   EXPECT_EQ(s.c_str(), AString::s_null.c_str());
   EXPECT_STREQ(FormatThroughList("%03d|%.1f", 5, 2.25), "005|2.3");
+  // A writable buffer is an argument like any other, not an argument list.
+  char buffer[] = "buf";
+  s.Format("%s", buffer);
+  EXPECT_STREQ(s, "buf");
 
   // No work-area limit: the whole text is kept.
   std::string const long_text(5000, 'q');
@@ -72,9 +76,9 @@ TEST(TStringFormat, SetNiceInteger) {
     char const* text;
     char const* result;
   };
-  Case const cases[] = {{"123", "123"},   {"1234", "1 234"},        {"-12345", "-12 345"},
-                        {"", ""},         {"1234567", "1 234 567"}, {"123456", "123 456"},
-                        {"abcd", "a bcd"}};
+  Case const cases[] = {{"123", "123"},    {"1234", "1 234"},        {"-12345", "-12 345"},
+                        {"", ""},          {"1234567", "1 234 567"}, {"123456", "123 456"},
+                        {"abcd", "a bcd"}, {"-123456", "-123 456"},  {"+123", "+123"}};
   for (Case const& c : cases) {
     EXPECT_STREQ(AString(c.text).SetNiceInteger(), c.result);
   }
