@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -304,4 +306,23 @@ TEST(TString, ObjectsComeFromTheStringHeap) {
   AString* q = new (NH_Heap::Default()) AString("other");
   EXPECT_STREQ(*q, "other");
   delete q;
+}
+
+// Every thread takes and drops references to the shared empty buffer.
+TEST(TString, EmptyStringsAcrossThreads) {
+  std::size_t const before = Count(AString::s_null);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([] {
+      for (int i = 0; i < 100000; ++i) {
+        AString a;
+        AString b(a);
+        b.Clear();
+      }
+    });
+  }
+  for (std::thread& t : threads) {
+    t.join();
+  }
+  EXPECT_EQ(Count(AString::s_null), before);
 }
