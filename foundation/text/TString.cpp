@@ -73,7 +73,10 @@ template <class T> TStringRef* TString<T>::DuplicateBuffer(unsigned long minLeng
   TStringRef* ref = RefOf(chars);
   std::memcpy(chars, m_chars, old->capacity);
   ref->length = old->length;
-  __atomic_sub_fetch(&old->refCount, 1, __ATOMIC_ACQ_REL);
+  // Called on a buffer this string alone holds, the old one goes.
+  if (__atomic_sub_fetch(&old->refCount, 1, __ATOMIC_ACQ_REL) == 0) {
+    NH_Heap::FreeMem(old);
+  }
   m_chars = chars;
   return ref;
 }
@@ -87,7 +90,9 @@ template <class T> TStringRef* TString<T>::ReallocBuffer(long size) {
     std::memcpy(chars, m_chars, length * sizeof(T));
     chars[length] = 0;
     RefOf(chars)->length = length;
-    __atomic_sub_fetch(&old->refCount, 1, __ATOMIC_ACQ_REL);
+    if (__atomic_sub_fetch(&old->refCount, 1, __ATOMIC_ACQ_REL) == 0) {
+      NH_Heap::FreeMem(old);
+    }
     m_chars = chars;
     return RefOf(chars);
   }
