@@ -4,7 +4,7 @@
 #include <cstring>
 
 TInputMemoryBitStream::TInputMemoryBitStream(char* buffer, long validBits, long startBit)
-    : m_buffer(buffer), m_readBits(startBit), m_validBits(validBits) {}
+    : m_buffer(buffer), m_readBits(startBit < 0 ? 0 : startBit), m_validBits(validBits) {}
 
 TInputMemoryBitStream::~TInputMemoryBitStream() {}
 

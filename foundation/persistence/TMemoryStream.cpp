@@ -23,7 +23,9 @@ bool IsTerminator(unsigned short unit, unsigned short terminator, bool swapped) 
 // A string of count characters copied from possibly unaligned bytes.
 template <class T> TString<T> MakeString(char const* bytes, unsigned long count) {
   TString<T> text((TLength(count)));
-  std::memcpy(text.Buffer(), bytes, count * sizeof(T));
+  if (count) {
+    std::memcpy(text.Buffer(), bytes, count * sizeof(T));
+  }
   text.SetEnd(static_cast<int>(count));
   return text;
 }
@@ -78,11 +80,18 @@ unsigned long TOutputMemoryStream::WriteData(void const* data, unsigned long n) 
     return m_position;
   }
   unsigned long const end = m_position + n;
+  // Data taken from this stream's own buffer must survive its reallocation.
+  char const* source = static_cast<char const*>(data);
+  bool const inside = source && m_start && source >= m_start && source < m_start + m_size;
+  std::size_t const offset = inside ? static_cast<std::size_t>(source - m_start) : 0;
   if (end > m_size && !Grow(end)) {
     return m_position;
   }
-  if (data) {
-    std::memcpy(m_start + m_position, data, n);
+  if (inside) {
+    source = m_start + offset;
+  }
+  if (source) {
+    std::memmove(m_start + m_position, source, n);
   }
   m_position = end;
   return end;
@@ -163,8 +172,11 @@ void TInputMemoryStream::UngetChar(char c) {
 
 int TInputMemoryStream::FindStringLenA() const {
   unsigned long const available = Remaining();
+  if (!available) {
+    return 0;
+  }
   char const* text = m_start + m_position;
-  void const* nul = available ? std::memchr(text, 0, available) : nullptr;
+  void const* nul = std::memchr(text, 0, available);
   unsigned long const length =
       nul ? static_cast<unsigned long>(static_cast<char const*>(nul) - text) : available;
   return static_cast<int>(length);
@@ -254,14 +266,18 @@ void TInputMemoryStream::ReadLine(TString<unsigned short>& line, int maxBytes, b
 
 unsigned long TInputMemoryStream::ReadString(char* buffer) {
   unsigned long const length = static_cast<unsigned long>(FindStringLenA());
-  std::memcpy(buffer, m_start + m_position, length);
+  if (length) {
+    std::memcpy(buffer, m_start + m_position, length);
+  }
   buffer[length] = 0;
   return Skip(length + 1);
 }
 
 unsigned long TInputMemoryStream::ReadString(unsigned short* buffer) {
   unsigned long const length = static_cast<unsigned long>(FindStringLenW());
-  std::memcpy(buffer, m_start + m_position, 2 * length);
+  if (length) {
+    std::memcpy(buffer, m_start + m_position, 2 * length);
+  }
   buffer[length] = 0;
   return Skip(2 * (length + 1));
 }

@@ -186,6 +186,28 @@ TEST(TOutputMemoryBitStream, FullBufferRefusesWrites) {
   EXPECT_EQ(liar.GetNumWrittenBits(), 256);
 }
 
+TEST(TOutputMemoryBitStream, GrowthBeyondTheBitCountFails) {
+  // The largest buffer whose bits a long still counts: no step fits after it.
+  // Zero bits only advance the count, so the memory is never touched.
+  long const bits = 8 * (LONG_MAX / 8);
+  {
+    TOutputMemoryBitStream quiet(LONG_MAX, false);
+    if (!quiet.Start()) {
+      GTEST_SKIP() << "no memory for the largest buffer";
+    }
+    EXPECT_TRUE(quiet.WriteBits(0, bits));
+    EXPECT_FALSE(quiet.WriteOneBit(true));
+    EXPECT_EQ(quiet.GetNumWrittenBits(), bits);
+  }
+  TOutputMemoryBitStream loud(LONG_MAX, true);
+  if (!loud.Start()) {
+    GTEST_SKIP() << "no memory for the largest buffer";
+  }
+  EXPECT_TRUE(loud.WriteBits(0, bits));
+  EXPECT_THROW(loud.WriteOneBit(true), int);
+  EXPECT_EQ(loud.GetNumWrittenBits(), bits);
+}
+
 TEST(TOutputMemoryBitStream, DiscardKeepsTheUnflushedTail) {
   TFlushingBitWriter out;
   for (int i = 0; i < 200; ++i) {

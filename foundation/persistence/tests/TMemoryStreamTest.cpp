@@ -209,6 +209,18 @@ TEST(TOutputMemoryStream, OwnedBuffersGrowAndCallersBuffersDoNot) {
   EXPECT_EQ(grown.GetStart()[100], 'z');
   EXPECT_EQ(grown.GetStart()[0], 7);
 
+  // Copying the stream's own bytes survives the growth that the copy causes.
+  TOutputMemoryStream self(32, true);
+  for (char c = 0; c < 32; ++c) {
+    self.Write(c);
+  }
+  EXPECT_EQ(self.WriteData(self.GetStart() + 16, 16), 48u);
+  EXPECT_EQ(self.WriteData(self.GetStart(), 48), 96u);
+  for (unsigned long i = 0; i < 96; ++i) {
+    unsigned long const source = i < 48 ? i : i - 48;
+    EXPECT_EQ(self.GetStart()[i], source < 32 ? source : source - 32 + 16) << i;
+  }
+
   unsigned char buffer[6] = {1, 1, 1, 1, 1, 1};
   TOutputMemoryStream fixed(buffer, 4);
   EXPECT_EQ(fixed.Write(static_cast<short>(0x0302)), 2u);
