@@ -124,7 +124,7 @@ TEST(TTime, Arithmetic) {
   c -= TTimeSpan(5);
   EXPECT_EQ(c.GetTime(), 1005L);
   EXPECT_TRUE(a < b && a <= b && b > a && b >= a && a != b);
-  EXPECT_FALSE(TTime(0L).IsNull() == false);
+  EXPECT_TRUE(TTime(0L).IsNull());
 }
 
 TEST(TTimeSpan, PartsTruncateTowardZero) {
