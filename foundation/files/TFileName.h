@@ -197,8 +197,9 @@ BASCOR_API void StoreRootMostDrive(TFileName const& name, TFlexList<TFileName>& 
 // "{C}" for a letter drive, "{server}{share}" for a UNC root.
 BASCOR_API TString<unsigned short> EncodeVolumeName(TString<unsigned short> const& drive);
 BASCOR_API TString<unsigned short> DecodeVolumeName(TString<unsigned short> const& text);
-// Replaces a leading volume name with its drive. The brace groups are matched
-// directly, so pattern is not needed and may be null.
+// Replaces a leading volume name with its drive. pattern may hold a prepared
+// brace-group pattern ("/{[^/{/}//\\]+/}"); without one the groups are matched
+// directly.
 BASCOR_API void DecodeFileName(TFileName& name, TStringPattern<unsigned short>* pattern);
 
 #endif

@@ -1,5 +1,6 @@
 #include "foundation/files/FileNameText.h"
 #include "foundation/files/TFileName.h"
+#include "foundation/text/TStringPattern.h"
 
 #include <windows.h>
 
@@ -56,15 +57,32 @@ std::size_t BraceGroupLength(unsigned short const* text) {
   return n > 1 && text[n] == '}' ? n + 1 : 0;
 }
 
+// The brace group at text + start, found by pattern when one is given.
+std::size_t GroupAt(unsigned short const* text, long start,
+                    TStringPattern<unsigned short> const* pattern) {
+  if (!pattern) {
+    return BraceGroupLength(text + start);
+  }
+  long matchStart = start;
+  long const length =
+      pattern->Find(&matchStart, text, start, kMatchAtPosition, false, nullptr, nullptr);
+  // Whatever the pattern, only a real group "{x}" is taken apart.
+  if (length < 3 || matchStart != start || text[start] != '{' || text[start + length - 1] != '}') {
+    return 0;
+  }
+  return static_cast<std::size_t>(length);
+}
+
 // Decodes the volume name at the start of text: the drive and the characters
 // it took, or 0 when text opens with none.
-std::size_t DecodeVolumeStart(unsigned short const* text, WString& drive) {
-  std::size_t const first = BraceGroupLength(text);
+std::size_t DecodeVolumeStart(unsigned short const* text, WString& drive,
+                              TStringPattern<unsigned short> const* pattern) {
+  std::size_t const first = GroupAt(text, 0, pattern);
   if (!first) {
     return 0;
   }
   WString const firstPart(text + 1, TLength(static_cast<unsigned long>(first - 2)));
-  std::size_t const second = BraceGroupLength(text + first);
+  std::size_t const second = GroupAt(text, static_cast<long>(first), pattern);
   if (second) {
     drive = W(u"\\\\");
     drive.Append(firstPart);
@@ -470,12 +488,12 @@ TString<unsigned short> EncodeVolumeName(TString<unsigned short> const& drive) {
 
 TString<unsigned short> DecodeVolumeName(TString<unsigned short> const& text) {
   WString drive;
-  return DecodeVolumeStart(text.c_str(), drive) ? drive : text;
+  return DecodeVolumeStart(text.c_str(), drive, nullptr) ? drive : text;
 }
 
-void DecodeFileName(TFileName& name, TStringPattern<unsigned short>*) {
+void DecodeFileName(TFileName& name, TStringPattern<unsigned short>* pattern) {
   WString drive;
-  std::size_t const length = DecodeVolumeStart(name.GetName().c_str(), drive);
+  std::size_t const length = DecodeVolumeStart(name.GetName().c_str(), drive, pattern);
   if (length) {
     WString text(name.GetName());
     text.Replace(0, TLength(static_cast<unsigned long>(length)), drive);

@@ -1,4 +1,5 @@
 #include "foundation/files/TFileName.h"
+#include "foundation/text/TStringPattern.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,16 @@ TEST(TFileNameTransform, VolumeNames) {
     EXPECT_EQ(A(name).find(':'), std::string::npos) << A(name);
     DecodeFileName(name, nullptr);
     EXPECT_EQ(A(name), text);
+  }
+  // A prepared brace-group pattern decodes the same way.
+  TStringPattern<unsigned short> braces(W("/{[^/{/}//\\\\]+/}").c_str(), false);
+  ASSERT_TRUE(braces.IsValid());
+  for (char const* text : {"{srv}{share}\\x", "{D}\\x", "{}\\x", "{D}x"}) {
+    TFileName direct(text);
+    TFileName byPattern(text);
+    DecodeFileName(direct, nullptr);
+    DecodeFileName(byPattern, &braces);
+    EXPECT_EQ(A(byPattern), A(direct)) << text;
   }
   TFileName name("C:\\dir\\f.txt");
   name.PrependVolumeName(W("\\{Disc}\\"));
