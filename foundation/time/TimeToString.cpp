@@ -1,5 +1,6 @@
 #include "foundation/time/TimeToString.h"
 
+#include "foundation/text/LocalizedStrings.h"
 #include "foundation/time/TMusicTiming.h"
 #include "foundation/time/ValueFormatting.h"
 
@@ -10,12 +11,6 @@ namespace {
 // Every field is far below this; it only keeps absurd values from
 // overflowing the integer conversions.
 double const kFieldLimit = 1e15;
-
-// The message table is wired in by the localized texts; until then the
-// micro sign of the system's code page stands for the microsecond unit.
-char const* MessageText(int id) {
-  return id == 18035 ? "\xB5s" : "";
-}
 
 template <class T> class TTextWriter {
 public:
@@ -290,7 +285,8 @@ void WriteUnits(double value, TTextWriter<T>& out, long format, TTimeMetrics con
     }
   };
   field(showMs, ms, "ms");
-  field(showUs, us, MessageText(18035));
+  // The microsecond unit is the string file's, in the language's code page.
+  field(showUs, us, GetStaticString(18035));
   field(showSmp, smp, "smp");
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/time/ValueFormatting.h"
 
+#include "foundation/text/LocalizedStrings.h"
 #include "foundation/time/TMusicTiming.h"
 #include "foundation/time/TimeToString.h"
 
@@ -106,12 +107,6 @@ template <class T> int AppendText(T* buffer, int length, char const* text) {
   }
   buffer[length] = 0;
   return length;
-}
-
-// The message table is wired in by the localized texts; until then the
-// built-in English text stands for it.
-char const* MessageText(int id) {
-  return id == 18031 ? " cents" : "";
 }
 
 int const kMaxDecimals = 9;
@@ -240,7 +235,7 @@ int FrequencyToBuffer(double frequency, T* buffer, long format, TTimeMetrics con
     if (cents != 0) {
       length = AppendText(buffer, length, " ");
       length += IntToBuffer(cents, buffer + length, 0, kNumberPlusSign);
-      length = AppendText(buffer, length, MessageText(18031));
+      length = AppendText(buffer, length, GetStaticString(18031));
     }
     return length;
   }

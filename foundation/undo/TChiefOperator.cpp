@@ -1,14 +1,9 @@
 #include "foundation/undo/TChiefOperator.h"
 
+#include "foundation/text/LocalizedStrings.h"
 #include "foundation/time/TTimer.h"
 
 namespace {
-
-// The message table is wired in by the localized texts; until then the
-// built-in English texts stand for it.
-char const* MessageText(int id) {
-  return id == 18029 ? "Undo: " : id == 18030 ? "Do: " : "";
-}
 
 TOperation::TTemplate const g_nullTemplate("__Null__", TOperation::TTemplate::kUndoable, nullptr,
                                            nullptr);
@@ -553,7 +548,7 @@ TString<char> TChiefOperator::FormatLogLine(TTime time, TString<char> const& des
                                             TString<char> const& chiefName, bool undone) {
   TString<char> line = time.ConvertToString("%d %b %Y %X");
   line += " ";
-  line += MessageText(undone ? 18029 : 18030);
+  line += GetStaticString(undone ? 18029 : 18030);
   line += description;
   if (!chiefName.IsEmpty()) {
     line += " (";

@@ -1,10 +1,10 @@
 #include "foundation/undo/TOperation.h"
 
+#include "foundation/text/BuildString.h"
 #include "foundation/undo/TChiefOperator.h"
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -19,21 +19,15 @@ long NextOperationId() {
   return InterlockedIncrement(&g_lastOperationId);
 }
 
-// The message table is wired in by the localized texts; until then this
-// wording stands for the text change message (old value first).
-char const* MessageText(int id) {
-  return id == 18033 ? "Change \"%s\" to \"%s\"" : "";
-}
-
 } // namespace
 
-TOperation::TTemplate::TTemplate(char const* kindName, long kindFlags, char const** shortText,
+TOperation::TTemplate::TTemplate(TStaticString kindName, long kindFlags, char const** shortText,
                                  char const** detailedText)
     : name(kindName), flags(kindFlags),
       shortDescription(shortText ? shortText : const_cast<char const**>(kEmptyDescription)),
       detailedDescription(detailedText ? detailedText : shortDescription) {}
 
-TOperation::TTemplate::TTemplate(char const* kindName)
+TOperation::TTemplate::TTemplate(TStaticString kindName)
     : name(kindName), flags(0), shortDescription(const_cast<char const**>(kEmptyDescription)),
       detailedDescription(const_cast<char const**>(kEmptyDescription)) {}
 
@@ -90,8 +84,8 @@ bool TOperation::IsTypeOf(TOperation const& other) const {
       IsMacro() != other.IsMacro()) {
     return false;
   }
-  char const* a = m_template->name;
-  char const* b = other.m_template->name;
+  char const* a = m_template->name.GetString();
+  char const* b = other.m_template->name.GetString();
   return a == b || (a && b && strcmp(a, b) == 0);
 }
 
@@ -236,10 +230,10 @@ TString<char> TStringOperation::GetDetailedDescription() const {
   TString<char> const current = GetString();
   TString<char> const& from = m_state ? current : m_value;
   TString<char> const& to = m_state ? m_value : current;
+  // The string file's text takes the old value first.
   char text[1000];
-  int const n = _snprintf(text, sizeof text - 1, MessageText(18033), from.c_str(), to.c_str());
-  // The runtime leaves a cut text unterminated.
-  text[n < 0 || n > static_cast<int>(sizeof text) - 1 ? sizeof text - 1 : n] = 0;
+  text[0] = 0;
+  BuildString(text, sizeof text, 18033, from, to);
   return TString<char>(text);
 }
 

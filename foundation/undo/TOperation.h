@@ -7,6 +7,7 @@
 
 #include "foundation/BascorApi.h"
 #include "foundation/core/TDoubleList.h"
+#include "foundation/text/TStaticString.h"
 #include "foundation/text/TString.h"
 #include "foundation/time/TTime.h"
 
@@ -30,12 +31,12 @@ public:
     // The descriptions are read through their pointers when needed, so texts
     // bound after the template was built are seen. A null short description
     // reads as the empty text, a null detailed one as the short one.
-    TTemplate(char const* name, long flags, char const** shortDescription,
+    TTemplate(TStaticString name, long flags, char const** shortDescription,
               char const** detailedDescription);
-    explicit TTemplate(char const* name);
+    explicit TTemplate(TStaticString name);
 
     // The kind's identity: operations of one kind have the same name text.
-    char const* name;
+    TStaticString name;
     long flags;
     char const** shortDescription;
     char const** detailedDescription;

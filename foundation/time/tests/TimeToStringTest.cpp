@@ -1,12 +1,45 @@
 #include "foundation/time/TimeToString.h"
 
+#include "foundation/text/LocalizedStrings.h"
 #include "foundation/time/TMusicTiming.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// A string table holding the given texts, ids ascending.
+std::vector<char> MakeStringTable(std::vector<std::pair<std::uint32_t, std::string>> const& texts) {
+  std::vector<char> table(8 + 8 * texts.size());
+  std::int32_t const count = static_cast<std::int32_t>(texts.size());
+  std::memcpy(table.data() + 4, &count, 4);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::uint32_t const offset = static_cast<std::uint32_t>(table.size());
+    std::memcpy(table.data() + 8 + 8 * i, &texts[i].first, 4);
+    std::memcpy(table.data() + 12 + 8 * i, &offset, 4);
+    table.insert(table.end(), texts[i].second.begin(), texts[i].second.end());
+    table.push_back(0);
+  }
+  return table;
+}
+
+// The microsecond unit comes from the string file.
+class TTimeTexts : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(
+        NotifyStringTable(reinterpret_cast<TStringEntry const*>(m_table.data()), m_table.size()));
+  }
+  void TearDown() override { NotifyStringTable(nullptr, 0); }
+
+private:
+  std::vector<char> m_table = MakeStringTable({{18031, " cents"}, {18035, "\xB5s"}});
+};
 
 double const kRate = 44100.0;
 
@@ -118,7 +151,7 @@ TEST(TimeToString, ExtraFrames2997) {
   }
 }
 
-TEST(TimeToString, Units) {
+TEST_F(TTimeTexts, Units) {
   TTimeMetrics const one = Metrics(1.0);
   struct Case {
     double value;
@@ -193,7 +226,7 @@ TEST(TimeToString, Musical) {
   EXPECT_EQ(Text(2.0, 0x8, m), "");
 }
 
-TEST(TimeToString, WideBuffersHoldTheSameCharacters) {
+TEST_F(TTimeTexts, WideBuffersHoldTheSameCharacters) {
   TTimeMetrics const one = Metrics(1.0);
   unsigned short wide[64];
   TimeToString(0.0000126, wide, 0x5C1, one, 0);

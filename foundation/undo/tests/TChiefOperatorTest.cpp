@@ -1,11 +1,17 @@
 #include "foundation/undo/TChiefOperator.h"
 
+#include "foundation/text/LocalizedStrings.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,6 +37,21 @@ TTemplate const kSlow("Slow", TTemplate::kUndoable | TTemplate::kMeasureTime, nu
 TTemplate const kMacro("Macro", TTemplate::kUndoable, nullptr, nullptr);
 TTemplate const kRename("Rename", TTemplate::kUndoable | TTemplate::kMergeableAtOnce, nullptr,
                         nullptr);
+
+// A string table holding the given texts, ids ascending.
+std::vector<char> MakeStringTable(std::vector<std::pair<std::uint32_t, std::string>> const& texts) {
+  std::vector<char> table(8 + 8 * texts.size());
+  std::int32_t const count = static_cast<std::int32_t>(texts.size());
+  std::memcpy(table.data() + 4, &count, 4);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::uint32_t const offset = static_cast<std::uint32_t>(table.size());
+    std::memcpy(table.data() + 8 + 8 * i, &texts[i].first, 4);
+    std::memcpy(table.data() + 12 + 8 * i, &offset, 4);
+    table.insert(table.end(), texts[i].second.begin(), texts[i].second.end());
+    table.push_back(0);
+  }
+  return table;
+}
 
 // What the operations of a test change.
 struct TDocument {
@@ -556,6 +577,9 @@ TEST_F(TChiefOperatorTest, RecordingsLeftOpenAreDeletedWithTheChief) {
 }
 
 TEST_F(TChiefOperatorTest, StringOperations) {
+  std::vector<char> const table =
+      MakeStringTable({{18029, "Undo: "}, {18033, "Change \"%s\" to \"%s\""}});
+  ASSERT_TRUE(NotifyStringTable(reinterpret_cast<TStringEntry const*>(table.data()), table.size()));
   TTestChief chief;
   doc.text = "one";
   ASSERT_FALSE(chief.SubmitOperation(new TRename(chief, doc, "one"), true, 1, true, nullptr));
@@ -580,6 +604,12 @@ TEST_F(TChiefOperatorTest, StringOperations) {
   TRename* big = new TRename(chief, doc, huge.c_str());
   ASSERT_TRUE(chief.SubmitOperation(big, true, 1, true, nullptr));
   EXPECT_EQ(big->GetDetailedDescription().GetLength(), 999u);
+
+  // A string file whose text does not fit two texts is shown as it stands.
+  std::vector<char> const wrong = MakeStringTable({{18033, "Change %d"}});
+  ASSERT_TRUE(NotifyStringTable(reinterpret_cast<TStringEntry const*>(wrong.data()), wrong.size()));
+  EXPECT_STREQ(big->GetDetailedDescription(), "Change %d");
+  NotifyStringTable(nullptr, 0);
 }
 
 TEST_F(TChiefOperatorTest, LogLines) {
@@ -589,4 +619,17 @@ TEST_F(TChiefOperatorTest, LogLines) {
                stamp + " Do: Add one (LabelUnit)");
   EXPECT_STREQ(TTestChief::FormatLogLine(t, "Add one", "", true), stamp + " Undo: Add one");
   EXPECT_TRUE(TString<char>(stamp).StartsWith("02 Jan 2000 03:04:05"));
+}
+
+TEST_F(TChiefOperatorTest, KindsNamedByMessageIdCompareByText) {
+  std::vector<char> const table = MakeStringTable({{18100, "Nudge"}});
+  ASSERT_TRUE(NotifyStringTable(reinterpret_cast<TStringEntry const*>(table.data()), table.size()));
+  TTemplate const byId(TStaticString(18100), TTemplate::kUndoable | TTemplate::kMergeableAtOnce,
+                       nullptr, nullptr);
+  TTestChief chief;
+  ASSERT_TRUE(Submit(chief, kNudge, 1));
+  ASSERT_TRUE(Submit(chief, byId, 2));
+  EXPECT_EQ(chief.GetNumTotalOperations(), 1);
+  EXPECT_EQ(static_cast<TAdd*>(chief.GetFirstUndoableOperation())->Amount(), 3);
+  NotifyStringTable(nullptr, 0);
 }
