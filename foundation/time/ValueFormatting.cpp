@@ -126,6 +126,25 @@ template <class T> int WriteScientific(double value, T* buffer, int decimals) {
   return AppendText(buffer, 0, text);
 }
 
+// Integral parts beyond 64 bits, digit by digit from the double.
+template <class T> int WriteLargeIntegral(double integral, T* buffer, bool grouped) {
+  char digits[32];
+  int count = 0;
+  while (integral >= 1.0 && count < static_cast<int>(sizeof digits)) {
+    digits[count++] = static_cast<char>('0' + static_cast<int>(std::fmod(integral, 10.0)));
+    integral = std::floor(integral / 10.0);
+  }
+  int length = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    buffer[length++] = static_cast<T>(digits[i]);
+    if (grouped && i > 0 && i % 3 == 0) {
+      buffer[length++] = ' ';
+    }
+  }
+  buffer[length] = 0;
+  return length;
+}
+
 template <class T> int FloatToBuffer(double value, T* buffer, long flags) {
   int decimals = static_cast<int>(flags & kNumberDecimalsMask);
   if (decimals > kMaxDecimals) {
@@ -161,8 +180,12 @@ template <class T> int FloatToBuffer(double value, T* buffer, long flags) {
       buffer[length++] = '+';
     }
   }
-  length += WriteInteger(false, static_cast<unsigned long long>(integral), buffer + length, 0,
-                         flags & kNumberGroupByThree);
+  if (integral < 9e18) {
+    length += WriteInteger(false, static_cast<unsigned long long>(integral), buffer + length, 0,
+                           flags & kNumberGroupByThree);
+  } else {
+    length += WriteLargeIntegral(integral, buffer + length, (flags & kNumberGroupByThree) != 0);
+  }
   if (showDecimals) {
     buffer[length++] = '.';
     length += WriteInteger(false, static_cast<unsigned long long>(fraction), buffer + length,

@@ -612,6 +612,8 @@ TEST_F(TChiefOperatorTest, StringOperations) {
   NotifyStringTable(nullptr, 0);
 }
 
+// The runtime starts in the "C" locale, whose month names and time format
+// the expected text uses; nothing here changes it.
 TEST_F(TChiefOperatorTest, LogLines) {
   TTime const t(2000, 1, 2, 3, 4, 5, -1);
   TString<char> const stamp = t.ConvertToString("%d %b %Y %X");
