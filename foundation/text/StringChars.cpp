@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <mbctype.h>
 #include <mbstring.h>
 
 namespace {
@@ -67,11 +68,20 @@ std::size_t Length(unsigned short const* text) {
   return std::wcslen(W(text));
 }
 
+// Walks the text character by character rather than calling _mbsstr: some
+// runtimes (Wine's among them) search it byte by byte and match trail bytes.
 char const* FindSub(char const* text, char const* find) {
   if (!*find) {
     return text;
   }
-  return reinterpret_cast<char const*>(_mbsstr(U(text), U(find)));
+  std::size_t const length = std::strlen(find);
+  for (char const* p = text; *p;) {
+    if (*p == *find && std::strncmp(p, find, length) == 0) {
+      return p;
+    }
+    p = Next(p);
+  }
+  return nullptr;
 }
 unsigned short const* FindSub(unsigned short const* text, unsigned short const* find) {
   if (!*find) {
@@ -119,6 +129,13 @@ bool ContainsChar(char const* set, char c) {
 }
 bool ContainsChar(unsigned short const* set, unsigned short c) {
   return c && FindChar(set, c);
+}
+
+char const* Next(char const* p) {
+  return _ismbblead(static_cast<unsigned char>(*p)) && p[1] ? p + 2 : p + 1;
+}
+unsigned short const* Next(unsigned short const* p) {
+  return p + 1;
 }
 
 char ToUpper(char c) {

@@ -30,6 +30,10 @@ bool InSet(unsigned short const* set, unsigned short c);
 bool ContainsChar(char const* set, char c);
 bool ContainsChar(unsigned short const* set, unsigned short c);
 
+// The character after the one at p (two bytes for a double-byte character).
+char const* Next(char const* p);
+unsigned short const* Next(unsigned short const* p);
+
 char ToUpper(char c);
 unsigned short ToUpper(unsigned short c);
 // Letters, digits and "_".

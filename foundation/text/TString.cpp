@@ -1,76 +1,22 @@
 #include "foundation/text/TString.h"
 
-#include "foundation/core/TRandomizer.h"
 #include "foundation/system/TSystem.h"
 #include "foundation/text/CodePage.h"
+#include "foundation/text/StringBuffers.h"
 #include "foundation/text/StringChars.h"
 #include "foundation/text/TextPositions.h"
 #include "foundation/time/ValueFormatting.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdint>
 #include <cstring>
 #include <new>
 #include <windows.h>
 
+using namespace StringBuffers;
+
 namespace {
 
 unsigned short const kEmptyWide[1] = {0};
-
-// Heap blocks are sized in 32 bits: buffers stay well below that.
-std::size_t const kMaxCapacity = 0xFFFFFF00u;
-
-// An ASCII literal as a text of either width.
-template <class T, std::size_t N> struct AsciiText {
-  constexpr explicit AsciiText(char const (&s)[N]) : chars() {
-    for (std::size_t i = 0; i < N; ++i) {
-      chars[i] = static_cast<T>(s[i]);
-    }
-  }
-  T chars[N];
-};
-template <class T, std::size_t N> constexpr AsciiText<T, N> Ascii(char const (&s)[N]) {
-  return AsciiText<T, N>(s);
-}
-
-std::size_t RoundBytes(unsigned long long n) {
-  if (n == 0) {
-    return 8;
-  }
-  unsigned long long const rounded = (n + 7) & ~7ULL;
-  if (rounded > kMaxCapacity) {
-    throw std::bad_alloc();
-  }
-  return static_cast<std::size_t>(rounded);
-}
-
-TStringRef* RefOf(void* chars) {
-  return static_cast<TStringRef*>(chars) - 1;
-}
-
-// A buffer of capacity bytes holding the empty text, count 1.
-template <class T> T* NewChars(std::size_t capacity) {
-  void* block = s_stringHeap->AllocMem(static_cast<unsigned long>(sizeof(TStringRef) + capacity));
-  if (!block) {
-    throw std::bad_alloc();
-  }
-  TStringRef* ref = static_cast<TStringRef*>(block);
-  ref->length = 0;
-  ref->capacity = capacity;
-  ref->refCount = 1;
-  T* chars = reinterpret_cast<T*>(ref + 1);
-  chars[0] = 0;
-  return chars;
-}
-
-template <class T> T* MakeChars(T const* text, std::size_t length) {
-  T* chars = NewChars<T>(RoundBytes((length + 1ULL) * sizeof(T)));
-  std::memcpy(chars, text, length * sizeof(T));
-  chars[length] = 0;
-  RefOf(chars)->length = length;
-  return chars;
-}
 
 // The length of text, but at most count.
 template <class T> std::size_t BoundedLength(T const* text, unsigned long count) {
@@ -79,45 +25,6 @@ template <class T> std::size_t BoundedLength(T const* text, unsigned long count)
     ++n;
   }
   return n;
-}
-
-// The system runtime's printf into a new string of the exact size.
-template <class T> TString<T> PrintV(T const* format, va_list args) {
-  va_list probe;
-  va_copy(probe, args);
-  int const length = StringChars::FormattedLength(format, probe);
-  va_end(probe);
-  if (length <= 0) {
-    return TString<T>(TLength(0));
-  }
-  TString<T> result(TLength(static_cast<unsigned long>(length)));
-  StringChars::FormatInto(result.Buffer(), static_cast<std::size_t>(length) + 1, format, args);
-  result.SetEnd(-1);
-  return result;
-}
-
-template <class T> TString<T> Print(T const* format, ...) {
-  va_list args;
-  va_start(args, format);
-  TString<T> result = PrintV(format, args);
-  va_end(args);
-  return result;
-}
-
-// Pieces of a list such as "wav|aif", without the empty ones.
-template <class T, class F> bool AnyListedExtension(T const* list, F matches) {
-  T const* piece = list;
-  while (*piece) {
-    T const* end = piece;
-    while (*end && *end != '|') {
-      ++end;
-    }
-    if (end > piece && matches(piece, static_cast<std::size_t>(end - piece))) {
-      return true;
-    }
-    piece = *end ? end + 1 : end;
-  }
-  return false;
 }
 
 } // namespace
@@ -166,7 +73,10 @@ template <class T> TStringRef* TString<T>::DuplicateBuffer(unsigned long minLeng
   TStringRef* ref = RefOf(chars);
   std::memcpy(chars, m_chars, old->capacity);
   ref->length = old->length;
-  __atomic_sub_fetch(&old->refCount, 1, __ATOMIC_ACQ_REL);
+  // Called on a buffer this string alone holds, the old one goes.
+  if (__atomic_sub_fetch(&old->refCount, 1, __ATOMIC_ACQ_REL) == 0) {
+    NH_Heap::FreeMem(old);
+  }
   m_chars = chars;
   return ref;
 }
@@ -180,7 +90,9 @@ template <class T> TStringRef* TString<T>::ReallocBuffer(long size) {
     std::memcpy(chars, m_chars, length * sizeof(T));
     chars[length] = 0;
     RefOf(chars)->length = length;
-    __atomic_sub_fetch(&old->refCount, 1, __ATOMIC_ACQ_REL);
+    if (__atomic_sub_fetch(&old->refCount, 1, __ATOMIC_ACQ_REL) == 0) {
+      NH_Heap::FreeMem(old);
+    }
     m_chars = chars;
     return RefOf(chars);
   }
@@ -664,10 +576,6 @@ template <class T> TString<T> TString<T>::Concatenate(T const* a, T const* b) {
 
 namespace {
 
-template <class T> T const* Search(T const* text, T const* find, bool caseSensitive) {
-  return caseSensitive ? StringChars::FindSub(text, find) : Stristr(text, find);
-}
-
 template <class T> T const* SearchChar(T const* text, T c, bool caseSensitive) {
   if (caseSensitive) {
     return StringChars::FindChar(text, c);
@@ -713,7 +621,8 @@ template <class T> long TString<T>::FindLast(T const* text, bool caseSensitive) 
     return static_cast<long>(GetLength());
   }
   T const* last = nullptr;
-  for (T const* p = StringChars::FindSub(m_chars, text); p; p = StringChars::FindSub(p + 1, text)) {
+  for (T const* p = StringChars::FindSub(m_chars, text); p;
+       p = StringChars::FindSub(StringChars::Next(p), text)) {
     last = p;
   }
   return PositionIn(m_chars, last);
@@ -749,7 +658,7 @@ long TString<T>::Find(T const* text, long start, bool caseSensitive, bool wholeW
     if (!*p) {
       break;
     }
-    p = Search(p + 1, text, caseSensitive);
+    p = Search(caseSensitive ? StringChars::Next(p) : p + 1, text, caseSensitive);
   }
   return -1;
 }
@@ -1332,261 +1241,6 @@ template <class T> TString<T>& TString<T>::Inverse() {
     std::reverse(m_chars, m_chars + GetLength());
   }
   return *this;
-}
-
-// ---------------------------------------------------------------------------
-// Formatting, hashing, replacement
-
-template <class T> TString<T>& TString<T>::Format(T const* format, ...) {
-  va_list args;
-  va_start(args, format);
-  FormatV(format, args);
-  va_end(args);
-  return *this;
-}
-
-template <class T> TString<T>& TString<T>::FormatV(T const* format, va_list args) {
-  TString const result = PrintV(format, args);
-  return result.IsEmpty() ? Clear() : (*this = result);
-}
-
-template <class T> TString<T>& TString<T>::Format(int size, T const* format, ...) {
-  va_list args;
-  va_start(args, format);
-  FormatV(size, format, args);
-  va_end(args);
-  return *this;
-}
-
-// Formats apart first: the arguments may point into this very buffer.
-template <class T> TString<T>& TString<T>::FormatV(int size, T const* format, va_list args) {
-  if (size < 0) {
-    size = 0;
-  }
-  TString const result = PrintV(format, args);
-  std::size_t const length = std::min<std::size_t>(result.GetLength(), size);
-  EnsureBufferSize(static_cast<unsigned long>(size));
-  std::memcpy(m_chars, result.m_chars, length * sizeof(T));
-  SetLength(length);
-  return *this;
-}
-
-template <class T> TString<T>& TString<T>::SetNiceInteger() {
-  std::size_t const length = GetLength();
-  if (length < 4) {
-    return *this;
-  }
-  std::size_t const grouped = length + (length - 1) / 3;
-  T* chars = NewChars<T>(RoundBytes((grouped + 1ULL) * sizeof(T)));
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (i > 0 && (length - i) % 3 == 0) {
-      chars[out++] = ' ';
-    }
-    chars[out++] = m_chars[i];
-  }
-  chars[out] = 0;
-  RefOf(chars)->length = out;
-  TakeOver(chars);
-  return *this;
-}
-
-template <class T> TString<T>& TString<T>::AddCount(long value, long maxValue, T const* format) {
-  static constexpr auto kDefault = Ascii<T>("(%s)");
-  T digits[80];
-  IntToString(static_cast<int>(value), digits, GetNumDigitsOf(maxValue), 0);
-  TString const suffix = Print(format ? format : kDefault.chars, digits);
-  return Append(suffix);
-}
-
-template <class T>
-TString<T>& TString<T>::Randomize(TRandomizer& random, int minLength, int maxLength,
-                                  T const* alphabet) {
-  static constexpr auto kDefault =
-      Ascii<T>("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-  Clear();
-  if (maxLength < minLength) {
-    return *this;
-  }
-  T const* letters = alphabet ? alphabet : kDefault.chars;
-  unsigned long const count = static_cast<unsigned long>(StringChars::Length(letters));
-  if (!count) {
-    return *this;
-  }
-  long long const spread = static_cast<long long>(maxLength) - minLength + 1;
-  long long const length =
-      minLength + static_cast<long long>(random.Get(static_cast<unsigned long>(spread)));
-  for (long long i = 0; i < length; ++i) {
-    Insert(kStringEnd, letters[random.Get(count)], 1);
-  }
-  return *this;
-}
-
-template <class T> unsigned long TString<T>::GetHashValue(bool caseSensitive) const {
-  unsigned char const* bytes = reinterpret_cast<unsigned char const*>(m_chars);
-  std::size_t const count = GetLength() * sizeof(T);
-  std::uint32_t h = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    int byte = bytes[i];
-    if (!caseSensitive) {
-      byte = std::toupper(byte);
-    }
-    h = (h << 2) ^
-        static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(byte)));
-  }
-  return h;
-}
-
-template <class T>
-long TString<T>::Replace(T const* find, T const* replaceWith, bool caseSensitive, bool wholeWord,
-                         TReplaceConfirm confirm, void* user) {
-  std::size_t const findLength = StringChars::Length(find);
-  if (!findLength) {
-    return 0;
-  }
-  static constexpr auto kNothing = Ascii<T>("");
-  T const* replacement = replaceWith ? replaceWith : kNothing.chars;
-  unsigned long const replaceLength = static_cast<unsigned long>(StringChars::Length(replacement));
-  std::size_t const length = GetLength();
-  TString result;
-  std::size_t copied = 0;
-  std::size_t skip = 0;
-  std::size_t lastPosition = 0;
-  long count = 0;
-  long line = 0;
-  while (copied + skip <= length) {
-    T const* p = Search(m_chars + copied + skip, find, caseSensitive);
-    while (p && wholeWord && !IsWholeWord(m_chars, long(p - m_chars), long(findLength))) {
-      p = *p ? Search(p + 1, find, caseSensitive) : nullptr;
-    }
-    if (!p) {
-      break;
-    }
-    std::size_t const position = static_cast<std::size_t>(p - m_chars);
-    if (confirm) {
-      line += FindLineIndex(m_chars + lastPosition, long(position - lastPosition), nullptr);
-      long const column = FindOffsetFromStartOfLine(m_chars, long(position));
-      lastPosition = position;
-      if (!confirm(long(position), long(findLength), line, column, user)) {
-        skip = position - copied + findLength;
-        continue;
-      }
-    }
-    result.InsertMemory(kStringEnd, m_chars + copied,
-                        static_cast<unsigned long>(position - copied));
-    result.InsertMemory(kStringEnd, replacement, replaceLength);
-    ++count;
-    copied = position + findLength;
-    skip = 0;
-  }
-  if (count) {
-    result.InsertMemory(kStringEnd, m_chars + copied, static_cast<unsigned long>(length - copied));
-    *this = result;
-  }
-  return count;
-}
-
-// ---------------------------------------------------------------------------
-// Extensions
-
-// The last dot after the last separator, or -1.
-template <class T> long TString<T>::LastDotOfExtension() const {
-  T const* dot = StringChars::FindLastChar(m_chars, T('.'));
-  if (!dot) {
-    return -1;
-  }
-  long const position = long(dot - m_chars);
-  for (long i = static_cast<long>(GetLength()) - 1; i > position; --i) {
-    if (m_chars[i] == '\\' || m_chars[i] == '/') {
-      return -1;
-    }
-  }
-  return position;
-}
-
-// The current extension matches a listed one that begins with it, without case.
-template <class T> bool TString<T>::ExtensionMatches(std::size_t dot, T const* known) const {
-  if (!known || StringChars::FindChar(known, T('*'))) {
-    return true;
-  }
-  T const* extension = m_chars + dot + 1;
-  std::size_t const length = GetLength() - dot - 1;
-  if (!length) {
-    return true;
-  }
-  return AnyListedExtension(known, [extension, length](T const* piece, std::size_t size) {
-    return size >= length && StringChars::CompareNoCase(piece, extension, length) == 0;
-  });
-}
-
-template <class T> TString<T> TString<T>::GetExtension(T const* known) const {
-  long const dot = LastDotOfExtension();
-  if (dot < 0 || static_cast<unsigned long>(dot) + 1 >= GetLength()) {
-    return TString();
-  }
-  TString extension = GetFrom(static_cast<unsigned long>(dot) + 1);
-  if (!known) {
-    return extension;
-  }
-  std::size_t const length = extension.GetLength();
-  bool const listed =
-      AnyListedExtension(known, [&extension, length](T const* piece, std::size_t size) {
-        return size == length && StringChars::CompareNoCase(piece, extension.m_chars, length) == 0;
-      });
-  return listed ? extension : TString();
-}
-
-template <class T> TString<T>& TString<T>::RemoveExtension(T const* known) {
-  long const dot = LastDotOfExtension();
-  if (dot >= 1 && ExtensionMatches(static_cast<std::size_t>(dot), known)) {
-    KeepLeft(static_cast<unsigned long>(dot));
-  }
-  return *this;
-}
-
-// With a known list, the new extension counts as known too, so that a text
-// that already has it keeps a single one.
-template <class T> TString<T>& TString<T>::SetExtension(T const* newExtension, T const* known) {
-  if (IsEmpty()) {
-    return *this;
-  }
-  if (!newExtension) {
-    return RemoveExtension(known);
-  }
-  if (!known) {
-    TrimInt(Ascii<T>(".").chars, 4);
-  } else {
-    long const dot = LastDotOfExtension();
-    if (dot >= 1 &&
-        (ExtensionMatches(static_cast<std::size_t>(dot), known) ||
-         (*newExtension && ExtensionMatches(static_cast<std::size_t>(dot), newExtension)))) {
-      KeepLeft(static_cast<unsigned long>(dot));
-    }
-  }
-  if (*newExtension) {
-    EnsureLastCharIs(T('.'));
-    Append(newExtension);
-  }
-  return *this;
-}
-
-// ---------------------------------------------------------------------------
-
-TString<char> ByteSizeToString(double size) {
-  struct Unit {
-    double limit;
-    double scale;
-    char const* name;
-  };
-  static Unit const kUnits[] = {{1073741824.0, 1.0 / 1073741824.0, "GB"},
-                                {1048576.0, 1.0 / 1048576.0, "MB"},
-                                {1024.0, 1.0 / 1024.0, "KB"}};
-  for (Unit const& unit : kUnits) {
-    if (size >= unit.limit) {
-      return Print("%.2lf %s", size * unit.scale, unit.name);
-    }
-  }
-  return Print("%.2lf %s", size, "B");
 }
 
 template class TString<char>;

@@ -53,7 +53,7 @@ template <class T> struct TSubString {
 template <class T> struct TCharFilter {
   TCharFilter(T const* s, T r) : set(s), reserved{0, 0}, replacement(r) {}
   T const* set;
-  T reserved[2];
+  T reserved[2]; // not read by the strings
   T replacement;
 };
 

@@ -1,0 +1,98 @@
+// Internal to the strings: buffer allocation, literals of either width and the
+// runtime's printf into a new string, shared by the files of the string class.
+#ifndef FOUNDATION_TEXT_STRINGBUFFERS_H
+#define FOUNDATION_TEXT_STRINGBUFFERS_H
+
+#include "foundation/text/StringChars.h"
+#include "foundation/text/TString.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <new>
+
+namespace StringBuffers {
+
+// Heap blocks are sized in 32 bits: buffers stay well below that.
+inline constexpr std::size_t kMaxCapacity = 0xFFFFFF00u;
+
+// An ASCII literal as a text of either width.
+template <class T, std::size_t N> struct AsciiText {
+  constexpr explicit AsciiText(char const (&s)[N]) : chars() {
+    for (std::size_t i = 0; i < N; ++i) {
+      chars[i] = static_cast<T>(s[i]);
+    }
+  }
+  T chars[N];
+};
+template <class T, std::size_t N> constexpr AsciiText<T, N> Ascii(char const (&s)[N]) {
+  return AsciiText<T, N>(s);
+}
+
+inline std::size_t RoundBytes(unsigned long long n) {
+  if (n == 0) {
+    return 8;
+  }
+  unsigned long long const rounded = (n + 7) & ~7ULL;
+  if (rounded > kMaxCapacity) {
+    throw std::bad_alloc();
+  }
+  return static_cast<std::size_t>(rounded);
+}
+
+inline TStringRef* RefOf(void* chars) {
+  return static_cast<TStringRef*>(chars) - 1;
+}
+
+// A buffer of capacity bytes holding the empty text, count 1.
+template <class T> T* NewChars(std::size_t capacity) {
+  void* block = s_stringHeap->AllocMem(static_cast<unsigned long>(sizeof(TStringRef) + capacity));
+  if (!block) {
+    throw std::bad_alloc();
+  }
+  TStringRef* ref = static_cast<TStringRef*>(block);
+  ref->length = 0;
+  ref->capacity = capacity;
+  ref->refCount = 1;
+  T* chars = reinterpret_cast<T*>(ref + 1);
+  chars[0] = 0;
+  return chars;
+}
+
+template <class T> T* MakeChars(T const* text, std::size_t length) {
+  T* chars = NewChars<T>(RoundBytes((length + 1ULL) * sizeof(T)));
+  std::memcpy(chars, text, length * sizeof(T));
+  chars[length] = 0;
+  RefOf(chars)->length = length;
+  return chars;
+}
+
+// The system runtime's printf into a new string of the exact size.
+template <class T> TString<T> PrintV(T const* format, va_list args) {
+  va_list probe;
+  va_copy(probe, args);
+  int const length = StringChars::FormattedLength(format, probe);
+  va_end(probe);
+  if (length <= 0) {
+    return TString<T>(TLength(0));
+  }
+  TString<T> result(TLength(static_cast<unsigned long>(length)));
+  StringChars::FormatInto(result.Buffer(), static_cast<std::size_t>(length) + 1, format, args);
+  result.SetEnd(-1);
+  return result;
+}
+
+template <class T> TString<T> Print(T const* format, ...) {
+  va_list args;
+  va_start(args, format);
+  TString<T> result = PrintV(format, args);
+  va_end(args);
+  return result;
+}
+
+template <class T> T const* Search(T const* text, T const* find, bool caseSensitive) {
+  return caseSensitive ? StringChars::FindSub(text, find) : Stristr(text, find);
+}
+
+} // namespace StringBuffers
+
+#endif
