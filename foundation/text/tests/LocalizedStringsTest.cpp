@@ -146,6 +146,11 @@ TEST_F(LocalizedStrings, BuildStringFormatsWithTheArgumentsGiven) {
   TString<unsigned short> const wide("D:");
   EXPECT_EQ(std::string(BuildString(18019, wide)),
             "There is not enough disk space on partition D:.");
+  EXPECT_EQ(std::string(BuildString(18019, L"E:")),
+            "There is not enough disk space on partition E:.");
+  // Static strings and germs pass as their texts.
+  EXPECT_EQ(std::string(BuildString(18019, TStaticString("F:"))),
+            "There is not enough disk space on partition F:.");
 
   std::vector<char> const file = ReadFile("english.str");
   ASSERT_TRUE(NotifyStringTable(AsTable(file), file.size()));
