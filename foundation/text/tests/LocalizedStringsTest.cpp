@@ -60,7 +60,10 @@ TEST_F(LocalizedStrings, BuiltInTextsWithoutTable) {
   // Texts that only string files carry, and that the test program's resources
   // lack, fall back to the marker.
   EXPECT_STREQ(GetStaticString(18032), "***");
-  EXPECT_STREQ(GetStaticString(18032), "***");
+  // Then the program module's own texts, loaded once and kept.
+  char const* moduleText = GetStaticString(30001);
+  EXPECT_STREQ(moduleText, "Text of the program module");
+  EXPECT_EQ(GetStaticString(30001), moduleText);
 }
 
 TEST_F(LocalizedStrings, LooksUpTheStringFile) {
