@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,6 +57,37 @@ TEST(NewHeapHooks, AllSevenEntriesAreTakenOver) {
   EXPECT_EQ(GetNewHeapHookCount(), 7);
   EnsureNewHeap again;
   EXPECT_EQ(GetNewHeapHookCount(), 7);
+  HMODULE crt = GetModuleHandleA("msvcrt");
+  struct Entry {
+    char const* name;
+    void* hook;
+  } const entries[] = {{"malloc", reinterpret_cast<void*>(&NHHookMalloc)},
+                       {"free", reinterpret_cast<void*>(&NHHookFree)},
+                       {"_msize", reinterpret_cast<void*>(&NHGetBlockSize)}};
+  for (Entry const& e : entries) {
+    unsigned char const* code = reinterpret_cast<unsigned char const*>(GetProcAddress(crt, e.name));
+    ASSERT_NE(code, nullptr) << e.name;
+    // The entry jumps straight to the hook.
+#ifdef _WIN64
+    void* target = nullptr;
+    std::memcpy(&target, code + 6, sizeof target);
+    EXPECT_EQ(code[0], 0xFF);
+    EXPECT_EQ(code[1], 0x25);
+#else
+    std::int32_t displacement = 0;
+    std::memcpy(&displacement, code + 1, sizeof displacement);
+    void* target = const_cast<unsigned char*>(code + 5 + displacement);
+    EXPECT_EQ(code[0], 0xE9);
+#endif
+    EXPECT_EQ(target, e.hook) << e.name;
+    // And the code page is no longer writable.
+    MEMORY_BASIC_INFORMATION info;
+    ASSERT_NE(VirtualQuery(code, &info, sizeof info), 0u);
+    EXPECT_EQ(info.Protect & (PAGE_EXECUTE_READWRITE | PAGE_READWRITE | PAGE_WRITECOPY |
+                              PAGE_EXECUTE_WRITECOPY),
+              0u)
+        << e.name;
+  }
 }
 
 TEST(NewHeapHooks, RuntimeAllocationsComeFromTheThreadsDefaultHeap) {

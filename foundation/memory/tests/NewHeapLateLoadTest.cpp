@@ -91,6 +91,43 @@ TEST(NewHeapLateLoad, BlocksFromBeforeTheTakeoverStayUsable) {
   crt.free(empty);
 }
 
+// The program asks for a default heap without a lock (it runs one thread); a
+// second request only complains.
+TEST(NewHeapLateLoad, SingleThreadedProgramGetsAnUnlockedDefaultHeap) {
+  HMODULE bascor = LoadLibraryA("Bascor.dll");
+  ASSERT_NE(bascor, nullptr);
+  auto find = [bascor](char const* name) {
+    return reinterpret_cast<void*>(GetProcAddress(bascor, name));
+  };
+  typedef void (*Complaint)(char const*, char const*);
+  auto construct = reinterpret_cast<void (*)(void*, int)>(find("_ZN11InitNewHeapC1Ei"));
+  auto setComplaint = reinterpret_cast<void (*)(Complaint)>(
+      find("_ZN11InitNewHeap19SetComplaintHandlerEPFvPKcS1_E"));
+  auto defaultHeap = reinterpret_cast<void* (*)()>(find("_Z14GetDefaultHeapv"));
+  auto isMultithreaded =
+      reinterpret_cast<int (*)(void const*)>(find("_ZNK8NH_AHeap15IsMultithreadedEv"));
+  ASSERT_NE(construct, nullptr);
+  ASSERT_NE(setComplaint, nullptr);
+  ASSERT_NE(defaultHeap, nullptr);
+  ASSERT_NE(isMultithreaded, nullptr);
+  EXPECT_EQ(isMultithreaded(defaultHeap()), 1);
+  static int s_complaints;
+  setComplaint([](char const*, char const*) { ++s_complaints; });
+  char first[8];
+  char second[8];
+  construct(first, 0);
+  EXPECT_EQ(s_complaints, 0);
+  EXPECT_EQ(isMultithreaded(defaultHeap()), 0);
+  construct(second, 1);
+  EXPECT_EQ(s_complaints, 1);
+  EXPECT_EQ(isMultithreaded(defaultHeap()), 0);
+  setComplaint(nullptr);
+  Runtime crt;
+  for (int i = 0; i < 1000; ++i) {
+    crt.free(crt.realloc(crt.malloc(static_cast<std::size_t>(i) * 7 + 1), 3000));
+  }
+}
+
 // Last: after this no block of any heap is freed again in this process.
 TEST(NewHeapLateLoad, BypassFreeingOfAllHeapsStopsEveryFree) {
   HMODULE bascor = LoadLibraryA("Bascor.dll");
