@@ -1645,6 +1645,10 @@ void* NH_HeapOneSize::Alloc() {
 }
 
 void* NH_HeapOneSize::AllocMem(unsigned long size) {
+  // More than one region can hold would make a new page set forever.
+  if (size > Granularity() - sizeof(NH_OneSizePageSet)) {
+    return nullptr;
+  }
   Lock();
   NH_OneSizePageSet* set = reinterpret_cast<NH_OneSizePageSet*>(m_pageSets);
   for (;;) {

@@ -418,6 +418,7 @@ TEST(NH_HeapOneSize, ElementsAreReusedAndEmptyPageSetsReleased) {
 #endif
   NH_HeapOneSize tiny(1, 0, nullptr);
   EXPECT_GE(tiny.GetElementSize(), 4u);
+  EXPECT_EQ(tiny.AllocMem(70000), nullptr);
   void* a = heap.Alloc();
   void* b = heap.Alloc();
   EXPECT_NE(a, b);
