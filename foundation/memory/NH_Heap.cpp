@@ -1217,6 +1217,9 @@ void* NH_Heap::ReallocBig(NH_AltBlock* alt, std::size_t size, int zero) {
     if (have - need >= kMinChunk) {
       SplitChunk(chunk, need);
     }
+    if (zero && size > oldSize) {
+      std::memset(reinterpret_cast<char*>(alt + 1) + oldSize, 0, size - oldSize);
+    }
     alt->size = size;
     return alt + 1;
   }

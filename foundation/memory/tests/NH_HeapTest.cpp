@@ -78,6 +78,11 @@ TEST(NH_Heap, ZeroFillHeapClearsEveryAllocationAndGrowth) {
     char* grown = static_cast<char*>(heap.Realloc(block, size + 3000, 0));
     EXPECT_TRUE(IsMemoryFilledWith(grown, size, 0xEE));
     EXPECT_TRUE(IsMemoryFilledWith(grown + size, 3000, 0));
+    // Shrunk and grown again within the same chunk or class.
+    std::memset(grown, 0xEE, size + 3000);
+    grown = static_cast<char*>(heap.Realloc(grown, size, 0));
+    grown = static_cast<char*>(heap.Realloc(grown, size + 8, 0));
+    EXPECT_TRUE(IsMemoryFilledWith(grown + size, 8, 0)) << size;
     NH_Heap::FreeMem(grown);
   }
 }
