@@ -109,6 +109,36 @@ TEST(NH_Heap, EmptyOlderPageSetIsReleasedNewestIsKept) {
   NH_Heap::FreeMem(again);
 }
 
+TEST(NH_Heap, FullPageSetHandsItsTailToSmallerClasses) {
+  NH_Heap heap(0, nullptr);
+  std::uintptr_t const mask = ~static_cast<std::uintptr_t>(0xFFFF);
+  std::vector<void*> blocks;
+  blocks.push_back(heap.AllocMem(1000));
+  std::uintptr_t const firstRegion = Address(blocks[0]) & mask;
+  while ((Address(blocks.back()) & mask) == firstRegion) {
+    blocks.push_back(heap.AllocMem(1000));
+  }
+  // The rest of the full region (992 bytes on both targets) became free blocks
+  // of the largest classes that fit; the class of 960 bytes is one of them.
+  void* small = heap.AllocMem(960);
+  EXPECT_EQ(Address(small) & mask, firstRegion);
+  blocks.push_back(small);
+  int count = 0;
+  heap.ForEach([](void*, void* n) { ++*static_cast<int*>(n); }, &count);
+  EXPECT_EQ(count, static_cast<int>(blocks.size()));
+  for (void* block : blocks) {
+    NH_Heap::FreeMem(block);
+  }
+  count = 0;
+  heap.ForEach([](void*, void* n) { ++*static_cast<int*>(n); }, &count);
+  EXPECT_EQ(count, 0);
+  // The newest region, now empty, is carved again from its start.
+  void* again = heap.AllocMem(1000);
+  EXPECT_NE(Address(again) & mask, firstRegion);
+  EXPECT_TRUE(IsDynamicMemory(again));
+  NH_Heap::FreeMem(again);
+}
+
 TEST(NH_Heap, FreedBigNeighboursJoinInAnyOrder) {
   int const orders[][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
   for (auto const& order : orders) {
