@@ -1,81 +1,156 @@
-// Allocation speed of the named heaps against the system's process heap as the
-// baseline: small blocks freed at once, and a working set of mixed sizes freed
-// in a scrambled order.
+// The named heaps against the system's process heap (HeapAlloc) in the same
+// run: small-block churn (random sizes 8-512 bytes, allocated and freed in a
+// random order) and a mixed realloc workload, on one thread and on four
+// threads that each use a default heap of their own.
 #include "foundation/memory/NH_Heap.h"
+#include "foundation/memory/NH_HeapSwitcher.h"
 
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
 
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
+long const kChurnOps = 10000000;
+long const kReallocOps = 2000000;
+unsigned const kSlots = 4096;
+
+struct Xorshift {
+  unsigned state;
+  explicit Xorshift(unsigned seed) : state(seed | 1) {}
+  unsigned Next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  }
+};
+
+struct NamedHeapOps {
+  static bool const kNamed = true;
+  NH_Heap* heap = &NH_Heap::Default();
+  void* Alloc(unsigned long n) { return heap->AllocMem(n); }
+  void* Realloc(void* p, unsigned long n) {
+    return p == nullptr ? heap->AllocMem(n) : heap->Realloc(p, n, 0);
+  }
+  void Free(void* p) { NH_Heap::FreeMem(p); }
+};
+
+struct SystemHeapOps {
+  static bool const kNamed = false;
+  HANDLE heap = GetProcessHeap();
+  void* Alloc(unsigned long n) { return HeapAlloc(heap, 0, n); }
+  void* Realloc(void* p, unsigned long n) {
+    return p == nullptr ? HeapAlloc(heap, 0, n) : HeapReAlloc(heap, 0, p, n);
+  }
+  void Free(void* p) { HeapFree(heap, 0, p); }
+};
+
+template <class Ops> void FreeAll(Ops& ops, std::vector<void*>& slots) {
+  for (void* p : slots) {
+    if (p != nullptr) {
+      ops.Free(p);
+    }
+  }
+}
+
+template <class Ops> void Churn(Ops ops, long count, unsigned seed) {
+  std::vector<void*> slots(kSlots, nullptr);
+  Xorshift random(seed);
+  for (long i = 0; i < count; ++i) {
+    unsigned const r = random.Next();
+    void*& slot = slots[r % kSlots];
+    if (slot != nullptr) {
+      ops.Free(slot);
+      slot = nullptr;
+    } else {
+      slot = ops.Alloc(8 + (r >> 16) % 505);
+      static_cast<char*>(slot)[0] = 1;
+    }
+  }
+  FreeAll(ops, slots);
+}
+
+// Mostly small sizes, one in sixteen large enough to leave the size classes;
+// a fifth of the steps free the block instead.
+template <class Ops> void Reallocs(Ops ops, long count, unsigned seed) {
+  std::vector<void*> slots(kSlots, nullptr);
+  Xorshift random(seed);
+  for (long i = 0; i < count; ++i) {
+    unsigned const r = random.Next();
+    void*& slot = slots[r % kSlots];
+    unsigned long const size = (r >> 28) == 0 ? 1024 + (r >> 12) % 16384 : 8 + (r >> 12) % 1000;
+    if (slot != nullptr && (r >> 24) % 5 == 0) {
+      ops.Free(slot);
+      slot = nullptr;
+      continue;
+    }
+    slot = ops.Realloc(slot, size);
+    static_cast<char*>(slot)[size - 1] = 1;
+  }
+  FreeAll(ops, slots);
+}
+
+double Now() {
   LARGE_INTEGER f;
+  LARGE_INTEGER c;
   QueryPerformanceFrequency(&f);
-  return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-struct Ours {
-  void* Alloc(unsigned long size) { return NH_Heap::Default().AllocMem(size); }
-  void Free(void* block) { NH_Heap::FreeMem(block); }
-};
-
-struct System {
-  void* Alloc(unsigned long size) { return HeapAlloc(GetProcessHeap(), 0, size); }
-  void Free(void* block) { HeapFree(GetProcessHeap(), 0, block); }
-};
-
-template <class H> double PairsPerSecond(H heap) {
-  int const count = 2000000;
-  LARGE_INTEGER start;
-  LARGE_INTEGER end;
-  QueryPerformanceCounter(&start);
-  for (int i = 0; i < count; ++i) {
-    void* block = heap.Alloc(static_cast<unsigned long>(16 + (i & 127) * 4));
-    heap.Free(block);
+// Millions of operations per second over all threads, each doing `ops`.
+template <class Ops> double Run(int threads, long ops, bool churn) {
+  // The threads' heaps outlive the threads: whatever the runtime allocates for
+  // a thread while its heap is the default is freed only after the join.
+  std::vector<std::unique_ptr<NH_Heap>> heaps;
+  for (int t = 0; t < threads; ++t) {
+    heaps.emplace_back(new NH_Heap(0, "bench"));
   }
-  QueryPerformanceCounter(&end);
-  return count / Seconds(start, end);
-}
-
-template <class H> double MixedPerSecond(H heap) {
-  int const slots = 4096;
-  int const steps = 2000000;
-  std::vector<void*> live(slots, nullptr);
-  unsigned seed = 12345;
-  LARGE_INTEGER start;
-  LARGE_INTEGER end;
-  QueryPerformanceCounter(&start);
-  for (int i = 0; i < steps; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    unsigned const slot = (seed >> 8) % slots;
-    if (live[slot] != nullptr) {
-      heap.Free(live[slot]);
-    }
-    unsigned long const size =
-        (seed >> 20) % 16 == 0 ? 2000 + (seed >> 4) % 30000 : (seed >> 4) % 600;
-    live[slot] = heap.Alloc(size);
+  double const start = Now();
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    NH_Heap* heap = heaps[t].get();
+    workers.emplace_back([t, ops, churn, heap] {
+      NH_HeapSwitcher switcher(Ops::kNamed ? *heap : NH_Heap::Default());
+      if (churn) {
+        Churn(Ops(), ops, 12345u + t);
+      } else {
+        Reallocs(Ops(), ops, 777u + t);
+      }
+    });
   }
-  for (void* block : live) {
-    if (block != nullptr) {
-      heap.Free(block);
-    }
+  for (std::thread& w : workers) {
+    w.join();
   }
-  QueryPerformanceCounter(&end);
-  return steps / Seconds(start, end);
+  return threads * static_cast<double>(ops) / (Now() - start) / 1e6;
 }
 
 } // namespace
 
 int main() {
-  double const pairs = PairsPerSecond(Ours());
-  double const pairsBase = PairsPerSecond(System());
-  std::printf("heap-small-pairs %.2f M/s baseline(process heap) %.2f M/s ratio %.2f\n", pairs / 1e6,
-              pairsBase / 1e6, pairs / pairsBase);
-  double const mixed = MixedPerSecond(Ours());
-  double const mixedBase = MixedPerSecond(System());
-  std::printf("heap-mixed-steps %.2f M/s baseline(process heap) %.2f M/s ratio %.2f\n", mixed / 1e6,
-              mixedBase / 1e6, mixed / mixedBase);
+  struct Row {
+    char const* name;
+    bool churn;
+    long ops;
+  } const rows[] = {{"churn", true, kChurnOps}, {"realloc", false, kReallocOps}};
+  for (Row const& row : rows) {
+    double single = 0;
+    for (int threads : {1, 4}) {
+      double const named = Run<NamedHeapOps>(threads, row.ops, row.churn);
+      double const system = Run<SystemHeapOps>(threads, row.ops, row.churn);
+      std::printf("heap-%s %d thread(s): named %.2f Mops/s baseline(HeapAlloc) %.2f Mops/s "
+                  "ratio %.2f\n",
+                  row.name, threads, named, system, named / system);
+      if (threads == 1) {
+        single = named;
+      } else {
+        std::printf("heap-%s scaling 4 threads / 1 thread: %.2f\n", row.name, named / single);
+      }
+    }
+  }
   return 0;
 }

@@ -14,6 +14,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$prefix" ] || { echo "wine-run.sh: --prefix is required" >&2; exit 2; }
+prefix=$(realpath -m "$prefix")
 
 # The test command sets CARVOSSA_WINE_SESSION after starting Xvfb and one
 # wineserver for the whole run; alone, this script makes a session of its own.
