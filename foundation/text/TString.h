@@ -250,7 +250,7 @@ public:
   TString& StripAnyOf(T const* set);
   TString& ReplaceChar(T oldC, T newC);
   TString& ReplaceAnyOf(T const* set, T newC);
-  // Replaces the first occurrence, as it always has: callers depend on it.
+  // Replaces the last occurrence of oldC; nothing when there is none.
   TString& ReplaceLastChar(T oldC, T newC);
   TString& Replace(unsigned long pos, TLength n, T const* text);
   TString& Replace(unsigned long pos, TLength n, TString const& s);
@@ -322,8 +322,12 @@ private:
   explicit TString(TSubString<T> s) : m_chars(s.chars) {}
   explicit TString(int* chars) : m_chars(reinterpret_cast<T*>(chars)) {}
 
-  void AddRef() const { __atomic_fetch_add(&GetStringRef()->refCount, 1, __ATOMIC_RELAXED); }
-  bool IsShared() const { return __atomic_load_n(&GetStringRef()->refCount, __ATOMIC_ACQUIRE) > 1; }
+  // Counts change with plain instructions: a buffer and the strings sharing it
+  // belong to one thread at a time. The empty buffer is the exception, counted
+  // by every thread, so it always counts as shared and no count frees it.
+  void AddRef() const { ++GetStringRef()->refCount; }
+  bool IsShared() const { return GetStringRef()->refCount > 1 || m_chars == s_null.m_chars; }
+  static void DropRef(TStringRef* ref);
   void Release();
   void TakeOver(T* chars);
   TStringRef* ReallocBuffer(long size);
