@@ -771,9 +771,11 @@ void TString<T>::InsertMemory(unsigned long pos, void const* data, unsigned long
   MakeRoom(count);
   std::size_t const length = GetStringRef()->length;
   std::size_t const at = std::min<std::size_t>(pos, length);
-  std::memmove(m_chars + at + count, m_chars + at, (length - at + 1) * sizeof(T));
+  if (at < length) {
+    std::memmove(m_chars + at + count, m_chars + at, (length - at) * sizeof(T));
+  }
   std::memcpy(m_chars + at, data, count * sizeof(T));
-  GetStringRef()->length = length + count;
+  SetLength(length + count);
 }
 
 template <class T> void TString<T>::InsertRepeated(unsigned long pos, T c, unsigned long count) {
@@ -783,9 +785,11 @@ template <class T> void TString<T>::InsertRepeated(unsigned long pos, T c, unsig
   MakeRoom(count);
   std::size_t const length = GetStringRef()->length;
   std::size_t const at = std::min<std::size_t>(pos, length);
-  std::memmove(m_chars + at + count, m_chars + at, (length - at + 1) * sizeof(T));
+  if (at < length) {
+    std::memmove(m_chars + at + count, m_chars + at, (length - at) * sizeof(T));
+  }
   std::fill(m_chars + at, m_chars + at + count, c);
-  GetStringRef()->length = length + count;
+  SetLength(length + count);
 }
 
 template <class T>
@@ -840,7 +844,17 @@ template <class T> TString<T>& TString<T>::operator+=(TString const& s) {
 template <class T> TString<T>& TString<T>::operator+=(T const* text) {
   return Append(text);
 }
+// The commonest append: a private buffer with room takes the character
+// straight away.
 template <class T> TString<T>& TString<T>::operator+=(T c) {
+  TStringRef* ref = GetStringRef();
+  std::size_t const length = ref->length;
+  if (!IsShared() && ref->capacity > (length + 1) * sizeof(T)) {
+    m_chars[length] = c;
+    m_chars[length + 1] = 0;
+    ref->length = length + 1;
+    return *this;
+  }
   return Insert(kStringEnd, c, 1);
 }
 template <class T> TString<T>& TString<T>::Prepend(TString const& s) {
