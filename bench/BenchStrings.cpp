@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,17 +21,20 @@ double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
   return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
+template <class F> double Time1(F run) {
+  LARGE_INTEGER start;
+  LARGE_INTEGER end;
+  QueryPerformanceCounter(&start);
+  run();
+  QueryPerformanceCounter(&end);
+  return Seconds(start, end);
+}
+
 // The best of three runs, so that one disturbed run does not count.
 template <class F> double Time(F run) {
   double best = 1e30;
   for (int i = 0; i < 3; ++i) {
-    LARGE_INTEGER start;
-    LARGE_INTEGER end;
-    QueryPerformanceCounter(&start);
-    run();
-    QueryPerformanceCounter(&end);
-    double const s = Seconds(start, end);
-    best = s < best ? s : best;
+    best = std::min(best, Time1(run));
   }
   return best;
 }
@@ -69,6 +73,16 @@ template <class S> std::size_t Copy(std::vector<S> const& from, std::vector<S>& 
   for (int i = 0; i < kCount; ++i) {
     to[i] = from[i];
     sink += SizeOf(to[i]);
+  }
+  return sink;
+}
+
+// A suffix on each of the copies, which share their text with the originals.
+template <class S> std::size_t AppendToEach(std::vector<S>& strings) {
+  std::size_t sink = 0;
+  for (int i = 0; i < kCount; ++i) {
+    strings[i] += ".wav";
+    sink += SizeOf(strings[i]);
   }
   return sink;
 }
@@ -148,6 +162,16 @@ int main() {
   double const copyOurs = Time([&] { sink += Copy(ours, oursCopy); });
   double const copyBase = Time([&] { sink += Copy(base, baseCopy); });
   Report("copy-1M-short", copyOurs, copyBase);
+
+  double suffixOurs = 1e30;
+  double suffixBase = 1e30;
+  for (int i = 0; i < 3; ++i) {
+    Copy(ours, oursCopy);
+    Copy(base, baseCopy);
+    suffixOurs = std::min(suffixOurs, Time1([&] { sink += AppendToEach(oursCopy); }));
+    suffixBase = std::min(suffixBase, Time1([&] { sink += AppendToEach(baseCopy); }));
+  }
+  Report("append-to-1M-short", suffixOurs, suffixBase);
 
   double const appendOurs = Time([&] { sink += AppendStrings(ours); });
   double const appendBase = Time([&] { sink += AppendStrings(base); });

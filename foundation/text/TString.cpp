@@ -844,19 +844,6 @@ template <class T> TString<T>& TString<T>::operator+=(TString const& s) {
 template <class T> TString<T>& TString<T>::operator+=(T const* text) {
   return Append(text);
 }
-// The commonest append: a private buffer with room takes the character
-// straight away.
-template <class T> TString<T>& TString<T>::operator+=(T c) {
-  TStringRef* ref = GetStringRef();
-  std::size_t const length = ref->length;
-  if (!IsShared() && ref->capacity > (length + 1) * sizeof(T)) {
-    m_chars[length] = c;
-    m_chars[length + 1] = 0;
-    ref->length = length + 1;
-    return *this;
-  }
-  return Insert(kStringEnd, c, 1);
-}
 template <class T> TString<T>& TString<T>::Prepend(TString const& s) {
   return Insert(0, s, kStringEnd);
 }

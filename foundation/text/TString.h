@@ -210,7 +210,19 @@ public:
   TString& Append(T c, unsigned long count = 1);
   TString& operator+=(TString const& s);
   TString& operator+=(T const* text);
-  TString& operator+=(T c);
+  // The commonest append, compiled into the callers: a private buffer with
+  // room takes the character straight away.
+  TString& operator+=(T c) {
+    TStringRef* ref = GetStringRef();
+    std::size_t const length = ref->length;
+    if (IsShared() || ref->capacity <= (length + 1) * sizeof(T)) {
+      return Insert(kStringEnd, c, 1);
+    }
+    m_chars[length] = c;
+    m_chars[length + 1] = 0;
+    ref->length = length + 1;
+    return *this;
+  }
   TString& Prepend(TString const& s);
   TString& Prepend(T const* text);
   TString& Prepend(T c, unsigned long count = 1);
