@@ -95,6 +95,32 @@ template <class S> std::size_t AppendStrings(std::vector<S> const& pieces) {
   return SizeOf(all);
 }
 
+// With the room made first, only the appends themselves count.
+std::size_t AppendCharsReserved(AString*, int rounds) {
+  std::size_t sink = 0;
+  for (int r = 0; r < rounds; ++r) {
+    AString s;
+    s.EnsureBufferSize(1000);
+    for (int i = 0; i < 1000; ++i) {
+      s += 'x';
+    }
+    sink += s.GetLength();
+  }
+  return sink;
+}
+std::size_t AppendCharsReserved(std::string*, int rounds) {
+  std::size_t sink = 0;
+  for (int r = 0; r < rounds; ++r) {
+    std::string s;
+    s.reserve(1000);
+    for (int i = 0; i < 1000; ++i) {
+      s += 'x';
+    }
+    sink += s.size();
+  }
+  return sink;
+}
+
 template <class S> std::size_t AppendChars(int rounds) {
   std::size_t sink = 0;
   for (int r = 0; r < rounds; ++r) {
@@ -180,6 +206,11 @@ int main() {
   double const charsOurs = Time([&] { sink += AppendChars<AString>(2000); });
   double const charsBase = Time([&] { sink += AppendChars<std::string>(2000); });
   Report("append-chars-2000x1000", charsOurs, charsBase);
+  double const roomOurs =
+      Time([&] { sink += AppendCharsReserved(static_cast<AString*>(nullptr), 2000); });
+  double const roomBase =
+      Time([&] { sink += AppendCharsReserved(static_cast<std::string*>(nullptr), 2000); });
+  Report("append-chars-reserved", roomOurs, roomBase);
 
   // 10 MB of words, a rare one every few hundred characters.
   std::string text;
