@@ -360,7 +360,7 @@ template <class T> auto ArrayAdder(TArray<TString<T>>& out) {
 
 template <class T> auto ListAdder(TFlexList<LString<T>>& out) {
   return [&out](T const* piece, unsigned long length) {
-    out.Append(new LString<T>(piece, TLength(length)));
+    out.Append(new LString<T>(TString<T>(piece, TLength(length))));
   };
 }
 

@@ -30,7 +30,7 @@ std::vector<std::string> Pieces(TArray<AString> const& array) {
 std::vector<std::string> Pieces(TFlexList<LString<char>> const& list) {
   std::vector<std::string> pieces;
   for (LString<char>* e : list) {
-    pieces.emplace_back(e->c_str());
+    pieces.emplace_back(e->GetString().c_str());
   }
   return pieces;
 }
@@ -90,7 +90,7 @@ TEST(StringLists, ExplodeWideText) {
   TFlexList<LString<unsigned short>> list;
   ExplodeString(list, W(u"a;b"), W(u";"), false, false);
   ASSERT_EQ(list.GetCount(), 2);
-  EXPECT_TRUE(AreEqual(list.GetLast()->c_str(), W(u"b")));
+  EXPECT_TRUE(AreEqual(list.GetLast()->GetString().c_str(), W(u"b")));
 }
 
 TEST(StringLists, ExplodeAtWholeSeparator) {
@@ -145,17 +145,14 @@ TEST(StringLists, LinesAndBack) {
   EXPECT_TRUE(AreEqual(joined.c_str(), W(u"x+y")));
 }
 
-TEST(StringLists, LStringElementsShareTheirTextAndComeFromTheStringHeap) {
+TEST(StringLists, LStringElementsSortAsTheListAsks) {
   LString<char>* e = new LString<char>("Line");
-  EXPECT_EQ(s_stringHeap->GetBlockSize(e), sizeof(LString<char>));
   LString<char>* clone = static_cast<LString<char>*>(e->CreateClone(nullptr));
-  EXPECT_EQ(clone->c_str(), e->c_str());
-  clone->Append("s");
+  EXPECT_EQ(clone->GetString().c_str(), e->GetString().c_str());
+  clone->GetString().Append("s");
   EXPECT_STREQ(*clone, "Lines");
   EXPECT_STREQ(*e, "Line");
-
-  LString<char> lower("line");
-  EXPECT_NE(e->Compare(lower, 0), 0);
+  LString<char> const lower("line");
   EXPECT_LT(e->Compare(lower, 0), 0);
   EXPECT_EQ(e->Compare(lower, 1), 0);
   delete clone;
