@@ -1,14 +1,19 @@
-// Strings against std::string as the baseline: copies share the buffer (one
-// count change, no allocation) and appends grow by a tenth of the length.
+// Strings against std::string doing the same work in the same run: building,
+// copying and appending a million short strings, appending characters one at
+// a time, and finding and replacing every occurrence of a word in 10 MB.
 #include "foundation/text/TString.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
+
+typedef TString<char> AString;
 
 double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
   LARGE_INTEGER f;
@@ -16,7 +21,7 @@ double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
   return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-template <class F> double Time(F run) {
+template <class F> double Time1(F run) {
   LARGE_INTEGER start;
   LARGE_INTEGER end;
   QueryPerformanceCounter(&start);
@@ -25,26 +30,89 @@ template <class F> double Time(F run) {
   return Seconds(start, end);
 }
 
-template <class S> std::size_t CopyMany(S const& original, int rounds) {
-  std::vector<S> copies(64);
+// The best of three runs, so that one disturbed run does not count.
+template <class F> double Time(F run) {
+  double best = 1e30;
+  for (int i = 0; i < 3; ++i) {
+    best = std::min(best, Time1(run));
+  }
+  return best;
+}
+
+std::size_t SizeOf(AString const& s) {
+  return s.GetLength();
+}
+std::size_t SizeOf(std::string const& s) {
+  return s.size();
+}
+
+int const kCount = 1000000;
+
+// Short texts of 5 to 14 characters, as names and numbers are.
+std::vector<std::string> ShortTexts() {
+  std::vector<std::string> texts;
+  char buffer[32];
+  for (int i = 0; i < 4096; ++i) {
+    std::snprintf(buffer, sizeof buffer, "item%.*d", 1 + i % 10, i);
+    texts.emplace_back(buffer);
+  }
+  return texts;
+}
+
+template <class S> std::size_t Build(std::vector<std::string> const& texts, std::vector<S>& out) {
   std::size_t sink = 0;
-  for (int i = 0; i < rounds; ++i) {
-    copies[i & 63] = original;
-    sink += copies[(i * 7) & 63].size();
+  for (int i = 0; i < kCount; ++i) {
+    out[i] = S(texts[i & 4095].c_str());
+    sink += SizeOf(out[i]);
   }
   return sink;
 }
 
-struct Sized : TString<char> {
-  using TString<char>::TString;
-  using TString<char>::operator=;
-  std::size_t size() const { return GetLength(); }
-};
+template <class S> std::size_t Copy(std::vector<S> const& from, std::vector<S>& to) {
+  std::size_t sink = 0;
+  for (int i = 0; i < kCount; ++i) {
+    to[i] = from[i];
+    sink += SizeOf(to[i]);
+  }
+  return sink;
+}
 
-template <class S> std::size_t AppendMany(int rounds) {
+// A suffix on each of the copies, which share their text with the originals.
+template <class S> std::size_t AppendToEach(std::vector<S>& strings) {
+  std::size_t sink = 0;
+  for (int i = 0; i < kCount; ++i) {
+    strings[i] += ".wav";
+    sink += SizeOf(strings[i]);
+  }
+  return sink;
+}
+
+template <class S> std::size_t AppendStrings(std::vector<S> const& pieces) {
+  S all;
+  for (int i = 0; i < kCount; ++i) {
+    all += pieces[i];
+  }
+  return SizeOf(all);
+}
+
+// With the room made first, only the appends themselves count.
+std::size_t AppendCharsReserved(AString*, int rounds) {
   std::size_t sink = 0;
   for (int r = 0; r < rounds; ++r) {
-    S s;
+    AString s;
+    s.EnsureBufferSize(1000);
+    for (int i = 0; i < 1000; ++i) {
+      s += 'x';
+    }
+    sink += s.GetLength();
+  }
+  return sink;
+}
+std::size_t AppendCharsReserved(std::string*, int rounds) {
+  std::size_t sink = 0;
+  for (int r = 0; r < rounds; ++r) {
+    std::string s;
+    s.reserve(1000);
     for (int i = 0; i < 1000; ++i) {
       s += 'x';
     }
@@ -53,25 +121,109 @@ template <class S> std::size_t AppendMany(int rounds) {
   return sink;
 }
 
+template <class S> std::size_t AppendChars(int rounds) {
+  std::size_t sink = 0;
+  for (int r = 0; r < rounds; ++r) {
+    S s;
+    for (int i = 0; i < 1000; ++i) {
+      s += 'x';
+    }
+    sink += SizeOf(s);
+  }
+  return sink;
+}
+
+std::size_t FindAll(AString const& text, char const* word) {
+  std::size_t count = 0;
+  for (long p = text.Find(word, 0); p >= 0; p = text.Find(word, p + 1)) {
+    ++count;
+  }
+  return count;
+}
+std::size_t FindAll(std::string const& text, char const* word) {
+  std::size_t count = 0;
+  for (std::size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+std::size_t ReplaceAll(AString text, char const* word, char const* with) {
+  text.Replace(word, with);
+  return text.GetLength();
+}
+// The same one pass: pieces appended to a new text.
+std::size_t ReplaceAll(std::string const& text, char const* word, char const* with) {
+  std::string result;
+  std::size_t const length = std::strlen(word);
+  std::size_t copied = 0;
+  for (std::size_t p = text.find(word); p != std::string::npos; p = text.find(word, copied)) {
+    result.append(text, copied, p - copied);
+    result += with;
+    copied = p + length;
+  }
+  result.append(text, copied, std::string::npos);
+  return result.size();
+}
+
 void Report(char const* name, double ours, double base) {
-  std::printf("%s %.2f ms baseline(std::string) %.2f ms ratio %.2f\n", name, ours * 1000,
+  std::printf("%-22s %8.2f ms  baseline(std::string) %8.2f ms  ratio %.2f\n", name, ours * 1000,
               base * 1000, base / ours);
 }
 
 } // namespace
 
 int main() {
-  std::string const text(200, 'a');
-  Sized const shared(text.c_str());
   std::size_t sink = 0;
-  int const copies = 2000000;
-  double const copyOurs = Time([&] { sink += CopyMany(shared, copies); });
-  double const copyBase = Time([&] { sink += CopyMany(text, copies); });
-  Report("copy-200-chars", copyOurs, copyBase);
+  std::vector<std::string> const texts = ShortTexts();
 
-  int const appends = 2000;
-  double const appendOurs = Time([&] { sink += AppendMany<Sized>(appends); });
-  double const appendBase = Time([&] { sink += AppendMany<std::string>(appends); });
-  Report("append-1000-chars", appendOurs, appendBase);
+  std::vector<AString> ours(kCount);
+  std::vector<std::string> base(kCount);
+  double const buildOurs = Time([&] { sink += Build(texts, ours); });
+  double const buildBase = Time([&] { sink += Build(texts, base); });
+  Report("build-1M-short", buildOurs, buildBase);
+
+  std::vector<AString> oursCopy(kCount);
+  std::vector<std::string> baseCopy(kCount);
+  double const copyOurs = Time([&] { sink += Copy(ours, oursCopy); });
+  double const copyBase = Time([&] { sink += Copy(base, baseCopy); });
+  Report("copy-1M-short", copyOurs, copyBase);
+
+  double suffixOurs = 1e30;
+  double suffixBase = 1e30;
+  for (int i = 0; i < 3; ++i) {
+    Copy(ours, oursCopy);
+    Copy(base, baseCopy);
+    suffixOurs = std::min(suffixOurs, Time1([&] { sink += AppendToEach(oursCopy); }));
+    suffixBase = std::min(suffixBase, Time1([&] { sink += AppendToEach(baseCopy); }));
+  }
+  Report("append-to-1M-short", suffixOurs, suffixBase);
+
+  double const appendOurs = Time([&] { sink += AppendStrings(ours); });
+  double const appendBase = Time([&] { sink += AppendStrings(base); });
+  Report("append-1M-short", appendOurs, appendBase);
+
+  double const charsOurs = Time([&] { sink += AppendChars<AString>(2000); });
+  double const charsBase = Time([&] { sink += AppendChars<std::string>(2000); });
+  Report("append-chars-2000x1000", charsOurs, charsBase);
+  double const roomOurs =
+      Time([&] { sink += AppendCharsReserved(static_cast<AString*>(nullptr), 2000); });
+  double const roomBase =
+      Time([&] { sink += AppendCharsReserved(static_cast<std::string*>(nullptr), 2000); });
+  Report("append-chars-reserved", roomOurs, roomBase);
+
+  // 10 MB of words, a rare one every few hundred characters.
+  std::string text;
+  for (int i = 0; text.size() < 10 * 1024 * 1024; ++i) {
+    text += (i % 50 == 0) ? "needle " : "lorem ipsum ";
+  }
+  AString const big(text.c_str());
+  double const findOurs = Time([&] { sink += FindAll(big, "needle"); });
+  double const findBase = Time([&] { sink += FindAll(text, "needle"); });
+  Report("find-10MB", findOurs, findBase);
+
+  double const replaceOurs = Time([&] { sink += ReplaceAll(big, "ipsum", "IPSUM!"); });
+  double const replaceBase = Time([&] { sink += ReplaceAll(text, "ipsum", "IPSUM!"); });
+  Report("replace-10MB", replaceOurs, replaceBase);
   return sink == 1 ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/text/TString.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,25 @@ template <class T> T* FindLastNoCase(T const* text, T const* find) {
   return last;
 }
 
+// Whether the runtime's current multibyte code page has lead bytes. The
+// answer is kept for the code page last asked about, so that a search costs
+// one query of the code page rather than one lead-byte test per character.
+bool RuntimeHasLeadBytes() {
+  static std::atomic<int> s_codePage{-1};
+  static std::atomic<bool> s_leadBytes{true};
+  int const codePage = _getmbcp();
+  if (s_codePage.load(std::memory_order_acquire) != codePage) {
+    bool lead = false;
+    for (unsigned int c = 0x80; c <= 0xFF && !lead; ++c) {
+      lead = _ismbblead(c) != 0;
+    }
+    s_leadBytes.store(lead, std::memory_order_relaxed);
+    s_codePage.store(codePage, std::memory_order_release);
+    return lead;
+  }
+  return s_leadBytes.load(std::memory_order_relaxed);
+}
+
 } // namespace
 
 namespace StringChars {
@@ -73,6 +93,10 @@ std::size_t Length(unsigned short const* text) {
 char const* FindSub(char const* text, char const* find) {
   if (!*find) {
     return text;
+  }
+  if (!RuntimeHasLeadBytes()) {
+    // Every byte is a character: no match can start on a trail byte.
+    return std::strstr(text, find);
   }
   std::size_t const length = std::strlen(find);
   for (char const* p = text; *p;) {

@@ -1,6 +1,9 @@
 #include "foundation/text/StringUtilities.h"
 
+#include "foundation/core/TArray.h"
+#include "foundation/core/TFlexList.h"
 #include "foundation/memory/NH_Heap.h"
+#include "foundation/text/LString.h"
 #include "foundation/text/StringChars.h"
 
 #include <algorithm>
@@ -267,6 +270,128 @@ template <class T> void TimeText(T* dest, long milliseconds, int precise) {
 }
 
 long s_lineFeedsSinceText = 0;
+
+bool IsBlank(unsigned short c) {
+  return c == ' ' || c == '\t';
+}
+
+// Adds the piece [begin, end), trimmed of blanks and TABs when asked; empty
+// pieces only with keepEmpty.
+template <class T, class Add>
+void AddPiece(T const* begin, T const* end, bool trim, bool keepEmpty, Add add) {
+  if (trim) {
+    while (begin < end && IsBlank(static_cast<unsigned short>(*begin))) {
+      ++begin;
+    }
+    while (end > begin && IsBlank(static_cast<unsigned short>(end[-1]))) {
+      --end;
+    }
+  }
+  if (end > begin || keepEmpty) {
+    add(begin, static_cast<unsigned long>(end - begin));
+  }
+}
+
+template <class T, class Add>
+void Explode(T const* text, T const* separators, bool trim, bool keepEmpty, Add add) {
+  if (!text || !*text) {
+    return;
+  }
+  if (!separators || !*separators) {
+    for (T const* p = text; *p;) {
+      T const* end = p + StringChars::Length(p);
+      AddPiece(p, end, trim, keepEmpty, add);
+      p = end + 1;
+    }
+    return;
+  }
+  T const* p = text;
+  for (;;) {
+    if (!keepEmpty) {
+      while (*p && StringChars::InSet(separators, *p)) {
+        ++p;
+      }
+      if (!*p) {
+        return;
+      }
+    }
+    T const* end = p;
+    while (*end && !StringChars::InSet(separators, *end)) {
+      ++end;
+    }
+    AddPiece(p, end, trim, keepEmpty, add);
+    if (!*end) {
+      return;
+    }
+    p = end + 1;
+    if (!*p) {
+      // A final separator ends an empty last piece.
+      AddPiece(p, p, trim, keepEmpty, add);
+      return;
+    }
+  }
+}
+
+template <class T, class Add>
+void ExplodeWhole(T const* text, T const* separator, bool trim, bool keepEmpty, Add add) {
+  if (!text) {
+    return;
+  }
+  T const* textEnd = text + StringChars::Length(text);
+  if (!separator || !*separator) {
+    AddPiece(text, textEnd, trim, keepEmpty, add);
+    return;
+  }
+  std::size_t const separatorLength = StringChars::Length(separator);
+  T const* p = text;
+  for (T const* found = StringChars::FindSub(p, separator); found;
+       found = StringChars::FindSub(p, separator)) {
+    AddPiece(p, found, trim, keepEmpty, add);
+    p = found + separatorLength;
+  }
+  AddPiece(p, textEnd, trim, false, add);
+}
+
+template <class T> auto ArrayAdder(TArray<TString<T>>& out) {
+  return [&out](T const* piece, unsigned long length) {
+    out.Append(TString<T>(piece, TLength(length)));
+  };
+}
+
+template <class T> auto ListAdder(TFlexList<LString<T>>& out) {
+  return [&out](T const* piece, unsigned long length) {
+    out.Append(new LString<T>(TString<T>(piece, TLength(length))));
+  };
+}
+
+template <class T>
+TString<T> Join(TArray<TString<T>> const& lines, T const* separator, bool separatorAtEnd) {
+  static T const kLineEnd[] = {'\r', '\n', 0};
+  if (!separator) {
+    separator = kLineEnd;
+  }
+  unsigned long const separatorLength = static_cast<unsigned long>(StringChars::Length(separator));
+  int const count = lines.GetNumBusySlots();
+  unsigned long long total = 0;
+  for (TString<T> const& line : lines) {
+    total += line.GetLength() + separatorLength;
+  }
+  TString<T> result;
+  if (total > kStringEnd) {
+    throw std::bad_alloc();
+  }
+  result.EnsureBufferSize(static_cast<unsigned long>(total));
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) {
+      result.Append(separator, separatorLength);
+    }
+    result.Append(lines[i]);
+  }
+  if (separatorAtEnd && !result.IsEmpty()) {
+    result.Append(separator, separatorLength);
+  }
+  return result.IsEmpty() ? TString<T>() : result;
+}
 
 void PrintLineFeeds(int lines) {
   if (lines > s_lineFeedsSinceText) {
@@ -555,4 +680,54 @@ void printf_nl(int linesBefore, int linesAfter, char const* format, ...) {
     s_lineFeedsSinceText = 0;
   }
   PrintLineFeeds(linesAfter);
+}
+
+void ExplodeString(TArray<TString<char>>& out, char const* text, char const* separators, bool trim,
+                   bool keepEmpty) {
+  out.Clear();
+  Explode(text, separators, trim, keepEmpty, ArrayAdder(out));
+}
+void ExplodeString(TArray<TString<unsigned short>>& out, unsigned short const* text,
+                   unsigned short const* separators, bool trim, bool keepEmpty) {
+  out.Clear();
+  Explode(text, separators, trim, keepEmpty, ArrayAdder(out));
+}
+void ExplodeString(TFlexList<LString<char>>& out, char const* text, char const* separators,
+                   bool trim, bool keepEmpty) {
+  out.Clear();
+  Explode(text, separators, trim, keepEmpty, ListAdder(out));
+}
+void ExplodeString(TFlexList<LString<unsigned short>>& out, unsigned short const* text,
+                   unsigned short const* separators, bool trim, bool keepEmpty) {
+  out.Clear();
+  Explode(text, separators, trim, keepEmpty, ListAdder(out));
+}
+void ExplodeStringEx(TArray<TString<char>>& out, char const* text, char const* separator, bool trim,
+                     bool keepEmpty) {
+  out.Clear();
+  ExplodeWhole(text, separator, trim, keepEmpty, ArrayAdder(out));
+}
+void ExplodeStringEx(TArray<TString<unsigned short>>& out, unsigned short const* text,
+                     unsigned short const* separator, bool trim, bool keepEmpty) {
+  out.Clear();
+  ExplodeWhole(text, separator, trim, keepEmpty, ArrayAdder(out));
+}
+
+void TextToStringArray(TString<char> const& text, TArray<TString<char>>& out, bool trim,
+                       bool keepEmpty) {
+  ExplodeString(out, text.c_str(), "\r\n", trim, keepEmpty);
+}
+void TextToStringArray(TString<unsigned short> const& text, TArray<TString<unsigned short>>& out,
+                       bool trim, bool keepEmpty) {
+  static unsigned short const kLineEnds[] = {'\r', '\n', 0};
+  ExplodeString(out, text.c_str(), kLineEnds, trim, keepEmpty);
+}
+
+TString<char> StringArrayToText(TArray<TString<char>> const& lines, char const* separator,
+                                bool separatorAtEnd) {
+  return Join(lines, separator, separatorAtEnd);
+}
+TString<unsigned short> StringArrayToText(TArray<TString<unsigned short>> const& lines,
+                                          unsigned short const* separator, bool separatorAtEnd) {
+  return Join(lines, separator, separatorAtEnd);
 }

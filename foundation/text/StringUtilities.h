@@ -8,6 +8,10 @@
 #include "foundation/BascorApi.h"
 #include "foundation/text/TString.h"
 
+template <class T> class TArray;
+template <class T> class TFlexList;
+template <class T> class LString;
+
 // Identical character by character (8-bit without case: the multibyte
 // comparison of the runtime).
 BASCOR_API bool AreEqual(char const* a, char const* b);
@@ -82,6 +86,39 @@ BASCOR_API unsigned long GetHashValue(char const* text, long length, unsigned lo
                                       bool caseSensitive);
 BASCOR_API unsigned long GetHashValue(unsigned short const* text, long length, unsigned long modulo,
                                       bool caseSensitive);
+
+// Empties out, then splits text at every character of separators. Without
+// keepEmpty, runs of separators count as one and empty pieces are dropped;
+// with it, every separator ends a piece, a final one included ("a," gives "a"
+// and ""). trim removes blanks and TABs around each piece. With an empty
+// separator set, text is a list of pieces each ended by a NUL, the list ended
+// by a second NUL.
+BASCOR_API void ExplodeString(TArray<TString<char>>& out, char const* text, char const* separators,
+                              bool trim, bool keepEmpty);
+BASCOR_API void ExplodeString(TArray<TString<unsigned short>>& out, unsigned short const* text,
+                              unsigned short const* separators, bool trim, bool keepEmpty);
+BASCOR_API void ExplodeString(TFlexList<LString<char>>& out, char const* text,
+                              char const* separators, bool trim, bool keepEmpty);
+BASCOR_API void ExplodeString(TFlexList<LString<unsigned short>>& out, unsigned short const* text,
+                              unsigned short const* separators, bool trim, bool keepEmpty);
+// Splits at every occurrence of the whole separator; a null or empty one
+// leaves text whole. The piece after the last separator is never added empty.
+BASCOR_API void ExplodeStringEx(TArray<TString<char>>& out, char const* text, char const* separator,
+                                bool trim, bool keepEmpty);
+BASCOR_API void ExplodeStringEx(TArray<TString<unsigned short>>& out, unsigned short const* text,
+                                unsigned short const* separator, bool trim, bool keepEmpty);
+// Lines: every carriage return and every line feed ends a piece.
+BASCOR_API void TextToStringArray(TString<char> const& text, TArray<TString<char>>& out, bool trim,
+                                  bool keepEmpty);
+BASCOR_API void TextToStringArray(TString<unsigned short> const& text,
+                                  TArray<TString<unsigned short>>& out, bool trim, bool keepEmpty);
+// The lines joined by separator (carriage return and line feed when null);
+// with separatorAtEnd a non-empty result ends with one too.
+BASCOR_API TString<char> StringArrayToText(TArray<TString<char>> const& lines,
+                                           char const* separator, bool separatorAtEnd);
+BASCOR_API TString<unsigned short> StringArrayToText(TArray<TString<unsigned short>> const& lines,
+                                                     unsigned short const* separator,
+                                                     bool separatorAtEnd);
 
 // Every run of decimal digits is one number (a minus sign only separates); the
 // array comes from the default heap: free it with NH_Heap::FreeMem.

@@ -47,13 +47,25 @@ template <class T> long TString<T>::RoundBufferSize(long n) {
   return n <= 0 ? 8 : static_cast<long>(RoundBytes(static_cast<unsigned long long>(n)));
 }
 
+// Threads that drop empty strings at the same time may lose count changes of
+// the empty buffer, so its count may reach 0 while strings still use it: only
+// the empty string itself frees it, when the library unloads.
+template <class T> void TString<T>::DropRef(TStringRef* ref) {
+  if (--ref->refCount == 0 && ref != s_null.GetStringRef()) {
+    NH_Heap::FreeMem(ref);
+  }
+}
+
 template <class T> void TString<T>::Release() {
   if (!m_chars) {
     return;
   }
-  TStringRef* ref = GetStringRef();
-  if (__atomic_sub_fetch(&ref->refCount, 1, __ATOMIC_ACQ_REL) == 0) {
-    NH_Heap::FreeMem(ref);
+  if (this == &s_null) {
+    if (--GetStringRef()->refCount == 0) {
+      NH_Heap::FreeMem(GetStringRef());
+    }
+  } else {
+    DropRef(GetStringRef());
   }
   m_chars = nullptr;
 }
@@ -74,9 +86,7 @@ template <class T> TStringRef* TString<T>::DuplicateBuffer(unsigned long minLeng
   std::memcpy(chars, m_chars, old->capacity);
   ref->length = old->length;
   // Called on a buffer this string alone holds, the old one goes.
-  if (__atomic_sub_fetch(&old->refCount, 1, __ATOMIC_ACQ_REL) == 0) {
-    NH_Heap::FreeMem(old);
-  }
+  DropRef(old);
   m_chars = chars;
   return ref;
 }
@@ -90,9 +100,7 @@ template <class T> TStringRef* TString<T>::ReallocBuffer(long size) {
     std::memcpy(chars, m_chars, length * sizeof(T));
     chars[length] = 0;
     RefOf(chars)->length = length;
-    if (__atomic_sub_fetch(&old->refCount, 1, __ATOMIC_ACQ_REL) == 0) {
-      NH_Heap::FreeMem(old);
-    }
+    DropRef(old);
     m_chars = chars;
     return RefOf(chars);
   }
@@ -763,9 +771,11 @@ void TString<T>::InsertMemory(unsigned long pos, void const* data, unsigned long
   MakeRoom(count);
   std::size_t const length = GetStringRef()->length;
   std::size_t const at = std::min<std::size_t>(pos, length);
-  std::memmove(m_chars + at + count, m_chars + at, (length - at + 1) * sizeof(T));
+  if (at < length) {
+    std::memmove(m_chars + at + count, m_chars + at, (length - at) * sizeof(T));
+  }
   std::memcpy(m_chars + at, data, count * sizeof(T));
-  GetStringRef()->length = length + count;
+  SetLength(length + count);
 }
 
 template <class T> void TString<T>::InsertRepeated(unsigned long pos, T c, unsigned long count) {
@@ -775,9 +785,11 @@ template <class T> void TString<T>::InsertRepeated(unsigned long pos, T c, unsig
   MakeRoom(count);
   std::size_t const length = GetStringRef()->length;
   std::size_t const at = std::min<std::size_t>(pos, length);
-  std::memmove(m_chars + at + count, m_chars + at, (length - at + 1) * sizeof(T));
+  if (at < length) {
+    std::memmove(m_chars + at + count, m_chars + at, (length - at) * sizeof(T));
+  }
   std::fill(m_chars + at, m_chars + at + count, c);
-  GetStringRef()->length = length + count;
+  SetLength(length + count);
 }
 
 template <class T>
@@ -831,9 +843,6 @@ template <class T> TString<T>& TString<T>::operator+=(TString const& s) {
 }
 template <class T> TString<T>& TString<T>::operator+=(T const* text) {
   return Append(text);
-}
-template <class T> TString<T>& TString<T>::operator+=(T c) {
-  return Insert(kStringEnd, c, 1);
 }
 template <class T> TString<T>& TString<T>::Prepend(TString const& s) {
   return Insert(0, s, kStringEnd);
@@ -1064,7 +1073,7 @@ template <class T> TString<T>& TString<T>::ReplaceAnyOf(T const* set, T newC) {
 }
 
 template <class T> TString<T>& TString<T>::ReplaceLastChar(T oldC, T newC) {
-  long const position = FindFirst(oldC, true);
+  long const position = FindLast(oldC, true);
   if (position >= 0) {
     CopyBeforeWrite();
     m_chars[position] = newC;

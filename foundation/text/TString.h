@@ -210,7 +210,19 @@ public:
   TString& Append(T c, unsigned long count = 1);
   TString& operator+=(TString const& s);
   TString& operator+=(T const* text);
-  TString& operator+=(T c);
+  // The commonest append, compiled into the callers: a private buffer with
+  // room takes the character straight away.
+  TString& operator+=(T c) {
+    TStringRef* ref = GetStringRef();
+    std::size_t const length = ref->length;
+    if (IsShared() || ref->capacity <= (length + 1) * sizeof(T)) {
+      return Insert(kStringEnd, c, 1);
+    }
+    m_chars[length] = c;
+    m_chars[length + 1] = 0;
+    ref->length = length + 1;
+    return *this;
+  }
   TString& Prepend(TString const& s);
   TString& Prepend(T const* text);
   TString& Prepend(T c, unsigned long count = 1);
@@ -250,7 +262,7 @@ public:
   TString& StripAnyOf(T const* set);
   TString& ReplaceChar(T oldC, T newC);
   TString& ReplaceAnyOf(T const* set, T newC);
-  // Replaces the first occurrence, as it always has: callers depend on it.
+  // Replaces the last occurrence of oldC; nothing when there is none.
   TString& ReplaceLastChar(T oldC, T newC);
   TString& Replace(unsigned long pos, TLength n, T const* text);
   TString& Replace(unsigned long pos, TLength n, TString const& s);
@@ -322,8 +334,12 @@ private:
   explicit TString(TSubString<T> s) : m_chars(s.chars) {}
   explicit TString(int* chars) : m_chars(reinterpret_cast<T*>(chars)) {}
 
-  void AddRef() const { __atomic_fetch_add(&GetStringRef()->refCount, 1, __ATOMIC_RELAXED); }
-  bool IsShared() const { return __atomic_load_n(&GetStringRef()->refCount, __ATOMIC_ACQUIRE) > 1; }
+  // Counts change with plain instructions: a buffer and the strings sharing it
+  // belong to one thread at a time. The empty buffer is the exception, counted
+  // by every thread, so it always counts as shared and no count frees it.
+  void AddRef() const { ++GetStringRef()->refCount; }
+  bool IsShared() const { return GetStringRef()->refCount > 1 || m_chars == s_null.m_chars; }
+  static void DropRef(TStringRef* ref);
   void Release();
   void TakeOver(T* chars);
   TStringRef* ReallocBuffer(long size);

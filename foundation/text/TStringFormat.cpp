@@ -1,8 +1,10 @@
 #include "foundation/text/TString.h"
 
+#include "foundation/core/TArray.h"
 #include "foundation/core/TRandomizer.h"
 #include "foundation/text/StringBuffers.h"
 #include "foundation/text/StringChars.h"
+#include "foundation/text/StringUtilities.h"
 #include "foundation/text/TextPositions.h"
 #include "foundation/time/ValueFormatting.h"
 
@@ -15,18 +17,15 @@ using namespace StringBuffers;
 
 namespace {
 
-// Pieces of a list such as "wav|aif", without the empty ones.
+// Whether one of the extensions of a list such as "wav|aif" matches.
 template <class T, class F> bool AnyListedExtension(T const* list, F matches) {
-  T const* piece = list;
-  while (*piece) {
-    T const* end = piece;
-    while (*end && *end != '|') {
-      ++end;
-    }
-    if (end > piece && matches(piece, static_cast<std::size_t>(end - piece))) {
+  static constexpr auto kBar = Ascii<T>("|");
+  TArray<TString<T>> extensions;
+  ExplodeString(extensions, list, kBar.chars, false, false);
+  for (TString<T> const& extension : extensions) {
+    if (matches(extension.c_str(), static_cast<std::size_t>(extension.GetLength()))) {
       return true;
     }
-    piece = *end ? end + 1 : end;
   }
   return false;
 }

@@ -201,8 +201,10 @@ TEST(TStringEdit, StrippingAndReplacingCharacters) {
   AString const banana("banana");
   AString copy(banana);
   copy.ReplaceLastChar('a', 'x');
-  EXPECT_STREQ(copy, "bxnana");
+  EXPECT_STREQ(copy, "bananx");
   EXPECT_STREQ(banana, "banana");
+  EXPECT_STREQ(AString("a.b.c").ReplaceLastChar('.', '/'), "a.b/c");
+  EXPECT_STREQ(AString("abc").ReplaceLastChar('z', 'x'), "abc");
 
   EXPECT_STREQ(AString("abcdef").Replace(1, TLength(2), "XYZ"), "aXYZdef");
   EXPECT_STREQ(AString("abc").Replace(5, TLength(2), "!"), "abc!");

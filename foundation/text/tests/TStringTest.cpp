@@ -308,9 +308,11 @@ TEST(TString, ObjectsComeFromTheStringHeap) {
   delete q;
 }
 
-// Every thread takes and drops references to the shared empty buffer.
+// Every thread takes and drops references to the shared empty buffer. Its
+// count is not kept atomically, so it may drift, but the buffer stays the
+// one empty text of every thread and is never changed or freed.
 TEST(TString, EmptyStringsAcrossThreads) {
-  std::size_t const before = Count(AString::s_null);
+  char const* const empty = AString::s_null.c_str();
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([] {
@@ -318,11 +320,60 @@ TEST(TString, EmptyStringsAcrossThreads) {
         AString a;
         AString b(a);
         b.Clear();
+        a += 'x';
+        EXPECT_STREQ(a, "x");
       }
     });
   }
   for (std::thread& t : threads) {
     t.join();
   }
-  EXPECT_EQ(Count(AString::s_null), before);
+  EXPECT_EQ(AString::s_null.c_str(), empty);
+  EXPECT_EQ(AString::s_null.GetLength(), 0u);
+  EXPECT_EQ(AString::s_null[0], 0);
+  EXPECT_EQ(Capacity(AString::s_null), 8u);
+}
+
+// A count of the empty buffer that lost changes must neither free it nor let
+// a string write into it.
+TEST(TString, EmptyBufferSurvivesALostCount) {
+  std::size_t& count = AString::s_null.GetStringRef()->refCount;
+  std::size_t const saved = count;
+  count = 0;
+  {
+    AString a;
+    EXPECT_EQ(count, 1u);
+    a.Append("text");
+    EXPECT_STREQ(a, "text");
+    AString b;
+    b.Buffer()[0] = 0;
+    EXPECT_NE(b.c_str(), AString::s_null.c_str());
+    AString c;
+    c.SetEnd(0);
+    c.EnsureBufferSize(20);
+    EXPECT_NE(c.c_str(), AString::s_null.c_str());
+    AString d;
+    d.Clear();
+  }
+  EXPECT_EQ(count, 0u);
+  {
+    AString const e;
+    EXPECT_EQ(e.c_str(), AString::s_null.c_str());
+  }
+  EXPECT_STREQ(AString::s_null, "");
+  EXPECT_EQ(Capacity(AString::s_null), 8u);
+  count = saved;
+
+  TString<unsigned short>& wide = TString<unsigned short>::s_null;
+  std::size_t& wideCount = wide.GetStringRef()->refCount;
+  std::size_t const wideSaved = wideCount;
+  wideCount = 0;
+  {
+    TString<unsigned short> w;
+    w += static_cast<unsigned short>('w');
+    EXPECT_EQ(w[0], 'w');
+  }
+  EXPECT_EQ(wide[0], 0);
+  EXPECT_EQ(wide.GetLength(), 0u);
+  wideCount = wideSaved;
 }
