@@ -215,7 +215,15 @@ void TTaggedOutputStream::SetValue(char const* text, char const* name, int index
   if (!text) {
     text = "";
   }
-  SetBinary(text, static_cast<int>(std::strlen(text) + 1), name, index);
+  unsigned long const bytes = static_cast<unsigned long>(std::strlen(text)) + 1;
+  // Untagged, a string carries no size: the reader finds its end by the NUL.
+  if (!m_useTags) {
+    if (Reserve(bytes)) {
+      Stream.WriteData(text, bytes);
+    }
+    return;
+  }
+  SetBinary(text, static_cast<int>(bytes), name, index);
 }
 
 void TTaggedOutputStream::SetValue(unsigned short const* text, char const* name, int index) {
@@ -227,7 +235,14 @@ void TTaggedOutputStream::SetValue(unsigned short const* text, char const* name,
   while (text[length]) {
     ++length;
   }
-  SetBinary(text, static_cast<int>(2 * (length + 1)), name, index);
+  unsigned long const bytes = 2 * (length + 1);
+  if (!m_useTags) {
+    if (Reserve(bytes)) {
+      Stream.WriteData(text, bytes);
+    }
+    return;
+  }
+  SetBinary(text, static_cast<int>(bytes), name, index);
 }
 
 void TTaggedOutputStream::SetBinary(void const* data, int size, char const* name, int index) {
