@@ -400,6 +400,21 @@ void TTaggedInputStream::ForEachGroup(bool (*callback)(TTaggedInputStream*, char
   }
 }
 
+unsigned long TTaggedInputStream::CountEntries() const {
+  if (!m_useTags) {
+    unsigned long const position = Stream.GetCurrentPosition();
+    return position < Stream.GetSize() ? Stream.GetSize() - position : 0;
+  }
+  unsigned long count = 0;
+  if (IsGroup(CurrentGroup)) {
+    for (unsigned long node = FirstChild(CurrentGroup); node != 0 && IsNode(node);
+         node = NextSibling(node)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 bool TTaggedInputStream::operator==(TTaggedInputStream const& other) const {
   return GetSize() == other.GetSize() &&
          (GetSize() == 0 || std::memcmp(GetStart(), other.GetStart(), GetSize()) == 0);

@@ -214,6 +214,10 @@ public:
   void ForEachGroup(bool (*callback)(TTaggedInputStream*, char const* name, int count, long param),
                     long param);
 
+  // The children of the current group, or untagged the bytes left to read:
+  // a stored element count beyond it cannot be true.
+  unsigned long CountEntries() const;
+
   char* GetStart() const { return Stream.GetStart(); }
   unsigned long GetSize() const { return Stream.GetCurrentPosition(); }
   bool operator==(TTaggedInputStream const& other) const;
