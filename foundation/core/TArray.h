@@ -45,7 +45,7 @@ public:
       at = m_count;
     }
     void* slot = InsertSlot(nullptr, at);
-    return *new (slot) T(static_cast<T&&>(copy));
+    return *::new (slot) T(static_cast<T&&>(copy));
   }
   T& Add(T const& value) { return Insert(value, m_count); }
   T& Append(T const& value) { return Insert(value, m_count); }
