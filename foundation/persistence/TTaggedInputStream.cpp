@@ -1,7 +1,9 @@
 #include "foundation/core/Checksums.h"
+#include "foundation/files/TFile.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/persistence/TaggedLayout.h"
+#include "foundation/system/TException.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,8 +33,25 @@ TTaggedInputStream::TTaggedInputStream(bool useTags, void* data, long size, bool
   }
 }
 
+TTaggedInputStream::TTaggedInputStream(bool useTags, TFileName const& name, bool autoDelete)
+    : TTaggedStream(useTags), Stream(nullptr, 0), m_slotMemory(nullptr), m_autoDelete(autoDelete),
+      m_forceRecreate(false) {
+  m_memory = &Stream;
+  m_slots = s_noSlots;
+  unsigned int size = 0;
+  void* data = TFile::LoadFile(name, &size, nullptr, false);
+  Stream.SetInputMemory(data, size);
+  if (Init(size, true) != eHeaderGood) {
+    // The caller never gets this memory: it is freed whatever autoDelete says.
+    m_autoDelete = true;
+    FreeMemory();
+    ThrowDamaged();
+  }
+}
+
 void TTaggedInputStream::ThrowDamaged() {
-  throw static_cast<int>(kDamagedFileMessage);
+  TExceptionThrower(false).SetAndThrow(TResMess(kDamagedFileMessage));
+  throw TException();
 }
 
 TTaggedInputStream::~TTaggedInputStream() {

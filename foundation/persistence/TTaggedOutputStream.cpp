@@ -1,8 +1,12 @@
 #include "foundation/core/Checksums.h"
+#include "foundation/files/TFile.h"
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/persistence/TaggedLayout.h"
+#include "foundation/system/TException.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -10,12 +14,27 @@ unsigned long const kGrowth = 32000;
 // Room for the padding before a node, after its name and before its data.
 unsigned long const kPaddings = 3 + 3 + 3;
 
+std::uint64_t GroupKey(unsigned long parent, char const* name, unsigned long length) {
+  std::uint64_t hash = 14695981039346656037ull ^ parent;
+  for (unsigned long i = 0; i < length; ++i) {
+    hash = (hash ^ static_cast<unsigned char>(name[i])) * 1099511628211ull;
+  }
+  return hash;
+}
+
 } // namespace
 
+struct TTaggedOutputStream::TGroupIndex {
+  std::unordered_multimap<std::uint64_t, unsigned long> nodes;
+};
+
 TTaggedOutputStream::TTaggedOutputStream(bool useTags, char const* typeName, bool autoDelete)
-    : TTaggedStream(useTags), Stream(kGrowth, autoDelete, eLittleEndian), m_closedSize(0),
-      m_closed(false), m_failed(false) {
+    : TTaggedStream(useTags), Stream(kGrowth, autoDelete, eLittleEndian), m_groups(nullptr),
+      m_closedSize(0), m_closed(false), m_failed(false) {
   m_memory = &Stream;
+  if (useTags) {
+    m_groups = new TGroupIndex;
+  }
   if (!typeName) {
     typeName = "";
   }
@@ -44,14 +63,30 @@ TTaggedOutputStream::TTaggedOutputStream(bool useTags, char const* typeName, boo
   m_limit = Stream.GetCurrentPosition();
 }
 
-TTaggedOutputStream::~TTaggedOutputStream() {}
+TTaggedOutputStream::~TTaggedOutputStream() {
+  delete m_groups;
+}
 
 bool TTaggedOutputStream::Reserve(unsigned long bytes) {
   unsigned long const position = Stream.GetCurrentPosition();
   if (position <= Stream.GetSize() && Stream.GetSize() - position >= bytes) {
     return true;
   }
-  if (bytes > 0xFFFFFFFFUL - position || Stream.ReserveSpace(bytes) != position + bytes) {
+  if (bytes > 0xFFFFFFFFUL - position) {
+    m_failed = true;
+    return false;
+  }
+  // The memory stream grows by a fixed step; a document of many megabytes
+  // would be copied over and over. Doubling the buffer keeps the
+  // copies linear, and the bytes written are the same.
+  unsigned long const ahead = std::max(bytes, Stream.GetSize());
+  if (ahead > bytes && ahead <= 0xFFFFFFFFUL - position &&
+      Stream.ReserveSpace(ahead) == position + ahead) {
+    Stream.SetCurrentPosition(position);
+    return true;
+  }
+  Stream.SetCurrentPosition(position);
+  if (Stream.ReserveSpace(bytes) != position + bytes) {
     Stream.SetCurrentPosition(position);
     m_failed = true;
     return false;
@@ -90,16 +125,25 @@ bool TTaggedOutputStream::DescendOne(TTaggedStream& stream, char const* name, in
 }
 
 bool TTaggedOutputStream::Descend(char const* name, int index) {
-  // Only a group of that name is taken: a value of the same name must not be
-  // written into as if it were one.
-  unsigned long const found = FindChild(name, index, 0, eGroupNode);
-  if (found) {
-    CurrentGroup = found;
-    return true;
+  if (!IsGroup(CurrentGroup)) {
+    return false;
   }
+  // Only a group of that name is taken: a value of the same name must not be
+  // written into as if it were one. The writer makes one group per name and
+  // parent, so the index finds what a walk over the children would.
   char full[tagged::kNameBuffer];
   unsigned long const length = tagged::MakeName(full, name, index, false);
-  if (!IsGroup(CurrentGroup) || !Reserve(tagged::kGroupHead + length + 1 + kPaddings)) {
+  std::uint64_t const key = GroupKey(CurrentGroup, full, length);
+  auto const range = m_groups->nodes.equal_range(key);
+  for (auto it = range.first; it != range.second; ++it) {
+    unsigned long const group = it->second;
+    if (Parent(group) == CurrentGroup &&
+        std::memcmp(GetStart() + group + tagged::kGroupHead, full, length + 1) == 0) {
+      CurrentGroup = group;
+      return true;
+    }
+  }
+  if (!Reserve(tagged::kGroupHead + length + 1 + kPaddings)) {
     return false;
   }
   unsigned long const node = Stream.Align(4);
@@ -111,6 +155,7 @@ bool TTaggedOutputStream::Descend(char const* name, int index) {
   SetU32(node + 12, 0);
   SetU32(node + 16, 0);
   Link(node);
+  m_groups->nodes.emplace(key, node);
   CurrentGroup = node;
   m_limit = Stream.GetCurrentPosition();
   return true;
@@ -278,6 +323,26 @@ void TTaggedOutputStream::CloseWriting() {
   SetU32(8, static_cast<std::uint32_t>(size));
   m_closed = true;
   m_closedSize = size;
+}
+
+void TTaggedOutputStream::SaveAs(TFileName const& name, bool checkDiskSpace, bool hidden) {
+  CloseWriting();
+  if (m_failed) {
+    // Saving what fitted would replace a whole document with part of it.
+    TExceptionThrower(false).SetAndThrow(TResMess(18036));
+    return;
+  }
+  if (checkDiskSpace) {
+    bool ok = false;
+    TFileName const folder = name.GetPath();
+    double const space = TFile::GetDiskSpace(folder, nullptr, &ok);
+    if (ok && space < static_cast<double>(GetSize())) {
+      TFile::ThrowExceptionIfFullDisk(112, name);
+    }
+  }
+  // SaveFile writes a file of its own and puts it in place only when it is
+  // complete, so a failed save leaves the previous document intact.
+  TFile::SaveFile(name, GetStart(), static_cast<unsigned int>(GetSize()), nullptr, hidden);
 }
 
 bool TTaggedOutputStream::operator==(TTaggedOutputStream const& other) const {

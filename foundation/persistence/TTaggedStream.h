@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+class TFileName;
+
 class BASCOR_API TTaggedStream {
 public:
   // Copies the root and the current group, nothing else.
@@ -88,6 +90,8 @@ public:
   // current. With autoDelete false the buffer outlives the stream.
   TTaggedOutputStream(bool useTags, char const* typeName, bool autoDelete = true);
   ~TTaggedOutputStream();
+  TTaggedOutputStream(TTaggedOutputStream const&) = delete;
+  TTaggedOutputStream& operator=(TTaggedOutputStream const&) = delete;
 
   // Makes the child group current, creating it when the current group has no
   // group of that name. A name with "/" is a path.
@@ -132,6 +136,12 @@ public:
   // Pads the end to a multiple of 4 and fills in the CRC and the size. Done
   // again when more has been written since.
   void CloseWriting();
+  // Closes and saves the whole buffer as the file name. The previous file
+  // stays as it was until the new one is complete; a stream that could not
+  // get memory for all it was given is refused (message 18036), and with
+  // checkDiskSpace a disk with too little room raises before anything is
+  // written.
+  void SaveAs(TFileName const& name, bool checkDiskSpace = true, bool hidden = false);
 
   // False once a write could not get memory: such a stream is incomplete and
   // must not be saved.
@@ -158,6 +168,10 @@ private:
   void EndValue(unsigned long node, unsigned long dataPosition, bool big);
   template <class T> void SetNumber(T value, char const* name, int index, int alignment);
 
+  // The groups made so far, by parent and name, so that descending costs
+  // the same however many groups a parent already holds.
+  struct TGroupIndex;
+  TGroupIndex* m_groups;
   unsigned long m_closedSize;
   bool m_closed;
   bool m_failed;
@@ -169,6 +183,9 @@ public:
   // does not match.
   enum { kDamagedFileMessage = 18032 };
 
+  // Loads the whole file and checks its size and CRC; a file that fails the
+  // check raises message 18032 and its memory is freed.
+  TTaggedInputStream(bool useTags, TFileName const& name, bool autoDelete = true);
   // Over a block of size bytes (freed to the default heap at destruction when
   // autoDelete is set); no size or CRC check. Fewer than 13 bytes throw.
   TTaggedInputStream(bool useTags, void* data, long size, bool autoDelete);
