@@ -326,7 +326,9 @@ void TTaggedOutputStream::CloseWriting() {
 }
 
 void TTaggedOutputStream::SaveAs(TFileName const& name, bool checkDiskSpace, bool hidden) {
-  CloseWriting();
+  if (!m_failed) {
+    CloseWriting();
+  }
   if (m_failed) {
     // Saving what fitted would replace a whole document with part of it.
     TExceptionThrower(false).SetAndThrow(TResMess(18036));

@@ -161,6 +161,25 @@ TEST(TTaggedFile, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(in.GetValue(0, "v"), 1);
 }
 
+TEST(TTaggedFile, IncompleteDocumentIsNotSaved) {
+  FileTestFolder folder;
+  TTaggedOutputStream first(true, "T");
+  first.SetValue(1, "v");
+  first.SaveAs(folder.Name("doc"), false, false);
+  std::string const before = folder.ReadBytes("doc");
+
+  // A value that does not fit below the 4 GB limit of positions is refused,
+  // and so is the document that lacks it.
+  TTaggedOutputStream out(true, "T");
+  unsigned long const end = out.Stream.GetCurrentPosition();
+  out.Stream.SetCurrentPosition(0xFFFFFFF0UL);
+  out.SetValue(1.0, "too far");
+  out.Stream.SetCurrentPosition(end);
+  EXPECT_FALSE(out.IsComplete());
+  EXPECT_THROW(out.SaveAs(folder.Name("doc"), false, false), TException);
+  EXPECT_EQ(folder.ReadBytes("doc"), before);
+}
+
 TEST(TTaggedFile, MutatedFilesWithMatchingCrcOpenSafely) {
   FileTestFolder folder;
   std::vector<unsigned char> const golden = ReadTestFile("values.bin");
