@@ -89,8 +89,10 @@ TEST(TTaggedFile, GoldenFilesOfBothByteOrdersOpen) {
   TTaggedInputStream be(true, TFileName(TestDataPath("values-be.bin").c_str()), true);
   EXPECT_EQ(be.GetValue(0.0, "d"), 1.5);
   EXPECT_EQ(be.GetValue(static_cast<short>(0), "s"), 0x1234);
-  TTaggedInputStream untagged(false, TFileName(TestDataPath("untagged.bin").c_str()), true);
-  EXPECT_EQ(untagged.GetValue(0, ""), 7);
+  for (char const* file : {"untagged.bin", "untagged-be.bin"}) {
+    TTaggedInputStream untagged(false, TFileName(TestDataPath(file).c_str()), true);
+    EXPECT_EQ(untagged.GetValue(0, ""), 7) << file;
+  }
 }
 
 TEST(TTaggedFile, DamagedHeadersAreRefusedWithMessage18032) {

@@ -139,8 +139,8 @@ void ReadEverything(TTaggedInputStream& in) {
 }
 
 TEST(TTaggedStreamFuzz, MutatedGoldenBlocks) {
-  char const* const files[] = {"values.bin", "values-be.bin", "reordered.bin", "simple.bin",
-                               "untagged.bin"};
+  char const* const files[] = {"values.bin", "values-be.bin", "reordered.bin",
+                               "simple.bin", "untagged.bin",  "untagged-be.bin"};
   TRandom random(20261214);
   TGuardedBlock guarded;
   ASSERT_TRUE(guarded.IsValid());

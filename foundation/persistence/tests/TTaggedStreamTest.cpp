@@ -122,23 +122,26 @@ TEST(TTaggedStream, ReaderFollowsTheLinksNotThePositions) {
 }
 
 TEST(TTaggedStream, UntaggedReaderTakesValuesInOrder) {
-  Block block(ReadTestFile("untagged.bin"));
-  TTaggedInputStream in(false, block.Data(), block.Size(), false);
-  EXPECT_STREQ(in.TypeName.c_str(), "U");
-  EXPECT_EQ(in.GetValue(0, "any"), 7);
-  EXPECT_EQ(in.GetValue(false, "any"), true);
-  EXPECT_EQ(in.GetValue(static_cast<short>(0), "any"), 0x1234);
-  EXPECT_STREQ(in.GetValue("", "any").c_str(), "hi");
-  ASSERT_EQ(in.GetBinarySize("any"), 2);
-  unsigned char bytes[2] = {};
-  EXPECT_EQ(in.GetBinary(bytes, nullptr, 0, "any"), 2);
-  EXPECT_EQ(bytes[0], 0xab);
-  EXPECT_EQ(bytes[1], 0xcd);
-  EXPECT_TRUE(in.MoveDown("any"));
-  EXPECT_EQ(in.GetValue(0.0, "any"), 1.5);
-  // Past the end: the default, not bytes from beyond the block.
-  EXPECT_EQ(in.GetValue(-3, "any"), -3);
-  EXPECT_EQ(in.GetBinarySize("any"), 0);
+  for (char const* file : {"untagged.bin", "untagged-be.bin"}) {
+    SCOPED_TRACE(file);
+    Block block(ReadTestFile(file));
+    TTaggedInputStream in(false, block.Data(), block.Size(), false);
+    EXPECT_STREQ(in.TypeName.c_str(), "U");
+    EXPECT_EQ(in.GetValue(0, "any"), 7);
+    EXPECT_EQ(in.GetValue(false, "any"), true);
+    EXPECT_EQ(in.GetValue(static_cast<short>(0), "any"), 0x1234);
+    EXPECT_STREQ(in.GetValue("", "any").c_str(), "hi");
+    ASSERT_EQ(in.GetBinarySize("any"), 2);
+    unsigned char bytes[2] = {};
+    EXPECT_EQ(in.GetBinary(bytes, nullptr, 0, "any"), 2);
+    EXPECT_EQ(bytes[0], 0xab);
+    EXPECT_EQ(bytes[1], 0xcd);
+    EXPECT_TRUE(in.MoveDown("any"));
+    EXPECT_EQ(in.GetValue(0.0, "any"), 1.5);
+    // Past the end: the default, not bytes from beyond the block.
+    EXPECT_EQ(in.GetValue(-3, "any"), -3);
+    EXPECT_EQ(in.GetBinarySize("any"), 0);
+  }
 }
 
 TEST(TTaggedStream, SearchWrapsOnceAndForgetsAMiss) {
