@@ -1,0 +1,112 @@
+// Tagged document throughput: 10^6 small values in 10^4 groups written into a
+// tagged stream and read back by name, against a plain memcpy of the same byte
+// count as the baseline. Each figure is the best of three runs.
+#include "foundation/persistence/TTaggedStream.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+int const kGroups = 10000;
+int const kValuesPerGroup = 100;
+long long const kValues = static_cast<long long>(kGroups) * kValuesPerGroup;
+
+double Now() {
+  LARGE_INTEGER f;
+  LARGE_INTEGER t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+void Write(TTaggedOutputStream& out) {
+  for (int g = 0; g < kGroups; ++g) {
+    out.MoveDown("grp", g);
+    for (int v = 0; v < kValuesPerGroup; ++v) {
+      out.SetValue(g + v, "v", v);
+    }
+    out.MoveUp();
+  }
+  out.CloseWriting();
+}
+
+long long Read(TTaggedInputStream& in) {
+  long long sum = 0;
+  for (int g = 0; g < kGroups; ++g) {
+    // The group's place is kept and put back after its values are read, as
+    // readers of documents do, so that the next group is one step away.
+    unsigned long const parent = in.CurrentGroup;
+    if (in.MoveDown("grp", g)) {
+      unsigned long const node = in.LastFoundNode;
+      unsigned long const where = in.LastFoundGroup;
+      for (int v = 0; v < kValuesPerGroup; ++v) {
+        sum += in.GetValue(0, "v", v);
+      }
+      in.LastFoundNode = node;
+      in.LastFoundGroup = where;
+    }
+    in.CurrentGroup = parent;
+  }
+  return sum;
+}
+
+} // namespace
+
+int main() {
+  double bestWrite = 1e9;
+  double bestRead = 1e9;
+  double bestCopy = 1e9;
+  double bestOpen = 1e9;
+  unsigned long bytes = 0;
+  long long expected = 0;
+  for (int g = 0; g < kGroups; ++g) {
+    for (int v = 0; v < kValuesPerGroup; ++v) {
+      expected += g + v;
+    }
+  }
+  for (int run = 0; run < 3; ++run) {
+    double t0 = Now();
+    TTaggedOutputStream out(true, "Bench");
+    Write(out);
+    double t1 = Now();
+    bestWrite = t1 - t0 < bestWrite ? t1 - t0 : bestWrite;
+    bytes = out.GetSize();
+
+    t0 = Now();
+    TTaggedInputStream in(true, out.GetStart(), static_cast<long>(bytes), false);
+    double const opened = Now();
+    bestOpen = opened - t0 < bestOpen ? opened - t0 : bestOpen;
+    long long const sum = Read(in);
+    t1 = Now();
+    bestRead = t1 - t0 < bestRead ? t1 - t0 : bestRead;
+    if (sum != expected) {
+      std::printf("tagged read back %lld, expected %lld\n", sum, expected);
+      return 1;
+    }
+
+    std::vector<char> copy(bytes);
+    t0 = Now();
+    std::memcpy(copy.data(), out.GetStart(), bytes);
+    t1 = Now();
+    bestCopy = t1 - t0 < bestCopy ? t1 - t0 : bestCopy;
+    if (copy[bytes / 2] != out.GetStart()[bytes / 2]) {
+      return 1;
+    }
+  }
+  double const mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
+  double const copyRate = mb / bestCopy;
+  std::printf("tagged document: %lld values in %d groups, %.1f MB\n", kValues, kGroups, mb);
+  std::printf("tagged-write %.1f MB/s %.0f values/s baseline(memcpy) %.1f MB/s ratio %.4f\n",
+              mb / bestWrite, static_cast<double>(kValues) / bestWrite, copyRate,
+              (mb / bestWrite) / copyRate);
+  std::printf("tagged-read %.1f MB/s %.0f values/s baseline(memcpy) %.1f MB/s ratio %.4f\n",
+              mb / bestRead, static_cast<double>(kValues) / bestRead, copyRate,
+              (mb / bestRead) / copyRate);
+  std::printf("tagged-open (tree check) %.1f MB/s baseline(memcpy) %.1f MB/s ratio %.4f\n",
+              mb / bestOpen, copyRate, (mb / bestOpen) / copyRate);
+  return 0;
+}
