@@ -48,7 +48,7 @@ template <class T> struct TReplaceContext {
   TString<T> result;
   T const* text;
   T const* replacement;
-  TPatternReplaceConfirm confirm;
+  TReplaceConfirm confirm;
   typename TStringPattern<T>::TProduceReplacement produce;
   void* user;
   long copied;
@@ -141,8 +141,7 @@ long FindPatternT(T const* text, T const* pattern, bool caseSensitive, long* mat
 
 template <class T>
 int ReplaceAllPatternsT(TString<T>& text, T const* pattern, T const* replacement,
-                        bool caseSensitive, bool wholeWord, TPatternReplaceConfirm confirm,
-                        void* user) {
+                        bool caseSensitive, bool wholeWord, TReplaceConfirm confirm, void* user) {
   TStringPattern<T> p(pattern, caseSensitive);
   return p.ReplaceAll(text, replacement, wholeWord, confirm, nullptr, user);
 }
@@ -480,7 +479,7 @@ template <class T> bool TStringPattern<T>::MatchExactly(T const* text) const {
 
 template <class T>
 int TStringPattern<T>::ReplaceAll(TString<T>& text, T const* replacement, bool wholeWord,
-                                  TPatternReplaceConfirm confirm, TProduceReplacement produce,
+                                  TReplaceConfirm confirm, TProduceReplacement produce,
                                   void* user) const {
   // The search runs over a copy: the producer or confirm may look at text.
   TString<T> const source(text);
@@ -549,13 +548,12 @@ int TokenizePatterns(unsigned short const* text, TArray<TString<unsigned short>>
 }
 
 int ReplaceAllPatterns(TString<char>& text, char const* pattern, char const* replacement,
-                       bool caseSensitive, bool wholeWord, TPatternReplaceConfirm confirm,
-                       void* user) {
+                       bool caseSensitive, bool wholeWord, TReplaceConfirm confirm, void* user) {
   return ReplaceAllPatternsT(text, pattern, replacement, caseSensitive, wholeWord, confirm, user);
 }
 int ReplaceAllPatterns(TString<unsigned short>& text, unsigned short const* pattern,
                        unsigned short const* replacement, bool caseSensitive, bool wholeWord,
-                       TPatternReplaceConfirm confirm, void* user) {
+                       TReplaceConfirm confirm, void* user) {
   return ReplaceAllPatternsT(text, pattern, replacement, caseSensitive, wholeWord, confirm, user);
 }
 

@@ -33,10 +33,6 @@ inline bool operator==(TMatchLocation const& a, TMatchLocation const& b) {
   return a.tag == b.tag && a.first == b.first && a.length == b.length;
 }
 
-// Confirms a replacement: its first position, length, 0-based line and column;
-// false keeps the match's text.
-typedef bool (*TPatternReplaceConfirm)(long first, long length, long line, long column, void* user);
-
 template <class T> class TStringPatternCache;
 
 template <class T> class BASCOR_API TStringPattern {
@@ -68,8 +64,8 @@ public:
   bool MatchExactly(T const* text) const;
   // The number of replacements; kPatternMatchAborted, with the text unchanged,
   // when the search gave up.
-  int ReplaceAll(TString<T>& text, T const* replacement, bool wholeWord,
-                 TPatternReplaceConfirm confirm, TProduceReplacement produce, void* user) const;
+  int ReplaceAll(TString<T>& text, T const* replacement, bool wholeWord, TReplaceConfirm confirm,
+                 TProduceReplacement produce, void* user) const;
   // The number of elements out holds afterwards; kPatternMatchAborted, with out
   // as it was, when the search gave up.
   int Tokenize(T const* text, TArray<TString<T>>& out) const;
@@ -137,11 +133,11 @@ BASCOR_API int TokenizePatterns(char const* text, TArray<TString<char>>& out, ch
 BASCOR_API int TokenizePatterns(unsigned short const* text, TArray<TString<unsigned short>>& out,
                                 unsigned short const* pattern, bool caseSensitive);
 BASCOR_API int ReplaceAllPatterns(TString<char>& text, char const* pattern, char const* replacement,
-                                  bool caseSensitive, bool wholeWord,
-                                  TPatternReplaceConfirm confirm, void* user);
+                                  bool caseSensitive, bool wholeWord, TReplaceConfirm confirm,
+                                  void* user);
 BASCOR_API int ReplaceAllPatterns(TString<unsigned short>& text, unsigned short const* pattern,
                                   unsigned short const* replacement, bool caseSensitive,
-                                  bool wholeWord, TPatternReplaceConfirm confirm, void* user);
+                                  bool wholeWord, TReplaceConfirm confirm, void* user);
 
 // File-name wildcards. FindWithDosWildcards searches anywhere in the text with
 // a wildcard pattern; the IsStringMatchedBy... tests need the whole text to

@@ -229,3 +229,28 @@ TEST(RegularExpression, LongStateListsDoNotOverrun) {
   std::string const text = std::string(600, 'a') + "b";
   EXPECT_EQ(601, RunAt(pattern.c_str(), true, text, 0));
 }
+
+TEST(RegularExpression, RandomPatternsAgreeInBothWidths) {
+  // Random pieces of syntax, valid or not: compiling and matching must stay
+  // in bounds, and both widths must give the same answers.
+  char const alphabet[] = "ab|*+()[]-^/.?${}~xd0\n";
+  unsigned state = 2024;
+  auto next = [&state](unsigned range) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % range;
+  };
+  char const* const texts[] = {"", "ab", "aab\nba", "x0-]^$", "{a}(b)", "dd00ab/"};
+  for (int i = 0; i < 1500; ++i) {
+    std::string pattern;
+    int const length = 1 + static_cast<int>(next(10));
+    for (int k = 0; k < length; ++k) {
+      pattern += alphabet[next(sizeof(alphabet) - 1)];
+    }
+    for (char const* text : texts) {
+      long const size = static_cast<long>(std::string(text).size());
+      for (long position = 0; position <= size; ++position) {
+        RunAt(pattern.c_str(), (i & 1) != 0, text, position);
+      }
+    }
+  }
+}

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -324,4 +326,32 @@ TEST(StringPattern, DosWildcardTests) {
     EXPECT_EQ(c.noCase,
               IsStringMatchedByDosPatternNCS(Wide(c.text).data(), Wide(c.wildcards).data()));
   }
+}
+
+TEST(StringPattern, ThreadsShareTheCacheSafely) {
+  // More definitions than cache slots, so threads evict what others still use.
+  std::atomic<int> failures{0};
+  auto work = [&failures](int seed) {
+    for (int i = 0; i < 400; ++i) {
+      int const k = (i * 7 + seed) % 24;
+      std::string const pattern = "t" + std::to_string(k) + "x[0-9]+";
+      std::string const text = "..t" + std::to_string(k) + "x123..";
+      TStringPattern<char> p(pattern.c_str(), true);
+      TStringPattern<char> copy(p);
+      long start = 0;
+      long const expected = static_cast<long>(pattern.size()) - 6 + 3;
+      if (copy.Find(&start, text.c_str(), 0, kMatchForward, false, nullptr, nullptr) != expected ||
+          start != 2) {
+        ++failures;
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back(work, t);
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(0, failures.load());
 }
