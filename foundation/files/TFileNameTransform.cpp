@@ -209,8 +209,14 @@ TFileName TFileName::GetRelativeFileName(TFileName const& base, TFileName const&
   TArray<WString> to;
   SplitElements(base.m_name.c_str(), true, from);
   SplitElements(target.m_name.c_str(), true, to);
-  from.Cut(0);
-  to.Cut(0);
+  // The first piece is the drive letter or the server; a name without a drive
+  // has none to drop.
+  if (base.ContainsDrive()) {
+    from.Cut(0);
+  }
+  if (target.ContainsDrive()) {
+    to.Cut(0);
+  }
   int common = 0;
   while (common < from.GetCount() && to.GetCount() - common > 1 &&
          EqualNoCase(from[common].c_str(), to[common].c_str())) {

@@ -8,10 +8,10 @@ namespace {
 
 enum EConversion { CV_Integer, CV_Character, CV_Floating, CV_Text, CV_Pointer };
 
-// One conversion of a format: the runtime spec that prints it (with "*" where
+// One conversion of a format: the runtime directive that prints it (with "*" where
 // a width or precision comes from the arguments) and what it reads.
 struct TConversion {
-  char spec[32];
+  char directive[32];
   EConversion kind;
   bool wide;        // 64-bit integer
   int starCount;    // "*" arguments before the value
@@ -26,15 +26,15 @@ bool IsFlag(char c) {
 // would not print safely from one checked argument.
 bool ParseConversion(char const* p, TConversion* out) {
   std::size_t n = 0;
-  out->spec[n++] = '%';
+  out->directive[n++] = '%';
   out->starCount = 0;
   out->wide = false;
   auto put = [&](char c) {
-    if (n + 2 >= sizeof out->spec) {
+    if (n + 2 >= sizeof out->directive) {
       return false;
     }
-    out->spec[n++] = c;
-    out->spec[n] = 0;
+    out->directive[n++] = c;
+    out->directive[n] = 0;
     return true;
   };
   while (IsFlag(*p)) {
@@ -164,19 +164,19 @@ public:
     m_result.Append(text, static_cast<unsigned long>(n));
   }
 
-  template <class... V> void Print(char const* spec, V... values) {
-    int const n = _scprintf(spec, values...);
+  template <class... V> void Print(char const* directive, V... values) {
+    int const n = _scprintf(directive, values...);
     if (n <= 0) {
       return;
     }
     char small[256];
     if (static_cast<std::size_t>(n) < sizeof small) {
-      _snprintf(small, sizeof small, spec, values...);
+      _snprintf(small, sizeof small, directive, values...);
       Put(small, static_cast<std::size_t>(n));
       return;
     }
     std::unique_ptr<char[]> big(new char[static_cast<std::size_t>(n) + 1]);
-    _snprintf(big.get(), static_cast<std::size_t>(n) + 1, spec, values...);
+    _snprintf(big.get(), static_cast<std::size_t>(n) + 1, directive, values...);
     big[n] = 0;
     Put(big.get(), static_cast<std::size_t>(n));
   }
@@ -190,16 +190,16 @@ void PrintValue(TOutput& out, TConversion const& c, TFormatArgument const& arg, 
   switch (c.kind) {
   case CV_Integer:
     if (c.wide) {
-      out.Print(c.spec, stars..., arg.GetInteger());
+      out.Print(c.directive, stars..., arg.GetInteger());
     } else {
-      out.Print(c.spec, stars..., static_cast<int>(arg.GetInteger()));
+      out.Print(c.directive, stars..., static_cast<int>(arg.GetInteger()));
     }
     break;
   case CV_Character:
-    out.Print(c.spec, stars..., static_cast<int>(arg.GetInteger()));
+    out.Print(c.directive, stars..., static_cast<int>(arg.GetInteger()));
     break;
   case CV_Floating:
-    out.Print(c.spec, stars...,
+    out.Print(c.directive, stars...,
               arg.GetKind() == TFormatArgument::FA_Floating
                   ? arg.GetFloating()
                   : static_cast<double>(arg.GetInteger()));
@@ -208,9 +208,9 @@ void PrintValue(TOutput& out, TConversion const& c, TFormatArgument const& arg, 
     if (arg.GetKind() == TFormatArgument::FA_WideText) {
       TString<char> const narrow(arg.GetWideText() ? TString<char>(arg.GetWideText())
                                                    : TString<char>("(null)"));
-      out.Print(c.spec, stars..., narrow.c_str());
+      out.Print(c.directive, stars..., narrow.c_str());
     } else {
-      out.Print(c.spec, stars..., arg.GetText() ? arg.GetText() : "(null)");
+      out.Print(c.directive, stars..., arg.GetText() ? arg.GetText() : "(null)");
     }
     break;
   case CV_Pointer: {
@@ -218,7 +218,7 @@ void PrintValue(TOutput& out, TConversion const& c, TFormatArgument const& arg, 
                     : arg.GetKind() == TFormatArgument::FA_Text
                         ? static_cast<void const*>(arg.GetText())
                         : static_cast<void const*>(arg.GetWideText());
-    out.Print(c.spec, stars..., p);
+    out.Print(c.directive, stars..., p);
     break;
   }
   }

@@ -36,6 +36,10 @@ public:
   TFormatArgument(double v) : m_kind(FA_Floating), m_floating(v) {}
   TFormatArgument(char const* v) : m_kind(FA_Text), m_text(v) {}
   TFormatArgument(unsigned short const* v) : m_kind(FA_WideText), m_wideText(v) {}
+  // wchar_t is the 16-bit character of Windows.
+  TFormatArgument(wchar_t v) : m_kind(FA_Integer), m_integer(static_cast<long long>(v)) {}
+  TFormatArgument(wchar_t const* v)
+      : m_kind(FA_WideText), m_wideText(reinterpret_cast<unsigned short const*>(v)) {}
   TFormatArgument(TString<char> const& v) : m_kind(FA_Text), m_text(v.c_str()) {}
   TFormatArgument(TString<unsigned short> const& v) : m_kind(FA_WideText), m_wideText(v.c_str()) {}
   TFormatArgument(void const* v) : m_kind(FA_Pointer), m_pointer(v) {}

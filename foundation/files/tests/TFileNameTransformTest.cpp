@@ -87,6 +87,9 @@ TEST(TFileNameTransform, RelativeAndAbsoluteNames) {
       {"C:\\x", "D:\\x\\f.txt", ""},
       {"", "C:\\x\\f.txt", "x\\f.txt"},
       {"\\\\srv\\share\\a", "\\\\srv\\share\\b\\f", "..\\b\\f"},
+      // Relative names keep their first folder.
+      {"a", "b\\f", "..\\b\\f"},
+      {"x\\y", "x\\z\\f", "..\\z\\f"},
   };
   for (Case const& c : cases) {
     TFileName const base(c.base);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,11 @@ std::string DataPath(char const* relative) {
 
 std::vector<char> ReadFile(char const* relative) {
   std::ifstream in(DataPath(relative), std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (bytes.empty()) {
+    ADD_FAILURE() << "no test data at " << DataPath(relative);
+  }
+  return bytes;
 }
 
 TStringEntry const* AsTable(std::vector<char> const& bytes) {
@@ -55,7 +60,10 @@ TEST_F(LocalizedStrings, BuiltInTextsWithoutTable) {
   // Texts that only string files carry, and that the test program's resources
   // lack, fall back to the marker.
   EXPECT_STREQ(GetStaticString(18032), "***");
-  EXPECT_STREQ(GetStaticString(18032), "***");
+  // Then the program module's own texts, loaded once and kept.
+  char const* moduleText = GetStaticString(30001);
+  EXPECT_STREQ(moduleText, "Text of the program module");
+  EXPECT_EQ(GetStaticString(30001), moduleText);
 }
 
 TEST_F(LocalizedStrings, LooksUpTheStringFile) {
@@ -141,6 +149,11 @@ TEST_F(LocalizedStrings, BuildStringFormatsWithTheArgumentsGiven) {
   TString<unsigned short> const wide("D:");
   EXPECT_EQ(std::string(BuildString(18019, wide)),
             "There is not enough disk space on partition D:.");
+  EXPECT_EQ(std::string(BuildString(18019, L"E:")),
+            "There is not enough disk space on partition E:.");
+  // Static strings and germs pass as their texts.
+  EXPECT_EQ(std::string(BuildString(18019, TStaticString("F:"))),
+            "There is not enough disk space on partition F:.");
 
   std::vector<char> const file = ReadFile("english.str");
   ASSERT_TRUE(NotifyStringTable(AsTable(file), file.size()));
@@ -279,6 +292,69 @@ TEST_F(LocalizedStrings, DateStrings) {
   EXPECT_EQ(std::string(GetDateString(0)), "00/00/1980");
   char small[6];
   EXPECT_STREQ(GetDateString(date, small, sizeof small), "14/12");
+}
+
+} // namespace
+
+namespace {
+
+// Damaged copies of the string file: every one that is taken must answer every
+// id with a terminated text inside the block.
+TEST_F(LocalizedStrings, RandomDamageNeverLeadsOutsideTheTable) {
+  std::vector<char> const good = ReadFile("english.str");
+  ASSERT_FALSE(good.empty());
+  std::mt19937 random(1234);
+  int taken = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<char> bytes(good);
+    int const changes = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < changes; ++i) {
+      bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
+    }
+    bytes.resize(bytes.size() - random() % 3);
+    if (!NotifyStringTable(AsTable(bytes), bytes.size())) {
+      continue;
+    }
+    ++taken;
+    for (int id : {-5, 18000, 18019, 20001, 20002, 20003, 0, 99999}) {
+      char const* text = GetStaticString(id);
+      if (*text == 0) {
+        continue;
+      }
+      ASSERT_GE(text, bytes.data());
+      ASSERT_LT(text + std::strlen(text), bytes.data() + bytes.size());
+    }
+    NotifyStringTable(nullptr, 0);
+  }
+  EXPECT_GT(taken, 0);
+}
+
+// Formats made of random conversion pieces never read past the arguments.
+TEST_F(LocalizedStrings, RandomFormatsUseOnlyTheArgumentsGiven) {
+  char const* const pieces[] = {"%d",   "%s",     "%S", "%*d", "%.*s", "%x", "%I64d",
+                                "%ld",  "%c",     "%f", "%p",  "%n",   "%%", "%",
+                                "%-5s", "%0*.*f", "ab", " ",   "%ls"};
+  std::mt19937 random(99);
+  TString<unsigned short> const wide("w");
+  TFormatArgument const kinds[] = {TFormatArgument(7), TFormatArgument("text"),
+                                   TFormatArgument(2.5), TFormatArgument(wide),
+                                   TFormatArgument(static_cast<void const*>(&random))};
+  for (int round = 0; round < 2000; ++round) {
+    std::string format;
+    int const count = 1 + static_cast<int>(random() % 5);
+    for (int i = 0; i < count; ++i) {
+      format += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+    }
+    std::vector<TFormatArgument> args;
+    int const argCount = static_cast<int>(random() % 4);
+    for (int i = 0; i < argCount; ++i) {
+      args.push_back(kinds[random() % (sizeof kinds / sizeof kinds[0])]);
+    }
+    TString<char> const result = FormatCheckedText(format.c_str(), args.data(), argCount);
+    if (!FormatFitsArguments(format.c_str(), args.data(), argCount)) {
+      EXPECT_EQ(std::string(result), format);
+    }
+  }
 }
 
 } // namespace
