@@ -1,3 +1,4 @@
+#include "foundation/system/TException.h"
 #include "foundation/system/TModule.h"
 #include "foundation/system/TModuleVersionInfo.h"
 
@@ -122,9 +123,7 @@ TEST(TModule, ErrorAnswersZeroForYesAndMinusOneForNo) {
   TModule module("Carvossa", GetModuleHandleA(nullptr));
   UINT_PTR const timer = SetTimer(nullptr, 0, 200, AnswerTimer);
   ASSERT_NE(0u, timer);
-  // The library's own question never reads the exception; overrides do.
-  alignas(void*) char storage[64] = {};
-  AException& exception = *reinterpret_cast<AException*>(storage);
+  TException exception("a failure");
   g_answer = IDYES;
   EXPECT_EQ(0, module.Error(exception, 0, 0));
   g_answer = IDNO;
