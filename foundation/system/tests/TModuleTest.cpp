@@ -1,5 +1,5 @@
-#include "foundation/system/TException.h"
 #include "foundation/system/TModule.h"
+#include "foundation/system/TException.h"
 #include "foundation/system/TModuleVersionInfo.h"
 
 #include <gtest/gtest.h>
