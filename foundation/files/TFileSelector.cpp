@@ -95,9 +95,9 @@ TFileSelector::TFileSelector()
     : m_kind(2), m_filterIndex(0), m_help(0), m_centerOnScreen(false), m_keepCurrentFolder(false),
       m_showReadOnly(false), m_readOnlyChecked(false), m_multipleSelection(false),
       m_fileMustExist(false), m_noNetworkButton(false), m_pathMustExist(true),
-      m_confirmOverwrite(false), m_owner(nullptr), m_templateModule(nullptr), m_userHook(nullptr),
-      m_selectedFilterIndex(-1), m_errorCode(0), m_fileFormat(new TFileFormat),
-      m_originalFileFormat(nullptr) {}
+      m_confirmOverwrite(false), m_snapshotTarget(nullptr), m_owner(nullptr),
+      m_templateModule(nullptr), m_userHook(nullptr), m_selectedFilterIndex(-1), m_errorCode(0),
+      m_fileFormat(new TFileFormat), m_originalFileFormat(nullptr) {}
 
 TFileSelector::TFileSelector(TFileSelector const& other)
     : m_fileFormat(nullptr), m_originalFileFormat(nullptr) {
@@ -129,6 +129,7 @@ void TFileSelector::CopyFields(TFileSelector const& other) {
   m_noNetworkButton = other.m_noNetworkButton;
   m_pathMustExist = other.m_pathMustExist;
   m_confirmOverwrite = other.m_confirmOverwrite;
+  m_snapshotTarget = other.m_snapshotTarget;
   m_owner = other.m_owner;
   m_templateModule = other.m_templateModule;
   m_userHook = other.m_userHook;
@@ -287,6 +288,11 @@ bool TFileSelector::Select() {
   bool result = false;
   if (ok) {
     result = ReadSelection(buffer, structure.nFileOffset);
+    if (m_snapshotTarget && m_snapshotTarget != this) {
+      *m_snapshotTarget = *this;
+      // The snapshot is a view of results, not a selector that snapshots on.
+      m_snapshotTarget->m_snapshotTarget = nullptr;
+    }
     m_selectedFilterIndex = static_cast<int>(structure.nFilterIndex) - 1;
     if (result) {
       TScopedLock lock;

@@ -66,6 +66,9 @@ public:
   bool m_noNetworkButton;
   bool m_pathMustExist;
   bool m_confirmOverwrite;
+  // After a successful Select the whole selector is copied here (a copy with
+  // formats of its own, so the target may outlive or replace this one).
+  TFileSelector* m_snapshotTarget;
   HWND m_owner;
   HINSTANCE m_templateModule;
   TUserHook m_userHook;

@@ -160,8 +160,13 @@ TEST(TFileSelector, DialogRunsFromItsHook) {
   EXPECT_EQ(0, _stricmp(folder.c_str(), Ansi(selector.m_selectedFolder).c_str()));
   EXPECT_EQ(0, _stricmp(folder.c_str(), Ansi(*TFileSelector::GetPathList()->GetFirst()).c_str()));
 
+  TFileSelector snapshot;
+  selector.m_snapshotTarget = &snapshot;
   g_answer = "b.txt";
   ASSERT_TRUE(selector.Select());
+  ASSERT_EQ(1, CountOf(snapshot.m_selectedFiles));
+  EXPECT_EQ(Ansi(*selector.m_selectedFiles.GetFirst()), Ansi(*snapshot.m_selectedFiles.GetFirst()));
+  EXPECT_NE(selector.GetFileFormat(), snapshot.GetFileFormat());
   EXPECT_FALSE(selector.HasMultiSelection());
   EXPECT_EQ(0, _stricmp((folder + "\\b.txt").c_str(),
                         Ansi(*selector.m_selectedFiles.GetFirst()).c_str()));
