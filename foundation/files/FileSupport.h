@@ -18,7 +18,7 @@ TString<char> FullAnsi(TFileName const& name);
 [[noreturn]] void RaiseOutOfMemory();
 long PageSize();
 long RoundUpToPage(long n);
-// 64 KB, page-aligned; null when there is no memory.
+// 64 KB, page-aligned, from the page cache; null when there is no memory.
 void* NewPageBlock();
 void FreePageBlock(void* block);
 bool IsNtPlatform();

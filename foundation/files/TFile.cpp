@@ -2,8 +2,10 @@
 
 #include "foundation/files/FileNameText.h"
 #include "foundation/files/FileSupport.h"
+#include "foundation/memory/TMemoryBlock.h"
 #include "foundation/system/TException.h"
 #include "foundation/text/BuildString.h"
+#include "foundation/threads/TCriticalSection.h"
 
 #include <windows.h>
 
@@ -74,11 +76,13 @@ long RoundUpToPage(long n) {
 
 // Page-aligned 64 KB blocks, as unbuffered transfers need them.
 void* NewPageBlock() {
-  return VirtualAlloc(nullptr, kBlockSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  return AllocFromPageCache(kBlockSize, false, 0).pointer;
 }
 void FreePageBlock(void* block) {
-  if (block)
-    VirtualFree(block, 0, MEM_RELEASE);
+  if (!block)
+    return;
+  TMemoryBlock cached(block, kBlockSize);
+  ReturnToPageCache(cached);
 }
 
 bool IsNtPlatform() {
@@ -116,26 +120,7 @@ TString<unsigned short> OrDefault(unsigned short const* text, char16_t const* fa
 
 using namespace FileSupport;
 
-namespace {
-
-class TScopedLock {
-public:
-  explicit TScopedLock(void* lock) : m_lock(static_cast<CRITICAL_SECTION*>(lock)) {
-    if (m_lock)
-      EnterCriticalSection(m_lock);
-  }
-  ~TScopedLock() {
-    if (m_lock)
-      LeaveCriticalSection(m_lock);
-  }
-  TScopedLock(TScopedLock const&) = delete;
-  TScopedLock& operator=(TScopedLock const&) = delete;
-
-private:
-  CRITICAL_SECTION* m_lock;
-};
-
-} // namespace
+namespace {} // namespace
 
 struct TFile::TWriteBlock {
   void* memory;
@@ -319,11 +304,8 @@ bool TFile::OpenHandle(int flags) {
 }
 
 void TFile::ReleaseOpenResources() {
-  if (m_lock) {
-    DeleteCriticalSection(static_cast<CRITICAL_SECTION*>(m_lock));
-    delete static_cast<CRITICAL_SECTION*>(m_lock);
-    m_lock = nullptr;
-  }
+  delete m_lock;
+  m_lock = nullptr;
   if (m_readCache) {
     FreePageBlock(m_readCache->memory);
     delete m_readCache;
@@ -358,9 +340,7 @@ bool TFile::Open(TFileName const& name, int flags) {
     flags &= ~OF_Overlapped;
   m_flags = flags;
   if (flags & OF_Locked) {
-    auto* lock = new CRITICAL_SECTION;
-    InitializeCriticalSection(lock);
-    m_lock = lock;
+    m_lock = new TCriticalSection;
   }
   if (flags & OF_ReadCache)
     m_readCache = new TReadCacheBlock{nullptr, 0, 0, false};
@@ -442,11 +422,8 @@ void TFile::Close() {
     }
   }
   m_restoreReadOnly = false;
-  if (m_lock) {
-    DeleteCriticalSection(static_cast<CRITICAL_SECTION*>(m_lock));
-    delete static_cast<CRITICAL_SECTION*>(m_lock);
-    m_lock = nullptr;
-  }
+  delete m_lock;
+  m_lock = nullptr;
   m_handle = nullptr;
   if ((m_flags & OF_LogicalSize) && !vanishing && m_logicalSize > 0 &&
       GetSize(m_name, false) != m_logicalSize) {
@@ -466,8 +443,8 @@ void TFile::Close() {
 
 // Reads.
 
-bool TFile::ReadLowLevel(void* block, long size, bool throwOnError, long* bytesRead, ECacheMode,
-                         bool, long, bool, long, long) {
+bool TFile::ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long* bytesRead,
+                         ECacheMode, bool, long, bool, long, long) {
   if (size == 0) {
     if (bytesRead)
       *bytesRead = 0;
@@ -482,7 +459,7 @@ bool TFile::ReadLowLevel(void* block, long size, bool throwOnError, long* bytesR
   }
   long count = (m_flags & OF_NoBuffering) ? RoundUpToPage(size) : size;
   DWORD got = 0;
-  if (!ReadFile(m_handle, block, static_cast<DWORD>(count), &got, nullptr)) {
+  if (!ReadFile(m_handle, block.pointer, static_cast<DWORD>(count), &got, nullptr)) {
     if (throwOnError)
       RaiseWithName(18002, GetLastError());
     return false;
@@ -494,7 +471,8 @@ bool TFile::ReadLowLevel(void* block, long size, bool throwOnError, long* bytesR
 }
 
 bool TFile::ReadData(void* dest, long size, bool throwOnError, long* bytesRead) {
-  return ReadLowLevel(dest, size, throwOnError, bytesRead, CM_None, false, 0, false, 0, 2000);
+  TMemoryBlock block(dest, 0);
+  return ReadLowLevel(block, size, throwOnError, bytesRead, CM_None, false, 0, false, 0, 2000);
 }
 
 bool TFile::ReadSecure(void* dest, long size, bool throwOnError) {
@@ -508,10 +486,10 @@ bool TFile::ReadSecure(void* dest, long size, bool throwOnError) {
   return false;
 }
 
-bool TFile::ReadAligned(long position, void* block, long size, bool throwOnError, long* bytesRead,
-                        ECacheMode mode, bool backwards, long overlap, bool noReadAhead, long tag,
-                        long lifetime) {
-  TScopedLock lock(m_lock);
+bool TFile::ReadAligned(long position, TMemoryBlock& block, long size, bool throwOnError,
+                        long* bytesRead, ECacheMode mode, bool backwards, long overlap,
+                        bool noReadAhead, long tag, long lifetime) {
+  TAutoCriticalSection lock(m_lock);
   if (Seek(position, SO_Begin, throwOnError) < 0)
     return false;
   return ReadLowLevel(block, size, throwOnError, bytesRead, mode, backwards, overlap, noReadAhead,
@@ -557,8 +535,9 @@ bool TFile::ReadCache(long position, void* dest, long size, bool throwOnError, l
     cache.valid = 0;
     cache.atEnd = false;
     long valid = 0;
-    if (!ReadAligned(cache.position, cache.memory, kBlockSize, throwOnError, &valid, CM_Sequential,
-                     false, 0, false, 0, lifetime))
+    TMemoryBlock block(cache.memory, kBlockSize);
+    if (!ReadAligned(cache.position, block, kBlockSize, throwOnError, &valid, CM_Sequential, false,
+                     0, false, 0, lifetime))
       return false;
     cache.valid = std::min(valid, kBlockSize);
     cache.atEnd = valid < kBlockSize;

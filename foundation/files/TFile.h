@@ -7,10 +7,12 @@
 
 #include "foundation/BascorApi.h"
 #include "foundation/files/TFileName.h"
+#include "foundation/memory/TMemoryBlock.h"
 #include "foundation/text/TString.h"
 
 #include <cstdint>
 
+class TCriticalSection;
 struct _FILETIME;
 struct _WIN32_FIND_DATAA;
 struct HINSTANCE__;
@@ -105,15 +107,16 @@ public:
 
   // Reads: a read that reaches the system advances the current position.
   static long GetRawAccessGranularity();
-  bool ReadLowLevel(void* block, long size, bool throwOnError, long* bytesRead, ECacheMode mode,
-                    bool backwards, long overlap, bool noReadAhead, long tag, long lifetime);
+  bool ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long* bytesRead,
+                    ECacheMode mode, bool backwards, long overlap, bool noReadAhead, long tag,
+                    long lifetime);
   // A short read is no error.
   bool ReadData(void* dest, long size, bool throwOnError, long* bytesRead);
   // True only when exactly size bytes came.
   bool ReadSecure(void* dest, long size, bool throwOnError);
-  bool ReadAligned(long position, void* block, long size, bool throwOnError, long* bytesRead,
-                   ECacheMode mode, bool backwards, long overlap, bool noReadAhead, long tag,
-                   long lifetime);
+  bool ReadAligned(long position, TMemoryBlock& block, long size, bool throwOnError,
+                   long* bytesRead, ECacheMode mode, bool backwards, long overlap, bool noReadAhead,
+                   long tag, long lifetime);
   // Through the file's 64 KB read cache (OF_ReadCache). A range that crosses
   // the end gives the bytes that exist.
   bool ReadCache(long position, void* dest, long size, bool throwOnError, long* bytesRead,
@@ -266,7 +269,7 @@ private:
   static unsigned long TranslateSeekMode(int origin);
 
   TFileName m_name;
-  void* m_lock;
+  TCriticalSection* m_lock;
   int m_flags;
   void* m_handle;
   long m_position;

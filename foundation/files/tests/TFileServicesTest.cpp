@@ -309,3 +309,32 @@ TEST(TFileServicesTest, DrivesAndFreeSpace) {
   EXPECT_THROW(TFile::GetVolumeName(gone), TException);
   EXPECT_EQ(Text(TFile::GetVolumeName(TFileName("\\\\server\\share\\x"))), "\\\\server\\share");
 }
+
+TEST(TFileServicesTest, AppPathTouchAndFullAttributes) {
+  char module[MAX_PATH];
+  GetModuleFileNameA(nullptr, module, MAX_PATH);
+  std::string expected(module);
+  expected.erase(expected.find_last_of('\\'));
+  EXPECT_EQ(Text(TFile::GetAppPath(nullptr)), expected);
+
+  FileTestFolder folder;
+  folder.WriteBytes("t", "x");
+  FILETIME when{};
+  when.dwHighDateTime = 0x01D00000;
+  TFile::Touch(folder.Name("t"), &when);
+  FILETIME written{};
+  ASSERT_TRUE(TFile::GetDateTime(folder.Name("t"), nullptr, nullptr, &written));
+  EXPECT_EQ(CompareFileTime(&written, &when), 0);
+  TFile::Touch(folder.Name("none"), nullptr);
+  EXPECT_FALSE(folder.Exists("none"));
+
+  WIN32_FIND_DATAA entry{};
+  entry.dwFileAttributes = FILE_ATTRIBUTE_READONLY;
+  entry.ftCreationTime = entry.ftLastAccessTime = entry.ftLastWriteTime = when;
+  entry.ftLastWriteTime.dwHighDateTime += 0x10000;
+  EXPECT_TRUE(TFile::SetFullAttributes(folder.Name("t"), entry));
+  EXPECT_TRUE(TFile::IsReadOnly(folder.Name("t")));
+  ASSERT_TRUE(TFile::GetDateTime(folder.Name("t"), nullptr, nullptr, &written));
+  EXPECT_EQ(CompareFileTime(&written, &entry.ftLastWriteTime), 0);
+  EXPECT_FALSE(TFile::SetFullAttributes(folder.Name("none"), entry));
+}
