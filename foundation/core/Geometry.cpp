@@ -2,6 +2,7 @@
 
 #include "foundation/core/TStraightLine.h"
 #include "foundation/persistence/TStream.h"
+#include "foundation/persistence/TTaggedStream.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,6 +22,23 @@ int ScaleValue(int value, float scale) {
 // overflow; division truncates towards zero.
 int Middle(int a, int b) {
   return static_cast<int>((static_cast<long long>(a) + b) / 2);
+}
+
+// One value node whose data is the record as Write gives it; untagged, the
+// record alone.
+template <class T>
+void WriteRecordState(T const& record, TTaggedOutputStream& out, char const* tag, int index) {
+  TTaggedOutputStream::TAutoTag node(out, tag, index);
+  record.Write(out.Stream);
+}
+
+template <class T>
+bool RestoreRecordState(T& record, TTaggedInputStream& in, char const* tag, int index) {
+  if (in.UseTags() && !in.MoveToDataStart(tag, index)) {
+    return false;
+  }
+  record.Read(in.Stream);
+  return true;
 }
 
 void WriteInts(TOutputStream& out, int const* values, int count) {
@@ -91,6 +109,16 @@ void TPoint::Read(TInputStream& in) {
   y = values[1];
 }
 
+void TPoint::WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const {
+  (void)data;
+  WriteRecordState(*this, out, tag, index);
+}
+
+bool TPoint::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
+  (void)data;
+  return RestoreRecordState(*this, in, tag, index);
+}
+
 // TSize
 
 TSize::TSize(TSize const& s, float scale) {
@@ -122,6 +150,16 @@ void TSize::Read(TInputStream& in) {
   ReadInts(in, values, 2);
   cx = values[0];
   cy = values[1];
+}
+
+void TSize::WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const {
+  (void)data;
+  WriteRecordState(*this, out, tag, index);
+}
+
+bool TSize::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
+  (void)data;
+  return RestoreRecordState(*this, in, tag, index);
 }
 
 // TRect
@@ -352,6 +390,16 @@ void TRect::Read(TInputStream& in) {
   int values[4];
   ReadInts(in, values, 4);
   Set(values[0], values[1], values[2], values[3]);
+}
+
+void TRect::WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const {
+  (void)data;
+  WriteRecordState(*this, out, tag, index);
+}
+
+bool TRect::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
+  (void)data;
+  return RestoreRecordState(*this, in, tag, index);
 }
 
 // Free functions

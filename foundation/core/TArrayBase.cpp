@@ -1,6 +1,7 @@
 #include "foundation/core/TArrayBase.h"
 
 #include "foundation/core/TObject.h"
+#include "foundation/persistence/TTaggedStream.h"
 
 #include <utility>
 #include <vector>
@@ -514,4 +515,53 @@ bool TArrayBase::AreEqual(TArrayBase const& a, TArrayBase const& b, int mode) {
 void TArrayBase::SwapWith(TArrayBase& other) {
   TSlotSequence::SwapWith(other);
   std::swap(m_compareMode, other.m_compareMode);
+}
+
+void TArrayBase::WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const {
+  unsigned long const saved = out.CurrentGroup;
+  out.MoveDown(tag, index);
+  out.SetValue(m_count, "Siz");
+  for (int i = 0; i < m_count; ++i) {
+    TObject const* obj = At(i);
+    long id = 0;
+    if (obj && obj->GetClassId(&id)) {
+      out.SetValue(id, "ID", i);
+    }
+    if (obj) {
+      obj->WriteState(out, data, "E", i);
+    }
+  }
+  out.CurrentGroup = saved;
+}
+
+bool TArrayBase::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
+  unsigned long const saved = in.CurrentGroup;
+  if (!in.MoveDown(tag, index)) {
+    in.CurrentGroup = saved;
+    return false;
+  }
+  unsigned long const group = in.CurrentGroup;
+  long count = in.GetValue(0L, "Siz");
+  // Every element takes at least one node (or byte): a count beyond them
+  // comes from a damaged file and must not make objects without end.
+  if (count > 0 && static_cast<unsigned long>(count) > in.CountEntries()) {
+    count = static_cast<long>(in.CountEntries());
+  }
+  TObjectCreator const creator = GetCreator();
+  for (long i = 0; i < count && creator; ++i) {
+    long const id = in.GetValue(-1L, "ID", static_cast<int>(i));
+    TObject* obj = creator(id, data);
+    if (!obj) {
+      break;
+    }
+    bool const restored = obj->RestoreState(in, data, "E", static_cast<int>(i));
+    in.CurrentGroup = group;
+    if (!restored) {
+      obj->Delete();
+      break;
+    }
+    Append(obj);
+  }
+  in.CurrentGroup = saved;
+  return true;
 }
