@@ -337,12 +337,19 @@ void TFile::ReleaseOpenResources() {
 
 bool TFile::Open(TFileName const& name, int flags) {
   TFileName given(name);
+  // Opening over an open file would leak its handle and drop its unwritten
+  // block.
+  Close();
   Init(false);
   m_restoreReadOnly = false;
   if (flags & OF_ReadAhead)
     flags |= OF_Locked;
   if (flags & OF_TempName) {
     flags |= OF_Create;
+    if ((flags & OF_Quiet) && !Exist(given, T_Folder)) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return false;
+    }
     m_name = TempFolder(&given);
   } else {
     m_name = given;

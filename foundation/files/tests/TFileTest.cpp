@@ -303,6 +303,28 @@ TEST(TFileTest, TemporaryNamesAreCreatedOneByOne) {
   EXPECT_EQ(std::string(TString<char>(second.GetName().GetName().c_str()).c_str()),
             folder.Path("$$$1.XX"));
   EXPECT_TRUE(first.GetOpenFlags() & TFile::OF_Create);
+
+  // Any entry of the name counts as taken, also a folder.
+  CreateDirectoryA(folder.Path("$$$2.XX").c_str(), nullptr);
+  TFile third(folder.Folder(), TFile::OF_TempName);
+  EXPECT_EQ(std::string(TString<char>(third.GetName().GetName().c_str()).c_str()),
+            folder.Path("$$$3.XX"));
+
+  TFile quiet;
+  EXPECT_FALSE(quiet.Open(folder.Name("none"), TFile::OF_TempName | TFile::OF_Quiet));
+  EXPECT_EQ(CaughtText([&] { TFile file(folder.Name("none"), TFile::OF_TempName); }),
+            "Invalid directory name.");
+}
+
+TEST(TFileTest, OpeningAgainClosesTheFileFirst) {
+  FileTestFolder folder;
+  TFile file(folder.Name("one.bin"), TFile::OF_Create | TFile::OF_NoBuffering);
+  char data[10] = "pending";
+  file.Write(data, 7, true);
+  file.Open(folder.Name("two.bin"), TFile::OF_Create);
+  EXPECT_EQ(folder.ReadBytes("one.bin").substr(0, 7), "pending");
+  // The first file is no longer held.
+  EXPECT_TRUE(TFile::CanWrite(folder.Name("one.bin")));
 }
 
 TEST(TFileTest, ForcedOpenOfAReadOnlyFileGivesTheAttributeBack) {

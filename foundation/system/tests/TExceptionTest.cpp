@@ -1,5 +1,7 @@
 #include "foundation/system/TException.h"
 
+#include "foundation/files/TFileName.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -148,4 +150,9 @@ TEST(TExceptionTest, FailedAllocationRaisesOutOfMemory) {
     EXPECT_STREQ(e.GetText(), "Out of memory");
     EXPECT_EQ(e.GetErrorCode(), 0u);
   }
+}
+
+TEST(TExceptionTest, MessageWithFileNameNamesTheFileOnItsOwnLine) {
+  TString<char> text = GetMessageWithFileName("Cannot read.", TFileName("C:\\dir\\a.lab"));
+  EXPECT_STREQ(text.c_str(), "Cannot read.\n\n(C:\\dir\\a.lab)");
 }
