@@ -70,6 +70,11 @@ long FindReplaceText(T const* text, long length, TString<T>& result,
   return rules.Apply(result);
 }
 
+wchar_t const* W16(unsigned short const* text) {
+  // wchar_t is 16 bits wide on Windows.
+  return reinterpret_cast<wchar_t const*>(text);
+}
+
 bool SameFile(TFileName const& a, TFileName const& b) {
   return _wcsicmp(reinterpret_cast<wchar_t const*>(a.GetName().c_str()),
                   reinterpret_cast<wchar_t const*>(b.GetName().c_str())) == 0;
@@ -119,7 +124,128 @@ long FindReplaceFile(TFileName const& input, TFileName const& output,
   return count;
 }
 
+// The lines of a text file, cut at line feeds, without their line ends; a
+// file that ends with a line feed gives no extra line.
+template <class T> void ReadFileLines(TFileName const& name, TArray<TString<T>>& lines) {
+  TString<T> text;
+  TFile::LoadTextFile(name, text);
+  T const ends[] = {'\r', '\n', 0};
+  T const* p = text.c_str();
+  T const* const end = text.c_end();
+  while (p < end) {
+    T const* stop = p;
+    while (stop < end && *stop != '\n') {
+      ++stop;
+    }
+    TString<T> line(p, TLength(static_cast<unsigned long>(stop - p)));
+    line.Trim(ends);
+    lines.Append(line);
+    p = stop + 1;
+  }
+}
+
+// Every line followed by CR LF; no lines give one CR LF.
+template <class T> void WriteFileLines(TFileName const& name, TArray<TString<T>> const& lines) {
+  TString<char> bytes;
+  for (TString<T> const& line : lines) {
+    bytes += ToBytes(line);
+    bytes += "\r\n";
+  }
+  if (lines.GetNumBusySlots() == 0) {
+    bytes = "\r\n";
+  }
+  TFile::SaveFile(name, bytes.c_str(), bytes.GetLength(), nullptr, false);
+}
+
+template <class T>
+long RemoveLines(TFileName const& input, TFileName const& output, T const* pattern,
+                 bool caseSensitive, bool keepDates) {
+  TArray<TString<T>> lines;
+  ReadFileLines(input, lines);
+  FILETIME created, accessed, written;
+  bool const haveDates = keepDates && TFile::GetDateTime(input, &created, &accessed, &written);
+  TStringPattern<T> compiled;
+  bool const valid = pattern && compiled.Set(pattern, caseSensitive);
+  TArray<TString<T>> kept;
+  long removed = 0;
+  for (TString<T> const& line : lines) {
+    long start = 0;
+    if (valid &&
+        compiled.Find(&start, line.c_str(), 0, kMatchForward, false, nullptr, nullptr) > 0) {
+      ++removed;
+    } else {
+      kept.Append(line);
+    }
+  }
+  if (removed == 0 && SameFile(input, output)) {
+    return 0;
+  }
+  WriteFileLines(output, kept);
+  if (haveDates) {
+    TFile::SetDateTime(output, &created, &accessed, &written);
+  }
+  return removed;
+}
+
 } // namespace
+
+long RemoveLinesInFile(TFileName const& input, TFileName const& output, char const* pattern,
+                       bool caseSensitive, bool keepDates) {
+  return RemoveLines(input, output, pattern, caseSensitive, keepDates);
+}
+
+long RemoveLinesInFile(TFileName const& input, TFileName const& output,
+                       unsigned short const* pattern, bool caseSensitive, bool keepDates) {
+  return RemoveLines(input, output, pattern, caseSensitive, keepDates);
+}
+
+void FilterByTags(TFileName const& input, TFileName const& output, unsigned short const* tag,
+                  bool trim) {
+  typedef TString<unsigned short> WString;
+  TArray<WString> lines;
+  ReadFileLines(input, lines);
+  WString const wanted(tag);
+  unsigned short const blanks[] = {' ', '\t', 0};
+  unsigned short const bar[] = {'|', 0};
+  unsigned short const all[] = {'*', 0};
+  unsigned short const marker[] = {'/', '$', '/', '(', '[', '^', ')', ']', '+', '/', ')', 0};
+  TStringPattern<unsigned short> markerPattern(marker, true);
+  TArray<WString> kept;
+  for (WString line : lines) {
+    long start = 0;
+    long const length =
+        markerPattern.Find(&start, line.c_str(), 0, kMatchForward, false, nullptr, nullptr);
+    if (length <= 0) {
+      kept.Append(line);
+      continue;
+    }
+    bool keep = std::wcscmp(W16(wanted.c_str()), W16(all)) == 0;
+    if (!keep) {
+      WString inner(line.c_str() + start + 2, TLength(static_cast<unsigned long>(length - 3)));
+      WString part;
+      for (unsigned long i = 0; i <= inner.GetLength(); ++i) {
+        if (i == inner.GetLength() || inner[i] == bar[0]) {
+          part.Trim(blanks);
+          if (std::wcscmp(W16(part.c_str()), W16(wanted.c_str())) == 0) {
+            keep = true;
+          }
+          part.Clear();
+        } else {
+          part += inner[i];
+        }
+      }
+    }
+    if (!keep) {
+      continue;
+    }
+    line.CutRange(static_cast<unsigned long>(start), TLength(static_cast<unsigned long>(length)));
+    if (trim) {
+      line.Trim(blanks);
+    }
+    kept.Append(line);
+  }
+  WriteFileLines(output, kept);
+}
 
 long FindReplace(char const* text, long length, TString<char>& result,
                  TFindRepHelper<char> const& rules) {

@@ -66,4 +66,16 @@ BASCOR_API long FindReplaceInFile(TFileName const& input, TFileName const& outpu
                                   unsigned short const* backupExtension,
                                   TFindRepHelper<unsigned short> const& rules, bool keepDates);
 
+// Removes the lines in which pattern finds a match; the number removed. A
+// pattern that does not compile removes nothing.
+BASCOR_API long RemoveLinesInFile(TFileName const& input, TFileName const& output,
+                                  char const* pattern, bool caseSensitive, bool keepDates);
+BASCOR_API long RemoveLinesInFile(TFileName const& input, TFileName const& output,
+                                  unsigned short const* pattern, bool caseSensitive,
+                                  bool keepDates);
+// Keeps unmarked lines, and marked lines whose marker "$(a|b)" names tag
+// ("*" keeps them all), with the marker cut out (and trimmed when trim).
+BASCOR_API void FilterByTags(TFileName const& input, TFileName const& output,
+                             unsigned short const* tag, bool trim);
+
 #endif

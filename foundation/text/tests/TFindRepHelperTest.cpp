@@ -75,3 +75,35 @@ TEST(FindReplaceInFile, ReplacesOverItselfWithBackupAndDates) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RemoveLinesInFile, RemovesMatchingLinesAndKeepsTheRest) {
+  FileTestFolder folder;
+  folder.WriteBytes("a.txt", "keep 1\r\ndrop x\r\n\r\nDROP y\nkeep 2");
+  TFileName const name = folder.Name("a.txt");
+  EXPECT_EQ(RemoveLinesInFile(name, name, "drop", false, false), 2);
+  EXPECT_EQ(folder.ReadBytes("a.txt"), "keep 1\r\n\r\nkeep 2\r\n");
+  // Nothing matches: the file is left as it is.
+  folder.WriteBytes("b.txt", "x\ny");
+  EXPECT_EQ(RemoveLinesInFile(folder.Name("b.txt"), folder.Name("b.txt"), "(", true, false), 0);
+  EXPECT_EQ(folder.ReadBytes("b.txt"), "x\ny");
+  // Every line matches.
+  EXPECT_EQ(RemoveLinesInFile(folder.Name("b.txt"), folder.Name("b.txt"),
+                              TString<unsigned short>("[a-z]").c_str(), true, false),
+            2);
+  EXPECT_EQ(folder.ReadBytes("b.txt"), "\r\n");
+}
+
+TEST(FilterByTags, KeepsLinesMarkedWithTheTag) {
+  FileTestFolder folder;
+  folder.WriteBytes("in.txt", "plain\r\n  both $( A | B ) \r\nonly a $(A)\r\n$(B)last\r\n");
+  EXPECT_NO_THROW(FilterByTags(folder.Name("in.txt"), folder.Name("b.txt"),
+                               TString<unsigned short>("B").c_str(), true));
+  EXPECT_EQ(folder.ReadBytes("b.txt"), "plain\r\nboth\r\nlast\r\n");
+  FilterByTags(folder.Name("in.txt"), folder.Name("all.txt"), TString<unsigned short>("*").c_str(),
+               false);
+  EXPECT_EQ(folder.ReadBytes("all.txt"), "plain\r\n  both  \r\nonly a \r\nlast\r\n");
+}
+
+} // namespace
