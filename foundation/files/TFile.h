@@ -6,6 +6,7 @@
 #define FOUNDATION_FILES_TFILE_H
 
 #include "foundation/BascorApi.h"
+#include "foundation/files/FolderTraversal.h"
 #include "foundation/files/TFileName.h"
 #include "foundation/memory/TMemoryBlock.h"
 #include "foundation/text/TString.h"
@@ -16,6 +17,8 @@ class TCriticalSection;
 struct _FILETIME;
 struct _WIN32_FIND_DATAA;
 struct HINSTANCE__;
+class TFileTime;
+class TMultiFileSearchPattern;
 
 // The abstract base of every file kind.
 class BASCOR_API TFileObject {
@@ -238,6 +241,41 @@ public:
   static void SaveFile(TFileName const& name, void const* data, unsigned int size,
                        unsigned short const* backupExtension, bool hidden);
 
+  // Folder trees. Operations on a folder and its files under name patterns
+  // separated by '|' or ';' (exclude: the files matching none are taken).
+  enum EFolderOperation {
+    FO_Copy = 0,
+    FO_Sync = 1,
+    FO_Move = 2,
+    FO_Delete = 3,
+    FO_DeleteEmptyFolders = 4,
+    FO_Touch = 5
+  };
+  static void CopyFolder(TFileName const& source, bool withFolder, TFileName const& destination,
+                         bool recurse, unsigned short const* patterns, bool exclude, bool force);
+  static void SyncFolders(TFileName const& source, bool withFolder, TFileName const& destination,
+                          bool recurse, unsigned short const* patterns, bool exclude, bool force);
+  static void MoveFolder(TFileName const& source, bool withFolder, TFileName const& destination,
+                         bool recurse, unsigned short const* patterns, bool exclude, bool force);
+  static void DeleteFolder(TFileName const& folder, bool withFolder, bool recurse,
+                           unsigned short const* patterns, bool force);
+  static void TouchFolder(TFileName const& folder, bool recurse, unsigned short const* patterns);
+  // True when something stayed (the folder was not removed).
+  static bool DeleteEmptyFolders(TFileName const& folder);
+
+  // Walks a folder tree under a search pattern; false when a callback stopped
+  // it. A null update callback reads the folders' tag files.
+  static bool TraverseFolder(TFileSearchPattern const& pattern, TFoundFileCallback found,
+                             void* userData, TUpdateSearchPatternCallback update, void* param1,
+                             void* param2, TFileTime const& newerThan, long* fileCount);
+  static void TraverseDirectories(TMultiFileSearchPattern const& patterns, TFoundFileCallback found,
+                                  void* userData, TUpdateSearchPatternCallback update, void* param1,
+                                  void* param2, TFileTime const& newerThan, long* fileCount);
+  // The folders of each tree only, entered and left; no file.
+  static void TraverseDirectories(TFlexList<TFileName> const& folders, TFoundFileCallback found,
+                                  void* userData, TUpdateSearchPatternCallback update, void* param1,
+                                  void* param2, TFileTime const& newerThan, long* fileCount);
+
   // Drives and volumes.
   static bool ExistDrive(TFileName const& name);
   static EDriveType GetDriveTypeA(TFileName const& name);
@@ -267,6 +305,10 @@ private:
   static unsigned long TranslateAttributeFlags(unsigned long attributes);
   static unsigned long TranslateOSAttributeFlags(unsigned long attributes);
   static unsigned long TranslateSeekMode(int origin);
+  static bool ProcessFolder(EFolderOperation op, TFileName const& source, bool removeSource,
+                            TFileName const& destination, bool recurse,
+                            TArray<TString<unsigned short>> const& patterns, bool exclude,
+                            bool force, _FILETIME const* time);
 
   TFileName m_name;
   TCriticalSection* m_lock;

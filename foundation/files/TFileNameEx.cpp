@@ -1,0 +1,107 @@
+#include "foundation/files/TFileNameEx.h"
+
+#include "foundation/files/FileNameText.h"
+#include "foundation/persistence/TTaggedStream.h"
+#include "foundation/text/StringBuffers.h"
+
+#include <new>
+
+TFileNameEx::TFileNameEx() : m_extra(nullptr), m_flags(0), m_type(0) {}
+
+TFileNameEx::TFileNameEx(TFileName const& name, bool folder, bool selected, bool third,
+                         signed char type)
+    : TFileName(name), m_extra(nullptr), m_flags(0), m_type(type) {
+  SetFolder(folder);
+  SetSelected(selected);
+  SetThird(third);
+}
+
+TFileNameEx::TFileNameEx(TFileNameEx const& other)
+    : TFileName(other), m_extra(nullptr), m_flags(other.m_flags), m_type(other.m_type) {
+  CopyExtraFrom(other);
+}
+
+TFileNameEx& TFileNameEx::operator=(TFileNameEx const& other) {
+  if (this != &other) {
+    TFileName::operator=(other);
+    m_flags = other.m_flags;
+    m_type = other.m_type;
+    CopyExtraFrom(other);
+  }
+  return *this;
+}
+
+TFileNameEx::~TFileNameEx() {
+  SetExtra(nullptr);
+}
+
+void TFileNameEx::SetExtra(TObject* extra) {
+  if (m_extra && m_extra != extra) {
+    m_extra->Delete();
+  }
+  m_extra = extra;
+}
+
+void TFileNameEx::CopyExtraFrom(TFileNameEx const& other) {
+  SetExtra(nullptr);
+  if (other.m_extra) {
+    m_extra = other.m_extra->CreateClone(nullptr);
+  }
+}
+
+int TFileNameEx::Compare(TObject const& other, int mode) const {
+  TFileNameEx const& name = static_cast<TFileNameEx const&>(other);
+  if (IsFolder() != name.IsFolder()) {
+    return IsFolder() ? -1 : 1;
+  }
+  if (mode == CM_TypeAscending || mode == CM_TypeDescending) {
+    if (m_type != name.m_type) {
+      int const ascending = m_type < name.m_type ? -1 : 1;
+      return mode == CM_TypeAscending ? ascending : -ascending;
+    }
+    mode = CM_Title;
+  }
+  if (mode == CM_Title) {
+    return FileNameText::CompareNoCase(GetTitle(true).c_str(), name.GetTitle(true).c_str());
+  }
+  return FileNameText::CompareNoCase(GetName().c_str(), name.GetName().c_str());
+}
+
+TObject* TFileNameEx::CreateClone(void*) const {
+  void* p = s_stringHeap->AllocMem(static_cast<unsigned long>(sizeof(TFileNameEx)));
+  if (!p) {
+    return nullptr;
+  }
+  return new (p) TFileNameEx(*this);
+}
+
+void TFileNameEx::WriteState(TTaggedOutputStream& out, long, char const* tag, int index) const {
+  unsigned long const saved = out.CurrentGroup;
+  out.MoveDown(tag, index);
+  out.SetValue(GetName().to_astr().c_str(), "str");
+  out.SetValue(GetValue(), "val");
+  out.SetValue(IsFolder(), "ifo");
+  out.SetValue(IsSelected(), "ise");
+  out.SetValue(IsThird(), "cfo");
+  out.SetValue(static_cast<char>(m_type), "typ");
+  out.CurrentGroup = saved;
+}
+
+bool TFileNameEx::RestoreState(TTaggedInputStream& in, long, char const* tag, int index) {
+  unsigned long const savedGroup = in.CurrentGroup;
+  unsigned long const savedPosition = in.Stream.GetCurrentPosition();
+  if (!in.MoveDown(tag, index)) {
+    in.CurrentGroup = savedGroup;
+    return false;
+  }
+  // The text assignment resets the value, which "val" then restores.
+  TFileName::operator=(in.GetValue("", "str"));
+  SetValue(in.GetValue(GetValue(), "val"));
+  SetFolder(in.GetValue(IsFolder(), "ifo"));
+  SetSelected(in.GetValue(IsSelected(), "ise"));
+  SetThird(in.GetValue(IsThird(), "cfo"));
+  m_type = static_cast<signed char>(in.GetValue(static_cast<char>(m_type), "typ"));
+  in.CurrentGroup = savedGroup;
+  in.Stream.SetCurrentPosition(savedPosition);
+  return true;
+}
