@@ -91,15 +91,22 @@ public:
 
 class TRecordingCommandThread : public TCommandThread {
 public:
-  TRecordingCommandThread() : TCommandThread("Recording") {}
+  TRecordingCommandThread() : TCommandThread("Recording"), expected(~std::size_t(0)) {}
   ~TRecordingCommandThread() override {}
   std::vector<unsigned int> seen;
   std::vector<std::intptr_t> params;
+  // Set once that many messages have arrived: sent messages overtake posted
+  // ones, so a post is waited for rather than assumed handled.
+  std::atomic<std::size_t> expected;
+  TThreadEvent reached;
 
 protected:
   bool OnMessage(unsigned int message, std::uintptr_t, std::intptr_t lParam) override {
     seen.push_back(message);
     params.push_back(lParam);
+    if (seen.size() >= expected) {
+      reached.SetTrue();
+    }
     // WM_COMMAND is declined, so that it goes on to the default procedure.
     return message != WM_COMMAND;
   }
@@ -202,22 +209,23 @@ TEST(CommandThread, FlexMessagesCarryTheRecordsAddress) {
   TRecordingCommandThread thread;
   int record = 0;
   TFlexMessage* flex = reinterpret_cast<TFlexMessage*>(&record);
+  thread.expected = 2;
   EXPECT_TRUE(thread.SendFlexMessageTimeOut(flex, 3000));
-  // A post made right after the send is handled before the thread ends.
   thread.PostFlexMessage(flex);
-  EXPECT_TRUE(thread.SendMessageTimeOut(0x8001, 0, 0, 3000));
-  ASSERT_EQ(thread.seen.size(), 3u);
-  EXPECT_EQ(thread.seen[0], kFlexCommandMessage);
-  EXPECT_EQ(thread.seen[1], kFlexCommandMessage);
-  EXPECT_EQ(thread.params[0], reinterpret_cast<std::intptr_t>(&record));
-  EXPECT_EQ(thread.params[1], reinterpret_cast<std::intptr_t>(&record));
+  ASSERT_TRUE(thread.reached.WaitForIt(5000));
+  ASSERT_EQ(thread.seen.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(thread.seen[i], kFlexCommandMessage);
+    EXPECT_EQ(thread.params[i], reinterpret_cast<std::intptr_t>(&record));
+  }
 }
 
 TEST(CommandThread, PostsRightAfterConstructionReachTheThread) {
   TRecordingCommandThread thread;
+  thread.expected = 1;
   thread.PostMessageA(0x8002, -1, 9);
-  EXPECT_TRUE(thread.SendMessageTimeOut(0x8003, 0, 0, 3000));
-  ASSERT_EQ(thread.seen.size(), 2u);
+  ASSERT_TRUE(thread.reached.WaitForIt(5000));
+  ASSERT_EQ(thread.seen.size(), 1u);
   EXPECT_EQ(thread.seen[0], 0x8002u);
   EXPECT_EQ(thread.params[0], 9);
 }
