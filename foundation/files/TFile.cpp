@@ -1,0 +1,891 @@
+#include "foundation/files/TFile.h"
+
+#include "foundation/files/FileNameText.h"
+#include "foundation/files/FileSupport.h"
+#include "foundation/memory/TMemoryBlock.h"
+#include "foundation/system/TException.h"
+#include "foundation/text/BuildString.h"
+#include "foundation/threads/TCriticalSection.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+
+using FileNameText::W;
+
+namespace {
+
+constexpr long kBlockSize = 65536;
+constexpr int kMaxTempNumber = 1000000;
+
+std::atomic<TFile::TWriteFault> g_writeFault{nullptr};
+
+} // namespace
+
+namespace FileSupport {
+
+TString<char> Ansi(TFileName const& name) {
+  return TString<char>(name.GetName().c_str());
+}
+TString<char> Ansi(unsigned short const* text) {
+  return TString<char>(text ? text : W(u""));
+}
+
+// The name as the user should read it in a message: complete, even when the
+// caller named the file relative to the current folder.
+TString<char> FullAnsi(TFileName const& name) {
+  TString<char> ansi = Ansi(name);
+  char full[MAX_PATH];
+  DWORD n = GetFullPathNameA(ansi.c_str(), MAX_PATH, full, nullptr);
+  return n > 0 && n < MAX_PATH ? TString<char>(full) : ansi;
+}
+
+[[noreturn]] void RaiseNamed(int messageId, TFileName const& name, unsigned long code) {
+  char buffer[1024];
+  buffer[0] = 0;
+  BuildString(buffer, sizeof buffer, messageId, FullAnsi(name));
+  TExceptionThrower(false).SetAndThrow(buffer, code);
+  throw TException(buffer, code);
+}
+
+[[noreturn]] void Raise(int messageId, unsigned long code) {
+  TExceptionThrower(false).SetAndThrow(TResMess(messageId), code);
+  throw TException(GetStaticString(messageId), code);
+}
+
+[[noreturn]] void RaiseOutOfMemory() {
+  TExceptionThrower(false).SetAndThrow("Out of memory");
+  throw TException("Out of memory");
+}
+
+long PageSize() {
+  static long const size = [] {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize ? static_cast<long>(info.dwPageSize) : 4096L;
+  }();
+  return size;
+}
+
+long RoundUpToPage(long n) {
+  return (n + PageSize() - 1) / PageSize() * PageSize();
+}
+
+// Page-aligned 64 KB blocks, as unbuffered transfers need them.
+void* NewPageBlock() {
+  return AllocFromPageCache(kBlockSize, false, 0).pointer;
+}
+void FreePageBlock(void* block) {
+  if (!block)
+    return;
+  TMemoryBlock cached(block, kBlockSize);
+  ReturnToPageCache(cached);
+}
+
+bool IsNtPlatform() {
+  return (GetVersion() & 0x80000000u) == 0;
+}
+
+TString<unsigned short> Decimal(long n) {
+  return TString<unsigned short>(n);
+}
+
+// The candidate number n of a temporary name: folder\<prefix><n>.<extension>.
+TFileName TempCandidate(TFileName const& folder, TString<unsigned short> const& prefix,
+                        TString<unsigned short> const& extension, long n) {
+  TString<unsigned short> title = prefix + Decimal(n);
+  title += W(u".");
+  title += extension;
+  TFileName candidate(folder);
+  candidate.Append(title.c_str());
+  return candidate;
+}
+
+TFileName TempFolder(TFileName const* folder) {
+  TFileName result = folder ? *folder : TFileName::GetTempPathA();
+  result.RemovePathSeparator(4);
+  if (!TFile::Exist(result, TFile::T_Folder))
+    Raise(18008, 0);
+  return result;
+}
+
+TString<unsigned short> OrDefault(unsigned short const* text, char16_t const* fallback) {
+  return TString<unsigned short>(text && *text ? text : W(fallback));
+}
+
+} // namespace FileSupport
+
+using namespace FileSupport;
+
+namespace {} // namespace
+
+struct TFile::TWriteBlock {
+  void* memory;
+  long used;
+};
+
+struct TFile::TReadCacheBlock {
+  void* memory;
+  long position;
+  long valid;
+  bool atEnd;
+};
+
+TFileObject::~TFileObject() {}
+
+TFile::TFile() : m_restoreReadOnly(false) {
+  Init(true);
+}
+
+TFile::TFile(TFileName const& name, int flags) : m_restoreReadOnly(false) {
+  Init(true);
+  Open(name, flags);
+}
+
+TFile::~TFile() {
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report a failed final write; callers that must know
+    // call Close themselves.
+  }
+}
+
+void TFile::Init(bool all) {
+  m_lock = nullptr;
+  m_flags = 0;
+  m_handle = nullptr;
+  m_position = 0;
+  m_writeBehindEvent = nullptr;
+  m_pendingBlocks = 0;
+  m_writeBlock = nullptr;
+  m_readCache = nullptr;
+  if (all)
+    m_logicalSize = 0;
+}
+
+long TFile::GetRawAccessGranularity() {
+  return PageSize();
+}
+
+int TFile::TranslateReadWriteFlags(int& flags) {
+  if (!(flags & (OF_AccessBit | OF_Read | OF_Write | OF_ReadWrite)))
+    flags |= OF_ReadWrite;
+  if (flags & OF_ReadWrite)
+    return static_cast<int>(GENERIC_READ | GENERIC_WRITE);
+  int access = 0;
+  if (flags & OF_Read)
+    access |= static_cast<int>(GENERIC_READ);
+  if (flags & OF_Write)
+    access |= GENERIC_WRITE;
+  return access;
+}
+
+int TFile::TranslateShareFlags(int& flags) {
+  if (!(flags & (OF_ShareRead | OF_ShareWrite | OF_ShareReadWrite | OF_ShareNone)))
+    flags |= OF_ShareRead;
+  if (flags & OF_ShareReadWrite)
+    return FILE_SHARE_READ | FILE_SHARE_WRITE;
+  if (flags & OF_ShareWrite)
+    return FILE_SHARE_WRITE | ((flags & OF_ShareRead) ? FILE_SHARE_READ : 0);
+  if (flags & OF_ShareRead)
+    return FILE_SHARE_READ;
+  return 0;
+}
+
+int TFile::TranslateOpenMode(int flags) {
+  return (flags & OF_Create) ? CREATE_ALWAYS : OPEN_EXISTING;
+}
+
+unsigned long TFile::TranslateSpecialFlags(int flags) {
+  unsigned long result = 0;
+  if (flags & OF_DeleteOnClose)
+    result |= FILE_FLAG_DELETE_ON_CLOSE;
+  if (flags & OF_TemporaryAttribute)
+    result |= FILE_ATTRIBUTE_TEMPORARY;
+  if (flags & OF_HiddenAttribute)
+    result |= FILE_ATTRIBUTE_HIDDEN;
+  if (flags & OF_WriteThrough)
+    result |= FILE_FLAG_WRITE_THROUGH;
+  if (flags & OF_RandomAccess)
+    result |= FILE_FLAG_RANDOM_ACCESS;
+  if (flags & OF_Sequential)
+    result |= FILE_FLAG_SEQUENTIAL_SCAN;
+  if (flags & OF_NoBuffering)
+    result |= FILE_FLAG_NO_BUFFERING;
+  if (flags & OF_Overlapped)
+    result |= FILE_FLAG_OVERLAPPED;
+  return result ? result : FILE_ATTRIBUTE_NORMAL;
+}
+
+unsigned long TFile::TranslateAttributeFlags(unsigned long attributes) {
+  unsigned long result = 0;
+  if (attributes & FA_ReadOnly)
+    result |= FILE_ATTRIBUTE_READONLY;
+  if (attributes & FA_Hidden)
+    result |= FILE_ATTRIBUTE_HIDDEN;
+  if (attributes & FA_System)
+    result |= FILE_ATTRIBUTE_SYSTEM;
+  if (attributes & FA_Folder)
+    result |= FILE_ATTRIBUTE_DIRECTORY;
+  if (attributes & FA_Archive)
+    result |= FILE_ATTRIBUTE_ARCHIVE;
+  // The system takes "normal" only alone.
+  return result ? result : FILE_ATTRIBUTE_NORMAL;
+}
+
+unsigned long TFile::TranslateOSAttributeFlags(unsigned long attributes) {
+  unsigned long result = 0;
+  if (attributes & FILE_ATTRIBUTE_NORMAL)
+    result |= FA_Normal;
+  if (attributes & FILE_ATTRIBUTE_READONLY)
+    result |= FA_ReadOnly;
+  if (attributes & FILE_ATTRIBUTE_HIDDEN)
+    result |= FA_Hidden;
+  if (attributes & FILE_ATTRIBUTE_SYSTEM)
+    result |= FA_System;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    result |= FA_Folder;
+  if (attributes & FILE_ATTRIBUTE_ARCHIVE)
+    result |= FA_Archive;
+  return result;
+}
+
+unsigned long TFile::TranslateSeekMode(int origin) {
+  return origin == SO_Current ? FILE_CURRENT : origin == SO_End ? FILE_END : FILE_BEGIN;
+}
+
+TFile::TWriteFault TFile::SetWriteFault(TWriteFault fault) {
+  return g_writeFault.exchange(fault);
+}
+
+[[noreturn]] void TFile::RaiseWithName(int messageId, unsigned long code) const {
+  RaiseNamed(messageId, m_name, code);
+}
+
+bool TFile::OpenHandle(int flags) {
+  int access = TranslateReadWriteFlags(flags);
+  int share = TranslateShareFlags(flags);
+  m_flags = flags;
+  DWORD special = TranslateSpecialFlags(flags);
+  if (!(flags & OF_TempName)) {
+    HANDLE h =
+        CreateFileA(Ansi(m_name).c_str(), static_cast<DWORD>(access), static_cast<DWORD>(share),
+                    nullptr, static_cast<DWORD>(TranslateOpenMode(flags)), special, nullptr);
+    m_handle = h == INVALID_HANDLE_VALUE ? nullptr : h;
+    return m_handle != nullptr;
+  }
+  // The name is taken by creating the file: a name merely found free could be
+  // taken by another process before it is created.
+  TFileName folder = m_name;
+  TString<unsigned short> prefix(W(u"$$$")), extension(W(u"XX"));
+  for (long n = 0; n < kMaxTempNumber; ++n) {
+    TFileName candidate = TempCandidate(folder, prefix, extension, n);
+    if (Exist(candidate, T_Any))
+      continue;
+    HANDLE h = CreateFileA(Ansi(candidate).c_str(), static_cast<DWORD>(access),
+                           static_cast<DWORD>(share), nullptr, CREATE_NEW, special, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      m_name = candidate;
+      m_handle = h;
+      return true;
+    }
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      m_name = candidate;
+      return false;
+    }
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return false;
+}
+
+void TFile::ReleaseOpenResources() {
+  delete m_lock;
+  m_lock = nullptr;
+  if (m_readCache) {
+    FreePageBlock(m_readCache->memory);
+    delete m_readCache;
+    m_readCache = nullptr;
+  }
+  if (m_writeBehindEvent) {
+    CloseHandle(m_writeBehindEvent);
+    m_writeBehindEvent = nullptr;
+  }
+}
+
+bool TFile::Open(TFileName const& name, int flags) {
+  TFileName given(name);
+  // Opening over an open file would leak its handle and drop its unwritten
+  // block.
+  Close();
+  Init(false);
+  m_restoreReadOnly = false;
+  if (flags & OF_ReadAhead)
+    flags |= OF_Locked;
+  if (flags & OF_TempName) {
+    flags |= OF_Create;
+    if ((flags & OF_Quiet) && !Exist(given, T_Folder)) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return false;
+    }
+    m_name = TempFolder(&given);
+  } else {
+    m_name = given;
+  }
+  if (!IsNtPlatform())
+    flags &= ~OF_Overlapped;
+  m_flags = flags;
+  if (flags & OF_Locked) {
+    m_lock = new TCriticalSection;
+  }
+  if (flags & OF_ReadCache)
+    m_readCache = new TReadCacheBlock{nullptr, 0, 0, false};
+  if (flags & OF_WriteBehind)
+    m_writeBehindEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  if ((flags & OF_ForceReadOnly) && !(flags & OF_TempName) && Exist(m_name, T_File)) {
+    unsigned long attributes = GetAttributes(m_name);
+    if (attributes != FA_None && (attributes & FA_ReadOnly)) {
+      try {
+        SetAttributes(m_name, attributes & ~FA_ReadOnly, true);
+      } catch (...) {
+        ReleaseOpenResources();
+        throw;
+      }
+      m_restoreReadOnly = true;
+    }
+  }
+  if (OpenHandle(flags))
+    return true;
+
+  DWORD error = GetLastError();
+  ReleaseOpenResources();
+  if (m_restoreReadOnly) {
+    SetReadOnly(m_name, true);
+    m_restoreReadOnly = false;
+  }
+  SetLastError(error);
+  if (flags & OF_Quiet)
+    return false;
+  int message = error == ERROR_SHARING_VIOLATION ? 18025 : (m_flags & OF_Create) ? 18016 : 18000;
+  RaiseWithName(message, error);
+}
+
+void TFile::Close() {
+  if (!m_handle)
+    return;
+  bool const vanishing = ShouldBeDeletedOnClose();
+  std::exception_ptr failure;
+  if (vanishing) {
+    // Nothing of a file about to vanish is written out, not even a block
+    // still waiting in memory.
+    if (m_writeBlock) {
+      FreePageBlock(m_writeBlock->memory);
+      delete m_writeBlock;
+      m_writeBlock = nullptr;
+    }
+    LARGE_INTEGER zero{};
+    if (SetFilePointerEx(m_handle, zero, nullptr, FILE_BEGIN))
+      SetEndOfFile(m_handle);
+  }
+  try {
+    WaitEndOfCacheWriting();
+  } catch (...) {
+    // Reported once the file is closed: a failed last write is lost data.
+    failure = std::current_exception();
+  }
+  if (m_writeBehindEvent) {
+    CloseHandle(m_writeBehindEvent);
+    m_writeBehindEvent = nullptr;
+  }
+  m_pendingBlocks = 0;
+  if (m_writeBlock) {
+    FreePageBlock(m_writeBlock->memory);
+    delete m_writeBlock;
+    m_writeBlock = nullptr;
+  }
+  if (m_readCache) {
+    FreePageBlock(m_readCache->memory);
+    delete m_readCache;
+    m_readCache = nullptr;
+  }
+  CloseHandle(m_handle);
+  if (m_flags & OF_DeleteAtClose) {
+    Delete(m_name, false, true);
+  } else if (m_restoreReadOnly) {
+    try {
+      SetReadOnly(m_name, true);
+    } catch (...) {
+    }
+  }
+  m_restoreReadOnly = false;
+  delete m_lock;
+  m_lock = nullptr;
+  m_handle = nullptr;
+  if ((m_flags & OF_LogicalSize) && !vanishing && m_logicalSize > 0 &&
+      GetSize(m_name, false) != m_logicalSize) {
+    try {
+      TFile trim;
+      if (trim.Open(m_name, OF_Write | OF_ShareRead | OF_Quiet)) {
+        trim.SetSize(m_logicalSize);
+        trim.Close();
+      }
+    } catch (...) {
+    }
+    m_logicalSize = 0;
+  }
+  if (failure)
+    std::rethrow_exception(failure);
+}
+
+// Reads.
+
+bool TFile::ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long* bytesRead,
+                         ECacheMode, bool, long, bool, long, long) {
+  if (size == 0) {
+    if (bytesRead)
+      *bytesRead = 0;
+    return true;
+  }
+  if (bytesRead)
+    *bytesRead = -1;
+  if (size < 0) {
+    if (throwOnError)
+      RaiseWithName(18002, GetLastError());
+    return false;
+  }
+  long count = (m_flags & OF_NoBuffering) ? RoundUpToPage(size) : size;
+  DWORD got = 0;
+  if (!ReadFile(m_handle, block.pointer, static_cast<DWORD>(count), &got, nullptr)) {
+    if (throwOnError)
+      RaiseWithName(18002, GetLastError());
+    return false;
+  }
+  m_position += static_cast<long>(got);
+  if (bytesRead)
+    *bytesRead = static_cast<long>(got);
+  return true;
+}
+
+bool TFile::ReadData(void* dest, long size, bool throwOnError, long* bytesRead) {
+  TMemoryBlock block(dest, 0);
+  return ReadLowLevel(block, size, throwOnError, bytesRead, CM_None, false, 0, false, 0, 2000);
+}
+
+bool TFile::ReadSecure(void* dest, long size, bool throwOnError) {
+  long got = 0;
+  if (!ReadData(dest, size, throwOnError, &got))
+    return false;
+  if (got == size)
+    return true;
+  if (throwOnError)
+    RaiseWithName(18002, GetLastError());
+  return false;
+}
+
+bool TFile::ReadAligned(long position, TMemoryBlock& block, long size, bool throwOnError,
+                        long* bytesRead, ECacheMode mode, bool backwards, long overlap,
+                        bool noReadAhead, long tag, long lifetime) {
+  TAutoCriticalSection lock(m_lock);
+  if (Seek(position, SO_Begin, throwOnError) < 0)
+    return false;
+  return ReadLowLevel(block, size, throwOnError, bytesRead, mode, backwards, overlap, noReadAhead,
+                      tag, lifetime);
+}
+
+bool TFile::ReadCache(long position, void* dest, long size, bool throwOnError, long* bytesRead,
+                      long lifetime) {
+  long done = 0;
+  if (bytesRead)
+    *bytesRead = 0;
+  if (size <= 0)
+    return size == 0;
+  if (!m_readCache)
+    m_readCache = new TReadCacheBlock{nullptr, 0, 0, false};
+  TReadCacheBlock& cache = *m_readCache;
+  auto* out = static_cast<char*>(dest);
+  while (size > 0) {
+    if (cache.memory && position >= cache.position && position < cache.position + cache.valid) {
+      long n = std::min(size, cache.position + cache.valid - position);
+      std::memcpy(out, static_cast<char*>(cache.memory) + (position - cache.position),
+                  static_cast<std::size_t>(n));
+      position += n;
+      out += n;
+      size -= n;
+      done += n;
+      continue;
+    }
+    // A short refill found the end of the file; positions before that block
+    // are still read.
+    if (cache.atEnd && position >= cache.position + cache.valid &&
+        position < cache.position + kBlockSize)
+      break;
+    if (!cache.memory) {
+      cache.memory = NewPageBlock();
+      if (!cache.memory) {
+        if (throwOnError)
+          RaiseOutOfMemory();
+        return false;
+      }
+    }
+    cache.position = position / PageSize() * PageSize();
+    cache.valid = 0;
+    cache.atEnd = false;
+    long valid = 0;
+    TMemoryBlock block(cache.memory, kBlockSize);
+    if (!ReadAligned(cache.position, block, kBlockSize, throwOnError, &valid, CM_Sequential, false,
+                     0, false, 0, lifetime))
+      return false;
+    cache.valid = std::min(valid, kBlockSize);
+    cache.atEnd = valid < kBlockSize;
+    if (position >= cache.position + cache.valid)
+      break;
+  }
+  if (bytesRead)
+    *bytesRead = done;
+  return true;
+}
+
+TString<char> TFile::ReadLine() {
+  TString<char> line;
+  long left = GetSize() - m_position;
+  while (left-- > 0) {
+    char c = 0;
+    long got = 0;
+    if (!ReadData(&c, 1, true, &got) || got != 1)
+      break;
+    if (c == 0 || c == '\n')
+      break;
+    if (c == '\r') {
+      if (left > 0) {
+        char next = 0;
+        ReadSecure(&next, 1, true);
+        if (next != '\n')
+          Seek(-1, SO_Current, true);
+      }
+      break;
+    }
+    line += c;
+  }
+  return line;
+}
+
+// Writes.
+
+bool TFile::SystemWrite(void const* data, unsigned long size, unsigned long* written) {
+  *written = 0;
+  if (TWriteFault fault = g_writeFault.load()) {
+    if (unsigned long error = fault(*this, size)) {
+      SetLastError(error);
+      return false;
+    }
+  }
+  DWORD n = 0;
+  if (!WriteFile(m_handle, data, size, &n, nullptr))
+    return false;
+  *written = n;
+  if (n < size) {
+    // The system only writes less than asked when the volume is full.
+    SetLastError(ERROR_DISK_FULL);
+    return false;
+  }
+  return true;
+}
+
+void TFile::Write(void const* data, unsigned long size, bool useCache) {
+  if (size == 0)
+    return;
+  if (useCache && (m_flags & OF_NoBuffering)) {
+    WriteInCache(data, static_cast<long>(size));
+    return;
+  }
+  unsigned long count = size;
+  if ((m_flags & OF_NoBuffering) && size % static_cast<unsigned long>(PageSize())) {
+    count = static_cast<unsigned long>(RoundUpToPage(static_cast<long>(size)));
+    std::memset(static_cast<char*>(const_cast<void*>(data)) + size, 0, count - size);
+  }
+  unsigned long written = 0;
+  if (!SystemWrite(data, count, &written)) {
+    DWORD error = GetLastError();
+    if (written > 0) {
+      // Keep the object's position where the system's is not.
+      LARGE_INTEGER back;
+      back.QuadPart = m_position;
+      SetFilePointerEx(m_handle, back, nullptr, FILE_BEGIN);
+    }
+    ThrowExceptionIfFullDisk(static_cast<long>(error), m_name);
+    RaiseWithName(18003, error);
+  }
+  if (m_flags & OF_LogicalSize) {
+    long end = m_position + static_cast<long>(std::min(size, written));
+    if (end > m_logicalSize)
+      m_logicalSize = end;
+  }
+  m_position += static_cast<long>(written);
+}
+
+void TFile::WriteBlockOut(TWriteBlock* block, unsigned long used) {
+  Write(block->memory, used, false);
+}
+
+void TFile::WriteInCache(void const* data, long size) {
+  if (m_pendingBlocks < 0) {
+    if (m_writeBlock) {
+      FreePageBlock(m_writeBlock->memory);
+      delete m_writeBlock;
+      m_writeBlock = nullptr;
+    }
+    ThrowExceptionIfFullDisk(ERROR_DISK_FULL, m_name);
+  }
+  if (!data) {
+    if (m_writeBlock && m_writeBlock->used > 0) {
+      // A block that cannot be written stays, so that the data is not lost
+      // before the caller has heard of the failure.
+      WriteBlockOut(m_writeBlock, static_cast<unsigned long>(m_writeBlock->used));
+      m_writeBlock->used = 0;
+    }
+    if (m_writeBlock) {
+      FreePageBlock(m_writeBlock->memory);
+      delete m_writeBlock;
+      m_writeBlock = nullptr;
+    }
+    return;
+  }
+  auto const* in = static_cast<char const*>(data);
+  while (size > 0) {
+    if (!m_writeBlock) {
+      void* memory = NewPageBlock();
+      if (!memory)
+        RaiseOutOfMemory();
+      m_writeBlock = new TWriteBlock{memory, 0};
+    }
+    long n = std::min(size, kBlockSize - m_writeBlock->used);
+    std::memcpy(static_cast<char*>(m_writeBlock->memory) + m_writeBlock->used, in,
+                static_cast<std::size_t>(n));
+    m_writeBlock->used += n;
+    in += n;
+    size -= n;
+    if (m_writeBlock->used == kBlockSize) {
+      WriteBlockOut(m_writeBlock, kBlockSize);
+      m_writeBlock->used = 0;
+    }
+  }
+}
+
+void TFile::WaitEndOfCacheWriting() {
+  WriteInCache(nullptr, 0);
+  if (m_pendingBlocks < 0)
+    ThrowExceptionIfFullDisk(ERROR_DISK_FULL, m_name);
+}
+
+void TFile::WriteEx(long position, void* data, unsigned long size, long headOffset, long count,
+                    bool useCache, bool forceSeek) {
+  if (size == 0)
+    return;
+  if (count == 0)
+    count = static_cast<long>(size);
+  if (!(m_flags & OF_NoBuffering))
+    useCache = false;
+  auto* bytes = static_cast<char*>(data);
+  if ((m_flags & OF_NoBuffering) && headOffset % PageSize()) {
+    WaitEndOfCacheWriting();
+    long head = RoundUpToPage(headOffset);
+    void* page = NewPageBlock();
+    if (!page)
+      RaiseOutOfMemory();
+    try {
+      Seek(position, SO_Begin, true);
+      long got = 0;
+      ReadData(page, head, true, &got);
+      std::memcpy(bytes, page, static_cast<std::size_t>(headOffset));
+      Seek(position, SO_Begin, true);
+      Write(bytes, static_cast<unsigned long>(headOffset + count), useCache);
+    } catch (...) {
+      FreePageBlock(page);
+      throw;
+    }
+    FreePageBlock(page);
+    return;
+  }
+  if (forceSeek || (!(m_flags & OF_WriteBehind) && !useCache))
+    Seek(position + headOffset, SO_Begin, true);
+  Write(bytes + headOffset, static_cast<unsigned long>(count), useCache);
+}
+
+void TFile::WriteString(char const* text, bool withNul) {
+  Write(text, static_cast<unsigned long>(std::strlen(text) + (withNul ? 1 : 0)), true);
+}
+
+void TFile::WriteLine(char const* text, char first, char second) {
+  Write(text, static_cast<unsigned long>(std::strlen(text)), true);
+  Write(&first, 1, true);
+  if (static_cast<unsigned char>(second) != 0xFF)
+    Write(&second, 1, true);
+}
+
+// Positions and size.
+
+long TFile::Seek(long offset, ESeekOrigin origin, bool throwOnError) {
+  LARGE_INTEGER distance, result;
+  distance.QuadPart = offset;
+  if (!SetFilePointerEx(m_handle, distance, &result, TranslateSeekMode(origin))) {
+    if (throwOnError)
+      RaiseWithName(18004, GetLastError());
+    return -1;
+  }
+  m_position = static_cast<long>(result.QuadPart);
+  return m_position;
+}
+
+long TFile::GetSize() const {
+  LARGE_INTEGER size;
+  if (!m_handle || !GetFileSizeEx(m_handle, &size))
+    return -1;
+  return static_cast<long>(size.QuadPart);
+}
+
+long TFile::GetFileSize() const {
+  return GetSize();
+}
+
+void TFile::SetSize(long size) {
+  LARGE_INTEGER to;
+  to.QuadPart = size;
+  DWORD error = 0;
+  if (SetFilePointerEx(m_handle, to, nullptr, FILE_BEGIN)) {
+    m_position = size;
+    if (m_flags & OF_LogicalSize)
+      m_logicalSize = size;
+    if (!SetEndOfFile(m_handle))
+      error = GetLastError();
+  } else {
+    error = GetLastError();
+  }
+  if (GetSize() != size) {
+    ThrowExceptionIfFullDisk(static_cast<long>(error), m_name);
+    RaiseWithName(18005, error);
+  }
+}
+
+void TFile::AdjustSizeOfFile(long size, long reopenFlags, bool reopen) {
+  WaitEndOfCacheWriting();
+  m_flags &= ~OF_LogicalSize;
+  int const remembered = m_flags & ~(OF_TempName | OF_Create);
+  TFileName const name = m_name;
+  if (GetSize() != size) {
+    if (m_flags & OF_NoBuffering) {
+      m_flags &= ~OF_DeleteAtClose;
+      Close();
+      Open(name, OF_ReadWrite);
+      reopen = true;
+    }
+    SetSize(size);
+  }
+  if (reopen) {
+    m_flags &= ~OF_DeleteAtClose;
+    Close();
+    if (reopenFlags != -1)
+      Open(name,
+           (reopenFlags ? static_cast<int>(reopenFlags) : remembered) & ~(OF_Create | OF_TempName));
+  }
+}
+
+void TFile::FlushBuffers() {
+  FlushFileBuffers(m_handle);
+}
+
+void TFile::Flush() const {
+  FlushFileBuffers(m_handle);
+}
+
+void TFile::Lock(long offset, unsigned long length) {
+  LockFile(m_handle, static_cast<DWORD>(offset), 0, length, 0);
+}
+
+void TFile::Unlock(long offset, unsigned long length) {
+  UnlockFile(m_handle, static_cast<DWORD>(offset), 0, length, 0);
+}
+
+unsigned long TFile::GetAttributes() const {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!m_handle || !GetFileInformationByHandle(m_handle, &info))
+    return FA_None;
+  return TranslateOSAttributeFlags(info.dwFileAttributes);
+}
+
+bool TFile::GetDateTime(FILETIME* created, FILETIME* accessed, FILETIME* written) const {
+  for (FILETIME* t : {created, accessed, written})
+    if (t)
+      *t = FILETIME{};
+  return m_handle && GetFileTime(m_handle, created, accessed, written);
+}
+
+void TFile::GetDateTime(unsigned short* dosDate, unsigned short* dosTime) const {
+  *dosDate = 0;
+  *dosTime = 0;
+  FILETIME written;
+  WORD date = 0, time = 0;
+  if (GetDateTime(nullptr, nullptr, &written) && FileTimeToDosDateTime(&written, &date, &time)) {
+    *dosDate = date;
+    *dosTime = time;
+  }
+}
+
+bool TFile::SetDateTime(FILETIME const* created, FILETIME const* accessed,
+                        FILETIME const* written) {
+  return m_handle && SetFileTime(m_handle, created, accessed, written);
+}
+
+// Existence and deletion.
+
+bool TFile::Exist(TFileName const& name, EType kind) {
+  if (name.IsEmpty())
+    return false;
+  DWORD attributes = GetFileAttributesA(Ansi(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return GetLastError() == ERROR_ACCESS_DENIED;
+  bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return kind == T_File ? !folder : kind == T_Folder ? folder : true;
+}
+
+bool TFile::Delete(TFileName const& name, bool throwOnError, bool forceReadOnly) {
+  if (!Exist(name, T_File))
+    return true;
+  TString<char> ansi = Ansi(name);
+  if (DeleteFileA(ansi.c_str()))
+    return true;
+  DWORD error = GetLastError();
+  if (forceReadOnly && IsReadOnly(name)) {
+    if (SetAttributes(name, GetAttributes(name) & ~FA_ReadOnly, throwOnError)) {
+      if (DeleteFileA(ansi.c_str()))
+        return true;
+      error = GetLastError();
+    }
+  }
+  if (throwOnError)
+    Raise(18001, error);
+  return false;
+}
+
+bool TFile::GetInfo(TFileName const& name, WIN32_FIND_DATAA* data) {
+  if (name.IsEmpty())
+    return false;
+  HANDLE find = FindFirstFileA(Ansi(name).c_str(), data);
+  if (find == INVALID_HANDLE_VALUE)
+    return false;
+  FindClose(find);
+  return true;
+}
+
+void TFile::ThrowExceptionIfFullDisk(long errorCode, TFileName const& name) {
+  if (errorCode != ERROR_HANDLE_DISK_FULL && errorCode != ERROR_DISK_FULL)
+    return;
+  char buffer[1024];
+  buffer[0] = 0;
+  TFileName full(FullAnsi(name));
+  BuildString(buffer, sizeof buffer, 18019, Ansi(full.GetDrive(nullptr, false).c_str()));
+  TExceptionThrower(false).SetAndThrow(buffer, static_cast<unsigned long>(errorCode));
+}
