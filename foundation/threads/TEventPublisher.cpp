@@ -237,7 +237,35 @@ TEventPublisher::TEventPublisher(TStaticString name, int sizeHint, bool multithr
   m_subscriptions.SetCompareMode(TEventSubscription::kSubscriberMode);
 }
 
+namespace {
+
+void DropPendingOf(TNotificationQueue& queue, TEventPublisher const* publisher) {
+  TListElement* e = queue.GetFirst();
+  while (e != nullptr) {
+    TListElement* const next = e->GetNext();
+    if (static_cast<TPendingNotification*>(e)->publisher == publisher) {
+      queue.Delete(e);
+    }
+    e = next;
+  }
+}
+
+} // namespace
+
 TEventPublisher::~TEventPublisher() {
+  {
+    // A notification still queued for this publisher would be delivered
+    // through a deleted object. The queues within reach are its own and the
+    // destroying thread's.
+    TAutoCriticalSection postingLock(s_postingLock);
+    if (m_queue != nullptr) {
+      DropPendingOf(*m_queue, this);
+    }
+    TCommonThreadData* data = GetCommonThreadData();
+    if (data != nullptr) {
+      DropPendingOf(data->notificationQueue, this);
+    }
+  }
   // Deleting the subscriptions here, while the publisher is whole, lets each
   // leave its group's chain: a group that outlives its publisher is then
   // empty instead of pointing at deleted subscriptions.

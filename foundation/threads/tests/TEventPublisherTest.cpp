@@ -271,3 +271,22 @@ TEST(EventPublisher, APublishersOwnQueueTakesItsPosts) {
   EXPECT_EQ(recorder.calls[0].a, 3);
   EXPECT_EQ(queue.GetCount(), 0);
 }
+
+TEST(EventPublisher, ADestroyedPublisherLeavesNothingQueued) {
+  TEventPublisher staying("Staying", 0, false);
+  TRecorder recorder;
+  staying.Subscribe(nullptr, 60, recorder);
+  TNotificationQueue& queue = GetCommonThreadData()->notificationQueue;
+  {
+    TEventPublisher going("Going", 0, false);
+    going.Subscribe(nullptr, 60, recorder);
+    going.PostNotification(60, 1, 0, 0, nullptr, 0, false);
+    staying.PostNotification(60, 2, 0, 0, nullptr, 0, false);
+    going.PostNotification(60, 3, 0, 0, nullptr, 0, false);
+    EXPECT_EQ(queue.GetCount(), 3);
+  }
+  EXPECT_EQ(queue.GetCount(), 1);
+  ProcessThreadPendingEvents();
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].a, 2);
+}
