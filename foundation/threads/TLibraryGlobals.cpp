@@ -65,7 +65,8 @@ TLibraryGlobals* TLibraryGlobals::GetInstance() {
   return g_instance;
 }
 
-TLibraryGlobals::TLibraryGlobals() {
+TLibraryGlobals::TLibraryGlobals()
+    : m_builtAfterOthers(GetSystemPageSize() != 0 && GetLibraryMainThreadId() != 0) {
   g_instance = this;
 }
 
@@ -112,5 +113,5 @@ void EndCommonThreads() {
   g_instance->GetParallelWriter().End();
 }
 
-// Default priority and the last unit of the library: built after the others.
+// Default priority and the first unit linked: built after the others.
 static TLibraryGlobals s_libraryGlobals;

@@ -22,6 +22,11 @@ public:
   // Null before load and after unload.
   static TLibraryGlobals* GetInstance();
 
+  // Whether the library's other static objects (the system values of the page
+  // memory among them, built last of those without a priority) existed when
+  // this one was built.
+  bool WasBuiltAfterTheOthers() const { return m_builtAfterOthers; }
+
   TParallelReader& GetParallelReader() { return m_reader; }
   TParallelWriter& GetParallelWriter() { return m_writer; }
 
@@ -36,6 +41,7 @@ private:
     ~TPageCacheLifetime();
   };
 
+  bool m_builtAfterOthers;
   TThreadDataSlot m_slot;
   TPageCacheLifetime m_pageCache;
   TParallelReader m_reader;

@@ -73,6 +73,7 @@ TEST(LibraryLifetime, TheLoadingThreadIsTheMainThreadAndHasItsRecord) {
   EXPECT_EQ(GetLibraryMainThreadId(), GetCurrentThreadId());
   EXPECT_TRUE(IsLibraryMainThread());
   ASSERT_NE(TLibraryGlobals::GetInstance(), nullptr);
+  EXPECT_TRUE(TLibraryGlobals::GetInstance()->WasBuiltAfterTheOthers());
   EXPECT_NE(TLibraryGlobals::GetThreadDataSlot(), TLS_OUT_OF_INDEXES);
   ASSERT_NE(GetCommonThreadData(), nullptr);
 }
