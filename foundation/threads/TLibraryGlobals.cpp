@@ -1,6 +1,7 @@
 #include "foundation/threads/TLibraryGlobals.h"
 
 #include "foundation/memory/TMemoryBlock.h"
+#include "foundation/text/TStringPattern.h"
 #include "foundation/threads/TCommonThreadData.h"
 
 #include <windows.h>
@@ -8,27 +9,72 @@
 #include <new>
 
 namespace {
+
 DWORD g_slot = TLS_OUT_OF_INDEXES;
+TLibraryGlobals* g_instance = nullptr;
+
+// Captured while the library's static objects are built, that is on the thread
+// that loads it, after the heaps and the shared strings.
+struct TMainThreadId {
+  TMainThreadId() : id(GetCurrentThreadId()) {}
+  DWORD id;
+};
+
+__attribute__((init_priority(203))) TMainThreadId s_mainThread;
+
 } // namespace
 
-unsigned long TLibraryGlobals::GetThreadDataSlot() {
-  return g_slot;
+TNotificationQueue::~TNotificationQueue() {}
+
+unsigned long GetLibraryMainThreadId() {
+  return s_mainThread.id;
 }
 
-TLibraryGlobals::TLibraryGlobals() {
+bool IsLibraryMainThread() {
+  return GetCurrentThreadId() == s_mainThread.id;
+}
+
+TLibraryGlobals::TThreadDataSlot::TThreadDataSlot() {
   g_slot = TlsAlloc();
+  // Without a slot no thread has a record: the operations that need one then
+  // find none instead of writing into a slot the library does not own.
   InitThreadDataOfCommonLibrary();
-  InitPageCache();
 }
 
-TLibraryGlobals::~TLibraryGlobals() {
-  ClearAllCachedPageAlignedMemory(false);
-  EndPageCache();
+TLibraryGlobals::TThreadDataSlot::~TThreadDataSlot() {
   if (g_slot != TLS_OUT_OF_INDEXES) {
     EndThreadDataOfCommonLibrary();
     TlsFree(g_slot);
     g_slot = TLS_OUT_OF_INDEXES;
   }
+}
+
+TLibraryGlobals::TPageCacheLifetime::TPageCacheLifetime() {
+  InitPageCache();
+}
+
+TLibraryGlobals::TPageCacheLifetime::~TPageCacheLifetime() {
+  EndPageCache();
+}
+
+unsigned long TLibraryGlobals::GetThreadDataSlot() {
+  return g_slot;
+}
+
+TLibraryGlobals* TLibraryGlobals::GetInstance() {
+  return g_instance;
+}
+
+TLibraryGlobals::TLibraryGlobals()
+    : m_builtAfterOthers(GetSystemPageSize() != 0 && GetLibraryMainThreadId() != 0) {
+  g_instance = this;
+}
+
+TLibraryGlobals::~TLibraryGlobals() {
+  ClearAllCachedPageAlignedMemory(false);
+  ClearPatternMatchingCaches();
+  g_instance = nullptr;
+  // The members go now: the writer, the reader, the page cache, the slot.
 }
 
 void InitThreadDataOfCommonLibrary() {
@@ -47,8 +93,8 @@ void EndThreadDataOfCommonLibrary() {
   }
   TCommonThreadData* data = static_cast<TCommonThreadData*>(TlsGetValue(g_slot));
   if (data != nullptr) {
-    delete data;
     TlsSetValue(g_slot, nullptr);
+    delete data;
   }
 }
 
@@ -59,5 +105,13 @@ TCommonThreadData* GetCommonThreadData() {
   return static_cast<TCommonThreadData*>(TlsGetValue(g_slot));
 }
 
-// Default priority and the last unit of the library: built after the others.
+void EndCommonThreads() {
+  if (g_instance == nullptr) {
+    return;
+  }
+  g_instance->GetParallelReader().End();
+  g_instance->GetParallelWriter().End();
+}
+
+// Default priority and the first unit linked: built after the others.
 static TLibraryGlobals s_libraryGlobals;

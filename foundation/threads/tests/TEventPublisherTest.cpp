@@ -1,0 +1,292 @@
+#include "foundation/threads/TEventPublisher.h"
+#include "foundation/threads/TCommonThreadData.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct TCall {
+  long eventId;
+  long a;
+  long d;
+};
+
+class TRecorder : public TEventSubscriber {
+public:
+  TRecorder() : publisher(nullptr), unsubscribeSelf(false), fail(false), objects(0) {}
+  void OnNotification(long eventId, long a, long, long, TEventPublisher* from, long d) override {
+    calls.push_back(TCall{eventId, a, d});
+    if (unsubscribeSelf && publisher != nullptr) {
+      publisher->Unsubscribe(eventId, *this);
+    }
+    if (fail) {
+      throw std::runtime_error("subscriber failed");
+    }
+    (void)from;
+  }
+  void OnEventObject(TEventObject const&) override { ++objects; }
+
+  std::vector<TCall> calls;
+  TEventPublisher* publisher;
+  bool unsubscribeSelf;
+  bool fail;
+  int objects;
+};
+
+std::vector<long> s_callbackValues;
+
+void RecordValue(long, long a, long, long, void* userData, TEventPublisher*, long) {
+  s_callbackValues.push_back(a + (userData != nullptr ? 1000 : 0));
+}
+
+int s_objectCalls = 0;
+
+void RecordObject(TEventObject const&, void*) {
+  ++s_objectCalls;
+}
+
+class TSubscriberPublisher : public TEventPublisher {
+public:
+  TSubscriberPublisher() : TEventPublisher("Probe", 0, false) {}
+  using TEventPublisher::SetSubscriberFindMode;
+  using TEventPublisher::SetUniversalFindMode;
+};
+
+} // namespace
+
+TEST(EventPublisher, ASubscriberSubscribedTwiceIsCalledTwiceAndRemovedTwice) {
+  TEventPublisher publisher("Twice", 0, true);
+  TRecorder recorder;
+  publisher.Subscribe(nullptr, 4, recorder);
+  publisher.Subscribe(nullptr, 4, recorder);
+  publisher.SendNotification(4, 9, 0, 0, nullptr, 0);
+  EXPECT_EQ(recorder.calls.size(), 2u);
+  EXPECT_EQ(publisher.Unsubscribe(4, recorder), 2);
+  EXPECT_EQ(publisher.Find(4, recorder), nullptr);
+  publisher.SendNotification(4, 9, 0, 0, nullptr, 0);
+  EXPECT_EQ(recorder.calls.size(), 2u);
+}
+
+TEST(EventPublisher, OnlySubscriptionsOfTheEventAreCalledWithTheirValues) {
+  TEventPublisher publisher("Values", 0, false);
+  TRecorder a;
+  TRecorder other;
+  publisher.Subscribe(nullptr, 1, a);
+  publisher.Subscribe(nullptr, 2, other);
+  publisher.SendNotification(1, 10, 20, 30, nullptr, 40);
+  ASSERT_EQ(a.calls.size(), 1u);
+  EXPECT_EQ(a.calls[0].eventId, 1);
+  EXPECT_EQ(a.calls[0].a, 10);
+  EXPECT_EQ(a.calls[0].d, 40);
+  EXPECT_TRUE(other.calls.empty());
+}
+
+TEST(EventPublisher, TheSenderIsSkippedButCallbacksAreNot) {
+  TEventPublisher publisher("Sender", 0, false);
+  TRecorder sender;
+  TRecorder listener;
+  int userData = 0;
+  publisher.Subscribe(nullptr, 3, sender);
+  publisher.Subscribe(nullptr, 3, listener);
+  publisher.Subscribe(nullptr, 3, &RecordValue, &userData);
+  s_callbackValues.clear();
+  publisher.SendNotification(3, 5, 0, 0, &sender, 0);
+  EXPECT_TRUE(sender.calls.empty());
+  EXPECT_EQ(listener.calls.size(), 1u);
+  EXPECT_EQ(s_callbackValues, (std::vector<long>{1005}));
+}
+
+TEST(EventPublisher, DisabledSubscriptionsAreSkippedUntilEnabled) {
+  TEventPublisher publisher("Enable", 0, false);
+  TSubscriptionGroup group(publisher);
+  TRecorder recorder;
+  publisher.Subscribe(&group, 6, recorder);
+  publisher.Subscribe(&group, 7, recorder);
+  group.Enable(false);
+  publisher.SendNotification(6, 0, 0, 0, nullptr, 0);
+  publisher.SendNotification(7, 0, 0, 0, nullptr, 0);
+  EXPECT_TRUE(recorder.calls.empty());
+  group.Enable(true);
+  publisher.SendNotification(6, 0, 0, 0, nullptr, 0);
+  publisher.SendNotification(7, 0, 0, 0, nullptr, 0);
+  EXPECT_EQ(recorder.calls.size(), 2u);
+  group.Unsubscribe();
+  EXPECT_EQ(group.GetFirst(), nullptr);
+  EXPECT_EQ(publisher.Find(6, recorder), nullptr);
+  EXPECT_EQ(publisher.Find(7, recorder), nullptr);
+}
+
+TEST(EventPublisher, ACalleeMayUnsubscribeItselfDuringTheWalk) {
+  TEventPublisher publisher("Self", 0, true);
+  TRecorder leaving;
+  TRecorder staying;
+  leaving.publisher = &publisher;
+  leaving.unsubscribeSelf = true;
+  publisher.Subscribe(nullptr, 8, leaving);
+  publisher.Subscribe(nullptr, 8, staying);
+  publisher.SendNotification(8, 0, 0, 0, nullptr, 0);
+  publisher.SendNotification(8, 0, 0, 0, nullptr, 0);
+  EXPECT_EQ(leaving.calls.size(), 1u);
+  EXPECT_EQ(staying.calls.size(), 2u);
+}
+
+TEST(EventPublisher, AFailingSubscriberEndsTheNotificationQuietly) {
+  TEventPublisher publisher("Fail", 0, true);
+  TRecorder failing;
+  TRecorder later;
+  failing.fail = true;
+  // The first subscription heads its bucket, so the walk meets it first.
+  publisher.Subscribe(nullptr, 9, failing);
+  publisher.Subscribe(nullptr, 9, later);
+  EXPECT_NO_THROW(publisher.SendNotification(9, 0, 0, 0, nullptr, 0));
+  EXPECT_EQ(failing.calls.size(), 1u);
+  EXPECT_TRUE(later.calls.empty());
+}
+
+TEST(EventPublisher, EventObjectsReachTheirOwnFormOnly) {
+  TEventPublisher publisher("Objects", 0, false);
+  TRecorder recorder;
+  s_objectCalls = 0;
+  s_callbackValues.clear();
+  publisher.Subscribe(nullptr, 12, recorder);
+  publisher.Subscribe(nullptr, 12, &RecordObject, nullptr);
+  publisher.Subscribe(nullptr, 12, &RecordValue, nullptr);
+  publisher.SendNotification(TEventObject(12), nullptr);
+  EXPECT_EQ(recorder.objects, 1);
+  EXPECT_EQ(s_objectCalls, 1);
+  // A value callback is not called with an event object's arguments.
+  EXPECT_TRUE(s_callbackValues.empty());
+  publisher.SendNotification(TEventObject(12), &recorder);
+  EXPECT_EQ(recorder.objects, 1);
+  EXPECT_EQ(s_objectCalls, 2);
+  EXPECT_NE(publisher.Find(12, &RecordObject, nullptr), nullptr);
+  EXPECT_EQ(publisher.Unsubscribe(12, &RecordObject, nullptr), 1);
+  EXPECT_EQ(publisher.Find(12, &RecordObject, nullptr), nullptr);
+  EXPECT_NE(publisher.Find(12, &RecordValue, nullptr), nullptr);
+}
+
+TEST(EventPublisher, RemovingAGroupedSubscriptionByEqualityLeavesTheGroupSound) {
+  TEventPublisher publisher("Group", 0, true);
+  TRecorder first;
+  TRecorder second;
+  TRecorder third;
+  {
+    TSubscriptionGroup group(publisher);
+    publisher.Subscribe(&group, 20, first);
+    publisher.Subscribe(&group, 20, second);
+    publisher.Subscribe(&group, 21, third);
+    // The middle of the chain, then its head, go by other means.
+    EXPECT_EQ(publisher.Unsubscribe(20, second), 1);
+    publisher.Unsubscribe(publisher.Find(21, third));
+    ASSERT_NE(group.GetFirst(), nullptr);
+    EXPECT_EQ(group.GetFirst(), publisher.Find(20, first));
+    EXPECT_EQ(group.GetFirst()->GetNextInGroup(), nullptr);
+    group.Enable(false);
+    publisher.SendNotification(20, 0, 0, 0, nullptr, 0);
+    EXPECT_TRUE(first.calls.empty());
+  }
+  EXPECT_EQ(publisher.Find(20, first), nullptr);
+}
+
+TEST(EventPublisher, AGroupMayOutliveItsPublisher) {
+  TRecorder recorder;
+  TEventPublisher* publisher = new TEventPublisher("Gone", 0, false);
+  TSubscriptionGroup group(*publisher);
+  publisher->Subscribe(&group, 1, recorder);
+  delete publisher;
+  EXPECT_EQ(group.GetFirst(), nullptr);
+}
+
+TEST(EventPublisher, FindModesAreRestored) {
+  TSubscriberPublisher publisher;
+  EXPECT_EQ(publisher.SetUniversalFindMode(), TEventSubscription::kSubscriberMode);
+  EXPECT_EQ(publisher.SetSubscriberFindMode(), TEventSubscription::kUniversalMode);
+}
+
+TEST(EventPublisher, PostedNotificationsWaitForTheThreadsIdlePass) {
+  TEventPublisher publisher("Posted", 0, true);
+  TRecorder recorder;
+  publisher.Subscribe(nullptr, 30, recorder);
+  TNotificationQueue& queue = GetCommonThreadData()->notificationQueue;
+  ASSERT_EQ(queue.GetCount(), 0);
+
+  // Without replace: both, in posting order.
+  publisher.PostNotification(30, 1, 0, 0, nullptr, 0, false);
+  publisher.PostNotification(30, 2, 0, 0, nullptr, 0, false);
+  EXPECT_TRUE(recorder.calls.empty());
+  ProcessThreadPendingEvents();
+  ASSERT_EQ(recorder.calls.size(), 2u);
+  EXPECT_EQ(recorder.calls[0].a, 1);
+  EXPECT_EQ(recorder.calls[1].a, 2);
+  EXPECT_EQ(queue.GetCount(), 0);
+
+  // With replace: once, with the later values.
+  recorder.calls.clear();
+  publisher.PostNotification(30, 1, 0, 0, nullptr, 0, true);
+  publisher.PostNotification(30, 2, 0, 0, nullptr, 0, true);
+  EXPECT_EQ(queue.GetCount(), 1);
+  ProcessThreadPendingEvents();
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].a, 2);
+
+  // Flushed: nobody is called.
+  recorder.calls.clear();
+  publisher.PostNotification(new TEventObject(30), nullptr, false);
+  FlushThreadPendingEvents();
+  ProcessThreadPendingEvents();
+  EXPECT_TRUE(recorder.calls.empty());
+  EXPECT_EQ(recorder.objects, 0);
+}
+
+TEST(EventPublisher, APostForTheSendersOwnSubscriptionAloneIsDropped) {
+  TEventPublisher publisher("Alone", 0, false);
+  TRecorder sender;
+  TRecorder other;
+  publisher.Subscribe(nullptr, 40, sender);
+  TNotificationQueue& queue = GetCommonThreadData()->notificationQueue;
+  publisher.PostNotification(40, 0, 0, 0, &sender, 0, false);
+  EXPECT_EQ(queue.GetCount(), 0);
+  publisher.Subscribe(nullptr, 40, other);
+  publisher.PostNotification(40, 0, 0, 0, &sender, 0, false);
+  EXPECT_EQ(queue.GetCount(), 1);
+  ProcessThreadPendingEvents();
+  EXPECT_TRUE(sender.calls.empty());
+  EXPECT_EQ(other.calls.size(), 1u);
+}
+
+TEST(EventPublisher, APublishersOwnQueueTakesItsPosts) {
+  TEventPublisher publisher("Own", 0, false);
+  TNotificationQueue queue;
+  publisher.SetNotificationQueue(queue);
+  TRecorder recorder;
+  publisher.Subscribe(nullptr, 50, recorder);
+  publisher.PostNotification(50, 3, 0, 0, nullptr, 0, false);
+  EXPECT_EQ(queue.GetCount(), 1);
+  EXPECT_EQ(GetCommonThreadData()->notificationQueue.GetCount(), 0);
+  ProcessPendingEvents(queue);
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].a, 3);
+  EXPECT_EQ(queue.GetCount(), 0);
+}
+
+TEST(EventPublisher, ADestroyedPublisherLeavesNothingQueued) {
+  TEventPublisher staying("Staying", 0, false);
+  TRecorder recorder;
+  staying.Subscribe(nullptr, 60, recorder);
+  TNotificationQueue& queue = GetCommonThreadData()->notificationQueue;
+  {
+    TEventPublisher going("Going", 0, false);
+    going.Subscribe(nullptr, 60, recorder);
+    going.PostNotification(60, 1, 0, 0, nullptr, 0, false);
+    staying.PostNotification(60, 2, 0, 0, nullptr, 0, false);
+    going.PostNotification(60, 3, 0, 0, nullptr, 0, false);
+    EXPECT_EQ(queue.GetCount(), 3);
+  }
+  EXPECT_EQ(queue.GetCount(), 1);
+  ProcessThreadPendingEvents();
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].a, 2);
+}
