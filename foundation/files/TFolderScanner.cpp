@@ -200,7 +200,7 @@ void TFolderScanner::Run() {
       ScanOneFolder(root->GetName().c_str(), W(u"*.*"), nullptr);
       continue;
     }
-    // A search specification: folder and pattern, then more patterns.
+    // A search text: folder and pattern, then more patterns.
     TArray<WString> parts;
     SplitTrimmed(parts, root->GetName().c_str(), W(u"|"));
     if (parts.GetNumBusySlots() == 0) {

@@ -264,8 +264,8 @@ TString<char> GetMessageWithFileName(char const* text, TFileName const& name) {
 }
 
 void InitExceptionHandler() {
-  // The language no longer calls an unexpected-exception handler (dynamic
-  // exception specifications are gone), so only the allocation side remains.
+  // C++17 never calls an unexpected-exception handler (throw lists are gone
+  // from the language), so only the allocation side remains.
   std::set_new_handler(NewHandler);
   InstallRuntimeNewHandler();
 }

@@ -101,7 +101,7 @@ struct TStopper : TFolderScanner {
   std::vector<unsigned long> indexes;
 };
 
-TEST_F(ScannerTree, RootsAsSearchSpecificationsAndStoppingHooks) {
+TEST_F(ScannerTree, RootsAsSearchTextsAndStoppingHooks) {
   TFlexList<TFileName> roots;
   roots.Append(new TFileName((f.Path("*.wav") + "|a.*").c_str()));
   roots.Append(new TFileName(f.Path("sub\\c.txt").c_str()));
