@@ -1,11 +1,14 @@
 #include "foundation/text/LocalizedStrings.h"
+#include "foundation/files/TMemoryMappedFile.h"
 #include "foundation/text/BuildString.h"
+#include "foundation/text/InitResourceStrings.h"
 #include "foundation/text/TStaticString.h"
 #include "foundation/text/TStringGerm.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -358,3 +361,42 @@ TEST_F(LocalizedStrings, RandomFormatsUseOnlyTheArgumentsGiven) {
 }
 
 } // namespace
+
+TEST_F(LocalizedStrings, StringFileOfSeveralLanguages) {
+  std::vector<char> const table = ReadFile("english.str");
+  char folder[MAX_PATH];
+  DWORD const length = GetModuleFileNameA(nullptr, folder, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  *std::strrchr(folder, '\\') = '\0';
+  std::string const path = std::string(folder) + "\\SeveralLanguages.str";
+  unsigned short const name[] = {'S', 'e', 'v', 'e', 'r', 'a', 'l', 'L', 'a', 'n', 'g',
+                                 'u', 'a', 'g', 'e', 's', '.', 's', 't', 'r', 0};
+  struct Case {
+    std::vector<std::uint32_t> directory;
+    long language;
+    bool found;
+  } const cases[] = {
+      {{2, 12, 20, 9, 20}, 12, true},     // the language asked for
+      {{2, 7, 999, 9, 20}, 12, true},     // English when the language is missing
+      {{2, 7, 20, 12, 20000}, 12, false}, // an offset outside the file
+      {{1000, 9, 20, 0, 0}, 9, false},    // a directory past the end
+  };
+  for (Case const& c : cases) {
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<char const*>(c.directory.data()),
+                static_cast<std::streamsize>(c.directory.size() * 4));
+      out.write(table.data(), static_cast<std::streamsize>(table.size()));
+    }
+    NotifyStringTable(nullptr, 0);
+    TMemoryMappedFile* mapping = InitResourceStrings(nullptr, c.language, name, NotifyStringTable);
+    EXPECT_EQ(mapping != nullptr, c.found) << c.directory[1];
+    EXPECT_EQ(HasStringTable(), c.found);
+    if (c.found) {
+      EXPECT_STREQ(GetStaticString(20001), "Hello");
+    }
+    NotifyStringTable(nullptr, 0);
+    delete mapping;
+  }
+  std::remove(path.c_str());
+}
