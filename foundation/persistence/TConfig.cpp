@@ -898,3 +898,90 @@ void TConfig::Save(TFileName const& file, bool rethrow) {
     TExceptionThrower(true).SetAndThrow(text.c_str());
   }
 }
+
+unsigned long TConfig::GetValueNames(TFlexList<LString<char>>& names, bool sorted) const {
+  names.DeleteAll();
+  unsigned long count = 0;
+  for (TConfigKey* child : *m_current->ChildKeys()) {
+    if (child->IsValue()) {
+      names.Append(new LString<char>(child->GetName()));
+      ++count;
+    }
+  }
+  if (sorted) {
+    names.SetCompareMode(0);
+    names.Sort();
+  }
+  return count;
+}
+
+namespace {
+struct TPathCollector {
+  TFlexList<LString<char>>* list;
+  TConfigKey const* root;
+};
+
+void CollectPath(TConfigKey& key, void* param) {
+  TPathCollector const& collector = *static_cast<TPathCollector*>(param);
+  if (!key.IsValue()) {
+    return;
+  }
+  TString<char> path(key.GetName());
+  for (TConfigKey* group = key.GetParent(); group && group != collector.root;
+       group = group->GetParent()) {
+    path = group->GetName() + "\\" + path;
+  }
+  collector.list->Append(new LString<char>(path));
+}
+} // namespace
+
+unsigned long TConfig::GetAsPathList(TFlexList<LString<char>>& list) const {
+  list.DeleteAll();
+  TPathCollector collector = {&list, m_root};
+  Walk(m_root, &CollectPath, &collector);
+  return static_cast<unsigned long>(list.GetCount());
+}
+
+void TConfig::BuildFromPathList(TFlexList<LString<char>> const& list) {
+  Clear();
+  m_autoCreate = true;
+  for (LString<char>* line : list) {
+    std::vector<TString<char>> parts;
+    char const* at = line->GetString().c_str();
+    while (*at) {
+      char const* end = at;
+      while (*end && *end != '\\') {
+        ++end;
+      }
+      TString<char> part = Trimmed(at, end);
+      if (!part.IsEmpty()) {
+        parts.push_back(part);
+      }
+      at = *end ? end + 1 : end;
+    }
+    if (parts.empty()) {
+      continue;
+    }
+    m_current = m_root;
+    for (size_t i = 0; i + 1 < parts.size() && i < static_cast<size_t>(kMaxDepth); ++i) {
+      EnterGroup(parts[i]);
+    }
+    CreateKey(parts.back());
+  }
+  m_current = m_root;
+}
+
+TConfigKey* TConfig::TKeyFinder::GetFirst(char const* name) {
+  m_at = m_config.m_current->ChildKeys()->GetFirst();
+  while (name && m_at && std::strcmp(m_at->GetName().c_str(), name) != 0) {
+    m_at = m_at->GetNext();
+  }
+  return m_at;
+}
+
+TConfigKey* TConfig::TKeyFinder::GetNext() {
+  if (m_at) {
+    m_at = m_at->GetNext();
+  }
+  return m_at;
+}

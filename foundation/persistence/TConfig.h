@@ -8,6 +8,7 @@
 #include "foundation/core/TDoubleList.h"
 #include "foundation/core/TFlexList.h"
 #include "foundation/files/TFileName.h"
+#include "foundation/text/LString.h"
 #include "foundation/text/TString.h"
 
 class TConfig;
@@ -153,6 +154,13 @@ public:
   // The caller frees the buffer with NH_Heap::FreeMem.
   char* GetAsBlock(unsigned int* size);
 
+  // Value names of the current group, in list order or sorted.
+  unsigned long GetValueNames(TFlexList<LString<char>>& names, bool sorted) const;
+  // One line per value key: its groups below the root and its name, joined
+  // by backslashes.
+  unsigned long GetAsPathList(TFlexList<LString<char>>& list) const;
+  void BuildFromPathList(TFlexList<LString<char>> const& list);
+
   TString<char> const& GetName() const;
   TFileName const& GetFileName() const { return m_fileName; }
   void SetAutoSaveMode(bool on) { m_autoSave = on; }
@@ -162,6 +170,20 @@ public:
   int GetMode() const { return m_mode; }
 
   static void FormatName(char* buffer, char const* name, int index);
+
+  // Walks the children of the tree's current group.
+  class BASCOR_API TKeyFinder {
+  public:
+    explicit TKeyFinder(TConfig const& config) : m_config(config), m_at(nullptr) {}
+    // The first child of that name, or the first child when name is null.
+    TConfigKey* GetFirst(char const* name);
+    // The following child, whatever its name.
+    TConfigKey* GetNext();
+
+  private:
+    TConfig const& m_config;
+    TConfigKey* m_at;
+  };
 
 private:
   TConfigKey* FindChild(char const* fullName, bool group, bool value) const;

@@ -342,3 +342,30 @@ TEST(TConfig, FuzzedGoldenTextsReadSafely) {
     ASSERT_EQ(Written(again), written) << round;
   }
 }
+
+TEST(TConfig, PathListsNamesAndFinder) {
+  TConfig config("Main", TConfig::M_None);
+  Read(config, Golden());
+  TFlexList<LString<char>> paths;
+  EXPECT_EQ(config.GetAsPathList(paths), 13u);
+  EXPECT_STREQ(paths.GetFirst()->GetString().c_str(), "Width");
+  EXPECT_STREQ(paths.Element(10)->GetString().c_str(), "MainSettings\\Placement\\State");
+  TConfig rebuilt("Main", TConfig::M_None);
+  rebuilt.BuildFromPathList(paths);
+  TFlexList<LString<char>> again;
+  rebuilt.GetAsPathList(again);
+  ASSERT_EQ(again.GetCount(), paths.GetCount());
+  for (int i = 0; i < paths.GetCount(); ++i) {
+    EXPECT_STREQ(again.Element(i)->GetString().c_str(), paths.Element(i)->GetString().c_str());
+  }
+  config.MoveDown("RecentPaths");
+  TFlexList<LString<char>> names;
+  config.SetValue(1, "A");
+  EXPECT_EQ(config.GetValueNames(names, true), 3u);
+  EXPECT_STREQ(names.GetFirst()->GetString().c_str(), "A");
+  TConfig::TKeyFinder finder(config);
+  ASSERT_NE(finder.GetFirst("Path2"), nullptr);
+  EXPECT_STREQ(finder.GetNext()->GetName().c_str(), "A");
+  EXPECT_EQ(finder.GetNext(), nullptr);
+  EXPECT_EQ(finder.GetFirst("None"), nullptr);
+}
