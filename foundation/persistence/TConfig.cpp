@@ -876,6 +876,10 @@ void TConfig::Save(TFileName const& file, bool rethrow) {
     }
     unsigned int size = 0;
     block = GetAsBlock(&size);
+    TFileName const folder = file.GetPath();
+    if (!folder.IsEmpty()) {
+      TFile::EnsurePath(folder, true);
+    }
     if (TFile::Exist(file, TFile::T_File) && TFile::IsReadOnly(file)) {
       TFile::SetReadOnly(file, false);
     }

@@ -369,3 +369,20 @@ TEST(TConfig, PathListsNamesAndFinder) {
   EXPECT_EQ(finder.GetNext(), nullptr);
   EXPECT_EQ(finder.GetFirst("None"), nullptr);
 }
+
+TEST(TConfig, SavingCreatesTheFolderAndClearsReadOnly) {
+  TFileName const folder = TempFile("carvossa-config-folder");
+  TFileName const name(folder.GetName().c_str(), "main_kv.ini");
+  TFile::Delete(name, false, true);
+  RemoveDirectoryW(reinterpret_cast<wchar_t const*>(folder.GetName().c_str()));
+  TConfig config("Main", TConfig::M_None);
+  config.SetValue(1, "a");
+  config.Save(name, true);
+  EXPECT_EQ(FileText(name), "Main\r\n{\r\n\ta=1\r\n}\r\n");
+  TFile::SetReadOnly(name, true);
+  config.SetValue(2, "a");
+  config.Save(name, true);
+  EXPECT_EQ(FileText(name), "Main\r\n{\r\n\ta=2\r\n}\r\n");
+  TFile::Delete(name, false, true);
+  RemoveDirectoryW(reinterpret_cast<wchar_t const*>(folder.GetName().c_str()));
+}
