@@ -1,0 +1,388 @@
+// Configuration text trees: the written form, the reading rules, typed values,
+// files with the time stamp, and a seeded fuzz pass of the reader over
+// mutations of a hand-written golden file.
+#include "foundation/persistence/TConfig.h"
+#include "foundation/files/TFile.h"
+#include "foundation/memory/NH_Heap.h"
+#include "foundation/persistence/tests/TaggedTestData.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Written(TConfig& config) {
+  unsigned int size = 0;
+  char* block = config.GetAsBlock(&size);
+  std::string text(block, size);
+  NH_Heap::FreeMem(block);
+  return text;
+}
+
+void Read(TConfig& config, std::string const& text) {
+  config.BuildFromTextBlock(text.data(), static_cast<unsigned int>(text.size()));
+}
+
+std::string Golden() {
+  std::vector<unsigned char> bytes = ReadTestFile("config/golden.txt");
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TFileName TempFile(char const* title) {
+  TFileName folder = TFileName::GetTempPathA();
+  return TFileName(folder.GetName().c_str(), title);
+}
+
+std::string FileText(TFileName const& name) {
+  TString<char> text;
+  TFile::LoadTextFile(name, text);
+  return std::string(text.c_str(), text.GetLength());
+}
+
+void WriteFile(TFileName const& name, std::string const& text) {
+  TFile::SaveFile(name, text.data(), static_cast<unsigned int>(text.size()), nullptr, false);
+}
+
+} // namespace
+
+TEST(TConfig, WritesGroupsAndValuesIndented) {
+  TConfig config("Main", TConfig::M_None);
+  config.SetValue(1, "a");
+  config.MoveDown("g");
+  config.CreateKey(TString<char>("b"));
+  config.MoveToRoot();
+  config.MoveDown("empty");
+  EXPECT_EQ(Written(config), "Main\r\n{\r\n\ta=1\r\n\tg\r\n\t{\r\n\t\tb\r\n\t}\r\n}\r\n");
+}
+
+TEST(TConfig, GoldenFileReadsAndWritesBackByteForByte) {
+  std::string const golden = Golden();
+  ASSERT_FALSE(golden.empty());
+  TConfig config("x", TConfig::M_None);
+  Read(config, golden);
+  EXPECT_STREQ(config.GetName().c_str(), "Settings");
+  EXPECT_EQ(config.GetValue(0, "Width"), 640);
+  EXPECT_EQ(config.GetValue(0L, "Height"), -480L);
+  EXPECT_TRUE(config.GetValue(false, "Visible"));
+  EXPECT_STREQ(config.GetValue("", "Title").c_str(), "Front cover = left");
+  EXPECT_EQ(config.GetValue(0.0, "Ratio"), 1.5);
+  EXPECT_EQ(config.GetValue(0.0f, "Ratio"), 1.5f);
+  EXPECT_EQ(config.GetValue(0LL, "Big"), -9000000000LL);
+  EXPECT_TRUE(config.ExistValue("Flag"));
+  EXPECT_EQ(config.GetBinarySize("OldBinary"), 3);
+  unsigned char bytes[4];
+  EXPECT_EQ(config.GetBinary(bytes, nullptr, 4, "OldBinary"), 3);
+  EXPECT_EQ(bytes[0], 0x0A);
+  EXPECT_EQ(bytes[1], 0xFF);
+  EXPECT_EQ(bytes[2], 0x10);
+  EXPECT_EQ(bytes[3], 0);
+  ASSERT_NE(config.MoveDown("/MainSettings/Placement"), nullptr);
+  EXPECT_EQ(config.GetValue(0, "State"), 2);
+  EXPECT_STREQ(config.MoveUp()->GetName().c_str(), "MainSettings");
+  EXPECT_EQ(config.GetValue(0, "Top"), 20);
+  config.MoveToRoot();
+  ASSERT_NE(config.MoveDownIfExist("RecentPaths"), nullptr);
+  EXPECT_STREQ(config.GetValue("", "Path", 2).c_str(), "D:\\Presets\\Label");
+  EXPECT_EQ(Written(config), golden);
+}
+
+TEST(TConfig, ReadingRules) {
+  struct Case {
+    std::string text;
+    char const* written;
+  } const cases[] = {
+      // Spaces around "=" stay in name and value.
+      {"Main\n{\nx = 5\n}\n", "Main\r\n{\r\n\tx = 5\r\n}\r\n"},
+      // "=" at the start does not split the line.
+      {"Main\r\n{\r\n=abc\r\n}", "Main\r\n{\r\n\t=abc\r\n}\r\n"},
+      {"Main\r{\ra=b=c\r}\r", "Main\r\n{\r\n\ta=b=c\r\n}\r\n"},
+      // A later value of the same name replaces it; bare names repeat.
+      {"M\n{\na=1\na=2\na\na\n}\n", "M\r\n{\r\n\ta=2\r\n\ta\r\n\ta\r\n}\r\n"},
+      // Groups without children go; "/" in a group name becomes ":".
+      {"M\n{\n  e\n\t{\n }\n a/b \n{\nv=1\n}\n}",
+       "M\r\n{\r\n\ta:b\r\n\t{\r\n\t\tv=1\r\n\t}\r\n}\r\n"},
+      // A second block at the top level is not read; a NUL ends the text.
+      {"M\n{\nv=1\n}\nN\n{\nw=2\n}\n", "M\r\n{\r\n\tv=1\r\n}\r\n"},
+      {std::string("M\n{\nv=1\n\0w=2\n}\n", 15), "M\r\n{\r\n\tv=1\r\n}\r\n"},
+      // Bare names that would read back differently keep their "=".
+      {"M\n{\na =\n{=\n}=\n}", "M\r\n{\r\n\ta =\r\n\t{=\r\n\t}=\r\n}\r\n"},
+      // Missing closing braces: the text read so far stands.
+      // A "{" that opens nothing is dropped.
+      {"M\n{\n{\nv=1\ng\n{\n{\nw\n}\n}", "M\r\n{\r\n\tv=1\r\n\tg\r\n\t{\r\n\t\tw\r\n\t}\r\n}\r\n"},
+      {"M\n{\ng\n{\nv=1\n", "M\r\n{\r\n\tg\r\n\t{\r\n\t\tv=1\r\n\t}\r\n}\r\n"},
+  };
+  for (Case const& c : cases) {
+    TConfig config("x", TConfig::M_None);
+    Read(config, c.text);
+    EXPECT_EQ(Written(config), c.written) << c.text;
+  }
+  TConfig config("x", TConfig::M_None);
+  Read(config, "Main\n{\nx = 5\n}\n");
+  EXPECT_EQ(config.GetValue(0, "x "), 5);
+  EXPECT_EQ(config.GetValue(7, "x"), 7);
+}
+
+TEST(TConfig, TypedValuesRoundTrip) {
+  TConfig config("Main", TConfig::M_None);
+  config.SetValue(true, "b");
+  config.SetValue(static_cast<unsigned char>(200), "uc");
+  config.SetValue(static_cast<short>(-3), "s");
+  config.SetValue(4000000000UL, "ul");
+  config.SetValue(-1234567890123LL, "big");
+  config.SetValue(1.5f, "v");
+  config.SetValue(0.1, "d");
+  config.SetValue("text", "t", 3);
+  unsigned char const data[] = {0, 1, 2, 0xFE, 0xFF};
+  config.SetBinary(data, 5, "bin");
+  TConfig copy("y", TConfig::M_None);
+  Read(copy, Written(config));
+  EXPECT_TRUE(copy == config);
+  EXPECT_STREQ(copy.GetValue("", "b").c_str(), "1");
+  EXPECT_EQ(copy.GetValue(static_cast<unsigned char>(0), "uc"), 200);
+  EXPECT_EQ(copy.GetValue(static_cast<short>(0), "s"), -3);
+  EXPECT_EQ(copy.GetValue(0UL, "ul"), 4000000000UL);
+  EXPECT_EQ(copy.GetValue(0LL, "big"), -1234567890123LL);
+  EXPECT_EQ(copy.GetValue("", "v").c_str()[0], 'f');
+  EXPECT_EQ(copy.GetValue(0.0f, "v"), 1.5f);
+  EXPECT_EQ(copy.GetValue("", "d").c_str()[0], 'd');
+  EXPECT_EQ(copy.GetValue(0.0, "d"), 0.1);
+  EXPECT_STREQ(copy.GetValue("", "t3").c_str(), "text");
+  EXPECT_EQ(copy.GetValue("", "bin").c_str()[0], '#');
+  ASSERT_EQ(copy.GetBinarySize("bin"), 5);
+  unsigned char back[5] = {};
+  EXPECT_EQ(copy.GetBinary(back, nullptr, 5, "bin"), 5);
+  EXPECT_EQ(std::memcmp(back, data, 5), 0);
+  EXPECT_EQ(copy.GetSure(5, 0, 3, "n"), 3);
+  EXPECT_EQ(copy.GetSure(-5, 0, 3, "n"), 0);
+  unsigned char const fallback[] = {9, 8};
+  unsigned char out[2] = {};
+  EXPECT_EQ(copy.GetBinary(out, fallback, 2, "none"), 2);
+  EXPECT_EQ(out[1], 8);
+  copy.SetValue("other", "t", 3);
+  EXPECT_TRUE(copy != config);
+}
+
+TEST(TConfig, SortedModeKeepsGroupsFirst) {
+  TConfig config("Main",
+                 static_cast<TConfig::EMode>(TConfig::M_SortedByName | TConfig::M_GroupsFirst));
+  config.SetValue(1, "z");
+  config.SetValue(1, "b");
+  config.MoveDown("y");
+  config.SetValue(1, "v");
+  config.MoveToRoot();
+  config.MoveDown("c");
+  config.SetValue(1, "v");
+  EXPECT_EQ(Written(config),
+            "Main\r\n{\r\n\tc\r\n\t{\r\n\t\tv=1\r\n\t}\r\n\ty\r\n\t{\r\n\t\tv=1\r\n\t}"
+            "\r\n\tb=1\r\n\tz=1\r\n}\r\n");
+}
+
+TEST(TConfig, DeletingKeys) {
+  TConfig config("Main", TConfig::M_None);
+  Read(config, Golden());
+  config.MoveDown("/MainSettings/Placement");
+  config.DeleteKey(config.GetCurrentKey()->GetParent());
+  EXPECT_EQ(config.GetCurrentKey()->GetParent(), nullptr);
+  EXPECT_FALSE(config.ExistGroup("MainSettings"));
+  config.DeleteChildKey("Width");
+  EXPECT_FALSE(config.ExistValue("Width"));
+  config.MoveDown("RecentPaths");
+  config.DeleteAllChildKeys();
+  config.DeleteKey(config.GetCurrentKey());
+  config.MoveDown("a/b/c");
+  config.MoveToRoot();
+  config.DeleteEmptyGroups();
+  EXPECT_EQ(config.GetNumGroups(), 0);
+  EXPECT_EQ(config.GetNumValues(), 7);
+  config.Clear();
+  EXPECT_EQ(config.GetNumKeys(), 0);
+}
+
+TEST(TConfig, FilesWithTimeStamp) {
+  TFileName const name = TempFile("carvossa-config-stamp.txt");
+  TFile::Delete(name, false, true);
+  TConfig::EMode const mode = TConfig::M_FileTimeStamp;
+  {
+    TConfig config("Main", name, true, mode, false);
+    config.SetValue(42, "answer");
+  }
+  {
+    TConfig config("Main", name, false, mode, false);
+    EXPECT_FALSE(config.HasWrongFileTime());
+    config.MoveToRoot();
+    EXPECT_EQ(config.GetValue(0, "answer"), 42);
+  }
+  FILETIME later;
+  GetSystemTimeAsFileTime(&later);
+  ULARGE_INTEGER shifted;
+  shifted.LowPart = later.dwLowDateTime;
+  shifted.HighPart = later.dwHighDateTime;
+  shifted.QuadPart += 36000000000ULL;
+  later.dwLowDateTime = shifted.LowPart;
+  later.dwHighDateTime = shifted.HighPart;
+  TFile::SetDateTime(name, &later, &later, &later);
+  {
+    TConfig config("Main", name, false, mode, false);
+    EXPECT_TRUE(config.HasWrongFileTime());
+  }
+  TFile::Delete(name, false, true);
+}
+
+TEST(TConfig, MissingFileThrowsOnlyWhenAsked) {
+  TFileName const name = TempFile("carvossa-config-missing.txt");
+  TFile::Delete(name, false, true);
+  EXPECT_NO_THROW(TConfig("Main", name, false, TConfig::M_None, false));
+  EXPECT_THROW(TConfig("Main", name, false, TConfig::M_ThrowOnLoadFailure, false), char*);
+}
+
+TEST(TConfig, DamagedFileIsNotSavedOver) {
+  TFileName const name = TempFile("carvossa-config-damaged.txt");
+  std::string const damaged = std::string("Main\r\n{\r\n\ta=1\r\n\0\0\0b=2\r\n}\r\n", 26);
+  WriteFile(name, damaged);
+  {
+    TConfig config("Main", name, true, TConfig::M_None, false);
+    EXPECT_FALSE(config.GetAutoSaveMode());
+    EXPECT_EQ(config.GetValue(0, "a"), 1);
+    config.SetValue(3, "c");
+  }
+  EXPECT_EQ(FileText(name), damaged);
+  // A whole file is saved as usual.
+  WriteFile(name, "Main\r\n{\r\n\ta=1\r\n}\r\n");
+  {
+    TConfig config("Main", name, true, TConfig::M_None, false);
+    config.SetValue(3, "c");
+  }
+  EXPECT_EQ(FileText(name), "Main\r\n{\r\n\ta=1\r\n\tc=3\r\n}\r\n");
+  TFile::Delete(name, false, true);
+}
+
+TEST(TConfig, HostileNestingIsBounded) {
+  std::string text = "M\n{\n";
+  for (int i = 0; i < 100000; ++i) {
+    text += "g\n{\n";
+  }
+  text += "v=1\n";
+  TConfig config("x", TConfig::M_None);
+  EXPECT_FALSE(config.BuildFromTextBlock(text.data(), static_cast<unsigned int>(text.size())));
+  std::string const written = Written(config);
+  EXPECT_LT(written.size(), 100000u);
+}
+
+namespace {
+
+class TRandom {
+public:
+  explicit TRandom(std::uint32_t seed) : m_state(seed) {}
+  std::uint32_t Next() {
+    m_state = m_state * 1664525u + 1013904223u;
+    return m_state >> 8;
+  }
+  std::uint32_t Below(std::uint32_t n) { return n ? Next() % n : 0; }
+
+private:
+  std::uint32_t m_state;
+};
+
+void Mutate(std::string& text, TRandom& random) {
+  char const telling[] = {'{', '}', '=', '/', '\r', '\n', '\t', ' ', 0, '#', 'f', 'd'};
+  int const changes = 1 + static_cast<int>(random.Below(6));
+  for (int i = 0; i < changes && !text.empty(); ++i) {
+    std::uint32_t const size = static_cast<std::uint32_t>(text.size());
+    std::uint32_t const at = random.Below(size);
+    switch (random.Below(5)) {
+    case 0:
+      text[at] = telling[random.Below(sizeof telling)];
+      break;
+    case 1:
+      text[at] = static_cast<char>(random.Next());
+      break;
+    case 2:
+      text.erase(at, random.Below(16));
+      break;
+    case 3:
+      text.insert(at, text.substr(random.Below(size), random.Below(64)));
+      break;
+    default:
+      text.resize(random.Below(size + 1));
+      break;
+    }
+  }
+}
+
+} // namespace
+
+TEST(TConfig, FuzzedGoldenTextsReadSafely) {
+  std::string const golden = Golden();
+  ASSERT_FALSE(golden.empty());
+  TRandom random(0xC0F16u);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = golden;
+    Mutate(text, random);
+    TConfig config("x", TConfig::M_None);
+    config.BuildFromTextBlock(text.data(), static_cast<unsigned int>(text.size()));
+    char const* const names[] = {"Width", "Ratio", "OldBinary", "Title", "Flag", "Big"};
+    for (char const* name : names) {
+      config.GetValue(0, name);
+      config.GetValue(0.0, name);
+      config.GetValue(0.0f, name);
+      long const size = config.GetBinarySize(name);
+      ASSERT_GE(size, 0);
+      std::vector<unsigned char> buffer(static_cast<size_t>(size) + 8);
+      ASSERT_LE(config.GetBinary(buffer.data(), nullptr, static_cast<int>(size), name), size);
+    }
+    // What was read writes out as a text that reads back to the same tree.
+    std::string const written = Written(config);
+    TConfig again("y", TConfig::M_None);
+    Read(again, written);
+    ASSERT_EQ(Written(again), written) << round;
+  }
+}
+
+TEST(TConfig, PathListsNamesAndFinder) {
+  TConfig config("Main", TConfig::M_None);
+  Read(config, Golden());
+  TFlexList<LString<char>> paths;
+  EXPECT_EQ(config.GetAsPathList(paths), 13u);
+  EXPECT_STREQ(paths.GetFirst()->GetString().c_str(), "Width");
+  EXPECT_STREQ(paths.Element(10)->GetString().c_str(), "MainSettings\\Placement\\State");
+  TConfig rebuilt("Main", TConfig::M_None);
+  rebuilt.BuildFromPathList(paths);
+  TFlexList<LString<char>> again;
+  rebuilt.GetAsPathList(again);
+  ASSERT_EQ(again.GetCount(), paths.GetCount());
+  for (int i = 0; i < paths.GetCount(); ++i) {
+    EXPECT_STREQ(again.Element(i)->GetString().c_str(), paths.Element(i)->GetString().c_str());
+  }
+  config.MoveDown("RecentPaths");
+  TFlexList<LString<char>> names;
+  config.SetValue(1, "A");
+  EXPECT_EQ(config.GetValueNames(names, true), 3u);
+  EXPECT_STREQ(names.GetFirst()->GetString().c_str(), "A");
+  TConfig::TKeyFinder finder(config);
+  ASSERT_NE(finder.GetFirst("Path2"), nullptr);
+  EXPECT_STREQ(finder.GetNext()->GetName().c_str(), "A");
+  EXPECT_EQ(finder.GetNext(), nullptr);
+  EXPECT_EQ(finder.GetFirst("None"), nullptr);
+}
+
+TEST(TConfig, SavingCreatesTheFolderAndClearsReadOnly) {
+  TFileName const folder = TempFile("carvossa-config-folder");
+  TFileName const name(folder.GetName().c_str(), "main_kv.ini");
+  TFile::Delete(name, false, true);
+  RemoveDirectoryW(reinterpret_cast<wchar_t const*>(folder.GetName().c_str()));
+  TConfig config("Main", TConfig::M_None);
+  config.SetValue(1, "a");
+  config.Save(name, true);
+  EXPECT_EQ(FileText(name), "Main\r\n{\r\n\ta=1\r\n}\r\n");
+  TFile::SetReadOnly(name, true);
+  config.SetValue(2, "a");
+  config.Save(name, true);
+  EXPECT_EQ(FileText(name), "Main\r\n{\r\n\ta=2\r\n}\r\n");
+  TFile::Delete(name, false, true);
+  RemoveDirectoryW(reinterpret_cast<wchar_t const*>(folder.GetName().c_str()));
+}
