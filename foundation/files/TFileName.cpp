@@ -1,6 +1,7 @@
 #include "foundation/files/TFileName.h"
 
 #include "foundation/files/FileNameText.h"
+#include "foundation/persistence/TTaggedStream.h"
 
 #include <new>
 #include <windows.h>
@@ -801,4 +802,27 @@ int TFileName::CompareExtensions(TFileName const& other) const {
     return (a < 0 ? 0 : 1) - (b < 0 ? 0 : 1);
   }
   return CompareNoCase(m_name.c_str() + a + 1, other.m_name.c_str() + b + 1);
+}
+
+void TFileName::WriteState(TTaggedOutputStream& out, long, char const* tag, int index) const {
+  out.MoveDown(tag, index);
+  out.SetValue(m_name.to_astr().c_str(), "str");
+  out.SetValue(m_value, "val");
+  out.MoveUp();
+}
+
+bool TFileName::RestoreState(TTaggedInputStream& in, long, char const* tag, int index) {
+  // The stream goes back to the group it was in, whether the group exists or not.
+  unsigned long const group = in.CurrentGroup;
+  unsigned long const node = in.LastFoundNode;
+  unsigned long const found = in.LastFoundGroup;
+  bool const exists = in.MoveDown(tag, index);
+  if (exists) {
+    *this = in.GetValue("", "str");
+    m_value = in.GetValue(m_value, "val");
+  }
+  in.CurrentGroup = group;
+  in.LastFoundNode = node;
+  in.LastFoundGroup = found;
+  return exists;
 }

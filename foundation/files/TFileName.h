@@ -161,6 +161,10 @@ public:
   bool ExistEqual(TObject const& other, int mode) const override;
   TObject* CreateClone(void* data) const override;
   unsigned int GetHashedValue() const override;
+  // A group (tag, index) with the name as 8-bit text "str" and the value "val".
+  void WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const override;
+  // False, and nothing changed, when the group is missing.
+  bool RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) override;
   int CompareTitles(TFileName const& other) const;
   int CompareExtensions(TFileName const& other) const;
 

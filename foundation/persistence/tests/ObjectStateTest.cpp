@@ -2,7 +2,10 @@
 #include "foundation/core/Geometry.h"
 #include "foundation/core/TArrayBase.h"
 #include "foundation/core/TDoubleList.h"
+#include "foundation/files/TFileName.h"
 #include "foundation/persistence/TTaggedStream.h"
+#include "foundation/time/TMusicTiming.h"
+#include "foundation/time/TTime.h"
 
 #include <gtest/gtest.h>
 
@@ -156,3 +159,55 @@ TEST(ObjectState, ListRoundTripAndAnOverstatedCount) {
 }
 
 } // namespace
+
+TEST(ObjectState, TimesTimingsAndFileNames) {
+  TTaggedOutputStream out(true, "G");
+  TTime(1000000).WriteState(out, 0, "t", 0);
+  TTimeSpan(-90).WriteState(out, 0, "d", 3);
+  TTimeMetrics metrics(48000);
+  metrics.SetFrameRate(25.0);
+  metrics.SetDropMode(true);
+  TMusicTiming timing(132.5, 480, 3, 8);
+  metrics.SetMusicTiming(timing);
+  metrics.WriteState(out, 0, "m", 0);
+  TFileName name("C:\\labels\\front.lab");
+  name.SetValue(42);
+  name.WriteState(out, 0, "f", 1);
+  out.SetValue(7, "after");
+  out.CloseWriting();
+
+  TTaggedInputStream in(true, out.GetStart(), static_cast<long>(out.GetSize()), false);
+  TTime time;
+  TTimeSpan span(5);
+  EXPECT_TRUE(time.RestoreState(in, 0, "t", 0));
+  EXPECT_EQ(time.GetTime(), 1000000);
+  EXPECT_TRUE(span.RestoreState(in, 0, "d", 3));
+  EXPECT_EQ(span.GetTotalSeconds(), -90);
+  // A missing time reads as 0 and still counts as restored.
+  EXPECT_TRUE(span.RestoreState(in, 0, "none", 0));
+  EXPECT_EQ(span.GetTotalSeconds(), 0);
+
+  TTimeMetrics back;
+  ASSERT_TRUE(back.RestoreState(in, 0, "m", 0));
+  EXPECT_EQ(back.GetSampleRate(), 48000.0);
+  EXPECT_EQ(back.GetFrameRate(), 25.0);
+  EXPECT_TRUE(back.IsDropMode());
+  EXPECT_EQ(back.GetMusicTiming().GetTempo(), 132.5);
+  EXPECT_EQ(back.GetMusicTiming().GetTicksPerQuarter(), 480);
+  EXPECT_EQ(back.GetMusicTiming().GetBeatsPerMeasure(), 3);
+  EXPECT_EQ(back.GetMusicTiming().GetBeatUnit(), 8);
+  TTimeMetrics untouched(22050);
+  EXPECT_FALSE(untouched.RestoreState(in, 0, "m", 1));
+  EXPECT_EQ(untouched.GetSampleRate(), 22050.0);
+
+  TFileName restored("D:\\other");
+  restored.SetValue(5);
+  ASSERT_TRUE(restored.RestoreState(in, 0, "f", 1));
+  EXPECT_STREQ(TString<char>(static_cast<unsigned short const*>(restored)).c_str(),
+               "C:\\labels\\front.lab");
+  EXPECT_EQ(restored.GetValue(), 42);
+  EXPECT_FALSE(restored.RestoreState(in, 0, "f", 0));
+  EXPECT_EQ(restored.GetValue(), 42);
+  // Every restore leaves the reader in the group it started from.
+  EXPECT_EQ(in.GetValue(0, "after"), 7);
+}
