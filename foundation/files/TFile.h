@@ -6,9 +6,12 @@
 #define FOUNDATION_FILES_TFILE_H
 
 #include "foundation/BascorApi.h"
+#include "foundation/core/TArray.h"
+#include "foundation/core/TFlexList.h"
 #include "foundation/files/FolderTraversal.h"
 #include "foundation/files/TFileName.h"
 #include "foundation/memory/TMemoryBlock.h"
+#include "foundation/text/LString.h"
 #include "foundation/text/TString.h"
 
 #include <cstdint>
@@ -240,6 +243,31 @@ public:
   // complete: a failed save leaves the previous file (and its backup) intact.
   static void SaveFile(TFileName const& name, void const* data, unsigned int size,
                        unsigned short const* backupExtension, bool hidden);
+
+  // Line files. Lines end at a line feed; each is trimmed of carriage
+  // returns and line feeds (and of blanks and TABs with trimBlanks). The
+  // output is emptied first; an empty file gives no line.
+  static void ReadLines(TFileName const& name, TFlexList<LString<char>>& lines, bool trimBlanks,
+                        bool skipEmpty);
+  static void ReadLines(TFileName const& name, TArray<TString<char>>& lines, bool trimBlanks,
+                        bool skipEmpty);
+  // The bytes are 8-bit text, converted to 16-bit characters.
+  static void ReadLines(TFileName const& name, TFlexList<LString<unsigned short>>& lines,
+                        bool trimBlanks, bool skipEmpty);
+  static void ReadLines(TFileName const& name, TArray<TString<unsigned short>>& lines,
+                        bool trimBlanks, bool skipEmpty);
+  // Every line followed by CR LF (no lines: one CR LF). With onlyIfChanged
+  // and without append, a file that holds the same lines is left untouched.
+  static void WriteLines(TFileName const& name, TFlexList<LString<char>> const& lines, bool append,
+                         bool onlyIfChanged);
+  static void WriteLines(TFileName const& name, TArray<TString<char>> const& lines, bool append,
+                         bool onlyIfChanged);
+  static void WriteLines(TFileName const& name, TFlexList<LString<unsigned short>> const& lines,
+                         bool append, bool onlyIfChanged);
+  static void WriteLines(TFileName const& name, TArray<TString<unsigned short>> const& lines,
+                         bool append, bool onlyIfChanged);
+  // The CRC-32 of the whole file.
+  static unsigned long Computer32bitChecksum(TFileName const& name);
 
   // Folder trees. Operations on a folder and its files under name patterns
   // separated by '|' or ';' (exclude: the files matching none are taken).

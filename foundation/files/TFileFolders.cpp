@@ -94,10 +94,12 @@ void RemoveReadOnly(TFileName const& name) {
 
 // The lines of a text file, "//" comments cut, trimmed, empty ones dropped.
 void ReadTagLines(TFileName const& name, TArray<WString>& lines) {
-  WString text;
-  TFile::LoadTextFile(name, text);
+  // A missing tag or include file simply adds nothing.
+  if (!TFile::Exist(name, TFile::T_File)) {
+    return;
+  }
   TArray<WString> raw;
-  SplitTrimmed(raw, text.c_str(), W(u"\n"));
+  TFile::ReadLines(name, raw, true, true);
   for (WString line : raw) {
     long const comment = line.FindFirst(W(u"//"));
     if (comment >= 0) {

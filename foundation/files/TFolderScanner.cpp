@@ -120,6 +120,7 @@ void TFolderScanner::CopyFrom(TFolderScanner const& other) {
   m_totalSize = other.m_totalSize;
   m_count = other.m_count;
   m_externalList = other.m_externalList;
+  m_fileMap = other.m_fileMap;
   m_found = other.m_found;
   m_hookCounter = other.m_hookCounter;
   m_storeFiles = other.m_storeFiles;
@@ -137,6 +138,7 @@ void TFolderScanner::Init(bool first) {
   m_count = 0;
   m_hookCounter = 0;
   m_cursor = nullptr;
+  m_fileMap = nullptr;
   m_storeFiles = m_recursive = m_storeFolders = m_storeFoldersInMap = m_skipHidden = false;
   if (first) {
     m_externalList = nullptr;
@@ -256,6 +258,9 @@ bool TFolderScanner::ScanOneFolder(unsigned short const* folder, unsigned short 
       TFileName const full(dir.c_str(), data.cFileName);
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         if (data.cFileName[0] != '.' && !(m_skipHidden && hidden)) {
+          if (m_storeFoldersInMap && m_fileMap) {
+            m_fileMap->Add(new TFileInfo(full, data));
+          }
           if (probe) {
             *probe = true;
             FindClose(find);
@@ -279,6 +284,9 @@ bool TFolderScanner::ScanOneFolder(unsigned short const* folder, unsigned short 
           }
           m_totalSize += data.nFileSizeLow;
           ++m_count;
+          if (m_fileMap) {
+            m_fileMap->Add(new TFileInfo(full, data));
+          }
           if (m_externalList) {
             m_externalList->Append(new TFileName(full));
           } else if (m_storeFiles) {
@@ -344,6 +352,20 @@ long FindFiles(TFlexList<TFileName>& list, TFileName const& folder, bool recursi
   }
   scanner.Run();
   return CountOf(list);
+}
+
+long FindFiles(TFlexHashMap<TFileInfo>& map, TFileName const& folder, bool recursive,
+               unsigned short const* patterns, bool storeFolders) {
+  TFolderScanner scanner(folder, nullptr, false, recursive);
+  scanner.SetFileInfoMap(map);
+  scanner.SetStoreFoldersEx(storeFolders);
+  TArray<WString> parts;
+  SplitTrimmed(parts, patterns, W(u"|"));
+  for (WString const& p : parts) {
+    scanner.AddFileType(p);
+  }
+  scanner.Run();
+  return CountOf(map);
 }
 
 namespace {

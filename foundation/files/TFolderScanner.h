@@ -6,7 +6,9 @@
 #define FOUNDATION_FILES_TFOLDERSCANNER_H
 
 #include "foundation/BascorApi.h"
+#include "foundation/core/TFlexHashMap.h"
 #include "foundation/core/TFlexList.h"
+#include "foundation/files/TFileInfo.h"
 #include "foundation/files/TFileName.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/TString.h"
@@ -69,6 +71,9 @@ public:
   void AddFileTypes(TFlexList<LString<unsigned short>> const& types);
   // Init clears these: set them after construction or Reset.
   void SetFileNameList(TFlexList<TFileName>& list) { m_externalList = &list; }
+  // Every match (and with SetStoreFoldersEx every folder) is also recorded in
+  // the map; Init clears it.
+  void SetFileInfoMap(TFlexHashMap<TFileInfo>& map) { m_fileMap = &map; }
   void SetStoreFolders(bool store) { m_storeFolders = store; }
   void SetStoreFoldersEx(bool store) { m_storeFoldersInMap = store; }
   void SkipHiddenItems(bool skip) { m_skipHidden = skip; }
@@ -90,6 +95,7 @@ private:
   unsigned long m_count;
   TFlexList<TFileName>* m_externalList;
   TFlexList<TFoundFile> m_found;
+  TFlexHashMap<TFileInfo>* m_fileMap;
   long m_hookCounter;
   bool m_storeFiles;
   TFlexList<LString<unsigned short>> m_fileTypes;
@@ -105,6 +111,10 @@ private:
 // result is its count.
 BASCOR_API long FindFiles(TFlexList<TFileName>& list, TFileName const& folder, bool recursive,
                           unsigned short const* patterns);
+// The same into a map of file records; with storeFolders the folders visited
+// are recorded too. The result is the map's count.
+BASCOR_API long FindFiles(TFlexHashMap<TFileInfo>& map, TFileName const& folder, bool recursive,
+                          unsigned short const* patterns, bool storeFolders);
 // Appends every folder (dot names and hidden ones included); the result is the
 // number of files matching patterns in the folders visited, -1 when one could
 // not be listed.

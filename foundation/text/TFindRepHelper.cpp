@@ -124,23 +124,12 @@ long FindReplaceFile(TFileName const& input, TFileName const& output,
   return count;
 }
 
-// The lines of a text file, cut at line feeds, without their line ends; a
-// file that ends with a line feed gives no extra line.
+// The lines of a text file as the line-file services read them: cut at line
+// feeds, line ends removed, blanks and empty lines kept.
 template <class T> void ReadFileLines(TFileName const& name, TArray<TString<T>>& lines) {
-  TString<T> text;
-  TFile::LoadTextFile(name, text);
-  T const ends[] = {'\r', '\n', 0};
-  T const* p = text.c_str();
-  T const* const end = text.c_end();
-  while (p < end) {
-    T const* stop = p;
-    while (stop < end && *stop != '\n') {
-      ++stop;
-    }
-    TString<T> line(p, TLength(static_cast<unsigned long>(stop - p)));
-    line.Trim(ends);
-    lines.Append(line);
-    p = stop + 1;
+  // A missing input reads as no lines, as the whole-text services read it.
+  if (TFile::Exist(name, TFile::T_File)) {
+    TFile::ReadLines(name, lines, false, false);
   }
 }
 

@@ -58,6 +58,25 @@ TEST_F(ScannerTree, FindFilesByPatternsAndDepth) {
             (Strings{"a.txt", "h.txt", "hid\\g.txt", "sub\\c.txt", "sub\\deep\\e.txt"}));
 }
 
+TEST_F(ScannerTree, FindFilesIntoAMapOfRecords) {
+  TFlexHashMap<TFileInfo> files;
+  EXPECT_EQ(FindFiles(files, f.Folder(), true, W("*.txt").c_str(), false), 5);
+  TFileInfo const key(f.Name("sub\\c.txt"), true, false);
+  TFileInfo const* c = files.FindEqual(key);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->GetSize(), 1);
+  EXPECT_FALSE(c->IsFolder());
+
+  // Folders are recorded once each, files as matched.
+  TFlexHashMap<TFileInfo> withFolders;
+  EXPECT_EQ(FindFiles(withFolders, f.Folder(), false, W("a.*").c_str(), true), 5);
+  TFlexList<TFileName> names;
+  for (TFileInfo* e = withFolders.GetFirst(); e; e = withFolders.GetNext(e)) {
+    names.Append(new TFileName(e->GetName()));
+  }
+  EXPECT_EQ(Names(names, f), (Strings{"a.txt", "d.txt", "hid", "sub", "sub\\deep"}));
+}
+
 TEST_F(ScannerTree, SkipHiddenStoreFoldersAndProbes) {
   TFolderScanner hidden(f.Folder(), W("*.txt").c_str(), true, true);
   hidden.SkipHiddenItems(true);
