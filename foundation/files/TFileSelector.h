@@ -9,7 +9,9 @@
 #include "foundation/core/TDoubleList.h"
 #include "foundation/core/TFlexList.h"
 #include "foundation/files/TFileName.h"
+#include "foundation/files/TFileNameFilter.h"
 #include "foundation/text/TString.h"
+#include "foundation/text/TStringGerm.h"
 
 #include <windows.h>
 
@@ -31,7 +33,18 @@ class BASCOR_API TFileSelector {
 public:
   typedef UINT_PTR (*TUserHook)(TFileSelector* selector, HWND hook, UINT message, WPARAM wParam,
                                 LPARAM lParam);
+  // Before the dialog opens: (selector, filter, save dialog, 1); when the user
+  // changes the type: (selector, filter, dialog window, 0).
+  typedef void (*TTypeChangeCallback)(TFileSelector* selector, char const* intName, INT_PTR value,
+                                      int opening);
   enum { kMaxRecentPaths = 20, kMaxOpenDialogs = 4 };
+  // Controls of a dialog template that the selector fills and drives.
+  enum {
+    kExpandButtonId = 500,
+    kRecentFoldersId = 501,
+    kFolderDisplayId = 502,
+    kReplacedTypeBoxId = 90
+  };
 
   TFileSelector();
   // Copies own clones of the file formats.
@@ -54,6 +67,15 @@ public:
 
   // 1 = save dialog, any other value = open dialog.
   int m_kind;
+  TStringGerm m_title;
+  // Template dialogs only: the icon (0 = none; a null module is the template's)
+  // and the text of the OK button.
+  int m_iconId;
+  HINSTANCE m_iconModule;
+  TStringGerm m_okText;
+  TFileNameFilterSet m_filters;
+  TTypeChangeCallback m_typeChangeCallback;
+  // 0-based; negative means the first, past the end the last.
   int m_filterIndex;
   TString<char> m_defaultExtension;
   int m_help;
@@ -66,11 +88,14 @@ public:
   bool m_noNetworkButton;
   bool m_pathMustExist;
   bool m_confirmOverwrite;
+  bool m_replaceTypeBox;
   // After a successful Select the whole selector is copied here (a copy with
   // formats of its own, so the target may outlive or replace this one).
   TFileSelector* m_snapshotTarget;
   HWND m_owner;
   HINSTANCE m_templateModule;
+  // A dialog template of the template module; 0 runs the plain dialog.
+  int m_templateId;
   TUserHook m_userHook;
   TFileName m_fileName;
   TFileName m_initialFolder;
@@ -79,6 +104,13 @@ public:
   TFileName m_selectedFolder;
   int m_selectedFilterIndex;
   int m_errorCode;
+  // The system's file-type box and the box put in its place.
+  WNDPROC m_typeBoxProc;
+  HWND m_replacedTypeBox;
+
+  // Reads the name in the dialog's name box into the current selection: in an
+  // open dialog only an existing file.
+  void RetrieveCurrentSelectedFile(HWND dialog);
 
   // Reads the dialog's answer from the name buffer: one full name (when the
   // name offset lies inside the text), or a folder followed by names, each
@@ -91,5 +123,14 @@ private:
   TFileFormat* m_fileFormat;
   TFileFormat* m_originalFileFormat;
 };
+
+// The bitmap of the expand button on shells that cannot resize dialogs (the
+// button is hidden elsewhere); the selector owns it.
+BASCOR_API void SetFileSelectorExpandBitmap(HBITMAP bitmap);
+
+class TConfig;
+// The remembered dialog state and recent folders, in the group "RecentPaths".
+BASCOR_API void LoadPrefFileSelection(TConfig& config);
+BASCOR_API void SavePrefFileSelection(TConfig& config);
 
 #endif

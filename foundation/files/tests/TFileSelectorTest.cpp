@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,108 @@ std::string MakeTestFolder() {
     CloseHandle(file);
   }
   return folder;
+}
+
+std::string DialogText(HWND dialog, int id) {
+  char text[MAX_PATH] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+std::string NameBoxText(HWND dialog) {
+  char text[MAX_PATH] = "";
+  SendMessageA(dialog, CDM_GETSPEC, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// What the type-change callback was told, call by call.
+std::string g_typeChanges;
+
+void RecordTypeChange(TFileSelector*, char const* intName, INT_PTR value, int opening) {
+  g_typeChanges += std::string(intName) + (opening ? "/open:" + std::to_string(value) : "") + ";";
+}
+
+// Picks a type in the system's type box as the user would: the box reports
+// the choice when its list closes.
+void ChooseType(HWND dialog, int index) {
+  HWND const box = GetDlgItem(dialog, 0x470);
+  SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELENDOK), reinterpret_cast<LPARAM>(box));
+}
+
+int g_shownType = -1;
+
+UINT_PTR ReadTypeAndCancel(TFileSelector*, HWND hook, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WM_NOTIFY || reinterpret_cast<NMHDR const*>(lParam)->code != CDN_INITDONE)
+    return 0;
+  HWND const dialog = GetParent(hook);
+  g_shownType = static_cast<int>(SendDlgItemMessageA(dialog, 0x470, CB_GETCURSEL, 0, 0));
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  return 0;
+}
+
+// The names in the name box after each type change.
+std::vector<std::string> g_namesAfterTypeChange;
+
+UINT_PTR ChangeTypes(TFileSelector*, HWND hook, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WM_NOTIFY || reinterpret_cast<NMHDR const*>(lParam)->code != CDN_INITDONE)
+    return 0;
+  HWND const dialog = GetParent(hook);
+  for (int index : {1, 2, 0}) {
+    ChooseType(dialog, index);
+    g_namesAfterTypeChange.push_back(NameBoxText(dialog));
+  }
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  return 0;
+}
+
+UINT const kCheckShown = WM_APP + 1;
+
+// What the template's controls showed, read back from the open dialog.
+struct TTemplateView {
+  int folderCount = -1;
+  int chosenFolder = -1;
+  std::string folderDisplay;
+  bool expandVisible = true;
+  std::string okText;
+  std::string title;
+  int replacedTypes = -1;
+  bool systemTypeBoxVisible = true;
+} g_view;
+
+UINT_PTR ReadTemplate(TFileSelector*, HWND hook, UINT message, WPARAM, LPARAM lParam) {
+  HWND const dialog = GetParent(hook);
+  if (message == WM_NOTIFY && reinterpret_cast<NMHDR const*>(lParam)->code == CDN_INITDONE) {
+    g_view.folderCount = static_cast<int>(SendDlgItemMessageA(hook, 501, CB_GETCOUNT, 0, 0));
+    g_view.chosenFolder = static_cast<int>(SendDlgItemMessageA(hook, 501, CB_GETCURSEL, 0, 0));
+    g_view.folderDisplay = DialogText(hook, 502);
+    g_view.expandVisible = IsWindowVisible(GetDlgItem(hook, 500)) != FALSE;
+    g_view.systemTypeBoxVisible = IsWindowVisible(GetDlgItem(dialog, 0x470)) != FALSE;
+    g_view.replacedTypes = GetDlgItem(dialog, 90) ? 0 : -1;
+    // The OK text and icon are set when the dialog is first shown.
+    PostMessageA(hook, kCheckShown, 0, 0);
+  } else if (message == kCheckShown) {
+    g_view.okText = DialogText(dialog, IDOK);
+    char title[MAX_PATH] = "";
+    GetWindowTextA(dialog, title, sizeof title);
+    g_view.title = title;
+    for (int box : {0x47C, 0x480})
+      SendMessageA(dialog, CDM_SETCONTROLTEXT, box, reinterpret_cast<LPARAM>("b.txt"));
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  }
+  return 0;
+}
+
+// Keeps a timer running for the whole test that cancels a dialog left open.
+struct TCancelGuard {
+  UINT_PTR timer = SetTimer(nullptr, 0, 15000, CancelTimer);
+  ~TCancelGuard() { KillTimer(nullptr, timer); }
+};
+
+void RemoveTestFolder(std::string const& folder) {
+  for (char const* name : {"\\b.txt", "\\A.txt"})
+    DeleteFileA((folder + name).c_str());
+  RemoveDirectoryA(folder.c_str());
 }
 
 } // namespace
@@ -158,7 +261,8 @@ TEST(TFileSelector, DialogRunsFromItsHook) {
   EXPECT_EQ(0, _stricmp((folder + "\\A.txt").c_str(),
                         Ansi(*selector.m_selectedFiles.GetFirst()).c_str()));
   EXPECT_EQ(0, _stricmp(folder.c_str(), Ansi(selector.m_selectedFolder).c_str()));
-  EXPECT_EQ(0, _stricmp(folder.c_str(), Ansi(*TFileSelector::GetPathList()->GetFirst()).c_str()));
+  // Only dialogs with a template show and add recent folders.
+  EXPECT_EQ(0, CountOf(*TFileSelector::GetPathList()));
 
   TFileSelector snapshot;
   selector.m_snapshotTarget = &snapshot;
@@ -173,7 +277,86 @@ TEST(TFileSelector, DialogRunsFromItsHook) {
 
   KillTimer(nullptr, timer);
   TFileSelector::DestroyPathList();
-  DeleteFileA((folder + "\\A.txt").c_str());
-  DeleteFileA((folder + "\\b.txt").c_str());
-  RemoveDirectoryA(folder.c_str());
+  RemoveTestFolder(folder);
+}
+
+TEST(TFileSelector, OpensOnTheGivenTypeWithinTheFilters) {
+  TCancelGuard guard;
+  TFileSelector selector;
+  selector.m_filters.AddSmart("{txt}Text|*.txt");
+  selector.m_filters.AddSmart("{wav}Wave|*.wav");
+  selector.m_filters.AddSmart("{all}All|*.*");
+  selector.m_userHook = ReadTypeAndCancel;
+  selector.m_typeChangeCallback = RecordTypeChange;
+  struct {
+    int index;
+    int shown;
+    char const* told;
+  } const cases[] = {{5, 2, "all/open:0;"}, {-1, 0, "txt/open:0;"}, {1, 1, "wav/open:0;"}};
+  for (auto const& c : cases) {
+    selector.m_filterIndex = c.index;
+    g_shownType = -1;
+    g_typeChanges.clear();
+    EXPECT_FALSE(selector.Select());
+    EXPECT_EQ(c.shown, g_shownType) << c.index;
+    EXPECT_EQ(c.told, g_typeChanges) << c.index;
+  }
+}
+
+TEST(TFileSelector, SaveDialogNameFollowsTheChosenType) {
+  std::string const folder = MakeTestFolder();
+  TCancelGuard guard;
+  TFileSelector selector;
+  selector.m_kind = 1;
+  selector.m_filters.AddSmart("{txt}Text|*.txt");
+  selector.m_filters.AddSmart("{wav}Wave|*.wav;*.wave");
+  selector.m_filters.AddSmart("{all}All|*.*");
+  selector.m_initialFolder = TFileName(folder.c_str());
+  selector.m_fileName = TFileName((folder + "\\song.txt").c_str());
+  selector.m_userHook = ChangeTypes;
+  selector.m_typeChangeCallback = RecordTypeChange;
+  g_typeChanges.clear();
+  g_namesAfterTypeChange.clear();
+  EXPECT_FALSE(selector.Select());
+  std::vector<std::string> const expected = {"song.wav", "song.wav", "song.txt"};
+  EXPECT_EQ(expected, g_namesAfterTypeChange);
+  EXPECT_EQ("txt/open:1;wav;all;txt;", g_typeChanges);
+  RemoveTestFolder(folder);
+}
+
+TEST(TFileSelector, TemplateShowsRecentFoldersAndTheCurrentFolder) {
+  std::string const folder = MakeTestFolder();
+  TCancelGuard guard;
+  TFileSelector::DestroyPathList();
+  TFileSelector::AddPathToRecentPathList(TFileName(folder.c_str()));
+  TFileSelector::AddPathToRecentPathList(TFileName("C:\\windows"));
+
+  TFileSelector selector;
+  selector.m_templateId = 7301;
+  selector.m_initialFolder = TFileName(folder.c_str());
+  selector.m_okText = TString<char>("Take");
+  selector.m_title = TString<char>("Pick a label");
+  selector.m_replaceTypeBox = true;
+  selector.m_filters.AddSmart("{txt}Text|*.txt");
+  selector.m_userHook = ReadTemplate;
+  g_view = TTemplateView();
+  ASSERT_TRUE(selector.Select());
+
+  EXPECT_EQ(2, g_view.folderCount);
+  EXPECT_EQ(1, g_view.chosenFolder);
+  EXPECT_EQ(0, _stricmp(folder.c_str(), g_view.folderDisplay.c_str())) << g_view.folderDisplay;
+  // The system resizes the dialog itself, so the expand button stays hidden.
+  EXPECT_FALSE(g_view.expandVisible);
+  EXPECT_EQ("Take", g_view.okText);
+  EXPECT_EQ("Pick a label", g_view.title);
+  EXPECT_EQ(0, g_view.replacedTypes);
+  EXPECT_FALSE(g_view.systemTypeBoxVisible);
+  EXPECT_EQ(nullptr, selector.m_typeBoxProc);
+
+  // The folder used comes first in the recent folders.
+  EXPECT_EQ(0, _stricmp(folder.c_str(), Ansi(*TFileSelector::GetPathList()->GetFirst()).c_str()));
+  EXPECT_EQ(2, CountOf(*TFileSelector::GetPathList()));
+
+  TFileSelector::DestroyPathList();
+  RemoveTestFolder(folder);
 }
