@@ -1,5 +1,6 @@
 #include "foundation/files/TFile.h"
 #include "foundation/files/TFileSearchPattern.h"
+#include "foundation/files/tests/FileNameTestText.h"
 #include "foundation/files/tests/FileTestFolder.h"
 #include "foundation/system/TException.h"
 #include "foundation/time/TTime.h"
@@ -12,16 +13,7 @@
 
 namespace {
 
-typedef TString<unsigned short> WString;
 typedef std::vector<std::string> Strings;
-
-WString W(char const* text) {
-  return WString(text);
-}
-
-WString W(std::string const& text) {
-  return WString(text.c_str());
-}
 
 void MakeFolder(FileTestFolder const& folder, char const* title) {
   CreateDirectoryA(folder.Path(title).c_str(), nullptr);

@@ -1,4 +1,5 @@
 #include "foundation/files/TFileNameEx.h"
+#include "foundation/files/tests/FileNameTestText.h"
 #include "foundation/persistence/TTaggedStream.h"
 
 #include <gtest/gtest.h>
@@ -6,10 +7,6 @@
 #include <string>
 
 namespace {
-
-std::string A(TFileName const& name) {
-  return std::string(name.GetName().to_astr().c_str());
-}
 
 // Counts the living objects so that clones and releases can be checked.
 struct TCounted : TObject {

@@ -1,20 +1,11 @@
 #include "foundation/files/TFileNameFilter.h"
+#include "foundation/files/tests/FileNameTestText.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-typedef TString<unsigned short> WString;
-
-WString W(char const* text) {
-  return WString(text);
-}
-
-std::string A(WString const& text) {
-  return std::string(text.to_astr().c_str());
-}
 
 TEST(TFileNameFilter, ParsesUserNamePatternsAndInternalName) {
   TFileNameFilter plain(W("*.*|*.*").c_str());

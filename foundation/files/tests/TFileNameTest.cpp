@@ -1,25 +1,12 @@
 #include "foundation/files/TFileName.h"
 #include "foundation/core/TFlexHashMap.h"
+#include "foundation/files/tests/FileNameTestText.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-typedef TString<unsigned short> WString;
-
-WString W(char const* text) {
-  return WString(text);
-}
-
-std::string A(WString const& text) {
-  return std::string(text.to_astr().c_str());
-}
-
-std::string A(TFileName const& name) {
-  return A(name.GetName());
-}
 
 TEST(TFileName, SeparatorsAndForbiddenCharacters) {
   EXPECT_EQ(A(WString(TFileName::GetPathSeparators())), "\\/");

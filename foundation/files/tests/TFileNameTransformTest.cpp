@@ -1,4 +1,5 @@
 #include "foundation/files/TFileName.h"
+#include "foundation/files/tests/FileNameTestText.h"
 #include "foundation/text/TStringPattern.h"
 
 #include <gtest/gtest.h>
@@ -7,20 +8,6 @@
 #include <windows.h>
 
 namespace {
-
-typedef TString<unsigned short> WString;
-
-WString W(char const* text) {
-  return WString(text);
-}
-
-std::string A(WString const& text) {
-  return std::string(text.to_astr().c_str());
-}
-
-std::string A(TFileName const& name) {
-  return A(name.GetName());
-}
 
 std::string Current() {
   return A(TFileName::GetCurrentPath());

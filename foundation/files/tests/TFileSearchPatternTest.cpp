@@ -1,4 +1,5 @@
 #include "foundation/files/TFileSearchPattern.h"
+#include "foundation/files/tests/FileNameTestText.h"
 #include "foundation/files/tests/FileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,16 +8,6 @@
 #include <vector>
 
 namespace {
-
-typedef TString<unsigned short> WString;
-
-WString W(char const* text) {
-  return WString(text);
-}
-
-std::string A(WString const& text) {
-  return std::string(text.to_astr().c_str());
-}
 
 std::vector<std::string> List(TArray<WString> const& list) {
   std::vector<std::string> out;

@@ -1,4 +1,5 @@
 #include "foundation/files/TFolderScanner.h"
+#include "foundation/files/tests/FileNameTestText.h"
 #include "foundation/files/tests/FileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,7 @@
 
 namespace {
 
-typedef TString<unsigned short> WString;
 typedef std::vector<std::string> Strings;
-
-WString W(char const* text) {
-  return WString(text);
-}
 
 // Names relative to the test folder, sorted: the system lists them unsorted.
 Strings Names(TFlexList<TFileName> const& list, FileTestFolder const& f) {

@@ -4,25 +4,15 @@
 #ifndef FOUNDATION_PERSISTENCE_TESTS_TAGGEDTESTDATA_H
 #define FOUNDATION_PERSISTENCE_TESTS_TAGGEDTESTDATA_H
 
+#include "foundation/tests/TestData.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 inline std::string TestDataPath(char const* name) {
-  char const* root = std::getenv("CARVOSSA_TEST_DATA");
-  std::string path = root ? root : ".";
-  path += "/foundation/persistence/tests/data/";
-  path += name;
-  if (!path.empty() && path[0] == '/') {
-    path = "Z:" + path;
-  }
-  for (char& c : path) {
-    if (c == '/') {
-      c = '\\';
-    }
-  }
-  return path;
+  return SourceTreePath(std::string("foundation/persistence/tests/data/") + name);
 }
 
 // The file's bytes; empty when it cannot be read.

@@ -1,5 +1,6 @@
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/files/TMemoryMappedFile.h"
+#include "foundation/tests/TestData.h"
 #include "foundation/text/BuildString.h"
 #include "foundation/text/InitResourceStrings.h"
 #include "foundation/text/TStaticString.h"
@@ -19,17 +20,8 @@
 
 namespace {
 
-// The test data of the source tree, seen from Wine under drive Z:.
 std::string DataPath(char const* relative) {
-  char const* root = std::getenv("CARVOSSA_TEST_DATA");
-  std::string path =
-      std::string("Z:") + (root ? root : "") + "/foundation/text/tests/data/" + relative;
-  for (char& c : path) {
-    if (c == '/') {
-      c = '\\';
-    }
-  }
-  return path;
+  return SourceTreePath(std::string("foundation/text/tests/data/") + relative);
 }
 
 std::vector<char> ReadFile(char const* relative) {
