@@ -2,10 +2,13 @@
 
 #include "foundation/files/FileNameText.h"
 #include "foundation/files/FileSupport.h"
+#include "foundation/files/TParallelReader.h"
+#include "foundation/files/TParallelWriter.h"
 #include "foundation/memory/TMemoryBlock.h"
 #include "foundation/system/TException.h"
 #include "foundation/text/BuildString.h"
 #include "foundation/threads/TCriticalSection.h"
+#include "foundation/threads/TLibraryGlobals.h"
 
 #include <windows.h>
 
@@ -344,8 +347,15 @@ bool TFile::Open(TFileName const& name, int flags) {
   }
   if (flags & OF_ReadCache)
     m_readCache = new TReadCacheBlock{nullptr, 0, 0, false};
-  if (flags & OF_WriteBehind)
+  if (flags & OF_WriteBehind) {
     m_writeBehindEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    TLibraryGlobals* globals = TLibraryGlobals::GetInstance();
+    // Without the thread (before load, after unload) blocks are written at once.
+    if (!globals || !globals->GetParallelWriter().Start()) {
+      CloseHandle(m_writeBehindEvent);
+      m_writeBehindEvent = nullptr;
+    }
+  }
   if ((flags & OF_ForceReadOnly) && !(flags & OF_TempName) && Exist(m_name, T_File)) {
     unsigned long attributes = GetAttributes(m_name);
     if (attributes != FA_None && (attributes & FA_ReadOnly)) {
@@ -358,8 +368,15 @@ bool TFile::Open(TFileName const& name, int flags) {
       m_restoreReadOnly = true;
     }
   }
-  if (OpenHandle(flags))
+  if (OpenHandle(flags)) {
+    if (flags & OF_ReadAhead) {
+      if (TLibraryGlobals* globals = TLibraryGlobals::GetInstance())
+        globals->GetParallelReader().Register(this);
+      else
+        m_flags &= ~OF_ReadAhead;
+    }
     return true;
+  }
 
   DWORD error = GetLastError();
   ReleaseOpenResources();
@@ -390,6 +407,12 @@ void TFile::Close() {
     LARGE_INTEGER zero{};
     if (SetFilePointerEx(m_handle, zero, nullptr, FILE_BEGIN))
       SetEndOfFile(m_handle);
+  }
+  if (m_flags & OF_ReadAhead) {
+    // No background read of this file may outlive its handle.
+    TParallelReader& reader = TLibraryGlobals::GetInstance()->GetParallelReader();
+    reader.Drop(this);
+    reader.Unregister();
   }
   try {
     WaitEndOfCacheWriting();
@@ -444,7 +467,8 @@ void TFile::Close() {
 // Reads.
 
 bool TFile::ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long* bytesRead,
-                         ECacheMode, bool, long, bool, long, long) {
+                         ECacheMode mode, bool backwards, long overlap, bool noReadAhead, long tag,
+                         long lifetime) {
   if (size == 0) {
     if (bytesRead)
       *bytesRead = 0;
@@ -457,6 +481,16 @@ bool TFile::ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long
       RaiseWithName(18002, GetLastError());
     return false;
   }
+  bool const readAhead = (m_flags & OF_ReadAhead) && mode != CM_None;
+  TParallelReader* reader =
+      readAhead ? &TLibraryGlobals::GetInstance()->GetParallelReader() : nullptr;
+  if (reader && reader->Lookup(this, block, m_position, size, backwards,
+                               mode == CM_Sequential && !noReadAhead, overlap, tag, lifetime)) {
+    if (bytesRead)
+      *bytesRead = size;
+    return true;
+  }
+  long const start = m_position;
   long count = (m_flags & OF_NoBuffering) ? RoundUpToPage(size) : size;
   DWORD got = 0;
   if (!ReadFile(m_handle, block.pointer, static_cast<DWORD>(count), &got, nullptr)) {
@@ -465,6 +499,21 @@ bool TFile::ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long
     return false;
   }
   m_position += static_cast<long>(got);
+  long const read = static_cast<long>(got);
+  if (reader && mode == CM_Sequential && !noReadAhead &&
+      (backwards || (read >= size && size % PageSize() == 0))) {
+    if (TReadAheadBlock* next = reader->GetBlock(size)) {
+      long const at = backwards ? start - count + overlap : start + read - overlap;
+      if (at < 0)
+        reader->Free(next);
+      else
+        reader->Request(next, this, at, size, tag, lifetime);
+    }
+  } else if (reader && mode == CM_Keep && read > 0) {
+    if (TReadAheadBlock* kept = reader->GetBlock(size))
+      reader->Fill(kept, this, block.pointer, start, std::min(read, size), size, read < size, tag,
+                   lifetime);
+  }
   if (bytesRead)
     *bytesRead = static_cast<long>(got);
   return true;
@@ -549,6 +598,23 @@ bool TFile::ReadCache(long position, void* dest, long size, bool throwOnError, l
   return true;
 }
 
+int TFile::ParallelReaderReadNext() {
+  TLibraryGlobals* globals = TLibraryGlobals::GetInstance();
+  return globals && globals->GetParallelReader().ReadNext(false) ? 1 : 0;
+}
+
+bool TFile::SuggestReadFromCacheState(long* position, long* size, long tag) {
+  if (!(m_flags & OF_ReadAhead))
+    return false;
+  return TLibraryGlobals::GetInstance()->GetParallelReader().SuggestRange(this, position, size,
+                                                                          tag);
+}
+
+void TFile::FlushReadCache(int tag) {
+  if (TLibraryGlobals* globals = TLibraryGlobals::GetInstance())
+    globals->GetParallelReader().DropTag(tag);
+}
+
 TString<char> TFile::ReadLine() {
   TString<char> line;
   long left = GetSize() - m_position;
@@ -631,6 +697,16 @@ void TFile::WriteBlockOut(TWriteBlock* block, unsigned long used) {
   Write(block->memory, used, false);
 }
 
+// Hands the current block to the write-behind thread; the file keeps none.
+void TFile::QueueWriteBlock() {
+  TWriteBlock* block = m_writeBlock;
+  m_writeBlock = nullptr;
+  auto* queued = new TWriteBehindBlock(this, block->memory, block->used);
+  delete block;
+  if (!TLibraryGlobals::GetInstance()->GetParallelWriter().Enqueue(queued))
+    ThrowExceptionIfFullDisk(ERROR_DISK_FULL, m_name);
+}
+
 void TFile::WriteInCache(void const* data, long size) {
   if (m_pendingBlocks < 0) {
     if (m_writeBlock) {
@@ -641,6 +717,10 @@ void TFile::WriteInCache(void const* data, long size) {
     ThrowExceptionIfFullDisk(ERROR_DISK_FULL, m_name);
   }
   if (!data) {
+    if (m_writeBehindEvent && m_writeBlock && m_writeBlock->used > 0) {
+      QueueWriteBlock();
+      return;
+    }
     if (m_writeBlock && m_writeBlock->used > 0) {
       // A block that cannot be written stays, so that the data is not lost
       // before the caller has heard of the failure.
@@ -668,7 +748,9 @@ void TFile::WriteInCache(void const* data, long size) {
     m_writeBlock->used += n;
     in += n;
     size -= n;
-    if (m_writeBlock->used == kBlockSize) {
+    if (m_writeBlock->used == kBlockSize && m_writeBehindEvent) {
+      QueueWriteBlock();
+    } else if (m_writeBlock->used == kBlockSize) {
       WriteBlockOut(m_writeBlock, kBlockSize);
       m_writeBlock->used = 0;
     }
@@ -676,7 +758,16 @@ void TFile::WriteInCache(void const* data, long size) {
 }
 
 void TFile::WaitEndOfCacheWriting() {
-  WriteInCache(nullptr, 0);
+  try {
+    WriteInCache(nullptr, 0);
+  } catch (...) {
+    // The thread may still be writing earlier blocks of this file.
+    if (m_writeBehindEvent)
+      WaitForSingleObject(m_writeBehindEvent, INFINITE);
+    throw;
+  }
+  if (m_writeBehindEvent)
+    WaitForSingleObject(m_writeBehindEvent, INFINITE);
   if (m_pendingBlocks < 0)
     ThrowExceptionIfFullDisk(ERROR_DISK_FULL, m_name);
 }

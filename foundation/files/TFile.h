@@ -127,6 +127,14 @@ public:
   // the end gives the bytes that exist.
   bool ReadCache(long position, void* dest, long size, bool throwOnError, long* bytesRead,
                  long lifetime);
+  // Read-ahead (OF_ReadAhead). Reads one pending background request on the
+  // caller's thread: 1 when one was read, 0 when none was pending.
+  static int ParallelReaderReadNext();
+  // Widens [*position, *position + *size) to a read-ahead range of this file
+  // and tag that holds it, so that requests can be aligned on what is cached.
+  bool SuggestReadFromCacheState(long* position, long* size, long tag);
+  // Forgets every read-ahead range of the tag.
+  static void FlushReadCache(int tag);
   template <class T> void ReadItem(T* value) { ReadSecure(value, sizeof(T), true); }
   TString<char> ReadLine();
 
@@ -316,6 +324,8 @@ public:
   static double GetDiskSpace(unsigned short const* path, double* total, bool* ok);
 
 private:
+  friend class TParallelWriter;
+  friend class TParallelReader;
   struct TWriteBlock;
   struct TReadCacheBlock;
 
@@ -324,6 +334,7 @@ private:
   void ReleaseOpenResources();
   [[noreturn]] void RaiseWithName(int messageId, unsigned long code) const;
   void WriteBlockOut(TWriteBlock* block, unsigned long used);
+  void QueueWriteBlock();
   bool SystemWrite(void const* data, unsigned long size, unsigned long* written);
 
   static int TranslateReadWriteFlags(int& flags);

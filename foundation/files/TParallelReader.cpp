@@ -1,10 +1,48 @@
 #include "foundation/files/TParallelReader.h"
 
+#include "foundation/files/TFile.h"
+
 #include <windows.h>
 
+#include <cstring>
+#include <utility>
+
+namespace {
+constexpr long kDefaultLifetime = 2000;
+
+// Tick counts wrap after about 49.7 days; the difference stays right.
+bool IsPast(unsigned long expiry) {
+  return static_cast<long>(GetTickCount() - expiry) > 0;
+}
+
+void ReleaseMemory(TMemoryBlock& memory) {
+  if (memory.pointer)
+    ReturnToPageCache(memory);
+  memory.Clear();
+}
+} // namespace
+
+TReadAheadBlock::~TReadAheadBlock() {
+  ReleaseMemory(m_memory);
+}
+
+void TReadAheadBlock::Reset(bool releaseMemory) {
+  if (releaseMemory)
+    ReleaseMemory(m_memory);
+  m_file = nullptr;
+  m_size = 0;
+  m_position = 0;
+  m_expiry = 0;
+  m_lifetime = kDefaultLifetime;
+  m_tag = 0;
+  m_state = 0;
+  m_final = false;
+}
+
 TParallelReader::TParallelReader()
-    : TThread("TParallelReader"), m_requests(true, nullptr), m_wake(false, false),
-      m_wakeFlag(false), m_stop(false) {}
+    : TThread("TParallelReader"), m_done(true, nullptr), m_requests(true, nullptr),
+      m_free(true, nullptr), m_wake(false, false), m_wakeFlag(false), m_semaphore(2, 2), m_users(0),
+      m_stop(false) {}
 
 TParallelReader::~TParallelReader() {
   if (IsRunning()) {
@@ -34,6 +72,11 @@ long TParallelReader::GetPendingRequestCount() const {
   return m_requests.GetCount();
 }
 
+long TParallelReader::GetDoneCount() const {
+  TAutoCriticalSection lock(m_doneLock);
+  return m_done.GetCount();
+}
+
 void TParallelReader::End() {
   while (IsRunning() && GetPendingRequestCount() != 0) {
     Sleep(20);
@@ -44,23 +87,262 @@ void TParallelReader::End() {
   WaitForEnd(INFINITE);
 }
 
-bool TParallelReader::ReadNext(bool fromThread) {
-  TListElement* request = nullptr;
+void TParallelReader::Register(TFile*) {
+  TAutoCriticalSection lock(m_objectLock);
+  // Also after EndCommonThreads ended it while files stayed open.
+  if (!IsRunning())
+    Start();
+  ++m_users;
+}
+
+void TParallelReader::Unregister() {
+  TAutoCriticalSection lock(m_objectLock);
+  if (--m_users > 0)
+    return;
+  m_users = 0;
+  m_semaphore.WaitForExclusiveAccess();
+  for (auto pair : {std::make_pair(&m_requestLock, &m_requests),
+                    std::make_pair(&m_doneLock, &m_done), std::make_pair(&m_freeLock, &m_free)}) {
+    TAutoCriticalSection listLock(*pair.first);
+    pair.second->DeleteAll();
+  }
+  m_semaphore.ReleaseExclusiveAccess();
+}
+
+void TParallelReader::DropWhere(TFile* file, bool byTag, long tag) {
+  // Both units: no background read is under way meanwhile.
+  m_semaphore.WaitForExclusiveAccess();
+  for (auto pair :
+       {std::make_pair(&m_requestLock, &m_requests), std::make_pair(&m_doneLock, &m_done)}) {
+    TDoubleList dropped(false, nullptr);
+    {
+      TAutoCriticalSection lock(*pair.first);
+      TListElement* e = pair.second->GetFirst();
+      while (e) {
+        TListElement* next = e->GetNext();
+        auto* block = static_cast<TReadAheadBlock*>(e);
+        if (byTag ? block->m_tag == tag : (file == nullptr || block->m_file == file))
+          dropped.Append(pair.second->Detach(e));
+        e = next;
+      }
+    }
+    while (TListElement* e = dropped.DetachFirst())
+      Free(static_cast<TReadAheadBlock*>(e));
+  }
+  m_semaphore.ReleaseExclusiveAccess();
+}
+
+void TParallelReader::Drop(TFile* file) {
+  DropWhere(file, false, 0);
+}
+
+void TParallelReader::DropTag(long tag) {
+  DropWhere(nullptr, true, tag);
+}
+
+void TParallelReader::Request(TReadAheadBlock* block, TFile* file, long position, long size,
+                              long tag, long lifetime) {
+  block->m_file = file;
+  block->m_size = size;
+  block->m_position = position;
+  block->m_state = 1;
+  block->m_lifetime = lifetime;
+  block->m_tag = tag;
   {
     TAutoCriticalSection lock(m_requestLock);
-    request = m_requests.DetachFirst();
+    m_requests.Append(block);
+    m_wakeFlag = true;
+    m_wake.SetTrue();
+  }
+}
+
+void TParallelReader::StoreDone(TReadAheadBlock* block, bool final, long tag, long lifetime) {
+  TAutoCriticalSection lock(m_doneLock);
+  block->m_state = 2;
+  block->m_final = final;
+  block->m_lifetime = lifetime;
+  block->m_expiry = GetTickCount() + static_cast<unsigned long>(lifetime);
+  block->m_tag = tag;
+  m_done.Prepend(block);
+}
+
+void TParallelReader::Free(TReadAheadBlock* block) {
+  TAutoCriticalSection lock(m_freeLock);
+  block->Reset(true);
+  m_free.Prepend(block);
+}
+
+TReadAheadBlock* TParallelReader::GetBlock(long size) {
+  unsigned long const wanted = static_cast<unsigned long>(size);
+  TMemoryBlock memory = AllocFromPageCache(wanted, false, -1);
+  TReadAheadBlock* block = nullptr;
+  if (memory.IsEmpty()) {
+    TAutoCriticalSection lock(m_doneLock);
+    // The list runs newest first: the oldest is last.
+    auto* oldest = static_cast<TReadAheadBlock*>(m_done.GetLast());
+    if (oldest && IsPast(oldest->m_expiry)) {
+      block = static_cast<TReadAheadBlock*>(m_done.Detach(oldest));
+      block->Reset(block->m_memory.size != wanted);
+    }
+  }
+  if (!block) {
+    {
+      TAutoCriticalSection lock(m_freeLock);
+      block = static_cast<TReadAheadBlock*>(m_free.DetachFirst());
+    }
+    if (!block)
+      block = new (std::nothrow) TReadAheadBlock;
+    if (!block) {
+      ReleaseMemory(memory);
+      return nullptr;
+    }
+  }
+  if (!memory.IsEmpty()) {
+    ReleaseMemory(block->m_memory);
+    block->m_memory = memory;
+  }
+  return block;
+}
+
+bool TParallelReader::Lookup(TFile* file, TMemoryBlock& block, long position, long size,
+                             bool backwards, bool consume, long overlap, long tag, long lifetime) {
+  TReadAheadBlock* hit = nullptr;
+  {
+    TAutoCriticalSection lock(m_doneLock);
+    for (TListElement* e = m_done.GetLast(); e; e = e->GetPrev()) {
+      auto* b = static_cast<TReadAheadBlock*>(e);
+      if (b->m_file == file && b->m_tag == tag && position >= b->m_position &&
+          position + size <= b->m_position + b->m_size) {
+        hit = b;
+        break;
+      }
+    }
+    if (hit) {
+      bool const whole = position == hit->m_position && size == hit->m_size;
+      if (consume && whole && block.size == hit->m_memory.size && block.pointer) {
+        // The caller gets the read buffer itself; the block keeps the caller's.
+        std::swap(block.pointer, hit->m_memory.pointer);
+      } else {
+        std::memcpy(block.pointer,
+                    static_cast<char const*>(hit->m_memory.pointer) + (position - hit->m_position),
+                    static_cast<std::size_t>(size));
+      }
+      if (consume && !hit->m_final) {
+        m_done.Detach(hit);
+      } else {
+        hit->m_expiry = GetTickCount() + static_cast<unsigned long>(lifetime);
+        hit = nullptr;
+      }
+    }
+  }
+  if (hit) {
+    long const pageSize = TFile::GetRawAccessGranularity();
+    if (position == hit->m_position && size % pageSize == 0) {
+      long next = backwards ? position - size + overlap : position + size - overlap;
+      if (next >= 0) {
+        Request(hit, file, next, size, tag, lifetime);
+        return true;
+      }
+    }
+    Free(hit);
+    return true;
+  }
+  {
+    // Not read yet: the caller reads the range itself, so a pending request
+    // for it would only read it twice.
+    TReadAheadBlock* cancelled = nullptr;
+    {
+      TAutoCriticalSection lock(m_requestLock);
+      for (TListElement* e = m_requests.GetLast(); e; e = e->GetPrev()) {
+        auto* b = static_cast<TReadAheadBlock*>(e);
+        if (b->m_file == file && b->m_position == position) {
+          cancelled = static_cast<TReadAheadBlock*>(m_requests.Detach(b));
+          break;
+        }
+      }
+    }
+    if (cancelled)
+      Free(cancelled);
+  }
+  return false;
+}
+
+void TParallelReader::Fill(TReadAheadBlock* block, TFile* file, void const* data, long position,
+                           long count, long size, bool final, long tag, long lifetime) {
+  unsigned long const wanted = static_cast<unsigned long>(size);
+  if (block->m_memory.size != wanted || block->m_memory.IsEmpty()) {
+    ReleaseMemory(block->m_memory);
+    block->m_memory = AllocFromPageCache(wanted, false, 0);
+    if (block->m_memory.IsEmpty()) {
+      Free(block);
+      return;
+    }
+  }
+  std::memcpy(block->m_memory.pointer, data, static_cast<std::size_t>(count));
+  block->m_file = file;
+  block->m_position = position;
+  block->m_size = count;
+  StoreDone(block, final, tag, lifetime);
+}
+
+bool TParallelReader::SuggestRange(TFile* file, long* position, long* size, long tag) {
+  TAutoCriticalSection lock(m_doneLock);
+  for (TListElement* e = m_done.GetLast(); e; e = e->GetPrev()) {
+    auto* b = static_cast<TReadAheadBlock*>(e);
+    if (b->m_file == file && b->m_tag == tag && *position >= b->m_position &&
+        *position + *size <= b->m_position + b->m_size) {
+      *position = b->m_position;
+      *size = b->m_size;
+      b->m_expiry += 1000;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TParallelReader::ReadNext(bool fromThread) {
+  m_semaphore.WaitForAccess(INFINITE);
+  TReadAheadBlock* block = nullptr;
+  {
+    TAutoCriticalSection lock(m_requestLock);
+    block = static_cast<TReadAheadBlock*>(m_requests.DetachFirst());
     // Tested and reset under the list's lock, so that a request appended
     // meanwhile cannot be left without a wake-up.
-    if (request == nullptr && fromThread && !m_stop) {
+    if (block == nullptr && fromThread && !m_stop) {
       m_wakeFlag = false;
       m_wake.SetFalse();
     }
   }
-  if (request == nullptr) {
-    return false;
+  if (block != nullptr) {
+    TFile* file = block->m_file;
+    bool keep = false;
+    {
+      TAutoCriticalSection fileLock(file->m_lock);
+      if (block->m_state == 1) {
+        unsigned long const wanted = static_cast<unsigned long>(block->m_size);
+        if (block->m_memory.size != wanted || block->m_memory.IsEmpty()) {
+          ReleaseMemory(block->m_memory);
+          block->m_memory = AllocFromPageCache(wanted, false, 0);
+        }
+        if (!block->m_memory.IsEmpty()) {
+          long got = 0;
+          long const requested = block->m_size;
+          if (file->Seek(block->m_position, TFile::SO_Begin, false) >= 0 &&
+              file->ReadLowLevel(block->m_memory, requested, false, &got, TFile::CM_None, false, 0,
+                                 false, block->m_tag, block->m_lifetime) &&
+              got > 0) {
+            block->m_size = got < requested ? got : requested;
+            StoreDone(block, got < requested, block->m_tag, block->m_lifetime);
+            keep = true;
+          }
+        }
+      }
+    }
+    if (!keep)
+      Free(block);
   }
-  request->Delete();
-  return true;
+  m_semaphore.ReleaseAccess(1);
+  return block != nullptr;
 }
 
 unsigned long TParallelReader::MainLoop() {

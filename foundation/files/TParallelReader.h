@@ -1,14 +1,42 @@
 // The process-wide read-ahead thread. The library's global object owns the one
 // instance; its thread starts on first use and is ended, once its pending
-// requests have been read, by EndCommonThreads.
+// requests have been read, by EndCommonThreads. It reads the range a sequential
+// reader will ask for next and keeps recently read ranges for a while; it only
+// advises: a range it does not hold is read by its reader itself.
 #ifndef FOUNDATION_FILES_TPARALLELREADER_H
 #define FOUNDATION_FILES_TPARALLELREADER_H
 
 #include "foundation/BascorApi.h"
 #include "foundation/core/TDoubleList.h"
+#include "foundation/memory/TMemoryBlock.h"
 #include "foundation/threads/TCriticalSection.h"
+#include "foundation/threads/TSemaphore.h"
 #include "foundation/threads/TThread.h"
 #include "foundation/threads/TThreadEvent.h"
+
+class TFile;
+
+// One range of one file: empty (state 0), requested (1) or read (2).
+class BASCOR_API TReadAheadBlock : public TListElement {
+public:
+  TReadAheadBlock() { Reset(false); }
+  // Gives the memory back to the page cache.
+  ~TReadAheadBlock() override;
+  TReadAheadBlock(TReadAheadBlock const&) = delete;
+  TReadAheadBlock& operator=(TReadAheadBlock const&) = delete;
+  void Reset(bool releaseMemory);
+
+  TFile* m_file;
+  TMemoryBlock m_memory;
+  long m_size;
+  long m_position;
+  unsigned long m_expiry;
+  long m_lifetime;
+  long m_tag;
+  long m_state;
+  // The read that filled it met the end of the file: it is never consumed.
+  bool m_final;
+};
 
 class BASCOR_API TParallelReader : public TThread {
 public:
@@ -21,21 +49,55 @@ public:
   bool Start();
   bool IsRunning();
   long GetPendingRequestCount() const;
+  long GetDoneCount() const;
   // Waits, polling every 20 ms, until no request is pending, then stops the
   // thread and waits for its end. Returns at once when it never ran.
   void End();
 
-  // Takes the oldest request; false when none was pending.
+  // A file opened for read-ahead; the last one to close frees every block.
+  void Register(TFile* file);
+  void Unregister();
+  // Frees the blocks of the file (of every file when null).
+  void Drop(TFile* file);
+  // Frees the blocks of the tag.
+  void DropTag(long tag);
+
+  void Request(TReadAheadBlock* block, TFile* file, long position, long size, long tag,
+               long lifetime);
+  void StoreDone(TReadAheadBlock* block, bool final, long tag, long lifetime);
+  void Free(TReadAheadBlock* block);
+  // A block for size bytes, perhaps still without memory; null when none can
+  // be had.
+  TReadAheadBlock* GetBlock(long size);
+  // Gives the caller [position, position + size) when a read block holds it;
+  // otherwise cancels a pending request of the file at that position.
+  bool Lookup(TFile* file, TMemoryBlock& block, long position, long size, bool backwards,
+              bool consume, long overlap, long tag, long lifetime);
+  // Keeps a copy of count bytes just read at position.
+  void Fill(TReadAheadBlock* block, TFile* file, void const* data, long position, long count,
+            long size, bool final, long tag, long lifetime);
+  bool SuggestRange(TFile* file, long* position, long* size, long tag);
+
+  // Reads the oldest request; false when none was pending.
   bool ReadNext(bool fromThread);
 
 protected:
   unsigned long MainLoop() override;
 
 private:
+  void DropWhere(TFile* file, bool byTag, long tag);
+
+  TCriticalSection m_objectLock;
+  TCriticalSection m_doneLock;
+  TDoubleList m_done;
   TCriticalSection m_requestLock;
   TDoubleList m_requests;
+  TCriticalSection m_freeLock;
+  TDoubleList m_free;
   TThreadEvent m_wake;
   bool volatile m_wakeFlag;
+  TSemaphore m_semaphore;
+  long m_users;
   bool volatile m_stop;
 };
 

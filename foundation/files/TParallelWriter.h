@@ -1,6 +1,7 @@
 // The process-wide write-behind thread. The library's global object owns the
 // one instance; its thread starts on first use and is ended, once its queue has
-// been written, by EndCommonThreads.
+// been written, by EndCommonThreads. A failed write drops the file's other
+// queued blocks and marks the file failed, so that its owner learns of it.
 #ifndef FOUNDATION_FILES_TPARALLELWRITER_H
 #define FOUNDATION_FILES_TPARALLELWRITER_H
 
@@ -9,6 +10,23 @@
 #include "foundation/threads/TCriticalSection.h"
 #include "foundation/threads/TThread.h"
 #include "foundation/threads/TThreadEvent.h"
+
+class TFile;
+
+// A queued block: page-cache memory of 64 KB, of which used bytes are data.
+class BASCOR_API TWriteBehindBlock : public TListElement {
+public:
+  TWriteBehindBlock(TFile* file, void* memory, long used)
+      : m_file(file), m_memory(memory), m_used(used) {}
+  // Gives the memory back to the page cache.
+  ~TWriteBehindBlock() override;
+  TWriteBehindBlock(TWriteBehindBlock const&) = delete;
+  TWriteBehindBlock& operator=(TWriteBehindBlock const&) = delete;
+
+  TFile* m_file;
+  void* m_memory;
+  long m_used;
+};
 
 class BASCOR_API TParallelWriter : public TThread {
 public:
@@ -21,18 +39,28 @@ public:
   bool Start();
   bool IsRunning();
   long GetQueuedCount() const;
+  long GetQueueLimit() const { return m_limit; }
   // Waits, polling every 20 ms, until the queue is empty, then stops the
   // thread and waits for its end. Returns at once when it never ran.
   void End();
+
+  // Takes the block, waiting while the queue is full. False (the block
+  // deleted) when a background write of its file has failed.
+  bool Enqueue(TWriteBehindBlock* block);
 
 protected:
   unsigned long MainLoop() override;
 
 private:
+  void WriteOne(TWriteBehindBlock* block);
+
   TCriticalSection m_lock;
   TDoubleList m_queue;
   TThreadEvent m_work;
   bool volatile m_workFlag;
+  TThreadEvent m_room;
+  bool volatile m_roomFlag;
+  long m_limit;
   bool volatile m_stop;
 };
 

@@ -1,0 +1,121 @@
+// Sequential file transfers through the background read-ahead and write-behind
+// threads against plain 64 KB ReadFile / WriteFile calls, in the same run, on a
+// 256 MB file under the temporary folder; reads also with computation between
+// them, where the read-ahead can overlap the disk with the work.
+#include "foundation/files/TFile.h"
+#include "foundation/memory/TMemoryBlock.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long kBlock = 65536;
+constexpr long kTotal = 256L << 20;
+
+double Now() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+volatile unsigned long g_sink = 0;
+
+// Stands for the reader's own work on each block (decoding, mixing).
+void Compute(void const* data, int rounds) {
+  auto const* p = static_cast<unsigned char const*>(data);
+  unsigned long sum = 0;
+  for (int r = 0; r < rounds; ++r)
+    for (long i = 0; i < kBlock; ++i)
+      sum = sum * 31 + p[i];
+  g_sink = g_sink + sum;
+}
+
+double PlainWrite(std::string const& path, std::vector<char> const& data) {
+  double t = Now();
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  for (long done = 0; done < kTotal; done += kBlock) {
+    DWORD n = 0;
+    WriteFile(h, data.data(), kBlock, &n, nullptr);
+  }
+  CloseHandle(h);
+  return Now() - t;
+}
+
+double BehindWrite(std::string const& path, std::vector<char> const& data) {
+  double t = Now();
+  TFile file(TFileName(path.c_str()), TFile::OF_Create | TFile::OF_Write | TFile::OF_WriteBehind);
+  for (long done = 0; done < kTotal; done += kBlock)
+    file.WriteInCache(data.data(), kBlock);
+  file.Close();
+  return Now() - t;
+}
+
+double PlainRead(std::string const& path, int rounds) {
+  TMemoryBlock block = AllocFromPageCache(kBlock, false, 0);
+  double t = Now();
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD n = 0;
+  while (ReadFile(h, block.pointer, kBlock, &n, nullptr) && n > 0)
+    Compute(block.pointer, rounds);
+  CloseHandle(h);
+  double elapsed = Now() - t;
+  ReturnToPageCache(block);
+  return elapsed;
+}
+
+double AheadRead(std::string const& path, int rounds) {
+  TMemoryBlock block = AllocFromPageCache(kBlock, false, 0);
+  double t = Now();
+  TFile file(TFileName(path.c_str()), TFile::OF_Read | TFile::OF_ReadAhead);
+  long got = 0;
+  for (long at = 0; file.ReadAligned(at, block, kBlock, true, &got, TFile::CM_Sequential, false, 0,
+                                     false, 1, 2000) &&
+                    got > 0;
+       at += got)
+    Compute(block.pointer, rounds);
+  file.Close();
+  double elapsed = Now() - t;
+  ReturnToPageCache(block);
+  return elapsed;
+}
+
+void Report(char const* what, double plain, double ours) {
+  double const mb = static_cast<double>(kTotal) / (1024.0 * 1024.0);
+  std::printf("%-34s plain %7.1f MB/s  background %7.1f MB/s  ratio %.2f\n", what, mb / plain,
+              mb / ours, plain / ours);
+}
+
+} // namespace
+
+int main() {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  std::string const plainPath = std::string(temp) + "bench-file-threads-plain.bin";
+  std::string const oursPath = std::string(temp) + "bench-file-threads-behind.bin";
+  std::vector<char> data(kBlock);
+  for (long i = 0; i < kBlock; ++i)
+    data[static_cast<std::size_t>(i)] = static_cast<char>(i * 131);
+
+  double const plainWrite = PlainWrite(plainPath, data);
+  double const behindWrite = BehindWrite(oursPath, data);
+  Report("sequential write 64 KB", plainWrite, behindWrite);
+
+  for (int rounds : {0, 1, 4}) {
+    // Warm both the same way: each reads a file the system has just seen.
+    double const plain = PlainRead(plainPath, rounds);
+    double const ahead = AheadRead(plainPath, rounds);
+    char what[64];
+    std::snprintf(what, sizeof what, "sequential read 64 KB, work x%d", rounds);
+    Report(what, plain, ahead);
+  }
+  DeleteFileA(plainPath.c_str());
+  DeleteFileA(oursPath.c_str());
+  return 0;
+}
