@@ -24,6 +24,7 @@ double Now() {
 }
 
 volatile unsigned long g_sink = 0;
+long long g_bytesRead = 0;
 
 // Stands for the reader's own work on each block (decoding, mixing).
 void Compute(void const* data, int rounds) {
@@ -62,8 +63,11 @@ double PlainRead(std::string const& path, int rounds) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD n = 0;
-  while (ReadFile(h, block.pointer, kBlock, &n, nullptr) && n > 0)
+  g_bytesRead = 0;
+  while (ReadFile(h, block.pointer, kBlock, &n, nullptr) && n > 0) {
+    g_bytesRead += n;
     Compute(block.pointer, rounds);
+  }
   CloseHandle(h);
   double elapsed = Now() - t;
   ReturnToPageCache(block);
@@ -75,11 +79,14 @@ double AheadRead(std::string const& path, int rounds) {
   double t = Now();
   TFile file(TFileName(path.c_str()), TFile::OF_Read | TFile::OF_ReadAhead);
   long got = 0;
+  g_bytesRead = 0;
   for (long at = 0; file.ReadAligned(at, block, kBlock, true, &got, TFile::CM_Sequential, false, 0,
                                      false, 1, 2000) &&
                     got > 0;
-       at += got)
+       at += got) {
+    g_bytesRead += got;
     Compute(block.pointer, rounds);
+  }
   file.Close();
   double elapsed = Now() - t;
   ReturnToPageCache(block);
@@ -110,7 +117,11 @@ int main() {
   for (int rounds : {0, 1, 4}) {
     // Warm both the same way: each reads a file the system has just seen.
     double const plain = PlainRead(plainPath, rounds);
+    if (g_bytesRead != kTotal)
+      std::printf("plain read gave %lld bytes\n", g_bytesRead);
     double const ahead = AheadRead(plainPath, rounds);
+    if (g_bytesRead != kTotal)
+      std::printf("read-ahead gave %lld bytes\n", g_bytesRead);
     char what[64];
     std::snprintf(what, sizeof what, "sequential read 64 KB, work x%d", rounds);
     Report(what, plain, ahead);

@@ -410,9 +410,10 @@ void TFile::Close() {
   }
   if (m_flags & OF_ReadAhead) {
     // No background read of this file may outlive its handle.
-    TParallelReader& reader = TLibraryGlobals::GetInstance()->GetParallelReader();
-    reader.Drop(this);
-    reader.Unregister();
+    if (TLibraryGlobals* globals = TLibraryGlobals::GetInstance()) {
+      globals->GetParallelReader().Drop(this);
+      globals->GetParallelReader().Unregister();
+    }
   }
   try {
     WaitEndOfCacheWriting();
@@ -481,9 +482,9 @@ bool TFile::ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long
       RaiseWithName(18002, GetLastError());
     return false;
   }
-  bool const readAhead = (m_flags & OF_ReadAhead) && mode != CM_None;
-  TParallelReader* reader =
-      readAhead ? &TLibraryGlobals::GetInstance()->GetParallelReader() : nullptr;
+  TLibraryGlobals* globals =
+      (m_flags & OF_ReadAhead) && mode != CM_None ? TLibraryGlobals::GetInstance() : nullptr;
+  TParallelReader* reader = globals ? &globals->GetParallelReader() : nullptr;
   if (reader && reader->Lookup(this, block, m_position, size, backwards,
                                mode == CM_Sequential && !noReadAhead, overlap, tag, lifetime)) {
     if (bytesRead)
@@ -604,10 +605,10 @@ int TFile::ParallelReaderReadNext() {
 }
 
 bool TFile::SuggestReadFromCacheState(long* position, long* size, long tag) {
-  if (!(m_flags & OF_ReadAhead))
+  TLibraryGlobals* globals = TLibraryGlobals::GetInstance();
+  if (!(m_flags & OF_ReadAhead) || !globals)
     return false;
-  return TLibraryGlobals::GetInstance()->GetParallelReader().SuggestRange(this, position, size,
-                                                                          tag);
+  return globals->GetParallelReader().SuggestRange(this, position, size, tag);
 }
 
 void TFile::FlushReadCache(int tag) {
@@ -701,9 +702,20 @@ void TFile::WriteBlockOut(TWriteBlock* block, unsigned long used) {
 void TFile::QueueWriteBlock() {
   TWriteBlock* block = m_writeBlock;
   m_writeBlock = nullptr;
+  TLibraryGlobals* globals = TLibraryGlobals::GetInstance();
+  // The thread may have been ended (EndCommonThreads) while this file stayed
+  // open: it is started again rather than leaving the block unwritten.
+  if (!globals || !globals->GetParallelWriter().Start()) {
+    m_writeBlock = block;
+    WriteBlockOut(block, static_cast<unsigned long>(block->used));
+    m_writeBlock = nullptr;
+    FreePageBlock(block->memory);
+    delete block;
+    return;
+  }
   auto* queued = new TWriteBehindBlock(this, block->memory, block->used);
   delete block;
-  if (!TLibraryGlobals::GetInstance()->GetParallelWriter().Enqueue(queued))
+  if (!globals->GetParallelWriter().Enqueue(queued))
     ThrowExceptionIfFullDisk(ERROR_DISK_FULL, m_name);
 }
 
