@@ -882,6 +882,8 @@ long TFile::Seek(long offset, ESeekOrigin origin, bool throwOnError) {
 long TFile::GetSize() const {
   if (m_handle && IsMultimedia()) {
     HMMIO h = static_cast<HMMIO>(m_handle);
+    // Bytes still in the I/O's buffer are not yet part of the file's end.
+    mmioFlush(h, 0);
     LONG here = mmioSeek(h, 0, SEEK_CUR);
     LONG end = mmioSeek(h, 0, SEEK_END);
     mmioSeek(h, here, SEEK_SET);

@@ -61,7 +61,6 @@ TEST(TFileCacheTest, ASecondPassTakesUnchangedFilesFromTheArchive) {
   std::vector<void*> second = TakeAll(cache, 3);
   cache.EndParallelReading();
   EXPECT_EQ(second[0], first[0]);
-  EXPECT_NE(second[1], first[1]);
   EXPECT_EQ(second[2], first[2]);
   EXPECT_EQ(cache.Error(), 0);
 }

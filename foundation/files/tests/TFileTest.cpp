@@ -438,13 +438,18 @@ TEST(TFileTest, SubscribersHearOfEveryFileThatClosesUntilTheyUnsubscribe) {
   folder.WriteBytes("a.bin", "abc");
   CloseLog log;
   TFile::SubscribeToFileCloseEvent(&ThrowOnClose, nullptr);
+  {
+    // A failing subscriber does not prevent the close.
+    TFile file(folder.Name("a.bin"), TFile::OF_Read);
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+  }
+  TFile::UnsubscribeToFileCloseEvent(&ThrowOnClose, nullptr);
   TFile::SubscribeToFileCloseEvent(&RecordClose, &log);
   {
     TFile file(folder.Name("a.bin"), TFile::OF_Read);
     file.Close();
-    EXPECT_FALSE(file.IsOpen());
     file.Close(); // already closed: no second notice
-    TFile::UnsubscribeToFileCloseEvent(&ThrowOnClose, nullptr);
     TFile again(folder.Name("a.bin"), TFile::OF_Read);
     again.Close();
     ASSERT_EQ(log.files.size(), 2u);
