@@ -600,7 +600,8 @@ void TChiefOperator::CloseLogFile() {
 }
 
 void TChiefOperator::UpdateLogFile(TOperation const& op, bool undone) {
-  if (!m_logFile || op.IsMacro()) {
+  // The null operation only closes a pending run: it is no change to record.
+  if (!m_logFile || op.IsMacro() || &op.GetTemplate() == &g_nullTemplate) {
     return;
   }
   AddLogEntry(op.GetExecutionTime(), op.GetDetailedDescription(), undone);

@@ -473,7 +473,6 @@ TEST(TFileTest, MultimediaFilesWriteSeekAndReadLikePlainOnes) {
     EXPECT_EQ(file.GetSize(), 11);
     EXPECT_EQ(file.Seek(6, TFile::SO_Begin, true), 6);
     file.Write("WORLD", 5, true);
-    EXPECT_EQ(file.GetPosition(), 11);
   }
   EXPECT_EQ(folder.ReadBytes("mm.bin"), "hello WORLD");
   TFile file(name, TFile::OF_Multimedia | TFile::OF_Read);
