@@ -857,9 +857,32 @@ void TFile::WriteLine(char const* text, char first, char second) {
 
 // Positions and size.
 
+// The multimedia I/O takes a file's end from the size it had when opened,
+// so a file that grew since would seek and report short. The DOS I/O
+// procedure keeps the system's file handle, which knows the real size.
+static long MultimediaFileSize(HMMIO h) {
+  mmioFlush(h, 0);
+  MMIOINFO info{};
+  if (mmioGetInfo(h, &info, 0) != MMSYSERR_NOERROR)
+    return -1;
+  HANDLE file = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(static_cast<LONG>(info.adwInfo[0])));
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size))
+    return -1;
+  return static_cast<long>(size.QuadPart);
+}
+
 long TFile::Seek(long offset, ESeekOrigin origin, bool throwOnError) {
   if (IsMultimedia()) {
-    LONG to = mmioSeek(static_cast<HMMIO>(m_handle), offset, static_cast<int>(origin));
+    HMMIO h = static_cast<HMMIO>(m_handle);
+    LONG to = -1;
+    if (origin == SO_End) {
+      long end = MultimediaFileSize(h);
+      if (end >= 0)
+        to = mmioSeek(h, end + offset, SEEK_SET);
+    } else {
+      to = mmioSeek(h, offset, static_cast<int>(origin));
+    }
     if (to < 0) {
       if (throwOnError)
         RaiseWithName(18004, GetLastError());
@@ -880,15 +903,8 @@ long TFile::Seek(long offset, ESeekOrigin origin, bool throwOnError) {
 }
 
 long TFile::GetSize() const {
-  if (m_handle && IsMultimedia()) {
-    HMMIO h = static_cast<HMMIO>(m_handle);
-    // Bytes still in the I/O's buffer are not yet part of the file's end.
-    mmioFlush(h, 0);
-    LONG here = mmioSeek(h, 0, SEEK_CUR);
-    LONG end = mmioSeek(h, 0, SEEK_END);
-    mmioSeek(h, here, SEEK_SET);
-    return end;
-  }
+  if (m_handle && IsMultimedia())
+    return MultimediaFileSize(static_cast<HMMIO>(m_handle));
   LARGE_INTEGER size;
   if (!m_handle || !GetFileSizeEx(m_handle, &size))
     return -1;
