@@ -8,9 +8,12 @@
 #include "foundation/system/TException.h"
 #include "foundation/text/BuildString.h"
 #include "foundation/threads/TCriticalSection.h"
+#include "foundation/threads/TEventPublisher.h"
 #include "foundation/threads/TLibraryGlobals.h"
 
 #include <windows.h>
+
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +28,36 @@ constexpr long kBlockSize = 65536;
 constexpr int kMaxTempNumber = 1000000;
 
 std::atomic<TFile::TWriteFault> g_writeFault{nullptr};
+
+// Files close on any thread (the file cache's worker among them), so the
+// notifier locks: a subscription made while such a thread runs cannot corrupt
+// its map.
+__attribute__((init_priority(205))) TEventPublisher s_closeNotifier("GlobalFileNotifier", 1, true);
+
+// How long Close waits for a cancelled overlapped read to be given up.
+constexpr DWORD kAsyncReadGraceMs = 10000;
+
+unsigned long MmioError(MMRESULT error) {
+  switch (error) {
+  case MMIOERR_FILENOTFOUND:
+    return ERROR_FILE_NOT_FOUND;
+  case MMIOERR_PATHNOTFOUND:
+    return ERROR_PATH_NOT_FOUND;
+  case MMIOERR_ACCESSDENIED:
+    return ERROR_ACCESS_DENIED;
+  case MMIOERR_SHARINGVIOLATION:
+    return ERROR_SHARING_VIOLATION;
+  case MMIOERR_TOOMANYOPENFILES:
+    return ERROR_TOO_MANY_OPEN_FILES;
+  case MMIOERR_OUTOFMEMORY:
+    return ERROR_NOT_ENOUGH_MEMORY;
+  default: {
+    // The DOS I/O procedure opens through the system, which told why.
+    DWORD const error = GetLastError();
+    return error ? error : ERROR_OPEN_FAILED;
+  }
+  }
+}
 
 } // namespace
 
@@ -130,6 +163,12 @@ struct TFile::TWriteBlock {
   long used;
 };
 
+// The request must outlive the read, whatever the caller does with its event.
+struct TFile::TAsyncRead {
+  OVERLAPPED overlapped;
+  TAsyncRead* next;
+};
+
 struct TFile::TReadCacheBlock {
   void* memory;
   long position;
@@ -139,11 +178,11 @@ struct TFile::TReadCacheBlock {
 
 TFileObject::~TFileObject() {}
 
-TFile::TFile() : m_restoreReadOnly(false) {
+TFile::TFile() : m_restoreReadOnly(false), m_asyncReads(nullptr) {
   Init(true);
 }
 
-TFile::TFile(TFileName const& name, int flags) : m_restoreReadOnly(false) {
+TFile::TFile(TFileName const& name, int flags) : m_restoreReadOnly(false), m_asyncReads(nullptr) {
   Init(true);
   Open(name, flags);
 }
@@ -201,6 +240,26 @@ int TFile::TranslateShareFlags(int& flags) {
 
 int TFile::TranslateOpenMode(int flags) {
   return (flags & OF_Create) ? CREATE_ALWAYS : OPEN_EXISTING;
+}
+
+int TFile::TranslateMMIOFlags(int& flags) {
+  if (!(flags & (OF_AccessBit | OF_Read | OF_Write | OF_ReadWrite)))
+    flags |= OF_ReadWrite;
+  if (!(flags & (OF_ShareRead | OF_ShareWrite | OF_ShareReadWrite | OF_ShareNone)))
+    flags |= OF_ShareRead;
+  int result = (flags & OF_ShareRead)        ? MMIO_DENYWRITE
+               : (flags & OF_ShareWrite)     ? MMIO_DENYREAD
+               : (flags & OF_ShareReadWrite) ? MMIO_DENYNONE
+                                             : MMIO_EXCLUSIVE;
+  if (flags & OF_Create)
+    result |= MMIO_CREATE;
+  if (flags & OF_Write)
+    result |= MMIO_WRITE;
+  if (flags & OF_ReadWrite)
+    result |= MMIO_READWRITE;
+  if (!(flags & OF_NoBuffering))
+    result |= MMIO_ALLOCBUF;
+  return result;
 }
 
 unsigned long TFile::TranslateSpecialFlags(int flags) {
@@ -269,7 +328,44 @@ TFile::TWriteFault TFile::SetWriteFault(TWriteFault fault) {
   RaiseNamed(messageId, m_name, code);
 }
 
+bool TFile::OpenMultimedia(int flags) {
+  int mode = TranslateMMIOFlags(flags);
+  m_flags = flags;
+  if (flags & OF_TempName) {
+    TFileName folder = m_name;
+    TString<unsigned short> prefix(W(u"$$$")), extension(W(u"XX"));
+    long n = 0;
+    while (n < kMaxTempNumber && Exist(TempCandidate(folder, prefix, extension, n), T_Any))
+      ++n;
+    m_name = TempCandidate(folder, prefix, extension, n);
+  }
+  char path[MAX_PATH];
+  TString<char> ansi = Ansi(m_name);
+  if (ansi.GetLength() >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  std::strcpy(path, ansi.c_str());
+  // Naming the DOS I/O procedure keeps the name whole: left to itself, the
+  // multimedia I/O reads a '+' in a name as a compound file's element.
+  MMIOINFO info{};
+  info.fccIOProc = FOURCC_DOS;
+  SetLastError(0);
+  HMMIO h = mmioOpenA(path, &info, static_cast<DWORD>(mode));
+  if (!h) {
+    SetLastError(MmioError(info.wErrorRet));
+    return false;
+  }
+  m_handle = h;
+  // That I/O knows no deletion by the system: the object deletes instead.
+  if (m_flags & OF_DeleteOnClose)
+    m_flags = (m_flags & ~OF_DeleteOnClose) | OF_DeleteAtClose;
+  return true;
+}
+
 bool TFile::OpenHandle(int flags) {
+  if (flags & OF_Multimedia)
+    return OpenMultimedia(flags);
   int access = TranslateReadWriteFlags(flags);
   int share = TranslateShareFlags(flags);
   m_flags = flags;
@@ -396,6 +492,8 @@ void TFile::Close() {
     return;
   bool const vanishing = ShouldBeDeletedOnClose();
   std::exception_ptr failure;
+  // The system writes into the reader's buffer until the read is over.
+  EndAsyncReads();
   if (vanishing) {
     // Nothing of a file about to vanish is written out, not even a block
     // still waiting in memory.
@@ -405,7 +503,7 @@ void TFile::Close() {
       m_writeBlock = nullptr;
     }
     LARGE_INTEGER zero{};
-    if (SetFilePointerEx(m_handle, zero, nullptr, FILE_BEGIN))
+    if (!IsMultimedia() && SetFilePointerEx(m_handle, zero, nullptr, FILE_BEGIN))
       SetEndOfFile(m_handle);
   }
   if (m_flags & OF_ReadAhead) {
@@ -436,7 +534,10 @@ void TFile::Close() {
     delete m_readCache;
     m_readCache = nullptr;
   }
-  CloseHandle(m_handle);
+  if (IsMultimedia())
+    mmioClose(static_cast<HMMIO>(m_handle), 0);
+  else
+    CloseHandle(m_handle);
   if (m_flags & OF_DeleteAtClose) {
     Delete(m_name, false, true);
   } else if (m_restoreReadOnly) {
@@ -448,6 +549,9 @@ void TFile::Close() {
   m_restoreReadOnly = false;
   delete m_lock;
   m_lock = nullptr;
+  std::uint64_t const address = reinterpret_cast<std::uintptr_t>(this);
+  s_closeNotifier.SendNotification(0, static_cast<long>(address & 0xFFFFFFFFu), 0, 0, nullptr,
+                                   static_cast<long>(address >> 32));
   m_handle = nullptr;
   if ((m_flags & OF_LogicalSize) && !vanishing && m_logicalSize > 0 &&
       GetSize(m_name, false) != m_logicalSize) {
@@ -492,6 +596,18 @@ bool TFile::ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long
     return true;
   }
   long const start = m_position;
+  if (IsMultimedia()) {
+    LONG n = mmioRead(static_cast<HMMIO>(m_handle), static_cast<HPSTR>(block.pointer), size);
+    if (n < 0) {
+      if (throwOnError)
+        RaiseWithName(18002, GetLastError());
+      return false;
+    }
+    m_position += n;
+    if (bytesRead)
+      *bytesRead = n;
+    return true;
+  }
   long count = (m_flags & OF_NoBuffering) ? RoundUpToPage(size) : size;
   DWORD got = 0;
   if (!ReadFile(m_handle, block.pointer, static_cast<DWORD>(count), &got, nullptr)) {
@@ -665,6 +781,19 @@ bool TFile::SystemWrite(void const* data, unsigned long size, unsigned long* wri
 void TFile::Write(void const* data, unsigned long size, bool useCache) {
   if (size == 0)
     return;
+  if (IsMultimedia()) {
+    LONG n = mmioWrite(static_cast<HMMIO>(m_handle), static_cast<char const*>(data),
+                       static_cast<LONG>(size));
+    if (n != static_cast<LONG>(size)) {
+      if (n >= 0)
+        ThrowExceptionIfFullDisk(ERROR_DISK_FULL, m_name);
+      RaiseWithName(18003, 0);
+    }
+    if ((m_flags & OF_LogicalSize) && m_position + n > m_logicalSize)
+      m_logicalSize = m_position + n;
+    m_position += n;
+    return;
+  }
   if (useCache && (m_flags & OF_NoBuffering)) {
     WriteInCache(data, static_cast<long>(size));
     return;
@@ -831,7 +960,40 @@ void TFile::WriteLine(char const* text, char first, char second) {
 
 // Positions and size.
 
+// The multimedia I/O takes a file's end from the size it had when opened,
+// so a file that grew since would seek and report short. The DOS I/O
+// procedure keeps the system's file handle, which knows the real size.
+static long MultimediaFileSize(HMMIO h) {
+  mmioFlush(h, 0);
+  MMIOINFO info{};
+  if (mmioGetInfo(h, &info, 0) != MMSYSERR_NOERROR)
+    return -1;
+  HANDLE file = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(static_cast<LONG>(info.adwInfo[0])));
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size))
+    return -1;
+  return static_cast<long>(size.QuadPart);
+}
+
 long TFile::Seek(long offset, ESeekOrigin origin, bool throwOnError) {
+  if (IsMultimedia()) {
+    HMMIO h = static_cast<HMMIO>(m_handle);
+    LONG to = -1;
+    if (origin == SO_End) {
+      long end = MultimediaFileSize(h);
+      if (end >= 0)
+        to = mmioSeek(h, end + offset, SEEK_SET);
+    } else {
+      to = mmioSeek(h, offset, static_cast<int>(origin));
+    }
+    if (to < 0) {
+      if (throwOnError)
+        RaiseWithName(18004, GetLastError());
+      return -1;
+    }
+    m_position = to;
+    return m_position;
+  }
   LARGE_INTEGER distance, result;
   distance.QuadPart = offset;
   if (!SetFilePointerEx(m_handle, distance, &result, TranslateSeekMode(origin))) {
@@ -844,6 +1006,8 @@ long TFile::Seek(long offset, ESeekOrigin origin, bool throwOnError) {
 }
 
 long TFile::GetSize() const {
+  if (m_handle && IsMultimedia())
+    return MultimediaFileSize(static_cast<HMMIO>(m_handle));
   LARGE_INTEGER size;
   if (!m_handle || !GetFileSizeEx(m_handle, &size))
     return -1;
@@ -897,11 +1061,17 @@ void TFile::AdjustSizeOfFile(long size, long reopenFlags, bool reopen) {
 }
 
 void TFile::FlushBuffers() {
-  FlushFileBuffers(m_handle);
+  if (IsMultimedia())
+    mmioFlush(static_cast<HMMIO>(m_handle), MMIO_EMPTYBUF);
+  else
+    FlushFileBuffers(m_handle);
 }
 
 void TFile::Flush() const {
-  FlushFileBuffers(m_handle);
+  if (IsMultimedia())
+    mmioFlush(static_cast<HMMIO>(m_handle), 0);
+  else
+    FlushFileBuffers(m_handle);
 }
 
 void TFile::Lock(long offset, unsigned long length) {
@@ -991,4 +1161,73 @@ void TFile::ThrowExceptionIfFullDisk(long errorCode, TFileName const& name) {
   TFileName full(FullAnsi(name));
   BuildString(buffer, sizeof buffer, 18019, Ansi(full.GetDrive(nullptr, false).c_str()));
   TExceptionThrower(false).SetAndThrow(buffer, static_cast<unsigned long>(errorCode));
+}
+
+void TFile::SubscribeToFileCloseEvent(TCloseCallback callback, void* userData) {
+  s_closeNotifier.Subscribe(nullptr, 0, callback, userData);
+}
+
+void TFile::UnsubscribeToFileCloseEvent(TCloseCallback callback, void* userData) {
+  s_closeNotifier.Unsubscribe(0, callback, userData);
+}
+
+TFile* TFile::GetClosingFile(long a, long d) {
+  std::uint64_t address = static_cast<std::uint32_t>(a) |
+                          static_cast<std::uint64_t>(static_cast<std::uint32_t>(d)) << 32;
+  return reinterpret_cast<TFile*>(static_cast<std::uintptr_t>(address));
+}
+
+// Asynchronous reads.
+
+bool TFile::ReadAsync(void* dest, long size, unsigned long offset, void* event) {
+  if (!m_handle || IsMultimedia() || size < 0)
+    return false;
+  // Requests known to be over are given back first.
+  for (TAsyncRead** link = &m_asyncReads; *link;) {
+    TAsyncRead* request = *link;
+    if (HasOverlappedIoCompleted(&request->overlapped)) {
+      *link = request->next;
+      delete request;
+    } else {
+      link = &request->next;
+    }
+  }
+  ResetEvent(event);
+  auto* request = new TAsyncRead{};
+  request->overlapped.Offset = offset;
+  request->overlapped.hEvent = event;
+  if (!ReadFile(m_handle, dest, static_cast<DWORD>(size), nullptr, &request->overlapped) &&
+      GetLastError() != ERROR_IO_PENDING) {
+    DWORD error = GetLastError();
+    delete request;
+    SetLastError(error);
+    return false;
+  }
+  request->next = m_asyncReads;
+  m_asyncReads = request;
+  return true;
+}
+
+// The completion is read from the request itself rather than from the
+// caller's event, which the caller may have reset already: waiting on it
+// would never end.
+void TFile::EndAsyncReads() {
+  if (!m_asyncReads)
+    return;
+  bool pending = false;
+  for (TAsyncRead* r = m_asyncReads; r; r = r->next)
+    pending = pending || !HasOverlappedIoCompleted(&r->overlapped);
+  if (pending)
+    CancelIo(m_handle);
+  DWORD const start = GetTickCount();
+  while (TAsyncRead* request = m_asyncReads) {
+    while (!HasOverlappedIoCompleted(&request->overlapped) &&
+           GetTickCount() - start < kAsyncReadGraceMs)
+      Sleep(1);
+    m_asyncReads = request->next;
+    // A read the system would not give up keeps its request: freeing it
+    // would let the system write into freed memory.
+    if (HasOverlappedIoCompleted(&request->overlapped))
+      delete request;
+  }
 }

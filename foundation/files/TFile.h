@@ -17,6 +17,7 @@
 #include <cstdint>
 
 class TCriticalSection;
+class TEventPublisher;
 struct _FILETIME;
 struct _WIN32_FIND_DATAA;
 struct HINSTANCE__;
@@ -135,6 +136,11 @@ public:
   bool SuggestReadFromCacheState(long* position, long* size, long tag);
   // Forgets every read-ahead range of the tag.
   static void FlushReadCache(int tag);
+  // Starts an overlapped read at offset (best on a file opened with
+  // OF_Overlapped); the event is reset, and set when the read completes. The
+  // position is neither used nor changed. Close waits for a read still running.
+  // False when the read could not start.
+  bool ReadAsync(void* dest, long size, unsigned long offset, void* event);
   template <class T> void ReadItem(T* value) { ReadSecure(value, sizeof(T), true); }
   TString<char> ReadLine();
 
@@ -186,6 +192,16 @@ public:
   // Raises message 18019 with the drive of name when errorCode is one of the
   // system's disk-full codes (39, 112); returns otherwise.
   static void ThrowExceptionIfFullDisk(long errorCode, TFileName const& name);
+
+  // Every file that closes is announced to these callbacks with event id 0,
+  // after its handle closed and while its name is still valid. The file's
+  // address comes as the first value, its high half (64-bit code) as the
+  // fourth: GetClosingFile puts them together.
+  using TCloseCallback = void (*)(long eventId, long a, long b, long c, void* userData,
+                                  TEventPublisher* publisher, long d);
+  static void SubscribeToFileCloseEvent(TCloseCallback callback, void* userData);
+  static void UnsubscribeToFileCloseEvent(TCloseCallback callback, void* userData);
+  static TFile* GetClosingFile(long a, long d);
 
   // A fault injected in place of the system's write, for tests of what the
   // user meets on a full or failing disk: called before every write of size
@@ -328,6 +344,7 @@ private:
   friend class TParallelReader;
   struct TWriteBlock;
   struct TReadCacheBlock;
+  struct TAsyncRead;
 
   void Init(bool all);
   bool OpenHandle(int creationFlags);
@@ -336,10 +353,14 @@ private:
   void WriteBlockOut(TWriteBlock* block, unsigned long used);
   void QueueWriteBlock();
   bool SystemWrite(void const* data, unsigned long size, unsigned long* written);
+  bool IsMultimedia() const { return (m_flags & OF_Multimedia) != 0; }
+  bool OpenMultimedia(int flags);
+  void EndAsyncReads();
 
   static int TranslateReadWriteFlags(int& flags);
   static int TranslateShareFlags(int& flags);
   static int TranslateOpenMode(int flags);
+  static int TranslateMMIOFlags(int& flags);
   static unsigned long TranslateSpecialFlags(int flags);
   static unsigned long TranslateAttributeFlags(unsigned long attributes);
   static unsigned long TranslateOSAttributeFlags(unsigned long attributes);
@@ -361,6 +382,8 @@ private:
   long m_logicalSize;
   // OF_ForceReadOnly took the read-only attribute away; Close gives it back.
   bool m_restoreReadOnly;
+  // Overlapped reads started by ReadAsync and not yet known to be complete.
+  TAsyncRead* m_asyncReads;
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "foundation/files/TFileName.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "foundation/threads/TCommonThreadData.h"
 
 #include <windows.h>
 
@@ -11,10 +12,6 @@
 namespace {
 
 std::uintptr_t g_postWindow = 0;
-
-// Taken while the library's static objects are built, that is on the thread
-// that loads the library.
-DWORD const g_mainThread = GetCurrentThreadId();
 
 // Null when text is null or empty, or when the string cannot be allocated: a
 // text that cannot be kept must not turn into a second failure while raising.
@@ -172,7 +169,7 @@ TExceptionThrower::TExceptionThrower(bool post) : m_thread(kNoThread), m_window(
   if (g_postWindow != 0)
     m_window = g_postWindow;
   else
-    m_thread = g_mainThread;
+    m_thread = GetLibraryMainThreadId();
 }
 
 void TExceptionThrower::SetAndThrow(TException const& exception) {

@@ -1,5 +1,6 @@
 #include "foundation/undo/TChiefOperator.h"
 
+#include "foundation/files/TLogFile.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/time/TTimer.h"
 
@@ -18,6 +19,39 @@ protected:
     (void)parameter;
     return true;
   }
+};
+
+TString<char> LogLine(TTime time, TString<char> const& description, TString<char> const& chiefName,
+                      bool undone) {
+  TString<char> line = time.ConvertToString("%d %b %Y %X");
+  line += " ";
+  line += GetStaticString(undone ? 18029 : 18030);
+  line += description;
+  if (!chiefName.IsEmpty()) {
+    line += " (";
+    line += chiefName;
+    line += ")";
+  }
+  return line;
+}
+
+// One line of the operation log, formatted when it is written.
+class TOperationLogEntry : public TLogEntry {
+public:
+  TOperationLogEntry(TTime time, TString<char> const& description, TString<char> const& chiefName,
+                     bool undone)
+      : m_time(time), m_description(description), m_chiefName(chiefName), m_undone(undone) {}
+
+  TString<char> GetText() const override {
+    return LogLine(m_time, m_description, m_chiefName, m_undone);
+  }
+  TObject* CreateClone(void*) const override { return new TOperationLogEntry(*this); }
+
+private:
+  TTime m_time;
+  TString<char> m_description;
+  TString<char> m_chiefName;
+  bool m_undone;
 };
 
 // Stores the seconds a call took, or 0 when it was not to be measured.
@@ -546,37 +580,28 @@ bool TChiefOperator::RepeatOperation(TOperation const* op, long parameter) {
 
 TString<char> TChiefOperator::FormatLogLine(TTime time, TString<char> const& description,
                                             TString<char> const& chiefName, bool undone) {
-  TString<char> line = time.ConvertToString("%d %b %Y %X");
-  line += " ";
-  line += GetStaticString(undone ? 18029 : 18030);
-  line += description;
-  if (!chiefName.IsEmpty()) {
-    line += " (";
-    line += chiefName;
-    line += ")";
-  }
-  return line;
+  return LogLine(time, description, chiefName, undone);
 }
 
-// The operation log is written through the log file of the file services,
-// which this library does not have yet: until it joins, a chief operator
-// keeps no log, so UpdateLogFile and CleanupHistory find no log file.
+// Appends to an existing log and writes every 1000 entries.
 void TChiefOperator::OpenLogFile(TFileName const& name) {
-  (void)name;
+  m_logFile = new TLogFile(name, false, 1000);
 }
 
 void TChiefOperator::AddLogEntry(TTime time, TString<char> const& description, bool undone) {
-  (void)time;
-  (void)description;
-  (void)undone;
+  m_logFile->AddEntry(new TOperationLogEntry(time, description, m_name, undone));
 }
 
+// Destroying the log writes what it still holds.
 void TChiefOperator::CloseLogFile() {
+  TLogFile* log = m_logFile;
   m_logFile = nullptr;
+  delete log;
 }
 
 void TChiefOperator::UpdateLogFile(TOperation const& op, bool undone) {
-  if (!m_logFile || op.IsMacro()) {
+  // The null operation only closes a pending run: it is no change to record.
+  if (!m_logFile || op.IsMacro() || &op.GetTemplate() == &g_nullTemplate) {
     return;
   }
   AddLogEntry(op.GetExecutionTime(), op.GetDetailedDescription(), undone);

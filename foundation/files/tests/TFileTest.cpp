@@ -2,6 +2,7 @@
 
 #include "foundation/files/tests/FileTestFolder.h"
 #include "foundation/system/TException.h"
+#include "foundation/threads/TEventPublisher.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -407,4 +408,130 @@ TEST(TFileTest, ExistenceAndDeletion) {
   EXPECT_EQ(CaughtText([&] { TFile::Delete(folder.Name("held.bin"), true, false); }, &code),
             "An error occurred. The file could not be deleted.");
   EXPECT_EQ(code, 32u);
+}
+
+namespace {
+
+struct CloseLog {
+  std::vector<TFile*> files;
+  std::vector<bool> handleOpen;
+  std::vector<std::string> names;
+};
+
+void RecordClose(long eventId, long a, long, long, void* userData, TEventPublisher*, long d) {
+  auto* log = static_cast<CloseLog*>(userData);
+  TFile* file = TFile::GetClosingFile(a, d);
+  if (eventId != 0)
+    return;
+  log->files.push_back(file);
+  log->names.push_back(TString<char>(file->GetName().GetName().c_str()).c_str());
+}
+
+void ThrowOnClose(long, long, long, long, void*, TEventPublisher*, long) {
+  throw 1;
+}
+
+} // namespace
+
+TEST(TFileTest, SubscribersHearOfEveryFileThatClosesUntilTheyUnsubscribe) {
+  FileTestFolder folder;
+  folder.WriteBytes("a.bin", "abc");
+  CloseLog log;
+  TFile::SubscribeToFileCloseEvent(&ThrowOnClose, nullptr);
+  {
+    // A failing subscriber does not prevent the close.
+    TFile file(folder.Name("a.bin"), TFile::OF_Read);
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+  }
+  TFile::UnsubscribeToFileCloseEvent(&ThrowOnClose, nullptr);
+  TFile::SubscribeToFileCloseEvent(&RecordClose, &log);
+  {
+    TFile file(folder.Name("a.bin"), TFile::OF_Read);
+    file.Close();
+    file.Close(); // already closed: no second notice
+    TFile again(folder.Name("a.bin"), TFile::OF_Read);
+    again.Close();
+    ASSERT_EQ(log.files.size(), 2u);
+    EXPECT_EQ(log.files[0], &file);
+    EXPECT_EQ(log.files[1], &again);
+    EXPECT_EQ(log.names[0], folder.Path("a.bin"));
+  }
+  TFile::UnsubscribeToFileCloseEvent(&RecordClose, &log);
+  TFile last(folder.Name("a.bin"), TFile::OF_Read);
+  last.Close();
+  EXPECT_EQ(log.files.size(), 2u);
+}
+
+TEST(TFileTest, MultimediaFilesWriteSeekAndReadLikePlainOnes) {
+  FileTestFolder folder;
+  TFileName name = folder.Name("mm.bin");
+  {
+    TFile file(name, TFile::OF_Multimedia | TFile::OF_Create | TFile::OF_ReadWrite);
+    file.Write("hello world", 11, true);
+    EXPECT_EQ(file.GetCurrentPos(), 11);
+    EXPECT_EQ(file.GetSize(), 11);
+    EXPECT_EQ(file.Seek(6, TFile::SO_Begin, true), 6);
+    file.Write("WORLD", 5, true);
+  }
+  EXPECT_EQ(folder.ReadBytes("mm.bin"), "hello WORLD");
+  TFile file(name, TFile::OF_Multimedia | TFile::OF_Read);
+  char buffer[16] = {};
+  long got = 0;
+  EXPECT_TRUE(file.ReadData(buffer, 16, true, &got));
+  EXPECT_EQ(got, 11);
+  EXPECT_EQ(std::string(buffer, 11), "hello WORLD");
+  EXPECT_EQ(file.SeekEnd(true), 11);
+  EXPECT_TRUE(file.ReadData(buffer, 4, true, &got));
+  EXPECT_EQ(got, 0);
+}
+
+TEST(TFileTest, MultimediaOpenFailuresAndDeletionAtClose) {
+  FileTestFolder folder;
+  std::string text = CaughtText(
+      [&] { TFile file(folder.Name("missing.bin"), TFile::OF_Multimedia | TFile::OF_Read); });
+  EXPECT_EQ(text,
+            folder.Path("missing.bin") + "\nAn error occurred. This file could not be opened.");
+  TFile quiet;
+  EXPECT_FALSE(quiet.Open(folder.Name("missing.bin"),
+                          TFile::OF_Multimedia | TFile::OF_Read | TFile::OF_Quiet));
+  EXPECT_FALSE(quiet.IsOpen());
+
+  // A '+' is part of the name, not a compound file's element.
+  TFile plus(folder.Name("a+b.bin"),
+             TFile::OF_Multimedia | TFile::OF_Create | TFile::OF_DeleteOnClose);
+  EXPECT_EQ(plus.GetOpenFlags() & (TFile::OF_DeleteOnClose | TFile::OF_DeleteAtClose),
+            TFile::OF_DeleteAtClose);
+  plus.Write("xyz", 3, true);
+  EXPECT_TRUE(folder.Exists("a+b.bin"));
+  plus.Close();
+  EXPECT_FALSE(folder.Exists("a+b.bin"));
+}
+
+TEST(TFileTest, AsynchronousReadsCompleteAndCloseWaitsForThem) {
+  FileTestFolder folder;
+  std::string bytes(200000, 'q');
+  bytes[150000] = 'Z';
+  folder.WriteBytes("big.bin", bytes);
+  HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  {
+    TFile file(folder.Name("big.bin"), TFile::OF_Read | TFile::OF_Overlapped);
+    std::vector<char> buffer(100);
+    ASSERT_TRUE(file.ReadAsync(buffer.data(), 100, 149950, event));
+    EXPECT_EQ(WaitForSingleObject(event, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(buffer[50], 'Z');
+    EXPECT_EQ(file.GetCurrentPos(), 0);
+
+    // Closed with a read started and its event reset by the caller: Close
+    // must neither hang nor leave the system writing into freed memory.
+    std::vector<char> big(200000);
+    ASSERT_TRUE(file.ReadAsync(big.data(), 200000, 0, event));
+    ResetEvent(event);
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+  }
+  TFile closed;
+  char c = 0;
+  EXPECT_FALSE(closed.ReadAsync(&c, 1, 0, event));
+  CloseHandle(event);
 }

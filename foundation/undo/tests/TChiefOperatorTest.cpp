@@ -1,5 +1,6 @@
 #include "foundation/undo/TChiefOperator.h"
 
+#include "foundation/files/TFileName.h"
 #include "foundation/text/LocalizedStrings.h"
 
 #include <gtest/gtest.h>
@@ -634,4 +635,64 @@ TEST_F(TChiefOperatorTest, KindsNamedByMessageIdCompareByText) {
   EXPECT_EQ(chief.GetNumTotalOperations(), 1);
   EXPECT_EQ(static_cast<TAdd*>(chief.GetFirstUndoableOperation())->Amount(), 3);
   NotifyStringTable(nullptr, 0);
+}
+
+namespace {
+
+// The lines of a text file, without their CR LF ends.
+std::vector<std::string> ReadLines(std::string const& path) {
+  std::vector<std::string> lines;
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return lines;
+  std::string bytes(1 << 16, '\0');
+  DWORD got = 0;
+  ReadFile(h, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(h);
+  bytes.resize(got);
+  for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos;
+       start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  return lines;
+}
+
+bool EndsWith(std::string const& text, std::string const& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+} // namespace
+
+TEST_F(TChiefOperatorTest, TheLogRecordsWhatIsDoneAndUndoneAndAppends) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  std::string const path =
+      std::string(temp) + "bascor-oplog-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  DeleteFileA(path.c_str());
+  TFileName const name(path.c_str());
+  {
+    TChiefOperator chief("Journal", &name, -1, TTimeSpan(0L));
+    chief.SubmitOperation(new TAdd(kAdd, chief, doc, 1), true, 1, true, nullptr);
+    ASSERT_TRUE(chief.UndoOperation(1, nullptr));
+    ASSERT_TRUE(chief.RedoOperation(1, nullptr));
+    // Delayed merging: the run is logged once, when the history is closed.
+    chief.SubmitOperation(new TAdd(kType, chief, doc, 2), true, 1, true, nullptr);
+    chief.SubmitOperation(new TAdd(kType, chief, doc, 3), true, 1, true, nullptr);
+    EXPECT_TRUE(ReadLines(path).empty());
+  }
+  std::vector<std::string> lines = ReadLines(path);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_TRUE(EndsWith(lines[0], " Do: Add to the value (Journal)")) << lines[0];
+  EXPECT_TRUE(EndsWith(lines[1], " Undo: Add to the value (Journal)")) << lines[1];
+  EXPECT_TRUE(EndsWith(lines[2], " Do: Add to the value (Journal)")) << lines[2];
+  EXPECT_TRUE(EndsWith(lines.back(), " (Journal)")) << lines.back();
+  {
+    TChiefOperator chief("", &name, -1, TTimeSpan(0L));
+    chief.SubmitOperation(new TAdd(kAdd, chief, doc, 1), true, 1, true, nullptr);
+  }
+  std::size_t const before = lines.size();
+  lines = ReadLines(path);
+  ASSERT_EQ(lines.size(), before + 1);
+  EXPECT_TRUE(EndsWith(lines.back(), " Do: Add to the value")) << lines.back();
+  DeleteFileA(path.c_str());
 }
