@@ -1,6 +1,6 @@
 // Sequential file transfers through the background read-ahead and write-behind
 // threads against plain 64 KB ReadFile / WriteFile calls, in the same run, on a
-// 256 MB file under the temporary folder; reads also with computation between
+// 1 GB file under the temporary folder; reads also with computation between
 // them, where the read-ahead can overlap the disk with the work.
 #include "foundation/files/TFile.h"
 #include "foundation/memory/TMemoryBlock.h"
@@ -14,7 +14,7 @@
 namespace {
 
 constexpr long kBlock = 65536;
-constexpr long kTotal = 256L << 20;
+constexpr long kTotal = 1L << 30;
 
 double Now() {
   LARGE_INTEGER f, t;
