@@ -249,94 +249,53 @@ TObject* TArrayBase::LinearFindEqual(TObject const& key, int* index) const {
   return Found(-1, index);
 }
 
-TObject* TArrayBase::BinaryFindEqual(TObject const& key, int* index) const {
+// One search serves every ordered lookup: direction 0 wants an equal element
+// only, +1 the closest greater one, -1 the closest smaller one; stopOnEqual
+// says whether an equal element is itself an answer.
+TObject* TArrayBase::BinarySearch(TObject const& key, int direction, bool stopOnEqual,
+                                  int* index) const {
   int lo = 0;
   int hi = m_count - 1;
+  int candidate = -1;
   while (lo <= hi) {
     int const mid = (lo + hi) / 2;
     int const c = key.Compare(**SlotPtr(mid), m_compareMode);
-    if (c == 0) {
+    if (c == 0 && stopOnEqual) {
       return Found(mid, index);
     }
-    if (c < 0) {
+    if (c < 0 || (c == 0 && direction < 0)) {
+      if (c < 0 && direction > 0) {
+        candidate = mid;
+      }
       hi = mid - 1;
     } else {
+      if (c > 0 && direction < 0) {
+        candidate = mid;
+      }
       lo = mid + 1;
     }
   }
-  return Found(-1, index);
+  return Found(candidate, index);
+}
+
+TObject* TArrayBase::BinaryFindEqual(TObject const& key, int* index) const {
+  return BinarySearch(key, 0, true, index);
 }
 
 TObject* TArrayBase::BinaryFindEqualOrGreater(TObject const& key, int* index) const {
-  int lo = 0;
-  int hi = m_count - 1;
-  int candidate = -1;
-  while (lo <= hi) {
-    int const mid = (lo + hi) / 2;
-    int const c = key.Compare(**SlotPtr(mid), m_compareMode);
-    if (c == 0) {
-      return Found(mid, index);
-    }
-    if (c < 0) {
-      candidate = mid;
-      hi = mid - 1;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  return Found(candidate, index);
+  return BinarySearch(key, 1, true, index);
 }
 
 TObject* TArrayBase::BinaryFindClosestGreater(TObject const& key, int* index) const {
-  int lo = 0;
-  int hi = m_count - 1;
-  int candidate = -1;
-  while (lo <= hi) {
-    int const mid = (lo + hi) / 2;
-    if (key.Compare(**SlotPtr(mid), m_compareMode) < 0) {
-      candidate = mid;
-      hi = mid - 1;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  return Found(candidate, index);
+  return BinarySearch(key, 1, false, index);
 }
 
 TObject* TArrayBase::BinaryFindClosestSmaller(TObject const& key, int* index) const {
-  int lo = 0;
-  int hi = m_count - 1;
-  int candidate = -1;
-  while (lo <= hi) {
-    int const mid = (lo + hi) / 2;
-    if (key.Compare(**SlotPtr(mid), m_compareMode) > 0) {
-      candidate = mid;
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  return Found(candidate, index);
+  return BinarySearch(key, -1, false, index);
 }
 
 TObject* TArrayBase::BinaryFindEqualOrSmaller(TObject const& key, int* index) const {
-  int lo = 0;
-  int hi = m_count - 1;
-  int candidate = -1;
-  while (lo <= hi) {
-    int const mid = (lo + hi) / 2;
-    int const c = key.Compare(**SlotPtr(mid), m_compareMode);
-    if (c == 0) {
-      return Found(mid, index);
-    }
-    if (c > 0) {
-      candidate = mid;
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  return Found(candidate, index);
+  return BinarySearch(key, -1, true, index);
 }
 
 TObject* TArrayBase::LinearFindSmallest(int* index) const {

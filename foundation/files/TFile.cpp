@@ -283,36 +283,31 @@ unsigned long TFile::TranslateSpecialFlags(int flags) {
   return result ? result : FILE_ATTRIBUTE_NORMAL;
 }
 
+// The library's attribute bits and the system's, one to one; "normal" is
+// first so that the way in can leave it out.
+static struct {
+  unsigned long ours;
+  unsigned long system;
+} const kAttributeBits[] = {
+    {TFile::FA_Normal, FILE_ATTRIBUTE_NORMAL},    {TFile::FA_ReadOnly, FILE_ATTRIBUTE_READONLY},
+    {TFile::FA_Hidden, FILE_ATTRIBUTE_HIDDEN},    {TFile::FA_System, FILE_ATTRIBUTE_SYSTEM},
+    {TFile::FA_Folder, FILE_ATTRIBUTE_DIRECTORY}, {TFile::FA_Archive, FILE_ATTRIBUTE_ARCHIVE},
+};
+
 unsigned long TFile::TranslateAttributeFlags(unsigned long attributes) {
   unsigned long result = 0;
-  if (attributes & FA_ReadOnly)
-    result |= FILE_ATTRIBUTE_READONLY;
-  if (attributes & FA_Hidden)
-    result |= FILE_ATTRIBUTE_HIDDEN;
-  if (attributes & FA_System)
-    result |= FILE_ATTRIBUTE_SYSTEM;
-  if (attributes & FA_Folder)
-    result |= FILE_ATTRIBUTE_DIRECTORY;
-  if (attributes & FA_Archive)
-    result |= FILE_ATTRIBUTE_ARCHIVE;
+  for (auto const& bit : kAttributeBits)
+    if (bit.ours != FA_Normal && (attributes & bit.ours))
+      result |= bit.system;
   // The system takes "normal" only alone.
   return result ? result : FILE_ATTRIBUTE_NORMAL;
 }
 
 unsigned long TFile::TranslateOSAttributeFlags(unsigned long attributes) {
   unsigned long result = 0;
-  if (attributes & FILE_ATTRIBUTE_NORMAL)
-    result |= FA_Normal;
-  if (attributes & FILE_ATTRIBUTE_READONLY)
-    result |= FA_ReadOnly;
-  if (attributes & FILE_ATTRIBUTE_HIDDEN)
-    result |= FA_Hidden;
-  if (attributes & FILE_ATTRIBUTE_SYSTEM)
-    result |= FA_System;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-    result |= FA_Folder;
-  if (attributes & FILE_ATTRIBUTE_ARCHIVE)
-    result |= FA_Archive;
+  for (auto const& bit : kAttributeBits)
+    if (attributes & bit.system)
+      result |= bit.ours;
   return result;
 }
 

@@ -858,24 +858,34 @@ void NH_Heap::FreeSmall(NH_SmallBlock* block) {
 // ---------------------------------------------------------------------------
 // Big blocks
 
-void NH_Heap::PushFreeChunk(NH_BigChunk* chunk) {
-  chunk->next = m_bigFree;
-  chunk->prev = nullptr;
-  if (m_bigFree != nullptr) {
-    m_bigFree->prev = chunk;
+// The free big chunks and the foreign blocks are both doubly linked lists
+// threaded through their own headers.
+template <class T> static void PushFront(T*& head, T* node) {
+  node->next = head;
+  node->prev = nullptr;
+  if (head != nullptr) {
+    head->prev = node;
   }
-  m_bigFree = chunk;
+  head = node;
+}
+
+template <class T> static void Unlink(T*& head, T* node) {
+  if (node->prev != nullptr) {
+    node->prev->next = node->next;
+  } else {
+    head = node->next;
+  }
+  if (node->next != nullptr) {
+    node->next->prev = node->prev;
+  }
+}
+
+void NH_Heap::PushFreeChunk(NH_BigChunk* chunk) {
+  PushFront(m_bigFree, chunk);
 }
 
 void NH_Heap::UnlinkFreeChunk(NH_BigChunk* chunk) {
-  if (chunk->prev != nullptr) {
-    chunk->prev->next = chunk->next;
-  } else {
-    m_bigFree = chunk->next;
-  }
-  if (chunk->next != nullptr) {
-    chunk->next->prev = chunk->prev;
-  }
+  Unlink(m_bigFree, chunk);
 }
 
 // Frees a chunk (its tags may still say "in use"), joined with free neighbours.
@@ -1026,23 +1036,11 @@ static std::size_t ChunkSizeFor(std::size_t size) {
 }
 
 void NH_Heap::LinkAlt(NH_AltBlock* alt) {
-  alt->prev = nullptr;
-  alt->next = m_altBlocks;
-  if (m_altBlocks != nullptr) {
-    m_altBlocks->prev = alt;
-  }
-  m_altBlocks = alt;
+  PushFront(m_altBlocks, alt);
 }
 
 void NH_Heap::UnlinkAlt(NH_AltBlock* alt) {
-  if (alt->prev != nullptr) {
-    alt->prev->next = alt->next;
-  } else {
-    m_altBlocks = alt->next;
-  }
-  if (alt->next != nullptr) {
-    alt->next->prev = alt->prev;
-  }
+  Unlink(m_altBlocks, alt);
 }
 
 static void FillAlt(NH_AltBlock* alt, NH_Heap* owner, std::size_t size, bool reserve) {

@@ -217,15 +217,17 @@ bool TChiefOperator::RepeatOperation(long parameter, double* duration) {
   return RepeatOperation(op, parameter);
 }
 
-bool TChiefOperator::UndoUntilOperation(TOperation const* target, long parameter,
+// Both directions step one operation at a time inside one multiple change,
+// so that views redraw once at the end.
+bool TChiefOperator::StepUntilOperation(bool undo, TOperation const* target, long parameter,
                                         double* duration) {
   OnStartMultipleChanges();
   m_inMultipleChanges = true;
   bool result = true;
   {
     TDurationMeasure measure(duration, true);
-    while (TOperation* op = FirstUndoableOperation()) {
-      if (!UndoOperation(parameter, nullptr)) {
+    while (TOperation* op = undo ? FirstUndoableOperation() : FirstRedoableOperation()) {
+      if (!(undo ? UndoOperation(parameter, nullptr) : RedoOperation(parameter, nullptr))) {
         result = false;
         break;
       }
@@ -239,26 +241,14 @@ bool TChiefOperator::UndoUntilOperation(TOperation const* target, long parameter
   return result;
 }
 
+bool TChiefOperator::UndoUntilOperation(TOperation const* target, long parameter,
+                                        double* duration) {
+  return StepUntilOperation(true, target, parameter, duration);
+}
+
 bool TChiefOperator::RedoUntilOperation(TOperation const* target, long parameter,
                                         double* duration) {
-  OnStartMultipleChanges();
-  m_inMultipleChanges = true;
-  bool result = true;
-  {
-    TDurationMeasure measure(duration, true);
-    while (TOperation* op = m_redoCursor) {
-      if (!RedoOperation(parameter, nullptr)) {
-        result = false;
-        break;
-      }
-      if (op == target) {
-        break;
-      }
-    }
-  }
-  m_inMultipleChanges = false;
-  OnEndMultipleChanges();
-  return result;
+  return StepUntilOperation(false, target, parameter, duration);
 }
 
 bool TChiefOperator::CanRepeatOperation() const {

@@ -136,6 +136,7 @@ private:
   static TOperation* Newer(TOperation const* op) { return static_cast<TOperation*>(op->GetNext()); }
   static TOperation* Older(TOperation const* op) { return static_cast<TOperation*>(op->GetPrev()); }
   void DeleteWholeHistory();
+  bool StepUntilOperation(bool undo, TOperation const* target, long parameter, double* duration);
   void MoveBeforeCursor(TOperation* op);
   void OpenLogFile(TFileName const& name);
   void AddLogEntry(TTime time, TString<char> const& description, bool undone);
