@@ -66,7 +66,7 @@ protected:
 // Reads through the file's aligned, cached reads; writes through 64 KB blocks.
 class BASCOR_API TClassicBufferedFile : public TBufferedFile {
 public:
-  static long const kWriteBlockSize = 65536;
+  static constexpr long kWriteBlockSize = 65536;
 
   // The channel's buffered file when it already is this one, else a new one.
   static TBufferedFile* Register(TMultiFileBuffer& owner, int channel, TFile& file, long dataStart,

@@ -17,7 +17,7 @@ class BASCOR_API TMultiFileBuffer {
 public:
   enum EMode { M_Read = 0, M_Write = 1 };
   // Stands for the thread that first asks this buffer for a pointer.
-  static long const kThreadProcessId = static_cast<long>(0xC0000000ul);
+  static constexpr long kThreadProcessId = static_cast<long>(0xC0000000ul);
 
   struct BASCOR_API TBuffer {
     using TLoader = bool (*)(TMultiFileBuffer& owner, TBuffer& buffer);

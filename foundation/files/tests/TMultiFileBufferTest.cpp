@@ -34,12 +34,12 @@ void Overwrite(std::string const& path, long offset, std::string const& bytes) {
   CloseHandle(h);
 }
 
-enum EKind { K_Classic, K_ClassicReadAhead, K_Mapped };
+enum EKind { K_Classic, K_ClassicReadAhead, K_ClassicKeep, K_Mapped };
 
 struct TSource {
   TSource(FileTestFolder const& folder, char const* title, EKind kind) : kind(kind) {
     int flags = TFile::OF_Read | TFile::OF_ShareReadWrite;
-    if (kind == K_ClassicReadAhead) {
+    if (kind == K_ClassicReadAhead || kind == K_ClassicKeep) {
       flags |= TFile::OF_ReadAhead;
     }
     file = std::make_unique<TFile>(folder.Name(title), flags);
@@ -48,7 +48,9 @@ struct TSource {
     }
   }
   TFile::ECacheMode CacheMode() const {
-    return kind == K_ClassicReadAhead ? TFile::CM_Sequential : TFile::CM_None;
+    return kind == K_ClassicReadAhead ? TFile::CM_Sequential
+           : kind == K_ClassicKeep    ? TFile::CM_Keep
+                                      : TFile::CM_None;
   }
   TBufferedFile* Register(TMultiFileBuffer& buffer, long dataStart, long dataLength,
                           long elementsPerFrame, long elementSize, long bufferSize) {
@@ -65,7 +67,7 @@ struct TSource {
   std::unique_ptr<TMemoryMappedFile> mapped;
 };
 
-EKind const kKinds[] = {K_Classic, K_ClassicReadAhead, K_Mapped};
+EKind const kKinds[] = {K_Classic, K_ClassicReadAhead, K_ClassicKeep, K_Mapped};
 
 } // namespace
 
@@ -373,4 +375,57 @@ TEST(TMultiFileBufferTest, AWriterThatJumpsPutsItsPendingBytesWhereTheyBelong) {
   EXPECT_TRUE(written.substr(1000, 65536) == bytes);
   EXPECT_EQ(written.substr(66536, 100), std::string(100, '\0'));
   EXPECT_EQ(written.substr(300000), "0123456789");
+}
+
+TEST(TMultiFileBufferTest, AMappedWriterWritesStraightIntoTheFile) {
+  FileTestFolder folder;
+  long const size = 200000;
+  folder.WriteBytes("out", std::string(size, 'x'));
+  std::string const bytes = Pattern(size);
+  {
+    TFile file(folder.Name("out"), TFile::OF_ReadWrite);
+    TMemoryMappedFile mapped(file, false, 0);
+    TMultiFileBuffer buffer(TMultiFileBuffer::M_Write, 1, 1, TFile::CM_None, 0, 2000);
+    TMappedBufferedFile::Register(buffer, 0, mapped, 0, 0, 1, 4, 65536, false);
+    auto* p = static_cast<char*>(buffer.GetVirtualPointer(0, 0));
+    for (long offset = 0; offset < size; offset += 4) {
+      void* v = p;
+      buffer.ValidateVirtualPointer(&v, 0);
+      p = static_cast<char*>(v);
+      ASSERT_NE(p, nullptr) << offset;
+      std::memcpy(p, bytes.data() + offset, 4);
+      p += 4;
+    }
+    buffer.FlushCurrentWriteBuffer(size, 0, true);
+  }
+  EXPECT_TRUE(FileTestFolder::ReadPath(folder.Path("out")) == bytes);
+}
+
+TEST(TMultiFileBufferTest, AnUnbufferedWriteBehindWriterKeepsTheHeaderAndEndsAtTheGivenSize) {
+  FileTestFolder folder;
+  long const header = 44;
+  long const size = 200002;
+  std::string const bytes = Pattern(size);
+  folder.WriteBytes("out", std::string(header, 'H'));
+  {
+    TFile file(folder.Name("out"),
+               TFile::OF_ReadWrite | TFile::OF_NoBuffering | TFile::OF_WriteBehind);
+    TMultiFileBuffer buffer(TMultiFileBuffer::M_Write, 1, 1, TFile::CM_None, 0, 2000);
+    TClassicBufferedFile::Register(buffer, 0, file, header, 0, 1, 2, 65536, true);
+    auto* p = static_cast<char*>(buffer.GetVirtualPointer(header, 0));
+    for (long offset = 0; offset < size; offset += 2) {
+      void* v = p;
+      buffer.ValidateVirtualPointer(&v, 0);
+      p = static_cast<char*>(v);
+      ASSERT_NE(p, nullptr) << offset;
+      std::memcpy(p, bytes.data() + offset, 2);
+      p += 2;
+    }
+    buffer.ValidateWriting(header + size, header + size, 0, false, 0, true);
+    EXPECT_GE(buffer.GetWriteCount(), 4);
+  }
+  std::string const written = FileTestFolder::ReadPath(folder.Path("out"));
+  ASSERT_EQ(static_cast<long>(written.size()), header + size);
+  EXPECT_EQ(written.substr(0, header), std::string(header, 'H'));
+  EXPECT_TRUE(written.substr(header) == bytes);
 }
