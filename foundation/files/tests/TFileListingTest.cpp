@@ -157,6 +157,19 @@ TEST_F(FileListing, CallbackRefusesAndOlderFilesAreLeftOut) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "sub"), 0);
   EXPECT_EQ(std::count(names.begin(), names.end(), "sub\\deep\\z.txt"), 1);
 
+  // Without the archive attribute a file can be left out.
+  SetFileAttributesA(f.Path("b.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesA(f.Path("a.txt").c_str(), FILE_ATTRIBUTE_ARCHIVE);
+  TFlexList<TFileInfo> archived;
+  GetFileList(f.Folder(), tag.c_str(), section.c_str(), FL_ArchivedOnly, TTime(0L), archived,
+              nullptr, nullptr);
+  Strings const taken = SortedNames(archived, f);
+  EXPECT_EQ(std::count(taken.begin(), taken.end(), "a.txt"), 1);
+  // Wine reports every file as archived unless it can store the attribute.
+  if (!(GetFileAttributesA(f.Path("b.txt").c_str()) & FILE_ATTRIBUTE_ARCHIVE)) {
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), "b.txt"), 0);
+  }
+
   // Files written before the bound are not taken.
   HANDLE h = CreateFileA(f.Path("a.txt").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                          0, nullptr);
