@@ -25,8 +25,21 @@ double Now() {
   return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
+// Where the time of writing and reading goes.
+struct TPhases {
+  double set = 1e9;
+  double toText = 1e9;
+  double fromText = 1e9;
+  double get = 1e9;
+};
+
+void Keep(double& best, double t0, double t1) {
+  best = t1 - t0 < best ? t1 - t0 : best;
+}
+
 // The caller frees the text with NH_Heap::FreeMem.
-char* Write(unsigned int* size) {
+char* Write(unsigned int* size, TPhases& phases) {
+  double const t0 = Now();
   TConfig config("Bench", TConfig::M_None);
   for (int g = 0; g < kGroups; ++g) {
     config.MoveDown("grp", g);
@@ -35,12 +48,19 @@ char* Write(unsigned int* size) {
     }
     config.MoveUp();
   }
-  return config.GetAsBlock(size);
+  double const t1 = Now();
+  char* text = config.GetAsBlock(size);
+  Keep(phases.set, t0, t1);
+  Keep(phases.toText, t1, Now());
+  return text;
 }
 
-long long Read(char const* text, unsigned int size) {
+long long Read(char const* text, unsigned int size, TPhases& phases) {
+  double const t0 = Now();
   TConfig config("Bench", TConfig::M_None);
   config.BuildFromTextBlock(text, size);
+  double const t1 = Now();
+  Keep(phases.fromText, t0, t1);
   long long sum = 0;
   for (int g = 0; g < kGroups; ++g) {
     if (config.MoveDownIfExist("grp", g)) {
@@ -50,6 +70,7 @@ long long Read(char const* text, unsigned int size) {
       config.MoveUp();
     }
   }
+  Keep(phases.get, t1, Now());
   return sum;
 }
 
@@ -60,6 +81,7 @@ int main() {
   double bestRead = 1e9;
   double bestCopy = 1e9;
   unsigned int bytes = 0;
+  TPhases phases;
   long long expected = 0;
   for (int g = 0; g < kGroups; ++g) {
     for (int v = 0; v < kValuesPerGroup; ++v) {
@@ -68,12 +90,12 @@ int main() {
   }
   for (int run = 0; run < 3; ++run) {
     double t0 = Now();
-    char* text = Write(&bytes);
+    char* text = Write(&bytes, phases);
     double t1 = Now();
     bestWrite = t1 - t0 < bestWrite ? t1 - t0 : bestWrite;
 
     t0 = Now();
-    long long const sum = Read(text, bytes);
+    long long const sum = Read(text, bytes, phases);
     t1 = Now();
     bestRead = t1 - t0 < bestRead ? t1 - t0 : bestRead;
     if (sum != expected) {
@@ -102,5 +124,7 @@ int main() {
   std::printf("config-read %.1f MB/s %.0f values/s baseline(memcpy) %.1f MB/s ratio %.4f\n",
               mb / bestRead, static_cast<double>(kValues) / bestRead, copyRate,
               (mb / bestRead) / copyRate);
+  std::printf("config phases: set %.0f ms, to text %.0f ms, from text %.0f ms, get %.0f ms\n",
+              phases.set * 1e3, phases.toText * 1e3, phases.fromText * 1e3, phases.get * 1e3);
   return 0;
 }
