@@ -1,7 +1,8 @@
 // Enumeration of files and folders: a scanner walks root folders, optionally
 // recursively, matches file names against DOS wildcard patterns and hands
 // each match to a hook, to a caller's list or to its own list of found
-// entries. Entries come in the order the file system lists them.
+// entries. Entries come in the order the file system lists them. The file
+// lists of a tree whose folders' tag files choose the files come sorted.
 #ifndef FOUNDATION_FILES_TFOLDERSCANNER_H
 #define FOUNDATION_FILES_TFOLDERSCANNER_H
 
