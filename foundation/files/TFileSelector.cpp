@@ -2,6 +2,7 @@
 
 #include "foundation/core/Geometry.h"
 #include "foundation/files/TFile.h"
+#include "foundation/persistence/TConfig.h"
 #include "foundation/system/TSystem.h"
 
 #include <commdlg.h>
@@ -828,4 +829,78 @@ bool TFileSelector::Select() {
   delete[] buffer;
   delete[] filterText;
   return result;
+}
+
+namespace {
+
+char const kRecentPathsGroup[] = "RecentPaths";
+
+// Enters the group below the current one, making it even when the tree does
+// not create groups on its own: the caller must never work on the wrong group.
+void EnterRecentPaths(TConfig& config) {
+  if (config.MoveDownIfExist(kRecentPathsGroup))
+    return;
+  config.SetAutoCreate(true);
+  config.MoveDown(kRecentPathsGroup);
+  config.SetAutoCreate(false);
+}
+
+} // namespace
+
+void LoadPrefFileSelection(TConfig& config) {
+  TConfigKey* const current = config.GetCurrentKey();
+  if (!config.MoveDownIfExist(kRecentPathsGroup)) {
+    g_listViewStyle = -1;
+    g_expanded = false;
+    g_windowRect = RECT{0, 0, 0, 0};
+    return;
+  }
+  g_listViewStyle = config.GetValue(-1, "Style");
+  g_expanded = config.GetValue(false, "Exp");
+  g_windowRect.left = config.GetValue(0, "x");
+  g_windowRect.top = config.GetValue(0, "x2");
+  g_windowRect.right = config.GetValue(0, "y");
+  g_windowRect.bottom = config.GetValue(0, "y2");
+  TFlexList<TFileName>* const list = TFileSelector::GetPathList();
+  {
+    TScopedLock lock;
+    int count = list->GetCount();
+    for (int i = 0; i < TFileSelector::kMaxRecentPaths; ++i) {
+      TString<char> const text = config.GetValue("", "Folder", i);
+      if (text.IsEmpty())
+        break;
+      TFileName const folder(text.c_str());
+      // Loading twice must not break the list's promises: each folder once,
+      // at most 20.
+      if (count >= TFileSelector::kMaxRecentPaths || list->FindEqual(folder) ||
+          !TFile::Exist(folder, TFile::T_Folder))
+        continue;
+      list->Append(new TFileName(folder));
+      ++count;
+    }
+  }
+  config.MoveTo(current);
+}
+
+void SavePrefFileSelection(TConfig& config) {
+  TConfigKey* const current = config.GetCurrentKey();
+  EnterRecentPaths(config);
+  config.DeleteAllChildKeys();
+  config.SetValue(g_listViewStyle, "Style");
+  config.SetValue(g_expanded, "Exp");
+  config.SetValue(static_cast<int>(g_windowRect.left), "x");
+  config.SetValue(static_cast<int>(g_windowRect.top), "x2");
+  config.SetValue(static_cast<int>(g_windowRect.right), "y");
+  config.SetValue(static_cast<int>(g_windowRect.bottom), "y2");
+  {
+    TScopedLock lock;
+    if (g_pathList) {
+      int index = 0;
+      for (TFileName* e = g_pathList->GetFirst(); e && index < TFileSelector::kMaxRecentPaths;
+           e = g_pathList->GetNext(e))
+        config.SetValue(e->GetName().to_astr(), "Folder", index++);
+    }
+  }
+  TFileSelector::DestroyPathList();
+  config.MoveTo(current);
 }

@@ -1,17 +1,21 @@
 // Enumeration of files and folders: a scanner walks root folders, optionally
 // recursively, matches file names against DOS wildcard patterns and hands
 // each match to a hook, to a caller's list or to its own list of found
-// entries. Entries come in the order the file system lists them.
+// entries. Entries come in the order the file system lists them. The file
+// lists of a tree whose folders' tag files choose the files come sorted.
 #ifndef FOUNDATION_FILES_TFOLDERSCANNER_H
 #define FOUNDATION_FILES_TFOLDERSCANNER_H
 
 #include "foundation/BascorApi.h"
+#include "foundation/core/TArray.h"
 #include "foundation/core/TFlexHashMap.h"
 #include "foundation/core/TFlexList.h"
+#include "foundation/files/FolderTraversal.h"
 #include "foundation/files/TFileInfo.h"
 #include "foundation/files/TFileName.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/TString.h"
+#include "foundation/time/TTime.h"
 
 #include <windows.h>
 
@@ -122,5 +126,37 @@ BASCOR_API long FindFolders(TFlexList<TFileName>& list, TFileName const& folder,
                             unsigned short const* patterns);
 // A subfolder whose name does not begin with '.'.
 BASCOR_API bool ExistSubFolder(TFileName const& folder);
+
+// Listings of a folder tree whose files are chosen by the folders' tag files:
+// include is the tag file's title and exclude the key of its section (see
+// UpdateSearchPatternFromTagFile); the root's own pattern takes no file.
+// Files of each folder come sorted, a folder's files after those of its
+// subfolders. The callback, when given, sees every event first; answering
+// FFR_Stop leaves that file (or that folder's record) out.
+enum EFileListFlags : long {
+  FL_Recursive = 0x001,
+  FL_RelativeToRoot = 0x002,     // names relative to the root
+  FL_RelativeToRootPath = 0x004, // names relative to the root's parent
+  FL_FullNames = 0x008,          // lines of full names only, no folder lines
+  FL_ArchivedOnly = 0x010,       // files with the archive attribute only
+  FL_WithDate = 0x020,
+  FL_WithSize = 0x040,
+  FL_WithAttributes = 0x080,
+  FL_SortByName = 0x100,  // the files' order is by name anyway
+  FL_WithFolders = 0x200, // the list and map forms record the folders too
+  FL_IncludeTagFile = 0x400
+};
+// Lines of text: a folder line, then one TAB-indented line per file.
+BASCOR_API void GetFileList(TFileName const& root, unsigned short const* include,
+                            unsigned short const* exclude, long flags, TTime since,
+                            TArray<TString<char>>& out, TFoundFileCallback callback,
+                            void* userData);
+BASCOR_API void GetFileList(TFileName const& root, unsigned short const* include,
+                            unsigned short const* exclude, long flags, TTime since,
+                            TFlexList<TFileInfo>& out, TFoundFileCallback callback, void* userData);
+BASCOR_API void GetFileList(TFileName const& root, unsigned short const* include,
+                            unsigned short const* exclude, long flags, TTime since,
+                            TFlexHashMap<TFileInfo>& out, TFoundFileCallback callback,
+                            void* userData);
 
 #endif

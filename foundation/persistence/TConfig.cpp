@@ -975,6 +975,18 @@ void TConfig::BuildFromPathList(TFlexList<LString<char>> const& list) {
   m_current = m_root;
 }
 
+void TConfig::SaveAsPathList(TFileName const& file) const {
+  TFlexList<LString<char>> lines;
+  GetAsPathList(lines);
+  TFile::WriteLines(file, lines, false, false);
+}
+
+void TConfig::LoadFromPathList(TFileName const& file) {
+  TFlexList<LString<char>> lines;
+  TFile::ReadLines(file, lines, true, true);
+  BuildFromPathList(lines);
+}
+
 TConfigKey* TConfig::TKeyFinder::GetFirst(char const* name) {
   m_at = m_config.m_current->ChildKeys()->GetFirst();
   while (name && m_at && std::strcmp(m_at->GetName().c_str(), name) != 0) {

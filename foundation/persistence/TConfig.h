@@ -160,6 +160,9 @@ public:
   // by backslashes.
   unsigned long GetAsPathList(TFlexList<LString<char>>& list) const;
   void BuildFromPathList(TFlexList<LString<char>> const& list);
+  // The path list as a line file (CR LF after each line); file errors raise.
+  void SaveAsPathList(TFileName const& file) const;
+  void LoadFromPathList(TFileName const& file);
 
   TString<char> const& GetName() const;
   TFileName const& GetFileName() const { return m_fileName; }

@@ -1,5 +1,9 @@
 #include "foundation/system/SystemDebug.h"
 
+#include "foundation/files/TFileName.h"
+#include "foundation/persistence/TConfig.h"
+#include "foundation/threads/TCriticalSection.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -17,6 +21,37 @@ void Send(char* line) {
 }
 
 long g_hardTraceCounter = 0;
+
+// The flag tree is read once and kept; null when there was no file.
+TCriticalSection g_flagLock;
+TConfig* g_flagTree = nullptr;
+bool g_flagTreeRead = false;
+
+// The folder of the program, with its trailing backslash.
+bool GetProgramFolder(char (&path)[MAX_PATH + 1]) {
+  DWORD const n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH)
+    return false;
+  path[n] = 0;
+  char* slash = std::strrchr(path, '\\');
+  if (!slash)
+    return false;
+  slash[1] = 0;
+  return true;
+}
+
+TConfig* ReadFlagTree() {
+  char path[MAX_PATH + 1];
+  if (!GetProgramFolder(path))
+    return nullptr;
+  char name[MAX_PATH + 16];
+  _snprintf(name, sizeof name - 1, "%stconfig.txt", path);
+  name[sizeof name - 1] = 0;
+  DWORD const attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return nullptr;
+  return new TConfig("Test", TFileName(name), false, TConfig::M_None, false);
+}
 
 } // namespace
 
@@ -76,16 +111,29 @@ void Monitor(char const* format, long a1, long a2, long a3, long a4, long a5, lo
   MonitorWith(format, a, 7);
 }
 
+bool IsFlagSet(char const* name) {
+  if (!name || !*name)
+    return false;
+  TAutoCriticalSection lock(g_flagLock);
+  if (!g_flagTreeRead) {
+    g_flagTreeRead = true;
+    g_flagTree = ReadFlagTree();
+  }
+  // A loaded tree stands at its root.
+  return g_flagTree && g_flagTree->GetValue(0L, name) != 0;
+}
+
+void ForgetDebugFlags() {
+  TAutoCriticalSection lock(g_flagLock);
+  delete g_flagTree;
+  g_flagTree = nullptr;
+  g_flagTreeRead = false;
+}
+
 bool HardTrace(char const* text) {
   char path[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH)
+  if (!GetProgramFolder(path))
     return false;
-  path[n] = 0;
-  char* slash = std::strrchr(path, '\\');
-  if (!slash)
-    return false;
-  slash[1] = 0;
   char name[MAX_PATH * 2];
   _snprintf(name, sizeof name - 1, "%sSystem\\%ld-%s", path, g_hardTraceCounter, text ? text : "");
   name[sizeof name - 1] = 0;

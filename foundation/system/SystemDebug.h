@@ -22,6 +22,8 @@ BASCOR_API void FormatMonitorLine(char* target, char const* format, long const* 
 // Whether the "Test" tree loaded from "tconfig.txt" holds a non-zero integer
 // of that name at its root. Needs the configuration text tree.
 BASCOR_API bool IsFlagSet(char const* name);
+// Drops the tree read by IsFlagSet; the next call reads the file again.
+BASCOR_API void ForgetDebugFlags();
 
 // Creates the empty file "<counter>-<text>" in the "System" folder beside the
 // program and counts on; returns whether the file was made.

@@ -1,4 +1,6 @@
 #include "foundation/files/TFileSelector.h"
+#include "foundation/files/tests/FileTestFolder.h"
+#include "foundation/persistence/TConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,86 @@ TEST(TFileSelector, RecentFoldersAreUniqueNewestFirstAndAtMost20) {
 
   TFileSelector::AddPathToRecentPathList(TFileName(""));
   EXPECT_EQ(20, CountOf(*list));
+  TFileSelector::DestroyPathList();
+}
+
+// The values of the group "RecentPaths" as "name=value" lines in list order.
+std::vector<std::string> RecentPathsValues(TConfig& config) {
+  std::vector<std::string> values;
+  TConfigKey* const current = config.GetCurrentKey();
+  if (config.MoveDownIfExist("RecentPaths")) {
+    for (TConfigKey* key = config.GetFirstKey(); key; key = key->GetNext())
+      values.push_back(std::string(key->GetName().c_str()) + "=" + key->GetValue().c_str());
+  }
+  config.MoveTo(current);
+  return values;
+}
+
+TEST(TFileSelector, PreferencesKeepStateAndExistingFolders) {
+  FileTestFolder f;
+  std::vector<std::string> folders;
+  for (int i = 0; i < 22; ++i) {
+    folders.push_back(f.Path(("f" + std::to_string(i)).c_str()));
+    CreateDirectoryA(folders.back().c_str(), nullptr);
+  }
+  TConfig stored("Main", TConfig::M_None);
+  stored.MoveDown("RecentPaths");
+  stored.SetValue(1, "Style");
+  stored.SetValue(true, "Exp");
+  stored.SetValue(10, "x");
+  stored.SetValue(20, "x2");
+  stored.SetValue(300, "y");
+  stored.SetValue(400, "y2");
+  // A folder that is gone is dropped; only indexes 0 to 19 are read.
+  stored.SetValue(folders[0].c_str(), "Folder", 0);
+  stored.SetValue(f.Path("gone").c_str(), "Folder", 1);
+  for (int i = 2; i < 22; ++i)
+    stored.SetValue(folders[i - 1].c_str(), "Folder", i);
+  stored.MoveToRoot();
+
+  TFileSelector::DestroyPathList();
+  TConfigKey* const root = stored.GetCurrentKey();
+  LoadPrefFileSelection(stored);
+  EXPECT_EQ(stored.GetCurrentKey(), root);
+  EXPECT_EQ(19, CountOf(*TFileSelector::GetPathList()));
+  // Loading again adds no second copy.
+  LoadPrefFileSelection(stored);
+  EXPECT_EQ(19, CountOf(*TFileSelector::GetPathList()));
+
+  // Saving replaces the group, keeps the caller's group current and ends the
+  // list of this run.
+  // The group is the current group's child.
+  TConfig saved("Main", TConfig::M_None);
+  TConfigKey* const other = saved.MoveDown("Other");
+  saved.MoveDown("RecentPaths");
+  saved.SetValue(5, "Old");
+  saved.MoveUp();
+  SavePrefFileSelection(saved);
+  EXPECT_EQ(saved.GetCurrentKey(), other);
+  std::vector<std::string> expected = {"Style=1", "Exp=1", "x=10", "x2=20", "y=300", "y2=400"};
+  for (int i = 0; i < 19; ++i)
+    expected.push_back("Folder" + std::string(i ? std::to_string(i) : "") + "=" + folders[i]);
+  EXPECT_EQ(RecentPathsValues(saved), expected);
+  EXPECT_EQ(0, CountOf(*TFileSelector::GetPathList()));
+
+  // Read back, the same settings come out again.
+  LoadPrefFileSelection(saved);
+  TConfig again("Main", TConfig::M_None);
+  SavePrefFileSelection(again);
+  EXPECT_EQ(RecentPathsValues(again), expected);
+
+  // A tree without the group gives the defaults (and leaves no state behind
+  // for the other tests).
+  // A tree that makes no groups on its own still gets the group, and what
+  // stands beside it stays.
+  TConfig empty("Main", TConfig::M_None);
+  empty.SetValue(7, "Keep");
+  empty.SetAutoCreate(false);
+  LoadPrefFileSelection(empty);
+  SavePrefFileSelection(empty);
+  EXPECT_EQ(RecentPathsValues(empty),
+            (std::vector<std::string>{"Style=-1", "Exp=0", "x=0", "x2=0", "y=0", "y2=0"}));
+  EXPECT_EQ(empty.GetValue(0, "Keep"), 7);
   TFileSelector::DestroyPathList();
 }
 

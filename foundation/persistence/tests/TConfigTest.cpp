@@ -5,12 +5,15 @@
 #include "foundation/files/TFile.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/persistence/tests/TaggedTestData.h"
+#include "foundation/system/TException.h"
+#include "foundation/text/LocalizedStrings.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -385,4 +388,58 @@ TEST(TConfig, SavingCreatesTheFolderAndClearsReadOnly) {
   EXPECT_EQ(FileText(name), "Main\r\n{\r\n\ta=2\r\n}\r\n");
   TFile::Delete(name, false, true);
   RemoveDirectoryW(reinterpret_cast<wchar_t const*>(folder.GetName().c_str()));
+}
+
+TEST(TConfig, PathListFilesRoundTrip) {
+  TConfig config("Main", TConfig::M_None);
+  Read(config, Golden());
+  TFileName const name = TempFile("carvossa-config-paths.txt");
+  config.SaveAsPathList(name);
+  std::string const text = FileText(name);
+  EXPECT_EQ(text.compare(0, 7, "Width\r\n"), 0) << text;
+  EXPECT_NE(text.find("\r\nMainSettings\\Placement\\State\r\n"), std::string::npos) << text;
+
+  TConfig loaded("Main", TConfig::M_None);
+  loaded.SetValue(1, "stale");
+  loaded.LoadFromPathList(name);
+  TFlexList<LString<char>> expected, got;
+  config.GetAsPathList(expected);
+  loaded.GetAsPathList(got);
+  ASSERT_EQ(got.GetCount(), expected.GetCount());
+  for (int i = 0; i < got.GetCount(); ++i) {
+    EXPECT_STREQ(got.Element(i)->GetString().c_str(), expected.Element(i)->GetString().c_str());
+  }
+
+  // A list that cannot be read leaves the tree as it was.
+  TFile::Delete(name, false, true);
+  EXPECT_THROW(loaded.LoadFromPathList(name), TException);
+  loaded.GetAsPathList(got);
+  EXPECT_EQ(got.GetCount(), expected.GetCount());
+}
+
+TEST(TConfig, FailedSaveIsPostedOrRethrown) {
+  // A file where the target's folder should be: neither the folder nor the
+  // file can be made.
+  TFileName const blocker = TempFile("carvossa-config-blocker");
+  WriteFile(blocker, "x");
+  TFileName const name(blocker.GetName().c_str(), "main_kv.ini");
+  TConfig config("Main", TConfig::M_None);
+  config.SetValue(1, "a");
+
+  EXPECT_THROW(config.Save(name, true), TException);
+
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, kPostedExceptionMessage, kPostedExceptionMessage, PM_REMOVE))
+    delete reinterpret_cast<TException*>(msg.lParam);
+  EXPECT_NO_THROW(config.Save(name, false));
+  ASSERT_TRUE(
+      PeekMessageA(&msg, nullptr, kPostedExceptionMessage, kPostedExceptionMessage, PM_REMOVE));
+  std::unique_ptr<TException> posted(reinterpret_cast<TException*>(msg.lParam));
+  char full[MAX_PATH * 2] = {};
+  WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<wchar_t const*>(name.GetName().c_str()), -1, full,
+                      sizeof full - 1, nullptr, nullptr);
+  EXPECT_EQ(std::string(posted->GetText()), std::string(full) + "\r\n" + GetStaticString(18036));
+  EXPECT_FALSE(
+      PeekMessageA(&msg, nullptr, kPostedExceptionMessage, kPostedExceptionMessage, PM_REMOVE));
+  TFile::Delete(blocker, false, true);
 }

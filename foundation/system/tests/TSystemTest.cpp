@@ -271,6 +271,50 @@ TEST(SystemDebug, MonitorKeepsAtMost1000Characters) {
   Monitor("%ld and %ld", 1, 2);
 }
 
+TEST(SystemDebug, FlagsComeFromTheTreeBesideTheProgramReadOnce) {
+  std::string const file = ProgramFolder() + "tconfig.txt";
+  ASSERT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << "left over: " << file;
+  // Nothing of this test stays behind, whatever fails.
+  struct Cleanup {
+    std::string file;
+    ~Cleanup() {
+      DeleteFileA(file.c_str());
+      ForgetDebugFlags();
+    }
+  } cleanup{file};
+
+  ForgetDebugFlags();
+  EXPECT_FALSE(IsFlagSet("On"));
+
+  std::string const text = "Test\r\n{\r\n\tOn=1\r\n\tOff=0\r\n\tWord=yes\r\n\tMinus=-2\r\n"
+                           "\tg\r\n\t{\r\n\t\tDeep=1\r\n\t}\r\n}\r\n";
+  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(h);
+
+  // The absent file was remembered.
+  EXPECT_FALSE(IsFlagSet("On"));
+  ForgetDebugFlags();
+  struct Case {
+    char const* name;
+    bool set;
+  } const cases[] = {{"On", true},    {"Minus", true}, {"Off", false},
+                     {"Word", false}, {"Deep", false}, {"g", false},
+                     {"on", false},   {"None", false}, {"", false}};
+  for (Case const& c : cases)
+    EXPECT_EQ(IsFlagSet(c.name), c.set) << c.name;
+  EXPECT_FALSE(IsFlagSet(nullptr));
+
+  // Kept for the rest of the run, until forgotten.
+  DeleteFileA(file.c_str());
+  EXPECT_TRUE(IsFlagSet("On"));
+  ForgetDebugFlags();
+  EXPECT_FALSE(IsFlagSet("On"));
+}
+
 TEST(SystemDebug, HardTraceCreatesNumberedFiles) {
   std::string const folder = ProgramFolder() + "System";
   CreateDirectoryA(folder.c_str(), nullptr);
