@@ -12,7 +12,10 @@ constexpr long kDefaultLifetime = 2000;
 // Ranges a sequential stream keeps requested or read ahead of its reader, so
 // that the disk overlaps the reader's work; a stream reaches it one range per
 // consumed range.
-constexpr int kDepth = 16;
+constexpr int kDepth = 32;
+// Naps of a millisecond the thread takes, when it finds no request, before it
+// rests until it is woken.
+constexpr int kNaps = 20;
 
 // Tick counts wrap after about 49.7 days; the difference stays right.
 bool IsPast(unsigned long expiry) {
@@ -188,30 +191,37 @@ void TParallelReader::Wake() {
   }
 }
 
-int TParallelReader::IsKnown(TFile* file, long tag, long position) const {
-  auto const same = [&](TReadAheadBlock const* b) {
-    return b && b->m_file == file && b->m_tag == tag && b->m_position == position;
+void TParallelReader::ScanStream(TFile* file, long tag, long first, long step, int count,
+                                 int* known) const {
+  for (int i = 0; i < count; ++i)
+    known[i] = 0;
+  auto const mark = [&](TReadAheadBlock const* b, int state) {
+    if (!b || b->m_file != file || b->m_tag != tag)
+      return;
+    long const distance = b->m_position - first;
+    long const i = distance / step;
+    if (i * step == distance && i >= 0 && i < count && known[i] == 0)
+      known[i] = state;
   };
   // Requests first: a block leaves the reading slots only once it is done.
   {
     TAutoCriticalSection lock(m_requestLock);
-    if (same(m_reading[0]) || same(m_reading[1]))
-      return 1;
+    mark(m_reading[0], 1);
+    mark(m_reading[1], 1);
     for (TListElement* e = m_requests.GetFirst(); e; e = e->GetNext())
-      if (same(static_cast<TReadAheadBlock*>(e)))
-        return 1;
+      mark(static_cast<TReadAheadBlock*>(e), 1);
   }
   TAutoCriticalSection lock(m_doneLock);
   for (TListElement* e = m_done.GetFirst(); e; e = e->GetNext())
-    if (same(static_cast<TReadAheadBlock*>(e)))
-      return 2;
-  return 0;
+    mark(static_cast<TReadAheadBlock*>(e), 2);
 }
 
 void TParallelReader::RequestAhead(TFile* file, long position, long size, long tag, long lifetime) {
   if (position < 0)
     return;
-  if (IsKnown(file, tag, position) == 0) {
+  int known = 0;
+  ScanStream(file, tag, position, 1, 1, &known);
+  if (known == 0) {
     if (TReadAheadBlock* block = GetBlock(size))
       Request(block, file, position, size, tag, lifetime, true);
   }
@@ -310,14 +320,15 @@ bool TParallelReader::Lookup(TFile* file, TMemoryBlock& block, long position, lo
         // request waits for the next wake-up: the thread is then woken once
         // per several ranges instead of once per range, and every wake-up
         // is a round trip to the Wine server.
+        int known[kDepth];
+        ScanStream(file, tag, next, step, kDepth, known);
+        int ready = 0;
+        for (int state : known)
+          ready += state == 2 ? 1 : 0;
         TReadAheadBlock* spare = hit;
         int placed = 0;
-        int ready = 0;
         for (int i = 0; i < kDepth && placed < 2 && next >= 0; ++i, next += step) {
-          int const known = IsKnown(file, tag, next);
-          if (known == 2)
-            ++ready;
-          if (known != 0)
+          if (known[i] != 0)
             continue;
           TReadAheadBlock* block = spare ? spare : GetBlock(size);
           spare = nullptr;
@@ -397,6 +408,10 @@ bool TParallelReader::SuggestRange(TFile* file, long* position, long* size, long
 }
 
 bool TParallelReader::ReadNext(bool fromThread) {
+  return ReadNextBlock(fromThread);
+}
+
+bool TParallelReader::ReadNextBlock(bool rest) {
   TakeUnits(1);
   TReadAheadBlock* block = nullptr;
   int slot = 0;
@@ -409,7 +424,7 @@ bool TParallelReader::ReadNext(bool fromThread) {
     }
     // Tested and reset under the list's lock, so that a request appended
     // meanwhile cannot be left without a wake-up.
-    if (block == nullptr && fromThread && !m_stop && m_wakeFlag) {
+    if (block == nullptr && rest && !m_stop && m_wakeFlag) {
       m_wakeFlag = false;
       m_wake.SetFalse();
     }
@@ -453,6 +468,7 @@ bool TParallelReader::ReadNext(bool fromThread) {
 }
 
 unsigned long TParallelReader::MainLoop() {
+  int naps = 0;
   while (!m_stop) {
     // The flag mirrors the event: a set event needs no wait.
     if (!m_wakeFlag)
@@ -460,7 +476,19 @@ unsigned long TParallelReader::MainLoop() {
     if (m_stop) {
       break;
     }
-    ReadNext(true);
+    // A stream's next requests come within a few milliseconds: the thread
+    // naps for a while before it rests on the event, so that requests made
+    // meanwhile need no wake-up, each of which is a round trip to the Wine
+    // server. A nap (Sleep) is no such round trip.
+    bool const rest = naps >= kNaps;
+    if (ReadNextBlock(rest)) {
+      naps = 0;
+    } else if (rest) {
+      naps = 0;
+    } else {
+      Sleep(1);
+      ++naps;
+    }
   }
   return 0;
 }

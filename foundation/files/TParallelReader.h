@@ -91,9 +91,12 @@ protected:
 
 private:
   void DropWhere(TFile* file, bool byTag, long tag);
-  // 0 when the range is not requested, 1 when it is requested or being read,
-  // 2 when it is read.
-  int IsKnown(TFile* file, long tag, long position) const;
+  // For the count ranges of the stream at first, first + step, ...: 0 when
+  // the range is not requested, 1 when it is requested or being read, 2 when
+  // it is read.
+  // Reads the oldest request; with none, resets the wake event when rest.
+  bool ReadNextBlock(bool rest);
+  void ScanStream(TFile* file, long tag, long first, long step, int count, int* known) const;
   // Signals the thread when requests wait and it sleeps.
   void Wake();
   // Each background read holds one of the two units; rearranging blocks of
