@@ -203,6 +203,8 @@ void TFile::Init(bool all) {
   m_position = 0;
   m_writeBehindEvent = nullptr;
   m_pendingBlocks = 0;
+  m_writeWaiter = false;
+  m_lockWaiters = 0;
   m_writeBlock = nullptr;
   m_readCache = nullptr;
   if (all)
@@ -614,13 +616,9 @@ bool TFile::ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long
   long const read = static_cast<long>(got);
   if (reader && mode == CM_Sequential && !noReadAhead &&
       (backwards || (read >= size && size % PageSize() == 0))) {
-    if (TReadAheadBlock* next = reader->GetBlock(size)) {
-      long const at = backwards ? start - count + overlap : start + read - overlap;
-      if (at < 0)
-        reader->Free(next);
-      else
-        reader->Request(next, this, at, size, tag, lifetime);
-    }
+    // The range may already be on its way when the reader overtook the thread.
+    long const at = backwards ? start - count + overlap : start + read - overlap;
+    reader->RequestAhead(this, at, size, tag, lifetime);
   } else if (reader && mode == CM_Keep && read > 0) {
     if (TReadAheadBlock* kept = reader->GetBlock(size))
       reader->Fill(kept, this, block.pointer, start, std::min(read, size), size, read < size, tag,
@@ -650,7 +648,9 @@ bool TFile::ReadSecure(void* dest, long size, bool throwOnError) {
 bool TFile::ReadAligned(long position, TMemoryBlock& block, long size, bool throwOnError,
                         long* bytesRead, ECacheMode mode, bool backwards, long overlap,
                         bool noReadAhead, long tag, long lifetime) {
+  InterlockedIncrement(&m_lockWaiters);
   TAutoCriticalSection lock(m_lock);
+  InterlockedDecrement(&m_lockWaiters);
   if (Seek(position, SO_Begin, throwOnError) < 0)
     return false;
   return ReadLowLevel(block, size, throwOnError, bytesRead, mode, backwards, overlap, noReadAhead,
@@ -893,17 +893,22 @@ void TFile::WriteInCache(void const* data, long size) {
   }
 }
 
+void TFile::WaitForWriteBehind() {
+  if (!m_writeBehindEvent)
+    return;
+  if (TLibraryGlobals* globals = TLibraryGlobals::GetInstance())
+    globals->GetParallelWriter().WaitForFile(this);
+}
+
 void TFile::WaitEndOfCacheWriting() {
   try {
     WriteInCache(nullptr, 0);
   } catch (...) {
     // The thread may still be writing earlier blocks of this file.
-    if (m_writeBehindEvent)
-      WaitForSingleObject(m_writeBehindEvent, INFINITE);
+    WaitForWriteBehind();
     throw;
   }
-  if (m_writeBehindEvent)
-    WaitForSingleObject(m_writeBehindEvent, INFINITE);
+  WaitForWriteBehind();
   if (m_pendingBlocks < 0)
     ThrowExceptionIfFullDisk(ERROR_DISK_FULL, m_name);
 }

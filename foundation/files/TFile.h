@@ -352,6 +352,8 @@ private:
   [[noreturn]] void RaiseWithName(int messageId, unsigned long code) const;
   void WriteBlockOut(TWriteBlock* block, unsigned long used);
   void QueueWriteBlock();
+  // Waits until the write-behind thread holds no block of this file.
+  void WaitForWriteBehind();
   bool SystemWrite(void const* data, unsigned long size, unsigned long* written);
   bool IsMultimedia() const { return (m_flags & OF_Multimedia) != 0; }
   bool OpenMultimedia(int flags);
@@ -377,6 +379,12 @@ private:
   long m_position;
   void* m_writeBehindEvent;
   long m_pendingBlocks;
+  // A caller waits for the file's queued blocks: the write-behind thread
+  // signals the event when the last one is written.
+  bool m_writeWaiter;
+  // Readers waiting for the file's lock: the read-ahead thread lets them in
+  // between its reads instead of keeping the lock for a run of them.
+  long volatile m_lockWaiters;
   TWriteBlock* m_writeBlock;
   TReadCacheBlock* m_readCache;
   long m_logicalSize;

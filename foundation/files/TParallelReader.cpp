@@ -9,6 +9,13 @@
 
 namespace {
 constexpr long kDefaultLifetime = 2000;
+// Ranges a sequential stream keeps requested or read ahead of its reader, so
+// that the disk overlaps the reader's work; a stream reaches it one range per
+// consumed range.
+constexpr int kDepth = 32;
+// Naps of a millisecond the thread takes, when it finds no request, before it
+// rests until it is woken.
+constexpr int kNaps = 20;
 
 // Tick counts wrap after about 49.7 days; the difference stays right.
 bool IsPast(unsigned long expiry) {
@@ -41,8 +48,24 @@ void TReadAheadBlock::Reset(bool releaseMemory) {
 
 TParallelReader::TParallelReader()
     : TThread("TParallelReader"), m_done(true, nullptr), m_requests(true, nullptr),
-      m_free(true, nullptr), m_wake(false, false), m_wakeFlag(false), m_semaphore(2, 2), m_users(0),
+      m_free(true, nullptr), m_wake(false, false), m_wakeFlag(false), m_unitsLock(SRWLOCK_INIT),
+      m_unitsFree(CONDITION_VARIABLE_INIT), m_freeUnits(2), m_reading{nullptr, nullptr}, m_users(0),
       m_stop(false) {}
+
+void TParallelReader::TakeUnits(long count) {
+  AcquireSRWLockExclusive(&m_unitsLock);
+  while (m_freeUnits < count)
+    SleepConditionVariableSRW(&m_unitsFree, &m_unitsLock, INFINITE, 0);
+  m_freeUnits -= count;
+  ReleaseSRWLockExclusive(&m_unitsLock);
+}
+
+void TParallelReader::GiveUnits(long count) {
+  AcquireSRWLockExclusive(&m_unitsLock);
+  m_freeUnits += count;
+  ReleaseSRWLockExclusive(&m_unitsLock);
+  WakeAllConditionVariable(&m_unitsFree);
+}
 
 TParallelReader::~TParallelReader() {
   if (IsRunning()) {
@@ -79,6 +102,7 @@ long TParallelReader::GetDoneCount() const {
 
 void TParallelReader::End() {
   while (IsRunning() && GetPendingRequestCount() != 0) {
+    Wake();
     Sleep(20);
   }
   m_stop = true;
@@ -100,18 +124,18 @@ void TParallelReader::Unregister() {
   if (--m_users > 0)
     return;
   m_users = 0;
-  m_semaphore.WaitForExclusiveAccess();
+  TakeUnits(2);
   for (auto pair : {std::make_pair(&m_requestLock, &m_requests),
                     std::make_pair(&m_doneLock, &m_done), std::make_pair(&m_freeLock, &m_free)}) {
     TAutoCriticalSection listLock(*pair.first);
     pair.second->DeleteAll();
   }
-  m_semaphore.ReleaseExclusiveAccess();
+  GiveUnits(2);
 }
 
 void TParallelReader::DropWhere(TFile* file, bool byTag, long tag) {
   // Both units: no background read is under way meanwhile.
-  m_semaphore.WaitForExclusiveAccess();
+  TakeUnits(2);
   for (auto pair :
        {std::make_pair(&m_requestLock, &m_requests), std::make_pair(&m_doneLock, &m_done)}) {
     TDoubleList dropped(false, nullptr);
@@ -129,7 +153,7 @@ void TParallelReader::DropWhere(TFile* file, bool byTag, long tag) {
     while (TListElement* e = dropped.DetachFirst())
       Free(static_cast<TReadAheadBlock*>(e));
   }
-  m_semaphore.ReleaseExclusiveAccess();
+  GiveUnits(2);
 }
 
 void TParallelReader::Drop(TFile* file) {
@@ -141,7 +165,7 @@ void TParallelReader::DropTag(long tag) {
 }
 
 void TParallelReader::Request(TReadAheadBlock* block, TFile* file, long position, long size,
-                              long tag, long lifetime) {
+                              long tag, long lifetime, bool wake) {
   block->m_file = file;
   block->m_size = size;
   block->m_position = position;
@@ -151,9 +175,58 @@ void TParallelReader::Request(TReadAheadBlock* block, TFile* file, long position
   {
     TAutoCriticalSection lock(m_requestLock);
     m_requests.Append(block);
+    // Set and reset under this lock: the flag tells the event's state.
+    if (wake && !m_wakeFlag) {
+      m_wakeFlag = true;
+      m_wake.SetTrue();
+    }
+  }
+}
+
+void TParallelReader::Wake() {
+  TAutoCriticalSection lock(m_requestLock);
+  if (!m_wakeFlag && m_requests.GetCount() != 0) {
     m_wakeFlag = true;
     m_wake.SetTrue();
   }
+}
+
+void TParallelReader::ScanStream(TFile* file, long tag, long first, long step, int count,
+                                 int* known) const {
+  for (int i = 0; i < count; ++i)
+    known[i] = 0;
+  auto const mark = [&](TReadAheadBlock const* b, int state) {
+    if (!b || b->m_file != file || b->m_tag != tag)
+      return;
+    long const distance = b->m_position - first;
+    long const i = distance / step;
+    if (i * step == distance && i >= 0 && i < count && known[i] == 0)
+      known[i] = state;
+  };
+  // Requests first: a block leaves the reading slots only once it is done.
+  {
+    TAutoCriticalSection lock(m_requestLock);
+    mark(m_reading[0], 1);
+    mark(m_reading[1], 1);
+    for (TListElement* e = m_requests.GetFirst(); e; e = e->GetNext())
+      mark(static_cast<TReadAheadBlock*>(e), 1);
+  }
+  TAutoCriticalSection lock(m_doneLock);
+  for (TListElement* e = m_done.GetFirst(); e; e = e->GetNext())
+    mark(static_cast<TReadAheadBlock*>(e), 2);
+}
+
+void TParallelReader::RequestAhead(TFile* file, long position, long size, long tag, long lifetime) {
+  if (position < 0)
+    return;
+  int known = 0;
+  ScanStream(file, tag, position, 1, 1, &known);
+  if (known == 0) {
+    if (TReadAheadBlock* block = GetBlock(size))
+      Request(block, file, position, size, tag, lifetime, true);
+  }
+  // The reader has caught up with the thread: what it left waiting is due.
+  Wake();
 }
 
 void TParallelReader::StoreDone(TReadAheadBlock* block, bool final, long tag, long lifetime) {
@@ -238,7 +311,36 @@ bool TParallelReader::Lookup(TFile* file, TMemoryBlock& block, long position, lo
   if (hit) {
     long const pageSize = TFile::GetRawAccessGranularity();
     if (position == hit->m_position && size % pageSize == 0) {
-      long next = backwards ? position - size + overlap : position + size - overlap;
+      long const step = backwards ? overlap - size : size - overlap;
+      long next = position + step;
+      if (next >= 0 && step != 0 && (step > 0) != backwards) {
+        // The consumed block goes to the first range of the stream not yet
+        // requested; one more block deepens the stream by one range.
+        // While half of the stream's ranges are read and waiting, the new
+        // request waits for the next wake-up: the thread is then woken once
+        // per several ranges instead of once per range, and every wake-up
+        // is a round trip to the Wine server.
+        int known[kDepth];
+        ScanStream(file, tag, next, step, kDepth, known);
+        int ready = 0;
+        for (int state : known)
+          ready += state == 2 ? 1 : 0;
+        TReadAheadBlock* spare = hit;
+        int placed = 0;
+        for (int i = 0; i < kDepth && placed < 2 && next >= 0; ++i, next += step) {
+          if (known[i] != 0)
+            continue;
+          TReadAheadBlock* block = spare ? spare : GetBlock(size);
+          spare = nullptr;
+          if (!block)
+            break;
+          Request(block, file, next, size, tag, lifetime, ready < kDepth / 2);
+          ++placed;
+        }
+        if (spare)
+          Free(spare);
+        return true;
+      }
       if (next >= 0) {
         Request(hit, file, next, size, tag, lifetime);
         return true;
@@ -253,6 +355,11 @@ bool TParallelReader::Lookup(TFile* file, TMemoryBlock& block, long position, lo
     TReadAheadBlock* cancelled = nullptr;
     {
       TAutoCriticalSection lock(m_requestLock);
+      // A request the thread has taken but not read yet is read by nobody:
+      // the thread reads under the file's lock, which the caller holds.
+      for (TReadAheadBlock* b : m_reading)
+        if (b && b->m_file == file && b->m_position == position && b->m_state == 1)
+          b->m_state = 0;
       for (TListElement* e = m_requests.GetLast(); e; e = e->GetPrev()) {
         auto* b = static_cast<TReadAheadBlock*>(e);
         if (b->m_file == file && b->m_position == position) {
@@ -301,14 +408,23 @@ bool TParallelReader::SuggestRange(TFile* file, long* position, long* size, long
 }
 
 bool TParallelReader::ReadNext(bool fromThread) {
-  m_semaphore.WaitForAccess(INFINITE);
+  return ReadNextBlock(fromThread);
+}
+
+bool TParallelReader::ReadNextBlock(bool rest) {
+  TakeUnits(1);
   TReadAheadBlock* block = nullptr;
+  int slot = 0;
   {
     TAutoCriticalSection lock(m_requestLock);
     block = static_cast<TReadAheadBlock*>(m_requests.DetachFirst());
+    if (block != nullptr) {
+      slot = m_reading[0] == nullptr ? 0 : 1;
+      m_reading[slot] = block;
+    }
     // Tested and reset under the list's lock, so that a request appended
     // meanwhile cannot be left without a wake-up.
-    if (block == nullptr && fromThread && !m_stop) {
+    if (block == nullptr && rest && !m_stop && m_wakeFlag) {
       m_wakeFlag = false;
       m_wake.SetFalse();
     }
@@ -317,6 +433,10 @@ bool TParallelReader::ReadNext(bool fromThread) {
     TFile* file = block->m_file;
     bool keep = false;
     {
+      // A reader waiting for the lock goes first: it may only want a range
+      // that is already read.
+      for (int i = 0; i < 100 && file->m_lockWaiters > 0; ++i)
+        SwitchToThread();
       TAutoCriticalSection fileLock(file->m_lock);
       if (block->m_state == 1) {
         unsigned long const wanted = static_cast<unsigned long>(block->m_size);
@@ -340,18 +460,35 @@ bool TParallelReader::ReadNext(bool fromThread) {
     }
     if (!keep)
       Free(block);
+    TAutoCriticalSection lock(m_requestLock);
+    m_reading[slot] = nullptr;
   }
-  m_semaphore.ReleaseAccess(1);
+  GiveUnits(1);
   return block != nullptr;
 }
 
 unsigned long TParallelReader::MainLoop() {
+  int naps = 0;
   while (!m_stop) {
-    m_wake.WaitForIt(INFINITE);
+    // The flag mirrors the event: a set event needs no wait.
+    if (!m_wakeFlag)
+      m_wake.WaitForIt(INFINITE);
     if (m_stop) {
       break;
     }
-    ReadNext(true);
+    // A stream's next requests come within a few milliseconds: the thread
+    // naps for a while before it rests on the event, so that requests made
+    // meanwhile need no wake-up, each of which is a round trip to the Wine
+    // server. A nap (Sleep) is no such round trip.
+    bool const rest = naps >= kNaps;
+    if (ReadNextBlock(rest)) {
+      naps = 0;
+    } else if (rest) {
+      naps = 0;
+    } else {
+      Sleep(1);
+      ++naps;
+    }
   }
   return 0;
 }

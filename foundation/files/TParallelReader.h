@@ -10,9 +10,10 @@
 #include "foundation/core/TDoubleList.h"
 #include "foundation/memory/TMemoryBlock.h"
 #include "foundation/threads/TCriticalSection.h"
-#include "foundation/threads/TSemaphore.h"
 #include "foundation/threads/TThread.h"
 #include "foundation/threads/TThreadEvent.h"
+
+#include <windows.h>
 
 class TFile;
 
@@ -62,8 +63,12 @@ public:
   // Frees the blocks of the tag.
   void DropTag(long tag);
 
+  // Without wake, the thread reads the request at its next wake-up.
   void Request(TReadAheadBlock* block, TFile* file, long position, long size, long tag,
-               long lifetime);
+               long lifetime, bool wake = true);
+  // Requests [position, position + size) of the file for the tag unless it is
+  // already requested, being read or read.
+  void RequestAhead(TFile* file, long position, long size, long tag, long lifetime);
   void StoreDone(TReadAheadBlock* block, bool final, long tag, long lifetime);
   void Free(TReadAheadBlock* block);
   // A block for size bytes, perhaps still without memory; null when none can
@@ -86,6 +91,19 @@ protected:
 
 private:
   void DropWhere(TFile* file, bool byTag, long tag);
+  // For the count ranges of the stream at first, first + step, ...: 0 when
+  // the range is not requested, 1 when it is requested or being read, 2 when
+  // it is read.
+  // Reads the oldest request; with none, resets the wake event when rest.
+  bool ReadNextBlock(bool rest);
+  void ScanStream(TFile* file, long tag, long first, long step, int count, int* known) const;
+  // Signals the thread when requests wait and it sleeps.
+  void Wake();
+  // Each background read holds one of the two units; rearranging blocks of
+  // several files takes both. Kept in user space: a kernel semaphore costs a
+  // round trip to the Wine server for every block.
+  void TakeUnits(long count);
+  void GiveUnits(long count);
 
   TCriticalSection m_objectLock;
   TCriticalSection m_doneLock;
@@ -96,7 +114,11 @@ private:
   TDoubleList m_free;
   TThreadEvent m_wake;
   bool volatile m_wakeFlag;
-  TSemaphore m_semaphore;
+  SRWLOCK m_unitsLock;
+  CONDITION_VARIABLE m_unitsFree;
+  long m_freeUnits;
+  // The requests taken out of the list and being read, one per unit.
+  TReadAheadBlock* m_reading[2];
   long m_users;
   bool volatile m_stop;
 };

@@ -6,6 +6,26 @@
 #include <windows.h>
 
 namespace {
+// How long a thread yields before it sleeps on an event: about a few 64 KB
+// writes or reads from the system's cache.
+constexpr long kSpinMicroseconds = 200;
+
+// Yields while the condition holds, at most about the given time; true when
+// the condition still holds.
+template <typename Condition> bool SpinWhile(Condition condition, long microseconds) {
+  LARGE_INTEGER frequency, start, now;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  LONGLONG const budget = frequency.QuadPart * microseconds / 1000000;
+  while (condition()) {
+    QueryPerformanceCounter(&now);
+    if (now.QuadPart - start.QuadPart > budget)
+      return true;
+    SwitchToThread();
+  }
+  return false;
+}
+
 // 32 blocks (2 MB) per whole 128 MB of memory, counted after adding 2 MB.
 long ComputeQueueLimit() {
   MEMORYSTATUSEX status;
@@ -29,7 +49,8 @@ TWriteBehindBlock::~TWriteBehindBlock() {
 
 TParallelWriter::TParallelWriter()
     : TThread("TParallelWriter"), m_queue(true, nullptr), m_work(false, false), m_workFlag(false),
-      m_room(true, false), m_roomFlag(true), m_limit(ComputeQueueLimit()), m_stop(false) {}
+      m_room(true, false), m_roomFlag(true), m_limit(ComputeQueueLimit()), m_stop(false),
+      m_looping(false), m_queuedHint(0) {}
 
 TParallelWriter::~TParallelWriter() {
   if (IsRunning()) {
@@ -41,12 +62,20 @@ TParallelWriter::~TParallelWriter() {
 }
 
 bool TParallelWriter::Start() {
+  // Called for every queued block: asking the system whether the thread
+  // still runs would cost a round trip to the Wine server each time.
+  if (m_looping && !m_stop)
+    return true;
   if (IsRunning()) {
     return true;
   }
   WaitForEnd(INFINITE);
   m_stop = false;
-  return SetupAndRun(this, 0, false, 0);
+  m_looping = true;
+  if (SetupAndRun(this, 0, false, 0))
+    return true;
+  m_looping = false;
+  return false;
 }
 
 bool TParallelWriter::IsRunning() {
@@ -69,23 +98,56 @@ void TParallelWriter::End() {
 }
 
 bool TParallelWriter::Enqueue(TWriteBehindBlock* block) {
-  m_room.WaitForIt(INFINITE);
-  TAutoCriticalSection lock(m_lock);
   TFile* file = block->m_file;
-  if (file->m_pendingBlocks < 0) {
+  m_lock.Enter();
+  while (m_queue.GetCount() >= m_limit) {
+    // Under Wine every event call is a round trip to the server: a full queue
+    // usually gets room within one block's write, so the producer first
+    // yields for a while, and the events only change on a state change.
+    m_lock.Leave();
+    SpinWhile([this] { return m_queuedHint >= m_limit; }, kSpinMicroseconds);
+    m_lock.Enter();
+    if (m_queue.GetCount() < m_limit)
+      break;
+    if (m_roomFlag) {
+      m_roomFlag = false;
+      m_room.SetFalse();
+    }
+    m_lock.Leave();
+    m_room.WaitForIt(INFINITE);
+    m_lock.Enter();
+  }
+  bool accepted = file->m_pendingBlocks >= 0;
+  if (accepted) {
+    // A full queue is marked by the producer that has to wait for room.
+    m_queue.Append(block);
+    m_queuedHint = m_queue.GetCount();
+    if (!m_workFlag) {
+      m_workFlag = true;
+      m_work.SetTrue();
+    }
+    // The file's event is only reset by a caller that waits for its blocks
+    // (WaitForFile): a reset and a set for every block would be two round
+    // trips to the Wine server.
+    InterlockedIncrement(&file->m_pendingBlocks);
+  }
+  m_lock.Leave();
+  if (!accepted)
     delete block;
-    return false;
+  return accepted;
+}
+
+void TParallelWriter::WaitForFile(TFile* file) {
+  {
+    TAutoCriticalSection lock(m_lock);
+    if (file->m_pendingBlocks <= 0)
+      return;
+    file->m_writeWaiter = true;
+    ResetEvent(file->m_writeBehindEvent);
   }
-  m_queue.Append(block);
-  if (m_queue.GetCount() >= m_limit) {
-    m_roomFlag = false;
-    m_room.SetFalse();
-  }
-  m_workFlag = true;
-  m_work.SetTrue();
-  ResetEvent(file->m_writeBehindEvent);
-  InterlockedIncrement(&file->m_pendingBlocks);
-  return true;
+  WaitForSingleObject(file->m_writeBehindEvent, INFINITE);
+  TAutoCriticalSection lock(m_lock);
+  file->m_writeWaiter = false;
 }
 
 void TParallelWriter::WriteOne(TWriteBehindBlock* block) {
@@ -93,7 +155,7 @@ void TParallelWriter::WriteOne(TWriteBehindBlock* block) {
   try {
     file->Write(block->m_memory, static_cast<unsigned long>(block->m_used), false);
     TAutoCriticalSection lock(m_lock);
-    if (InterlockedDecrement(&file->m_pendingBlocks) == 0)
+    if (InterlockedDecrement(&file->m_pendingBlocks) == 0 && file->m_writeWaiter)
       SetEvent(file->m_writeBehindEvent);
   } catch (...) {
     // The bytes after a lost block would land at the wrong place: the file's
@@ -107,7 +169,8 @@ void TParallelWriter::WriteOne(TWriteBehindBlock* block) {
         m_queue.Delete(e);
       e = next;
     }
-    if (m_queue.GetCount() < m_limit) {
+    m_queuedHint = m_queue.GetCount();
+    if (m_queue.GetCount() < m_limit && !m_roomFlag) {
       m_roomFlag = true;
       m_room.SetTrue();
     }
@@ -119,7 +182,8 @@ void TParallelWriter::WriteOne(TWriteBehindBlock* block) {
 
 unsigned long TParallelWriter::MainLoop() {
   while (!m_stop) {
-    m_work.WaitForIt(INFINITE);
+    if (!m_workFlag)
+      m_work.WaitForIt(INFINITE);
     if (m_stop) {
       break;
     }
@@ -128,19 +192,27 @@ unsigned long TParallelWriter::MainLoop() {
       {
         TAutoCriticalSection lock(m_lock);
         block = static_cast<TWriteBehindBlock*>(m_queue.DetachFirst());
-        if (block == nullptr) {
-          m_workFlag = false;
-          m_work.SetFalse();
-        }
-        if (m_queue.GetCount() < m_limit) {
+        m_queuedHint = m_queue.GetCount();
+        if (m_queue.GetCount() < m_limit && !m_roomFlag) {
           m_roomFlag = true;
           m_room.SetTrue();
         }
       }
-      if (block == nullptr)
-        break;
+      if (block == nullptr) {
+        // A producer a little slower than the disk would otherwise make the
+        // thread sleep and be woken for every block.
+        SpinWhile([this] { return m_queuedHint == 0 && !m_stop; }, kSpinMicroseconds);
+        TAutoCriticalSection lock(m_lock);
+        if (m_queue.GetCount() == 0) {
+          m_workFlag = false;
+          m_work.SetFalse();
+          break;
+        }
+        continue;
+      }
       WriteOne(block);
     }
   }
+  m_looping = false;
   return 0;
 }

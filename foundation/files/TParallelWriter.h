@@ -47,6 +47,9 @@ public:
   // Takes the block, waiting while the queue is full. False (the block
   // deleted) when a background write of its file has failed.
   bool Enqueue(TWriteBehindBlock* block);
+  // Returns once none of the file's blocks is queued or being written, or
+  // once a write of the file has failed.
+  void WaitForFile(TFile* file);
 
 protected:
   unsigned long MainLoop() override;
@@ -62,6 +65,11 @@ private:
   bool volatile m_roomFlag;
   long m_limit;
   bool volatile m_stop;
+  // True from Start until the thread's loop has ended.
+  bool volatile m_looping;
+  // The queue's count as last set under the lock, read without it by the
+  // yielding loops so that they do not contend for the lock.
+  long volatile m_queuedHint;
 };
 
 #endif

@@ -69,6 +69,8 @@ TEST(TParallelWriterTest, WriteBehindFileGetsAllItsBytesInOrder) {
   WriteInPieces(file, bytes, 10000);
   file.WaitEndOfCacheWriting();
   EXPECT_EQ(file.GetCurrentPos(), static_cast<long>(bytes.size()));
+  // The wait returns only once the thread has written every block.
+  EXPECT_EQ(file.GetSize(), static_cast<long>(bytes.size()));
   file.Close();
   EXPECT_TRUE(folder.ReadBytes("out.bin") == bytes);
 }
@@ -112,7 +114,9 @@ TEST(TParallelWriterTest, CloseReportsAFailedBackgroundWrite) {
     g_failFrom = failFrom;
     TFile file(folder.Name("victim.bin"),
                TFile::OF_Create | TFile::OF_ReadWrite | TFile::OF_WriteBehind);
-    WriteInPieces(file, Pattern(kBlock + 100, 1), 4096);
+    // The first block is queued by the last cached write: a failure met by
+    // the thread before a later cached write would be raised by that write.
+    WriteInPieces(file, Pattern(kBlock + 100, 1), (kBlock + 100) / 2);
     std::string text = RaisedText([](TFile& f) { f.Close(); }, file);
     EXPECT_NE(text.find("disk space"), std::string::npos) << failFrom << ": " << text;
     EXPECT_FALSE(file.IsOpen());
@@ -170,6 +174,40 @@ TEST(TParallelReaderTest, SequentialReaderGetsTheNextRangeReadInTheBackground) {
   file.Close();
   EXPECT_EQ(Reader().GetDoneCount(), 0);
   EXPECT_EQ(Reader().GetPendingRequestCount(), 0);
+}
+
+TEST(TParallelReaderTest, LongStreamsReadAheadOfTheReaderGiveEveryRangeOnce) {
+  FileTestFolder folder;
+  long const count = 80;
+  std::string const bytes = Pattern(count * kBlock, 6);
+  folder.WriteBytes("in.bin", bytes);
+  PageBlock buffer;
+  long got = 0;
+  // Forwards, without waiting: the reader overtakes the thread now and then
+  // and reads those ranges itself; backwards with an overlap of one page.
+  struct Case {
+    bool backwards;
+    long overlap;
+  };
+  for (Case c : {Case{false, 0}, Case{true, 4096}}) {
+    TFile file(folder.Name("in.bin"), TFile::OF_Read | TFile::OF_ReadAhead);
+    long const step = kBlock - c.overlap;
+    long at = c.backwards ? (count - 1) * kBlock : 0;
+    for (int n = 0; at >= 0 && at + kBlock <= count * kBlock;
+         ++n, at += c.backwards ? -step : step) {
+      ASSERT_TRUE(file.ReadAligned(at, buffer.block, kBlock, true, &got, TFile::CM_Sequential,
+                                   c.backwards, c.overlap, false, 5, 2000));
+      ASSERT_EQ(got, kBlock) << at;
+      ASSERT_TRUE(buffer.Bytes(kBlock) == bytes.substr(static_cast<std::size_t>(at), kBlock))
+          << c.backwards << " " << at;
+      // Now and then the reader works while the thread reads on.
+      if (n % 16 == 15)
+        Sleep(20);
+    }
+    file.Close();
+    EXPECT_EQ(Reader().GetDoneCount(), 0);
+    EXPECT_EQ(Reader().GetPendingRequestCount(), 0);
+  }
 }
 
 TEST(TParallelReaderTest, ReadersWithDifferentTagsKeepApart) {
