@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,18 @@ void Report(char const* what, double plain, double ours) {
 
 } // namespace
 
-int main() {
+// One read of an existing file, for scripts/bench-cold.sh, which empties the
+// system's page cache before each run so that the disk is really read.
+int ColdRead(char const* path, char const* mode, int rounds) {
+  bool const ahead = std::string(mode) == "ahead";
+  double const elapsed = ahead ? AheadRead(path, rounds) : PlainRead(path, rounds);
+  std::printf("%.3f %lld\n", elapsed, g_bytesRead);
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--cold")
+    return ColdRead(argv[2], argv[3], std::atoi(argv[4]));
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
   std::string const plainPath = std::string(temp) + "bench-file-threads-plain.bin";
