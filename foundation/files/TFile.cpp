@@ -174,6 +174,10 @@ struct TFile::TReadCacheBlock {
   long position;
   long valid;
   bool atEnd;
+
+  // Shares the read-ahead blocks' heap, whose elements are large enough.
+  static void* operator new(std::size_t size) { return TReadAheadBlock::operator new(size); }
+  static void operator delete(void* block) { TReadAheadBlock::operator delete(block); }
 };
 
 TFileObject::~TFileObject() {}

@@ -1,10 +1,12 @@
 #include "foundation/files/TParallelReader.h"
 
 #include "foundation/files/TFile.h"
+#include "foundation/memory/NH_Heap.h"
 
 #include <windows.h>
 
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -28,6 +30,30 @@ void ReleaseMemory(TMemoryBlock& memory) {
   memory.Clear();
 }
 } // namespace
+
+// Made when the library loads and kept to its unload; the library's global
+// object, which owns the reader and its blocks, goes before it.
+__attribute__((init_priority(204)))
+NH_HeapOneSize s_parallelReaderHeap(sizeof(TReadAheadBlock), 1, "ParallelReaderHeap");
+
+void* TReadAheadBlock::operator new(std::size_t size, std::nothrow_t const&) noexcept {
+  return size <= s_parallelReaderHeap.GetElementSize() ? s_parallelReaderHeap.Alloc() : nullptr;
+}
+
+void* TReadAheadBlock::operator new(std::size_t size) {
+  void* block = operator new(size, std::nothrow);
+  if (!block)
+    throw std::bad_alloc();
+  return block;
+}
+
+void TReadAheadBlock::operator delete(void* block) {
+  NH_HeapOneSize::Free(block);
+}
+
+void TReadAheadBlock::operator delete(void* block, std::nothrow_t const&) noexcept {
+  NH_HeapOneSize::Free(block);
+}
 
 TReadAheadBlock::~TReadAheadBlock() {
   ReleaseMemory(m_memory);

@@ -15,6 +15,9 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <new>
+
 class TFile;
 
 // One range of one file: empty (state 0), requested (1) or read (2).
@@ -26,6 +29,13 @@ public:
   TReadAheadBlock(TReadAheadBlock const&) = delete;
   TReadAheadBlock& operator=(TReadAheadBlock const&) = delete;
   void Reset(bool releaseMemory);
+
+  // From the library's "ParallelReaderHeap": blocks come and go with every
+  // read-ahead range, and elements of one size never fragment.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::nothrow_t const&) noexcept;
+  static void operator delete(void* block);
+  static void operator delete(void* block, std::nothrow_t const&) noexcept;
 
   TFile* m_file;
   TMemoryBlock m_memory;
