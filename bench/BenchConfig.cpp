@@ -2,6 +2,7 @@
 // tree and written as text, then the text read into a new tree and every value
 // read back by name, against a plain memcpy of the text's byte count as the
 // baseline. Each figure is the best of three runs.
+#include "bench/BenchSupport.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/persistence/TConfig.h"
 
@@ -16,14 +17,6 @@ namespace {
 int const kGroups = 1000;
 int const kValuesPerGroup = 100;
 long long const kValues = static_cast<long long>(kGroups) * kValuesPerGroup;
-
-double Now() {
-  LARGE_INTEGER f;
-  LARGE_INTEGER t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 // Where the time of writing and reading goes.
 struct TPhases {
@@ -104,12 +97,9 @@ int main() {
       return 1;
     }
 
-    std::vector<char> copy(bytes);
-    t0 = Now();
-    std::memcpy(copy.data(), text, bytes);
-    t1 = Now();
-    bestCopy = t1 - t0 < bestCopy ? t1 - t0 : bestCopy;
-    bool const same = copy[bytes / 2] == text[bytes / 2];
+    bool same = false;
+    double const copy = CopySeconds(text, bytes, &same);
+    bestCopy = copy < bestCopy ? copy : bestCopy;
     NH_Heap::FreeMem(text);
     if (!same) {
       return 1;
@@ -118,12 +108,8 @@ int main() {
   double const mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
   double const copyRate = mb / bestCopy;
   std::printf("config tree: %lld values in %d groups, %.2f MB of text\n", kValues, kGroups, mb);
-  std::printf("config-write %.1f MB/s %.0f values/s baseline(memcpy) %.1f MB/s ratio %.4f\n",
-              mb / bestWrite, static_cast<double>(kValues) / bestWrite, copyRate,
-              (mb / bestWrite) / copyRate);
-  std::printf("config-read %.1f MB/s %.0f values/s baseline(memcpy) %.1f MB/s ratio %.4f\n",
-              mb / bestRead, static_cast<double>(kValues) / bestRead, copyRate,
-              (mb / bestRead) / copyRate);
+  PrintRates("config-write", mb, kValues, bestWrite, copyRate);
+  PrintRates("config-read", mb, kValues, bestRead, copyRate);
   std::printf("config phases: set %.0f ms, to text %.0f ms, from text %.0f ms, get %.0f ms\n",
               phases.set * 1e3, phases.toText * 1e3, phases.fromText * 1e3, phases.get * 1e3);
   return 0;

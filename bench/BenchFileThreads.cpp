@@ -2,6 +2,7 @@
 // threads against plain 64 KB ReadFile / WriteFile calls, in the same run, on a
 // 1 GB file under the temporary folder; reads also with computation between
 // them, where the read-ahead can overlap the disk with the work.
+#include "bench/BenchSupport.h"
 #include "foundation/files/TFile.h"
 #include "foundation/memory/TMemoryBlock.h"
 
@@ -16,13 +17,6 @@ namespace {
 
 constexpr long kBlock = 65536;
 constexpr long kTotal = 1L << 30;
-
-double Now() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 volatile unsigned long g_sink = 0;
 long long g_bytesRead = 0;

@@ -2,6 +2,7 @@
 // run: small-block churn (random sizes 8-512 bytes, allocated and freed in a
 // random order) and a mixed realloc workload, on one thread and on four
 // threads that each use a default heap of their own.
+#include "bench/BenchSupport.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/memory/NH_HeapSwitcher.h"
 
@@ -92,14 +93,6 @@ template <class Ops> void Reallocs(Ops ops, long count, unsigned seed) {
     static_cast<char*>(slot)[size - 1] = 1;
   }
   FreeAll(ops, slots);
-}
-
-double Now() {
-  LARGE_INTEGER f;
-  LARGE_INTEGER c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
 // Millions of operations per second over all threads, each doing `ops`.

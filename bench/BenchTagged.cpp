@@ -1,6 +1,7 @@
 // Tagged document throughput: 10^6 small values in 10^4 groups written into a
 // tagged stream and read back by name, against a plain memcpy of the same byte
 // count as the baseline. Each figure is the best of three runs.
+#include "bench/BenchSupport.h"
 #include "foundation/persistence/TTaggedStream.h"
 
 #include <windows.h>
@@ -14,14 +15,6 @@ namespace {
 int const kGroups = 10000;
 int const kValuesPerGroup = 100;
 long long const kValues = static_cast<long long>(kGroups) * kValuesPerGroup;
-
-double Now() {
-  LARGE_INTEGER f;
-  LARGE_INTEGER t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 void Write(TTaggedOutputStream& out) {
   for (int g = 0; g < kGroups; ++g) {
@@ -88,24 +81,18 @@ int main() {
       return 1;
     }
 
-    std::vector<char> copy(bytes);
-    t0 = Now();
-    std::memcpy(copy.data(), out.GetStart(), bytes);
-    t1 = Now();
-    bestCopy = t1 - t0 < bestCopy ? t1 - t0 : bestCopy;
-    if (copy[bytes / 2] != out.GetStart()[bytes / 2]) {
+    bool same = false;
+    double const copy = CopySeconds(out.GetStart(), bytes, &same);
+    bestCopy = copy < bestCopy ? copy : bestCopy;
+    if (!same) {
       return 1;
     }
   }
   double const mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
   double const copyRate = mb / bestCopy;
   std::printf("tagged document: %lld values in %d groups, %.1f MB\n", kValues, kGroups, mb);
-  std::printf("tagged-write %.1f MB/s %.0f values/s baseline(memcpy) %.1f MB/s ratio %.4f\n",
-              mb / bestWrite, static_cast<double>(kValues) / bestWrite, copyRate,
-              (mb / bestWrite) / copyRate);
-  std::printf("tagged-read %.1f MB/s %.0f values/s baseline(memcpy) %.1f MB/s ratio %.4f\n",
-              mb / bestRead, static_cast<double>(kValues) / bestRead, copyRate,
-              (mb / bestRead) / copyRate);
+  PrintRates("tagged-write", mb, kValues, bestWrite, copyRate);
+  PrintRates("tagged-read", mb, kValues, bestRead, copyRate);
   std::printf("tagged-open (tree check) %.1f MB/s baseline(memcpy) %.1f MB/s ratio %.4f\n",
               mb / bestOpen, copyRate, (mb / bestOpen) / copyRate);
   return 0;

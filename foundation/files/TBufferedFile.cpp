@@ -81,20 +81,30 @@ TClassicBufferedFile::TClassicBufferedFile(TFileObject& file, long dataStart, lo
 
 TClassicBufferedFile::~TClassicBufferedFile() {}
 
-TBufferedFile* TClassicBufferedFile::Register(TMultiFileBuffer& owner, int channel, TFile& file,
-                                              long dataStart, long dataLength,
-                                              long elementsPerFrame, long elementSize,
-                                              long bufferSize, bool openSize) {
+// A channel keeps its buffered file while the same file of the same kind is
+// registered with the same values; anything else replaces it.
+template <class Kind>
+static TBufferedFile* RegisterKind(TMultiFileBuffer& owner, int channel, TFileObject& file,
+                                   long dataStart, long dataLength, long elementsPerFrame,
+                                   long elementSize, long bufferSize, bool openSize) {
   TBufferedFile* current = owner.GetCurrentFile(channel);
-  if (current && dynamic_cast<TClassicBufferedFile*>(current) &&
+  if (current && dynamic_cast<Kind*>(current) &&
       current->IsSameFile(file, dataStart, dataLength, elementsPerFrame, elementSize, bufferSize,
                           openSize)) {
     return current;
   }
-  auto* created = new TClassicBufferedFile(file, dataStart, dataLength, elementsPerFrame,
-                                           elementSize, bufferSize, openSize);
+  auto* created =
+      new Kind(file, dataStart, dataLength, elementsPerFrame, elementSize, bufferSize, openSize);
   owner.AdoptCurrentFile(created, channel);
   return created;
+}
+
+TBufferedFile* TClassicBufferedFile::Register(TMultiFileBuffer& owner, int channel, TFile& file,
+                                              long dataStart, long dataLength,
+                                              long elementsPerFrame, long elementSize,
+                                              long bufferSize, bool openSize) {
+  return RegisterKind<TClassicBufferedFile>(owner, channel, file, dataStart, dataLength,
+                                            elementsPerFrame, elementSize, bufferSize, openSize);
 }
 
 // One page less than the buffer: room for a start that is not page-aligned.
@@ -331,16 +341,8 @@ TBufferedFile* TMappedBufferedFile::Register(TMultiFileBuffer& owner, int channe
                                              TMemoryMappedFile& file, long dataStart,
                                              long dataLength, long elementsPerFrame,
                                              long elementSize, long bufferSize, bool openSize) {
-  TBufferedFile* current = owner.GetCurrentFile(channel);
-  if (current && dynamic_cast<TMappedBufferedFile*>(current) &&
-      current->IsSameFile(file, dataStart, dataLength, elementsPerFrame, elementSize, bufferSize,
-                          openSize)) {
-    return current;
-  }
-  auto* created = new TMappedBufferedFile(file, dataStart, dataLength, elementsPerFrame,
-                                          elementSize, bufferSize, openSize);
-  owner.AdoptCurrentFile(created, channel);
-  return created;
+  return RegisterKind<TMappedBufferedFile>(owner, channel, file, dataStart, dataLength,
+                                           elementsPerFrame, elementSize, bufferSize, openSize);
 }
 
 // Views start on the allocation granularity, so a view one granularity
