@@ -1,5 +1,6 @@
 #include "foundation/core/TArrayBase.h"
 
+#include "foundation/core/CollectionState.h"
 #include "foundation/core/TObject.h"
 #include "foundation/persistence/TTaggedStream.h"
 
@@ -318,58 +319,42 @@ TObject* TArrayBase::LinearFindGreatest(int* index) const {
   return Found(best, index);
 }
 
-TObject* TArrayBase::LinearFindClosestSmaller(TObject const& key, int* index) const {
+// The unsorted counterpart of BinarySearch: direction +1 wants the closest
+// greater element, -1 the closest smaller one; stopOnEqual takes an equal one.
+TObject* TArrayBase::LinearSearch(TObject const& key, int direction, bool stopOnEqual,
+                                  int* index) const {
   int best = -1;
   for (int i = 0; i < m_count; ++i) {
     TObject const& e = **SlotPtr(i);
-    if (e.Compare(key, m_compareMode) < 0 &&
-        (best < 0 || e.Compare(**SlotPtr(best), m_compareMode) > 0)) {
+    int const c = e.Compare(key, m_compareMode);
+    if (c == 0 && stopOnEqual) {
+      return Found(i, index);
+    }
+    if (direction < 0 ? c >= 0 : c <= 0) {
+      continue;
+    }
+    int const toBest = best < 0 ? 0 : e.Compare(**SlotPtr(best), m_compareMode);
+    if (best < 0 || (direction < 0 ? toBest > 0 : toBest < 0)) {
       best = i;
     }
   }
   return Found(best, index);
+}
+
+TObject* TArrayBase::LinearFindClosestSmaller(TObject const& key, int* index) const {
+  return LinearSearch(key, -1, false, index);
 }
 
 TObject* TArrayBase::LinearFindEqualOrSmaller(TObject const& key, int* index) const {
-  int best = -1;
-  for (int i = 0; i < m_count; ++i) {
-    TObject const& e = **SlotPtr(i);
-    int const c = e.Compare(key, m_compareMode);
-    if (c == 0) {
-      return Found(i, index);
-    }
-    if (c < 0 && (best < 0 || e.Compare(**SlotPtr(best), m_compareMode) > 0)) {
-      best = i;
-    }
-  }
-  return Found(best, index);
+  return LinearSearch(key, -1, true, index);
 }
 
 TObject* TArrayBase::LinearFindClosestGreater(TObject const& key, int* index) const {
-  int best = -1;
-  for (int i = 0; i < m_count; ++i) {
-    TObject const& e = **SlotPtr(i);
-    if (e.Compare(key, m_compareMode) > 0 &&
-        (best < 0 || e.Compare(**SlotPtr(best), m_compareMode) < 0)) {
-      best = i;
-    }
-  }
-  return Found(best, index);
+  return LinearSearch(key, 1, false, index);
 }
 
 TObject* TArrayBase::LinearFindEqualOrGreater(TObject const& key, int* index) const {
-  int best = -1;
-  for (int i = 0; i < m_count; ++i) {
-    TObject const& e = **SlotPtr(i);
-    int const c = e.Compare(key, m_compareMode);
-    if (c == 0) {
-      return Found(i, index);
-    }
-    if (c > 0 && (best < 0 || e.Compare(**SlotPtr(best), m_compareMode) < 0)) {
-      best = i;
-    }
-  }
-  return Found(best, index);
+  return LinearSearch(key, 1, true, index);
 }
 
 void TArrayBase::ForEach(void (*fn)(TObject&, void*), void* data) {
@@ -481,46 +466,15 @@ void TArrayBase::WriteState(TTaggedOutputStream& out, long data, char const* tag
   out.MoveDown(tag, index);
   out.SetValue(m_count, "Siz");
   for (int i = 0; i < m_count; ++i) {
-    TObject const* obj = At(i);
-    long id = 0;
-    if (obj && obj->GetClassId(&id)) {
-      out.SetValue(id, "ID", i);
-    }
-    if (obj) {
-      obj->WriteState(out, data, "E", i);
+    if (TObject const* obj = At(i)) {
+      CollectionState::WriteElement(out, data, *obj, i);
     }
   }
   out.CurrentGroup = saved;
 }
 
 bool TArrayBase::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
-  unsigned long const saved = in.CurrentGroup;
-  if (!in.MoveDown(tag, index)) {
-    in.CurrentGroup = saved;
-    return false;
-  }
-  unsigned long const group = in.CurrentGroup;
-  long count = in.GetValue(0L, "Siz");
-  // Every element takes at least one node (or byte): a count beyond them
-  // comes from a damaged file and must not make objects without end.
-  if (count > 0 && static_cast<unsigned long>(count) > in.CountEntries()) {
-    count = static_cast<long>(in.CountEntries());
-  }
-  TObjectCreator const creator = GetCreator();
-  for (long i = 0; i < count && creator; ++i) {
-    long const id = in.GetValue(-1L, "ID", static_cast<int>(i));
-    TObject* obj = creator(id, data);
-    if (!obj) {
-      break;
-    }
-    bool const restored = obj->RestoreState(in, data, "E", static_cast<int>(i));
-    in.CurrentGroup = group;
-    if (!restored) {
-      obj->Delete();
-      break;
-    }
-    Append(obj);
-  }
-  in.CurrentGroup = saved;
-  return true;
+  return CollectionState::Restore(
+      in, data, tag, index, GetCreator(), [](TObject*) { return true; },
+      [this](TObject* obj) { Append(obj); });
 }

@@ -105,6 +105,7 @@ private:
   TObject** GetSlotPtr(int index) const { return SlotPtr(index); }
   TObject* Found(int at, int* index) const;
   TObject* BinarySearch(TObject const& key, int direction, bool stopOnEqual, int* index) const;
+  TObject* LinearSearch(TObject const& key, int direction, bool stopOnEqual, int* index) const;
   void QuickSort(int lo, int hi);
 
   int m_compareMode;

@@ -1,5 +1,6 @@
 #include "foundation/core/TDoubleList.h"
 
+#include "foundation/core/CollectionState.h"
 #include "foundation/core/TRandomizer.h"
 #include "foundation/persistence/TTaggedStream.h"
 
@@ -575,46 +576,16 @@ void TDoubleList::WriteState(TTaggedOutputStream& out, long data, char const* ta
   out.SetValue(m_count, "Siz");
   int i = 0;
   for (TListElement const* e = m_first; e; e = e->GetNext(), ++i) {
-    long id = 0;
-    if (e->GetClassId(&id)) {
-      out.SetValue(id, "ID", i);
-    }
-    e->WriteState(out, data, "E", i);
+    CollectionState::WriteElement(out, data, *e, i);
   }
   out.CurrentGroup = saved;
 }
 
 bool TDoubleList::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
-  unsigned long const saved = in.CurrentGroup;
-  if (!in.MoveDown(tag, index)) {
-    in.CurrentGroup = saved;
-    return false;
-  }
-  unsigned long const group = in.CurrentGroup;
-  long count = in.GetValue(0L, "Siz");
-  // Every element takes at least one node (or byte): a count beyond them
-  // comes from a damaged file and must not make objects without end.
-  if (count > 0 && static_cast<unsigned long>(count) > in.CountEntries()) {
-    count = static_cast<long>(in.CountEntries());
-  }
-  TObjectCreator const creator = GetCreator();
-  for (long i = 0; i < count && creator; ++i) {
-    long const id = in.GetValue(-1L, "ID", static_cast<int>(i));
-    TObject* obj = creator(id, data);
-    if (!obj) {
-      break;
-    }
-    // Only list elements can be linked; anything else the creator gives is
-    // not kept.
-    TListElement* e = dynamic_cast<TListElement*>(obj);
-    bool const restored = e && obj->RestoreState(in, data, "E", static_cast<int>(i));
-    in.CurrentGroup = group;
-    if (!restored) {
-      obj->Delete();
-      break;
-    }
-    Append(e);
-  }
-  in.CurrentGroup = saved;
-  return true;
+  // Only list elements can be linked; anything else the creator gives is not
+  // kept.
+  return CollectionState::Restore(
+      in, data, tag, index, GetCreator(),
+      [](TObject* obj) { return dynamic_cast<TListElement*>(obj) != nullptr; },
+      [this](TObject* obj) { Append(static_cast<TListElement*>(obj)); });
 }

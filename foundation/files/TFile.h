@@ -367,6 +367,9 @@ private:
   static unsigned long TranslateAttributeFlags(unsigned long attributes);
   static unsigned long TranslateOSAttributeFlags(unsigned long attributes);
   static unsigned long TranslateSeekMode(int origin);
+  static void TransferFolder(EFolderOperation op, TFileName const& source, bool withFolder,
+                             TFileName const& destination, bool recurse,
+                             unsigned short const* patterns, bool exclude, bool force);
   static bool ProcessFolder(EFolderOperation op, TFileName const& source, bool removeSource,
                             TFileName const& destination, bool recurse,
                             TArray<TString<unsigned short>> const& patterns, bool exclude,

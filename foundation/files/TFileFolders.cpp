@@ -467,34 +467,32 @@ TFileName WithFolderName(TFileName const& destination, TFileName const& source, 
 
 } // namespace
 
-void TFile::CopyFolder(TFileName const& source, bool withFolder, TFileName const& destination,
-                       bool recurse, unsigned short const* patterns, bool exclude, bool force) {
+// Copying, syncing and moving differ only in the operation and in whether the
+// source folder itself goes (a move that takes the folder along).
+void TFile::TransferFolder(EFolderOperation op, TFileName const& source, bool withFolder,
+                           TFileName const& destination, bool recurse,
+                           unsigned short const* patterns, bool exclude, bool force) {
   TArray<WString> list;
   SplitPatterns(patterns, list);
   TFileName const from = CleanSource(source);
-  ProcessFolder(FO_Copy, from, false,
+  ProcessFolder(op, from, op == FO_Move && withFolder,
                 WithFolderName(CleanDestination(destination), from, withFolder), recurse, list,
                 exclude, force, nullptr);
+}
+
+void TFile::CopyFolder(TFileName const& source, bool withFolder, TFileName const& destination,
+                       bool recurse, unsigned short const* patterns, bool exclude, bool force) {
+  TransferFolder(FO_Copy, source, withFolder, destination, recurse, patterns, exclude, force);
 }
 
 void TFile::SyncFolders(TFileName const& source, bool withFolder, TFileName const& destination,
                         bool recurse, unsigned short const* patterns, bool exclude, bool force) {
-  TArray<WString> list;
-  SplitPatterns(patterns, list);
-  TFileName const from = CleanSource(source);
-  ProcessFolder(FO_Sync, from, false,
-                WithFolderName(CleanDestination(destination), from, withFolder), recurse, list,
-                exclude, force, nullptr);
+  TransferFolder(FO_Sync, source, withFolder, destination, recurse, patterns, exclude, force);
 }
 
 void TFile::MoveFolder(TFileName const& source, bool withFolder, TFileName const& destination,
                        bool recurse, unsigned short const* patterns, bool exclude, bool force) {
-  TArray<WString> list;
-  SplitPatterns(patterns, list);
-  TFileName const from = CleanSource(source);
-  ProcessFolder(FO_Move, from, withFolder,
-                WithFolderName(CleanDestination(destination), from, withFolder), recurse, list,
-                exclude, force, nullptr);
+  TransferFolder(FO_Move, source, withFolder, destination, recurse, patterns, exclude, force);
 }
 
 void TFile::DeleteFolder(TFileName const& folder, bool withFolder, bool recurse,

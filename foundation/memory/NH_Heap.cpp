@@ -601,19 +601,34 @@ void NH_AHeap::operator delete(void* block) {
   NH_Heap::FreeMem(block);
 }
 
+// Page sets, free big chunks and foreign blocks are doubly linked lists
+// threaded through their own headers.
+template <class T> static void PushFront(T*& head, T* node) {
+  node->next = head;
+  node->prev = nullptr;
+  if (head != nullptr) {
+    head->prev = node;
+  }
+  head = node;
+}
+
+template <class T> static void Unlink(T*& head, T* node) {
+  if (node->prev != nullptr) {
+    node->prev->next = node->next;
+  } else {
+    head = node->next;
+  }
+  if (node->next != nullptr) {
+    node->next->prev = node->prev;
+  }
+}
+
 void NH_AHeap::operator delete(void* block, NH_Heap&) {
   NH_Heap::FreeMem(block);
 }
 
 void NH_AHeap::ReleaseSmallPageSet(NH_PageSetBase* set) {
-  if (set->prev != nullptr) {
-    set->prev->next = set->next;
-  } else {
-    m_pageSets = set->next;
-  }
-  if (set->next != nullptr) {
-    set->next->prev = set->prev;
-  }
+  Unlink(m_pageSets, set);
   MarkOwnRegion(set, Granularity(), false);
   VirtualFree(set, 0, MEM_RELEASE);
 }
@@ -733,12 +748,7 @@ NH_PageSetBase* NH_Heap::NewSmallPageSet() {
     }
   }
   NH_PageSetBase* set = reinterpret_cast<NH_PageSetBase*>(base);
-  set->prev = nullptr;
-  set->next = m_pageSets;
-  if (m_pageSets != nullptr) {
-    m_pageSets->prev = set;
-  }
-  m_pageSets = set;
+  PushFront(m_pageSets, set);
   set->committedEnd = committedEnd;
   set->regionEnd = base + region;
   set->freeBytes = static_cast<std::uintptr_t>(committedEnd - set->First());
@@ -858,28 +868,6 @@ void NH_Heap::FreeSmall(NH_SmallBlock* block) {
 // ---------------------------------------------------------------------------
 // Big blocks
 
-// The free big chunks and the foreign blocks are both doubly linked lists
-// threaded through their own headers.
-template <class T> static void PushFront(T*& head, T* node) {
-  node->next = head;
-  node->prev = nullptr;
-  if (head != nullptr) {
-    head->prev = node;
-  }
-  head = node;
-}
-
-template <class T> static void Unlink(T*& head, T* node) {
-  if (node->prev != nullptr) {
-    node->prev->next = node->next;
-  } else {
-    head = node->next;
-  }
-  if (node->next != nullptr) {
-    node->next->prev = node->prev;
-  }
-}
-
 void NH_Heap::PushFreeChunk(NH_BigChunk* chunk) {
   PushFront(m_bigFree, chunk);
 }
@@ -951,12 +939,7 @@ NH_BigPageSet* NH_Heap::NewBigSet(std::size_t size) {
   }
   MarkOwnRegion(base, reserve, true);
   NH_BigPageSet* set = reinterpret_cast<NH_BigPageSet*>(base);
-  set->prev = nullptr;
-  set->next = m_bigSets;
-  if (m_bigSets != nullptr) {
-    m_bigSets->prev = set;
-  }
-  m_bigSets = set;
+  PushFront(m_bigSets, set);
   set->unused0 = 0;
   set->committedEnd = base + commit;
   set->regionEnd = base + reserve;
@@ -971,14 +954,7 @@ NH_BigPageSet* NH_Heap::NewBigSet(std::size_t size) {
 }
 
 void NH_Heap::ReleaseBigSet(NH_BigPageSet* set) {
-  if (set->prev != nullptr) {
-    set->prev->next = set->next;
-  } else {
-    m_bigSets = set->next;
-  }
-  if (set->next != nullptr) {
-    set->next->prev = set->prev;
-  }
+  Unlink(m_bigSets, set);
   std::size_t const reserve =
       static_cast<std::size_t>(set->regionEnd - reinterpret_cast<char*>(set));
   MarkOwnRegion(set, reserve, false);
@@ -1602,12 +1578,7 @@ NH_OneSizePageSet* NH_HeapOneSize::NewPageSet() {
   MarkOwnRegion(base, region, true);
   NH_OneSizePageSet* set = reinterpret_cast<NH_OneSizePageSet*>(base);
   std::memset(set, 0, sizeof *set);
-  NH_PageSetBase* asBase = reinterpret_cast<NH_PageSetBase*>(set);
-  asBase->next = m_pageSets;
-  if (m_pageSets != nullptr) {
-    m_pageSets->prev = asBase;
-  }
-  m_pageSets = asBase;
+  PushFront(m_pageSets, reinterpret_cast<NH_PageSetBase*>(set));
   set->committedEnd = base + PageSize();
   set->regionEnd = base + region;
   set->freeBytes = static_cast<std::uintptr_t>(set->committedEnd - set->First());

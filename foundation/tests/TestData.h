@@ -3,6 +3,8 @@
 #ifndef FOUNDATION_TESTS_TESTDATA_H
 #define FOUNDATION_TESTS_TESTDATA_H
 
+#include <windows.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -21,6 +23,14 @@ inline std::string SourceTreePath(std::string const& relative) {
     }
   }
   return path;
+}
+
+// The folder of the running test program, with its trailing backslash.
+inline std::string ProgramFolder() {
+  char path[MAX_PATH];
+  DWORD const n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, n);
+  return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
 #endif

@@ -278,19 +278,6 @@ TEST(TConfig, HostileNestingIsBounded) {
 
 namespace {
 
-class TRandom {
-public:
-  explicit TRandom(std::uint32_t seed) : m_state(seed) {}
-  std::uint32_t Next() {
-    m_state = m_state * 1664525u + 1013904223u;
-    return m_state >> 8;
-  }
-  std::uint32_t Below(std::uint32_t n) { return n ? Next() % n : 0; }
-
-private:
-  std::uint32_t m_state;
-};
-
 void Mutate(std::string& text, TRandom& random) {
   char const telling[] = {'{', '}', '=', '/', '\r', '\n', '\t', ' ', 0, '#', 'f', 'd'};
   int const changes = 1 + static_cast<int>(random.Below(6));

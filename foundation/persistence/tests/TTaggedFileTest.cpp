@@ -58,18 +58,7 @@ std::string AsString(std::vector<unsigned char> const& bytes) {
 TEST(TTaggedFile, SavedFileIsTheGoldenFileAndReadsBack) {
   FileTestFolder folder;
   TTaggedOutputStream out(true, "Lab");
-  out.SetValue(true, "b");
-  out.SetValue(static_cast<short>(0x1234), "s");
-  out.SetValue(7, "x", 12);
-  out.SetValue(1.5, "d");
-  out.SetValue("hi", "str");
-  out.MoveDown("g");
-  out.SetValue(5, "a");
-  out.MoveUp();
-  out.SetBinary("", 0, "e");
-  out.SetValue(true, "abcd");
-  unsigned short const wide[] = {'A', 'b', 0};
-  out.SetValue(wide, "w");
+  WriteValuesDocument(out);
   out.SaveAs(folder.Name("doc.lab"), true, false);
   EXPECT_EQ(folder.ReadBytes("doc.lab"), AsString(ReadTestFile("values.bin")));
 

@@ -17,19 +17,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-class TRandom {
-public:
-  explicit TRandom(std::uint32_t seed) : m_state(seed) {}
-  std::uint32_t Next() {
-    m_state = m_state * 1664525u + 1013904223u;
-    return m_state >> 8;
-  }
-  std::uint32_t Below(std::uint32_t n) { return n ? Next() % n : 0; }
-
-private:
-  std::uint32_t m_state;
-};
-
 void Mutate(Bytes& bytes, TRandom& random) {
   int const changes = 1 + static_cast<int>(random.Below(4));
   for (int i = 0; i < changes && !bytes.empty(); ++i) {

@@ -38,21 +38,6 @@ private:
   void* m_data;
 };
 
-void WriteValuesDocument(TTaggedOutputStream& out) {
-  out.SetValue(true, "b");
-  out.SetValue(static_cast<short>(0x1234), "s");
-  out.SetValue(7, "x", 12);
-  out.SetValue(1.5, "d");
-  out.SetValue("hi", "str");
-  out.MoveDown("g");
-  out.SetValue(5, "a");
-  out.MoveUp();
-  out.SetBinary("", 0, "e");
-  out.SetValue(true, "abcd");
-  unsigned short const wide[] = {'A', 'b', 0};
-  out.SetValue(wide, "w");
-}
-
 TEST(TTaggedStream, WriterMatchesGoldenFilesByteForByte) {
   {
     TTaggedOutputStream out(true, "T");

@@ -1,4 +1,5 @@
 #include "foundation/system/CrashLog.h"
+#include "foundation/tests/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,6 @@
 #include <string>
 
 namespace {
-
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  DWORD const n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, n);
-  return folder.substr(0, folder.find_last_of('\\') + 1);
-}
 
 std::string ReadFile(std::string const& path) {
   std::ifstream in(path, std::ios::binary);

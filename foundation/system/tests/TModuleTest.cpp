@@ -1,6 +1,7 @@
 #include "foundation/system/TModule.h"
 #include "foundation/system/TException.h"
 #include "foundation/system/TModuleVersionInfo.h"
+#include "foundation/tests/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@
 namespace {
 
 char const* const kLibrary = "VersionedTestLib.dll";
-
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  DWORD const n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, n);
-  return folder.substr(0, folder.find_last_of('\\') + 1);
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "foundation/system/TSystem.h"
 #include "foundation/system/SystemDebug.h"
 #include "foundation/system/TEmail.h"
+#include "foundation/tests/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,6 @@
 #include <string>
 
 namespace {
-
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  DWORD const n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, n);
-  return folder.substr(0, folder.find_last_of('\\') + 1);
-}
 
 std::string Ansi(TString<unsigned short> const& text) {
   return text.to_astr().c_str();

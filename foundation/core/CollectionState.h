@@ -1,0 +1,62 @@
+// The tagged form that arrays and lists share: a group holding the element
+// count "Siz" and, per element i, its class id "ID"i and its own state "E"i.
+// Internal to the containers; the caller walks its elements and adopts the
+// restored ones.
+#ifndef FOUNDATION_CORE_COLLECTIONSTATE_H
+#define FOUNDATION_CORE_COLLECTIONSTATE_H
+
+#include "foundation/core/TCollection.h"
+#include "foundation/core/TObject.h"
+#include "foundation/persistence/TTaggedStream.h"
+
+namespace CollectionState {
+
+// One element's class id and state at index i of the current group.
+inline void WriteElement(TTaggedOutputStream& out, long data, TObject const& element, int i) {
+  long id = 0;
+  if (element.GetClassId(&id)) {
+    out.SetValue(id, "ID", i);
+  }
+  element.WriteState(out, data, "E", i);
+}
+
+// Makes each element with the creator and restores it; accepts(obj) says
+// whether the container can hold it and adopt(obj) takes it. The first element
+// that cannot be made, held or restored ends the reading. False only when the
+// group is missing.
+template <class Accepts, class Adopt>
+bool Restore(TTaggedInputStream& in, long data, char const* tag, int index, TObjectCreator creator,
+             Accepts accepts, Adopt adopt) {
+  unsigned long const saved = in.CurrentGroup;
+  if (!in.MoveDown(tag, index)) {
+    in.CurrentGroup = saved;
+    return false;
+  }
+  unsigned long const group = in.CurrentGroup;
+  long count = in.GetValue(0L, "Siz");
+  // Every element takes at least one node (or byte): a count beyond them
+  // comes from a damaged file and must not make objects without end.
+  if (count > 0 && static_cast<unsigned long>(count) > in.CountEntries()) {
+    count = static_cast<long>(in.CountEntries());
+  }
+  for (long i = 0; i < count && creator; ++i) {
+    long const id = in.GetValue(-1L, "ID", static_cast<int>(i));
+    TObject* obj = creator(id, data);
+    if (!obj) {
+      break;
+    }
+    bool const restored = accepts(obj) && obj->RestoreState(in, data, "E", static_cast<int>(i));
+    in.CurrentGroup = group;
+    if (!restored) {
+      obj->Delete();
+      break;
+    }
+    adopt(obj);
+  }
+  in.CurrentGroup = saved;
+  return true;
+}
+
+} // namespace CollectionState
+
+#endif
