@@ -5,6 +5,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/paths.sh"
+. "$here/i386.sh"
 
 packages=(wine64 wine fonts-wine g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   nasm cmake ninja-build make dpkg-dev googletest xvfb xauth x11-apps imagemagick
@@ -22,8 +23,29 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-if dpkg-query -W -f='${Status}' wine32 2>/dev/null | grep -q "install ok installed"; then
-  echo "setup: wine32 is installed; tests call /usr/lib/wine/wine64 directly" >&2
+
+# 32-bit Wine for the i686 build's tests, where the kernel runs i386 code. It
+# makes /usr/bin/wine the 32-bit loader; the scripts call /usr/lib/wine/wine64.
+if kernel_runs_i386 && ! wine32_installed; then
+  wine32=(wine32:i386 libwine:i386)
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "setup: adding the i386 architecture for 32-bit Wine"
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+  fi
+  "${sudo_cmd[@]}" apt-get update -qq
+  # Only a plan that removes nothing is carried out: this machine's other
+  # programs matter more than the i686 tests.
+  if ! plan=$(LC_ALL=C apt-get -s install --no-install-recommends "${wine32[@]}" 2>&1); then
+    echo "setup: apt cannot install ${wine32[*]}; the i686 tests will be skipped:" >&2
+    echo "$plan" | grep -E '^(E|W):' >&2 || true
+  elif removed=$(echo "$plan" | awk '$1 == "Remv" { printf " %s", $2 }') && [ -n "$removed" ]; then
+    echo "setup: not installing ${wine32[*]}, apt would remove:$removed; the i686 tests will be skipped" >&2
+  else
+    echo "setup: installing ${wine32[*]}"
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+      --no-remove "${wine32[@]}" >/dev/null ||
+      echo "setup: installing ${wine32[*]} failed; the i686 tests will be skipped" >&2
+  fi
 fi
 
 # Debian ships no MinGW builds of libpng, libjpeg and libtiff: build them (and a

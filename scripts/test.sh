@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up (if needed), checks the sources, builds both targets and runs every
-# test program of the x86_64 build under Wine and Xvfb. The i686 build is built
-# and linked only: this kernel cannot run 32-bit programs.
+# test program of both builds under Wine and Xvfb, each build in its own prefix.
+# Where the kernel does not run 32-bit programs the i686 build is built and
+# linked only, and the run says so. Arguments go to both ctest runs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/paths.sh"
@@ -12,11 +13,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$here/build.sh" x86_64
 "$here/build.sh" i686
 
-dir=$(build_dir x86_64)
-prefix="$dir/wineprefix"
-export WINEPREFIX=$prefix
-# A wineserver left from a run without a display would break GUI tests.
-wine_stop_server
+targets=(x86_64)
+i686_skipped=$(i686_tests_blocker)
+[ -z "$i686_skipped" ] && targets+=(i686)
+
 unset DISPLAY
 xvfb_start
 cleanup() {
@@ -24,8 +24,22 @@ cleanup() {
   xvfb_stop
 }
 trap cleanup EXIT
-wine_prepare "$prefix"
-wine_keep_server
-export CARVOSSA_WINE_SESSION=1
-# GUI tests share the display and the prefix: run serially.
-ctest --test-dir "$dir" --output-on-failure "$@"
+
+status=0
+for target in "${targets[@]}"; do
+  dir=$(build_dir "$target")
+  export WINEPREFIX=$dir/wineprefix
+  # A wineserver left from a run without a display would break GUI tests.
+  wine_stop_server
+  wine_prepare "$WINEPREFIX"
+  wine_keep_server
+  echo "test: $target"
+  # GUI tests share the display and the prefix: run serially.
+  CARVOSSA_WINE_SESSION=1 ctest --test-dir "$dir" --output-on-failure "$@" || status=1
+  wine_stop_server
+done
+
+if [ -n "$i686_skipped" ]; then
+  echo "test: the i686 tests were skipped: $i686_skipped (the i686 build was built and linked)"
+fi
+exit $status

@@ -1,5 +1,7 @@
 # Shared by the scripts that run programs under Wine. Source it, then call
-# wine_prepare PREFIX before wine_exec.
+# wine_prepare PREFIX before running a program with $wine_loader.
+. "$(dirname "${BASH_SOURCE[0]}")/paths.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/i386.sh"
 wine_loader=/usr/lib/wine/wine64 # /usr/bin/wine picks the 32-bit loader when wine32 is installed
 wine_server=/usr/lib/wine/wineserver64
 [ -x "$wine_server" ] || wine_server=/usr/lib/wine/wineserver
@@ -12,11 +14,16 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 # window manager and DestroyWindow would otherwise wait for one.
 wine_prepare() {
   export WINEPREFIX=$1
-  [ -f "$WINEPREFIX/.carvossa-ready" ] && return 0
+  wine_prefix_usable && return 0
   mkdir -p "$WINEPREFIX"
   (
     flock 9
-    [ -f "$WINEPREFIX/.carvossa-ready" ] && exit 0
+    wine_prefix_usable && exit 0
+    if [ -f "$WINEPREFIX/.carvossa-ready" ]; then
+      "$wine_server" -k >/dev/null 2>&1 || true
+      rm -rf "$WINEPREFIX"
+      mkdir -p "$WINEPREFIX"
+    fi
     "$wine_loader" wineboot -i >/dev/null 2>&1 </dev/null
     "$wine_server" -w
     mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
@@ -26,6 +33,14 @@ wine_prepare() {
     "$wine_server" -w
     touch "$WINEPREFIX/.carvossa-ready"
   ) 9>"$WINEPREFIX.lock"
+}
+
+# A prefix made before 32-bit Wine was installed has no syswow64 and cannot run
+# 32-bit programs: where they can run, it is made again.
+wine_prefix_usable() {
+  [ -f "$WINEPREFIX/.carvossa-ready" ] || return 1
+  [ -d "$WINEPREFIX/drive_c/windows/syswow64" ] && return 0
+  ! { wine32_installed && kernel_runs_i386; }
 }
 
 # Keeps one wineserver alive for a run, with every stream and the lock file
