@@ -1,5 +1,6 @@
 #include "foundation/files/TFileNameFilter.h"
 #include "foundation/files/tests/FileNameTestText.h"
+#include "foundation/memory/NH_Heap.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,9 @@ TEST(TFileNameFilterSet, DefaultSetGivesTheDialogString) {
   ASSERT_EQ(set.GetNumBusySlots(), 1);
   EXPECT_EQ(A(set.AsString()), "*.*|*.*");
   char* ms = set.CreateMsString();
-  EXPECT_EQ(std::string(ms, 10), std::string("*.*\0*.*\0\0", 10));
+  // The block ends with the second NUL: reading further would read past it.
+  ASSERT_EQ(NH_Heap::GetBytes(ms), 9u);
+  EXPECT_EQ(std::string(ms, 9), std::string("*.*\0*.*\0\0", 9));
   delete[] ms;
 
   TFileNameFilterSet empty;

@@ -100,12 +100,15 @@ TEST(NewHeapLateLoad, SingleThreadedProgramGetsAnUnlockedDefaultHeap) {
     return reinterpret_cast<void*>(GetProcAddress(bascor, name));
   };
   typedef void (*Complaint)(char const*, char const*);
-  auto construct = reinterpret_cast<void (*)(void*, int)>(find("_ZN11InitNewHeapC1Ei"));
+  // Member functions take the object the way the compiler passes "this": on
+  // i686 in a register (thiscall), so plain pointers would hand them garbage.
+  typedef void(__thiscall * Constructor)(void*, int);
+  typedef int(__thiscall * ConstMember)(void const*);
+  auto construct = reinterpret_cast<Constructor>(find("_ZN11InitNewHeapC1Ei"));
   auto setComplaint = reinterpret_cast<void (*)(Complaint)>(
       find("_ZN11InitNewHeap19SetComplaintHandlerEPFvPKcS1_E"));
   auto defaultHeap = reinterpret_cast<void* (*)()>(find("_Z14GetDefaultHeapv"));
-  auto isMultithreaded =
-      reinterpret_cast<int (*)(void const*)>(find("_ZNK8NH_AHeap15IsMultithreadedEv"));
+  auto isMultithreaded = reinterpret_cast<ConstMember>(find("_ZNK8NH_AHeap15IsMultithreadedEv"));
   ASSERT_NE(construct, nullptr);
   ASSERT_NE(setComplaint, nullptr);
   ASSERT_NE(defaultHeap, nullptr);
