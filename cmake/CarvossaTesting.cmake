@@ -13,7 +13,9 @@ set(CMAKE_CROSSCOMPILING_EMULATOR
 
 # carvossa_test(Name source... LINK lib...) builds a test program and registers it
 # as a single ctest entry; a test that blocks (a dialog nobody answers) fails on
-# the timeout instead of hanging the run.
+# the timeout instead of hanging the run. scripts/run-test.sh judges the run by
+# GoogleTest's closing summary as well as the exit status, so a program that
+# dies half-way never counts as passed.
 function(carvossa_test name)
   cmake_parse_arguments(T "" "" "LINK" ${ARGN})
   add_executable(${name})
@@ -21,7 +23,9 @@ function(carvossa_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_LINK} gmock gtest_main)
   carvossa_warnings(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-test.sh --prefix ${CARVOSSA_WINEPREFIX} --
+            $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900
     ENVIRONMENT "CARVOSSA_TEST_DATA=${CMAKE_SOURCE_DIR}")
 endfunction()

@@ -6,8 +6,10 @@
 
 #include <dbghelp.h>
 
+#include <csignal>
 #include <cstdarg>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -397,11 +399,67 @@ void WriteReport(EXCEPTION_POINTERS* pointers) {
   g_logFile = INVALID_HANDLE_VALUE;
 }
 
-LONG WINAPI UnhandledExceptionLogger(EXCEPTION_POINTERS* pointers) {
-  WriteReport(pointers);
+DWORD WINAPI ReportThread(void* pointers) {
+  WriteReport(static_cast<EXCEPTION_POINTERS*>(pointers));
+  return 0;
+}
+
+DWORD const kStackOverflow = 0xC00000FD;
+// The status of a process that crashed without an exception record.
+DWORD const kUnknownCrash = 0xC0000001;
+
+LONG ReportAndChain(EXCEPTION_POINTERS* pointers) {
+  // A thread whose stack overflowed has only the few pages the system lends it
+  // for this filter, too few for the stack walk: another thread writes then.
+  HANDLE thread = nullptr;
+  if (pointers && pointers->ExceptionRecord &&
+      pointers->ExceptionRecord->ExceptionCode == kStackOverflow)
+    thread = CreateThread(nullptr, 256 * 1024, ReportThread, pointers, 0, nullptr);
+  if (thread) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  } else {
+    WriteReport(pointers);
+  }
   if (g_previousFilter)
     return g_previousFilter(pointers);
   return EXCEPTION_EXECUTE_HANDLER;
+}
+
+LONG WINAPI UnhandledExceptionLogger(EXCEPTION_POINTERS* pointers) {
+  LONG const answer = ReportAndChain(pointers);
+  // "Execute the handler" ends the process only when the system asks. MinGW's
+  // startup code also asks, from the filter of the handler around main, and
+  // its handler then returns from the entry as if main had ended well: the
+  // crash would exit with status 0. Ending the process here, with the code the
+  // system would give it, is right for either caller.
+  if (answer == EXCEPTION_EXECUTE_HANDLER && !g_previousFilter) {
+    DWORD const code = pointers && pointers->ExceptionRecord
+                           ? pointers->ExceptionRecord->ExceptionCode
+                           : kUnknownCrash;
+    TerminateProcess(GetCurrentProcess(), code);
+  }
+  return answer;
+}
+
+// What ends a process without a structured exception (a C++ exception nobody
+// catches, abort) is turned into one, so that it is logged like any crash and
+// the process ends with that code instead of the runtime's quiet exit.
+DWORD const kUncaughtCppException = 0xE06D7363;
+DWORD const kFatalAppExit = 0x40000015;
+
+void RaiseFatal(DWORD code) {
+  RaiseException(code, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+  // Only a filter that continues a non-continuable exception gets here.
+  TerminateProcess(GetCurrentProcess(), code);
+}
+
+void TerminateLogger() {
+  RaiseFatal(kUncaughtCppException);
+}
+
+void AbortLogger(int) {
+  RaiseFatal(kFatalAppExit);
 }
 
 // Installed when the library is loaded and removed when it is unloaded.
@@ -415,8 +473,20 @@ struct TCrashLogInstaller {
         g_logPath[0] = 0;
     }
     g_previousFilter = SetUnhandledExceptionFilter(UnhandledExceptionLogger);
+    m_previousTerminate = std::set_terminate(TerminateLogger);
+    m_previousAbort = std::signal(SIGABRT, AbortLogger);
   }
-  ~TCrashLogInstaller() { SetUnhandledExceptionFilter(g_previousFilter); }
+  // A library loaded late can be unloaded: nothing may point into it then.
+  ~TCrashLogInstaller() {
+    SetUnhandledExceptionFilter(g_previousFilter);
+    std::set_terminate(m_previousTerminate);
+    if (m_previousAbort != SIG_ERR)
+      std::signal(SIGABRT, m_previousAbort);
+  }
+
+private:
+  std::terminate_handler m_previousTerminate;
+  void (*m_previousAbort)(int);
 };
 
 TCrashLogInstaller g_installer;
@@ -454,7 +524,8 @@ char const* GetExceptionLogFileName() {
 unsigned long ExceptionLogWriter(_EXCEPTION_POINTERS* pointers) {
   DWORD const code =
       pointers && pointers->ExceptionRecord ? pointers->ExceptionRecord->ExceptionCode : 0;
+  // The caller's handler decides how the program ends.
   if (code != 0x80000003 && code != 0x80000004 && code != 0xC0000025)
-    UnhandledExceptionLogger(pointers);
+    ReportAndChain(pointers);
   return 1;
 }

@@ -73,7 +73,9 @@ TEST(CrashLog, LoadedLibraryLogsNextToTheProgram) {
 TEST(CrashLog, CrashWritesTheReportAndASecondCrashReplacesIt) {
   std::string const log = ProgramFolder() + "CrashingProgram.LOG";
   DeleteFileA(log.c_str());
-  RunCrashingProgram("av");
+  // A crash must never end with status 0: a caller, or a test run, would take
+  // it for a clean exit.
+  EXPECT_EQ(0xC0000005u, RunCrashingProgram("av"));
   std::string const text = ReadFile(log);
   ASSERT_FALSE(text.empty()) << "no log at " << log;
 
@@ -100,11 +102,35 @@ TEST(CrashLog, CrashWritesTheReportAndASecondCrashReplacesIt) {
   EXPECT_NE(std::string::npos, text.find("\r\nEAX="));
 #endif
 
-  RunCrashingProgram("code");
+  EXPECT_EQ(0xC0000017u, RunCrashingProgram("code"));
   std::string const second = ReadFile(log);
   EXPECT_NE(std::string::npos, second.find("Exception code: C0000017 ")) << second;
   EXPECT_EQ(std::string::npos, second.find("ACCESS_VIOLATION"));
   DeleteFileA(log.c_str());
+}
+
+// A stack overflow, a C++ exception that nobody catches and abort are logged
+// and end with their code as well.
+TEST(CrashLog, EveryKindOfCrashIsLoggedAndEndsWithItsCode) {
+  struct {
+    char const* mode;
+    DWORD status;
+    char const* logged;
+  } const cases[] = {
+      {"stack", 0xC00000FD, "Exception code: C00000FD STACK_OVERFLOW\r\n"},
+      {"throw", 0xE06D7363, "Exception code: E06D7363 "},
+      {"abort", 0x40000015, "Exception code: 40000015 "},
+  };
+  std::string const log = ProgramFolder() + "CrashingProgram.LOG";
+  for (auto const& c : cases) {
+    DeleteFileA(log.c_str());
+    EXPECT_EQ(c.status, RunCrashingProgram(c.mode)) << c.mode;
+    std::string const text = ReadFile(log);
+    EXPECT_NE(std::string::npos, text.find(c.logged)) << c.mode << ":\n" << text;
+    EXPECT_NE(std::string::npos, text.find("\r\nCall stack:\r\n")) << c.mode;
+  }
+  DeleteFileA(log.c_str());
+  EXPECT_EQ(302u, RunCrashingProgram("count xy")) << "a clean exit keeps its status";
 }
 
 TEST(CrashLog, BreakpointsAreNotReported) {
