@@ -1,15 +1,19 @@
 // Configuration tree throughput: 10^5 integer values in 10^3 groups set into a
 // tree and written as text, then the text read into a new tree and every value
 // read back by name, against a plain memcpy of the text's byte count as the
-// baseline. Each figure is the best of three runs.
+// baseline. Each figure is the best of three runs. Then one group of 20,000
+// and of 50,000 values read from text, unsorted and sorted, each the median
+// of three readings: the goal is well under a second for 50,000.
 #include "bench/BenchSupport.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/persistence/TConfig.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,6 +71,46 @@ long long Read(char const* text, unsigned int size, TPhases& phases) {
   return sum;
 }
 
+// "Bench", "{", then "v<i>=<i>" for each value, "}".
+std::string OneGroupText(int values) {
+  std::string text = "Bench\r\n{\r\n";
+  char line[48];
+  for (int i = 0; i < values; ++i) {
+    std::snprintf(line, sizeof line, "\tv%d=%d\r\n", i, i);
+    text += line;
+  }
+  text += "}\r\n";
+  return text;
+}
+
+// Reads the text of one big group three times in the mode; false when the
+// tree does not hold every value.
+bool OneGroup(int values, TConfig::EMode mode, char const* modeName) {
+  std::string const text = OneGroupText(values);
+  std::vector<double> seconds;
+  for (int run = 0; run < 3; ++run) {
+    TConfig config("Bench", mode);
+    double const t0 = Now();
+    config.BuildFromTextBlock(text.data(), static_cast<unsigned int>(text.size()));
+    seconds.push_back(Now() - t0);
+    if (config.GetNumKeys() != values) {
+      std::printf("config one group: %d keys read, %d expected\n", config.GetNumKeys(), values);
+      return false;
+    }
+  }
+  std::sort(seconds.begin(), seconds.end());
+  double const median = seconds[1];
+  bool same = false;
+  double const copy = CopySeconds(text.data(), text.size(), &same);
+  double const mb = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+  char label[64];
+  std::snprintf(label, sizeof label, "config-one-group-%d-%s", values, modeName);
+  PrintRates(label, mb, values, median, mb / copy);
+  std::printf("%s: %.0f ms%s\n", label, median * 1e3,
+              values >= 50000 && median >= 0.25 ? " (short of the goal: well under 1 s)" : "");
+  return same;
+}
+
 } // namespace
 
 int main() {
@@ -112,5 +156,11 @@ int main() {
   PrintRates("config-read", mb, kValues, bestRead, copyRate);
   std::printf("config phases: set %.0f ms, to text %.0f ms, from text %.0f ms, get %.0f ms\n",
               phases.set * 1e3, phases.toText * 1e3, phases.fromText * 1e3, phases.get * 1e3);
+  for (int values : {20000, 50000}) {
+    if (!OneGroup(values, TConfig::M_None, "unsorted") ||
+        !OneGroup(values, TConfig::M_SortedByName, "sorted")) {
+      return 1;
+    }
+  }
   return 0;
 }

@@ -9,11 +9,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -68,7 +70,8 @@ bool Decoded(TString<char> const& text, void* out, long size) {
 
 class TLines {
 public:
-  TLines(char const* text, unsigned int size) : m_at(text), m_end(text + size), m_cut(false) {}
+  TLines(char const* text, unsigned int size)
+      : m_at(text), m_end(text + size), m_cut(false), m_onlyBlanksAfterCut(true) {}
   // The next non-blank line, trimmed; false at the end of the text.
   bool Next(TString<char>& line) {
     while (m_at < m_end) {
@@ -79,7 +82,7 @@ public:
       char const* end = m_at;
       if (m_at < m_end) {
         if (*m_at == 0) {
-          m_cut = m_at + 1 < m_end;
+          NoteCut(m_at + 1);
           m_end = m_at;
         } else if (*m_at++ == '\r' && m_at < m_end && *m_at == '\n') {
           ++m_at;
@@ -92,12 +95,164 @@ public:
     }
     return false;
   }
+  // A NUL ended the text before its last byte.
   bool WasCut() const { return m_cut; }
+  // What followed that NUL was only NULs and line breaks, spaces and TABs,
+  // as a disk or an editor may leave after a whole file.
+  bool OnlyBlanksAfterCut() const { return m_onlyBlanksAfterCut; }
 
 private:
+  void NoteCut(char const* rest) {
+    m_cut = rest < m_end;
+    for (; rest < m_end; ++rest) {
+      if (*rest != 0 && *rest != '\r' && *rest != '\n' && !IsBlank(*rest)) {
+        m_onlyBlanksAfterCut = false;
+        break;
+      }
+    }
+  }
+
   char const* m_at;
   char const* m_end;
   bool m_cut;
+  bool m_onlyBlanksAfterCut;
+};
+
+// Sorted child lists are ordered by name, a group before a value of the same
+// name (and before every value with M_GroupsFirst); keys that tie keep the
+// order in which they came. Values take no part: a tree written in this order
+// reads back as the same tree, since the reader gives a later "name=value"
+// line to the first value of that name.
+int SortOrder(TConfigKey const& a, TConfigKey const& b, int mode) {
+  if ((mode & TConfig::M_GroupsFirst) && a.IsGroup() != b.IsGroup()) {
+    return a.IsGroup() ? -1 : 1;
+  }
+  int const names = std::strcmp(a.GetName().c_str(), b.GetName().c_str());
+  if (names != 0) {
+    return names < 0 ? -1 : 1;
+  }
+  if (a.IsGroup() != b.IsGroup()) {
+    return a.IsGroup() ? -1 : 1;
+  }
+  return 0;
+}
+
+// Puts a group's children, and those of every group below it, in sorted order
+// at once: the same order as inserting them one by one, at n log n.
+void SortBelow(TConfigKey& group, int mode) {
+  TFlexList<TConfigKey>& children = *group.ChildKeys();
+  std::vector<TConfigKey*> keys;
+  keys.reserve(static_cast<size_t>(children.GetCount()));
+  for (TConfigKey* child : children) {
+    keys.push_back(child);
+    if (child->IsGroup()) {
+      SortBelow(*child, mode);
+    }
+  }
+  std::stable_sort(keys.begin(), keys.end(), [mode](TConfigKey const* a, TConfigKey const* b) {
+    return SortOrder(*a, *b, mode) < 0;
+  });
+  children.DetachAll();
+  for (TConfigKey* key : keys) {
+    children.Append(key);
+  }
+}
+
+// Finds the children made while a text is read by group, kind and name. A
+// small group is walked, as the walk costs less than hashing; once a group
+// grows past kWalked children they are put in an open-addressing table of
+// their own, so that a line of a big group finds its key at once. The first
+// key of a name is the one found, as a walk of the group would find it first.
+class TChildIndex {
+public:
+  TConfigKey* Find(TConfigKey* group, char const* name, bool isGroup) {
+    TFlexList<TConfigKey>& children = *group->ChildKeys();
+    if (children.GetCount() <= kWalked) {
+      for (TConfigKey* child : children) {
+        if (child->IsGroup() == isGroup && std::strcmp(child->GetName().c_str(), name) == 0) {
+          return child;
+        }
+      }
+      return nullptr;
+    }
+    auto const made = m_tables.try_emplace(group);
+    TTable& table = made.first->second;
+    if (made.second) {
+      for (TConfigKey* child : children) {
+        table.Add(child);
+      }
+    }
+    return table.Find(name, isGroup);
+  }
+  // Called for each key made, after it was appended to its group.
+  void Added(TConfigKey* key) {
+    auto const found = m_tables.find(key->GetParent());
+    if (found != m_tables.end()) {
+      found->second.Add(key);
+    }
+  }
+
+private:
+  static constexpr int kWalked = 64;
+
+  class TTable {
+  public:
+    TConfigKey* Find(char const* name, bool isGroup) const {
+      if (m_slots.empty()) {
+        return nullptr;
+      }
+      size_t const mask = m_slots.size() - 1;
+      for (size_t at = Hash(name) & mask;; at = (at + 1) & mask) {
+        TConfigKey* key = m_slots[at];
+        if (!key || (key->IsGroup() == isGroup && std::strcmp(key->GetName().c_str(), name) == 0)) {
+          return key;
+        }
+      }
+    }
+    void Add(TConfigKey* key) {
+      if (2 * (m_used + 1) > m_slots.size()) {
+        Grow();
+      }
+      char const* name = key->GetName().c_str();
+      size_t const mask = m_slots.size() - 1;
+      for (size_t at = Hash(name) & mask;; at = (at + 1) & mask) {
+        TConfigKey*& slot = m_slots[at];
+        if (!slot) {
+          slot = key;
+          ++m_used;
+          return;
+        }
+        if (slot->IsGroup() == key->IsGroup() && std::strcmp(slot->GetName().c_str(), name) == 0) {
+          return;
+        }
+      }
+    }
+
+  private:
+    static size_t Hash(char const* name) {
+      std::uint32_t h = 2166136261u;
+      for (; *name; ++name) {
+        h = (h ^ static_cast<unsigned char>(*name)) * 16777619u;
+      }
+      return h;
+    }
+    void Grow() {
+      std::vector<TConfigKey*> old(m_slots.empty() ? 256 : 2 * m_slots.size(), nullptr);
+      old.swap(m_slots);
+      m_used = 0;
+      // Re-adding in slot order keeps the first key of each name: a later
+      // key of the same name was never stored.
+      for (TConfigKey* key : old) {
+        if (key) {
+          Add(key);
+        }
+      }
+    }
+    std::vector<TConfigKey*> m_slots;
+    size_t m_used = 0;
+  };
+
+  std::unordered_map<TConfigKey const*, TTable> m_tables;
 };
 
 void AppendKey(std::vector<char>& out, TConfigKey const& key, int depth) {
@@ -349,11 +504,18 @@ TConfigKey* TConfig::FindValue(char const* name, int index) const {
 }
 
 TConfigKey* TConfig::AddChild(TConfigKey* parent, TConfigKey* key) {
-  if (m_mode & (M_SortedByName | M_GroupsFirst)) {
-    parent->ChildKeys()->InsertInSortedList(key);
-  } else {
-    parent->ChildKeys()->Append(key);
+  TFlexList<TConfigKey>& children = *parent->ChildKeys();
+  if (!(m_mode & (M_SortedByName | M_GroupsFirst))) {
+    children.Append(key);
+    return key;
   }
+  // From the end: keys set in order cost one step, and a key goes after
+  // those it ties with.
+  TConfigKey* after = children.GetLast();
+  while (after && SortOrder(*key, *after, m_mode) < 0) {
+    after = after->GetPrev();
+  }
+  children.InsertAfter(key, after);
   return key;
 }
 
@@ -678,19 +840,29 @@ long TConfig::GetBinary(void* buffer, void const* defaultData, int size, char co
   if (size < 0) {
     size = 0;
   }
-  if (!key || key->GetValue().IsEmpty()) {
+  auto const missing = [out, defaultData, size]() -> long {
     if (defaultData) {
       std::memcpy(out, defaultData, static_cast<size_t>(size));
       return size;
     }
     std::memset(out, 0, static_cast<size_t>(size));
     return 0;
+  };
+  if (!key || key->GetValue().IsEmpty()) {
+    return missing();
   }
   TString<char> text(key->GetValue());
   text.Trim(kBlanks);
   if (text.c_str()[0] == '#') {
     unsigned char const* rest = reinterpret_cast<unsigned char const*>(text.c_str()) + 1;
-    return AsciiDecode(rest, out, static_cast<long>(text.GetLength()) - 1);
+    long const length = static_cast<long>(text.GetLength()) - 1;
+    // The decoder writes no more than the length characters promise. A value
+    // longer than the caller's place was not made for it: it reads as
+    // missing, as a number whose encoding has the wrong size does.
+    if (ComputeAsciiDecodedSize(rest, length) > size) {
+      return missing();
+    }
+    return AsciiDecode(rest, out, length);
   }
   // The older hexadecimal form; a lone last digit is ignored.
   std::memset(out, 0, static_cast<size_t>(size));
@@ -743,10 +915,18 @@ bool TConfig::BuildFromTextBlock(char const* text, unsigned int size) {
     return true;
   }
   TLines lines(text, size);
+  TChildIndex index;
   TString<char> line;
   TString<char> next;
   bool haveNext = lines.Next(next);
   bool damaged = false;
+  bool closed = false;
+  // Children are appended while reading and sorted once at the end.
+  auto const append = [this, &index](TConfigKey* key) {
+    m_current->ChildKeys()->Append(key);
+    index.Added(key);
+    return key;
+  };
   // Depth 0: outside the root; 1: inside the root; and so on.
   int depth = 0;
   while (haveNext) {
@@ -768,13 +948,20 @@ bool TConfig::BuildFromTextBlock(char const* text, unsigned int size) {
             c = ':';
           }
         }
-        EnterGroup(TString<char>(name.data()));
+        TConfigKey* group =
+            (m_mode & M_AlwaysNewGroup) ? nullptr : index.Find(m_current, name.data(), true);
+        if (group) {
+          m_current = group;
+        } else if (m_autoCreate) {
+          m_current = append(new TConfigKey(*this, TString<char>(name.data()), m_current, true));
+        }
       }
       ++depth;
       continue;
     }
     if (std::strcmp(line.c_str(), "}") == 0) {
       if (depth <= 1) {
+        closed = depth == 1;
         break;
       }
       MoveUp();
@@ -789,15 +976,25 @@ bool TConfig::BuildFromTextBlock(char const* text, unsigned int size) {
     char const* equal = line.GetLength() > 1 ? std::strchr(line.c_str() + 1, '=') : nullptr;
     if (equal) {
       TString<char> name(line.c_str(), TLength(static_cast<unsigned long>(equal - line.c_str())));
-      SetTheValue(TString<char>(equal + 1), name.c_str());
+      TConfigKey* key = index.Find(m_current, name.c_str(), false);
+      if (!key) {
+        key = append(new TConfigKey(*this, name, m_current, false));
+      }
+      key->Value() = TString<char>(equal + 1);
     } else {
-      CreateKey(line);
+      append(new TConfigKey(*this, line, m_current, false));
     }
   }
   m_current = m_root;
   DeleteEmptyBelow(*m_root);
+  if (m_mode & (M_SortedByName | M_GroupsFirst)) {
+    SortBelow(*m_root, m_mode);
+  }
   m_autoCreate = true;
-  return !damaged && !lines.WasCut();
+  // A whole tree followed by NULs is not damaged; text after a NUL, or a NUL
+  // before the root's closing brace, is.
+  bool const cut = lines.WasCut() && !(closed && lines.OnlyBlanksAfterCut());
+  return !damaged && !cut;
 }
 
 char* TConfig::GetAsBlock(unsigned int* size) {
@@ -841,8 +1038,12 @@ void TConfig::Load(TFileName const& file) {
         FILETIME written = {};
         TFile::GetDateTime(file, nullptr, nullptr, &written);
         MoveDown(kSystemGroup);
+        // A stamp of any other size is no stamp: it stays zero and so
+        // differs from the file's time.
         FILETIME stored = {};
-        GetBinary(&stored, nullptr, sizeof stored, kStampName);
+        if (GetBinarySize(kStampName) == static_cast<long>(sizeof stored)) {
+          GetBinary(&stored, nullptr, sizeof stored, kStampName);
+        }
         m_wrongFileTime = std::memcmp(&stored, &written, sizeof stored) != 0;
       }
       complete = whole;

@@ -2,6 +2,7 @@
 // files with the time stamp, and a seeded fuzz pass of the reader over
 // mutations of a hand-written golden file.
 #include "foundation/persistence/TConfig.h"
+#include "foundation/core/AsciiEncoding.h"
 #include "foundation/files/TFile.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/persistence/tests/TaggedTestData.h"
@@ -49,6 +50,23 @@ std::string FileText(TFileName const& name) {
 
 void WriteFile(TFileName const& name, std::string const& text) {
   TFile::SaveFile(name, text.data(), static_cast<unsigned int>(text.size()), nullptr, false);
+}
+
+// The prefix character and the printable encoding of the bytes.
+std::string Encoded(char prefix, std::vector<unsigned char> const& bytes) {
+  long const size = static_cast<long>(bytes.size());
+  std::string text(static_cast<size_t>(ComputeAsciiEncodedSize(size)) + 1, prefix);
+  AsciiEncode(bytes.data(), reinterpret_cast<unsigned char*>(&text[1]), size);
+  return text;
+}
+
+// The bytes 1, 2, 3, ... as a binary value.
+std::string Counting(int size) {
+  std::vector<unsigned char> bytes(static_cast<size_t>(size));
+  for (int i = 0; i < size; ++i) {
+    bytes[static_cast<size_t>(i)] = static_cast<unsigned char>(i + 1);
+  }
+  return Encoded('#', bytes);
 }
 
 } // namespace
@@ -236,6 +254,136 @@ TEST(TConfig, FilesWithTimeStamp) {
   TFile::Delete(name, false, true);
 }
 
+TEST(TConfig, BinaryValuesNeverWritePastTheGivenSize) {
+  TGuardedBlock guarded;
+  ASSERT_TRUE(guarded.IsValid());
+  unsigned char const fallback[8] = {11, 12, 13, 14, 15, 16, 17, 18};
+  struct Case {
+    std::string value;
+    long found; // what a value that fits returns; -1: too long, read as missing
+  } const cases[] = {
+      {Counting(0), 0},
+      {Counting(7), 7},
+      {Counting(8), 8},
+      {Counting(9), -1},
+      {Counting(64), -1},
+      {Counting(60000), -1},
+      // A chunk whose length character promises 63 bytes.
+      {"#`" + std::string(84, '!'), -1},
+      // A chunk promising 8 bytes that holds one group of three.
+      {"#)!!!!", 3},
+      // The older hexadecimal form fills the place and stops.
+      {std::string(400, 'a'), 8},
+  };
+  for (Case const& c : cases) {
+    TConfig config("Main", TConfig::M_None);
+    config.SetTheValue(TString<char>(c.value.c_str()), "config");
+    unsigned char* place = guarded.End(8);
+    std::memset(place, 0xEE, 8);
+    long const got = config.GetBinary(place, nullptr, 8, "config");
+    EXPECT_EQ(got, c.found < 0 ? 0 : c.found) << c.value.size();
+    if (c.found < 0) {
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(place), 8), std::string(8, '\0'));
+    }
+    EXPECT_EQ(config.GetBinary(place, fallback, 8, "config"), c.found < 0 ? 8 : c.found);
+    if (c.found < 0) {
+      EXPECT_EQ(std::memcmp(place, fallback, 8), 0);
+    }
+  }
+}
+
+TEST(TConfig, TimeStampsOfAnotherSizeReadAsMissing) {
+  TFileName const name = TempFile("carvossa-config-stamp-size.txt");
+  // A whole second, which every file system keeps exactly.
+  ULARGE_INTEGER when;
+  when.QuadPart = 132223104000000000ULL;
+  FILETIME time;
+  time.dwLowDateTime = when.LowPart;
+  time.dwHighDateTime = when.HighPart;
+  unsigned char const* timeBytes = reinterpret_cast<unsigned char const*>(&time);
+  // The file's own time, cut short or followed by more bytes: only the
+  // stamp of exactly 8 bytes is taken.
+  for (size_t size : {0u, 7u, 8u, 9u, 64u, 60000u}) {
+    std::vector<unsigned char> stamp(size, 0x5A);
+    std::memcpy(stamp.data(), timeBytes, size < 8 ? size : 8);
+    WriteFile(name, "Main\r\n{\r\n\ta=1\r\n\t__System\r\n\t{\r\n\t\tconfig=" + Encoded('#', stamp) +
+                        "\r\n\t}\r\n}\r\n");
+    TFile::SetDateTime(name, &time, &time, &time);
+    TConfig::EMode const mode =
+        static_cast<TConfig::EMode>(TConfig::M_FileTimeStamp | TConfig::M_ThrowOnLoadFailure);
+    TConfig config("Main", name, false, mode, false);
+    EXPECT_EQ(config.HasWrongFileTime(), size != 8) << size;
+    config.MoveToRoot();
+    EXPECT_EQ(config.GetValue(0, "a"), 1);
+  }
+  TFile::Delete(name, false, true);
+}
+
+TEST(TConfig, NulsAndBlanksAfterTheRootAreNoDamage) {
+  std::string const whole = "Main\r\n{\r\n\ta=1\r\n}\r\n";
+  struct Case {
+    std::string text;
+    bool whole;
+  } const cases[] = {
+      {whole + std::string(4, '\0'), true},
+      {whole + std::string("\0\r\n \t\0\0", 7), true},
+      {"Main\r\n{\r\n\ta=1\r\n}" + std::string(1, '\0'), true},
+      // Text after the NUL is not blank.
+      {whole + std::string("\0\0b=2", 5), false},
+      // A NUL before the root's closing brace cuts the tree short, as a file
+      // whose end was never written leaves it.
+      {"Main\r\n{\r\n\ta=1\r\n" + std::string(8, '\0'), false},
+  };
+  TFileName const name = TempFile("carvossa-config-nuls.txt");
+  for (Case const& c : cases) {
+    TConfig tree("x", TConfig::M_None);
+    EXPECT_EQ(tree.BuildFromTextBlock(c.text.data(), static_cast<unsigned int>(c.text.size())),
+              c.whole);
+    EXPECT_EQ(tree.GetValue(0, "a"), 1);
+    WriteFile(name, c.text);
+    bool threw = false;
+    try {
+      TConfig config("Main", name, true, TConfig::M_ThrowOnLoadFailure, false);
+      EXPECT_TRUE(config.GetAutoSaveMode());
+      config.SetAutoSaveMode(false);
+    } catch (char*) {
+      threw = true;
+    }
+    EXPECT_EQ(threw, !c.whole) << c.text.size();
+  }
+  TFile::Delete(name, false, true);
+}
+
+TEST(TConfig, SameNamedKeysRoundTripInEveryMode) {
+  char const* const texts[] = {
+      "M\n{\nk=1\nk\n}\n",
+      "M\n{\nk\nk\nk=1\nb\na=2\nb=3\nk=4\n}\n",
+      // A value and a group of one name.
+      "M\n{\nx=1\nx\n{\nv=1\n}\nx\n}\n",
+      // Groups of one name: one group, or two when every header makes a new one.
+      "M\n{\ng\n{\na=1\n}\nz=0\ng\n{\nb=2\nb\n}\n}\n",
+  };
+  for (int mode = 0; mode < 8; ++mode) {
+    for (char const* text : texts) {
+      TConfig config("x", static_cast<TConfig::EMode>(mode));
+      Read(config, text);
+      std::string const written = Written(config);
+      TConfig again("y", static_cast<TConfig::EMode>(mode));
+      Read(again, written);
+      EXPECT_TRUE(again == config) << mode << "\n" << written;
+      EXPECT_EQ(Written(again), written) << mode;
+    }
+  }
+  // Sorted, same-named keys keep the order in which they came, whether read
+  // or set.
+  TConfig sorted("M", TConfig::M_SortedByName);
+  Read(sorted, "M\n{\nk=1\nb\nk\n}\n");
+  EXPECT_EQ(Written(sorted), "M\r\n{\r\n\tb\r\n\tk=1\r\n\tk\r\n}\r\n");
+  sorted.CreateKey(TString<char>("k"));
+  sorted.SetValue(2, "a");
+  EXPECT_EQ(Written(sorted), "M\r\n{\r\n\ta=2\r\n\tb\r\n\tk=1\r\n\tk\r\n\tk\r\n}\r\n");
+}
+
 TEST(TConfig, MissingFileThrowsOnlyWhenAsked) {
   TFileName const name = TempFile("carvossa-config-missing.txt");
   TFile::Delete(name, false, true);
@@ -278,13 +426,52 @@ TEST(TConfig, HostileNestingIsBounded) {
 
 namespace {
 
+// Grows or shrinks one encoded value (a "#", "f" or "d" after "="): a new
+// encoding of a telling number of bytes, its characters cut short, or more
+// characters of the encoding's range.
+void ResizeEncoded(std::string& text, TRandom& random) {
+  std::vector<size_t> starts;
+  for (size_t at = text.find('='); at != std::string::npos; at = text.find('=', at + 1)) {
+    if (at + 1 < text.size() && text[at + 1] != 0 && std::strchr("#fd", text[at + 1])) {
+      starts.push_back(at + 2);
+    }
+  }
+  if (starts.empty()) {
+    return;
+  }
+  size_t const begin = starts[random.Below(static_cast<std::uint32_t>(starts.size()))];
+  size_t end = text.find_first_of("\r\n", begin);
+  end = end == std::string::npos ? text.size() : end;
+  std::string encoded = text.substr(begin, end - begin);
+  switch (random.Below(3)) {
+  case 0: {
+    std::uint32_t const sizes[] = {0, 1, 3, 4, 7, 8, 9, 59, 60, 61, 64, 255, 1000, 60000};
+    std::vector<unsigned char> bytes(sizes[random.Below(14)]);
+    for (unsigned char& byte : bytes) {
+      byte = static_cast<unsigned char>(random.Next());
+    }
+    encoded = Encoded('#', bytes).substr(1);
+    break;
+  }
+  case 1:
+    encoded.resize(random.Below(static_cast<std::uint32_t>(encoded.size()) + 1));
+    break;
+  default:
+    for (std::uint32_t n = 1 + random.Below(200); n > 0; --n) {
+      encoded.push_back(static_cast<char>(0x21 + random.Below(64)));
+    }
+    break;
+  }
+  text.replace(begin, end - begin, encoded);
+}
+
 void Mutate(std::string& text, TRandom& random) {
   char const telling[] = {'{', '}', '=', '/', '\r', '\n', '\t', ' ', 0, '#', 'f', 'd'};
   int const changes = 1 + static_cast<int>(random.Below(6));
   for (int i = 0; i < changes && !text.empty(); ++i) {
     std::uint32_t const size = static_cast<std::uint32_t>(text.size());
     std::uint32_t const at = random.Below(size);
-    switch (random.Below(5)) {
+    switch (random.Below(7)) {
     case 0:
       text[at] = telling[random.Below(sizeof telling)];
       break;
@@ -297,40 +484,90 @@ void Mutate(std::string& text, TRandom& random) {
     case 3:
       text.insert(at, text.substr(random.Below(size), random.Below(64)));
       break;
-    default:
+    case 4:
       text.resize(random.Below(size + 1));
       break;
+    default:
+      ResizeEncoded(text, random);
+      break;
     }
+  }
+}
+
+// The golden text with encoded values of every kind and a time stamp.
+std::string FuzzSeed() {
+  TConfig config("x", TConfig::M_None);
+  Read(config, Golden());
+  unsigned char const bytes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  config.SetBinary(bytes, sizeof bytes, "Enc");
+  config.SetValue(2.5f, "F");
+  config.SetValue(-0.25, "D");
+  config.MoveDown("/__System");
+  config.SetBinary(bytes, 8, "config");
+  return Written(config);
+}
+
+// Every typed read of the values, binary ones into places that end right
+// before a page without access.
+void ReadValues(TConfig& config, TGuardedBlock& guarded) {
+  char const* const names[] = {"Width", "Ratio", "OldBinary", "Title", "Flag",
+                               "Big",   "Enc",   "F",         "D",     "config"};
+  for (char const* name : names) {
+    config.GetValue(0, name);
+    config.GetValue(0.0, name);
+    config.GetValue(0.0f, name);
+    ASSERT_LE(config.GetBinary(guarded.End(8), nullptr, 8, name), 8);
+    long const size = config.GetBinarySize(name);
+    ASSERT_GE(size, 0);
+    std::vector<unsigned char> large;
+    unsigned char* place = guarded.End(static_cast<size_t>(size));
+    if (size > 4096) {
+      large.resize(static_cast<size_t>(size));
+      place = large.data();
+    }
+    ASSERT_LE(config.GetBinary(place, nullptr, static_cast<int>(size), name), size);
   }
 }
 
 } // namespace
 
 TEST(TConfig, FuzzedGoldenTextsReadSafely) {
-  std::string const golden = Golden();
-  ASSERT_FALSE(golden.empty());
+  std::string const seed = FuzzSeed();
+  ASSERT_NE(seed.find("config=#"), std::string::npos);
+  TGuardedBlock guarded;
+  ASSERT_TRUE(guarded.IsValid());
+  TFileName const file = TempFile("carvossa-config-fuzz.txt");
   TRandom random(0xC0F16u);
   for (int round = 0; round < 3000; ++round) {
-    std::string text = golden;
+    std::string text = seed;
     Mutate(text, random);
-    TConfig config("x", TConfig::M_None);
-    config.BuildFromTextBlock(text.data(), static_cast<unsigned int>(text.size()));
-    char const* const names[] = {"Width", "Ratio", "OldBinary", "Title", "Flag", "Big"};
-    for (char const* name : names) {
-      config.GetValue(0, name);
-      config.GetValue(0.0, name);
-      config.GetValue(0.0f, name);
-      long const size = config.GetBinarySize(name);
-      ASSERT_GE(size, 0);
-      std::vector<unsigned char> buffer(static_cast<size_t>(size) + 8);
-      ASSERT_LE(config.GetBinary(buffer.data(), nullptr, static_cast<int>(size), name), size);
+    // Every load mode in turn; those that only Load heeds read from a file,
+    // in one round of seven since a file costs milliseconds.
+    int const mode = round % 32;
+    TConfig config("x", static_cast<TConfig::EMode>(mode & 7));
+    if ((mode & (TConfig::M_ThrowOnLoadFailure | TConfig::M_FileTimeStamp)) && round % 7 == 0) {
+      WriteFile(file, text);
+      try {
+        TConfig loaded("x", file, false, static_cast<TConfig::EMode>(mode), false);
+        loaded.MoveToRoot();
+        ReadValues(loaded, guarded);
+        loaded.MoveDown("/__System");
+        ReadValues(loaded, guarded);
+      } catch (char*) {
+        ASSERT_TRUE(mode & TConfig::M_ThrowOnLoadFailure);
+      }
     }
+    config.BuildFromTextBlock(text.data(), static_cast<unsigned int>(text.size()));
+    ReadValues(config, guarded);
+    config.MoveDown("/__System");
+    ReadValues(config, guarded);
     // What was read writes out as a text that reads back to the same tree.
     std::string const written = Written(config);
-    TConfig again("y", TConfig::M_None);
+    TConfig again("y", static_cast<TConfig::EMode>(mode & 7));
     Read(again, written);
     ASSERT_EQ(Written(again), written) << round;
   }
+  TFile::Delete(file, false, true);
 }
 
 TEST(TConfig, PathListsNamesAndFinder) {

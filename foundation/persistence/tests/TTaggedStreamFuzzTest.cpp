@@ -49,36 +49,6 @@ void Mutate(Bytes& bytes, TRandom& random) {
   }
 }
 
-// Room for the largest block, placed so that its last byte is followed by a
-// page without access.
-class TGuardedBlock {
-public:
-  TGuardedBlock() : m_pages(nullptr), m_page(0) {
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    m_page = info.dwPageSize;
-    m_pages = static_cast<unsigned char*>(
-        VirtualAlloc(nullptr, 2 * m_page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    DWORD old;
-    if (m_pages) {
-      VirtualProtect(m_pages + m_page, m_page, PAGE_NOACCESS, &old);
-    }
-  }
-  ~TGuardedBlock() { VirtualFree(m_pages, 0, MEM_RELEASE); }
-  bool IsValid() const { return m_pages != nullptr; }
-  void* Fill(Bytes const& bytes) {
-    unsigned char* start = m_pages + m_page - bytes.size();
-    if (!bytes.empty()) {
-      std::memcpy(start, bytes.data(), bytes.size());
-    }
-    return start;
-  }
-
-private:
-  unsigned char* m_pages;
-  std::size_t m_page;
-};
-
 int s_visits;
 
 bool Visit(TTaggedInputStream* in, char const* name, int count, long depth) {

@@ -7,9 +7,12 @@
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/tests/TestData.h"
 
+#include <windows.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,40 @@ public:
 
 private:
   std::uint32_t m_state;
+};
+
+// Room for up to a page of bytes, placed so that the last byte is followed by
+// a page without access: reading or writing one byte past it faults.
+class TGuardedBlock {
+public:
+  TGuardedBlock() : m_pages(nullptr), m_page(0) {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    m_page = info.dwPageSize;
+    m_pages = static_cast<unsigned char*>(
+        VirtualAlloc(nullptr, 2 * m_page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD old;
+    if (m_pages) {
+      VirtualProtect(m_pages + m_page, m_page, PAGE_NOACCESS, &old);
+    }
+  }
+  ~TGuardedBlock() { VirtualFree(m_pages, 0, MEM_RELEASE); }
+  TGuardedBlock(TGuardedBlock const&) = delete;
+  TGuardedBlock& operator=(TGuardedBlock const&) = delete;
+  bool IsValid() const { return m_pages != nullptr; }
+  void* Fill(std::vector<unsigned char> const& bytes) {
+    unsigned char* start = End(bytes.size());
+    if (!bytes.empty()) {
+      std::memcpy(start, bytes.data(), bytes.size());
+    }
+    return start;
+  }
+  // The last size bytes before the page without access.
+  unsigned char* End(std::size_t size) { return m_pages + m_page - size; }
+
+private:
+  unsigned char* m_pages;
+  std::size_t m_page;
 };
 
 #endif
