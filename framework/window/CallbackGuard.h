@@ -1,0 +1,41 @@
+// Exceptions never cross the system's frames: every framework callback (window
+// procedures, hooks, timers, enumerations) runs its body through
+// GuardCallback, which keeps the first exception in the thread's framework
+// record and answers a neutral result. ThrowPendingException rethrows it once
+// the system call is back in framework code; the wrappers below do that after
+// the system calls that can run framework callbacks, for what those callbacks
+// kept (an exception kept before the call comes out at the outer call).
+#ifndef FRAMEWORK_WINDOW_CALLBACKGUARD_H
+#define FRAMEWORK_WINDOW_CALLBACKGUARD_H
+
+#include "framework/UvelleApi.h"
+
+#include <windows.h>
+
+// Keeps the exception being handled (call inside a catch) unless one is kept
+// already; on a thread without a record it is dropped, as such threads run no
+// framework windows.
+UVELLE_API void KeepCallbackException() noexcept;
+// Rethrows and forgets the kept exception, if any.
+UVELLE_API void ThrowPendingException();
+UVELLE_API bool HasPendingException();
+
+template <class R, class Body> R GuardCallback(R neutral, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    KeepCallbackException();
+    return neutral;
+  }
+}
+
+UVELLE_API LRESULT UvelleDispatchMessage(MSG const& msg);
+UVELLE_API LRESULT UvelleSendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+UVELLE_API LRESULT UvelleCallDefWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+UVELLE_API LRESULT UvelleCallWindowProc(WNDPROC procedure, HWND window, UINT msg, WPARAM wParam,
+                                        LPARAM lParam);
+UVELLE_API HWND UvelleCreateWindowEx(DWORD exStyle, char const* className, char const* title,
+                                     DWORD style, int x, int y, int width, int height, HWND parent,
+                                     HMENU menu, HINSTANCE instance, void* param);
+
+#endif

@@ -1,0 +1,1132 @@
+#include "framework/window/TWindow.h"
+
+#include "framework/menus/TMenu.h"
+#include "framework/window/CallbackGuard.h"
+#include "framework/window/TInstanceThunk.h"
+#include "framework/window/TUIThreadData.h"
+
+#include <cstring>
+
+namespace {
+
+// The 16-bit colour message, which the system headers no longer name.
+constexpr UINT kCtlColorMessage = 0x0019;
+
+// Process-wide; ids are not reused until the counter wraps.
+LONG volatile gUniqueIdCounter = 0;
+
+// The system's default procedure, looked up by name in USER32 on first use.
+WNDPROC SystemDefWindowProc() {
+  static WNDPROC const proc = reinterpret_cast<WNDPROC>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("USER32"), "DefWindowProcA")));
+  return proc;
+}
+
+// The answer of a callback whose handler failed: creation is refused, every
+// other message gets 0.
+LRESULT NeutralResult(UINT msg) {
+  return msg == WM_CREATE ? -1 : 0;
+}
+
+bool IsOwnProcess(HWND handle) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(handle, &process);
+  return process == GetCurrentProcessId();
+}
+
+TWindow* ObjectOf(HWND handle, TApplication const* app) {
+  return GetWindowPtr(handle, app);
+}
+
+} // namespace
+
+DEFINE_RESPONSE_TABLE(TWindow)
+EV_MESSAGE(WM_SETCURSOR, EvSetCursor, B_U_U_U),
+    EV_MESSAGE(WM_CAPTURECHANGED, EvCaptureChanged, v_POINTER),
+    EV_MESSAGE(WM_MOUSEMOVE, EvMouseMove, v_U_POINT), EV_MESSAGE(WM_MOUSELEAVE, EvMouseLeave, v),
+    EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown, v_U_POINT),
+    EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp, v_U_POINT),
+    EV_MESSAGE(WM_LBUTTONDBLCLK, EvLButtonDblClk, v_U_POINT),
+    EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDown, v_U_POINT),
+    EV_MESSAGE(WM_RBUTTONUP, EvRButtonUp, v_U_POINT),
+    EV_MESSAGE(WM_RBUTTONDBLCLK, EvRButtonDblClk, v_U_POINT),
+    EV_MESSAGE(WM_MBUTTONDOWN, EvMButtonDown, v_U_POINT),
+    EV_MESSAGE(WM_MBUTTONUP, EvMButtonUp, v_U_POINT),
+    EV_MESSAGE(WM_MBUTTONDBLCLK, EvMButtonDblClk, v_U_POINT),
+    EV_MESSAGE(WM_ENTERSIZEMOVE, EvEnterSizeMove, v),
+    EV_MESSAGE(WM_EXITSIZEMOVE, EvExitSizeMove, v), EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT),
+    EV_MESSAGE(WM_MOVE, EvMove, v_POINT),
+    EV_MESSAGE(WM_COMPAREITEM, EvCompareItem, I32_WPARAM_LPARAM),
+    EV_MESSAGE(WM_DELETEITEM, EvDeleteItem, v_U_POINTER),
+    EV_MESSAGE(WM_DRAWITEM, EvDrawItem, v_U_POINTER),
+    EV_MESSAGE(WM_MEASUREITEM, EvMeasureItem, v_U_POINTER),
+    EV_MESSAGE(WM_VSCROLL, EvVScroll, v_U_U_W), EV_MESSAGE(WM_HSCROLL, EvHScroll, v_U_U_W),
+    EV_MESSAGE(kChildInvalidMessage, EvChildInvalid, v_WPARAM),
+    EV_MESSAGE(WM_ERASEBKGND, EvEraseBkgnd, B_WPARAM),
+    EV_MESSAGE(kCtlColorMessage, EvCtlColor, U_U_U_U), EV_MESSAGE(WM_PAINT, EvPaint, v),
+    EV_MESSAGE(WM_KILLFOCUS, EvKillFocus, v_WPARAM),
+    EV_MESSAGE(WM_CTLCOLORMSGBOX, EvWin32CtlColor, I32_WPARAM_LPARAM),
+    EV_MESSAGE(WM_CTLCOLOREDIT, EvWin32CtlColor, I32_WPARAM_LPARAM),
+    EV_MESSAGE(WM_CTLCOLORLISTBOX, EvWin32CtlColor, I32_WPARAM_LPARAM),
+    EV_MESSAGE(WM_CTLCOLORBTN, EvWin32CtlColor, I32_WPARAM_LPARAM),
+    EV_MESSAGE(WM_CTLCOLORDLG, EvWin32CtlColor, I32_WPARAM_LPARAM),
+    EV_MESSAGE(WM_CTLCOLORSCROLLBAR, EvWin32CtlColor, I32_WPARAM_LPARAM),
+    EV_MESSAGE(WM_CTLCOLORSTATIC, EvWin32CtlColor, I32_WPARAM_LPARAM),
+    EV_MESSAGE(WM_CREATE, EvCreate, I32_LPARAM), EV_MESSAGE(WM_CLOSE, EvClose, v),
+    EV_MESSAGE(WM_DESTROY, EvDestroy, v), EV_MESSAGE(WM_NCDESTROY, EvNCDestroy, v),
+    EV_MESSAGE(WM_QUERYENDSESSION, EvQueryEndSession, B),
+    EV_MESSAGE(WM_ENDSESSION, EvEndSession, v_B_B),
+    EV_MESSAGE(WM_SYSCOLORCHANGE, EvSysColorChange, v),
+    EV_MESSAGE(WM_INITMENUPOPUP, EvInitMenuPopup, v_U_U_B),
+    EV_MESSAGE(WM_CONTEXTMENU, EvContextMenu, v_U_U_U),
+    EV_MESSAGE(WM_ENTERIDLE, EvEnterIdle, v_U_POINTER),
+    EV_MESSAGE(WM_WINDOWPOSCHANGING, EvWindowPosChanging, v_POINTER),
+    EV_MESSAGE(WM_NCLBUTTONDOWN, EvNCLButtonDown, v_U_POINT),
+    EV_MESSAGE(WM_NCHITTEST, EvNCHitTest, U_POINT), EV_MESSAGE(WM_SETTEXT, EvSetText, v_CCHARPTR),
+    EV_MESSAGE(WM_NCACTIVATE, EvNCActivate, B_B),
+    EV_MESSAGE(WM_NCPAINT, EvNCPaint, v_WPARAM), END_RESPONSE_TABLE;
+
+TWindow::TWindow() : Thunk(nullptr) {}
+
+TWindow::TWindow(TWindow* parent, char const* title, TModule* module) : Thunk(nullptr) {
+  Init(parent, title, module);
+}
+
+TWindow::TWindow(HWND handle, TModule* module) : Thunk(nullptr) {
+  Init(handle, module);
+}
+
+void TWindow::InitCommon(TWindow* parent, TModule* module, bool proxy) {
+  IntFlags = 0;
+  StopRedrawCount = 0;
+  State = StateDeleteUnbound;
+  BkgndBitmap = -1;
+  MouseAction = nullptr;
+  ToolTip = nullptr;
+  Identity = nullptr;
+  Sizer = nullptr;
+  Placement = nullptr;
+  ZOrder = 0;
+  ChildList = nullptr;
+  Flags = 0;
+  TransferBuffer = nullptr;
+  Attr.Menu = nullptr;
+  Attr.Param = nullptr;
+  Attr.AccelTable = nullptr;
+  HAccel = nullptr;
+  Scroller = nullptr;
+  ContextMenu = nullptr;
+  SetupState = 0;
+  FoldButton = nullptr;
+  Parent = parent;
+  Thunk = proxy ? reinterpret_cast<void*>(1) : CreateInstanceThunk(this, &StdWndProc);
+  NextSibling = nullptr;
+  if (parent && !proxy) {
+    parent->AddChild(this);
+  }
+  if (parent) {
+    Application = parent->Application;
+    LocalizedRsc = module ? module : parent->LocalizedRsc;
+    CommonRsc = module ? module : parent->CommonRsc;
+  } else {
+    TUIThreadData* const data = GetUIThreadData();
+    LocalizedRsc = module ? module : ::GetLocalizedRsc();
+    CommonRsc = module ? module : ::GetCommonRsc();
+    Application = data ? data->Application : nullptr;
+  }
+  SetUniqueId();
+}
+
+void TWindow::Init(TWindow* parent, char const* title, TModule* module) {
+  if (Thunk) {
+    return;
+  }
+  Title = nullptr;
+  InitCommon(parent, module, false);
+  SetTitleCopy(title);
+  DefaultProc = nullptr;
+  Handle = nullptr;
+  Flags |= FlagAutoCreate;
+  Attr.Style = WS_CHILD | WS_VISIBLE;
+  Attr.ExStyle = 0;
+  Attr.X = Attr.Y = Attr.W = Attr.H = 0;
+  Attr.Id = 0;
+}
+
+void TWindow::Init(HWND handle, TModule* module) {
+  if (Thunk) {
+    return;
+  }
+  Title = nullptr;
+  Handle = handle;
+  DefaultProc = nullptr;
+  TUIThreadData* const data = GetUIThreadData();
+  TApplication* const app = data ? data->Application : nullptr;
+  InitCommon(ObjectOf(::GetParent(handle), app), module, false);
+  if (!Parent) {
+    Application = app;
+  }
+  SubclassWindowFunction();
+  int const length = GetWindowTextLengthA(handle);
+  if (length > 0) {
+    Title = new char[length + 1];
+    GetWindowTextA(handle, Title, length + 1);
+  }
+  Attr.Style = static_cast<std::uint32_t>(GetWindowLongPtrA(handle, GWL_STYLE));
+  Attr.ExStyle = static_cast<std::uint32_t>(GetWindowLongPtrA(handle, GWL_EXSTYLE));
+  RECT rect{};
+  GetWindowRect(handle, &rect);
+  Attr.X = rect.left;
+  Attr.Y = rect.top;
+  Attr.W = rect.right - rect.left;
+  Attr.H = rect.bottom - rect.top;
+  Attr.Id = GetDlgCtrlID(handle);
+  State |= StateBound;
+  Flags |= FlagAttached;
+  SetUniqueId();
+}
+
+void TWindow::InitAsProxy(HWND handle) {
+  if (Thunk) {
+    return;
+  }
+  Title = nullptr;
+  Handle = handle;
+  TUIThreadData* const data = GetUIThreadData();
+  TApplication* const app = data ? data->Application : nullptr;
+  InitCommon(ObjectOf(::GetParent(handle), app), nullptr, true);
+  if (!Parent) {
+    Application = app;
+  }
+  DefaultProc = nullptr;
+  Attr = TAttr{};
+  State |= StateBound;
+  Flags |= FlagProxy | FlagAttached;
+  SetUniqueId();
+}
+
+TWindow::~TWindow() {
+  if (TUIThreadData* const data = GetUIThreadData()) {
+    for (TDispatchCacheEntry& entry : data->DispatchCache) {
+      if (entry.UniqueId == UniqueId) {
+        entry.Msg = 0;
+      }
+    }
+    if (data->CreationWindow == this) {
+      data->CreationWindow = nullptr;
+    }
+  }
+  // No message may reach the stub once it is freed: an attached handle gets
+  // its previous procedure back, an own handle the system's before it goes.
+  if (Handle && !IsFlagSet(FlagProxy) &&
+      GetWindowLongPtrA(Handle, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(Thunk)) {
+    if (IsFlagSet(FlagAttached)) {
+      SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefaultProc));
+    } else {
+      SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SystemDefWindowProc()));
+      DestroyWindow(Handle);
+    }
+  }
+  while (ChildList) {
+    TWindow* const child = GetFirstChild();
+    RemoveChild(child);
+    child->Parent = nullptr;
+    child->NextSibling = nullptr;
+  }
+  if (Parent) {
+    Parent->RemoveChild(this);
+  }
+  FreeTitle();
+  if (!IsFlagSet(FlagStaticToolTip)) {
+    delete[] ToolTip;
+  }
+  if (Thunk != reinterpret_cast<void*>(1)) {
+    FreeInstanceThunk(Thunk);
+  }
+}
+
+void TWindow::SetUniqueId() {
+  LONG id = InterlockedIncrement(&gUniqueIdCounter);
+  if (id == 0) {
+    // Wrapped: an old window could share the new id, so this thread's cache
+    // can no longer tell windows apart.
+    InterlockedExchange(&gUniqueIdCounter, 1);
+    id = 1;
+    if (TUIThreadData* const data = GetUIThreadData()) {
+      data->DispatchCacheEnabled = false;
+    }
+  }
+  UniqueId = static_cast<std::uint32_t>(id);
+}
+
+void TWindow::SetTitleCopy(char const* title) {
+  FreeTitle();
+  if (IS_INTRESOURCE(title)) {
+    Title = const_cast<char*>(title);
+    return;
+  }
+  std::size_t const length = std::strlen(title);
+  Title = new char[length + 1];
+  std::memcpy(Title, title, length + 1);
+}
+
+void TWindow::FreeTitle() {
+  if (!IS_INTRESOURCE(Title)) {
+    delete[] Title;
+  }
+  Title = nullptr;
+}
+
+// --- Message entry -------------------------------------------------------
+
+LRESULT CALLBACK TWindow::InitWndProc(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return GuardCallback<LRESULT>(NeutralResult(msg), [&]() -> LRESULT {
+    TUIThreadData* const data = GetUIThreadData();
+    TWindow* const window = data ? data->CreationWindow : nullptr;
+    if (window == nullptr) {
+      return SystemDefWindowProc()(handle, msg, wParam, lParam);
+    }
+    window->Handle = handle;
+    window->DefaultProc = SystemDefWindowProc();
+    window->State |= StateBound;
+    data->CreationWindow = nullptr;
+    auto const stub = reinterpret_cast<WNDPROC>(window->Thunk);
+    SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(stub));
+    return stub(handle, msg, wParam, lParam);
+  });
+}
+
+LRESULT CALLBACK TWindow::StdWndProc(HWND object, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return GuardCallback<LRESULT>(NeutralResult(msg), [&]() -> LRESULT {
+    return reinterpret_cast<TWindow*>(object)->ReceiveMessage(msg, wParam, lParam);
+  });
+}
+
+LRESULT TWindow::ReceiveMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Registered messages lie from 0xC000 up: the record is read only for them.
+  if (msg >= 0xC000) {
+    TUIThreadData* const data = GetUIThreadData();
+    if (data && msg == data->WindowPtrMessage &&
+        (lParam == 0 || lParam == reinterpret_cast<LPARAM>(Application))) {
+      return reinterpret_cast<LRESULT>(this);
+    }
+  }
+  return HandleMessage(msg, wParam, lParam);
+}
+
+LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (Application == nullptr) {
+    return WindowProc(msg, wParam, lParam);
+  }
+  if (GetCurrentThreadId() != Application->GetThreadId()) {
+    return 0;
+  }
+  // Restored on every way out, so an exception leaves the outer handler's
+  // event in place.
+  struct TEventScope {
+    TApplication::TCurrentEvent& Event;
+    TApplication::TCurrentEvent const Saved;
+    ~TEventScope() { Event = Saved; }
+  } scope{Application->GetCurrentEvent(), Application->GetCurrentEvent()};
+  scope.Event = TApplication::TCurrentEvent{this, msg, wParam, lParam};
+  return WindowProc(msg, wParam, lParam);
+}
+
+LRESULT TWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+  case kCommandEnableMessage:
+    EvCommandEnable(*reinterpret_cast<TCommandEnabler*>(lParam));
+    return 0;
+  case WM_COMMAND:
+    return EvCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+  case WM_NOTIFY: {
+    static NMHDR zeroed;
+    if (lParam == 0) {
+      zeroed = NMHDR{};
+      return EvNotify(static_cast<UINT>(wParam), zeroed);
+    }
+    return EvNotify(static_cast<UINT>(wParam), *reinterpret_cast<NMHDR*>(lParam));
+  }
+  default:
+    break;
+  }
+  TEventInfo info(msg);
+  TUIThreadData* const data = GetUIThreadData();
+  bool found = false;
+  if (data) {
+    TDispatchCacheEntry& slot = data->DispatchCache[(UniqueId ^ msg) % kDispatchCacheSize];
+    if (data->DispatchCacheEnabled && slot.UniqueId == UniqueId && slot.Msg == msg) {
+      if (slot.Entry) {
+        info.Entry = slot.Entry;
+        info.Object = reinterpret_cast<GENERIC*>(reinterpret_cast<char*>(this) + slot.ObjectOffset);
+        return Dispatch(info, wParam, lParam);
+      }
+    } else {
+      found = Find(info);
+      slot.UniqueId = UniqueId;
+      slot.Msg = msg;
+      slot.Entry = found ? info.Entry : nullptr;
+      slot.ObjectOffset = found ? static_cast<std::int32_t>(reinterpret_cast<char*>(info.Object) -
+                                                            reinterpret_cast<char*>(this))
+                                : 0;
+    }
+  } else {
+    found = Find(info);
+  }
+  if (found) {
+    return Dispatch(info, wParam, lParam);
+  }
+  if (IsFlagSet(FlagMainWindow) && Application) {
+    TEventInfo byId(msg, static_cast<std::uint32_t>(wParam));
+    if (Application->Find(byId)) {
+      return Application->Dispatch(byId, wParam, lParam);
+    }
+    TEventInfo plain(msg);
+    if (Application->Find(plain)) {
+      return Application->Dispatch(plain, wParam, lParam);
+    }
+  }
+  return DefWindowProc(msg, wParam, lParam);
+}
+
+LRESULT TWindow::Dispatch(TEventInfo& info, WPARAM wParam, LPARAM lParam) {
+  return TEventHandler::Dispatch(info, wParam, lParam);
+}
+
+LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // A list box takes -1 as "do your default action".
+  if (msg == WM_VKEYTOITEM) {
+    return -1;
+  }
+  if (DefaultProc == nullptr || Handle == nullptr) {
+    return 0;
+  }
+  if (DefaultProc == SystemDefWindowProc()) {
+    // The system's own procedure needs no CallWindowProc translation.
+    return UvelleCallDefWindowProc(Handle, msg, wParam, lParam);
+  }
+  return UvelleCallWindowProc(DefaultProc, Handle, msg, wParam, lParam);
+}
+
+LRESULT TWindow::DefaultProcessing() {
+  if (Application == nullptr) {
+    return 0;
+  }
+  TApplication::TCurrentEvent const& event = Application->GetCurrentEvent();
+  return DefWindowProc(event.Message, event.Param1, event.Param2);
+}
+
+LRESULT TWindow::EvCommand(UINT, HWND, UINT) {
+  return DefaultProcessing();
+}
+
+LRESULT TWindow::EvNotify(UINT, NMHDR&) {
+  return DefaultProcessing();
+}
+
+void TWindow::EvCommandEnable(TCommandEnabler&) {}
+
+bool TWindow::PreProcessMsg(MSG& msg) {
+  return HAccel != nullptr && TranslateAcceleratorA(Handle, HAccel, &msg) != 0;
+}
+
+void TWindow::OnIdle() {
+  ForEach([](TWindow* child, void*) {
+    if (child->Handle) {
+      child->OnIdle();
+    }
+  });
+}
+
+bool TWindow::HoldFocusHWnd(HWND, HWND) {
+  return false;
+}
+
+bool TWindow::SetDocTitle(char const* text, int index) {
+  return Parent ? Parent->SetDocTitle(text, index) : false;
+}
+
+LRESULT TWindow::ForwardMessage(bool send) {
+  if (Application == nullptr) {
+    return 0;
+  }
+  TApplication::TCurrentEvent const event = Application->GetCurrentEvent();
+  if (send) {
+    return HandleMessage(event.Message, event.Param1, event.Param2);
+  }
+  PostMessageA(Handle, event.Message, event.Param1, event.Param2);
+  return 0;
+}
+
+LRESULT TWindow::ForwardMessage(HWND target, bool send) {
+  if (target == nullptr || Application == nullptr) {
+    return 0;
+  }
+  TApplication::TCurrentEvent const event = Application->GetCurrentEvent();
+  if (send) {
+    return UvelleSendMessage(target, event.Message, event.Param1, event.Param2);
+  }
+  PostMessageA(target, event.Message, event.Param1, event.Param2);
+  return 0;
+}
+
+void TWindow::ChildBroadcastMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  for (HWND child = GetWindow(Handle, GW_CHILD); child != nullptr;) {
+    HWND const next = GetWindow(child, GW_HWNDNEXT);
+    UvelleSendMessage(child, msg, wParam, lParam);
+    child = next;
+  }
+}
+
+LRESULT TWindow::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return UvelleSendMessage(Handle, msg, wParam, lParam);
+}
+
+// --- Binding and lookup --------------------------------------------------
+
+void TWindow::SubclassWindowFunction() {
+  if (Handle && IsOwnProcess(Handle)) {
+    DefaultProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Thunk)));
+  }
+}
+
+void TWindow::SetCreationWindow(TWindow* window) {
+  if (TUIThreadData* const data = GetUIThreadData()) {
+    data->CreationWindow = window;
+  }
+}
+
+TWindow* TWindow::GetCreationWindow() {
+  TUIThreadData* const data = GetUIThreadData();
+  return data ? data->CreationWindow : nullptr;
+}
+
+TWindow* TWindow::GetWindowPtr(HWND handle) const {
+  return ::GetWindowPtr(handle, Application);
+}
+
+TWindow* GetWindowPtr(HWND handle, TApplication const* app) {
+  if (handle == nullptr || !IsOwnProcess(handle)) {
+    return nullptr;
+  }
+  TUIThreadData* const data = GetUIThreadData();
+  if (data == nullptr || data->WindowPtrMessage == 0) {
+    return nullptr;
+  }
+  auto const proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(handle, GWLP_WNDPROC));
+  if (proc == nullptr) {
+    return nullptr;
+  }
+  return reinterpret_cast<TWindow*>(
+      CallWindowProcA(proc, handle, data->WindowPtrMessage, 0, reinterpret_cast<LPARAM>(app)));
+}
+
+unsigned UvelleGetVersion() {
+  return 0x0503;
+}
+
+// --- Children ------------------------------------------------------------
+
+void TWindow::AddChild(TWindow* child) {
+  if (child == nullptr) {
+    return;
+  }
+  if (ChildList == nullptr) {
+    child->NextSibling = child;
+  } else {
+    child->NextSibling = ChildList->NextSibling;
+    ChildList->NextSibling = child;
+  }
+  ChildList = child;
+}
+
+void TWindow::RemoveChild(TWindow* child) {
+  if (ChildList == nullptr || child == nullptr) {
+    return;
+  }
+  TWindow* previous = ChildList;
+  while (previous->NextSibling != child) {
+    previous = previous->NextSibling;
+    if (previous == ChildList) {
+      return;
+    }
+  }
+  if (previous == child) {
+    ChildList = nullptr;
+  } else {
+    if (child == ChildList) {
+      ChildList = previous;
+    }
+    previous->NextSibling = child->NextSibling;
+  }
+}
+
+void TWindow::SetParent(TWindow* parent) {
+  if (parent != Parent) {
+    if (Parent) {
+      Parent->RemoveChild(this);
+    }
+    NextSibling = nullptr;
+    Parent = parent;
+    if (parent) {
+      parent->AddChild(this);
+    }
+  }
+  if (Handle && parent && parent->Handle && ::GetParent(Handle) != parent->Handle) {
+    ::SetParent(Handle, parent->Handle);
+  }
+}
+
+void TWindow::ForEach(TActionFunc action, void* data) {
+  if (ChildList == nullptr) {
+    return;
+  }
+  TWindow* current = ChildList->NextSibling;
+  for (;;) {
+    TWindow* const next = current->NextSibling;
+    bool const wasLast = current == ChildList;
+    action(current, data);
+    if (wasLast || ChildList == nullptr) {
+      return;
+    }
+    current = next;
+  }
+}
+
+void TWindow::ForEach(TActionMemFunc action, void* data) {
+  if (ChildList == nullptr) {
+    return;
+  }
+  TWindow* current = ChildList->NextSibling;
+  for (;;) {
+    TWindow* const next = current->NextSibling;
+    bool const wasLast = current == ChildList;
+    (this->*action)(current, data);
+    if (wasLast || ChildList == nullptr) {
+      return;
+    }
+    current = next;
+  }
+}
+
+TWindow* TWindow::FirstThat(TCondFunc test, void* data) {
+  if (ChildList == nullptr) {
+    return nullptr;
+  }
+  TWindow* current = ChildList->NextSibling;
+  for (;;) {
+    TWindow* const next = current->NextSibling;
+    bool const wasLast = current == ChildList;
+    if (test(current, data)) {
+      return current;
+    }
+    if (wasLast || ChildList == nullptr) {
+      return nullptr;
+    }
+    current = next;
+  }
+}
+
+TWindow* TWindow::FirstThat(TCondMemFunc test, void* data) {
+  if (ChildList == nullptr) {
+    return nullptr;
+  }
+  TWindow* current = ChildList->NextSibling;
+  for (;;) {
+    TWindow* const next = current->NextSibling;
+    bool const wasLast = current == ChildList;
+    if ((this->*test)(current, data)) {
+      return current;
+    }
+    if (wasLast || ChildList == nullptr) {
+      return nullptr;
+    }
+    current = next;
+  }
+}
+
+TWindow* TWindow::Previous() {
+  if (NextSibling == nullptr) {
+    return nullptr;
+  }
+  TWindow* current = NextSibling;
+  while (current->NextSibling != this) {
+    current = current->NextSibling;
+  }
+  return current;
+}
+
+unsigned TWindow::NumChildren() {
+  return static_cast<unsigned>(IndexOf(ChildList) + 1);
+}
+
+int TWindow::IndexOf(TWindow* child) {
+  TUIThreadData* const data = GetUIThreadData();
+  if (child == nullptr || data == nullptr) {
+    return -1;
+  }
+  data->ChildIndexCounter = -1;
+  TWindow* const found = FirstThat(
+      [](TWindow* current, void* wanted) {
+        ++GetUIThreadData()->ChildIndexCounter;
+        return current == wanted;
+      },
+      child);
+  return found ? data->ChildIndexCounter : -1;
+}
+
+TWindow* TWindow::At(int position) {
+  if (position < 0) {
+    return nullptr;
+  }
+  TWindow* current = GetFirstChild();
+  for (int i = 0; current && i < position; ++i) {
+    current = current == ChildList ? nullptr : current->NextSibling;
+  }
+  return current;
+}
+
+TWindow* TWindow::ChildWithId(int id) {
+  return FirstThat(
+      [](TWindow* child, void* wanted) { return child->Attr.Id == *static_cast<int*>(wanted); },
+      &id);
+}
+
+// --- Handlers of this class's table --------------------------------------
+
+LRESULT TWindow::EvCompareItem(unsigned, COMPAREITEMSTRUCT& item) {
+  if (TWindow* const control = ObjectOf(item.hwndItem, Application)) {
+    return control->ForwardMessage(true);
+  }
+  return DefaultProcessing();
+}
+
+void TWindow::EvDeleteItem(unsigned, DELETEITEMSTRUCT& item) {
+  TWindow* const control = item.hwndItem != Handle ? ObjectOf(item.hwndItem, Application) : nullptr;
+  if (control) {
+    control->ForwardMessage(true);
+  } else {
+    DefaultProcessing();
+  }
+}
+
+void TWindow::EvDrawItem(unsigned, DRAWITEMSTRUCT& item) {
+  if (item.CtlType == ODT_MENU) {
+    if (item.itemData != 0) {
+      auto* const menu = reinterpret_cast<TMenu*>(item.itemData);
+      // Item data of a menu that the framework did not make is dropped.
+      if (IsBadReadPtr(menu, 9)) {
+        return;
+      }
+      menu->DrawItem(item);
+    }
+    DefaultProcessing();
+    return;
+  }
+  TWindow* const control = item.hwndItem != Handle ? ObjectOf(item.hwndItem, Application) : nullptr;
+  if (control) {
+    control->ForwardMessage(true);
+  } else {
+    DefaultProcessing();
+  }
+}
+
+void TWindow::EvMeasureItem(unsigned ctrlId, MEASUREITEMSTRUCT& item) {
+  if (item.CtlType == ODT_MENU || ctrlId == 0) {
+    DefaultProcessing();
+    return;
+  }
+  // The control's handle may not be bound yet: it is then the window being
+  // created, or a child object that carries the id.
+  TWindow* target = ObjectOf(GetDlgItem(Handle, static_cast<int>(ctrlId)), Application);
+  if (target == nullptr) {
+    TWindow* const creating = GetCreationWindow();
+    if (creating == this) {
+      DefaultProcessing();
+      return;
+    }
+    target = creating ? creating : ChildWithId(static_cast<int>(ctrlId));
+  }
+  if (target == nullptr) {
+    DefaultProcessing();
+    return;
+  }
+  if (target->Handle == nullptr) {
+    target->HandleMessage(WM_MEASUREITEM, ctrlId, reinterpret_cast<LPARAM>(&item));
+  } else {
+    UvelleSendMessage(target->Handle, WM_MEASUREITEM, ctrlId, reinterpret_cast<LPARAM>(&item));
+  }
+}
+
+void TWindow::EvKillFocus(HWND gaining) {
+  if (Handle) {
+    for (TWindow* holder = Parent; holder; holder = holder->Parent) {
+      if (holder->HoldFocusHWnd(Handle, gaining)) {
+        break;
+      }
+    }
+  }
+  DefaultProcessing();
+}
+
+void TWindow::EvChildInvalid(HWND child) {
+  UvelleSendMessage(child, kChildInvalidMessage, 0, 0);
+}
+
+// Until the window's binding ends with the handle, later messages would find
+// a handle that no longer exists.
+void TWindow::EvNCDestroy() {
+  DefaultProcessing();
+  Handle = nullptr;
+  State &= ~StateBound;
+}
+
+// Entries whose behaviour other parts of the window core give: the system's
+// behaviour until then.
+bool TWindow::EvSetCursor(HWND, unsigned, unsigned) {
+  return DefaultProcessing() != 0;
+}
+void TWindow::EvCaptureChanged(HWND) {
+  DefaultProcessing();
+}
+void TWindow::EvMouseMove(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvMouseLeave() {
+  DefaultProcessing();
+}
+void TWindow::EvLButtonDown(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvLButtonUp(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvLButtonDblClk(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvRButtonDown(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvRButtonUp(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvRButtonDblClk(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvMButtonDown(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvMButtonUp(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvMButtonDblClk(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvEnterSizeMove() {
+  DefaultProcessing();
+}
+void TWindow::EvExitSizeMove() {
+  DefaultProcessing();
+}
+void TWindow::EvSize(unsigned, TSize&) {
+  DefaultProcessing();
+}
+void TWindow::EvMove(TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvVScroll(unsigned, unsigned, HWND) {
+  DefaultProcessing();
+}
+void TWindow::EvHScroll(unsigned, unsigned, HWND) {
+  DefaultProcessing();
+}
+bool TWindow::EvEraseBkgnd(HDC) {
+  return DefaultProcessing() != 0;
+}
+HBRUSH TWindow::EvCtlColor(HDC, unsigned, unsigned) {
+  return reinterpret_cast<HBRUSH>(DefaultProcessing());
+}
+void TWindow::EvPaint() {
+  DefaultProcessing();
+}
+HBRUSH TWindow::EvWin32CtlColor(HDC, HWND) {
+  return reinterpret_cast<HBRUSH>(DefaultProcessing());
+}
+LRESULT TWindow::EvCreate(CREATESTRUCT&) {
+  return DefaultProcessing();
+}
+void TWindow::EvClose() {
+  DefaultProcessing();
+}
+void TWindow::EvDestroy() {
+  DefaultProcessing();
+}
+bool TWindow::EvQueryEndSession() {
+  return DefaultProcessing() != 0;
+}
+void TWindow::EvEndSession(bool, bool) {
+  DefaultProcessing();
+}
+void TWindow::EvSysColorChange() {
+  DefaultProcessing();
+}
+void TWindow::EvInitMenuPopup(HMENU, unsigned, bool) {
+  DefaultProcessing();
+}
+void TWindow::EvContextMenu(HWND, unsigned, unsigned) {
+  DefaultProcessing();
+}
+void TWindow::EvEnterIdle(unsigned, HWND) {
+  DefaultProcessing();
+}
+void TWindow::EvWindowPosChanging(WINDOWPOS&) {
+  DefaultProcessing();
+}
+void TWindow::EvNCLButtonDown(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+unsigned TWindow::EvNCHitTest(TPoint&) {
+  return static_cast<unsigned>(DefaultProcessing());
+}
+void TWindow::EvSetText(char const*) {
+  DefaultProcessing();
+}
+bool TWindow::EvNCActivate(bool) {
+  return DefaultProcessing() != 0;
+}
+void TWindow::EvNCPaint(HRGN) {
+  DefaultProcessing();
+}
+
+// --- Default handlers for derived classes' tables -----------------------
+
+void TWindow::EvActivate(unsigned, bool, HWND) {
+  DefaultProcessing();
+}
+void TWindow::EvActivateApp(bool, HANDLE) {
+  DefaultProcessing();
+}
+void TWindow::EvAskCBFormatName(unsigned, char*) {
+  DefaultProcessing();
+}
+void TWindow::EvCancelMode() {
+  DefaultProcessing();
+}
+void TWindow::EvChangeCBChain(HWND, HWND) {
+  DefaultProcessing();
+}
+void TWindow::EvChar(unsigned, unsigned, unsigned) {
+  DefaultProcessing();
+}
+LRESULT TWindow::EvCharToItem(unsigned, HWND, unsigned) {
+  return DefaultProcessing();
+}
+void TWindow::EvCommNotify(unsigned, unsigned) {
+  DefaultProcessing();
+}
+void TWindow::EvCompacting(unsigned) {
+  DefaultProcessing();
+}
+bool TWindow::EvCopyData(HWND, COPYDATASTRUCT*) {
+  return DefaultProcessing() != 0;
+}
+void TWindow::EvDeadChar(unsigned, unsigned, unsigned) {
+  DefaultProcessing();
+}
+void TWindow::EvDestroyClipboard() {
+  DefaultProcessing();
+}
+void TWindow::EvDevModeChange(char const*) {
+  DefaultProcessing();
+}
+void TWindow::EvDrawClipboard() {
+  DefaultProcessing();
+}
+void TWindow::EvDropFiles(HDROP) {
+  DefaultProcessing();
+}
+void TWindow::EvEnable(bool) {
+  DefaultProcessing();
+}
+void TWindow::EvFontChange() {
+  DefaultProcessing();
+}
+LRESULT TWindow::EvGetDlgCode(MSG*) {
+  return DefaultProcessing();
+}
+HFONT TWindow::EvGetFont() {
+  return reinterpret_cast<HFONT>(DefaultProcessing());
+}
+void TWindow::EvGetMinMaxInfo(MINMAXINFO&) {
+  DefaultProcessing();
+}
+void TWindow::EvGetText(unsigned, char*) {
+  DefaultProcessing();
+}
+LRESULT TWindow::EvGetTextLength() {
+  return DefaultProcessing();
+}
+void TWindow::EvHotKey(int) {
+  DefaultProcessing();
+}
+void TWindow::EvHScrollClipboard(HWND, unsigned, unsigned) {
+  DefaultProcessing();
+}
+bool TWindow::EvIconEraseBkgnd(HDC) {
+  return DefaultProcessing() != 0;
+}
+void TWindow::EvInitMenu(HMENU) {
+  DefaultProcessing();
+}
+void TWindow::EvInputFocus(bool) {
+  DefaultProcessing();
+}
+void TWindow::EvKeyDown(unsigned, unsigned, unsigned) {
+  DefaultProcessing();
+}
+void TWindow::EvKeyUp(unsigned, unsigned, unsigned) {
+  DefaultProcessing();
+}
+LRESULT TWindow::EvMenuChar(unsigned, unsigned, HMENU) {
+  return DefaultProcessing();
+}
+void TWindow::EvMenuSelect(unsigned, unsigned, HMENU) {
+  DefaultProcessing();
+}
+LRESULT TWindow::EvMouseActivate(HWND, unsigned, unsigned) {
+  return DefaultProcessing();
+}
+LRESULT TWindow::EvNCCalcSize(bool, NCCALCSIZE_PARAMS&) {
+  return DefaultProcessing();
+}
+bool TWindow::EvNCCreate(CREATESTRUCT&) {
+  return DefaultProcessing() != 0;
+}
+void TWindow::EvNCLButtonDblClk(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvNCLButtonUp(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvNCMButtonDblClk(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvNCMButtonDown(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvNCMButtonUp(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvNCMouseMove(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvNCRButtonDblClk(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvNCRButtonDown(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvNCRButtonUp(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvNextDlgCtl(WPARAM, bool) {
+  DefaultProcessing();
+}
+void TWindow::EvOtherWindowCreated(HWND) {
+  DefaultProcessing();
+}
+void TWindow::EvOtherWindowDestroyed(HWND) {
+  DefaultProcessing();
+}
+void TWindow::EvPaintClipboard(HWND, HANDLE) {
+  DefaultProcessing();
+}
+void TWindow::EvPaintIcon() {
+  DefaultProcessing();
+}
+void TWindow::EvPaletteChanged(HWND) {
+  DefaultProcessing();
+}
+void TWindow::EvPaletteIsChanging(HWND) {
+  DefaultProcessing();
+}
+void TWindow::EvParentNotify(unsigned, LPARAM, unsigned) {
+  DefaultProcessing();
+}
+LRESULT TWindow::EvPower(unsigned) {
+  return DefaultProcessing();
+}
+HICON TWindow::EvQueryDragIcon() {
+  return reinterpret_cast<HICON>(DefaultProcessing());
+}
+bool TWindow::EvQueryNewPalette() {
+  return DefaultProcessing() != 0;
+}
+bool TWindow::EvQueryOpen() {
+  return DefaultProcessing() != 0;
+}
+void TWindow::EvQueueSync() {
+  DefaultProcessing();
+}
+void TWindow::EvRenderAllFormats() {
+  DefaultProcessing();
+}
+void TWindow::EvRenderFormat(unsigned) {
+  DefaultProcessing();
+}
+void TWindow::EvSetFocus(HWND) {
+  DefaultProcessing();
+}
+void TWindow::EvSetFont(HFONT, bool) {
+  DefaultProcessing();
+}
+void TWindow::EvSetRedraw(bool) {
+  DefaultProcessing();
+}
+void TWindow::EvShowWindow(bool, unsigned) {
+  DefaultProcessing();
+}
+void TWindow::EvSizeClipboard(HWND, HANDLE) {
+  DefaultProcessing();
+}
+void TWindow::EvSpoolerStatus(unsigned, unsigned) {
+  DefaultProcessing();
+}
+void TWindow::EvSysChar(unsigned, unsigned, unsigned) {
+  DefaultProcessing();
+}
+void TWindow::EvSysCommand(unsigned, TPoint&) {
+  DefaultProcessing();
+}
+void TWindow::EvSysDeadChar(unsigned, unsigned, unsigned) {
+  DefaultProcessing();
+}
+void TWindow::EvSysKeyDown(unsigned, unsigned, unsigned) {
+  DefaultProcessing();
+}
+void TWindow::EvSysKeyUp(unsigned, unsigned, unsigned) {
+  DefaultProcessing();
+}
+void TWindow::EvSystemError(unsigned) {
+  DefaultProcessing();
+}
+void TWindow::EvTimeChange() {
+  DefaultProcessing();
+}
+LRESULT TWindow::EvVKeyToItem(unsigned, HWND, unsigned) {
+  return DefaultProcessing();
+}
+void TWindow::EvVScrollClipboard(HWND, unsigned, unsigned) {
+  DefaultProcessing();
+}
+void TWindow::EvWindowPosChanged(WINDOWPOS const&) {
+  DefaultProcessing();
+}
+void TWindow::EvWinIniChange(char const*) {
+  DefaultProcessing();
+}
+bool TWindow::EvMouseWheel(unsigned, int, TPoint&) {
+  DefaultProcessing();
+  return true;
+}

@@ -1,0 +1,19 @@
+// The one function through which the library shows its message boxes. Tests
+// replace it to answer or record a box instead of waiting for a person.
+#ifndef FRAMEWORK_WINDOW_UVELLEMESSAGEBOX_H
+#define FRAMEWORK_WINDOW_UVELLEMESSAGEBOX_H
+
+#include "framework/UvelleApi.h"
+
+#include <windows.h>
+
+using TUvelleMessageBoxFunction = int (*)(HWND owner, char const* text, char const* caption,
+                                          unsigned type);
+
+// Shows the box through the installed function (the system's MessageBoxA
+// unless replaced) and answers its result.
+UVELLE_API int UvelleMessageBox(HWND owner, char const* text, char const* caption, unsigned type);
+// Installs a function (null restores the system's) and answers the previous one.
+UVELLE_API TUvelleMessageBoxFunction SetUvelleMessageBoxFunction(TUvelleMessageBoxFunction fn);
+
+#endif

@@ -1,0 +1,85 @@
+#include "framework/window/TUIThreadData.h"
+#include "foundation/system/TModule.h"
+#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/window/tests/UvelleTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+TEST(TUIThreadDataTest, LoadingThreadHasARecordWithItsInitialValuesOtherThreadsNone) {
+  TUIThreadData* const data = GetUIThreadData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data, GetMainThreadData());
+  EXPECT_EQ(GetMainThreadId(), GetCurrentThreadId());
+  EXPECT_EQ(data->BackupMode, 4);
+  EXPECT_EQ(data->TreeNodeTextSize, 260);
+  EXPECT_TRUE(data->DispatchCacheEnabled);
+  TUIThreadData* other = data;
+  std::thread([&] { other = GetUIThreadData(); }).join();
+  EXPECT_EQ(other, nullptr);
+}
+
+TEST(TUIThreadDataTest, DefaultModuleIsTheProgramNotTheLibrary) {
+  EXPECT_EQ(GetDefModule()->GetHandle(), GetModuleHandleA(nullptr));
+  EXPECT_NE(GetDefModule()->GetHandle(), GetUvelleModule()->GetHandle());
+}
+
+TEST(TUIThreadDataTest, PointArrayZeroIsTheFirstEveryOtherValueTheSecond) {
+  EXPECT_NE(&GetThreadPointArray(0), &GetThreadPointArray(5));
+  EXPECT_EQ(&GetThreadPointArray(1), &GetThreadPointArray(5));
+  EXPECT_EQ(&GetThreadPointArray(-1), &GetThreadPointArray(1));
+  EXPECT_NE(&GetThreadIntArray(0), &GetThreadIntArray(1));
+}
+
+class TCountedModule : public TModule {
+public:
+  explicit TCountedModule(int& deleted)
+      : TModule("counted", GetModuleHandleA(nullptr)), m_deleted(deleted) {}
+  ~TCountedModule() override { ++m_deleted; }
+
+private:
+  int& m_deleted;
+};
+
+TEST(TUIThreadDataTest, ApplicationDeletesOnlyTheResourceModulesItOwns) {
+  int ownedDeleted = 0;
+  int lentDeleted = 0;
+  TCountedModule lent(lentDeleted);
+  {
+    TApplication app("owner");
+    SetCommonRsc(new TCountedModule(ownedDeleted), true);
+    SetLocalizedRsc(&lent, false);
+    EXPECT_EQ(GetUIThreadData()->Application, &app);
+  }
+  UvelleTest::RestoreApp();
+  EXPECT_EQ(ownedDeleted, 1);
+  EXPECT_EQ(lentDeleted, 0);
+  EXPECT_EQ(GetCommonRsc(), nullptr);
+  EXPECT_EQ(GetLocalizedRsc(), nullptr);
+}
+
+TEST(TUIThreadDataTest, EarlyStartUpRegistersTheWindowPointerMessageWithTheWholeHandle) {
+  std::ostringstream name;
+  name << "QzGetWindowPtr(" << std::uppercase << std::hex
+       << reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)) << ")";
+  EXPECT_EQ(GetUIThreadData()->WindowPtrMessage, RegisterWindowMessageA(name.str().c_str()));
+
+  TEarlyInitInfo info;
+  EXPECT_TRUE(info.SlipCloseBox);
+  info.NoMdiTabs = true;
+  info.SlipCloseBox = false;
+  EXPECT_TRUE(VeryFirstInit(&info));
+  EXPECT_TRUE(GetUIThreadData()->NoMdiTabs);
+  EXPECT_FALSE(GetUIThreadData()->SlipCloseBox);
+  EXPECT_EQ(GetUIThreadData()->EarlyInitInfo, &info);
+  EXPECT_EQ(GetEarlyInitInfo(), &info);
+  EXPECT_TRUE(VeryFirstInit(nullptr));
+  EXPECT_EQ(GetUIThreadData()->EarlyInitInfo, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+#include "framework/window/tests/UvelleTestEnvironment.h"
+
+#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/window/CallbackGuard.h"
+
+#include <gtest/gtest.h>
+
+namespace UvelleTest {
+namespace {
+
+TApplication* gApp = nullptr;
+
+class TEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    ASSERT_TRUE(VeryFirstInit(nullptr));
+    gApp = new TApplication("UvelleTests");
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &TWindow::InitWndProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<char const*>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = kWindowClass;
+    ASSERT_NE(RegisterClassA(&wc), 0);
+  }
+  void TearDown() override {
+    delete gApp;
+    gApp = nullptr;
+  }
+};
+
+::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
+
+} // namespace
+
+TApplication& App() {
+  return *gApp;
+}
+
+HWND CreateBound(TWindow& window, char const* title, HWND parent, int id) {
+  TWindow::SetCreationWindow(&window);
+  DWORD const style = parent ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW;
+  HWND const handle = UvelleCreateWindowEx(0, kWindowClass, title, style, 10, 10, 200, 150, parent,
+                                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                           GetModuleHandleA(nullptr), nullptr);
+  TWindow::SetCreationWindow(nullptr);
+  return handle;
+}
+
+void RestoreApp() {
+  GetUIThreadData()->Application = gApp;
+  gModule = gApp;
+}
+
+} // namespace UvelleTest

@@ -1,0 +1,29 @@
+// What every test of the framework finds in place: the early start-up done
+// (the window-pointer message registered), one application object, and a
+// framework window class whose class procedure binds new handles.
+#ifndef FRAMEWORK_WINDOW_TESTS_UVELLETESTENVIRONMENT_H
+#define FRAMEWORK_WINDOW_TESTS_UVELLETESTENVIRONMENT_H
+
+#include <windows.h>
+
+#include "framework/window/TApplication.h"
+#include "framework/window/TWindow.h"
+
+namespace UvelleTest {
+
+// The framework window class of the tests ("UvelleTestWindow").
+constexpr char kWindowClass[] = "UvelleTestWindow";
+
+TApplication& App();
+
+// Binds the object to a new top-level (or child) handle of the test class the
+// way the framework's creation does: creation window set, then the system call.
+HWND CreateBound(TWindow& window, char const* title = "test", HWND parent = nullptr, int id = 0);
+
+// Puts the environment's application back in the thread's record after a
+// test made and destroyed one of its own.
+void RestoreApp();
+
+} // namespace UvelleTest
+
+#endif
