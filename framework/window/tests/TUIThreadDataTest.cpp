@@ -1,5 +1,6 @@
 #include "framework/window/TUIThreadData.h"
 #include "foundation/system/TModule.h"
+#include "foundation/text/LocalizedStrings.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
@@ -80,6 +81,36 @@ TEST(TUIThreadDataTest, EarlyStartUpRegistersTheWindowPointerMessageWithTheWhole
   EXPECT_EQ(GetEarlyInitInfo(), &info);
   EXPECT_TRUE(VeryFirstInit(nullptr));
   EXPECT_EQ(GetUIThreadData()->EarlyInitInfo, nullptr);
+}
+
+// The library itself stands in for the program's resource libraries: it lies
+// in the program's folder.
+TEST(TUIThreadDataTest, EarlyStartUpLoadsTheResourceLibrariesAndFallsBackToTheDefaultEntry) {
+  int const system = static_cast<int>(GetSystemDefaultLCID() & 0x3FF);
+  TLanguageFile const table[] = {
+      {system == 12 ? 7 : 12, "first.dll"}, {system, "missing.dll"}, {0, "Uvelle.dll"}};
+  TEarlyInitInfo info;
+  info.CommonResourceDll = "Uvelle.dll";
+  info.ResourceDlls = table;
+  ASSERT_TRUE(VeryFirstInit(&info));
+  HINSTANCE const uvelle = GetUvelleModule()->GetHandle();
+  ASSERT_NE(GetCommonRsc(), nullptr);
+  EXPECT_EQ(GetCommonRsc()->GetHandle(), uvelle);
+  EXPECT_EQ(GetGlobalCommonRsc(), GetCommonRsc());
+  ASSERT_NE(GetLocalizedRsc(), nullptr);
+  EXPECT_EQ(GetLocalizedRsc()->GetHandle(), uvelle);
+  EXPECT_EQ(GetGlobalLocalizedRsc(), GetLocalizedRsc());
+  // The chosen library was missing: the first entry's language, the default file.
+  EXPECT_EQ(GetUIThreadData()->LanguageId, table[0].Language);
+
+  NotifyLocalizedStringDll(nullptr);
+  delete GetCommonRsc();
+  delete GetLocalizedRsc();
+  SetCommonRsc(nullptr, false);
+  SetLocalizedRsc(nullptr, false);
+  SetGlobalCommonRsc(nullptr);
+  SetGlobalLocalizedRsc(nullptr);
+  EXPECT_TRUE(VeryFirstInit(nullptr));
 }
 
 } // namespace

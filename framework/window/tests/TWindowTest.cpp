@@ -1,4 +1,5 @@
 #include "framework/window/TWindow.h"
+#include "framework/menus/TMenu.h"
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TXUvelle.h"
@@ -374,6 +375,97 @@ TEST_F(TWindowTest, SetParentNullDetachesTheObjectButNotTheHandle) {
   EXPECT_EQ(parent.NumChildren(), 0u);
   EXPECT_EQ(child.GetParentO(), nullptr);
   EXPECT_EQ(GetParent(childHandle), parentHandle);
+}
+
+} // namespace
+
+namespace {
+
+// A window that holds the focus for its children and counts the questions.
+class THolder : public TTestWindow {
+public:
+  bool HoldFocusHWnd(HWND losing, HWND gaining) override {
+    Losing = losing;
+    Gaining = gaining;
+    ++Asked;
+    return Hold;
+  }
+  bool Hold = true;
+  int Asked = 0;
+  HWND Losing = nullptr;
+  HWND Gaining = nullptr;
+};
+
+TEST_F(TWindowTest, KillFocusAsksTheAncestorsUpToTheFirstThatHoldsIt) {
+  THolder top;
+  HWND const topHandle = CreateBound(top);
+  THolder middle;
+  middle.SetParent(&top);
+  HWND const middleHandle = CreateBound(middle, "middle", topHandle, 1);
+  TTestWindow child(1, &middle);
+  HWND const childHandle = CreateBound(child, "child", middleHandle, 2);
+  SendMessageA(childHandle, WM_KILLFOCUS, reinterpret_cast<WPARAM>(topHandle), 0);
+  EXPECT_EQ(middle.Asked, 1);
+  EXPECT_EQ(middle.Losing, childHandle);
+  EXPECT_EQ(middle.Gaining, topHandle);
+  EXPECT_EQ(top.Asked, 0);
+  middle.Hold = false;
+  SendMessageA(childHandle, WM_KILLFOCUS, 0, 0);
+  EXPECT_EQ(middle.Asked, 2);
+  EXPECT_EQ(top.Asked, 1);
+}
+
+class TDrawnMenu : public TPopupMenu {
+public:
+  void DrawItem(DRAWITEMSTRUCT& item) override { Drawn = item.itemID; }
+  UINT Drawn = 0;
+};
+
+TEST_F(TWindowTest, OwnerDrawnMenuItemIsDrawnByItsMenuAndForeignItemDataIsDropped) {
+  TTestWindow window;
+  HWND const handle = CreateBound(window);
+  TDrawnMenu menu;
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_MENU;
+  item.itemID = 501;
+  item.itemData = reinterpret_cast<ULONG_PTR>(&menu);
+  SendMessageA(handle, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(menu.Drawn, 501u);
+  item.itemData = 0x10; // not readable: no menu of ours
+  SendMessageA(handle, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_TRUE(IsWindow(handle));
+}
+
+// The control's object answers the comparison its parent receives.
+class TComparingControl : public TWindow {
+public:
+  explicit TComparingControl(TWindow* parent) : TWindow(parent) {}
+
+protected:
+  LRESULT EvCompareItem(unsigned, COMPAREITEMSTRUCT& item) {
+    return item.itemData1 < item.itemData2 ? -1 : 1;
+  }
+  DECLARE_RESPONSE_TABLE(TComparingControl);
+};
+
+DEFINE_RESPONSE_TABLE1(TComparingControl, TWindow)
+EV_MESSAGE(WM_COMPAREITEM, EvCompareItem, I32_WPARAM_LPARAM), END_RESPONSE_TABLE;
+
+TEST_F(TWindowTest, CompareItemGoesToTheControlsObject) {
+  TTestWindow parent;
+  HWND const parentHandle = CreateBound(parent);
+  TComparingControl control(&parent);
+  HWND const controlHandle = CreateBound(control, "list", parentHandle, 4);
+  COMPAREITEMSTRUCT item{};
+  item.CtlType = ODT_LISTBOX;
+  item.CtlID = 4;
+  item.hwndItem = controlHandle;
+  item.itemData1 = 1;
+  item.itemData2 = 2;
+  EXPECT_EQ(SendMessageA(parentHandle, WM_COMPAREITEM, 4, reinterpret_cast<LPARAM>(&item)), -1);
+  item.itemData1 = 3;
+  EXPECT_EQ(SendMessageA(parentHandle, WM_COMPAREITEM, 4, reinterpret_cast<LPARAM>(&item)), 1);
+  EXPECT_EQ(UvelleGetVersion(), 0x0503u);
 }
 
 } // namespace
