@@ -469,3 +469,82 @@ TEST_F(TWindowTest, CompareItemGoesToTheControlsObject) {
 }
 
 } // namespace
+
+namespace {
+
+// Counts the messages and idle passes it gets.
+class TCounter : public TWindow {
+public:
+  explicit TCounter(TWindow* parent) : TWindow(parent) {}
+  void OnIdle() override { ++Idles; }
+  int Idles = 0;
+  int Pings = 0;
+
+protected:
+  LRESULT EvPing() { return ++Pings; }
+  DECLARE_RESPONSE_TABLE(TCounter);
+};
+
+DEFINE_RESPONSE_TABLE1(TCounter, TWindow)
+EV_MESSAGE(kHandled, EvPing, U), END_RESPONSE_TABLE;
+
+TEST_F(TWindowTest, BroadcastForwardAndIdleReachTheChildren) {
+  TTestWindow parent;
+  HWND const parentHandle = CreateBound(parent);
+  TCounter bound(&parent);
+  CreateBound(bound, "bound", parentHandle, 1);
+  TCounter unbound(&parent);
+  parent.ChildBroadcastMessage(kHandled, 0, 0);
+  EXPECT_EQ(bound.Pings, 1);
+  parent.OnIdle();
+  EXPECT_EQ(bound.Idles, 1);
+  EXPECT_EQ(unbound.Idles, 0);
+  MSG msg{parentHandle, WM_KEYDOWN, VK_F1, 0, 0, {0, 0}};
+  EXPECT_FALSE(parent.PreProcessMsg(msg));
+}
+
+// Handles kHandled by passing the current event on to its target window.
+class TForwarder : public TWindow {
+public:
+  TForwarder() : TWindow(static_cast<TWindow*>(nullptr)) {}
+  HWND Target = nullptr;
+
+protected:
+  LRESULT EvForward() { return ForwardMessage(Target, true); }
+  DECLARE_RESPONSE_TABLE(TForwarder);
+};
+
+DEFINE_RESPONSE_TABLE1(TForwarder, TWindow)
+EV_MESSAGE(kHandled, EvForward, U), END_RESPONSE_TABLE;
+
+TEST_F(TWindowTest, ForwardMessageSendsTheCurrentEventToTheTarget) {
+  TTestWindow target(64);
+  TForwarder forwarder;
+  forwarder.Target = CreateBound(target);
+  HWND const handle = CreateBound(forwarder);
+  EXPECT_EQ(SendMessageA(handle, kHandled, 0, 0), 64);
+  forwarder.Target = nullptr;
+  EXPECT_EQ(SendMessageA(handle, kHandled, 0, 0), 0);
+}
+
+TEST_F(TWindowTest, ProxyHasNoStubAndJoinsNoChildList) {
+  TTestWindow parent;
+  HWND const parentHandle = CreateBound(parent);
+  HWND const button = CreateWindowExA(0, "BUTTON", "b", WS_CHILD, 0, 0, 10, 10, parentHandle,
+                                      nullptr, GetModuleHandleA(nullptr), nullptr);
+  LONG_PTR const procedure = GetWindowLongPtrA(button, GWLP_WNDPROC);
+  {
+    class TProxy : public TWindow {
+    public:
+      explicit TProxy(HWND handle) { InitAsProxy(handle); }
+    } proxy(button);
+    EXPECT_EQ(proxy.GetThunk(), reinterpret_cast<void*>(1));
+    EXPECT_TRUE(proxy.IsFlagSet(TWindow::FlagProxy | TWindow::FlagAttached));
+    EXPECT_EQ(proxy.GetParentO(), &parent);
+    EXPECT_EQ(parent.NumChildren(), 0u);
+    EXPECT_EQ(GetWindowLongPtrA(button, GWLP_WNDPROC), procedure);
+  }
+  EXPECT_TRUE(IsWindow(button));
+}
+
+} // namespace
