@@ -166,18 +166,20 @@ TEST_F(TWindowTest, UnhandledMessageSentTwiceSearchesTheTablesOnce) {
 }
 
 TEST_F(TWindowTest, TwoWindowsSharingACacheSlotBothWork) {
-  // Find two windows whose (unique id XOR message) fall into one slot.
+  // Two of any 32 windows share one of the 31 slots for the same message.
   std::vector<std::unique_ptr<TCountingWindow>> windows;
   TCountingWindow* first = nullptr;
   TCountingWindow* second = nullptr;
-  for (int i = 0; i < 100 && second == nullptr; ++i) {
+  auto const slotOf = [](TWindow const& w) {
+    return (w.GetUniqueId() ^ kHandled) % kDispatchCacheSize;
+  };
+  for (int i = 0; i <= kDispatchCacheSize && second == nullptr; ++i) {
     windows.push_back(std::make_unique<TCountingWindow>(100 + i));
-    TCountingWindow* const w = windows.back().get();
-    if (first == nullptr) {
-      first = w;
-    } else if ((w->GetUniqueId() ^ kHandled) % kDispatchCacheSize ==
-               (first->GetUniqueId() ^ kHandled) % kDispatchCacheSize) {
-      second = w;
+    for (std::size_t j = 0; j + 1 < windows.size() && second == nullptr; ++j) {
+      if (slotOf(*windows[j]) == slotOf(*windows.back())) {
+        first = windows[j].get();
+        second = windows.back().get();
+      }
     }
   }
   ASSERT_NE(second, nullptr);
@@ -278,7 +280,7 @@ TEST_F(TWindowTest, WindowPtrOfAFrameworkWindowOfAnotherProcessIsNull) {
   ASSERT_TRUE(CreateProcessA(peer.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              nullptr, &startup, &process));
   HWND found = nullptr;
-  for (int i = 0; i < 300 && found == nullptr; ++i) {
+  for (int i = 0; i < 1500 && found == nullptr; ++i) {
     found = FindWindowA("UvellePeerWindow", title.c_str());
     if (found == nullptr) {
       Sleep(20);
