@@ -1,6 +1,7 @@
 #include "foundation/core/TArrayBase.h"
 
 #include "foundation/core/CollectionState.h"
+#include "foundation/core/TContainerWalk.h"
 #include "foundation/core/TObject.h"
 #include "foundation/persistence/TTaggedStream.h"
 
@@ -185,6 +186,7 @@ TObject* TArrayBase::Replace(TObject* obj, int at, bool deleteOld) {
   if (old == obj) {
     return obj;
   }
+  Leaving(at, 1);
   *SlotPtr(at) = obj;
   if (deleteOld) {
     DeleteObject(old);
@@ -197,11 +199,16 @@ void TArrayBase::MoveAt(int from, int to) {
     return;
   }
   TObject* obj = *SlotPtr(from);
+  // A move: the element stays for the running walks.
+  TContainerWalk* const walks = Walks();
+  Walks() = nullptr;
   CutSlots(from, 1);
+  Walks() = walks;
   InsertSlot(&obj, to);
 }
 
 void TArrayBase::Clear() {
+  Leaving(0, m_count);
   if (ShouldDeleteElements()) {
     while (m_count > 0) {
       TObject* obj = *SlotPtr(m_count - 1);
@@ -213,6 +220,7 @@ void TArrayBase::Clear() {
 }
 
 void TArrayBase::DeleteAll(bool freeMemory) {
+  Leaving(0, m_count);
   while (m_count > 0) {
     TObject* obj = *SlotPtr(m_count - 1);
     --m_count;
@@ -358,8 +366,29 @@ TObject* TArrayBase::LinearFindEqualOrGreater(TObject const& key, int* index) co
 }
 
 void TArrayBase::ForEach(void (*fn)(TObject&, void*), void* data) {
+  TContainerWalk walk(Walks());
   for (int i = 0; i < m_count; ++i) {
-    fn(**SlotPtr(i), data);
+    walk.Hold(*SlotPtr(i));
+  }
+  while (void* obj = walk.Next()) {
+    fn(*static_cast<TObject*>(obj), data);
+  }
+}
+
+void TArrayBase::SlotsLeaving(int at, int count) {
+  if (at == 0 && count >= m_count) {
+    TContainerWalk::ForgetAll(Walks());
+    return;
+  }
+  for (int i = at; i < at + count; ++i) {
+    TObject* const obj = *SlotPtr(i);
+    bool heldElsewhere = false;
+    for (int j = 0; j < m_count && !heldElsewhere; ++j) {
+      heldElsewhere = (j < at || j >= at + count) && *SlotPtr(j) == obj;
+    }
+    if (!heldElsewhere) {
+      TContainerWalk::Forget(Walks(), obj);
+    }
   }
 }
 

@@ -79,7 +79,12 @@ public:
   TObject* LinearFindClosestGreater(TObject const& key, int* index = nullptr) const;
   TObject* LinearFindEqualOrGreater(TObject const& key, int* index = nullptr) const;
 
+  // Visits the elements the array holds when the walk starts, in that order.
+  // fn may add, remove, delete or move elements: each is visited once unless
+  // it leaves the array before its turn (an object held twice leaves when its
+  // last place goes), and elements added meanwhile are not visited.
   void ForEach(void (*fn)(TObject&, void*), void* data);
+  // A test looks and must not change the array.
   TObject* FindFirstThat(bool (*pred)(TObject const&, void const*), void const* data,
                          int* index = nullptr) const;
   TObject* FindLastThat(bool (*pred)(TObject const&, void const*), void const* data,
@@ -97,6 +102,9 @@ public:
 
   void WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const;
   bool RestoreState(TTaggedInputStream& in, long data, char const* tag, int index);
+
+protected:
+  void SlotsLeaving(int at, int count) override;
 
 private:
   TObject** SlotPtr(int index) const {

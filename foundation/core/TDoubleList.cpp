@@ -1,20 +1,25 @@
 #include "foundation/core/TDoubleList.h"
 
 #include "foundation/core/CollectionState.h"
+#include "foundation/core/TContainerWalk.h"
 #include "foundation/core/TRandomizer.h"
 #include "foundation/persistence/TTaggedStream.h"
 
 TListElement::~TListElement() {}
 
 TDoubleList::TDoubleList(bool owns, TObjectCreator creator)
-    : TCollection(owns, creator), m_compareMode(0), m_first(nullptr), m_last(nullptr) {}
+    : TCollection(owns, creator), m_compareMode(0), m_first(nullptr), m_last(nullptr),
+      m_walks(nullptr) {}
 
 TDoubleList::TDoubleList(TDoubleList const& other, void* cloneData)
-    : TCollection(other), m_compareMode(other.m_compareMode), m_first(nullptr), m_last(nullptr) {
+    : TCollection(other), m_compareMode(other.m_compareMode), m_first(nullptr), m_last(nullptr),
+      m_walks(nullptr) {
   Assign(other, cloneData);
 }
 
 TDoubleList::~TDoubleList() {
+  TContainerWalk::Abandon(m_walks);
+  m_walks = nullptr;
   if (ShouldDeleteElements() && m_count > 0) {
     DeleteAll();
   }
@@ -36,7 +41,10 @@ void TDoubleList::Link(TListElement* e, TListElement* before) {
   ++m_count;
 }
 
-void TDoubleList::Unlink(TListElement* e) {
+void TDoubleList::Unlink(TListElement* e, ELeaving leaving) {
+  if (leaving == kLeaves) {
+    TContainerWalk::Forget(m_walks, e);
+  }
   if (e->m_prev != nullptr) {
     e->m_prev->m_next = e->m_next;
   } else {
@@ -157,6 +165,7 @@ void TDoubleList::Delete(TListElement* e) {
 }
 
 void TDoubleList::DetachAll() {
+  TContainerWalk::ForgetAll(m_walks);
   m_first = nullptr;
   m_last = nullptr;
   m_count = 0;
@@ -204,14 +213,14 @@ void TDoubleList::DeleteDuplicates() {
 
 void TDoubleList::MoveToFront(TListElement* e) {
   if (e != m_first) {
-    Unlink(e);
+    Unlink(e, kMoves);
     Link(e, m_first);
   }
 }
 
 void TDoubleList::MoveToEnd(TListElement* e) {
   if (e != m_last) {
-    Unlink(e);
+    Unlink(e, kMoves);
     Link(e, nullptr);
   }
 }
@@ -222,12 +231,12 @@ void TDoubleList::MoveAt(TListElement* e, TListElement* target) {
   }
   for (TListElement* p = m_first; p != nullptr; p = p->m_next) {
     if (p == e) {
-      Unlink(e);
+      Unlink(e, kMoves);
       Link(e, target->m_next);
       return;
     }
     if (p == target) {
-      Unlink(e);
+      Unlink(e, kMoves);
       Link(e, target);
       return;
     }
@@ -239,16 +248,16 @@ void TDoubleList::Swap(TListElement* a, TListElement* b) {
     return;
   }
   if (a->m_next == b) {
-    Unlink(b);
+    Unlink(b, kMoves);
     Link(b, a);
   } else if (b->m_next == a) {
-    Unlink(a);
+    Unlink(a, kMoves);
     Link(a, b);
   } else {
     TListElement* afterA = a->m_next;
     TListElement* afterB = b->m_next;
-    Unlink(a);
-    Unlink(b);
+    Unlink(a, kMoves);
+    Unlink(b, kMoves);
     Link(a, afterB);
     Link(b, afterA);
   }
@@ -358,12 +367,16 @@ void TDoubleList::Split(TDoubleList& tail, TListElement const& from) {
   start->m_prev = nullptr;
   tail.m_count = 0;
   for (TListElement* e = tail.m_first; e != nullptr; e = e->m_next) {
+    TContainerWalk::Forget(m_walks, e);
     ++tail.m_count;
   }
   m_count -= tail.m_count;
 }
 
 void TDoubleList::SwapWith(TDoubleList& other) {
+  // The walks stay with their list, whose elements all leave.
+  TContainerWalk::ForgetAll(m_walks);
+  TContainerWalk::ForgetAll(other.m_walks);
   TCollection::SwapWith(other);
   TListElement* first = m_first;
   TListElement* last = m_last;
@@ -500,16 +513,18 @@ TListElement* TDoubleList::FindLastThat(bool (*pred)(TObject const&, void const*
 }
 
 void TDoubleList::ForEach(void (*fn)(TObject&, void*), void* data) {
-  TListElement* p = m_first;
-  while (p != nullptr) {
-    TListElement* next = p->m_next;
-    fn(*p, data);
-    p = next;
+  TContainerWalk walk(m_walks);
+  for (TListElement* p = m_first; p != nullptr; p = p->m_next) {
+    walk.Hold(p);
+  }
+  while (void* p = walk.Next()) {
+    fn(*static_cast<TListElement*>(p), data);
   }
 }
 
 void TDoubleList::Sort() {
   if (m_count >= 2) {
+    TReorder reorder(*this);
     TDoubleList tail(false, nullptr);
     tail.m_compareMode = m_compareMode;
     Split(tail, *Element(m_count / 2));

@@ -8,6 +8,8 @@
 #include "foundation/core/TCollection.h"
 #include "foundation/core/TObject.h"
 
+class TContainerWalk;
+
 class TDoubleList;
 
 class BASCOR_API TListElement : public TObject {
@@ -107,9 +109,13 @@ public:
   TListElement* FindEqualOrSmaller(TObject const& key) const;
   TListElement* FindClosestGreater(TObject const& key) const;
   TListElement* FindEqualOrGreater(TObject const& key) const;
+  // A test looks and must not change the list.
   TListElement* FindFirstThat(bool (*pred)(TObject const&, void const*), void const* data) const;
   TListElement* FindLastThat(bool (*pred)(TObject const&, void const*), void const* data) const;
-  // fn may detach or delete the element it is given.
+  // Visits the elements the list holds when the walk starts, in that order. fn
+  // may add, remove, delete or move elements: each element is visited once
+  // unless it leaves the list before its turn, and elements added meanwhile
+  // are not visited.
   void ForEach(void (*fn)(TObject&, void*), void* data);
 
   // Merge sort; stable.
@@ -124,14 +130,36 @@ public:
   void WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const;
   bool RestoreState(TTaggedInputStream& in, long data, char const* tag, int index);
 
+protected:
+  // The walks running over this list, for a derived container's own walks.
+  TContainerWalk*& Walks() { return m_walks; }
+
+  // Elements that leave and come back within one reordering are not leaving:
+  // the running walks are kept out of it.
+  class TReorder {
+  public:
+    explicit TReorder(TDoubleList& list) : m_list(list), m_walks(list.m_walks) {
+      list.m_walks = nullptr;
+    }
+    ~TReorder() { m_list.m_walks = m_walks; }
+    TReorder(TReorder const&) = delete;
+    TReorder& operator=(TReorder const&) = delete;
+
+  private:
+    TDoubleList& m_list;
+    TContainerWalk* m_walks;
+  };
+
 private:
+  enum ELeaving { kMoves, kLeaves };
   void Link(TListElement* e, TListElement* before);
-  void Unlink(TListElement* e);
+  void Unlink(TListElement* e, ELeaving leaving = kLeaves);
   TListElement* FindClosest(TObject const& key, int side, bool acceptEqual) const;
 
   int m_compareMode;
   TListElement* m_first;
   TListElement* m_last;
+  TContainerWalk* m_walks;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "foundation/core/TDoubleListOfPointers.h"
 
+#include "foundation/core/TContainerWalk.h"
 #include "foundation/core/TRandomizer.h"
 
 #include <utility>
@@ -12,14 +13,16 @@ void TListOfPointersIteratorImp::Restart() {
 }
 
 TDoubleListOfPointers::TDoubleListOfPointers(bool owns)
-    : TCollectionOfPointers(owns), m_first(nullptr), m_last(nullptr) {}
+    : TCollectionOfPointers(owns), m_first(nullptr), m_last(nullptr), m_walks(nullptr) {}
 
 TDoubleListOfPointers::TDoubleListOfPointers(TDoubleListOfPointers const& other)
-    : TCollectionOfPointers(other), m_first(nullptr), m_last(nullptr) {
+    : TCollectionOfPointers(other), m_first(nullptr), m_last(nullptr), m_walks(nullptr) {
   Add(other, nullptr);
 }
 
 TDoubleListOfPointers::~TDoubleListOfPointers() {
+  TContainerWalk::Abandon(m_walks);
+  m_walks = nullptr;
   Clear();
 }
 
@@ -60,7 +63,10 @@ void TDoubleListOfPointers::Link(TListNode* node, TListNode* before) {
   ++m_count;
 }
 
-void TDoubleListOfPointers::DetachNode(TListNode* node) {
+void TDoubleListOfPointers::DetachNode(TListNode* node, ELeaving leaving) {
+  if (leaving == kLeaves) {
+    TContainerWalk::Forget(m_walks, node);
+  }
   if (node->prev != nullptr) {
     node->prev->next = node->next;
   } else {
@@ -211,12 +217,14 @@ void TDoubleListOfPointers::DeleteLast() {
 }
 
 void TDoubleListOfPointers::DetachAll() {
+  TContainerWalk::ForgetAll(m_walks);
   while (m_first != nullptr) {
     DetachFirst();
   }
 }
 
 void TDoubleListOfPointers::DeleteAll() {
+  TContainerWalk::ForgetAll(m_walks);
   while (m_first != nullptr) {
     DeleteFirst();
   }
@@ -272,7 +280,7 @@ void TDoubleListOfPointers::DeleteDuplicates() {
 void TDoubleListOfPointers::MoveToFront(void const* value) {
   TListNode* node = FindNode(value);
   if (node != nullptr && node != m_first) {
-    DetachNode(node);
+    DetachNode(node, kMoves);
     Link(node, m_first);
   }
 }
@@ -280,7 +288,7 @@ void TDoubleListOfPointers::MoveToFront(void const* value) {
 void TDoubleListOfPointers::MoveToEnd(void const* value) {
   TListNode* node = FindNode(value);
   if (node != nullptr && node != m_last) {
-    DetachNode(node);
+    DetachNode(node, kMoves);
     Link(node, nullptr);
   }
 }
@@ -296,12 +304,12 @@ void TDoubleListOfPointers::MoveAt(void const* value, void const* target) {
   }
   for (TListNode* p = m_first; p != nullptr; p = p->next) {
     if (p == node) {
-      DetachNode(node);
+      DetachNode(node, kMoves);
       Link(node, targetNode->next);
       return;
     }
     if (p == targetNode) {
-      DetachNode(node);
+      DetachNode(node, kMoves);
       Link(node, targetNode);
       return;
     }
@@ -313,6 +321,7 @@ void TDoubleListOfPointers::Swap(void const* a, void const* b) {
   TListNode* nodeB = FindNode(b);
   if (nodeA != nullptr && nodeB != nullptr) {
     std::swap(nodeA->value, nodeB->value);
+    TContainerWalk::Exchange(m_walks, nodeA, nodeB);
   }
 }
 
@@ -322,6 +331,8 @@ void* TDoubleListOfPointers::Replace(void const* old, void* value, bool deleteOl
     return value;
   }
   void* previous = node->value;
+  // The node stays, but what it held leaves.
+  TContainerWalk::Forget(m_walks, node);
   node->value = value;
   if (deleteOld) {
     DeleteValue(previous);
@@ -346,6 +357,12 @@ void TDoubleListOfPointers::ExchangeElements(TDoubleListOfPointers& listA, void 
   TListNode* nodeB = listB.FindNode(b);
   if (nodeA != nullptr && nodeB != nullptr) {
     std::swap(nodeA->value, nodeB->value);
+    if (&listA == &listB) {
+      TContainerWalk::Exchange(listA.m_walks, nodeA, nodeB);
+    } else {
+      TContainerWalk::Forget(listA.m_walks, nodeA);
+      TContainerWalk::Forget(listB.m_walks, nodeB);
+    }
   }
 }
 
@@ -368,6 +385,7 @@ void TDoubleListOfPointers::Absorb(TDoubleListOfPointers& other, void const* bef
     m_last = other.m_last;
   }
   m_count += other.m_count;
+  TContainerWalk::ForgetAll(other.m_walks);
   other.m_first = nullptr;
   other.m_last = nullptr;
   other.m_count = 0;
@@ -420,12 +438,16 @@ void TDoubleListOfPointers::Split(TDoubleListOfPointers& tail, TListNode& from) 
   from.prev = nullptr;
   tail.m_count = 0;
   for (TListNode* n = tail.m_first; n != nullptr; n = n->next) {
+    TContainerWalk::Forget(m_walks, n);
     ++tail.m_count;
   }
   m_count -= tail.m_count;
 }
 
 void TDoubleListOfPointers::SwapWith(TDoubleListOfPointers& other) {
+  // The walks stay with their list, whose values all leave.
+  TContainerWalk::ForgetAll(m_walks);
+  TContainerWalk::ForgetAll(other.m_walks);
   TCollectionOfPointers::SwapWith(other);
   std::swap(m_first, other.m_first);
   std::swap(m_last, other.m_last);
@@ -580,16 +602,26 @@ void* TDoubleListOfPointers::FindLastThat(bool (*pred)(void const*, void const*)
 }
 
 void TDoubleListOfPointers::ForEach(void (*fn)(void*, void*), void* data) {
-  TListNode* node = m_first;
-  while (node != nullptr) {
-    TListNode* next = node->next;
-    fn(node->value, data);
-    node = next;
+  TContainerWalk walk(m_walks);
+  for (TListNode* node = m_first; node != nullptr; node = node->next) {
+    walk.Hold(node);
+  }
+  while (void* node = walk.Next()) {
+    fn(static_cast<TListNode*>(node)->value, data);
   }
 }
 
 void TDoubleListOfPointers::Sort() {
   if (m_count >= 2) {
+    // The nodes leave for a moment and come back with their values: not
+    // leaving, as far as the running walks are concerned.
+    TContainerWalk* const walks = m_walks;
+    m_walks = nullptr;
+    struct TRestore {
+      TContainerWalk*& slot;
+      TContainerWalk* walks;
+      ~TRestore() { slot = walks; }
+    } restore{m_walks, walks};
     TDoubleListOfPointers tail(false);
     tail.SetComparer(GetComparer());
     Split(tail, *FindNode(m_count / 2));
@@ -628,6 +660,7 @@ void TDoubleListOfPointers::Shuffle(int seed) {
     TListNode* picked =
         FindNode(static_cast<int>(random.Get(static_cast<unsigned long>(m_count - i))));
     std::swap(picked->value, cursor->value);
+    TContainerWalk::Exchange(m_walks, picked, cursor);
     cursor = cursor->prev;
   }
 }

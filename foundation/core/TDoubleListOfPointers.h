@@ -14,6 +14,7 @@ struct TListNode {
 };
 
 class TDoubleListOfPointers;
+class TContainerWalk;
 
 // Walks the nodes of a list from the front.
 class BASCOR_API TListOfPointersIteratorImp {
@@ -112,9 +113,13 @@ public:
   void* FindEqualOrSmaller(void const* key) const;
   void* FindClosestGreater(void const* key) const;
   void* FindEqualOrGreater(void const* key) const;
+  // A test looks and must not change the list.
   void* FindFirstThat(bool (*pred)(void const*, void const*), void const* data) const;
   void* FindLastThat(bool (*pred)(void const*, void const*), void const* data) const;
-  // fn may detach or delete the value it is given.
+  // Visits the values the list holds when the walk starts, in that order. fn
+  // may add, remove, delete, move or exchange values: each is visited once
+  // unless it leaves the list before its turn, and values added meanwhile are
+  // not visited.
   void ForEach(void (*fn)(void*, void*), void* data);
 
   // Merge sort; stable.
@@ -125,8 +130,9 @@ public:
   static bool AreEqual(TDoubleListOfPointers const& a, TDoubleListOfPointers const& b);
 
 private:
+  enum ELeaving { kMoves, kLeaves };
   void Link(TListNode* node, TListNode* before);
-  void DetachNode(TListNode* node);
+  void DetachNode(TListNode* node, ELeaving leaving = kLeaves);
   TListNode* NewNode(void* value);
   TListNode* FindEqualNode(void const* key) const;
   void DeleteValue(void* value) const;
@@ -135,6 +141,8 @@ private:
 
   TListNode* m_first;
   TListNode* m_last;
+  // The walks running over this list; they hold nodes.
+  TContainerWalk* m_walks;
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "foundation/core/TFlexHashMapImp.h"
 
+#include "foundation/core/TContainerWalk.h"
+
 #include <cstdlib>
 #include <new>
 
@@ -81,8 +83,10 @@ long TFlexHashMapImp::BucketOf(TObject const& e) const {
   return static_cast<long>(e.GetHashedValue() % static_cast<unsigned long>(m_bucketCount));
 }
 
-// Moves every element out, in order, and files it again by its hash.
+// Moves every element out, in order, and files it again by its hash. The
+// elements stay in the map as far as its walks are concerned.
 void TFlexHashMapImp::FileAllAgain() {
+  TReorder reorder(*this);
   TDoubleList elements(false, nullptr);
   elements.Absorb(*this, nullptr);
   while (elements.GetFirst() != nullptr) {
@@ -151,18 +155,23 @@ long TFlexHashMapImp::FindNumEqual(THashableElement const& key) const {
 
 long TFlexHashMapImp::ForEachEqual(THashableElement const& key, void (*fn)(TObject&, void*),
                                    void* data) {
+  // The equal elements are all chosen before the first call: a callee that
+  // adds to the map may grow it, which files every element again and reorders
+  // the buckets under a walk that followed the links.
+  TContainerWalk walk(Walks());
   long const bucket = BucketOf(key);
-  long found = 0;
-  THashableElement* e = m_buckets[bucket];
-  while (e != nullptr && e->m_bucket == bucket) {
-    THashableElement* next = static_cast<THashableElement*>(e->GetNext());
+  for (THashableElement* e = m_buckets[bucket]; e != nullptr && e->m_bucket == bucket;
+       e = static_cast<THashableElement*>(e->GetNext())) {
     if (e->Compare(key, GetCompareMode()) == 0) {
-      ++found;
-      fn(*e, data);
+      walk.Hold(e);
     }
-    e = next;
   }
-  return found;
+  long called = 0;
+  while (void* e = walk.Next()) {
+    ++called;
+    fn(*static_cast<THashableElement*>(e), data);
+  }
+  return called;
 }
 
 namespace {

@@ -42,7 +42,10 @@ public:
 
   THashableElement* FindEqual(THashableElement const& key) const;
   long FindNumEqual(THashableElement const& key) const;
-  // fn may delete its element through the map.
+  // Calls fn for the elements equal to the key when the walk starts; fn may
+  // add, remove or delete elements through the map (and so make it grow)
+  // without another being skipped or called twice. Elements added meanwhile
+  // are not called. The result is the number of calls.
   long ForEachEqual(THashableElement const& key, void (*fn)(TObject&, void*), void* data);
   long DeleteAllEqual(THashableElement const& key);
 

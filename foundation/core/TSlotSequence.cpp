@@ -1,6 +1,7 @@
 #include "foundation/core/TSlotSequence.h"
 
 #include "foundation/core/AsciiEncoding.h"
+#include "foundation/core/TContainerWalk.h"
 #include "foundation/core/TRandomizer.h"
 #include "foundation/memory/NH_Heap.h"
 
@@ -14,11 +15,13 @@ TSlotSequence::TSlotSequence(int slotSize, int initialCount, int growthStep, boo
                              TObjectCreator creator, NH_Heap* heap)
     : TCollection(owns, creator), m_buffer(nullptr), m_capacity(0),
       m_growthStep(growthStep < 1 ? 1 : growthStep), m_initialCount(initialCount),
-      m_slotSize(slotSize), m_heap(heap != nullptr ? heap : &NH_Heap::Default()) {}
+      m_slotSize(slotSize), m_heap(heap != nullptr ? heap : &NH_Heap::Default()), m_walks(nullptr) {
+}
 
 TSlotSequence::TSlotSequence(TSlotSequence const& other, bool copyData)
     : TCollection(other), m_buffer(nullptr), m_capacity(0), m_growthStep(other.m_growthStep),
-      m_initialCount(other.m_initialCount), m_slotSize(other.m_slotSize), m_heap(other.m_heap) {
+      m_initialCount(other.m_initialCount), m_slotSize(other.m_slotSize), m_heap(other.m_heap),
+      m_walks(nullptr) {
   if (copyData && other.m_buffer != nullptr) {
     m_buffer = static_cast<char*>(m_heap->AllocMem(ByteSize(other.m_capacity)));
     if (m_buffer == nullptr) {
@@ -31,6 +34,7 @@ TSlotSequence::TSlotSequence(TSlotSequence const& other, bool copyData)
 }
 
 TSlotSequence::~TSlotSequence() {
+  TContainerWalk::Abandon(m_walks);
   NH_Heap::FreeMem(m_buffer);
 }
 
@@ -55,6 +59,7 @@ void TSlotSequence::Assign(TSlotSequence const& other, bool copyData) {
     }
     std::memcpy(buffer, other.m_buffer, other.ByteSize(other.m_count));
   }
+  Leaving(0, m_count);
   TCollection::operator=(other);
   m_growthStep = other.m_growthStep;
   m_initialCount = other.m_initialCount;
@@ -200,6 +205,9 @@ void* TSlotSequence::AppendSlot() {
 }
 
 void* TSlotSequence::FillSlot(int index, void const* data) {
+  if (index >= 0 && index < m_count) {
+    Leaving(index, 1);
+  }
   std::memcpy(SlotPtr(index), data, m_slotSize);
   return SlotPtr(index);
 }
@@ -211,6 +219,7 @@ void TSlotSequence::CutSlots(int at, int count) {
   if (count > m_count - at) {
     count = m_count - at;
   }
+  Leaving(at, count);
   std::memmove(SlotPtr(at), SlotPtr(at + count), ByteSize(m_count - at - count));
   m_count -= count;
 }
@@ -224,6 +233,7 @@ void TSlotSequence::AllocateBusySlots(int count) {
 }
 
 void TSlotSequence::FreeMemory() {
+  Leaving(0, m_count);
   NH_Heap::FreeMem(m_buffer);
   m_buffer = nullptr;
   m_capacity = 0;
@@ -247,6 +257,7 @@ void TSlotSequence::OptimizeSize() {
 
 void TSlotSequence::ClearAll() {
   if (m_count > 0) {
+    Leaving(0, m_count);
     std::memset(m_buffer, 0, ByteSize(m_count));
   }
 }
@@ -293,6 +304,9 @@ void TSlotSequence::Sort(int (*compare)(void const*, void const*)) {
 }
 
 void TSlotSequence::SwapWith(TSlotSequence& other) {
+  // The walks stay with their sequence, whose contents all leave.
+  Leaving(0, m_count);
+  other.Leaving(0, other.m_count);
   TCollection::SwapWith(other);
   std::swap(m_buffer, other.m_buffer);
   std::swap(m_capacity, other.m_capacity);
@@ -301,6 +315,8 @@ void TSlotSequence::SwapWith(TSlotSequence& other) {
   std::swap(m_slotSize, other.m_slotSize);
   std::swap(m_heap, other.m_heap);
 }
+
+void TSlotSequence::SlotsLeaving(int, int) {}
 
 bool operator==(TSlotSequence const& a, TSlotSequence const& b) {
   if (a.GetNumBusySlots() != b.GetNumBusySlots() || a.GetSlotSize() != b.GetSlotSize()) {

@@ -8,6 +8,7 @@
 #include "foundation/core/TCollection.h"
 
 class NH_Heap;
+class TContainerWalk;
 
 class BASCOR_API TSlotSequence : public TCollection {
 public:
@@ -60,7 +61,22 @@ public:
   long long GetRangeSize(int n) const { return static_cast<long long>(n) * m_slotSize; }
   bool HasAllocatedMemory() const { return m_buffer != nullptr; }
   void IncNumBusySlots() { ++m_count; }
-  void DecNumBusySlots() { --m_count; }
+  void DecNumBusySlots() {
+    Leaving(m_count - 1, 1);
+    --m_count;
+  }
+
+protected:
+  // The walks running over the sequence; a derived container that walks its
+  // elements registers them here and learns from SlotsLeaving which go.
+  TContainerWalk*& Walks() { return m_walks; }
+  // Slots at..at+count-1 are about to lose what they hold.
+  virtual void SlotsLeaving(int at, int count);
+  void Leaving(int at, int count) {
+    if (m_walks != nullptr && count > 0) {
+      SlotsLeaving(at, count);
+    }
+  }
 
 private:
   void EnsureNumSlots(int count, bool roundToStep);
@@ -74,6 +90,7 @@ private:
   int m_initialCount;
   int m_slotSize;
   NH_Heap* m_heap;
+  TContainerWalk* m_walks;
 };
 
 BASCOR_API bool operator==(TSlotSequence const& a, TSlotSequence const& b);

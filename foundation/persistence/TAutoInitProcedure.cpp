@@ -1,5 +1,7 @@
 #include "foundation/persistence/TAutoInitProcedure.h"
 
+#include "foundation/core/TContainerWalk.h"
+
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -23,12 +25,16 @@ struct TEntry {
 // Constant-initialised: registrations come during static construction.
 TEntry* s_first = nullptr;
 TEntry* s_last = nullptr;
+// The phases being run: an init or clean-up function may load or free a
+// module whose static objects register entries, or run another phase.
+TContainerWalk* s_walks = nullptr;
 
 bool SamePhase(TEntry const* entry, char const* phase) {
   return _stricmp(entry->phase ? entry->phase : "", phase ? phase : "") == 0;
 }
 
 void Unlink(TEntry* entry) {
+  TContainerWalk::Forget(s_walks, entry);
   (entry->prev ? entry->prev->next : s_first) = entry->next;
   (entry->next ? entry->next->prev : s_last) = entry->prev;
   delete entry;
@@ -56,36 +62,48 @@ TAutoInitProcedure::TAutoInitProcedure(char const* phase, TInitFunction init,
   (before ? before->prev : s_last) = entry;
 }
 
+// A phase runs the entries it has when it starts; entries registered
+// meanwhile wait for the next run of their phase.
 bool RunAutoInit(char const* phase) {
+  TContainerWalk walk(s_walks);
   for (TEntry* entry = s_first; entry; entry = entry->next) {
     if (entry->init && SamePhase(entry, phase)) {
-      try {
-        entry->data = entry->init(entry->param);
-      } catch (...) {
-        return false;
-      }
+      walk.Hold(entry);
+    }
+  }
+  while (TEntry* entry = static_cast<TEntry*>(walk.Next())) {
+    void* data = nullptr;
+    try {
+      data = entry->init(entry->param);
+    } catch (...) {
+      return false;
+    }
+    // An init function that cleaned up its own phase has freed its entry.
+    if (!walk.CurrentLeft()) {
+      entry->data = data;
     }
   }
   return true;
 }
 
 void RunAutoCleanup(char const* phase) {
-  TEntry* entry = s_last;
-  while (entry) {
-    TEntry* const prev = entry->prev;
+  TContainerWalk walk(s_walks);
+  for (TEntry* entry = s_last; entry; entry = entry->prev) {
     if (SamePhase(entry, phase)) {
-      bool keep = false;
-      if (entry->cleanup) {
-        try {
-          entry->cleanup(entry->data);
-        } catch (...) {
-          keep = true;
-        }
-      }
-      if (!keep) {
-        Unlink(entry);
+      walk.Hold(entry);
+    }
+  }
+  while (TEntry* entry = static_cast<TEntry*>(walk.Next())) {
+    bool keep = false;
+    if (entry->cleanup) {
+      try {
+        entry->cleanup(entry->data);
+      } catch (...) {
+        keep = true;
       }
     }
-    entry = prev;
+    if (!keep && !walk.CurrentLeft()) {
+      Unlink(entry);
+    }
   }
 }

@@ -608,16 +608,27 @@ bool TConfig::ExistGroup(char const* name, int index) const {
 }
 
 namespace {
+struct TKeyVisit {
+  void (*fn)(TConfigKey&, void*);
+  void* param;
+};
+
+void WalkChild(TObject& object, void* data);
+
+// The children lists' own walks, so that a callback may create or delete keys
+// of the group being walked without another key being skipped or called twice.
 void Walk(TConfigKey* group, void (*fn)(TConfigKey&, void*), void* param) {
-  TConfigKey* child = group->ChildKeys()->GetFirst();
-  while (child) {
-    TConfigKey* next = child->GetNext();
-    if (child->IsGroup() && child->ChildKeys()->GetFirst()) {
-      Walk(child, fn, param);
-    }
-    fn(*child, param);
-    child = next;
+  TKeyVisit visit = {fn, param};
+  group->ChildKeys()->ForEach(&WalkChild, &visit);
+}
+
+void WalkChild(TObject& object, void* data) {
+  TConfigKey& child = static_cast<TConfigKey&>(object);
+  TKeyVisit const& visit = *static_cast<TKeyVisit const*>(data);
+  if (child.IsGroup() && child.ChildKeys()->GetFirst()) {
+    Walk(&child, visit.fn, visit.param);
   }
+  visit.fn(child, visit.param);
 }
 
 TConfigKey* Find(TConfigKey* group, bool (*test)(TConfigKey const&, void const*),

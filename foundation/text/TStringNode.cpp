@@ -43,18 +43,33 @@ void TStringNode::AddBranch(TArray<TString<unsigned short>> const& path, int fro
   }
 }
 
+namespace {
+
+struct TNodeVisit {
+  bool (*visit)(TStringNode&, void*);
+  void* user;
+  bool goOn;
+};
+
+// The list's own walk, so that a visit may add or remove children of the
+// node being walked without another child being skipped or visited twice.
+void VisitChild(TObject& child, void* data) {
+  TNodeVisit& v = *static_cast<TNodeVisit*>(data);
+  if (v.goOn) {
+    v.goOn = static_cast<TStringNode&>(child).ForEach(v.visit, true, v.user);
+  }
+}
+
+} // namespace
+
 bool TStringNode::ForEach(bool (*visit)(TStringNode&, void*), bool recursive, void* user) {
   if (!visit(*this, user)) {
     return false;
   }
-  if (recursive) {
-    for (TListElement* e = m_children.GetFirst(); e != nullptr;) {
-      TListElement* next = e->GetNext();
-      if (!static_cast<TStringNode*>(e)->ForEach(visit, true, user)) {
-        return false;
-      }
-      e = next;
-    }
+  if (!recursive) {
+    return true;
   }
-  return true;
+  TNodeVisit v = {visit, user, true};
+  m_children.ForEach(&VisitChild, &v);
+  return v.goOn;
 }

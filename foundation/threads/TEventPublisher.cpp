@@ -481,12 +481,15 @@ void ProcessThreadPendingEvents() {
 
 void ProcessPendingEvents(TNotificationQueue& queue) {
   TAutoCriticalSection postingLock(s_postingLock);
-  // The next one is taken after each delivery: notifications posted to this
-  // queue meanwhile are delivered in the same pass.
-  for (TListElement* e = queue.GetFirst(); e != nullptr; e = e->GetNext()) {
+  // Each notification leaves the queue before it is delivered, so that what
+  // its subscribers do to the queue (post, replace, flush, or destroy a
+  // publisher, which drops its notifications) touches only notifications still
+  // waiting; those posted meanwhile are delivered in this same pass.
+  TNotificationQueue delivered;
+  while (TListElement* e = queue.GetFirst()) {
+    delivered.Append(queue.Detach(e));
     static_cast<TPendingNotification*>(e)->Deliver();
   }
-  queue.DeleteAll();
 }
 
 void FlushThreadPendingEvents() {

@@ -136,8 +136,12 @@ public:
   long Unsubscribe(long eventId, TEventObjectCallback callback, void* userData);
   long Unsubscribe(long eventId, TEventSubscriber& subscriber);
 
-  // The sender, when it is a subscriber, is not called back. An exception of a
-  // subscriber ends the walk and goes no further.
+  // Calls the subscriptions the event has when the notification starts. The
+  // sender, when it is a subscriber, is not called back. Subscribers may
+  // subscribe and unsubscribe (themselves or others) meanwhile: no other
+  // subscription is skipped or called twice, one removed before its turn is
+  // not called, and one added is not called by this notification. An
+  // exception of a subscriber ends the walk and goes no further.
   void SendNotification(long eventId, long a, long b, long c, TEventSubscriber* sender, long d);
   void SendNotification(TEventObject const& event, TEventSubscriber* sender);
 

@@ -51,6 +51,19 @@ TAutoConfig const s_other("", &LoadOther, &SaveOther, 7002, nullptr);
 
 } // namespace
 
+void* RegisterLater(long) {
+  s_trace += "r";
+  // Registered while its phase runs: it waits for the next run.
+  static TAutoInitProcedure const later("TestPhaseD", &Init, &Cleanup, 1, 7);
+  return nullptr;
+}
+
+void* CleanUpOwnPhase(long) {
+  s_trace += "k";
+  RunAutoCleanup("TestPhaseE");
+  return nullptr;
+}
+
 TEST(TAutoConfig, RunsEntriesOfItsSetInsideTheirSection) {
   TConfig config("Main", TConfig::M_None);
   config.MoveDown("Display");
@@ -86,6 +99,32 @@ TEST(TAutoInitProcedure, PhasesRunByPriorityAndCleanUpInReverse) {
   EXPECT_EQ(s_trace, "");
   RunAutoCleanup("TestPhaseB");
   EXPECT_EQ(s_trace, "c4");
+}
+
+// Init functions that register entries or clean up the phase being run: the
+// run keeps to the entries it started with that are still registered.
+TEST(TAutoInitProcedure, APhaseRunSurvivesInitFunctionsThatChangeTheRegistry) {
+  TAutoInitProcedure const r("TestPhaseD", &RegisterLater, nullptr, 30, 0);
+  TAutoInitProcedure const c("TestPhaseD", &Init, &Cleanup, 10, 3);
+  s_trace.clear();
+  EXPECT_TRUE(RunAutoInit("TestPhaseD"));
+  EXPECT_EQ(s_trace, "ri3");
+  s_trace.clear();
+  EXPECT_TRUE(RunAutoInit("TestPhaseD"));
+  EXPECT_EQ(s_trace, "ri3i7");
+  s_trace.clear();
+  RunAutoCleanup("TestPhaseD");
+  EXPECT_EQ(s_trace, "c70c30");
+
+  TAutoInitProcedure const k("TestPhaseE", &CleanUpOwnPhase, nullptr, 30, 0);
+  TAutoInitProcedure const l("TestPhaseE", &Init, &Cleanup, 10, 4);
+  s_trace.clear();
+  EXPECT_TRUE(RunAutoInit("TestPhaseE"));
+  // The later entry was cleaned up (with its parameter) before its turn.
+  EXPECT_EQ(s_trace, "kc4");
+  s_trace.clear();
+  EXPECT_TRUE(RunAutoInit("TestPhaseE"));
+  EXPECT_EQ(s_trace, "");
 }
 
 TEST(TAutoInitProcedure, FailingInitStopsThePhase) {

@@ -224,6 +224,40 @@ TEST(TConfig, DeletingKeys) {
   EXPECT_EQ(config.GetNumKeys(), 0);
 }
 
+// A callback that deletes and creates keys beside the one it is called for:
+// keys deleted before their turn are not called, new keys are not called, and
+// no key is called twice.
+TEST(TConfig, ForEachKeySurvivesCallbacksThatChangeTheTree) {
+  TConfig config("Walk", TConfig::M_None);
+  for (char const* name : {"a", "b", "c", "d"}) {
+    config.CreateKey(TString<char>(name));
+  }
+  config.MoveDown("g");
+  config.CreateKey(TString<char>("x"));
+  config.CreateKey(TString<char>("y"));
+  config.MoveToRoot();
+  struct TContext {
+    TConfig* config;
+    std::vector<std::string> called;
+  } context{&config, {}};
+  config.ForEachKey(
+      [](TConfigKey& key, void* param) {
+        TContext& x = *static_cast<TContext*>(param);
+        std::string const name(key.GetName().c_str());
+        x.called.push_back(name);
+        if (name == "b") {
+          x.config->DeleteChildKey("c");
+          x.config->CreateKey(TString<char>("e"));
+        } else if (name == "x") {
+          x.config->DeleteKey(key.GetNext());
+          x.config->DeleteKey(&key);
+        }
+      },
+      &context);
+  EXPECT_EQ(context.called, (std::vector<std::string>{"a", "b", "d", "x", "g"}));
+  EXPECT_EQ(config.GetNumKeys(), 5);
+}
+
 TEST(TConfig, FilesWithTimeStamp) {
   TFileName const name = TempFile("carvossa-config-stamp.txt");
   TFile::Delete(name, false, true);

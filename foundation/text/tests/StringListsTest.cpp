@@ -227,6 +227,37 @@ TEST(StringLists, StringNodeTree) {
   EXPECT_EQ(shallow, (Texts{""}));
 }
 
+// A visit that adds nodes beside the one being walked: the walk takes the
+// children it started with, so a new node is not visited and none is twice.
+TEST(StringLists, StringNodeWalkIgnoresNodesAddedDuringIt) {
+  TStringNode root;
+  for (char16_t const* name : {u"b", u"d"}) {
+    TArray<WString> path;
+    path.Append(WString(W(name)));
+    root.AddBranch(path, 0, -1);
+  }
+  struct TContext {
+    TStringNode* root;
+    Texts visited;
+  } context{&root, {}};
+  root.ForEach(
+      [](TStringNode& node, void* user) {
+        TContext& x = *static_cast<TContext*>(user);
+        Collect(node, &x.visited);
+        if (x.visited.back() == "b") {
+          for (char16_t const* name : {u"a", u"c", u"e"}) {
+            TArray<WString> path;
+            path.Append(WString(W(name)));
+            x.root->AddBranch(path, 0, -1);
+          }
+        }
+        return true;
+      },
+      true, &context);
+  EXPECT_EQ(context.visited, (Texts{"", "b", "d"}));
+  EXPECT_EQ(root.GetChildren().GetCount(), 5);
+}
+
 TEST(StringLists, CopyAndMergeAppliesEditsInOneWalk) {
   struct Edit {
     long position;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -289,4 +290,246 @@ TEST(EventPublisher, ADestroyedPublisherLeavesNothingQueued) {
   ProcessThreadPendingEvents();
   ASSERT_EQ(recorder.calls.size(), 1u);
   EXPECT_EQ(recorder.calls[0].a, 2);
+}
+
+namespace {
+
+// A subscriber that, on its turn, does what the case asks to the publisher it
+// is called from.
+class TActor : public TEventSubscriber {
+public:
+  void OnNotification(long, long, long, long, TEventPublisher*, long) override { Act(); }
+  void OnEventObject(TEventObject const&) override { Act(); }
+  void Act() {
+    ++calls;
+    if (order != nullptr) {
+      order->push_back(this);
+    }
+    if (action) {
+      std::function<void()> once;
+      once.swap(action);
+      once();
+    }
+  }
+
+  int calls = 0;
+  std::vector<TActor*>* order = nullptr;
+  std::function<void()> action;
+};
+
+enum EWalkChange {
+  kSubscribeNew,
+  kUnsubscribeByPointer,
+  kUnsubscribeByEquality,
+  kUnsubscribeGroup,
+};
+enum EWalkTarget { kNoTarget, kSelf, kEarlier, kLater };
+
+struct TWalkCase {
+  char const* name;
+  int sizeHint;
+  int subscriptions;
+  int actorTurn;
+  EWalkChange change;
+  EWalkTarget target;
+  int added;
+};
+
+// Event 4 shares the bucket of event 1 while the map has 3 buckets.
+long const kWalkEvent = 1;
+long const kNeighbourEvent = 4;
+
+} // namespace
+
+// Subscriptions added or removed by a callee must neither make another be
+// skipped nor be called twice, also when an addition grows the map and so
+// files every subscription again.
+TEST(EventPublisher, CalleesThatChangeTheSubscriptionsDisturbNoOther) {
+  TWalkCase const cases[] = {
+      // Size 0 gives 3 buckets: the fourth subscription grows them to 7.
+      {"first subscribes, map grows", 0, 3, 0, kSubscribeNew, kNoTarget, 1},
+      {"second subscribes, map grows", 0, 3, 1, kSubscribeNew, kNoTarget, 1},
+      {"subscribes, no growth", 20, 3, 1, kSubscribeNew, kNoTarget, 1},
+      // Seven in 7 buckets: the eighth grows them to 13, the 14th to 31.
+      {"seven, many subscribed, two growths", 0, 7, 2, kSubscribeNew, kNoTarget, 7},
+      {"unsubscribes itself", 0, 3, 1, kUnsubscribeByPointer, kSelf, 0},
+      {"unsubscribes a later one", 0, 3, 1, kUnsubscribeByPointer, kLater, 0},
+      {"unsubscribes an earlier one", 0, 3, 1, kUnsubscribeByPointer, kEarlier, 0},
+      {"unsubscribes a later one by equality", 0, 4, 1, kUnsubscribeByEquality, kLater, 0},
+      {"unsubscribes an earlier one by equality", 0, 4, 2, kUnsubscribeByEquality, kEarlier, 0},
+      {"unsubscribes the whole group", 0, 4, 1, kUnsubscribeGroup, kNoTarget, 0},
+  };
+  for (TWalkCase const& c : cases) {
+    for (int variant = 0; variant < 8; ++variant) {
+      bool const multithreaded = (variant & 1) != 0;
+      bool const grouped = (variant & 2) != 0;
+      bool const objects = (variant & 4) != 0;
+      if (c.change == kUnsubscribeGroup && !grouped) {
+        continue;
+      }
+      SCOPED_TRACE(testing::Message()
+                   << c.name << (multithreaded ? ", multithreaded" : "")
+                   << (grouped ? ", grouped" : "") << (objects ? ", event objects" : ""));
+      TEventPublisher publisher("Walk", c.sizeHint, multithreaded);
+      TSubscriptionGroup group(publisher);
+      TSubscriptionGroup* const byGroup = grouped ? &group : nullptr;
+      std::vector<TActor> actors(static_cast<size_t>(c.subscriptions + c.added));
+      std::vector<TEventSubscription*> subscriptions;
+      for (int i = 0; i < c.subscriptions; ++i) {
+        subscriptions.push_back(publisher.Subscribe(byGroup, kWalkEvent, actors[i]));
+      }
+      TActor neighbour;
+      publisher.Subscribe(nullptr, kNeighbourEvent, neighbour);
+      auto send = [&] {
+        if (objects) {
+          publisher.SendNotification(TEventObject(kWalkEvent), nullptr);
+        } else {
+          publisher.SendNotification(kWalkEvent, 0, 0, 0, nullptr, 0);
+        }
+      };
+
+      // A first notification shows the order the walk takes.
+      std::vector<TActor*> order;
+      for (TActor& a : actors) {
+        a.order = &order;
+      }
+      send();
+      ASSERT_EQ(order.size(), static_cast<size_t>(c.subscriptions));
+      for (TActor& a : actors) {
+        a.calls = 0;
+        a.order = nullptr;
+      }
+      auto subscriptionOf = [&](TActor* a) {
+        return subscriptions[static_cast<size_t>(a - actors.data())];
+      };
+
+      TActor* const actor = order[static_cast<size_t>(c.actorTurn)];
+      TActor* target = nullptr;
+      if (c.target == kSelf) {
+        target = actor;
+      } else if (c.target == kEarlier) {
+        target = order[0];
+      } else if (c.target == kLater) {
+        target = order.back();
+      }
+      switch (c.change) {
+      case kSubscribeNew:
+        actor->action = [&] {
+          for (int i = c.subscriptions; i < c.subscriptions + c.added; ++i) {
+            publisher.Subscribe(byGroup, kWalkEvent, actors[static_cast<size_t>(i)]);
+          }
+        };
+        break;
+      case kUnsubscribeByPointer:
+        actor->action = [&] { publisher.Unsubscribe(subscriptionOf(target)); };
+        break;
+      case kUnsubscribeByEquality:
+        actor->action = [&] { EXPECT_EQ(publisher.Unsubscribe(kWalkEvent, *target), 1); };
+        break;
+      case kUnsubscribeGroup:
+        actor->action = [&] { group.Unsubscribe(); };
+        break;
+      }
+      send();
+
+      // Once each, but for one removed before its turn; none added meanwhile.
+      for (int turn = 0; turn < c.subscriptions; ++turn) {
+        TActor* a = order[static_cast<size_t>(turn)];
+        bool removedBeforeTurn = (a == target && c.target == kLater) ||
+                                 (c.change == kUnsubscribeGroup && turn > c.actorTurn);
+        EXPECT_EQ(a->calls, removedBeforeTurn ? 0 : 1) << "turn " << turn;
+      }
+      for (int i = c.subscriptions; i < c.subscriptions + c.added; ++i) {
+        EXPECT_EQ(actors[static_cast<size_t>(i)].calls, 0) << "added " << i;
+      }
+      EXPECT_EQ(neighbour.calls, 0);
+
+      // The next notification reaches exactly what is left and what came.
+      for (TActor& a : actors) {
+        a.calls = 0;
+      }
+      send();
+      for (TActor& a : actors) {
+        bool const gone = &a == target || (c.change == kUnsubscribeGroup);
+        EXPECT_EQ(a.calls, gone ? 0 : 1) << "actor " << (&a - actors.data());
+      }
+      group.Unsubscribe();
+    }
+  }
+}
+
+// A callee that sends the same event again while removing subscriptions: the
+// inner notification and the outer one each call every remaining one once.
+TEST(EventPublisher, ANestedNotificationThatRemovesSubscriptionsDisturbsNeitherWalk) {
+  for (bool multithreaded : {false, true}) {
+    TEventPublisher publisher("Nested", 0, multithreaded);
+    std::vector<TActor> actors(5);
+    for (TActor& a : actors) {
+      publisher.Subscribe(nullptr, kWalkEvent, a);
+    }
+    std::vector<TActor*> order;
+    for (TActor& a : actors) {
+      a.order = &order;
+    }
+    publisher.SendNotification(kWalkEvent, 0, 0, 0, nullptr, 0);
+    for (TActor& a : actors) {
+      a.calls = 0;
+      a.order = nullptr;
+    }
+    TActor* const last = order.back();
+    TActor* const fourth = order[3];
+    order[1]->action = [&] {
+      fourth->action = [&] { publisher.Unsubscribe(kWalkEvent, *last); };
+      publisher.SendNotification(kWalkEvent, 0, 0, 0, nullptr, 0);
+    };
+    publisher.SendNotification(kWalkEvent, 0, 0, 0, nullptr, 0);
+    // The outer walk: 0 and 1 before the inner one, 2 and 3 after it. The
+    // inner: 0 to 3; the last is gone before either reaches it.
+    EXPECT_EQ(order[0]->calls, 2);
+    EXPECT_EQ(order[1]->calls, 2);
+    EXPECT_EQ(order[2]->calls, 2);
+    EXPECT_EQ(order[3]->calls, 2);
+    EXPECT_EQ(last->calls, 0);
+  }
+}
+
+// Delivering a queued notification must leave the queue sound whatever its
+// subscribers post, replace or flush meanwhile: the one being delivered is
+// never replaced or deleted under the walk.
+TEST(EventPublisher, QueuedDeliveriesSurviveSubscribersThatChangeTheQueue) {
+  TEventPublisher publisher("Queue", 0, false);
+  TNotificationQueue& queue = GetCommonThreadData()->notificationQueue;
+  TRecorder recorder;
+  publisher.Subscribe(nullptr, 70, recorder);
+
+  // Replacing while the first is delivered replaces the one still waiting,
+  // never the one being delivered.
+  TActor replacer;
+  replacer.action = [&] { publisher.PostNotification(70, 9, 0, 0, nullptr, 0, true); };
+  publisher.Subscribe(nullptr, 70, replacer);
+  publisher.PostNotification(70, 1, 0, 0, nullptr, 0, false);
+  publisher.PostNotification(70, 2, 0, 0, nullptr, 0, false);
+  ProcessThreadPendingEvents();
+  ASSERT_EQ(recorder.calls.size(), 2u);
+  EXPECT_EQ(recorder.calls[0].a, 1);
+  EXPECT_EQ(recorder.calls[1].a, 9);
+  EXPECT_EQ(queue.GetCount(), 0);
+
+  // Flushing while delivering drops only what still waits.
+  recorder.calls.clear();
+  replacer.action = [&] { FlushThreadPendingEvents(); };
+  publisher.PostNotification(70, 3, 0, 0, nullptr, 0, false);
+  publisher.PostNotification(70, 4, 0, 0, nullptr, 0, false);
+  ProcessThreadPendingEvents();
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].a, 3);
+
+  // Posting while delivering: delivered in the same pass.
+  recorder.calls.clear();
+  replacer.action = [&] { publisher.PostNotification(70, 6, 0, 0, nullptr, 0, false); };
+  publisher.PostNotification(70, 5, 0, 0, nullptr, 0, false);
+  ProcessThreadPendingEvents();
+  ASSERT_EQ(recorder.calls.size(), 2u);
+  EXPECT_EQ(recorder.calls[1].a, 6);
+  EXPECT_EQ(queue.GetCount(), 0);
 }
