@@ -1,9 +1,9 @@
 // Configuration tree throughput: 10^5 integer values in 10^3 groups set into a
 // tree and written as text, then the text read into a new tree and every value
 // read back by name, against a plain memcpy of the text's byte count as the
-// baseline. Each figure is the best of three runs. Then one group of 20,000
-// and of 50,000 values read from text, unsorted and sorted, each the median
-// of three readings: the goal is well under a second for 50,000.
+// baseline. Each figure is the median of kRepetitions runs. Then one group of
+// 20,000 and of 50,000 values read from text, unsorted and sorted, each the
+// median of three readings: the goal is well under a second for 50,000.
 #include "bench/BenchSupport.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/persistence/TConfig.h"
@@ -24,14 +24,14 @@ long long const kValues = static_cast<long long>(kGroups) * kValuesPerGroup;
 
 // Where the time of writing and reading goes.
 struct TPhases {
-  double set = 1e9;
-  double toText = 1e9;
-  double fromText = 1e9;
-  double get = 1e9;
+  std::vector<double> set;
+  std::vector<double> toText;
+  std::vector<double> fromText;
+  std::vector<double> get;
 };
 
-void Keep(double& best, double t0, double t1) {
-  best = t1 - t0 < best ? t1 - t0 : best;
+void Keep(std::vector<double>& times, double t0, double t1) {
+  times.push_back(t1 - t0);
 }
 
 // The caller frees the text with NH_Heap::FreeMem.
@@ -114,9 +114,9 @@ bool OneGroup(int values, TConfig::EMode mode, char const* modeName) {
 } // namespace
 
 int main() {
-  double bestWrite = 1e9;
-  double bestRead = 1e9;
-  double bestCopy = 1e9;
+  std::vector<double> writes;
+  std::vector<double> reads;
+  std::vector<double> copies;
   unsigned int bytes = 0;
   TPhases phases;
   long long expected = 0;
@@ -125,16 +125,16 @@ int main() {
       expected += g + v;
     }
   }
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < kRepetitions; ++run) {
     double t0 = Now();
     char* text = Write(&bytes, phases);
     double t1 = Now();
-    bestWrite = t1 - t0 < bestWrite ? t1 - t0 : bestWrite;
+    writes.push_back(t1 - t0);
 
     t0 = Now();
     long long const sum = Read(text, bytes, phases);
     t1 = Now();
-    bestRead = t1 - t0 < bestRead ? t1 - t0 : bestRead;
+    reads.push_back(t1 - t0);
     if (sum != expected) {
       std::printf("config read back %lld, expected %lld\n", sum, expected);
       NH_Heap::FreeMem(text);
@@ -143,19 +143,20 @@ int main() {
 
     bool same = false;
     double const copy = CopySeconds(text, bytes, &same);
-    bestCopy = copy < bestCopy ? copy : bestCopy;
+    copies.push_back(copy);
     NH_Heap::FreeMem(text);
     if (!same) {
       return 1;
     }
   }
   double const mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
-  double const copyRate = mb / bestCopy;
+  double const copyRate = mb / Median(copies);
   std::printf("config tree: %lld values in %d groups, %.2f MB of text\n", kValues, kGroups, mb);
-  PrintRates("config-write", mb, kValues, bestWrite, copyRate);
-  PrintRates("config-read", mb, kValues, bestRead, copyRate);
+  PrintRates("config-write", mb, kValues, Median(writes), copyRate);
+  PrintRates("config-read", mb, kValues, Median(reads), copyRate);
   std::printf("config phases: set %.0f ms, to text %.0f ms, from text %.0f ms, get %.0f ms\n",
-              phases.set * 1e3, phases.toText * 1e3, phases.fromText * 1e3, phases.get * 1e3);
+              Median(phases.set) * 1e3, Median(phases.toText) * 1e3, Median(phases.fromText) * 1e3,
+              Median(phases.get) * 1e3);
   for (int values : {20000, 50000}) {
     if (!OneGroup(values, TConfig::M_None, "unsorted") ||
         !OneGroup(values, TConfig::M_SortedByName, "sorted")) {

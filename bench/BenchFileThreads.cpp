@@ -1,13 +1,16 @@
 // Sequential file transfers through the background read-ahead and write-behind
 // threads against plain 64 KB ReadFile / WriteFile calls, in the same run, on a
 // 1 GB file under the temporary folder; reads also with computation between
-// them, where the read-ahead can overlap the disk with the work.
+// them, where the read-ahead can overlap the disk with the work. Each figure is
+// the median of three runs of both, which take turns at going first, so that
+// each meets both an empty and a busy system page cache.
 #include "bench/BenchSupport.h"
 #include "foundation/files/TFile.h"
 #include "foundation/memory/TMemoryBlock.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -88,10 +91,10 @@ double AheadRead(std::string const& path, int rounds) {
   return elapsed;
 }
 
-void Report(char const* what, double plain, double ours) {
+void Report(char const* what, TMedians const& m) {
   double const mb = static_cast<double>(kTotal) / (1024.0 * 1024.0);
-  std::printf("%-34s plain %7.1f MB/s  background %7.1f MB/s  ratio %.2f\n", what, mb / plain,
-              mb / ours, plain / ours);
+  std::printf("%-34s plain %7.1f MB/s  background %7.1f MB/s  ratio %.2f\n", what, mb / m.base,
+              mb / m.ours, m.ratio);
 }
 
 } // namespace
@@ -116,21 +119,50 @@ int main(int argc, char** argv) {
   for (long i = 0; i < kBlock; ++i)
     data[static_cast<std::size_t>(i)] = static_cast<char>(i * 131);
 
-  double const plainWrite = PlainWrite(plainPath, data);
-  double const behindWrite = BehindWrite(oursPath, data);
-  Report("sequential write 64 KB", plainWrite, behindWrite);
+  // Every write run is reported: write-behind must not lose in any of them.
+  std::vector<double> times;
+  TMedians const writes = CompareSeconds(
+      [&] {
+        double const t = BehindWrite(oursPath, data);
+        times.push_back(t);
+        return t;
+      },
+      [&] {
+        double const t = PlainWrite(plainPath, data);
+        times.push_back(t);
+        return t;
+      },
+      3);
+  Report("sequential write 64 KB", writes);
+  double worst = 1e30;
+  for (std::size_t i = 0; i + 1 < times.size(); i += 2) {
+    // Runs alternate which side goes first; the pair is (first, second).
+    bool const oursFirst = (i / 2) % 2 == 0;
+    double const ours = oursFirst ? times[i] : times[i + 1];
+    double const plain = oursFirst ? times[i + 1] : times[i];
+    worst = std::min(worst, plain / ours);
+  }
+  std::printf("sequential write 64 KB, worst run      ratio %.2f\n", worst);
 
   for (int rounds : {0, 1, 4}) {
     // Warm both the same way: each reads a file the system has just seen.
-    double const plain = PlainRead(plainPath, rounds);
-    if (g_bytesRead != kTotal)
-      std::printf("plain read gave %lld bytes\n", g_bytesRead);
-    double const ahead = AheadRead(plainPath, rounds);
-    if (g_bytesRead != kTotal)
-      std::printf("read-ahead gave %lld bytes\n", g_bytesRead);
+    TMedians const reads = CompareSeconds(
+        [&] {
+          double const t = AheadRead(plainPath, rounds);
+          if (g_bytesRead != kTotal)
+            std::printf("read-ahead gave %lld bytes\n", g_bytesRead);
+          return t;
+        },
+        [&] {
+          double const t = PlainRead(plainPath, rounds);
+          if (g_bytesRead != kTotal)
+            std::printf("plain read gave %lld bytes\n", g_bytesRead);
+          return t;
+        },
+        3);
     char what[64];
     std::snprintf(what, sizeof what, "sequential read 64 KB, work x%d", rounds);
-    Report(what, plain, ahead);
+    Report(what, reads);
   }
   DeleteFileA(plainPath.c_str());
   DeleteFileA(oursPath.c_str());

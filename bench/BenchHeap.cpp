@@ -1,7 +1,8 @@
 // The named heaps against the system's process heap (HeapAlloc) in the same
 // run: small-block churn (random sizes 8-512 bytes, allocated and freed in a
 // random order) and a mixed realloc workload, on one thread and on four
-// threads that each use a default heap of their own.
+// threads that each use a default heap of their own. Each figure is the median
+// of three runs of both.
 #include "bench/BenchSupport.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/memory/NH_HeapSwitcher.h"
@@ -133,15 +134,17 @@ int main() {
   for (Row const& row : rows) {
     double single = 0;
     for (int threads : {1, 4}) {
-      double const named = Run<NamedHeapOps>(threads, row.ops, row.churn);
-      double const system = Run<SystemHeapOps>(threads, row.ops, row.churn);
+      // Seconds per million operations, so that the shared medians apply.
+      TMedians const m =
+          CompareSeconds([&] { return 1 / Run<NamedHeapOps>(threads, row.ops, row.churn); },
+                         [&] { return 1 / Run<SystemHeapOps>(threads, row.ops, row.churn); }, 3);
       std::printf("heap-%s %d thread(s): named %.2f Mops/s baseline(HeapAlloc) %.2f Mops/s "
                   "ratio %.2f\n",
-                  row.name, threads, named, system, named / system);
+                  row.name, threads, 1 / m.ours, 1 / m.base, m.ratio);
       if (threads == 1) {
-        single = named;
+        single = 1 / m.ours;
       } else {
-        std::printf("heap-%s scaling 4 threads / 1 thread: %.2f\n", row.name, named / single);
+        std::printf("heap-%s scaling 4 threads / 1 thread: %.2f\n", row.name, 1 / m.ours / single);
       }
     }
   }

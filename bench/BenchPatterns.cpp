@@ -1,6 +1,7 @@
 // Pattern search over a 10 MB text: all matches of a literal, a character class
 // and an alternation, against std::regex (ECMAScript) as the baseline; each
-// figure is the best of three runs.
+// figure is the median of three runs of both.
+#include "bench/BenchSupport.h"
 #include "foundation/text/TStringPattern.h"
 
 #include <windows.h>
@@ -10,12 +11,6 @@
 #include <string>
 
 namespace {
-
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
-  LARGE_INTEGER f;
-  QueryPerformanceFrequency(&f);
-  return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 // Words of lower-case letters on lines of about 80 characters, with a number
 // now and then, the alternation's words more rarely and the literal very rarely.
@@ -63,41 +58,24 @@ struct Timing {
   long matches;
 };
 
-// The best of a few runs: the machine's other load only ever adds time.
-template <class F> Timing Best(F run) {
-  Timing best = run();
-  for (int i = 1; i < 3; ++i) {
-    Timing const t = run();
-    if (t.seconds < best.seconds) {
-      best = t;
-    }
-  }
-  return best;
-}
-
 Timing Ours(std::string const& text, char const* pattern) {
   TStringPattern<char> p(pattern, true);
   long matches = 0;
-  LARGE_INTEGER start;
-  LARGE_INTEGER end;
-  QueryPerformanceCounter(&start);
-  p.Find(nullptr, text.c_str(), 0, kMatchAll, false, &CountMatch, &matches);
-  QueryPerformanceCounter(&end);
-  return Timing{Seconds(start, end), matches};
+  double const seconds =
+      Seconds([&] { p.Find(nullptr, text.c_str(), 0, kMatchAll, false, &CountMatch, &matches); });
+  return Timing{seconds, matches};
 }
 
 Timing Baseline(std::string const& text, char const* pattern) {
   std::regex const re(pattern);
   long matches = 0;
-  LARGE_INTEGER start;
-  LARGE_INTEGER end;
-  QueryPerformanceCounter(&start);
-  for (std::cregex_iterator it(text.c_str(), text.c_str() + text.size(), re), last; it != last;
-       ++it) {
-    ++matches;
-  }
-  QueryPerformanceCounter(&end);
-  return Timing{Seconds(start, end), matches};
+  double const seconds = Seconds([&] {
+    for (std::cregex_iterator it(text.c_str(), text.c_str() + text.size(), re), last; it != last;
+         ++it) {
+      ++matches;
+    }
+  });
+  return Timing{seconds, matches};
 }
 
 } // namespace
@@ -114,15 +92,24 @@ int main() {
   };
   int failures = 0;
   for (Case const& c : cases) {
-    Timing const ours = Best([&] { return Ours(text, c.pattern); });
-    Timing const base = Best([&] { return Baseline(text, c.pattern); });
+    Timing ours{0, 0};
+    Timing base{0, 0};
+    TMedians const m = CompareSeconds(
+        [&] {
+          ours = Ours(text, c.pattern);
+          return ours.seconds;
+        },
+        [&] {
+          base = Baseline(text, c.pattern);
+          return base.seconds;
+        },
+        3);
     if (ours.matches != base.matches) {
       std::printf("pattern-%s: %ld matches, baseline %ld\n", c.name, ours.matches, base.matches);
       ++failures;
     }
     std::printf("pattern-%s %.1f ms baseline(std::regex) %.1f ms ratio %.2f (%ld matches)\n",
-                c.name, ours.seconds * 1000.0, base.seconds * 1000.0, base.seconds / ours.seconds,
-                ours.matches);
+                c.name, m.ours * 1000.0, m.base * 1000.0, m.ratio, ours.matches);
   }
   return failures ? 1 : 0;
 }

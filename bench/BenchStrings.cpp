@@ -1,11 +1,12 @@
 // Strings against std::string doing the same work in the same run: building,
 // copying and appending a million short strings, appending characters one at
-// a time, and finding and replacing every occurrence of a word in 10 MB.
+// a time, and finding and replacing every occurrence of a word in 10 MB. Each
+// figure is the median of kRepetitions runs of both.
+#include "bench/BenchSupport.h"
 #include "foundation/text/TString.h"
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,30 +15,6 @@
 namespace {
 
 typedef TString<char> AString;
-
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
-  LARGE_INTEGER f;
-  QueryPerformanceFrequency(&f);
-  return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-template <class F> double Time1(F run) {
-  LARGE_INTEGER start;
-  LARGE_INTEGER end;
-  QueryPerformanceCounter(&start);
-  run();
-  QueryPerformanceCounter(&end);
-  return Seconds(start, end);
-}
-
-// The best of three runs, so that one disturbed run does not count.
-template <class F> double Time(F run) {
-  double best = 1e30;
-  for (int i = 0; i < 3; ++i) {
-    best = std::min(best, Time1(run));
-  }
-  return best;
-}
 
 std::size_t SizeOf(AString const& s) {
   return s.GetLength();
@@ -166,9 +143,9 @@ std::size_t ReplaceAll(std::string const& text, char const* word, char const* wi
   return result.size();
 }
 
-void Report(char const* name, double ours, double base) {
-  std::printf("%-22s %8.2f ms  baseline(std::string) %8.2f ms  ratio %.2f\n", name, ours * 1000,
-              base * 1000, base / ours);
+void Report(char const* name, TMedians const& m) {
+  std::printf("%-22s %8.2f ms  baseline(std::string) %8.2f ms  ratio %.2f\n", name, m.ours * 1000,
+              m.base * 1000, m.ratio);
 }
 
 } // namespace
@@ -177,40 +154,47 @@ int main() {
   std::size_t sink = 0;
   std::vector<std::string> const texts = ShortTexts();
 
+  // The first repetition builds into empty strings, the others replace them.
   std::vector<AString> ours(kCount);
   std::vector<std::string> base(kCount);
-  double const buildOurs = Time([&] { sink += Build(texts, ours); });
-  double const buildBase = Time([&] { sink += Build(texts, base); });
-  Report("build-1M-short", buildOurs, buildBase);
+  Report("build-1M-short",
+         CompareSeconds([&] { return Seconds([&] { sink += Build(texts, ours); }); },
+                        [&] { return Seconds([&] { sink += Build(texts, base); }); }));
 
   std::vector<AString> oursCopy(kCount);
   std::vector<std::string> baseCopy(kCount);
-  double const copyOurs = Time([&] { sink += Copy(ours, oursCopy); });
-  double const copyBase = Time([&] { sink += Copy(base, baseCopy); });
-  Report("copy-1M-short", copyOurs, copyBase);
+  Report("copy-1M-short",
+         CompareSeconds([&] { return Seconds([&] { sink += Copy(ours, oursCopy); }); },
+                        [&] { return Seconds([&] { sink += Copy(base, baseCopy); }); }));
 
-  double suffixOurs = 1e30;
-  double suffixBase = 1e30;
-  for (int i = 0; i < 3; ++i) {
-    Copy(ours, oursCopy);
-    Copy(base, baseCopy);
-    suffixOurs = std::min(suffixOurs, Time1([&] { sink += AppendToEach(oursCopy); }));
-    suffixBase = std::min(suffixBase, Time1([&] { sink += AppendToEach(baseCopy); }));
-  }
-  Report("append-to-1M-short", suffixOurs, suffixBase);
+  // Each run appends to fresh copies that share their text with the originals.
+  Report("append-to-1M-short", CompareSeconds(
+                                   [&] {
+                                     Copy(ours, oursCopy);
+                                     return Seconds([&] { sink += AppendToEach(oursCopy); });
+                                   },
+                                   [&] {
+                                     Copy(base, baseCopy);
+                                     return Seconds([&] { sink += AppendToEach(baseCopy); });
+                                   }));
 
-  double const appendOurs = Time([&] { sink += AppendStrings(ours); });
-  double const appendBase = Time([&] { sink += AppendStrings(base); });
-  Report("append-1M-short", appendOurs, appendBase);
+  Report("append-1M-short",
+         CompareSeconds([&] { return Seconds([&] { sink += AppendStrings(ours); }); },
+                        [&] { return Seconds([&] { sink += AppendStrings(base); }); }));
 
-  double const charsOurs = Time([&] { sink += AppendChars<AString>(2000); });
-  double const charsBase = Time([&] { sink += AppendChars<std::string>(2000); });
-  Report("append-chars-2000x1000", charsOurs, charsBase);
-  double const roomOurs =
-      Time([&] { sink += AppendCharsReserved(static_cast<AString*>(nullptr), 2000); });
-  double const roomBase =
-      Time([&] { sink += AppendCharsReserved(static_cast<std::string*>(nullptr), 2000); });
-  Report("append-chars-reserved", roomOurs, roomBase);
+  Report("append-chars-2000x1000",
+         CompareSeconds([&] { return Seconds([&] { sink += AppendChars<AString>(2000); }); },
+                        [&] { return Seconds([&] { sink += AppendChars<std::string>(2000); }); }));
+  Report("append-chars-reserved",
+         CompareSeconds(
+             [&] {
+               return Seconds(
+                   [&] { sink += AppendCharsReserved(static_cast<AString*>(nullptr), 2000); });
+             },
+             [&] {
+               return Seconds(
+                   [&] { sink += AppendCharsReserved(static_cast<std::string*>(nullptr), 2000); });
+             }));
 
   // 10 MB of words, a rare one every few hundred characters.
   std::string text;
@@ -218,12 +202,13 @@ int main() {
     text += (i % 50 == 0) ? "needle " : "lorem ipsum ";
   }
   AString const big(text.c_str());
-  double const findOurs = Time([&] { sink += FindAll(big, "needle"); });
-  double const findBase = Time([&] { sink += FindAll(text, "needle"); });
-  Report("find-10MB", findOurs, findBase);
+  Report("find-10MB",
+         CompareSeconds([&] { return Seconds([&] { sink += FindAll(big, "needle"); }); },
+                        [&] { return Seconds([&] { sink += FindAll(text, "needle"); }); }));
 
-  double const replaceOurs = Time([&] { sink += ReplaceAll(big, "ipsum", "IPSUM!"); });
-  double const replaceBase = Time([&] { sink += ReplaceAll(text, "ipsum", "IPSUM!"); });
-  Report("replace-10MB", replaceOurs, replaceBase);
+  Report("replace-10MB",
+         CompareSeconds(
+             [&] { return Seconds([&] { sink += ReplaceAll(big, "ipsum", "IPSUM!"); }); },
+             [&] { return Seconds([&] { sink += ReplaceAll(text, "ipsum", "IPSUM!"); }); }));
   return sink == 1 ? 1 : 0;
 }

@@ -1,10 +1,12 @@
-// What the benchmark programs share: the clock, the memcpy baseline that the
-// format benchmarks measure themselves against, and their rate lines.
+// What the benchmark programs share: the clock, the repetitions and their
+// medians, the memcpy baseline that the format benchmarks measure themselves
+// against, and their rate lines.
 #ifndef BENCH_BENCHSUPPORT_H
 #define BENCH_BENCHSUPPORT_H
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,59 @@ inline double Now() {
   QueryPerformanceFrequency(&f);
   QueryPerformanceCounter(&t);
   return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+// Every figure is measured this many times and its median printed: the
+// machine is shared, and one disturbed run must not make the figure.
+int const kRepetitions = 5;
+
+inline double Median(std::vector<double> values) {
+  if (values.empty()) {
+    return 0;
+  }
+  std::sort(values.begin(), values.end());
+  std::size_t const n = values.size();
+  return n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Seconds one call of run takes.
+template <class F> double Seconds(F run) {
+  double const t0 = Now();
+  run();
+  return Now() - t0;
+}
+
+// The medians of a figure of ours, of its baseline and of their ratio.
+struct TMedians {
+  double ours;
+  double base;
+  double ratio;
+};
+
+// Each repetition measures both sides, in turn first, so that a drift of the
+// machine's speed and whatever one side leaves behind (caches, the system's
+// page cache) touch both alike. Each side gives seconds; the ratio of a
+// repetition is base / ours, above 1 when ours is faster.
+template <class A, class B>
+TMedians CompareSeconds(A ours, B base, int repetitions = kRepetitions) {
+  std::vector<double> o;
+  std::vector<double> b;
+  std::vector<double> r;
+  for (int i = 0; i < repetitions; ++i) {
+    double to = 0;
+    double tb = 0;
+    if (i % 2 == 0) {
+      to = ours();
+      tb = base();
+    } else {
+      tb = base();
+      to = ours();
+    }
+    o.push_back(to);
+    b.push_back(tb);
+    r.push_back(tb / to);
+  }
+  return TMedians{Median(o), Median(b), Median(r)};
 }
 
 // Seconds one memcpy of the bytes takes; false in *same when the copy does not

@@ -1,6 +1,6 @@
 // Tagged document throughput: 10^6 small values in 10^4 groups written into a
 // tagged stream and read back by name, against a plain memcpy of the same byte
-// count as the baseline. Each figure is the best of three runs.
+// count as the baseline. Each figure is the median of kRepetitions runs.
 #include "bench/BenchSupport.h"
 #include "foundation/persistence/TTaggedStream.h"
 
@@ -50,10 +50,10 @@ long long Read(TTaggedInputStream& in) {
 } // namespace
 
 int main() {
-  double bestWrite = 1e9;
-  double bestRead = 1e9;
-  double bestCopy = 1e9;
-  double bestOpen = 1e9;
+  std::vector<double> writes;
+  std::vector<double> reads;
+  std::vector<double> copies;
+  std::vector<double> opens;
   unsigned long bytes = 0;
   long long expected = 0;
   for (int g = 0; g < kGroups; ++g) {
@@ -61,21 +61,21 @@ int main() {
       expected += g + v;
     }
   }
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < kRepetitions; ++run) {
     double t0 = Now();
     TTaggedOutputStream out(true, "Bench");
     Write(out);
     double t1 = Now();
-    bestWrite = t1 - t0 < bestWrite ? t1 - t0 : bestWrite;
+    writes.push_back(t1 - t0);
     bytes = out.GetSize();
 
     t0 = Now();
     TTaggedInputStream in(true, out.GetStart(), static_cast<long>(bytes), false);
     double const opened = Now();
-    bestOpen = opened - t0 < bestOpen ? opened - t0 : bestOpen;
+    opens.push_back(opened - t0);
     long long const sum = Read(in);
     t1 = Now();
-    bestRead = t1 - t0 < bestRead ? t1 - t0 : bestRead;
+    reads.push_back(t1 - t0);
     if (sum != expected) {
       std::printf("tagged read back %lld, expected %lld\n", sum, expected);
       return 1;
@@ -83,17 +83,17 @@ int main() {
 
     bool same = false;
     double const copy = CopySeconds(out.GetStart(), bytes, &same);
-    bestCopy = copy < bestCopy ? copy : bestCopy;
+    copies.push_back(copy);
     if (!same) {
       return 1;
     }
   }
   double const mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
-  double const copyRate = mb / bestCopy;
+  double const copyRate = mb / Median(copies);
   std::printf("tagged document: %lld values in %d groups, %.1f MB\n", kValues, kGroups, mb);
-  PrintRates("tagged-write", mb, kValues, bestWrite, copyRate);
-  PrintRates("tagged-read", mb, kValues, bestRead, copyRate);
+  PrintRates("tagged-write", mb, kValues, Median(writes), copyRate);
+  PrintRates("tagged-read", mb, kValues, Median(reads), copyRate);
   std::printf("tagged-open (tree check) %.1f MB/s baseline(memcpy) %.1f MB/s ratio %.4f\n",
-              mb / bestOpen, copyRate, (mb / bestOpen) / copyRate);
+              mb / Median(opens), copyRate, (mb / Median(opens)) / copyRate);
   return 0;
 }

@@ -1,12 +1,45 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark program; each prints its figures with the
-# ratio against a baseline measured in the same run.
+# ratio against a baseline measured in the same run (the median of several
+# runs). The last lines name every figure that is below its goal in
+# bench/README.md.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/paths.sh"
 "$here/setup.sh"
 "$here/build.sh" x86_64
 dir=$(build_dir x86_64)
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
 for b in "$dir"/bin/Bench*.exe; do
-  "$here/wine-run.sh" --prefix "$dir/wineprefix" -- "$b"
+  "$here/wine-run.sh" --prefix "$dir/wineprefix" -- "$b" | tr -d '\r' | tee -a "$out"
 done
+# A goal is a row "| `figure` | >= ratio |"; a figure is the line that starts
+# with its name followed by a blank, and its ratio the number after "ratio".
+awk -v results="$out" '
+  FNR == NR {
+    if (match($0, /^\| `[^`]+` \| >= [0-9.]+/)) {
+      row = substr($0, RSTART, RLENGTH)
+      split(row, parts, "`")
+      name[++n] = parts[2]
+      sub(/.*>= /, "", row)
+      goal[n] = row + 0
+    }
+    next
+  }
+  {
+    for (i = 1; i <= n; ++i) {
+      if (index($0, name[i] " ") == 1 && match($0, /ratio [0-9.]+/)) {
+        seen[i] = 1
+        ratio = substr($0, RSTART + 6, RLENGTH - 6) + 0
+        if (ratio < goal[i]) {
+          below[++b] = sprintf("below goal: %s ratio %.2f, goal %.2f", name[i], ratio, goal[i])
+        }
+      }
+    }
+  }
+  END {
+    for (i = 1; i <= n; ++i) if (!seen[i]) below[++b] = "no figure: " name[i]
+    if (b == 0) print "every figure meets its goal"
+    for (i = 1; i <= b; ++i) print below[i]
+  }' "$here/../bench/README.md" "$out"

@@ -1,19 +1,8 @@
 #include "foundation/core/Checksums.h"
 
-namespace {
+#include <zlib.h>
 
-struct Crc32Table {
-  std::uint32_t entries[256];
-  Crc32Table() {
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) {
-        c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      }
-      entries[i] = c;
-    }
-  }
-};
+namespace {
 
 struct Crc16Table {
   std::uint16_t entries[256];
@@ -30,22 +19,15 @@ struct Crc16Table {
 
 // Built on first use: the checksums are called from static constructors of
 // other modules, whose order against ours is not known.
-std::uint32_t const* Crc32Entries() {
-  static Crc32Table const table;
-  return table.entries;
-}
-
 std::uint16_t const* Crc16Entries() {
   static Crc16Table const table;
   return table.entries;
 }
 
+// zlib's crc32 takes and returns the complemented register; ours keeps the raw
+// one so that a running CRC can be copied and continued.
 std::uint32_t AddCrc32(std::uint32_t reg, unsigned char const* p, unsigned long size) {
-  std::uint32_t const* table = Crc32Entries();
-  for (unsigned long i = 0; i < size; ++i) {
-    reg = table[(reg ^ p[i]) & 0xFF] ^ (reg >> 8);
-  }
-  return reg;
+  return ~static_cast<std::uint32_t>(crc32_z(~reg & 0xFFFFFFFFu, p, size));
 }
 
 } // namespace
