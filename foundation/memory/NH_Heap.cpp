@@ -1,148 +1,24 @@
 #include "foundation/memory/NH_Heap.h"
 
 #include "foundation/memory/NH_HeapInternal.h"
+#include "foundation/memory/NH_HeapLayout.h"
 
 #include <cstdint>
 #include <cstring>
 #include <new>
 
-// Layouts. Every field that holds an address or a size of memory has the width
-// of an address, so the headers grow on 64-bit targets; there blocks are also
-// aligned to 16 bytes, as the runtime's malloc promises.
-
-#ifdef _WIN64
-static std::size_t const kAlign = 16;
-#else
-static std::size_t const kAlign = 8;
-#endif
-static std::size_t const kSmallLimit = 1024; // gross size with an 8-byte header
-static std::size_t const kMinChunk = 1112;
-static std::size_t const kBigSetUnit = 1024 * 1024;
-static std::uint32_t const kInitialisedMark = 0x4E484850;
-static long const kStaticFlag = static_cast<long>(0x80000000UL);
-static std::uint8_t const kAltFlag = 1;
-static std::uint8_t const kFreeFlag = 2;
-
-struct NH_SmallBlock {
-#ifdef _WIN64
-  std::uint64_t unused0;
-#endif
-  std::uint32_t unused;
-  std::uint16_t size;
-  std::uint8_t cls;
-  std::uint8_t flags;
-  // A free block keeps the links of its class's list in its first user bytes.
-  NH_SmallBlock*& Next() {
-    return reinterpret_cast<NH_SmallBlock**>(this + 1)[0];
-  }
-  NH_SmallBlock*& Prev() {
-    return reinterpret_cast<NH_SmallBlock**>(this + 1)[1];
-  }
-};
-
-struct NH_PageSetBase {
-  NH_PageSetBase* next;
-  NH_PageSetBase* prev;
-  std::uintptr_t freeBytes;
-  char* committedEnd;
-  char* regionEnd;
-  std::uintptr_t inUse;
-  std::uintptr_t unused;
-  NH_AHeap* owner;
-  char* First() { return reinterpret_cast<char*>(this + 1); }
-  char* CarveEnd() { return committedEnd - freeBytes; }
-};
-
-struct NH_AltBlock {
-  std::uintptr_t unused0;
-  NH_Heap* owner;
-  std::uintptr_t size;
-  NH_AltBlock* next;
-  NH_AltBlock* prev;
-  std::uint32_t reserve;
-#ifdef _WIN64
-  std::uint32_t pad[3];
-#endif
-  std::uint32_t unused1;
-  std::uint16_t zero16;
-  std::uint8_t zero8;
-  std::uint8_t flags;
-};
-
-struct NH_BigPageSet {
-  NH_BigPageSet* next;
-  NH_BigPageSet* prev;
-  std::uintptr_t unused0;
-  char* committedEnd;
-  char* regionEnd;
-  std::uintptr_t inUse;
-  std::uintptr_t unused1;
-  std::uintptr_t zeroTag; // stands for the tag of a chunk before the first one
-  char* First() { return reinterpret_cast<char*>(this + 1); }
-};
-
-struct NH_BigChunk {
-  std::uintptr_t tag;
-  NH_BigPageSet* set;
-  // Links of a free chunk; an allocated chunk holds its alt header here.
-  NH_BigChunk* next;
-  NH_BigChunk* prev;
-  std::size_t Size() const { return tag & ~static_cast<std::uintptr_t>(1); }
-  bool IsFree() const { return (tag & 1) != 0; }
-  char* End() { return reinterpret_cast<char*>(this) + Size(); }
-  void SetTags(std::size_t size, bool free) {
-    tag = size | (free ? 1 : 0);
-    reinterpret_cast<std::uintptr_t*>(reinterpret_cast<char*>(this) + size)[-1] = tag;
-  }
-};
-
-struct NH_OneSizePageSet {
-  NH_OneSizePageSet* next;
-  NH_OneSizePageSet* prev;
-  std::uintptr_t freeBytes;
-  char* committedEnd;
-  char* regionEnd;
-  std::uintptr_t inUse;
-  NH_HeapOneSize* owner;
-  std::uintptr_t firstFree; // offset in the region, 0 = none
-  NH_OneSizePageSet* nextFree;
-  NH_OneSizePageSet* prevFree;
-  char* First() { return reinterpret_cast<char*>(this + 1); }
-};
-
-static std::size_t const kChunkHead = 2 * sizeof(std::uintptr_t);
-static std::size_t const kBigOffset = kChunkHead + sizeof(NH_AltBlock);
-
-#ifdef _WIN64
-static_assert(sizeof(NH_SmallBlock) == 16, "small block header");
-static_assert(sizeof(NH_PageSetBase) == 64, "page set header");
-static_assert(sizeof(NH_AltBlock) == 64, "alt block header");
-static_assert(sizeof(NH_BigPageSet) == 64, "big page set header");
-static_assert(sizeof(NH_OneSizePageSet) == 80, "one-size page set header");
-#else
-static_assert(sizeof(NH_SmallBlock) == 8, "small block header");
-static_assert(sizeof(NH_PageSetBase) == 32, "page set header");
-static_assert(sizeof(NH_AltBlock) == 32, "alt block header");
-static_assert(sizeof(NH_BigPageSet) == 32, "big page set header");
-static_assert(sizeof(NH_OneSizePageSet) == 40, "one-size page set header");
-#endif
-static_assert(kBigOffset % kAlign == 0, "big blocks keep the alignment");
-
 // ---------------------------------------------------------------------------
-// Process-wide state
+// Process-wide state of the heaps (the region layer holds the rest)
 
 namespace nh {
 
 bool g_initNewHeapBuilt = false;
 bool g_initNewHeapMultithreaded = true;
+bool volatile g_noFreeAll = false;
 
-static CRITICAL_SECTION g_globalLock;
-static LONG volatile g_globalLockState = 0;
-static std::size_t g_pageSize = 0;
-static std::size_t g_granularity = 0;
-static unsigned g_unitShift = 16;
+} // namespace nh
+
 static DWORD g_tlsSlot = TLS_OUT_OF_INDEXES;
-static bool volatile g_noFreeAll = false;
 
 // Size classes: stride (gross size) per class and the class of every gross
 // size 0..1024 of a block with an 8-byte header.
@@ -156,192 +32,6 @@ static char* g_reserveBase = nullptr;
 static std::size_t g_reserveCommitted = 0;
 static void (*g_reserveCallback)() = nullptr;
 
-#ifdef _WIN64
-// Two levels: 2^15 leaves of 8 KB, each covering 4 GB of 64 KB units.
-static std::uint8_t* volatile g_regionLeaves[1 << 15];
-#else
-static std::uint8_t g_regionBits[8192];
-#endif
-
-void EnterGlobalLock() {
-  if (g_globalLockState != 2) {
-    if (InterlockedCompareExchange(&g_globalLockState, 1, 0) == 0) {
-      InitializeCriticalSection(&g_globalLock);
-      InterlockedExchange(&g_globalLockState, 2);
-    } else {
-      while (g_globalLockState != 2) {
-        Sleep(0);
-      }
-    }
-  }
-  EnterCriticalSection(&g_globalLock);
-}
-
-void LeaveGlobalLock() {
-  LeaveCriticalSection(&g_globalLock);
-}
-
-static void ReadSystemInfo() {
-  if (g_pageSize == 0) {
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    g_granularity = info.dwAllocationGranularity;
-    unsigned shift = 0;
-    while ((static_cast<std::size_t>(1) << shift) < g_granularity) {
-      ++shift;
-    }
-    g_unitShift = shift;
-    g_pageSize = info.dwPageSize;
-  }
-}
-
-std::size_t PageSize() {
-  if (g_pageSize == 0) {
-    HeapLockGuard lock;
-    ReadSystemInfo();
-  }
-  return g_pageSize;
-}
-
-std::size_t Granularity() {
-  PageSize();
-  return g_granularity;
-}
-
-std::uintptr_t RegionMask() {
-  return ~static_cast<std::uintptr_t>(Granularity() - 1);
-}
-
-static std::uint8_t* BitsFor(std::uintptr_t unit, bool make, unsigned& bit) {
-#ifdef _WIN64
-  std::uintptr_t const leaf = unit >> 16;
-  if (leaf >= (1u << 15)) {
-    return nullptr;
-  }
-  std::uint8_t* bits = g_regionLeaves[leaf];
-  if (bits == nullptr && make) {
-    bits = static_cast<std::uint8_t*>(
-        VirtualAlloc(nullptr, 8192, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    if (bits != nullptr) {
-      InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(&g_regionLeaves[leaf]), bits);
-    }
-  }
-  bit = static_cast<unsigned>(unit & 0xFFFF);
-  return bits;
-#else
-  (void)make;
-  if (unit >= 8192u * 8u) {
-    return nullptr;
-  }
-  bit = static_cast<unsigned>(unit);
-  return g_regionBits;
-#endif
-}
-
-void MarkOwnRegion(void const* base, std::size_t size, bool own) {
-  if (size == 0) {
-    return;
-  }
-  PageSize();
-  HeapLockGuard lock;
-  std::uintptr_t const first = reinterpret_cast<std::uintptr_t>(base) >> g_unitShift;
-  std::uintptr_t const last = (reinterpret_cast<std::uintptr_t>(base) + size - 1) >> g_unitShift;
-  for (std::uintptr_t unit = first; unit <= last; ++unit) {
-    unsigned bit = 0;
-    std::uint8_t* bits = BitsFor(unit, own, bit);
-    if (bits == nullptr) {
-      continue;
-    }
-    if (own) {
-      bits[bit >> 3] = static_cast<std::uint8_t>(bits[bit >> 3] | (1u << (bit & 7)));
-    } else {
-      bits[bit >> 3] = static_cast<std::uint8_t>(bits[bit >> 3] & ~(1u << (bit & 7)));
-    }
-  }
-}
-
-bool IsOwnRegion(void const* p) {
-  if (p == nullptr || g_pageSize == 0) {
-    return false;
-  }
-  unsigned bit = 0;
-  std::uint8_t const* bits =
-      BitsFor(reinterpret_cast<std::uintptr_t>(p) >> g_unitShift, false, bit);
-  return bits != nullptr && (bits[bit >> 3] & (1u << (bit & 7))) != 0;
-}
-
-void* AllocVirtualBlock(std::size_t reserve, std::size_t size, bool zero, bool own) {
-  std::size_t const head = sizeof(VirtualHeader);
-  if (size > reserve) {
-    reserve = size;
-  }
-  if (reserve > static_cast<std::size_t>(-1) - Granularity() - head) {
-    return nullptr;
-  }
-  std::size_t const reserved = RoundUp(reserve + head, Granularity());
-  std::size_t const committed = RoundUp(size + head, PageSize());
-  char* base = static_cast<char*>(VirtualAlloc(nullptr, reserved, MEM_RESERVE, PAGE_READWRITE));
-  if (base == nullptr) {
-    return nullptr;
-  }
-  if (VirtualAlloc(base, committed, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
-    VirtualFree(base, 0, MEM_RELEASE);
-    return nullptr;
-  }
-  if (own) {
-    MarkOwnRegion(base, reserved, true);
-  }
-  VirtualHeader* header = reinterpret_cast<VirtualHeader*>(base);
-  header->inUse = size;
-  header->reserved = reserved;
-  header->committed = committed;
-  header->unused = 0;
-  // Fresh pages are zero already; the flag matters only for reused memory.
-  (void)zero;
-  return header + 1;
-}
-
-void* ResizeVirtualBlock(void* block, std::size_t size, bool zero) {
-  VirtualHeader* header = static_cast<VirtualHeader*>(block) - 1;
-  char* base = reinterpret_cast<char*>(header);
-  std::size_t const head = sizeof(VirtualHeader);
-  if (size > header->reserved - head) {
-    return nullptr;
-  }
-  std::size_t const committed = RoundUp(size + head, PageSize());
-  if (committed > header->committed) {
-    if (VirtualAlloc(base + header->committed, committed - header->committed, MEM_COMMIT,
-                     PAGE_READWRITE) == nullptr) {
-      return nullptr;
-    }
-  } else if (committed < header->committed) {
-    VirtualFree(base + committed, header->committed - committed, MEM_DECOMMIT);
-  }
-  if (zero && size > header->inUse) {
-    // Bytes past the old size may hold data of an earlier, larger size.
-    std::size_t const keep = header->inUse;
-    std::size_t const oldCommitted = header->committed - head;
-    std::size_t const dirtyEnd = oldCommitted < size ? oldCommitted : size;
-    if (dirtyEnd > keep) {
-      std::memset(static_cast<char*>(block) + keep, 0, dirtyEnd - keep);
-    }
-  }
-  header->committed = committed;
-  header->inUse = size;
-  return block;
-}
-
-void FreeVirtualBlock(void* block, bool own) {
-  VirtualHeader* header = static_cast<VirtualHeader*>(block) - 1;
-  std::size_t const reserved = header->reserved;
-  if (own) {
-    MarkOwnRegion(header, reserved, false);
-  }
-  VirtualFree(header, 0, MEM_RELEASE);
-}
-
-} // namespace nh
-
 using namespace nh;
 
 static void BuildTables() {
@@ -349,7 +39,7 @@ static void BuildTables() {
   if (g_tablesBuilt) {
     return;
   }
-  ReadSystemInfo();
+  PageSize();
   std::size_t gross[64];
   int count = 0;
   std::size_t size = 16;
@@ -396,10 +86,6 @@ static void BuildTables() {
 
 static inline std::size_t MinStride() {
   return g_classStride[0];
-}
-
-static DWORD Protection(long flags) {
-  return (flags & NH_NO_CACHE) != 0 ? PAGE_READWRITE | PAGE_NOCACHE : PAGE_READWRITE;
 }
 
 static DWORD TlsSlot() {
@@ -601,36 +287,19 @@ void NH_AHeap::operator delete(void* block) {
   NH_Heap::FreeMem(block);
 }
 
-// Page sets, free big chunks and foreign blocks are doubly linked lists
-// threaded through their own headers.
-template <class T> static void PushFront(T*& head, T* node) {
-  node->next = head;
-  node->prev = nullptr;
-  if (head != nullptr) {
-    head->prev = node;
-  }
-  head = node;
-}
-
-template <class T> static void Unlink(T*& head, T* node) {
-  if (node->prev != nullptr) {
-    node->prev->next = node->next;
-  } else {
-    head = node->next;
-  }
-  if (node->next != nullptr) {
-    node->next->prev = node->prev;
-  }
-}
-
 void NH_AHeap::operator delete(void* block, NH_Heap&) {
   NH_Heap::FreeMem(block);
 }
 
 void NH_AHeap::ReleaseSmallPageSet(NH_PageSetBase* set) {
   Unlink(m_pageSets, set);
-  MarkOwnRegion(set, Granularity(), false);
-  VirtualFree(set, 0, MEM_RELEASE);
+  if (set->committedEnd == set->regionEnd) {
+    GiveBackRegion(set, Protection(m_flags));
+  } else {
+    // The emergency reserve, committed only in part.
+    MarkOwnRegion(set, Granularity(), false);
+    VirtualFree(set, 0, MEM_RELEASE);
+  }
 }
 
 void NH_AHeap::Clear() {
@@ -724,17 +393,8 @@ void NH_Heap::UnlinkFree(NH_SmallBlock* block) {
 
 NH_PageSetBase* NH_Heap::NewSmallPageSet() {
   std::size_t const region = Granularity();
-  char* base = static_cast<char*>(VirtualAlloc(nullptr, region, MEM_RESERVE, Protection(m_flags)));
-  char* committedEnd = nullptr;
-  if (base != nullptr) {
-    if (VirtualAlloc(base, PageSize(), MEM_COMMIT, Protection(m_flags)) == nullptr) {
-      VirtualFree(base, 0, MEM_RELEASE);
-      base = nullptr;
-    } else {
-      committedEnd = base + PageSize();
-      MarkOwnRegion(base, region, true);
-    }
-  }
+  char* base = static_cast<char*>(TakeRegion(Protection(m_flags)));
+  char* committedEnd = base != nullptr ? base + region : nullptr;
   if (base == nullptr) {
     HeapLockGuard lock;
     if (g_reserveBase == nullptr || g_reserveCommitted < PageSize()) {
@@ -918,18 +578,35 @@ bool NH_Heap::ExtendBigSet(NH_BigPageSet* set, std::size_t size) {
   return true;
 }
 
-NH_BigPageSet* NH_Heap::NewBigSet(std::size_t size) {
+// room (at least size) is what the reservation should hold: a block that grew
+// out of its page set asks for room to grow on in place.
+NH_BigPageSet* NH_Heap::NewBigSet(std::size_t size, std::size_t room) {
   std::size_t const head = sizeof(NH_BigPageSet);
   if (size > static_cast<std::size_t>(-1) / 2) {
     return nullptr;
   }
-  std::size_t reserve = RoundUp(size + head, PageSize());
-  if (reserve < kBigSetUnit) {
-    reserve = kBigSetUnit;
-  }
-  reserve = RoundUp(RoundUp(reserve, kBigSetUnit), Granularity());
+  auto reservationFor = [&](std::size_t bytes) {
+    std::size_t reserve = RoundUp(bytes + head, PageSize());
+    if (reserve < kBigSetUnit) {
+      reserve = kBigSetUnit;
+    }
+    return RoundUp(RoundUp(reserve, kBigSetUnit), Granularity());
+  };
+  std::size_t reserve = reservationFor(size);
   std::size_t const commit = RoundUp(size + head, PageSize());
-  char* base = static_cast<char*>(VirtualAlloc(nullptr, reserve, MEM_RESERVE, Protection(m_flags)));
+  char* base = nullptr;
+  if (room > size && room <= static_cast<std::size_t>(-1) / 2) {
+    // Address space is cheap, moving a large block is not; without the room
+    // the exact reservation is taken.
+    base = static_cast<char*>(
+        VirtualAlloc(nullptr, reservationFor(room), MEM_RESERVE, Protection(m_flags)));
+    if (base != nullptr) {
+      reserve = reservationFor(room);
+    }
+  }
+  if (base == nullptr) {
+    base = static_cast<char*>(VirtualAlloc(nullptr, reserve, MEM_RESERVE, Protection(m_flags)));
+  }
   if (base == nullptr) {
     return nullptr;
   }
@@ -974,7 +651,7 @@ void NH_Heap::SplitChunk(NH_BigChunk* chunk, std::size_t size) {
   }
 }
 
-NH_BigChunk* NH_Heap::TakeChunk(std::size_t size) {
+NH_BigChunk* NH_Heap::TakeChunk(std::size_t size, std::size_t room) {
   for (;;) {
     for (NH_BigChunk* chunk = m_bigFree; chunk != nullptr; chunk = chunk->next) {
       if (chunk->Size() >= size) {
@@ -993,7 +670,7 @@ NH_BigChunk* NH_Heap::TakeChunk(std::size_t size) {
     if (grown) {
       continue;
     }
-    if (NewBigSet(size) == nullptr) {
+    if (NewBigSet(size, room) == nullptr) {
       return nullptr;
     }
   }
@@ -1178,6 +855,9 @@ unsigned long NH_Heap::GetBlockSize(void const* block) {
   return static_cast<unsigned long>(GetBytes(block));
 }
 
+// Twice a moved block's size is reserved for it up to this size.
+static std::size_t const kMaxRoom = static_cast<std::size_t>(1) << (sizeof(void*) == 8 ? 34 : 28);
+
 void* NH_Heap::ReallocBig(NH_AltBlock* alt, std::size_t size, int zero) {
   std::size_t const oldSize = alt->size;
   std::size_t const need = ChunkSizeFor(size);
@@ -1220,7 +900,9 @@ void* NH_Heap::ReallocBig(NH_AltBlock* alt, std::size_t size, int zero) {
   // Moves within the owner heap; the list links follow the new header.
   void* moved = nullptr;
   for (;;) {
-    NH_BigChunk* fresh = TakeChunk(need);
+    // A block that grows once often grows again: its new page set, when one
+    // is made, has room for it to double in place.
+    NH_BigChunk* fresh = TakeChunk(need, need <= kMaxRoom / 2 ? 2 * need : need);
     if (fresh != nullptr) {
       NH_AltBlock* copy =
           reinterpret_cast<NH_AltBlock*>(reinterpret_cast<char*>(fresh) + kChunkHead);
@@ -1533,163 +1215,4 @@ void* GetSlotPtr(long size, void** slots, long count) {
 
 void ExecuteStandardNewHandler() {
   CallRuntimeNewHandler();
-}
-
-// ---------------------------------------------------------------------------
-// NH_HeapOneSize
-
-NH_HeapOneSize::NH_HeapOneSize(unsigned long elementSize, unsigned long flags,
-                               char const* /*name: not kept*/) {
-  std::size_t size = elementSize < 4 ? 4 : RoundUp(elementSize, 4);
-#ifdef _WIN64
-  size = RoundUp(size, 16);
-#endif
-  m_elementSize = static_cast<unsigned long>(size);
-  m_setsWithFree = nullptr;
-  Init(static_cast<long>(flags), 0);
-  if (IsStaticObject()) {
-    m_flags |= kStaticFlag;
-  }
-}
-
-NH_HeapOneSize::~NH_HeapOneSize() {
-  if ((m_flags & kStaticFlag) == 0) {
-    Clear();
-  }
-}
-
-void NH_HeapOneSize::Clear() {
-  Lock();
-  m_setsWithFree = nullptr;
-  Unlock();
-  NH_AHeap::Clear();
-}
-
-NH_OneSizePageSet* NH_HeapOneSize::NewPageSet() {
-  std::size_t const region = Granularity();
-  char* base = static_cast<char*>(VirtualAlloc(nullptr, region, MEM_RESERVE, Protection(m_flags)));
-  if (base == nullptr) {
-    return nullptr;
-  }
-  if (VirtualAlloc(base, PageSize(), MEM_COMMIT, Protection(m_flags)) == nullptr) {
-    VirtualFree(base, 0, MEM_RELEASE);
-    return nullptr;
-  }
-  MarkOwnRegion(base, region, true);
-  NH_OneSizePageSet* set = reinterpret_cast<NH_OneSizePageSet*>(base);
-  std::memset(set, 0, sizeof *set);
-  PushFront(m_pageSets, reinterpret_cast<NH_PageSetBase*>(set));
-  set->committedEnd = base + PageSize();
-  set->regionEnd = base + region;
-  set->freeBytes = static_cast<std::uintptr_t>(set->committedEnd - set->First());
-  set->owner = this;
-  return set;
-}
-
-void NH_HeapOneSize::UnlinkSetWithFree(NH_OneSizePageSet* set) {
-  if (set->prevFree != nullptr) {
-    set->prevFree->nextFree = set->nextFree;
-  } else if (m_setsWithFree == set) {
-    m_setsWithFree = set->nextFree;
-  }
-  if (set->nextFree != nullptr) {
-    set->nextFree->prevFree = set->prevFree;
-  }
-  set->nextFree = nullptr;
-  set->prevFree = nullptr;
-}
-
-void* NH_HeapOneSize::Alloc() {
-  Lock();
-  NH_OneSizePageSet* set = m_setsWithFree;
-  if (set != nullptr) {
-    char* element = reinterpret_cast<char*>(set) + set->firstFree;
-    set->firstFree = *reinterpret_cast<std::uint32_t*>(element);
-    if (set->firstFree == 0) {
-      UnlinkSetWithFree(set);
-    }
-    set->inUse++;
-    Unlock();
-    return element;
-  }
-  Unlock();
-  return AllocMem(m_elementSize);
-}
-
-void* NH_HeapOneSize::AllocMem(unsigned long size) {
-  // More than one region can hold would make a new page set forever.
-  if (size > Granularity() - sizeof(NH_OneSizePageSet)) {
-    return nullptr;
-  }
-  Lock();
-  NH_OneSizePageSet* set = reinterpret_cast<NH_OneSizePageSet*>(m_pageSets);
-  for (;;) {
-    if (set == nullptr || (set->freeBytes < size && set->committedEnd == set->regionEnd)) {
-      set = NewPageSet();
-      if (set == nullptr) {
-        if (HandleOutOfMemoryMT()) {
-          set = reinterpret_cast<NH_OneSizePageSet*>(m_pageSets);
-          continue;
-        }
-        Unlock();
-        return nullptr;
-      }
-    }
-    if (set->freeBytes >= size) {
-      break;
-    }
-    if (VirtualAlloc(set->committedEnd, PageSize(), MEM_COMMIT, Protection(m_flags)) != nullptr) {
-      set->committedEnd += PageSize();
-      set->freeBytes += PageSize();
-    } else if (!HandleOutOfMemoryMT()) {
-      Unlock();
-      return nullptr;
-    }
-  }
-  char* element = set->committedEnd - set->freeBytes;
-  set->freeBytes -= size;
-  set->inUse++;
-  Unlock();
-  if ((m_flags & NH_ZERO_FILL) != 0) {
-    std::memset(element, 0, size);
-  }
-  return element;
-}
-
-void NH_HeapOneSize::FreeMem(void* element) {
-  if (element == nullptr || g_noFreeAll) {
-    return;
-  }
-  NH_OneSizePageSet* set = reinterpret_cast<NH_OneSizePageSet*>(
-      reinterpret_cast<std::uintptr_t>(element) & RegionMask());
-  NH_HeapOneSize* heap = set->owner;
-  if (heap->m_noFree) {
-    return;
-  }
-  heap->Lock();
-  set->inUse--;
-  bool const othersHaveFree =
-      heap->m_setsWithFree != nullptr && (heap->m_setsWithFree != set || set->nextFree != nullptr);
-  if (set->inUse == 0 && othersHaveFree) {
-    heap->UnlinkSetWithFree(set);
-    heap->ReleaseSmallPageSet(reinterpret_cast<NH_PageSetBase*>(set));
-  } else {
-    bool const hadNone = set->firstFree == 0;
-    *static_cast<std::uint32_t*>(element) = static_cast<std::uint32_t>(set->firstFree);
-    set->firstFree =
-        static_cast<std::uintptr_t>(static_cast<char*>(element) - reinterpret_cast<char*>(set));
-    if (hadNone) {
-      set->prevFree = nullptr;
-      set->nextFree = heap->m_setsWithFree;
-      if (heap->m_setsWithFree != nullptr) {
-        heap->m_setsWithFree->prevFree = set;
-      }
-      heap->m_setsWithFree = set;
-    }
-  }
-  heap->Unlock();
-}
-
-void NH_HeapOneSize::Free(void* element) {
-  FreeMem(element);
 }

@@ -118,9 +118,9 @@ private:
   void* AllocSmall(std::size_t size, int cls);
   void* AllocBig(std::size_t size);
   void* AllocReserve(std::size_t reserve, std::size_t size);
-  NH_BigChunk* TakeChunk(std::size_t size);
+  NH_BigChunk* TakeChunk(std::size_t size, std::size_t room = 0);
   bool ExtendBigSet(NH_BigPageSet* set, std::size_t size);
-  NH_BigPageSet* NewBigSet(std::size_t size);
+  NH_BigPageSet* NewBigSet(std::size_t size, std::size_t room);
   void ReleaseBigSet(NH_BigPageSet* set);
   void FreeChunk(NH_BigChunk* chunk);
   void PushFreeChunk(NH_BigChunk* chunk);

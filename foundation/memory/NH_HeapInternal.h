@@ -1,6 +1,7 @@
 // Process-wide state shared by the heaps and the runtime allocation hooks: the
-// global heap lock, the system's page size and granularity, and the record of
-// which address-space regions these heaps reserved. Not exported.
+// global heap lock, the system's page size and granularity, the record of
+// which address-space regions these heaps reserved, and the regions kept for
+// reuse. Not exported.
 #ifndef FOUNDATION_MEMORY_NH_HEAPINTERNAL_H
 #define FOUNDATION_MEMORY_NH_HEAPINTERNAL_H
 
@@ -34,6 +35,15 @@ void MarkOwnRegion(void const* base, std::size_t size, bool own);
 // out and cleared only after the last block in it was freed.
 bool IsOwnRegion(void const* p);
 
+// One granularity unit of address space, reserved and committed whole, for a
+// page set of small blocks or elements; marked as the heaps' own. An emptied
+// page set's region is kept for the next one (up to a bound) rather than
+// released: under Wine a release and the first touch of fresh pages cost far
+// more than the blocks carved from them. Null when none can be had.
+void* TakeRegion(unsigned long protection);
+// Takes the region back: kept, no longer marked as the heaps' own, or released.
+void GiveBackRegion(void* region, unsigned long protection);
+
 // Reservation with a header of sizes in front (reserve blocks, AllocVirtual).
 struct VirtualHeader {
   std::uintptr_t inUse;
@@ -44,6 +54,9 @@ struct VirtualHeader {
 void* AllocVirtualBlock(std::size_t reserve, std::size_t size, bool zero, bool own);
 void* ResizeVirtualBlock(void* block, std::size_t size, bool zero);
 void FreeVirtualBlock(void* block, bool own);
+
+// Set by BypassFreeing(nullptr): no block of any heap is freed again.
+extern bool volatile g_noFreeAll;
 
 // Settings of the program's InitNewHeap object.
 extern bool g_initNewHeapBuilt;

@@ -109,6 +109,35 @@ TEST(NH_Heap, EmptyOlderPageSetIsReleasedNewestIsKept) {
   NH_Heap::FreeMem(again);
 }
 
+TEST(NH_Heap, EmptiedRegionsServeTheNextPageSets) {
+  std::uintptr_t const mask = ~static_cast<std::uintptr_t>(0xFFFF);
+  std::vector<std::uintptr_t> regions;
+  {
+    NH_Heap heap(0, nullptr);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 250; ++i) {
+      blocks.push_back(heap.AllocMem(1000));
+      std::memset(blocks.back(), 0x5A, 1000);
+      std::uintptr_t const region = Address(blocks.back()) & mask;
+      if (std::find(regions.begin(), regions.end(), region) == regions.end()) {
+        regions.push_back(region);
+      }
+    }
+    for (void* block : blocks) {
+      NH_Heap::FreeMem(block);
+    }
+  }
+  // The regions were given up (no longer the heaps' own) but kept: a new
+  // heap's first block lies in one of them, its bytes behind the free-list
+  // links still those of the old block, where fresh pages would be zero.
+  NH_Heap heap(0, nullptr);
+  char* block = static_cast<char*>(heap.AllocMem(1000));
+  EXPECT_NE(std::find(regions.begin(), regions.end(), Address(block) & mask), regions.end());
+  EXPECT_TRUE(IsDynamicMemory(block));
+  EXPECT_TRUE(IsMemoryFilledWith(block + 16, 984, 0x5A));
+  NH_Heap::FreeMem(block);
+}
+
 TEST(NH_Heap, FullPageSetHandsItsTailToSmallerClasses) {
   NH_Heap heap(0, nullptr);
   std::uintptr_t const mask = ~static_cast<std::uintptr_t>(0xFFFF);
@@ -181,6 +210,23 @@ TEST(NH_Heap, BigBlocksGrowInPlaceOrMoveWithTheirContents) {
   int count = 0;
   heap.ForEach([](void*, void* n) { ++*static_cast<int*>(n); }, &count);
   EXPECT_EQ(count, 2);
+  NH_Heap::FreeMem(moved);
+  NH_Heap::FreeMem(b);
+}
+
+TEST(NH_Heap, BigBlockThatMovesGetsRoomToGrowInPlace) {
+  NH_Heap heap(0, nullptr);
+  unsigned long const mb = 1024 * 1024;
+  char* a = static_cast<char*>(heap.AllocMem(3 * mb));
+  std::memset(a, 'a', 3 * mb);
+  // b lands behind a in a's page set, so a cannot grow where it is.
+  void* b = heap.AllocMem(2000);
+  char* moved = static_cast<char*>(heap.Realloc(a, 5 * mb, 0));
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NE(moved, a);
+  // Its new page set has room for it to grow in place to twice that size.
+  EXPECT_EQ(heap.Realloc(moved, 9 * mb, 0), moved);
+  EXPECT_TRUE(IsMemoryFilledWith(moved, 3 * mb, 'a'));
   NH_Heap::FreeMem(moved);
   NH_Heap::FreeMem(b);
 }
