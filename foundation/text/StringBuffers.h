@@ -93,6 +93,26 @@ template <class T> T const* Search(T const* text, T const* find, bool caseSensit
   return caseSensitive ? StringChars::FindSub(text, find) : Stristr(text, find);
 }
 
+// The same in a text of known length (text[length] is 0).
+template <class T>
+T const* Search(T const* text, std::size_t length, T const* find, bool caseSensitive) {
+  return caseSensitive ? StringChars::FindSub(text, length, find) : Stristr(text, find);
+}
+
+// The capacity in bytes that the growth rule gives the buffer of a text of
+// length characters that must take count more: about a tenth of the length
+// is added as room for the appends that follow.
+template <class T> std::size_t GrownCapacity(unsigned long long length, unsigned long long count) {
+  unsigned long long const grown = length + length / 10 + count + 1;
+  unsigned long long const slots =
+      grown < kMaxCapacity / sizeof(T) - 8 ? grown : kMaxCapacity / sizeof(T) - 8;
+  std::size_t const capacity = sizeof(T) * RoundBytes(slots);
+  if (capacity <= (length + count) * sizeof(T)) {
+    throw std::bad_alloc();
+  }
+  return capacity;
+}
+
 } // namespace StringBuffers
 
 #endif

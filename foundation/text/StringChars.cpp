@@ -12,6 +12,10 @@
 #include <mbctype.h>
 #include <mbstring.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 unsigned char const* U(char const* text) {
@@ -112,6 +116,78 @@ unsigned short const* FindSub(unsigned short const* text, unsigned short const* 
     return text;
   }
   return reinterpret_cast<unsigned short const*>(std::wcsstr(W(text), W(find)));
+}
+
+namespace {
+
+// The first character in [p, end) that is c or 0, else end; c is not 0.
+char const* FindCharOrZero(char const* p, char const* end, char c) {
+#ifdef __SSE2__
+  __m128i const wanted = _mm_set1_epi8(c);
+  __m128i const zero = _mm_setzero_si128();
+  for (; end - p >= 16; p += 16) {
+    __m128i const chunk = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+    int const hits =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, wanted), _mm_cmpeq_epi8(chunk, zero)));
+    if (hits != 0) {
+      return p + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == c || *p == 0) {
+      return p;
+    }
+  }
+  return end;
+}
+
+unsigned short const* FindCharOrZero(unsigned short const* p, unsigned short const* end,
+                                     unsigned short c) {
+  for (; p < end; ++p) {
+    if (*p == c || *p == 0) {
+      return p;
+    }
+  }
+  return end;
+}
+
+// One pass over the text: a zero character before a match ends the search,
+// and a match cannot cover one, since find holds none.
+template <class T>
+T const* FindSubBounded(T const* text, std::size_t length, T const* find, std::size_t n) {
+  if (n > length) {
+    return nullptr;
+  }
+  T const* const last = text + length - n + 1;
+  for (T const* p = text;; ++p) {
+    p = FindCharOrZero(p, last, *find);
+    if (p == last || *p == 0) {
+      return nullptr;
+    }
+    if (std::memcmp(p + 1, find + 1, (n - 1) * sizeof(T)) == 0) {
+      return p;
+    }
+  }
+}
+
+} // namespace
+
+char const* FindSub(char const* text, std::size_t length, char const* find) {
+  if (!*find) {
+    return text;
+  }
+  if (RuntimeHasLeadBytes()) {
+    return FindSub(text, find);
+  }
+  return FindSubBounded(text, length, find, std::strlen(find));
+}
+unsigned short const* FindSub(unsigned short const* text, std::size_t length,
+                              unsigned short const* find) {
+  if (!*find) {
+    return text;
+  }
+  return FindSubBounded(text, length, find, Length(find));
 }
 
 char const* FindChar(char const* text, char c) {

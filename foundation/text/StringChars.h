@@ -15,6 +15,12 @@ std::size_t Length(unsigned short const* text);
 // With case; an empty find gives text.
 char const* FindSub(char const* text, char const* find);
 unsigned short const* FindSub(unsigned short const* text, unsigned short const* find);
+// The same for a text whose length is known (text[length] is 0): the search
+// skips from one candidate to the next with memchr and compares with memcmp.
+// As for a C text, a zero character before a match ends the search.
+char const* FindSub(char const* text, std::size_t length, char const* find);
+unsigned short const* FindSub(unsigned short const* text, std::size_t length,
+                              unsigned short const* find);
 char const* FindChar(char const* text, char c);
 unsigned short const* FindChar(unsigned short const* text, unsigned short c);
 char const* FindLastChar(char const* text, char c);

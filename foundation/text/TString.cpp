@@ -130,13 +130,7 @@ template <class T> void TString<T>::MakeRoom(std::size_t count) {
     CopyBeforeWrite();
     return;
   }
-  unsigned long long const grown = length + length / 10 + count + 1;
-  unsigned long long const slots =
-      std::min<unsigned long long>(grown, kMaxCapacity / sizeof(T) - 8);
-  std::size_t const capacity = sizeof(T) * RoundBytes(slots);
-  if (capacity <= (length + count) * sizeof(T)) {
-    throw std::bad_alloc();
-  }
+  std::size_t const capacity = GrownCapacity<T>(length, count);
   if (IsShared()) {
     DuplicateBuffer(static_cast<unsigned long>(capacity / sizeof(T) - 1));
   } else {
@@ -614,7 +608,7 @@ template <class T> long PositionIn(T const* text, T const* p) {
 } // namespace
 
 template <class T> long TString<T>::FindFirst(T const* text, bool caseSensitive) const {
-  return PositionIn(m_chars, Search(m_chars, text, caseSensitive));
+  return PositionIn(m_chars, Search(m_chars, GetLength(), text, caseSensitive));
 }
 
 template <class T> long TString<T>::FindFirst(T c, bool caseSensitive) const {
@@ -629,9 +623,11 @@ template <class T> long TString<T>::FindLast(T const* text, bool caseSensitive) 
     return static_cast<long>(GetLength());
   }
   T const* last = nullptr;
-  for (T const* p = StringChars::FindSub(m_chars, text); p;
-       p = StringChars::FindSub(StringChars::Next(p), text)) {
+  T const* const end = m_chars + GetLength();
+  for (T const* p = StringChars::FindSub(m_chars, GetLength(), text); p && *p;) {
     last = p;
+    T const* const from = StringChars::Next(p);
+    p = StringChars::FindSub(from, static_cast<std::size_t>(end - from), text);
   }
   return PositionIn(m_chars, last);
 }
@@ -658,7 +654,8 @@ long TString<T>::Find(T const* text, long start, bool caseSensitive, bool wholeW
     return -1;
   }
   long const findLength = static_cast<long>(StringChars::Length(text));
-  for (T const* p = Search(m_chars + start, text, caseSensitive); p;) {
+  T const* const end = m_chars + GetLength();
+  for (T const* p = Search(m_chars + start, GetLength() - start, text, caseSensitive); p;) {
     long const position = long(p - m_chars);
     if (!wholeWord || IsWholeWord(m_chars, position, findLength)) {
       return position;
@@ -666,7 +663,8 @@ long TString<T>::Find(T const* text, long start, bool caseSensitive, bool wholeW
     if (!*p) {
       break;
     }
-    p = Search(caseSensitive ? StringChars::Next(p) : p + 1, text, caseSensitive);
+    T const* const from = caseSensitive ? StringChars::Next(p) : p + 1;
+    p = Search(from, static_cast<std::size_t>(end - from), text, caseSensitive);
   }
   return -1;
 }

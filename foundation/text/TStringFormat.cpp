@@ -148,6 +148,71 @@ long TString<T>::Replace(T const* find, T const* replaceWith, bool caseSensitive
   T const* replacement = replaceWith ? replaceWith : kNothing.chars;
   unsigned long const replaceLength = static_cast<unsigned long>(StringChars::Length(replacement));
   std::size_t const length = GetLength();
+  T const* const end = m_chars + length;
+  // The next occurrence at or after from that counts, or null.
+  auto next = [&](std::size_t from) -> T const* {
+    T const* p = Search(m_chars + from, length - from, find, caseSensitive);
+    while (p && wholeWord && !IsWholeWord(m_chars, long(p - m_chars), long(findLength))) {
+      if (!*p) {
+        return nullptr;
+      }
+      T const* const after = caseSensitive ? StringChars::Next(p) : p + 1;
+      p = Search(after, static_cast<std::size_t>(end - after), find, caseSensitive);
+    }
+    return p;
+  };
+  if (!confirm) {
+    // The first search finds the size of the new text, which is then made
+    // with one allocation and filled by the second. Its capacity is the one
+    // that appending the pieces to a growing string by the growth rule would
+    // have given it.
+    unsigned long long newLength = 0;
+    std::size_t capacity = s_null.GetStringRef()->capacity;
+    auto add = [&](unsigned long long count) {
+      if (!count) {
+        return;
+      }
+      if (newLength + count >= kStringEnd) {
+        throw std::bad_alloc();
+      }
+      if (capacity <= (newLength + count) * sizeof(T)) {
+        capacity = GrownCapacity<T>(newLength, count);
+      }
+      newLength += count;
+    };
+    long count = 0;
+    std::size_t copied = 0;
+    for (T const* p = next(0); p; p = next(copied)) {
+      std::size_t const position = static_cast<std::size_t>(p - m_chars);
+      add(position - copied);
+      add(replaceLength);
+      ++count;
+      copied = position + findLength;
+    }
+    if (!count) {
+      return 0;
+    }
+    add(length - copied);
+    if (!newLength) {
+      Clear();
+      return count;
+    }
+    T* chars = NewChars<T>(capacity);
+    T* out = chars;
+    copied = 0;
+    for (T const* p = next(0); p; p = next(copied)) {
+      std::size_t const position = static_cast<std::size_t>(p - m_chars);
+      std::memcpy(out, m_chars + copied, (position - copied) * sizeof(T));
+      out += position - copied;
+      std::memcpy(out, replacement, replaceLength * sizeof(T));
+      out += replaceLength;
+      copied = position + findLength;
+    }
+    std::memcpy(out, m_chars + copied, (length - copied) * sizeof(T));
+    TakeOver(chars);
+    SetLength(static_cast<std::size_t>(newLength));
+    return count;
+  }
   TString result;
   std::size_t copied = 0;
   std::size_t skip = 0;
@@ -155,22 +220,17 @@ long TString<T>::Replace(T const* find, T const* replaceWith, bool caseSensitive
   long count = 0;
   long line = 0;
   while (copied + skip <= length) {
-    T const* p = Search(m_chars + copied + skip, find, caseSensitive);
-    while (p && wholeWord && !IsWholeWord(m_chars, long(p - m_chars), long(findLength))) {
-      p = *p ? Search(caseSensitive ? StringChars::Next(p) : p + 1, find, caseSensitive) : nullptr;
-    }
+    T const* p = next(copied + skip);
     if (!p) {
       break;
     }
     std::size_t const position = static_cast<std::size_t>(p - m_chars);
-    if (confirm) {
-      line += FindLineIndex(m_chars + lastPosition, long(position - lastPosition), nullptr);
-      long const column = FindOffsetFromStartOfLine(m_chars, long(position));
-      lastPosition = position;
-      if (!confirm(long(position), long(findLength), line, column, user)) {
-        skip = position - copied + findLength;
-        continue;
-      }
+    line += FindLineIndex(m_chars + lastPosition, long(position - lastPosition), nullptr);
+    long const column = FindOffsetFromStartOfLine(m_chars, long(position));
+    lastPosition = position;
+    if (!confirm(long(position), long(findLength), line, column, user)) {
+      skip = position - copied + findLength;
+      continue;
     }
     result.InsertMemory(kStringEnd, m_chars + copied,
                         static_cast<unsigned long>(position - copied));

@@ -35,6 +35,22 @@ TEST(TStringSearch, FindText) {
   EXPECT_EQ(AString("xab ab").Find("ab", 0, true, true), 4);
   EXPECT_EQ(AString("xab_ab1").Find("ab", 0, true, true), -1);
   EXPECT_EQ(AString("XAB AB").Find("ab", 0, false, true), 4);
+
+  // Long texts and a zero character inside: the search ends at the zero, as
+  // a search in a C text does.
+  AString const zero("ab\0cd", TLength(5));
+  EXPECT_EQ(zero.Find("ab", 0), 0);
+  EXPECT_EQ(zero.Find("cd", 0), -1);
+  EXPECT_EQ(zero.FindFirst("cd"), -1);
+  EXPECT_EQ(zero.Find("cd", 3), 3);
+  AString longText('x', TCount(100000));
+  longText.Append("needle");
+  longText.Append('x', 3);
+  EXPECT_EQ(longText.Find("needle", 0), 100000);
+  EXPECT_EQ(longText.Find("needle", 100001), -1);
+  EXPECT_EQ(longText.Find("xneedlex", 0), 99999);
+  EXPECT_EQ(longText.FindLast("xx"), 100007);
+  EXPECT_EQ(longText.Find("needlexxxx", 0), -1);
 }
 
 TEST(TStringSearch, FindCharactersAndSets) {

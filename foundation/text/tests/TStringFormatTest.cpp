@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cctype>
 #include <string>
 #include <vector>
@@ -160,6 +162,45 @@ TEST(TStringFormat, ReplaceEveryOccurrence) {
   // An empty find replaces nothing (and ends).
   EXPECT_EQ(unchanged.Replace("", "y"), 0);
   EXPECT_STREQ(unchanged, "abc");
+}
+
+TEST(TStringFormat, ReplaceGivesTheCapacityOfAppendedPieces) {
+  // The new text has the capacity that appending its pieces one by one by the
+  // growth rule gives, whatever the number and size of the pieces.
+  struct Case {
+    char const* text;
+    char const* find;
+    char const* with;
+  } const cases[] = {
+      {"banana", "a", "bb"},
+      {"a", "a", ""},
+      {"aaaa", "a", ""},
+      {"xxaxxaxx", "a", "0123456789012345678901234567890123456789"},
+      {"long text with a few words in it, and a few more words", "words", "w"},
+  };
+  for (Case const& c : cases) {
+    AString replaced(c.text);
+    long const count = replaced.Replace(c.find, c.with);
+    AString appended;
+    AString const text(c.text);
+    long found = 0;
+    unsigned long copied = 0;
+    unsigned long const findLength = static_cast<unsigned long>(std::strlen(c.find));
+    for (long p = text.Find(c.find, 0); p >= 0; p = text.Find(c.find, long(copied))) {
+      appended.Append(text.c_str() + copied, static_cast<unsigned long>(p) - copied);
+      appended.Append(c.with);
+      copied = static_cast<unsigned long>(p) + findLength;
+      ++found;
+    }
+    appended.Append(text.c_str() + copied);
+    EXPECT_EQ(count, found) << c.text;
+    EXPECT_STREQ(replaced, appended) << c.text;
+    EXPECT_EQ(replaced.GetStringRef()->capacity, appended.GetStringRef()->capacity) << c.text;
+  }
+  // A text that ends up empty is the shared empty string.
+  AString gone("aaa");
+  EXPECT_EQ(gone.Replace("a", ""), 3);
+  EXPECT_EQ(gone.c_str(), AString().c_str());
 }
 
 TEST(TStringFormat, ReplaceReportsLinesAndColumns) {
