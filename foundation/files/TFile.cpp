@@ -877,6 +877,10 @@ void TFile::WriteInCache(void const* data, long size) {
   auto const* in = static_cast<char const*>(data);
   while (size > 0) {
     if (!m_writeBlock) {
+      if (m_writeBehindEvent) {
+        if (TLibraryGlobals* globals = TLibraryGlobals::GetInstance())
+          globals->GetParallelWriter().WaitForWrittenBlock();
+      }
       void* memory = NewPageBlock();
       if (!memory)
         RaiseOutOfMemory();

@@ -10,6 +10,10 @@ namespace {
 // writes or reads from the system's cache.
 constexpr long kSpinMicroseconds = 200;
 
+// Blocks a producer may have queued or in writing before it waits for one to
+// be written: 2 MB, enough to keep the disk busy while the producer copies.
+constexpr long kRecycleDepth = 32;
+
 // Yields while the condition holds, at most about the given time; true when
 // the condition still holds.
 template <typename Condition> bool SpinWhile(Condition condition, long microseconds) {
@@ -50,7 +54,7 @@ TWriteBehindBlock::~TWriteBehindBlock() {
 TParallelWriter::TParallelWriter()
     : TThread("TParallelWriter"), m_queue(true, nullptr), m_work(false, false), m_workFlag(false),
       m_room(true, false), m_roomFlag(true), m_limit(ComputeQueueLimit()), m_stop(false),
-      m_looping(false), m_queuedHint(0) {}
+      m_looping(false), m_queuedHint(0), m_held(0) {}
 
 TParallelWriter::~TParallelWriter() {
   if (IsRunning()) {
@@ -130,6 +134,7 @@ bool TParallelWriter::Enqueue(TWriteBehindBlock* block) {
     // (WaitForFile): a reset and a set for every block would be two round
     // trips to the Wine server.
     InterlockedIncrement(&file->m_pendingBlocks);
+    InterlockedIncrement(&m_held);
   }
   m_lock.Leave();
   if (!accepted)
@@ -150,6 +155,16 @@ void TParallelWriter::WaitForFile(TFile* file) {
   file->m_writeWaiter = false;
 }
 
+void TParallelWriter::WaitForWrittenBlock() {
+  // Yields rather than waiting on an event: a block is written within about
+  // a tenth of a millisecond, and under Wine every event call is a round
+  // trip to the server. The thread's end also ends the wait.
+  while (m_held >= kRecycleDepth && m_looping) {
+    if (SpinWhile([this] { return m_held >= kRecycleDepth && m_looping; }, 2000))
+      Sleep(1);
+  }
+}
+
 void TParallelWriter::WriteOne(TWriteBehindBlock* block) {
   TFile* file = block->m_file;
   try {
@@ -165,8 +180,10 @@ void TParallelWriter::WriteOne(TWriteBehindBlock* block) {
     TListElement* e = m_queue.GetFirst();
     while (e) {
       TListElement* next = e->GetNext();
-      if (static_cast<TWriteBehindBlock*>(e)->m_file == file)
+      if (static_cast<TWriteBehindBlock*>(e)->m_file == file) {
         m_queue.Delete(e);
+        InterlockedDecrement(&m_held);
+      }
       e = next;
     }
     m_queuedHint = m_queue.GetCount();
@@ -178,6 +195,7 @@ void TParallelWriter::WriteOne(TWriteBehindBlock* block) {
     SetEvent(file->m_writeBehindEvent);
   }
   delete block;
+  InterlockedDecrement(&m_held);
 }
 
 unsigned long TParallelWriter::MainLoop() {

@@ -50,6 +50,11 @@ public:
   // Returns once none of the file's blocks is queued or being written, or
   // once a write of the file has failed.
   void WaitForFile(TFile* file);
+  // Called by a producer before it takes memory for its next block: while
+  // the thread holds many blocks, waits until it has written one, so that
+  // the producer takes that block's memory from the page cache instead of
+  // fresh pages, whose first touch costs more than writing them.
+  void WaitForWrittenBlock();
 
 protected:
   unsigned long MainLoop() override;
@@ -70,6 +75,8 @@ private:
   // The queue's count as last set under the lock, read without it by the
   // yielding loops so that they do not contend for the lock.
   long volatile m_queuedHint;
+  // Blocks queued or being written; their memory is not yet back.
+  long volatile m_held;
 };
 
 #endif
