@@ -21,9 +21,24 @@ public:
   HeapLockGuard& operator=(HeapLockGuard const&) = delete;
 };
 
-std::size_t PageSize();
-std::size_t Granularity();
-std::uintptr_t RegionMask();
+// The system's values, 0 until first read; every block operation masks with
+// them, so they are read inline.
+extern std::size_t volatile g_pageSize;
+extern std::size_t g_granularity;
+// Reads them (under the global lock) and gives the page size.
+std::size_t ReadSystemValues();
+
+inline std::size_t PageSize() {
+  std::size_t const size = g_pageSize;
+  return size != 0 ? size : ReadSystemValues();
+}
+inline std::size_t Granularity() {
+  PageSize();
+  return g_granularity;
+}
+inline std::uintptr_t RegionMask() {
+  return ~static_cast<std::uintptr_t>(Granularity() - 1);
+}
 
 inline std::size_t RoundUp(std::size_t n, std::size_t unit) {
   return (n + unit - 1) / unit * unit;

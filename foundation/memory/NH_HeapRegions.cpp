@@ -12,8 +12,8 @@ namespace nh {
 
 static CRITICAL_SECTION g_globalLock;
 static LONG volatile g_globalLockState = 0;
-static std::size_t g_pageSize = 0;
-static std::size_t g_granularity = 0;
+std::size_t volatile g_pageSize = 0;
+std::size_t g_granularity = 0;
 static unsigned g_unitShift = 16;
 
 #ifdef _WIN64
@@ -55,21 +55,10 @@ static void ReadSystemInfo() {
   }
 }
 
-std::size_t PageSize() {
-  if (g_pageSize == 0) {
-    HeapLockGuard lock;
-    ReadSystemInfo();
-  }
+std::size_t ReadSystemValues() {
+  HeapLockGuard lock;
+  ReadSystemInfo();
   return g_pageSize;
-}
-
-std::size_t Granularity() {
-  PageSize();
-  return g_granularity;
-}
-
-std::uintptr_t RegionMask() {
-  return ~static_cast<std::uintptr_t>(Granularity() - 1);
 }
 
 static std::uint8_t* BitsFor(std::uintptr_t unit, bool make, unsigned& bit) {
