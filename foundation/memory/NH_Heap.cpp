@@ -27,6 +27,10 @@ static int g_classCount = 0;
 static std::uint8_t g_classOf[kSmallLimit + 1];
 static bool volatile g_tablesBuilt = false;
 
+// The committed size up to which the newest big page set stays with its heap
+// when it empties.
+static std::size_t const kKeptSetCommit = 64 * 1024;
+
 // The emergency reserve region.
 static char* g_reserveBase = nullptr;
 static std::size_t g_reserveCommitted = 0;
@@ -593,16 +597,39 @@ NH_BigPageSet* NH_Heap::NewBigSet(std::size_t size, std::size_t room) {
     return RoundUp(RoundUp(reserve, kBigSetUnit), Granularity());
   };
   std::size_t reserve = reservationFor(size);
-  std::size_t const commit = RoundUp(size + head, PageSize());
+  std::size_t commit = RoundUp(size + head, PageSize());
+  bool const roomy = room > size && room <= static_cast<std::size_t>(-1) / 2;
   char* base = nullptr;
-  if (room > size && room <= static_cast<std::size_t>(-1) / 2) {
-    // Address space is cheap, moving a large block is not; without the room
-    // the exact reservation is taken.
-    base = static_cast<char*>(
-        VirtualAlloc(nullptr, reservationFor(room), MEM_RESERVE, Protection(m_flags)));
-    if (base != nullptr) {
-      reserve = reservationFor(room);
+  // For a block of more than 64 KB a kept page set of an earlier block
+  // serves first, its pages touched already; room asked for comes before
+  // those pages. Smaller blocks get a page set as small as the heap keeps
+  // when it empties.
+  bool const keeps = Protection(m_flags) == PAGE_READWRITE && commit > kKeptSetCommit;
+  std::size_t keptCommit = 0;
+  auto takeKept = [&](std::size_t minReserve) {
+    std::size_t keptReserve = 0;
+    char* kept =
+        keeps ? static_cast<char*>(TakeKeptReservation(minReserve, &keptReserve, &keptCommit))
+              : nullptr;
+    if (kept != nullptr) {
+      reserve = keptReserve;
     }
+    return kept;
+  };
+  if (roomy) {
+    base = takeKept(reservationFor(room));
+    if (base == nullptr) {
+      // Address space is cheap, moving a large block is not; without the
+      // room the exact reservation is taken.
+      base = static_cast<char*>(
+          VirtualAlloc(nullptr, reservationFor(room), MEM_RESERVE, Protection(m_flags)));
+      if (base != nullptr) {
+        reserve = reservationFor(room);
+      }
+    }
+  }
+  if (base == nullptr) {
+    base = takeKept(reserve);
   }
   if (base == nullptr) {
     base = static_cast<char*>(VirtualAlloc(nullptr, reserve, MEM_RESERVE, Protection(m_flags)));
@@ -610,7 +637,11 @@ NH_BigPageSet* NH_Heap::NewBigSet(std::size_t size, std::size_t room) {
   if (base == nullptr) {
     return nullptr;
   }
-  if (VirtualAlloc(base, commit, MEM_COMMIT, Protection(m_flags)) == nullptr) {
+  if (keptCommit >= commit) {
+    commit = keptCommit;
+  } else if (VirtualAlloc(base + keptCommit, commit - keptCommit, MEM_COMMIT,
+                          Protection(m_flags)) == nullptr) {
+    MarkOwnRegion(base, reserve, false);
     VirtualFree(base, 0, MEM_RELEASE);
     return nullptr;
   }
@@ -632,10 +663,13 @@ NH_BigPageSet* NH_Heap::NewBigSet(std::size_t size, std::size_t room) {
 
 void NH_Heap::ReleaseBigSet(NH_BigPageSet* set) {
   Unlink(m_bigSets, set);
-  std::size_t const reserve =
-      static_cast<std::size_t>(set->regionEnd - reinterpret_cast<char*>(set));
-  MarkOwnRegion(set, reserve, false);
-  VirtualFree(set, 0, MEM_RELEASE);
+  char* const base = reinterpret_cast<char*>(set);
+  std::size_t const reserve = static_cast<std::size_t>(set->regionEnd - base);
+  std::size_t const commit = static_cast<std::size_t>(set->committedEnd - base);
+  if (Protection(m_flags) != PAGE_READWRITE || !KeepReservation(base, reserve, commit)) {
+    MarkOwnRegion(set, reserve, false);
+    VirtualFree(set, 0, MEM_RELEASE);
+  }
 }
 
 void NH_Heap::SplitChunk(NH_BigChunk* chunk, std::size_t size) {
@@ -757,9 +791,9 @@ void NH_Heap::FreeAlt(NH_AltBlock* alt) {
   NH_BigChunk* chunk = ChunkOf(alt);
   NH_BigPageSet* set = chunk->set;
   FreeChunk(chunk);
-  if (--set->inUse == 0 &&
-      !(set == m_bigSets && set->committedEnd - set->First() <=
-                                static_cast<std::ptrdiff_t>(64 * 1024 - sizeof(NH_BigPageSet)))) {
+  if (--set->inUse == 0 && !(set == m_bigSets && set->committedEnd - set->First() <=
+                                                     static_cast<std::ptrdiff_t>(
+                                                         kKeptSetCommit - sizeof(NH_BigPageSet)))) {
     UnlinkFreeChunk(reinterpret_cast<NH_BigChunk*>(set->First()));
     ReleaseBigSet(set);
   }

@@ -59,6 +59,14 @@ void* TakeRegion(unsigned long protection);
 // Takes the region back: kept, no longer marked as the heaps' own, or released.
 void GiveBackRegion(void* region, unsigned long protection);
 
+// Reservations of big page sets whose last block went, kept in the same way
+// (up to 64 MB committed in all). Take gives one of at least minReserve bytes
+// (the most recently kept such), with its reserved and committed sizes, marked as the
+// heaps' own again; null when none fits. Keep is false when the reservation
+// was not kept (the caller releases it).
+void* TakeKeptReservation(std::size_t minReserve, std::size_t* reserved, std::size_t* committed);
+bool KeepReservation(void* base, std::size_t reserved, std::size_t committed);
+
 // Reservation with a header of sizes in front (reserve blocks, AllocVirtual).
 struct VirtualHeader {
   std::uintptr_t inUse;

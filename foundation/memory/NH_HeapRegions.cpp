@@ -156,6 +156,50 @@ void GiveBackRegion(void* region, unsigned long protection) {
   VirtualFree(region, 0, MEM_RELEASE);
 }
 
+struct KeptReservation {
+  void* base;
+  std::size_t reserved;
+  std::size_t committed;
+};
+static std::size_t const kKeptReservationLimit = 64;
+static std::size_t const kKeptCommitLimit = 64 * 1024 * 1024;
+static KeptReservation g_keptReservations[kKeptReservationLimit];
+static std::size_t g_keptReservationCount = 0;
+static std::size_t g_keptCommitted = 0;
+
+void* TakeKeptReservation(std::size_t minReserve, std::size_t* reserved, std::size_t* committed) {
+  HeapLockGuard lock;
+  // The most recently kept first: its pages are the likeliest still cached.
+  for (std::size_t i = g_keptReservationCount; i-- > 0;) {
+    KeptReservation const kept = g_keptReservations[i];
+    if (kept.reserved < minReserve) {
+      continue;
+    }
+    for (std::size_t j = i + 1; j < g_keptReservationCount; ++j) {
+      g_keptReservations[j - 1] = g_keptReservations[j];
+    }
+    --g_keptReservationCount;
+    g_keptCommitted -= kept.committed;
+    MarkOwnRegion(kept.base, kept.reserved, true);
+    *reserved = kept.reserved;
+    *committed = kept.committed;
+    return kept.base;
+  }
+  return nullptr;
+}
+
+bool KeepReservation(void* base, std::size_t reserved, std::size_t committed) {
+  HeapLockGuard lock;
+  if (g_keptReservationCount == kKeptReservationLimit ||
+      committed > kKeptCommitLimit - g_keptCommitted) {
+    return false;
+  }
+  MarkOwnRegion(base, reserved, false);
+  g_keptReservations[g_keptReservationCount++] = KeptReservation{base, reserved, committed};
+  g_keptCommitted += committed;
+  return true;
+}
+
 void* AllocVirtualBlock(std::size_t reserve, std::size_t size, bool zero, bool own) {
   std::size_t const head = sizeof(VirtualHeader);
   if (size > reserve) {

@@ -231,6 +231,26 @@ TEST(NH_Heap, BigBlockThatMovesGetsRoomToGrowInPlace) {
   NH_Heap::FreeMem(b);
 }
 
+TEST(NH_Heap, EmptiedBigPageSetsServeTheNextOnes) {
+  unsigned long const size = 5 * 1024 * 1024 + 512 * 1024;
+  void* old = nullptr;
+  {
+    NH_Heap heap(0, nullptr);
+    old = heap.AllocMem(size);
+    std::memset(old, 0x5A, size);
+    NH_Heap::FreeMem(old);
+    EXPECT_FALSE(IsDynamicMemory(old));
+  }
+  // The page set was kept: the new block is where the old one was, its bytes
+  // still the old ones, where fresh pages would be zero.
+  NH_Heap heap(0, nullptr);
+  char* block = static_cast<char*>(heap.AllocMem(size));
+  EXPECT_EQ(block, old);
+  EXPECT_TRUE(IsDynamicMemory(block));
+  EXPECT_TRUE(IsMemoryFilledWith(block, 1024 * 1024, 0x5A));
+  NH_Heap::FreeMem(block);
+}
+
 TEST(NH_Heap, ReserveBlocksGrowInPlaceUpToTheirReservation) {
   NH_Heap heap(NH_NO_NEW_HANDLER, nullptr);
   int handled = 0;
