@@ -3,6 +3,7 @@
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/TString.h"
+#include "framework/graphics/TGdiBase.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
 
@@ -60,6 +61,9 @@ bool VeryFirstInit(TEarlyInitInfo* info) {
     data->WindowPtrMessage = RegisterWindowMessageA(name.c_str());
   }
   data->EarlyInitInfo = info;
+  // Graphics state first: the resource modules and everything after them may
+  // already paint.
+  InitThreadGdiResources();
   if (info == nullptr) {
     return true;
   }

@@ -20,6 +20,7 @@ class TDialog;
 class TDocManager;
 class TDockingSetupManager;
 class TEarlyInitInfo;
+struct TGdiThreadState;
 class TMemoryMappedFile;
 class TModule;
 class TPopupText;
@@ -112,6 +113,10 @@ struct UVELLE_API TUIThreadData {
   TArray<int> IntArray0{40, 100};
   TArray<int> IntArray1{40, 100};
   TArray<POLYTEXTA> PolyTextArray{20, 20};
+
+  // The graphics state (handle table, caches, pools) made by the graphics
+  // start-up of the main UI thread.
+  TGdiThreadState* Gdi = nullptr;
 
   // The first exception that a framework callback caught on this thread,
   // kept until the framework is back from the system call and rethrows it.

@@ -1,6 +1,7 @@
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include "framework/docview/TEarlyInitInfo.h"
+#include "framework/graphics/TGdiBase.h"
 #include "framework/window/CallbackGuard.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ public:
   void TearDown() override {
     delete gApp;
     gApp = nullptr;
+    TermThreadGdiResources();
   }
 };
 

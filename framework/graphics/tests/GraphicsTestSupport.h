@@ -1,0 +1,37 @@
+// What the graphics tests share: their data files, the test resource library
+// (cursors, an icon, a bitmap) and a memory DC on a bitmap of its own whose
+// pixels the tests read back.
+#ifndef FRAMEWORK_GRAPHICS_TESTS_GRAPHICSTESTSUPPORT_H
+#define FRAMEWORK_GRAPHICS_TESTS_GRAPHICSTESTSUPPORT_H
+
+#include "framework/graphics/TBitmap.h"
+#include "framework/graphics/TDC.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace GraphicsTest {
+
+std::string DataPath(char const* name);
+std::vector<unsigned char> ReadData(char const* name);
+// GraphicsTestRsc.dll beside the test program, loaded once.
+HINSTANCE TestResources();
+
+// A 24-bit memory DC of its own size, filled white.
+class TCanvas {
+public:
+  TCanvas(int width, int height);
+  TMemoryDC& DC() { return Dc; }
+  COLORREF Pixel(int x, int y) const { return ::GetPixel(Dc, x, y); }
+
+private:
+  TScreenDC Screen;
+  TBitmap Bitmap;
+  TMemoryDC Dc;
+};
+
+} // namespace GraphicsTest
+
+#endif
