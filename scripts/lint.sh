@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file is not named by the build (it would silently never
-# compile) or is not formatted with the project's .clang-format.
+# compile), when a header includes a folder above its own in its library's
+# folder order, or when a file is not formatted with the project's .clang-format.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/paths.sh"
@@ -28,6 +29,42 @@ for f in $files; do
     status=1
   fi
 done
+
+# A library's folders from the bottom floor up, as its README states them. A
+# header may include its own folder, the folders below it and the library's
+# export header; the library's root sits above every folder. Tests are outside
+# the order: they may reach any floor to build their cases.
+check_layers() {
+  local lib=$1 order=$2 api=$3 h own inc target rank_own rank_target
+  declare -A rank=()
+  local i=0
+  for folder in $order; do
+    rank[$folder]=$i
+    i=$((i + 1))
+  done
+  for h in $(git ls-files --cached --others --exclude-standard -- "$lib" | grep -E '\.h$'); do
+    case "/$h/" in */tests/*) continue ;; esac
+    own=${h#"$lib"/}
+    case "$own" in */*) own=${own%%/*} ;; *) continue ;; esac
+    rank_own=${rank[$own]-}
+    if [ -z "$rank_own" ]; then
+      echo "lint: $h: folder $lib/$own/ is missing from the folder order of $lib"
+      status=1
+      continue
+    fi
+    while IFS= read -r inc; do
+      [ "$inc" = "$lib/$api" ] && continue
+      target=${inc#"$lib"/}
+      case "$target" in */*) target=${target%%/*} ;; *) target=. ;; esac
+      rank_target=${rank[$target]-$i}
+      if [ "$rank_target" -gt "$rank_own" ]; then
+        echo "lint: $h includes $inc, a folder above $lib/$own/"
+        status=1
+      fi
+    done < <(sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*"('"$lib"'/[^"]+)".*@\1@p' "$h")
+  done
+}
+check_layers foundation "memory core text threads time files persistence system undo" BascorApi.h
 
 if command -v clang-format >/dev/null; then
   unformatted=$(for f in $files; do

@@ -6,7 +6,6 @@
 #define FOUNDATION_CORE_GEOMETRY_H
 
 #include "foundation/BascorApi.h"
-#include "foundation/text/TString.h"
 
 #include <windows.h>
 
@@ -346,16 +345,6 @@ inline TSize::TSize(TRect const& r) {
 BASCOR_API int Compare(TPoint const& a, TPoint const& b);
 BASCOR_API int Compare(TSize const& a, TSize const& b);
 BASCOR_API int Compare(TRect const& a, TRect const& b);
-
-// Text forms of settings: "x,y", "cx,cy" and "left,top,right,bottom".
-BASCOR_API TString<char> ValueToString(TPoint const& p);
-BASCOR_API TString<char> ValueToString(TSize const& s);
-BASCOR_API TString<char> ValueToString(TRect const& r);
-// The first value is read as atoi reads it, each further one after the next
-// comma; values whose comma is missing become 0.
-BASCOR_API void StringToValue(TString<char> const& text, TPoint* p);
-BASCOR_API void StringToValue(TString<char> const& text, TSize* s);
-BASCOR_API void StringToValue(TString<char> const& text, TRect* r);
 
 // Where p lies relative to an outer and an inner rectangle: -1 outside both,
 // 1 inside inner only, 0 inside outer only; inside both, which side of the

@@ -1,8 +1,8 @@
 #include "foundation/core/TArrayBase.h"
 
-#include "foundation/core/CollectionState.h"
 #include "foundation/core/TContainerWalk.h"
 #include "foundation/core/TObject.h"
+#include "foundation/persistence/CollectionState.h"
 #include "foundation/persistence/TTaggedStream.h"
 
 #include <utility>

@@ -1,8 +1,8 @@
 #include "foundation/core/TDoubleList.h"
 
-#include "foundation/core/CollectionState.h"
 #include "foundation/core/TContainerWalk.h"
 #include "foundation/core/TRandomizer.h"
+#include "foundation/persistence/CollectionState.h"
 #include "foundation/persistence/TTaggedStream.h"
 
 TListElement::~TListElement() {}

@@ -1,5 +1,6 @@
 #include "foundation/files/TFile.h"
 
+#include "foundation/TLibraryGlobals.h"
 #include "foundation/files/FileNameText.h"
 #include "foundation/files/FileSupport.h"
 #include "foundation/files/TParallelReader.h"
@@ -9,7 +10,6 @@
 #include "foundation/text/BuildString.h"
 #include "foundation/threads/TCriticalSection.h"
 #include "foundation/threads/TEventPublisher.h"
-#include "foundation/threads/TLibraryGlobals.h"
 
 #include <windows.h>
 

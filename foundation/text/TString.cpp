@@ -2,10 +2,10 @@
 
 #include "foundation/system/TSystem.h"
 #include "foundation/text/CodePage.h"
+#include "foundation/text/NumberText.h"
 #include "foundation/text/StringBuffers.h"
 #include "foundation/text/StringChars.h"
 #include "foundation/text/TextPositions.h"
-#include "foundation/time/ValueFormatting.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,11 +2,11 @@
 
 #include "foundation/core/TArray.h"
 #include "foundation/core/TRandomizer.h"
+#include "foundation/text/NumberText.h"
 #include "foundation/text/StringBuffers.h"
 #include "foundation/text/StringChars.h"
 #include "foundation/text/StringUtilities.h"
 #include "foundation/text/TextPositions.h"
-#include "foundation/time/ValueFormatting.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,5 @@
 #include "foundation/core/Geometry.h"
+#include "foundation/text/GeometryText.h"
 
 #include "foundation/persistence/TMemoryStream.h"
 

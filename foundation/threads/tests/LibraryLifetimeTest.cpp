@@ -1,6 +1,6 @@
+#include "foundation/TLibraryGlobals.h"
 #include "foundation/threads/TCommonThreadData.h"
 #include "foundation/threads/TEventPublisher.h"
-#include "foundation/threads/TLibraryGlobals.h"
 #include "foundation/threads/TThread.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "foundation/core/TStringToLongAutoMap.h"
+#include "foundation/text/TStringToLongAutoMap.h"
 
 #include <gtest/gtest.h>
 

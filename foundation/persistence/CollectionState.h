@@ -2,8 +2,8 @@
 // count "Siz" and, per element i, its class id "ID"i and its own state "E"i.
 // Internal to the containers; the caller walks its elements and adopts the
 // restored ones.
-#ifndef FOUNDATION_CORE_COLLECTIONSTATE_H
-#define FOUNDATION_CORE_COLLECTIONSTATE_H
+#ifndef FOUNDATION_PERSISTENCE_COLLECTIONSTATE_H
+#define FOUNDATION_PERSISTENCE_COLLECTIONSTATE_H
 
 #include "foundation/core/TCollection.h"
 #include "foundation/core/TObject.h"

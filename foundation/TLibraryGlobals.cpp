@@ -1,4 +1,4 @@
-#include "foundation/threads/TLibraryGlobals.h"
+#include "foundation/TLibraryGlobals.h"
 
 #include "foundation/memory/TMemoryBlock.h"
 #include "foundation/text/TStringPattern.h"
