@@ -26,7 +26,7 @@ TString<unsigned short> Decimal(long n);
 TFileName TempCandidate(TFileName const& folder, TString<unsigned short> const& prefix,
                         TString<unsigned short> const& extension, long n);
 // The folder given (or the system's temporary one) without trailing
-// separators; raises message 18008 when it is no folder.
+// separators; raises kMsgInvalidFolderName when it is no folder.
 TFileName TempFolder(TFileName const* folder);
 TString<unsigned short> OrDefault(unsigned short const* text, char16_t const* fallback);
 

@@ -4,6 +4,7 @@
 #include "foundation/files/SplitText.h"
 #include "foundation/files/TFile.h"
 #include "foundation/files/TFileSearchPattern.h"
+#include "foundation/text/MessageIds.h"
 #include "foundation/text/TStringPattern.h"
 #include "foundation/time/TTime.h"
 
@@ -88,7 +89,7 @@ TFileName CleanDestination(TFileName const& name) {
 
 void RemoveReadOnly(TFileName const& name) {
   if (!TFile::SetReadOnly(name, false)) {
-    FileSupport::RaiseNamed(18017, name, GetLastError());
+    FileSupport::RaiseNamed(kMsgFileAttributesFailed, name, GetLastError());
   }
 }
 
@@ -145,7 +146,8 @@ TFileName ResolveIncludeFile(WString name) {
            !FileNameText::EqualNoCase(file.GetName().c_str(), appFolder.GetName().c_str());
   }
   if (!safe || !TFile::Exist(file, TFile::T_File)) {
-    FileSupport::RaiseNamed(18000, safe ? file : TFileName(name), ERROR_FILE_NOT_FOUND);
+    FileSupport::RaiseNamed(kMsgFileOpenFailed, safe ? file : TFileName(name),
+                            ERROR_FILE_NOT_FOUND);
   }
   return file;
 }
@@ -426,7 +428,7 @@ bool TFile::ProcessFolder(EFolderOperation op, TFileName const& source, bool rem
           RemoveReadOnly(from);
         }
         if (!DeleteFileA(FileSupport::Ansi(from).c_str())) {
-          FileSupport::RaiseNamed(18001, from, GetLastError());
+          FileSupport::RaiseNamed(kMsgFileDeleteFailed, from, GetLastError());
         }
         break;
       case FO_Touch:
@@ -450,7 +452,7 @@ bool TFile::ProcessFolder(EFolderOperation op, TFileName const& source, bool rem
     RemoveReadOnly(source);
   }
   if (!RemoveDirectoryA(FileSupport::Ansi(source).c_str())) {
-    FileSupport::RaiseNamed(18001, source, GetLastError());
+    FileSupport::RaiseNamed(kMsgFileDeleteFailed, source, GetLastError());
   }
   return false;
 }

@@ -2,6 +2,7 @@
 #include "foundation/files/FileSupport.h"
 #include "foundation/files/TFile.h"
 #include "foundation/files/TMemoryMappedFile.h"
+#include "foundation/text/MessageIds.h"
 #include "foundation/text/StringUtilities.h"
 
 #include <windows.h>
@@ -72,7 +73,7 @@ void ReadWideLines(TFileName const& name, bool trimBlanks, bool skipEmpty, Sink 
   // is an error, as it is for the 8-bit forms.
   WIN32_FIND_DATAA entry;
   if (!TFile::GetInfo(name, &entry))
-    FileSupport::RaiseNamed(18000, name, GetLastError());
+    FileSupport::RaiseNamed(kMsgFileOpenFailed, name, GetLastError());
   TString<unsigned short> text;
   TFile::LoadTextFile(name, text);
   CutLines(text.c_str(), static_cast<long>(text.GetLength()), trimBlanks, skipEmpty, sink);
@@ -141,7 +142,7 @@ void WriteLinesOf(TFileName const& name, Lines const& lines, bool append, bool o
   // The mapping's size is 32-bit: a text that would not fit is refused before
   // the file is touched.
   if (oldSize + newSize > 0x7FFFFFFFull)
-    FileSupport::RaiseNamed(18002, name, ERROR_FILE_TOO_LARGE);
+    FileSupport::RaiseNamed(kMsgFileReadFailed, name, ERROR_FILE_TOO_LARGE);
   int const flags = TFile::OF_ReadWrite | (oldSize == 0 ? TFile::OF_Create : 0);
   TMemoryMappedFile mapped(name, flags, true, static_cast<unsigned long>(oldSize + newSize));
   char* out = mapped.GetStart() + oldSize;

@@ -5,6 +5,7 @@
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/system/TException.h"
 #include "foundation/text/BuildString.h"
+#include "foundation/text/MessageIds.h"
 
 #include <windows.h>
 #include <winioctl.h>
@@ -51,7 +52,7 @@ void TFile::Copy(TFileName const& source, TFileName const& destination, bool for
     error = GetLastError();
   }
   ThrowExceptionIfFullDisk(static_cast<long>(error), destination);
-  Raise(18006, error);
+  Raise(kMsgFileCopyFailed, error);
 }
 
 bool TFile::CopyIfNewer(TFileName const& source, TFileName const& destination) {
@@ -75,7 +76,7 @@ void TFile::MoveInsidePartition(TFileName const& source, TFileName const& destin
     return;
   DWORD error = GetLastError();
   ThrowExceptionIfFullDisk(static_cast<long>(error), destination);
-  Raise(18007, error);
+  Raise(kMsgFileMoveFailed, error);
 }
 
 void TFile::MoveAnywhere(TFileName const& source, TFileName const& destination, bool force) {
@@ -92,13 +93,13 @@ void TFile::MoveAnywhere(TFileName const& source, TFileName const& destination, 
     error = GetLastError();
   }
   ThrowExceptionIfFullDisk(static_cast<long>(error), destination);
-  Raise(18007, error);
+  Raise(kMsgFileMoveFailed, error);
 }
 
 void TFile::Rename(TFileName const& oldName, TFileName const& newName) {
   SetLastError(0);
   if (std::rename(Ansi(oldName).c_str(), Ansi(newName).c_str()) != 0)
-    Raise(18013, GetLastError());
+    Raise(kMsgFileRenameFailed, GetLastError());
 }
 
 TFileName TFile::RenameForBackup(TFileName const& name, unsigned short const* backupExtension) {
@@ -137,7 +138,7 @@ bool TFile::EnsurePath(TFileName const& folder, bool throwOnError) {
   }
   if (failed) {
     if (throwOnError)
-      RaiseNamed(18018, folder, error);
+      RaiseNamed(kMsgFolderCreateFailed, folder, error);
     return false;
   }
   return created;
@@ -209,7 +210,7 @@ bool TFile::CanWrite(std::uintptr_t owner, TFileName const& name, bool ask, EBac
     // A file in use is never reported writable, asked or not: saving over it
     // would fail after the caller had already gone ahead.
     if (ask)
-      MessageBoxA(nullptr, GetStaticString(18009), nullptr,
+      MessageBoxA(nullptr, GetStaticString(kMsgFileInUseNotOverwritten), nullptr,
                   MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
     return false;
   }
@@ -218,7 +219,7 @@ bool TFile::CanWrite(std::uintptr_t owner, TFileName const& name, bool ask, EBac
       char caption[501] = "";
       if (owner)
         GetWindowTextA(reinterpret_cast<HWND>(owner), caption, 500);
-      TString<char> question = BuildString(18010, FullAnsi(name));
+      TString<char> question = BuildString(kMsgAskBackupOfExistingFile, FullAnsi(name));
       int answer = MessageBoxA(nullptr, question.c_str(), caption,
                                MB_YESNOCANCEL | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
       if (answer == IDCANCEL)
@@ -290,7 +291,7 @@ bool TFile::SetAttributes(TFileName const& name, unsigned long attributes, bool 
   if (SetFileAttributesA(Ansi(name).c_str(), TranslateAttributeFlags(attributes)))
     return true;
   if (throwOnError)
-    Raise(18017, GetLastError());
+    Raise(kMsgFileAttributesFailed, GetLastError());
   return false;
 }
 
@@ -325,7 +326,7 @@ bool TFile::SetReadOnly(TFileName const& name, bool readOnly) {
 void TFile::Hide(TFileName const& name, bool hidden) {
   unsigned long attributes = GetAttributes(name);
   if (attributes == FA_None)
-    Raise(18017, GetLastError());
+    Raise(kMsgFileAttributesFailed, GetLastError());
   if (((attributes & FA_Hidden) != 0) != hidden)
     SetAttributes(name, attributes ^ FA_Hidden, true);
 }
@@ -405,6 +406,7 @@ void TFile::Touch(TFileName const& name, FILETIME const* time) {
     TFile file(name, OF_Write);
     file.SetDateTime(nullptr, time, time);
   } catch (...) {
+    // A time stamp that cannot be set is no failure of the caller's work.
   }
 }
 
@@ -422,10 +424,10 @@ bool TFile::EnsureDateEqualOrNewer(TFileName const& a, TFileName const& b, long)
 void* TFile::LoadFile(TFileName const& name, unsigned int* size, void* buffer, bool useMallocEx) {
   WIN32_FIND_DATAA data;
   if (!GetInfo(name, &data))
-    RaiseNamed(18000, name, GetLastError());
+    RaiseNamed(kMsgFileOpenFailed, name, GetLastError());
   // Sizes travel as 32-bit signed counts: a larger file cannot be loaded whole.
   if (data.nFileSizeHigh != 0 || data.nFileSizeLow > 0x7FFFFFFFu)
-    RaiseNamed(18002, name, ERROR_FILE_TOO_LARGE);
+    RaiseNamed(kMsgFileReadFailed, name, ERROR_FILE_TOO_LARGE);
   unsigned int bytes = data.nFileSizeLow;
   if (size)
     *size = bytes;
@@ -477,7 +479,7 @@ void TFile::SaveFile(TFileName const& name, void const* data, unsigned int size,
   if (folder.IsEmpty())
     folder = TFileName(PP_CurrentPath);
   if (!Exist(folder, T_Folder))
-    RaiseNamed(18016, name, ERROR_PATH_NOT_FOUND);
+    RaiseNamed(kMsgFileCreateFailed, name, ERROR_PATH_NOT_FOUND);
 
   // The new contents go to a file of their own in the same folder (so the
   // final step is a rename on one volume) and replace the old file only once
@@ -487,7 +489,8 @@ void TFile::SaveFile(TFileName const& name, void const* data, unsigned int size,
                     (hidden ? static_cast<int>(OF_HiddenAttribute) : 0);
   if (!temp.Open(folder, flags)) {
     DWORD error = GetLastError();
-    RaiseNamed(error == ERROR_SHARING_VIOLATION ? 18025 : 18016, name, error);
+    RaiseNamed(error == ERROR_SHARING_VIOLATION ? kMsgFileInUse : kMsgFileCreateFailed, name,
+               error);
   }
   TFileName const tempName = temp.GetName();
   try {
@@ -497,6 +500,7 @@ void TFile::SaveFile(TFileName const& name, void const* data, unsigned int size,
     try {
       temp.Close();
     } catch (...) {
+      // The write's own failure, rethrown below, is the one the caller hears of.
     }
     Delete(tempName, false, true);
     throw;
@@ -517,7 +521,7 @@ void TFile::SaveFile(TFileName const& name, void const* data, unsigned int size,
   if (!backup.IsEmpty())
     MoveFileExA(Ansi(backup).c_str(), Ansi(name).c_str(), 0);
   ThrowExceptionIfFullDisk(static_cast<long>(error), name);
-  RaiseNamed(18016, name, error);
+  RaiseNamed(kMsgFileCreateFailed, name, error);
 }
 
 // Drives and volumes.
@@ -592,14 +596,14 @@ TFileName TFile::GetVolumeName(TFileName const& name) {
   TString<char> root = DriveRoot(name);
   char label[100] = "";
   if (!GetVolumeInformationA(OrNull(root), label, 100, nullptr, nullptr, nullptr, nullptr, 0))
-    Raise(18014, GetLastError());
+    Raise(kMsgPartitionInaccessible, GetLastError());
   return TFileName(label);
 }
 
 bool TFile::SetVolumeName(TFileName const& name, TString<unsigned short> const& label) {
   TString<char> root = DriveRoot(name);
   if (!SetVolumeLabelA(OrNull(root), Ansi(label.c_str()).c_str()))
-    Raise(18015, GetLastError());
+    Raise(kMsgVolumeLabelFailed, GetLastError());
   return true;
 }
 
@@ -607,7 +611,7 @@ long TFile::GetSize(TFileName const& name, bool throwOnError) {
   WIN32_FIND_DATAA data;
   if (!GetInfo(name, &data)) {
     if (throwOnError)
-      RaiseNamed(18000, name, GetLastError());
+      RaiseNamed(kMsgFileOpenFailed, name, GetLastError());
     return -1;
   }
   return static_cast<long>(data.nFileSizeLow);

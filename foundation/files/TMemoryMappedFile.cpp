@@ -2,6 +2,7 @@
 
 #include "foundation/files/FileSupport.h"
 #include "foundation/memory/NH_Heap.h"
+#include "foundation/text/MessageIds.h"
 #include "foundation/threads/TCriticalSection.h"
 
 #include <windows.h>
@@ -17,9 +18,9 @@ __attribute__((init_priority(204))) TCriticalSection s_viewLock;
 
 [[noreturn]] void RaiseMappingError(DWORD error) {
   if (error == ERROR_NOT_ENOUGH_MEMORY) {
-    FileSupport::Raise(18026, ERROR_NOT_ENOUGH_MEMORY);
+    FileSupport::Raise(kMsgVirtualMemoryFull, ERROR_NOT_ENOUGH_MEMORY);
   }
-  FileSupport::Raise(18021, error);
+  FileSupport::Raise(kMsgFileMappingFailed, error);
 }
 
 } // namespace
@@ -122,7 +123,7 @@ TMemoryMappedFile::~TMemoryMappedFile() {
 
 void TMemoryMappedFile::Init(bool mapWhole, unsigned long size) {
   if (!m_file->IsOpen()) {
-    FileSupport::RaiseNamed(18000, m_file->GetName(), GetLastError());
+    FileSupport::RaiseNamed(kMsgFileOpenFailed, m_file->GetName(), GetLastError());
   }
   long const flags = m_file->GetOpenFlags();
   if (flags & TFile::OF_ReadWrite) {
@@ -156,10 +157,10 @@ void TMemoryMappedFile::CreateMapping(unsigned long size) {
   if (m_mapping == nullptr) {
     DWORD const error = GetLastError();
     if (error == ERROR_NOT_ENOUGH_MEMORY) {
-      FileSupport::Raise(18026, ERROR_NOT_ENOUGH_MEMORY);
+      FileSupport::Raise(kMsgVirtualMemoryFull, ERROR_NOT_ENOUGH_MEMORY);
     }
     TFile::ThrowExceptionIfFullDisk(static_cast<long>(error), m_file->GetName());
-    FileSupport::Raise(18021, error);
+    FileSupport::Raise(kMsgFileMappingFailed, error);
   }
 }
 

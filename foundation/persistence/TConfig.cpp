@@ -5,6 +5,7 @@
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/system/TException.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "foundation/text/MessageIds.h"
 #include "foundation/threads/TCommonThreadData.h"
 
 #include <windows.h>
@@ -1110,7 +1111,7 @@ void TConfig::Save(TFileName const& file, bool rethrow) {
     }
     TString<char> text = FileNameText(file);
     text += "\r\n";
-    text += GetStaticString(18036);
+    text += GetStaticString(kMsgFileNotWritten);
     TExceptionThrower(true).SetAndThrow(text.c_str());
   }
 }

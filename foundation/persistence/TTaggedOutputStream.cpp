@@ -3,6 +3,7 @@
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/persistence/TaggedLayout.h"
 #include "foundation/system/TException.h"
+#include "foundation/text/MessageIds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -331,7 +332,7 @@ void TTaggedOutputStream::SaveAs(TFileName const& name, bool checkDiskSpace, boo
   }
   if (m_failed) {
     // Saving what fitted would replace a whole document with part of it.
-    TExceptionThrower(false).SetAndThrow(TResMess(18036));
+    TExceptionThrower(false).SetAndThrow(TResMess(kMsgFileNotWritten));
     return;
   }
   if (checkDiskSpace) {

@@ -2,6 +2,7 @@
 
 #include "foundation/text/CodePage.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "foundation/text/MessageIds.h"
 
 #include <shellapi.h>
 
@@ -258,7 +259,7 @@ long TSystem::ExecuteProgram(TFileName const& program, TFileName const* folder,
   if (!CreateProcessA(nullptr, command.Buffer(), nullptr, nullptr, FALSE, 0, nullptr,
                       folder ? directory.c_str() : nullptr, &startup, &process)) {
     if (throwOnFailure)
-      throw GetStaticString(18034);
+      throw GetStaticString(kMsgProgramNotStarted);
     return -1;
   }
   long result = 0;
@@ -297,7 +298,7 @@ TFileName WriteTemporaryFile(char const* data, std::size_t size, unsigned short 
   char path[MAX_PATH];
   DWORD const n = GetTempPathA(MAX_PATH, folder);
   if (n == 0 || n >= MAX_PATH || !GetTempFileNameA(folder, "vw", 0, path))
-    throw GetStaticString(18034);
+    throw GetStaticString(kMsgProgramNotStarted);
   DeleteFileA(path);
   TString<char> name(path);
   name.CutRight(3);
@@ -307,13 +308,13 @@ TFileName WriteTemporaryFile(char const* data, std::size_t size, unsigned short 
   HANDLE file =
       CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
-    throw GetStaticString(18034);
+    throw GetStaticString(kMsgProgramNotStarted);
   DWORD written = 0;
   bool const ok =
       WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
   CloseHandle(file);
   if (!ok)
-    throw GetStaticString(18034);
+    throw GetStaticString(kMsgProgramNotStarted);
   return TFileName(name);
 }
 

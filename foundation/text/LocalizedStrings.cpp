@@ -1,5 +1,6 @@
 #include "foundation/text/LocalizedStrings.h"
 
+#include "foundation/text/MessageIds.h"
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -14,51 +15,71 @@ struct TBuiltInText {
 
 // The foundation's own messages, for programs that hand over no string table.
 TBuiltInText const s_builtInTexts[] = {
-    {18009, "This file is already in use by an application. It can therefore not be overwritten. "
-            "Please use another name."},
-    {18025, "%s\nThis file could not be accessed. It is already in use by some other "
-            "application. This application must be finished before the file can be accessed"},
-    {18010, "A file with this name already exists. Do you want to make a backup of this file "
-            "before saving the new one? (In the backup, the first letter in the extension will "
-            "be changed to a ~)?"},
-    {18011, "The backup file could not be created! The whole operation has been canceled and "
-            "your file has not been saved!"},
-    {18000, "%s\nAn error occurred. This file could not be opened."},
-    {18001, "An error occurred. The file could not be deleted."},
-    {18002, "The program was unable to read properly %s. If this problem persists, please check "
-            "the integrity of the disk, it might be damaged."},
-    {18003, "The program was unable to write properly to this drive/partition. If this problem "
-            "persists, please check the integrity of the disk, it might be damaged."},
-    {18004, "The program was unable to seek properly on this drive/partition. If this problem "
-            "persists, please check the integrity of the disk, it might be damaged."},
-    {18005, "An error occurred. The file could not be resized."},
-    {18006, "An error occurred. The file could not be copied."},
-    {18018, "An error occurred. The directory could not be created."},
-    {18007, "An unknown error occurred. The file could not be moved."},
-    {18008, "Invalid directory name."},
-    {18013, "The file could not be renamed. Please make sure that the disk is not write protected "
-            "and that the file is not already open."},
-    {18014, "This disk partition could not be accessed. If it is a CD-ROM or a removable disk, "
-            "make sure the disk is inserted properly."},
-    {18015, "The partition could not be given a label. Make sure the disk is not write "
-            "protected."},
-    {18016, "%s\nAn error occurred. This file could not be created."},
-    {18017, "An unknown error occurred. The file attributes could not be set."},
-    {18019, "There is not enough disk space on partition %s."},
-    {18020, "An error occurred. The file could not be uncompressed/copied."},
-    {18021, "Unknown file error: Unable to create mapped file."},
-    {18026, "File error caused by lack of space in the virtual memory file. Please increase the "
-            "size of the virtual memory file in the Windows' Control Panel (Virtual Memory "
-            "settings)."},
-    {18023, "It is not possible to increase the database size. The disk is probably full."},
-    {18022, "Serious error. It is not possible to increase the database size. You must close the "
-            "file now!"},
-    {18024, "This file is of the wrong type."},
-    {18012, "File error"},
-    {18036, "An error has occured. The file could not be written successfully."},
-    {18031, " cents"},
-    {18029, "Undo: "},
-    {18030, "Do: "},
+    {kMsgFileInUseNotOverwritten,
+     "This file is already in use by an application. It can therefore not be overwritten. "
+     "Please use another name."},
+    {kMsgFileInUse,
+     "%s\nThis file could not be accessed. It is already in use by some other "
+     "application. This application must be finished before the file can be accessed"},
+    {kMsgAskBackupOfExistingFile,
+     "A file with this name already exists. Do you want to make a backup of this file "
+     "before saving the new one? (In the backup, the first letter in the extension will "
+     "be changed to a ~)?"},
+    {kMsgBackupFailed,
+     "The backup file could not be created! The whole operation has been canceled and "
+     "your file has not been saved!"},
+    {kMsgFileOpenFailed, "%s\nAn error occurred. This file could not be opened."},
+    {kMsgFileDeleteFailed, "An error occurred. The file could not be deleted."},
+    {kMsgFileReadFailed,
+     "The program was unable to read properly %s. If this problem persists, please check "
+     "the integrity of the disk, it might be damaged."},
+    {kMsgFileWriteFailed,
+     "The program was unable to write properly to this drive/partition. If this problem "
+     "persists, please check the integrity of the disk, it might be damaged."},
+    {kMsgFileSeekFailed,
+     "The program was unable to seek properly on this drive/partition. If this problem "
+     "persists, please check the integrity of the disk, it might be damaged."},
+    {kMsgFileResizeFailed, "An error occurred. The file could not be resized."},
+    {kMsgFileCopyFailed, "An error occurred. The file could not be copied."},
+    {kMsgFolderCreateFailed, "An error occurred. The directory could not be created."},
+    {kMsgFileMoveFailed, "An unknown error occurred. The file could not be moved."},
+    {kMsgInvalidFolderName, "Invalid directory name."},
+    {kMsgFileRenameFailed,
+     "The file could not be renamed. Please make sure that the disk is not write protected "
+     "and that the file is not already open."},
+    {kMsgPartitionInaccessible,
+     "This disk partition could not be accessed. If it is a CD-ROM or a removable disk, "
+     "make sure the disk is inserted properly."},
+    {kMsgVolumeLabelFailed,
+     "The partition could not be given a label. Make sure the disk is not write "
+     "protected."},
+    {kMsgFileCreateFailed, "%s\nAn error occurred. This file could not be created."},
+    {kMsgFileAttributesFailed, "An unknown error occurred. The file attributes could not be set."},
+    {kMsgDiskFull, "There is not enough disk space on partition %s."},
+    {kMsgUncompressFailed, "An error occurred. The file could not be uncompressed/copied."},
+    {kMsgFileMappingFailed, "Unknown file error: Unable to create mapped file."},
+    {kMsgVirtualMemoryFull,
+     "File error caused by lack of space in the virtual memory file. Please increase the "
+     "size of the virtual memory file in the Windows' Control Panel (Virtual Memory "
+     "settings)."},
+    {kMsgDatabaseCannotGrow,
+     "It is not possible to increase the database size. The disk is probably full."},
+    {kMsgDatabaseMustClose,
+     "Serious error. It is not possible to increase the database size. You must close the "
+     "file now!"},
+    {kMsgWrongFileType, "This file is of the wrong type."},
+    {kMsgFileError, "File error"},
+    {kMsgFileNotWritten, "An error has occured. The file could not be written successfully."},
+    {kMsgCentsUnit, " cents"},
+    {kMsgUndoPrefix, "Undo: "},
+    {kMsgDoPrefix, "Do: "},
+    // Without these a user without a string file would read "***" for a
+    // failure the foundation raises.
+    {kMsgDamagedFile, "This file is damaged and cannot be read."},
+    {kMsgValueChange, "Change from %s to %s"},
+    {kMsgProgramNotStarted, "The program could not be started."},
+    // Windows-1252, the code page of the English texts: the micro sign.
+    {kMsgMicrosecondsUnit, "\xB5s"},
     {0, nullptr},
 };
 

@@ -1,6 +1,7 @@
 #include "foundation/time/TimeToString.h"
 
 #include "foundation/text/LocalizedStrings.h"
+#include "foundation/text/MessageIds.h"
 #include "foundation/time/TMusicTiming.h"
 #include "foundation/time/ValueFormatting.h"
 
@@ -286,7 +287,7 @@ void WriteUnits(double value, TTextWriter<T>& out, long format, TTimeMetrics con
   };
   field(showMs, ms, "ms");
   // The microsecond unit is the string file's, in the language's code page.
-  field(showUs, us, GetStaticString(18035));
+  field(showUs, us, GetStaticString(kMsgMicrosecondsUnit));
   field(showSmp, smp, "smp");
 }
 

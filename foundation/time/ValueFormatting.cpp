@@ -1,6 +1,7 @@
 #include "foundation/time/ValueFormatting.h"
 
 #include "foundation/text/LocalizedStrings.h"
+#include "foundation/text/MessageIds.h"
 #include "foundation/time/TMusicTiming.h"
 #include "foundation/time/TimeToString.h"
 
@@ -95,7 +96,7 @@ int FrequencyToBuffer(double frequency, T* buffer, long format, TTimeMetrics con
     if (cents != 0) {
       length = AppendText(buffer, length, " ");
       length += IntToBuffer(cents, buffer + length, 0, kNumberPlusSign);
-      length = AppendText(buffer, length, GetStaticString(18031));
+      length = AppendText(buffer, length, GetStaticString(kMsgCentsUnit));
     }
     return length;
   }

@@ -2,6 +2,7 @@
 
 #include "foundation/files/TLogFile.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "foundation/text/MessageIds.h"
 #include "foundation/time/TTimer.h"
 
 namespace {
@@ -25,7 +26,7 @@ TString<char> LogLine(TTime time, TString<char> const& description, TString<char
                       bool undone) {
   TString<char> line = time.ConvertToString("%d %b %Y %X");
   line += " ";
-  line += GetStaticString(undone ? 18029 : 18030);
+  line += GetStaticString(undone ? kMsgUndoPrefix : kMsgDoPrefix);
   line += description;
   if (!chiefName.IsEmpty()) {
     line += " (";
@@ -355,6 +356,7 @@ void TChiefOperator::CleanupHistory(bool notify) {
       OnOperationListChange();
     }
   } catch (...) {
+    // Clean-up must finish: a history that cannot be closed is dropped all the same.
   }
 }
 
@@ -391,6 +393,7 @@ bool TChiefOperator::ValidateMacroRecording(bool keep, bool parameter, bool unpa
     try {
       macro->Unexecute(argument);
     } catch (...) {
+      // Best effort: an operation's failure never leaves the undo engine.
     }
   }
   delete macro;

@@ -1,6 +1,7 @@
 #include "foundation/undo/TOperation.h"
 
 #include "foundation/text/BuildString.h"
+#include "foundation/text/MessageIds.h"
 #include "foundation/undo/TChiefOperator.h"
 
 #include <windows.h>
@@ -233,7 +234,7 @@ TString<char> TStringOperation::GetDetailedDescription() const {
   // The string file's text takes the old value first.
   char text[1000];
   text[0] = 0;
-  BuildString(text, sizeof text, 18033, from, to);
+  BuildString(text, sizeof text, kMsgValueChange, from, to);
   return TString<char>(text);
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/tests/TestData.h"
 #include "foundation/text/BuildString.h"
 #include "foundation/text/InitResourceStrings.h"
+#include "foundation/text/MessageIds.h"
 #include "foundation/text/TStaticString.h"
 #include "foundation/text/TStringGerm.h"
 
@@ -44,6 +45,15 @@ protected:
   void TearDown() override { NotifyStringTable(nullptr, 0); }
 };
 
+TEST_F(LocalizedStrings, EveryNamedMessageHasABuiltInText) {
+  ASSERT_FALSE(HasStringTable());
+  for (TFoundationMessage id : kFoundationMessages) {
+    char const* text = GetStaticString(id);
+    EXPECT_STRNE(text, "***") << id;
+    EXPECT_STRNE(text, "") << id;
+  }
+}
+
 TEST_F(LocalizedStrings, BuiltInTextsWithoutTable) {
   EXPECT_FALSE(HasStringTable());
   EXPECT_STREQ(GetStaticString(18012), "File error");
@@ -54,7 +64,7 @@ TEST_F(LocalizedStrings, BuiltInTextsWithoutTable) {
                "An error has occured. The file could not be written successfully.");
   // Texts that only string files carry, and that the test program's resources
   // lack, fall back to the marker.
-  EXPECT_STREQ(GetStaticString(18032), "***");
+  EXPECT_STREQ(GetStaticString(18027), "***");
   // Then the program module's own texts, loaded once and kept.
   char const* moduleText = GetStaticString(30001);
   EXPECT_STREQ(moduleText, "Text of the program module");

@@ -1,6 +1,7 @@
 #include "foundation/time/TimeToString.h"
 
 #include "foundation/text/LocalizedStrings.h"
+#include "foundation/text/tests/StringTableTestData.h"
 #include "foundation/time/TMusicTiming.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +13,6 @@
 #include <vector>
 
 namespace {
-
-// A string table holding the given texts, ids ascending.
-std::vector<char> MakeStringTable(std::vector<std::pair<std::uint32_t, std::string>> const& texts) {
-  std::vector<char> table(8 + 8 * texts.size());
-  std::int32_t const count = static_cast<std::int32_t>(texts.size());
-  std::memcpy(table.data() + 4, &count, 4);
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    std::uint32_t const offset = static_cast<std::uint32_t>(table.size());
-    std::memcpy(table.data() + 8 + 8 * i, &texts[i].first, 4);
-    std::memcpy(table.data() + 12 + 8 * i, &offset, 4);
-    table.insert(table.end(), texts[i].second.begin(), texts[i].second.end());
-    table.push_back(0);
-  }
-  return table;
-}
 
 // The microsecond unit comes from the string file.
 class TTimeTexts : public ::testing::Test {

@@ -1,0 +1,86 @@
+// The foundation's message ids, named once beside their built-in English texts
+// (LocalizedStrings.cpp). A program's string file carries the same ids in its
+// language; without one the built-in text is shown. Code raises and looks up
+// texts by these names, never by bare numbers.
+#ifndef FOUNDATION_TEXT_MESSAGEIDS_H
+#define FOUNDATION_TEXT_MESSAGEIDS_H
+
+enum TFoundationMessage : int {
+  kMsgFileOpenFailed = 18000,
+  kMsgFileDeleteFailed = 18001,
+  kMsgFileReadFailed = 18002,
+  kMsgFileWriteFailed = 18003,
+  kMsgFileSeekFailed = 18004,
+  kMsgFileResizeFailed = 18005,
+  kMsgFileCopyFailed = 18006,
+  kMsgFileMoveFailed = 18007,
+  kMsgInvalidFolderName = 18008,
+  kMsgFileInUseNotOverwritten = 18009,
+  kMsgAskBackupOfExistingFile = 18010,
+  kMsgBackupFailed = 18011,
+  kMsgFileError = 18012,
+  kMsgFileRenameFailed = 18013,
+  kMsgPartitionInaccessible = 18014,
+  kMsgVolumeLabelFailed = 18015,
+  kMsgFileCreateFailed = 18016,
+  kMsgFileAttributesFailed = 18017,
+  kMsgFolderCreateFailed = 18018,
+  kMsgDiskFull = 18019,
+  kMsgUncompressFailed = 18020,
+  kMsgFileMappingFailed = 18021,
+  kMsgDatabaseMustClose = 18022,
+  kMsgDatabaseCannotGrow = 18023,
+  kMsgWrongFileType = 18024,
+  kMsgFileInUse = 18025,
+  kMsgVirtualMemoryFull = 18026,
+  kMsgUndoPrefix = 18029,
+  kMsgDoPrefix = 18030,
+  kMsgCentsUnit = 18031,
+  kMsgDamagedFile = 18032,
+  // A format of two texts: the old value, then the new one.
+  kMsgValueChange = 18033,
+  kMsgProgramNotStarted = 18034,
+  kMsgMicrosecondsUnit = 18035,
+  kMsgFileNotWritten = 18036,
+};
+
+// Every named id, for the check that each has its built-in text.
+inline constexpr TFoundationMessage kFoundationMessages[] = {
+    kMsgFileOpenFailed,
+    kMsgFileDeleteFailed,
+    kMsgFileReadFailed,
+    kMsgFileWriteFailed,
+    kMsgFileSeekFailed,
+    kMsgFileResizeFailed,
+    kMsgFileCopyFailed,
+    kMsgFileMoveFailed,
+    kMsgInvalidFolderName,
+    kMsgFileInUseNotOverwritten,
+    kMsgAskBackupOfExistingFile,
+    kMsgBackupFailed,
+    kMsgFileError,
+    kMsgFileRenameFailed,
+    kMsgPartitionInaccessible,
+    kMsgVolumeLabelFailed,
+    kMsgFileCreateFailed,
+    kMsgFileAttributesFailed,
+    kMsgFolderCreateFailed,
+    kMsgDiskFull,
+    kMsgUncompressFailed,
+    kMsgFileMappingFailed,
+    kMsgDatabaseMustClose,
+    kMsgDatabaseCannotGrow,
+    kMsgWrongFileType,
+    kMsgFileInUse,
+    kMsgVirtualMemoryFull,
+    kMsgUndoPrefix,
+    kMsgDoPrefix,
+    kMsgCentsUnit,
+    kMsgDamagedFile,
+    kMsgValueChange,
+    kMsgProgramNotStarted,
+    kMsgMicrosecondsUnit,
+    kMsgFileNotWritten,
+};
+
+#endif
