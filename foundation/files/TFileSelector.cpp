@@ -3,6 +3,7 @@
 #include "foundation/core/Geometry.h"
 #include "foundation/files/TFile.h"
 #include "foundation/persistence/TConfig.h"
+#include "foundation/system/GuardedCall.h"
 #include "foundation/system/TSystem.h"
 
 #include <commdlg.h>
@@ -189,11 +190,28 @@ void ApplyExpanded(TDialogState* state, bool expand) {
   state->expanded = expand;
 }
 
-LRESULT CALLBACK DialogSubclass(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = static_cast<TDialogState*>(GetPropA(dialog, kStateProperty));
-  if (!state)
-    return DefWindowProcA(dialog, message, wParam, lParam);
-  WNDPROC const proc = state->dialogProc;
+TFileSelector* SelectorOfDialog(HWND dialog) {
+  TScopedLock lock;
+  for (auto& entry : g_openDialogs)
+    if (entry.structure && entry.dialog == dialog)
+      return reinterpret_cast<TFileSelector*>(entry.structure->lCustData);
+  return nullptr;
+}
+
+// The dialog's procedures run inside the system's frames: a failure there is
+// kept for Select, which rethrows it once the dialog, cancelled here, is gone.
+struct TCloseOnFailure {
+  HWND dialog;
+  void operator()(TException const& failure) const {
+    TFileSelector* const selector = SelectorOfDialog(dialog);
+    if (selector && selector->m_boundaryFailure)
+      (*selector->m_boundaryFailure)(failure);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
+};
+
+void PreviewDialogMessage(TDialogState* state, UINT message, WPARAM wParam) {
+  HWND const dialog = state->dialog;
   switch (message) {
   case WM_MOVE:
   case WM_SIZE:
@@ -238,6 +256,20 @@ LRESULT CALLBACK DialogSubclass(HWND dialog, UINT message, WPARAM wParam, LPARAM
   default:
     break;
   }
+}
+
+LRESULT CALLBACK DialogSubclass(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = static_cast<TDialogState*>(GetPropA(dialog, kStateProperty));
+  if (!state)
+    return DefWindowProcA(dialog, message, wParam, lParam);
+  WNDPROC const proc = state->dialogProc;
+  GuardedCall(
+      false,
+      [&] {
+        PreviewDialogMessage(state, message, wParam);
+        return true;
+      },
+      TCloseOnFailure{dialog});
   return CallWindowProcA(proc, dialog, message, wParam, lParam);
 }
 
@@ -246,12 +278,21 @@ LRESULT CALLBACK TypeBoxSubclass(HWND box, UINT message, WPARAM wParam, LPARAM l
   auto* selector = reinterpret_cast<TFileSelector*>(GetPropA(box, kStateProperty));
   if (!selector)
     return DefWindowProcA(box, message, wParam, lParam);
-  if (message == WM_WINDOWPOSCHANGED && selector->m_replacedTypeBox) {
-    RECT const rect = ChildRect(GetParent(box), box);
-    SetWindowPos(selector->m_replacedTypeBox, nullptr, rect.left, rect.top, rect.right - rect.left,
-                 rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  return CallWindowProcA(selector->m_typeBoxProc, box, message, wParam, lParam);
+  WNDPROC const proc = selector->m_typeBoxProc;
+  HWND const dialog = GetParent(box);
+  GuardedCall(
+      false,
+      [&] {
+        if (message == WM_WINDOWPOSCHANGED && selector->m_replacedTypeBox) {
+          RECT const rect = ChildRect(dialog, box);
+          SetWindowPos(selector->m_replacedTypeBox, nullptr, rect.left, rect.top,
+                       rect.right - rect.left, rect.bottom - rect.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return true;
+      },
+      TCloseOnFailure{dialog});
+  return CallWindowProcA(proc, box, message, wParam, lParam);
 }
 
 void ReplaceTypeBox(TFileSelector* selector, HWND dialog) {
@@ -341,7 +382,7 @@ void ChangeType(TFileSelector* selector, HWND dialog, OFNOTIFYA const* notify) {
   int const index = chosen != CB_ERR ? static_cast<int>(chosen)
                                      : static_cast<int>(notify->lpOFN->nFilterIndex) - 1;
   TString<char> const intName = selector->m_filters.GetFilterIntName(index);
-  if (selector->m_kind == 1) {
+  if (selector->m_kind == TFileSelector::kSaveDialog) {
     selector->RetrieveCurrentSelectedFile(dialog);
     if (!selector->m_currentSelection.IsEmpty() && index >= 0 &&
         index < selector->m_filters.GetNumBusySlots() &&
@@ -458,8 +499,7 @@ TDialogState* BindDialog(HWND dialog, HWND hook) {
   return nullptr;
 }
 
-UINT_PTR CALLBACK HookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
-  HWND const dialog = GetParent(hook);
+UINT_PTR HookBody(HWND hook, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   TDialogState* const state = BindDialog(dialog, hook);
   if (!state)
     return 0;
@@ -538,6 +578,13 @@ UINT_PTR CALLBACK HookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
   return 0;
 }
 
+UINT_PTR CALLBACK HookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND const dialog = GetParent(hook);
+  return GuardedCall(
+      static_cast<UINT_PTR>(0), [&] { return HookBody(hook, dialog, message, wParam, lParam); },
+      TCloseOnFailure{dialog});
+}
+
 } // namespace
 
 void SetFileSelectorExpandBitmap(HBITMAP bitmap) {
@@ -561,7 +608,7 @@ void TFileSelector::RetrieveCurrentSelectedFile(HWND dialog) {
   if (n < 2 || n > MAX_PATH || std::strchr(path, '"'))
     return;
   TFileName const name(path);
-  if (m_kind == 1 || TFile::Exist(name, TFile::T_File))
+  if (m_kind == kSaveDialog || TFile::Exist(name, TFile::T_File))
     m_currentSelection = name;
 }
 
@@ -578,17 +625,17 @@ TObject* TFileFormat::CreateClone(void*) const {
 }
 
 TFileSelector::TFileSelector()
-    : m_kind(2), m_iconId(0), m_iconModule(nullptr), m_typeChangeCallback(nullptr),
+    : m_kind(kOpenDialog), m_iconId(0), m_iconModule(nullptr), m_typeChangeCallback(nullptr),
       m_filterIndex(0), m_help(0), m_centerOnScreen(false), m_keepCurrentFolder(false),
       m_showReadOnly(false), m_readOnlyChecked(false), m_multipleSelection(false),
       m_fileMustExist(false), m_noNetworkButton(false), m_pathMustExist(true),
       m_confirmOverwrite(false), m_replaceTypeBox(false), m_snapshotTarget(nullptr),
       m_owner(nullptr), m_templateModule(nullptr), m_templateId(0), m_userHook(nullptr),
       m_selectedFilterIndex(-1), m_errorCode(0), m_typeBoxProc(nullptr), m_replacedTypeBox(nullptr),
-      m_fileFormat(new TFileFormat), m_originalFileFormat(nullptr) {}
+      m_boundaryFailure(nullptr), m_fileFormat(new TFileFormat), m_originalFileFormat(nullptr) {}
 
 TFileSelector::TFileSelector(TFileSelector const& other)
-    : m_fileFormat(nullptr), m_originalFileFormat(nullptr) {
+    : m_boundaryFailure(nullptr), m_fileFormat(nullptr), m_originalFileFormat(nullptr) {
   CopyFields(other);
 }
 
@@ -736,7 +783,8 @@ bool TFileSelector::Select() {
       m_filterIndex < 0 ? 1 : std::min(m_filterIndex + 1, std::max(filterCount, 1));
   structure.nFilterIndex = static_cast<DWORD>(filterIndex);
   if (m_typeChangeCallback && filterIndex <= filterCount)
-    m_typeChangeCallback(this, m_filters.GetFilterIntName(filterIndex - 1).c_str(), m_kind == 1, 1);
+    m_typeChangeCallback(this, m_filters.GetFilterIntName(filterIndex - 1).c_str(),
+                         m_kind == kSaveDialog, 1);
 
   char* buffer = new char[kNameBufferSize];
   std::memset(buffer, 0, kNameBufferSize);
@@ -797,7 +845,11 @@ bool TFileSelector::Select() {
     delete[] filterText;
     return false;
   }
-  BOOL const ok = m_kind == 1 ? GetSaveFileNameA(&structure) : GetOpenFileNameA(&structure);
+  TFailureSlot failure;
+  m_boundaryFailure = &failure;
+  BOOL const ok =
+      m_kind == kSaveDialog ? GetSaveFileNameA(&structure) : GetOpenFileNameA(&structure);
+  m_boundaryFailure = nullptr;
   {
     TScopedLock lock;
     if (TDialogState* state = g_openDialogs[slot].state) {
@@ -809,7 +861,7 @@ bool TFileSelector::Select() {
     g_openDialogs[slot] = TOpenDialog{nullptr, nullptr, nullptr};
   }
   bool result = false;
-  if (ok) {
+  if (ok && !failure.HasFailure()) {
     result = ReadSelection(buffer, structure.nFileOffset);
     if (m_snapshotTarget && m_snapshotTarget != this) {
       *m_snapshotTarget = *this;
@@ -828,6 +880,7 @@ bool TFileSelector::Select() {
   }
   delete[] buffer;
   delete[] filterText;
+  failure.RethrowIfAny();
   return result;
 }
 

@@ -15,6 +15,8 @@
 
 #include <windows.h>
 
+class TFailureSlot;
+
 // A file format named for the user; programs derive their own formats.
 class BASCOR_API TFileFormat : public TListElement {
 public:
@@ -65,8 +67,8 @@ public:
   static void AddPathToRecentPathList(TFileName const& folder);
   static void DestroyPathList();
 
-  // 1 = save dialog, any other value = open dialog.
-  int m_kind;
+  enum TKind { kSaveDialog = 1, kOpenDialog = 2 };
+  TKind m_kind;
   TStringGerm m_title;
   // Template dialogs only: the icon (0 = none; a null module is the template's)
   // and the text of the OK button.
@@ -107,6 +109,9 @@ public:
   // The system's file-type box and the box put in its place.
   WNDPROC m_typeBoxProc;
   HWND m_replacedTypeBox;
+  // While Select runs: where the dialog's procedures keep a failure (theirs or
+  // a user hook's), which closes the dialog; Select rethrows it afterwards.
+  TFailureSlot* m_boundaryFailure;
 
   // Reads the name in the dialog's name box into the current selection: in an
   // open dialog only an existing file.

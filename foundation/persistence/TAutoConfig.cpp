@@ -59,6 +59,7 @@ void LoadAllRegisteredConfig(TConfig& config, int set) {
       try {
         entry->Run(config, true, 0);
       } catch (...) {
+        // One module's failing settings must not keep the others from loading.
       }
     }
   }
@@ -70,6 +71,7 @@ void SaveAllRegisteredConfig(TConfig& config, int param, int set) {
       try {
         entry->Run(config, false, param);
       } catch (...) {
+        // One module's failing settings must not keep the others from being saved.
       }
     }
   }

@@ -1,5 +1,7 @@
 #include "foundation/threads/TCommandThread.h"
 
+#include "foundation/system/GuardedCall.h"
+
 namespace {
 
 char const kClassName[] = "CommandThread";
@@ -87,15 +89,10 @@ LRESULT CALLBACK TCommandThread::CB_Message(HWND window, UINT message, WPARAM wP
   if (message == WM_COMMAND || (message >= 0x8000 && message <= 0xBFFF)) {
     TCommandThread* thread =
         reinterpret_cast<TCommandThread*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (thread != nullptr) {
-      // No exception may cross the window procedure: a failed command counts
-      // as not handled.
-      try {
-        if (thread->OnMessage(message, wParam, lParam)) {
-          return 1;
-        }
-      } catch (...) {
-      }
+    // A failed command counts as not handled; the main thread is told why.
+    if (thread != nullptr &&
+        GuardedCall(false, [&] { return thread->OnMessage(message, wParam, lParam); })) {
+      return 1;
     }
   }
   return DefWindowProcA(window, message, wParam, lParam);

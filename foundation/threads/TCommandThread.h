@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 // The callers' own command record; only its address travels.
@@ -45,7 +46,8 @@ protected:
 private:
   unsigned long MainLoop() override;
 
-  HWND volatile m_window;
+  // Written by the command thread, read by any sender.
+  std::atomic<HWND> m_window;
   TThreadEvent m_windowReady;
 };
 

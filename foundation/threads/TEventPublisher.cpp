@@ -370,6 +370,7 @@ void TEventPublisher::SendNotification(TEventObject const& event, TEventSubscrib
   try {
     m_subscriptions.ForEachEqual(TEventSubscription(event.GetEventId(), 0), &Deliver, &delivery);
   } catch (...) {
+    // A failing subscriber ends this notification; the sender is not told.
   }
   ResetOriginalFindMode(mode);
 }

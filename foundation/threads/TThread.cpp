@@ -1,5 +1,6 @@
 #include "foundation/threads/TThread.h"
 
+#include "foundation/system/GuardedCall.h"
 #include "foundation/threads/TCommonThreadData.h"
 
 #include <windows.h>
@@ -27,13 +28,9 @@ unsigned long TThread::MainLoop() {
 unsigned __stdcall TThread::Starter(void* argument) {
   TThread* target = static_cast<TThread*>(argument);
   InitThreadDataOfCommonLibrary();
-  unsigned long result = 0;
-  // No exception may leave a thread's entry: it would end the process.
-  try {
-    result = target->MainLoop();
-  } catch (...) {
-    result = static_cast<unsigned long>(-1);
-  }
+  // A thread whose loop fails ends with -1, and the main thread is told why.
+  unsigned long const result =
+      GuardedCall(static_cast<unsigned long>(-1), [target] { return target->MainLoop(); });
   if (target->IsSelfDestructible()) {
     target->m_flags &= ~kAutoDeath;
     delete target;

@@ -6,6 +6,7 @@
 
 #include "foundation/BascorApi.h"
 
+#include <atomic>
 #include <cstdint>
 
 class BASCOR_API TThread {
@@ -63,7 +64,8 @@ private:
   static unsigned long const kCreated = 0x4;
   static unsigned long const kSelfDestructible = 0x8;
 
-  unsigned long volatile m_flags;
+  // Read by the thread's own start routine while the owner may change it.
+  std::atomic<unsigned long> m_flags;
   char const* m_name;
   unsigned long m_id;
   void* m_handle;

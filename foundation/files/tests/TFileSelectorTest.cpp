@@ -1,6 +1,7 @@
 #include "foundation/files/TFileSelector.h"
 #include "foundation/files/tests/FileTestFolder.h"
 #include "foundation/persistence/TConfig.h"
+#include "foundation/system/TException.h"
 
 #include <gtest/gtest.h>
 
@@ -362,6 +363,47 @@ TEST(TFileSelector, DialogRunsFromItsHook) {
   RemoveTestFolder(folder);
 }
 
+// Raises once the dialog is up, as a user hook that fails would.
+UINT_PTR FailOnceShown(TFileSelector*, HWND, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<NMHDR const*>(lParam)->code == CDN_INITDONE)
+    TExceptionThrower(false).SetAndThrow("hook failed", 7UL);
+  return 0;
+}
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+  char className[16] = "";
+  GetClassNameA(window, className, sizeof className);
+  if (std::strcmp(className, "#32770") == 0)
+    *reinterpret_cast<bool*>(found) = true;
+  return TRUE;
+}
+
+TEST(TFileSelector, FailingHookClosesTheDialogAndReachesTheCaller) {
+  TCancelGuard guard;
+  for (TFileSelector::TKind kind : {TFileSelector::kOpenDialog, TFileSelector::kSaveDialog}) {
+    TFileSelector selector;
+    selector.m_kind = kind;
+    selector.m_userHook = FailOnceShown;
+    DWORD const start = GetTickCount();
+    try {
+      selector.Select();
+      ADD_FAILURE() << "the hook's exception was lost";
+    } catch (TException const& e) {
+      EXPECT_STREQ("hook failed", e.GetText());
+      EXPECT_EQ(7UL, e.GetErrorCode());
+    }
+    // Closed by the failure itself, long before the guard's timer would.
+    EXPECT_LT(GetTickCount() - start, 10000UL);
+    bool open = false;
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&open));
+    EXPECT_FALSE(open);
+    EXPECT_EQ(nullptr, selector.m_boundaryFailure);
+    // The selector works again afterwards.
+    selector.m_userHook = ReadTypeAndCancel;
+    EXPECT_FALSE(selector.Select());
+  }
+}
+
 TEST(TFileSelector, OpensOnTheGivenTypeWithinTheFilters) {
   TCancelGuard guard;
   TFileSelector selector;
@@ -389,7 +431,7 @@ TEST(TFileSelector, SaveDialogNameFollowsTheChosenType) {
   std::string const folder = MakeTestFolder();
   TCancelGuard guard;
   TFileSelector selector;
-  selector.m_kind = 1;
+  selector.m_kind = TFileSelector::kSaveDialog;
   selector.m_filters.AddSmart("{txt}Text|*.txt");
   selector.m_filters.AddSmart("{wav}Wave|*.wav;*.wave");
   selector.m_filters.AddSmart("{all}All|*.*");

@@ -1,3 +1,4 @@
+#include "foundation/system/TException.h"
 #include "foundation/threads/TCommandThread.h"
 #include "foundation/threads/TCommonThreadData.h"
 #include "foundation/threads/TThread.h"
@@ -8,6 +9,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -109,6 +111,18 @@ protected:
     }
     // WM_COMMAND is declined, so that it goes on to the default procedure.
     return message != WM_COMMAND;
+  }
+};
+
+class TFailingCommandThread : public TCommandThread {
+public:
+  TFailingCommandThread() : TCommandThread("Failing") {}
+  ~TFailingCommandThread() override {}
+
+protected:
+  bool OnMessage(unsigned int, std::uintptr_t, std::intptr_t) override {
+    TExceptionThrower(false).SetAndThrow("command failed");
+    return true;
   }
 };
 
@@ -228,4 +242,18 @@ TEST(CommandThread, PostsRightAfterConstructionReachTheThread) {
   ASSERT_EQ(thread.seen.size(), 1u);
   EXPECT_EQ(thread.seen[0], 0x8002u);
   EXPECT_EQ(thread.params[0], 9);
+}
+
+TEST(CommandThread, AFailingCommandIsReportedToTheMainThreadAndNotHandled) {
+  MSG msg;
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  TFailingCommandThread thread;
+  ASSERT_NE(thread.GetWindowHandle(), nullptr);
+  // The send returns (the window procedure held); the command counts as not
+  // handled, so the default procedure's answer is what the sender gets.
+  EXPECT_TRUE(thread.SendMessageTimeOut(0x8000, 0, 0, 3000));
+  ASSERT_TRUE(PeekMessageA(&msg, reinterpret_cast<HWND>(-1), kPostedExceptionMessage,
+                           kPostedExceptionMessage, PM_REMOVE));
+  std::unique_ptr<TException> posted(reinterpret_cast<TException*>(msg.lParam));
+  EXPECT_STREQ(posted->GetText(), "command failed");
 }

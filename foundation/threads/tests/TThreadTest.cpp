@@ -1,4 +1,5 @@
 #include "foundation/threads/TThread.h"
+#include "foundation/system/TException.h"
 #include "foundation/threads/TCommonThreadData.h"
 #include "foundation/threads/TThreadEvent.h"
 
@@ -7,6 +8,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -80,6 +82,39 @@ TEST(TThread, MainLoopRunsWithPerThreadDataAndItsResultIsTheExitCode) {
   EXPECT_EQ(thread.GetExitCode(), 0);
   thread.SetExitCode(7);
   EXPECT_EQ(thread.GetExitCode(), 7);
+}
+
+class TFailingThread : public TThread {
+public:
+  TFailingThread() : TThread("Failing") {}
+
+protected:
+  unsigned long MainLoop() override {
+    TExceptionThrower(false).SetAndThrow("loop failed", 5UL);
+    return 0;
+  }
+};
+
+TEST(TThread, AFailingMainLoopIsReportedToTheMainThread) {
+  MSG msg;
+  // The main thread's queue must exist before anything is posted to it.
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  TFailingThread thread;
+  ASSERT_TRUE(thread.SetupAndRun(&thread, 0, true, 0));
+  HANDLE handle = nullptr;
+  DuplicateHandle(GetCurrentProcess(), thread.GetThreadHandle(), GetCurrentProcess(), &handle, 0,
+                  FALSE, DUPLICATE_SAME_ACCESS);
+  thread.Resume();
+  ASSERT_TRUE(thread.WaitForEnd(5000));
+  DWORD code = 0;
+  GetExitCodeThread(handle, &code);
+  CloseHandle(handle);
+  EXPECT_EQ(code, static_cast<DWORD>(-1));
+  ASSERT_TRUE(PeekMessageA(&msg, reinterpret_cast<HWND>(-1), kPostedExceptionMessage,
+                           kPostedExceptionMessage, PM_REMOVE));
+  std::unique_ptr<TException> posted(reinterpret_cast<TException*>(msg.lParam));
+  EXPECT_STREQ(posted->GetText(), "loop failed");
+  EXPECT_EQ(posted->GetErrorCode(), 5u);
 }
 
 TEST(TThread, DestructorWaitsForAStartedThread) {
