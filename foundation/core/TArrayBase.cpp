@@ -491,7 +491,7 @@ void TArrayBase::SwapWith(TArrayBase& other) {
 }
 
 void TArrayBase::WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const {
-  unsigned long const saved = out.CurrentGroup;
+  TGroupVisit const visit(out);
   out.MoveDown(tag, index);
   out.SetValue(m_count, "Siz");
   for (int i = 0; i < m_count; ++i) {
@@ -499,7 +499,6 @@ void TArrayBase::WriteState(TTaggedOutputStream& out, long data, char const* tag
       CollectionState::WriteElement(out, data, *obj, i);
     }
   }
-  out.CurrentGroup = saved;
 }
 
 bool TArrayBase::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {

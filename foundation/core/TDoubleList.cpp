@@ -586,14 +586,13 @@ bool TDoubleList::AreEqual(TDoubleList const& a, TDoubleList const& b, int mode)
 
 void TDoubleList::WriteState(TTaggedOutputStream& out, long data, char const* tag,
                              int index) const {
-  unsigned long const saved = out.CurrentGroup;
+  TGroupVisit const visit(out);
   out.MoveDown(tag, index);
   out.SetValue(m_count, "Siz");
   int i = 0;
   for (TListElement const* e = m_first; e; e = e->GetNext(), ++i) {
     CollectionState::WriteElement(out, data, *e, i);
   }
-  out.CurrentGroup = saved;
 }
 
 bool TDoubleList::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {

@@ -224,10 +224,15 @@ bool TClassicBufferedFile::Load(TMultiFileBuffer& owner, TBuffer& buffer) {
     }
   }
   long got = 0;
-  if (buffer.pendingLength > 0 &&
-      !file->ReadAligned(buffer.pendingStart, buffer.memory, buffer.pendingLength, false, &got,
-                         owner.GetLowLevelCacheMode(), buffer.backward, buffer.extraHead,
-                         buffer.atEnd, owner.GetProcessId(), owner.GetCacheRemanence())) {
+  TFile::TReadAheadOptions options;
+  options.mode = owner.GetLowLevelCacheMode();
+  options.backwards = buffer.backward;
+  options.overlap = buffer.extraHead;
+  options.noReadAhead = buffer.atEnd;
+  options.tag = owner.GetProcessId();
+  options.lifetime = owner.GetCacheRemanence();
+  if (buffer.pendingLength > 0 && !file->ReadAligned(buffer.pendingStart, buffer.memory,
+                                                     buffer.pendingLength, false, &got, options)) {
     return false;
   }
   owner.NotifySomethingRead();

@@ -8,6 +8,7 @@
 #include "foundation/memory/TMemoryBlock.h"
 #include "foundation/system/TException.h"
 #include "foundation/text/BuildString.h"
+#include "foundation/text/MessageIds.h"
 #include "foundation/threads/TCriticalSection.h"
 #include "foundation/threads/TEventPublisher.h"
 
@@ -144,7 +145,7 @@ TFileName TempFolder(TFileName const* folder) {
   TFileName result = folder ? *folder : TFileName::GetTempPathA();
   result.RemovePathSeparator(4);
   if (!TFile::Exist(result, TFile::T_Folder))
-    Raise(18008, 0);
+    Raise(kMsgInvalidFolderName, 0);
   return result;
 }
 
@@ -484,7 +485,9 @@ bool TFile::Open(TFileName const& name, int flags) {
   SetLastError(error);
   if (flags & OF_Quiet)
     return false;
-  int message = error == ERROR_SHARING_VIOLATION ? 18025 : (m_flags & OF_Create) ? 18016 : 18000;
+  int message = error == ERROR_SHARING_VIOLATION ? kMsgFileInUse
+                : (m_flags & OF_Create)          ? kMsgFileCreateFailed
+                                                 : kMsgFileOpenFailed;
   RaiseWithName(message, error);
 }
 
@@ -545,6 +548,7 @@ void TFile::Close() {
     try {
       SetReadOnly(m_name, true);
     } catch (...) {
+      // Close raises nothing of its own; the file stays writable, which loses no data.
     }
   }
   m_restoreReadOnly = false;
@@ -563,6 +567,7 @@ void TFile::Close() {
         trim.Close();
       }
     } catch (...) {
+      // Close raises nothing of its own; an untrimmed tail past the logical size loses no data.
     }
     m_logicalSize = 0;
   }
@@ -572,9 +577,37 @@ void TFile::Close() {
 
 // Reads.
 
+namespace {
+
+TFile::TReadAheadOptions MakeReadAheadOptions(TFile::ECacheMode mode, bool backwards, long overlap,
+                                              bool noReadAhead, long tag, long lifetime) {
+  TFile::TReadAheadOptions options;
+  options.mode = mode;
+  options.backwards = backwards;
+  options.overlap = overlap;
+  options.noReadAhead = noReadAhead;
+  options.tag = tag;
+  options.lifetime = lifetime;
+  return options;
+}
+
+} // namespace
+
 bool TFile::ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long* bytesRead,
                          ECacheMode mode, bool backwards, long overlap, bool noReadAhead, long tag,
                          long lifetime) {
+  return ReadLowLevel(block, size, throwOnError, bytesRead,
+                      MakeReadAheadOptions(mode, backwards, overlap, noReadAhead, tag, lifetime));
+}
+
+bool TFile::ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long* bytesRead,
+                         TReadAheadOptions const& options) {
+  ECacheMode const mode = options.mode;
+  bool const backwards = options.backwards;
+  long const overlap = options.overlap;
+  bool const noReadAhead = options.noReadAhead;
+  long const tag = options.tag;
+  long const lifetime = options.lifetime;
   if (size == 0) {
     if (bytesRead)
       *bytesRead = 0;
@@ -584,7 +617,7 @@ bool TFile::ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long
     *bytesRead = -1;
   if (size < 0) {
     if (throwOnError)
-      RaiseWithName(18002, GetLastError());
+      RaiseWithName(kMsgFileReadFailed, GetLastError());
     return false;
   }
   TLibraryGlobals* globals =
@@ -601,7 +634,7 @@ bool TFile::ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long
     LONG n = mmioRead(static_cast<HMMIO>(m_handle), static_cast<HPSTR>(block.pointer), size);
     if (n < 0) {
       if (throwOnError)
-        RaiseWithName(18002, GetLastError());
+        RaiseWithName(kMsgFileReadFailed, GetLastError());
       return false;
     }
     m_position += n;
@@ -613,7 +646,7 @@ bool TFile::ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long
   DWORD got = 0;
   if (!ReadFile(m_handle, block.pointer, static_cast<DWORD>(count), &got, nullptr)) {
     if (throwOnError)
-      RaiseWithName(18002, GetLastError());
+      RaiseWithName(kMsgFileReadFailed, GetLastError());
     return false;
   }
   m_position += static_cast<long>(got);
@@ -635,7 +668,7 @@ bool TFile::ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long
 
 bool TFile::ReadData(void* dest, long size, bool throwOnError, long* bytesRead) {
   TMemoryBlock block(dest, 0);
-  return ReadLowLevel(block, size, throwOnError, bytesRead, CM_None, false, 0, false, 0, 2000);
+  return ReadLowLevel(block, size, throwOnError, bytesRead, TReadAheadOptions());
 }
 
 bool TFile::ReadSecure(void* dest, long size, bool throwOnError) {
@@ -645,20 +678,25 @@ bool TFile::ReadSecure(void* dest, long size, bool throwOnError) {
   if (got == size)
     return true;
   if (throwOnError)
-    RaiseWithName(18002, GetLastError());
+    RaiseWithName(kMsgFileReadFailed, GetLastError());
   return false;
 }
 
 bool TFile::ReadAligned(long position, TMemoryBlock& block, long size, bool throwOnError,
                         long* bytesRead, ECacheMode mode, bool backwards, long overlap,
                         bool noReadAhead, long tag, long lifetime) {
+  return ReadAligned(position, block, size, throwOnError, bytesRead,
+                     MakeReadAheadOptions(mode, backwards, overlap, noReadAhead, tag, lifetime));
+}
+
+bool TFile::ReadAligned(long position, TMemoryBlock& block, long size, bool throwOnError,
+                        long* bytesRead, TReadAheadOptions const& options) {
   InterlockedIncrement(&m_lockWaiters);
   TAutoCriticalSection lock(m_lock);
   InterlockedDecrement(&m_lockWaiters);
   if (Seek(position, SO_Begin, throwOnError) < 0)
     return false;
-  return ReadLowLevel(block, size, throwOnError, bytesRead, mode, backwards, overlap, noReadAhead,
-                      tag, lifetime);
+  return ReadLowLevel(block, size, throwOnError, bytesRead, options);
 }
 
 bool TFile::ReadCache(long position, void* dest, long size, bool throwOnError, long* bytesRead,
@@ -701,8 +739,10 @@ bool TFile::ReadCache(long position, void* dest, long size, bool throwOnError, l
     cache.atEnd = false;
     long valid = 0;
     TMemoryBlock block(cache.memory, kBlockSize);
-    if (!ReadAligned(cache.position, block, kBlockSize, throwOnError, &valid, CM_Sequential, false,
-                     0, false, 0, lifetime))
+    TReadAheadOptions options;
+    options.mode = CM_Sequential;
+    options.lifetime = lifetime;
+    if (!ReadAligned(cache.position, block, kBlockSize, throwOnError, &valid, options))
       return false;
     cache.valid = std::min(valid, kBlockSize);
     cache.atEnd = valid < kBlockSize;
@@ -786,7 +826,7 @@ void TFile::Write(void const* data, unsigned long size, bool useCache) {
     if (n != static_cast<LONG>(size)) {
       if (n >= 0)
         ThrowExceptionIfFullDisk(ERROR_DISK_FULL, m_name);
-      RaiseWithName(18003, 0);
+      RaiseWithName(kMsgFileWriteFailed, 0);
     }
     if ((m_flags & OF_LogicalSize) && m_position + n > m_logicalSize)
       m_logicalSize = m_position + n;
@@ -812,7 +852,7 @@ void TFile::Write(void const* data, unsigned long size, bool useCache) {
       SetFilePointerEx(m_handle, back, nullptr, FILE_BEGIN);
     }
     ThrowExceptionIfFullDisk(static_cast<long>(error), m_name);
-    RaiseWithName(18003, error);
+    RaiseWithName(kMsgFileWriteFailed, error);
   }
   if (m_flags & OF_LogicalSize) {
     long end = m_position + static_cast<long>(std::min(size, written));
@@ -996,7 +1036,7 @@ long TFile::Seek(long offset, ESeekOrigin origin, bool throwOnError) {
     }
     if (to < 0) {
       if (throwOnError)
-        RaiseWithName(18004, GetLastError());
+        RaiseWithName(kMsgFileSeekFailed, GetLastError());
       return -1;
     }
     m_position = to;
@@ -1006,7 +1046,7 @@ long TFile::Seek(long offset, ESeekOrigin origin, bool throwOnError) {
   distance.QuadPart = offset;
   if (!SetFilePointerEx(m_handle, distance, &result, TranslateSeekMode(origin))) {
     if (throwOnError)
-      RaiseWithName(18004, GetLastError());
+      RaiseWithName(kMsgFileSeekFailed, GetLastError());
     return -1;
   }
   m_position = static_cast<long>(result.QuadPart);
@@ -1041,7 +1081,7 @@ void TFile::SetSize(long size) {
   }
   if (GetSize() != size) {
     ThrowExceptionIfFullDisk(static_cast<long>(error), m_name);
-    RaiseWithName(18005, error);
+    RaiseWithName(kMsgFileResizeFailed, error);
   }
 }
 
@@ -1147,7 +1187,7 @@ bool TFile::Delete(TFileName const& name, bool throwOnError, bool forceReadOnly)
     }
   }
   if (throwOnError)
-    Raise(18001, error);
+    Raise(kMsgFileDeleteFailed, error);
   return false;
 }
 
@@ -1167,7 +1207,7 @@ void TFile::ThrowExceptionIfFullDisk(long errorCode, TFileName const& name) {
   char buffer[1024];
   buffer[0] = 0;
   TFileName full(FullAnsi(name));
-  BuildString(buffer, sizeof buffer, 18019, Ansi(full.GetDrive(nullptr, false).c_str()));
+  BuildString(buffer, sizeof buffer, kMsgDiskFull, Ansi(full.GetDrive(nullptr, false).c_str()));
   TExceptionThrower(false).SetAndThrow(buffer, static_cast<unsigned long>(errorCode));
 }
 

@@ -114,6 +114,19 @@ public:
 
   // Reads: a read that reaches the system advances the current position.
   static long GetRawAccessGranularity();
+  // How a read meets the background read-ahead: the cache mode, the direction,
+  // the bytes the next range shares with this one, whether the next range is
+  // left unrequested, the tag of the ranges and how long (ms) they are kept.
+  struct TReadAheadOptions {
+    ECacheMode mode = CM_None;
+    bool backwards = false;
+    long overlap = 0;
+    bool noReadAhead = false;
+    long tag = 0;
+    long lifetime = 2000;
+  };
+  bool ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long* bytesRead,
+                    TReadAheadOptions const& options);
   bool ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long* bytesRead,
                     ECacheMode mode, bool backwards, long overlap, bool noReadAhead, long tag,
                     long lifetime);
@@ -121,6 +134,8 @@ public:
   bool ReadData(void* dest, long size, bool throwOnError, long* bytesRead);
   // True only when exactly size bytes came.
   bool ReadSecure(void* dest, long size, bool throwOnError);
+  bool ReadAligned(long position, TMemoryBlock& block, long size, bool throwOnError,
+                   long* bytesRead, TReadAheadOptions const& options);
   bool ReadAligned(long position, TMemoryBlock& block, long size, bool throwOnError,
                    long* bytesRead, ECacheMode mode, bool backwards, long overlap, bool noReadAhead,
                    long tag, long lifetime);
@@ -189,7 +204,7 @@ public:
   static bool Exist(TFileName const& name, EType kind);
   static bool Delete(TFileName const& name, bool throwOnError, bool forceReadOnly);
   static bool GetInfo(TFileName const& name, _WIN32_FIND_DATAA* data);
-  // Raises message 18019 with the drive of name when errorCode is one of the
+  // Raises kMsgDiskFull with the drive of name when errorCode is one of the
   // system's disk-full codes (39, 112); returns otherwise.
   static void ThrowExceptionIfFullDisk(long errorCode, TFileName const& name);
 

@@ -37,7 +37,7 @@ unsigned int TFileInCache::GetHash() {
 TFileCache::TFileCache(long maximumReadyBytes, long maximumArchivedBytes)
     : TThread("FileCache"), m_files(true), m_ready(true), m_archive(true), m_readyBytes(0),
       m_archivedBytes(0), m_maximumReadyBytes(maximumReadyBytes),
-      m_maximumArchivedBytes(maximumArchivedBytes), m_stopRequest(0), m_error(0),
+      m_maximumArchivedBytes(maximumArchivedBytes), m_stopRequest(false), m_error(0),
       m_roomEvent(CreateEventA(nullptr, TRUE, TRUE, nullptr)),
       m_dataEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)), m_started(false) {}
 
@@ -57,7 +57,7 @@ void TFileCache::SetFileList(TMultiFileSearchPattern const& pattern) {
 }
 
 bool TFileCache::IsStopRequested() const {
-  return InterlockedCompareExchange(const_cast<long volatile*>(&m_stopRequest), 0, 0) != 0;
+  return m_stopRequest.load();
 }
 
 unsigned long TFileCache::MainLoop() {
@@ -74,7 +74,7 @@ unsigned long TFileCache::MainLoop() {
                                  TFileTime(), nullptr);
     }
   } catch (...) {
-    InterlockedExchange(&m_error, 1);
+    m_error = 1;
   }
   return 0;
 }
@@ -162,8 +162,8 @@ void TFileCache::StartParallelReading() {
   EndParallelReading();
   ResetEvent(m_dataEvent);
   SetEvent(m_roomEvent);
-  InterlockedExchange(&m_error, 0);
-  InterlockedExchange(&m_stopRequest, 0);
+  m_error = 0;
+  m_stopRequest = false;
   {
     TAutoCriticalSection lock(m_lock);
     m_readyBytes = 0;
@@ -173,7 +173,7 @@ void TFileCache::StartParallelReading() {
 }
 
 void TFileCache::EndParallelReading() {
-  InterlockedExchange(&m_stopRequest, 1);
+  m_stopRequest = true;
   SetEvent(m_roomEvent);
   if (m_started) {
     WaitForEnd(INFINITE);

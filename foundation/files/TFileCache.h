@@ -15,6 +15,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 // One loaded file: its name, its data (owned) and its directory entry.
 class BASCOR_API TFileInCache : public TFileName {
 public:
@@ -77,8 +79,8 @@ private:
   long m_archivedBytes;
   long m_maximumReadyBytes;
   long m_maximumArchivedBytes;
-  long volatile m_stopRequest;
-  long volatile m_error;
+  std::atomic<bool> m_stopRequest;
+  std::atomic<long> m_error;
   HANDLE m_roomEvent;
   HANDLE m_dataEvent;
   bool m_started;

@@ -805,24 +805,18 @@ int TFileName::CompareExtensions(TFileName const& other) const {
 }
 
 void TFileName::WriteState(TTaggedOutputStream& out, long, char const* tag, int index) const {
+  TGroupVisit const visit(out);
   out.MoveDown(tag, index);
   out.SetValue(m_name.to_astr().c_str(), "str");
   out.SetValue(m_value, "val");
-  out.MoveUp();
 }
 
 bool TFileName::RestoreState(TTaggedInputStream& in, long, char const* tag, int index) {
-  // The stream goes back to the group it was in, whether the group exists or not.
-  unsigned long const group = in.CurrentGroup;
-  unsigned long const node = in.LastFoundNode;
-  unsigned long const found = in.LastFoundGroup;
-  bool const exists = in.MoveDown(tag, index);
-  if (exists) {
-    *this = in.GetValue("", "str");
-    m_value = in.GetValue(m_value, "val");
+  TGroupVisit const visit(in);
+  if (!in.MoveDown(tag, index)) {
+    return false;
   }
-  in.CurrentGroup = group;
-  in.LastFoundNode = node;
-  in.LastFoundGroup = found;
-  return exists;
+  *this = in.GetValue("", "str");
+  m_value = in.GetValue(m_value, "val");
+  return true;
 }

@@ -76,7 +76,7 @@ TObject* TFileNameEx::CreateClone(void*) const {
 }
 
 void TFileNameEx::WriteState(TTaggedOutputStream& out, long, char const* tag, int index) const {
-  unsigned long const saved = out.CurrentGroup;
+  TGroupVisit const visit(out);
   out.MoveDown(tag, index);
   out.SetValue(GetName().to_astr().c_str(), "str");
   out.SetValue(GetValue(), "val");
@@ -84,14 +84,12 @@ void TFileNameEx::WriteState(TTaggedOutputStream& out, long, char const* tag, in
   out.SetValue(IsSelected(), "ise");
   out.SetValue(IsThird(), "cfo");
   out.SetValue(static_cast<char>(m_type), "typ");
-  out.CurrentGroup = saved;
 }
 
 bool TFileNameEx::RestoreState(TTaggedInputStream& in, long, char const* tag, int index) {
-  unsigned long const savedGroup = in.CurrentGroup;
+  TGroupVisit const visit(in);
   unsigned long const savedPosition = in.Stream.GetCurrentPosition();
   if (!in.MoveDown(tag, index)) {
-    in.CurrentGroup = savedGroup;
     return false;
   }
   // The text assignment resets the value, which "val" then restores.
@@ -101,7 +99,6 @@ bool TFileNameEx::RestoreState(TTaggedInputStream& in, long, char const* tag, in
   SetSelected(in.GetValue(IsSelected(), "ise"));
   SetThird(in.GetValue(IsThird(), "cfo"));
   m_type = static_cast<signed char>(in.GetValue(static_cast<char>(m_type), "typ"));
-  in.CurrentGroup = savedGroup;
   in.Stream.SetCurrentPosition(savedPosition);
   return true;
 }

@@ -68,7 +68,7 @@ void TReadAheadBlock::Reset(bool releaseMemory) {
   m_expiry = 0;
   m_lifetime = kDefaultLifetime;
   m_tag = 0;
-  m_state = 0;
+  m_state = kEmpty;
   m_final = false;
 }
 
@@ -195,7 +195,7 @@ void TParallelReader::Request(TReadAheadBlock* block, TFile* file, long position
   block->m_file = file;
   block->m_size = size;
   block->m_position = position;
-  block->m_state = 1;
+  block->m_state = TReadAheadBlock::kRequested;
   block->m_lifetime = lifetime;
   block->m_tag = tag;
   {
@@ -257,7 +257,7 @@ void TParallelReader::RequestAhead(TFile* file, long position, long size, long t
 
 void TParallelReader::StoreDone(TReadAheadBlock* block, bool final, long tag, long lifetime) {
   TAutoCriticalSection lock(m_doneLock);
-  block->m_state = 2;
+  block->m_state = TReadAheadBlock::kRead;
   block->m_final = final;
   block->m_lifetime = lifetime;
   block->m_expiry = GetTickCount() + static_cast<unsigned long>(lifetime);
@@ -384,8 +384,9 @@ bool TParallelReader::Lookup(TFile* file, TMemoryBlock& block, long position, lo
       // A request the thread has taken but not read yet is read by nobody:
       // the thread reads under the file's lock, which the caller holds.
       for (TReadAheadBlock* b : m_reading)
-        if (b && b->m_file == file && b->m_position == position && b->m_state == 1)
-          b->m_state = 0;
+        if (b && b->m_file == file && b->m_position == position &&
+            b->m_state == TReadAheadBlock::kRequested)
+          b->m_state = TReadAheadBlock::kEmpty;
       for (TListElement* e = m_requests.GetLast(); e; e = e->GetPrev()) {
         auto* b = static_cast<TReadAheadBlock*>(e);
         if (b->m_file == file && b->m_position == position) {
@@ -464,7 +465,7 @@ bool TParallelReader::ReadNextBlock(bool rest) {
       for (int i = 0; i < 100 && file->m_lockWaiters > 0; ++i)
         SwitchToThread();
       TAutoCriticalSection fileLock(file->m_lock);
-      if (block->m_state == 1) {
+      if (block->m_state == TReadAheadBlock::kRequested) {
         unsigned long const wanted = static_cast<unsigned long>(block->m_size);
         if (block->m_memory.size != wanted || block->m_memory.IsEmpty()) {
           ReleaseMemory(block->m_memory);
@@ -473,10 +474,12 @@ bool TParallelReader::ReadNextBlock(bool rest) {
         if (!block->m_memory.IsEmpty()) {
           long got = 0;
           long const requested = block->m_size;
+          // A plain read of the range: the thread never asks for more ahead.
+          TFile::TReadAheadOptions options;
+          options.tag = block->m_tag;
+          options.lifetime = block->m_lifetime;
           if (file->Seek(block->m_position, TFile::SO_Begin, false) >= 0 &&
-              file->ReadLowLevel(block->m_memory, requested, false, &got, TFile::CM_None, false, 0,
-                                 false, block->m_tag, block->m_lifetime) &&
-              got > 0) {
+              file->ReadLowLevel(block->m_memory, requested, false, &got, options) && got > 0) {
             block->m_size = got < requested ? got : requested;
             StoreDone(block, got < requested, block->m_tag, block->m_lifetime);
             keep = true;

@@ -15,12 +15,13 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 #include <new>
 
 class TFile;
 
-// One range of one file: empty (state 0), requested (1) or read (2).
+// One range of one file: empty, requested or read.
 class BASCOR_API TReadAheadBlock : public TListElement {
 public:
   TReadAheadBlock() { Reset(false); }
@@ -44,7 +45,8 @@ public:
   unsigned long m_expiry;
   long m_lifetime;
   long m_tag;
-  long m_state;
+  enum TState : long { kEmpty = 0, kRequested = 1, kRead = 2 };
+  TState m_state;
   // The read that filled it met the end of the file: it is never consumed.
   bool m_final;
 };
@@ -123,14 +125,14 @@ private:
   TCriticalSection m_freeLock;
   TDoubleList m_free;
   TThreadEvent m_wake;
-  bool volatile m_wakeFlag;
+  std::atomic<bool> m_wakeFlag;
   SRWLOCK m_unitsLock;
   CONDITION_VARIABLE m_unitsFree;
   long m_freeUnits;
   // The requests taken out of the list and being read, one per unit.
   TReadAheadBlock* m_reading[2];
   long m_users;
-  bool volatile m_stop;
+  std::atomic<bool> m_stop;
 };
 
 #endif

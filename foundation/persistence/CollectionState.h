@@ -27,9 +27,8 @@ inline void WriteElement(TTaggedOutputStream& out, long data, TObject const& ele
 template <class Accepts, class Adopt>
 bool Restore(TTaggedInputStream& in, long data, char const* tag, int index, TObjectCreator creator,
              Accepts accepts, Adopt adopt) {
-  unsigned long const saved = in.CurrentGroup;
+  TGroupVisit const visit(in);
   if (!in.MoveDown(tag, index)) {
-    in.CurrentGroup = saved;
     return false;
   }
   unsigned long const group = in.CurrentGroup;
@@ -45,7 +44,14 @@ bool Restore(TTaggedInputStream& in, long data, char const* tag, int index, TObj
     if (!obj) {
       break;
     }
-    bool const restored = accepts(obj) && obj->RestoreState(in, data, "E", static_cast<int>(i));
+    bool restored = false;
+    try {
+      restored = accepts(obj) && obj->RestoreState(in, data, "E", static_cast<int>(i));
+    } catch (...) {
+      // Not adopted yet: the element is ours to free before the failure goes on.
+      obj->Delete();
+      throw;
+    }
     in.CurrentGroup = group;
     if (!restored) {
       obj->Delete();
@@ -53,7 +59,6 @@ bool Restore(TTaggedInputStream& in, long data, char const* tag, int index, TObj
     }
     adopt(obj);
   }
-  in.CurrentGroup = saved;
   return true;
 }
 

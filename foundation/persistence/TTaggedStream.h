@@ -10,6 +10,7 @@
 
 #include "foundation/BascorApi.h"
 #include "foundation/persistence/TMemoryStream.h"
+#include "foundation/text/MessageIds.h"
 #include "foundation/text/TString.h"
 
 #include <cstdint>
@@ -29,8 +30,7 @@ public:
   // continues from there, 0 walks from the first child.
   long FindNode(char const* name, int index, int remember);
 
-  // Public so that callers can save them before descending into a group and
-  // put them back afterwards.
+  // Saved and put back by TGroupVisit around a visit to a child group.
   unsigned long CurrentGroup;
   unsigned long LastFoundNode;
   unsigned long LastFoundGroup;
@@ -82,6 +82,30 @@ protected:
 private:
   unsigned long Walk(unsigned long from, unsigned long stop, char const* name, unsigned long length,
                      std::uint32_t key, ENodeKind kind) const;
+};
+
+// The one way a class enters a group of the tagged tree to write or restore
+// its state: the stream's current group and its remembered find are saved here
+// and put back when the scope ends, also when an exception leaves it, so the
+// caller always finds the stream in its own group.
+class TGroupVisit {
+public:
+  explicit TGroupVisit(TTaggedStream& stream)
+      : m_stream(stream), m_group(stream.CurrentGroup), m_node(stream.LastFoundNode),
+        m_found(stream.LastFoundGroup) {}
+  ~TGroupVisit() {
+    m_stream.CurrentGroup = m_group;
+    m_stream.LastFoundNode = m_node;
+    m_stream.LastFoundGroup = m_found;
+  }
+  TGroupVisit(TGroupVisit const&) = delete;
+  TGroupVisit& operator=(TGroupVisit const&) = delete;
+
+private:
+  TTaggedStream& m_stream;
+  unsigned long m_group;
+  unsigned long m_node;
+  unsigned long m_found;
 };
 
 class BASCOR_API TTaggedOutputStream : public TTaggedStream {
@@ -138,7 +162,7 @@ public:
   void CloseWriting();
   // Closes and saves the whole buffer as the file name. The previous file
   // stays as it was until the new one is complete; a stream that could not
-  // get memory for all it was given is refused (message 18036), and with
+  // get memory for all it was given is refused (kMsgFileNotWritten), and with
   // checkDiskSpace a disk with too little room raises before anything is
   // written.
   void SaveAs(TFileName const& name, bool checkDiskSpace = true, bool hidden = false);
@@ -181,10 +205,10 @@ class BASCOR_API TTaggedInputStream : public TTaggedStream {
 public:
   // The message of a block that is too short, or of a file whose size or CRC
   // does not match.
-  enum { kDamagedFileMessage = 18032 };
+  enum { kDamagedFileMessage = kMsgDamagedFile };
 
   // Loads the whole file and checks its size and CRC; a file that fails the
-  // check raises message 18032 and its memory is freed.
+  // check raises kMsgDamagedFile and its memory is freed.
   TTaggedInputStream(bool useTags, TFileName const& name, bool autoDelete = true);
   // Over a block of size bytes (freed to the default heap at destruction when
   // autoDelete is set); no size or CRC check. Fewer than 13 bytes throw.

@@ -20,24 +20,6 @@ long ReadSeconds(TInputStream& in) {
 }
 
 // Reading leaves the stream in the group it was in, found or not.
-class TGroupVisit {
-public:
-  explicit TGroupVisit(TTaggedInputStream& in)
-      : m_in(in), m_group(in.CurrentGroup), m_node(in.LastFoundNode), m_found(in.LastFoundGroup) {}
-  ~TGroupVisit() {
-    m_in.CurrentGroup = m_group;
-    m_in.LastFoundNode = m_node;
-    m_in.LastFoundGroup = m_found;
-  }
-  TGroupVisit(TGroupVisit const&) = delete;
-  TGroupVisit& operator=(TGroupVisit const&) = delete;
-
-private:
-  TTaggedInputStream& m_in;
-  unsigned long m_group;
-  unsigned long m_node;
-  unsigned long m_found;
-};
 
 } // namespace
 
@@ -76,12 +58,12 @@ bool TTime::RestoreState(TTaggedInputStream& in, long, char const* tag, int inde
 }
 
 void TMusicTiming::WriteState(TTaggedOutputStream& out, long, char const* tag, int index) const {
+  TGroupVisit const visit(out);
   out.MoveDown(tag, index);
   out.SetValue(m_tempo, "tp");
   out.SetValue(m_ticksPerQuarter, "ti");
   out.SetValue(m_beatsPerMeasure, "bm");
   out.SetValue(m_beatUnit, "bw");
-  out.MoveUp();
 }
 
 bool TMusicTiming::RestoreState(TTaggedInputStream& in, long, char const* tag, int index) {
@@ -98,12 +80,12 @@ bool TMusicTiming::RestoreState(TTaggedInputStream& in, long, char const* tag, i
 
 void TTimeMetrics::WriteState(TTaggedOutputStream& out, long data, char const* tag,
                               int index) const {
+  TGroupVisit const visit(out);
   out.MoveDown(tag, index);
   out.SetValue(m_sampleRate, "sr");
   out.SetValue(m_frameRate, "fs");
   out.SetValue(m_options, "opt");
   m_musicTiming.WriteState(out, data, "tm", 0);
-  out.MoveUp();
 }
 
 bool TTimeMetrics::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {

@@ -65,14 +65,46 @@ TEST(TFileCacheTest, ASecondPassTakesUnchangedFilesFromTheArchive) {
   EXPECT_EQ(cache.Error(), 0);
 }
 
+// Other bytes of the same size under the old time stamp: to the archive the
+// file looks unchanged, so only a fresh load can show them.
+void RewriteKeepingTime(FileTestFolder const& folder, char const* title, std::string const& bytes) {
+  FILETIME written = {};
+  HANDLE h = CreateFileA(folder.Path(title).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  GetFileTime(h, nullptr, nullptr, &written);
+  CloseHandle(h);
+  folder.WriteBytes(title, bytes);
+  h = CreateFileA(folder.Path(title).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
+                  nullptr);
+  SetFileTime(h, nullptr, nullptr, &written);
+  CloseHandle(h);
+}
+
+std::string FirstBytesOfPass(TFileCache& cache) {
+  std::string firsts;
+  cache.StartParallelReading();
+  while (TFileInCache* entry = cache.GetNextFile()) {
+    firsts += static_cast<char*>(entry->GetContents())[0];
+    cache.ReleaseFile(entry);
+  }
+  cache.EndParallelReading();
+  return firsts;
+}
+
 TEST(TFileCacheTest, WithoutAnArchiveEveryPassLoadsAgain) {
-  CacheFiles files(2);
-  TFileCache cache(1 << 20, 0);
-  cache.SetFileList(files.names);
-  for (int pass = 0; pass < 2; ++pass) {
-    cache.StartParallelReading();
-    TakeAll(cache, 2);
-    cache.EndParallelReading();
+  struct {
+    long archiveBytes;
+    char const* secondPass;
+  } const cases[] = {{0, "zb"}, {1 << 20, "ab"}};
+  for (auto const& c : cases) {
+    CacheFiles files(2);
+    TFileCache cache(1 << 20, c.archiveBytes);
+    cache.SetFileList(files.names);
+    EXPECT_EQ("ab", FirstBytesOfPass(cache));
+    RewriteKeepingTime(files.folder, "f0.bin", std::string(100, 'z'));
+    // With an archive the unchanged-looking file comes from it; without, it is
+    // loaded again and shows its new bytes.
+    EXPECT_EQ(c.secondPass, FirstBytesOfPass(cache)) << c.archiveBytes;
   }
 }
 

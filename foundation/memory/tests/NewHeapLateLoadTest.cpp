@@ -1,6 +1,8 @@
 // This program does not link the foundation library: it allocates through the
 // runtime library first and loads the library afterwards, as a module loaded
 // late in a process would. The runtime's blocks from before must stay usable.
+#include "foundation/memory/tests/RuntimeEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,25 +12,6 @@
 #include <string>
 
 namespace {
-
-struct Runtime {
-  Runtime() {
-    HMODULE crt = GetModuleHandleA("msvcrt");
-    malloc = reinterpret_cast<void* (*)(std::size_t)>(Get(crt, "malloc"));
-    calloc = reinterpret_cast<void* (*)(std::size_t, std::size_t)>(Get(crt, "calloc"));
-    realloc = reinterpret_cast<void* (*)(void*, std::size_t)>(Get(crt, "realloc"));
-    free = reinterpret_cast<void (*)(void*)>(Get(crt, "free"));
-    msize = reinterpret_cast<std::size_t (*)(void*)>(Get(crt, "_msize"));
-  }
-  static void* Get(HMODULE m, char const* name) {
-    return reinterpret_cast<void*>(GetProcAddress(m, name));
-  }
-  void* (*malloc)(std::size_t);
-  void* (*calloc)(std::size_t, std::size_t);
-  void* (*realloc)(void*, std::size_t);
-  void (*free)(void*);
-  std::size_t (*msize)(void*);
-};
 
 bool IsFilled(void const* p, std::size_t size, char value) {
   char const* bytes = static_cast<char const*>(p);

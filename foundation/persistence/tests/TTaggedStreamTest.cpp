@@ -1,13 +1,17 @@
 #include "foundation/persistence/TTaggedStream.h"
 
 #include "foundation/core/Checksums.h"
+#include "foundation/core/TArrayBase.h"
+#include "foundation/core/TDoubleList.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/persistence/tests/TaggedTestData.h"
+#include "foundation/system/TException.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -402,3 +406,53 @@ TEST(TTaggedStream, PublicOffsetsSetByCallersAreChecked) {
 }
 
 } // namespace
+
+namespace {
+
+// An element that enters its own group and fails there, as a reader meeting
+// a damaged value would.
+struct TFailingElement : TListElement {
+  bool RestoreState(TTaggedInputStream& in, long, char const* tag, int index) override {
+    in.MoveDown(tag, index);
+    throw TException("damaged element");
+  }
+};
+
+TObject* MakeFailingElement(long, long) {
+  return new TFailingElement;
+}
+
+} // namespace
+
+TEST(TTaggedStream, AFailingRestoreLeavesTheStreamInItsOuterGroup) {
+  TTaggedOutputStream out(true, "T");
+  out.MoveDown("outer");
+  out.SetValue(7, "v");
+  {
+    TDoubleList list;
+    list.Append(new TListElement);
+    list.WriteState(out, 0, "c", 0);
+  }
+  out.SetValue(8, "w");
+  out.CloseWriting();
+  // Each container enters "c", then the element's "E0", before the failure.
+  std::function<void(TTaggedInputStream&)> const restores[] = {
+      [](TTaggedInputStream& in) {
+        TDoubleList list(true, MakeFailingElement);
+        list.RestoreState(in, 0, "c", 0);
+      },
+      [](TTaggedInputStream& in) {
+        TArrayBase array(20, 20, true, MakeFailingElement);
+        array.RestoreState(in, 0, "c", 0);
+      },
+  };
+  for (auto const& restore : restores) {
+    TTaggedInputStream in(true, out.GetStart(), static_cast<long>(out.GetSize()), false);
+    ASSERT_TRUE(in.MoveDown("outer"));
+    unsigned long const outer = in.CurrentGroup;
+    EXPECT_THROW(restore(in), TException);
+    EXPECT_EQ(outer, in.CurrentGroup);
+    EXPECT_EQ(7, in.GetValue(0, "v"));
+    EXPECT_EQ(8, in.GetValue(0, "w"));
+  }
+}
