@@ -29,9 +29,10 @@ public:
   // Paints an owner-drawn item of the menu; nothing by default.
   virtual void DrawItem(DRAWITEMSTRUCT& item);
 
-protected:
+  // An object over an existing menu handle.
   TMenu(HMENU handle, EAutoDelete autoDelete);
 
+protected:
   HMENU Handle;
   bool ShouldDelete;
 };

@@ -57,6 +57,10 @@ bool TApplication::OnCommand(int) {
   return false;
 }
 
+bool TApplication::OnCommandEnable(TCommandEnabler&) {
+  return false;
+}
+
 int TApplication::MessageBoxA(HWND owner, char const* text, char const* caption, unsigned type) {
   if (owner == nullptr && (type & MB_SYSTEMMODAL) == 0) {
     type |= MB_TASKMODAL;

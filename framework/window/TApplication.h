@@ -13,6 +13,7 @@
 #include <windows.h>
 
 class TWindow;
+class TCommandEnabler;
 
 // The Exit command.
 constexpr unsigned kCmExit = 24310;
@@ -38,7 +39,11 @@ public:
   DWORD GetThreadId() const { return ThreadId; }
   bool IsMainThread() const { return MainThread; }
 
+  // Asked first for a menu command that no window took; true: handled.
   virtual bool OnCommand(int id);
+  // Asked for an enable request that no window on the route answered;
+  // true: answered.
+  virtual bool OnCommandEnable(TCommandEnabler& enabler);
 
   // A null caption is the module's name; a box with no owner is task-modal
   // unless it asks to be system-modal.

@@ -2,9 +2,11 @@
 
 #include "framework/menus/TMenu.h"
 #include "framework/window/CallbackGuard.h"
+#include "framework/window/TCommandEnabler.h"
 #include "framework/window/TInstanceThunk.h"
 #include "framework/window/TUIThreadData.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -237,6 +239,7 @@ TWindow::~TWindow() {
     Parent->RemoveChild(this);
   }
   FreeTitle();
+  delete ContextMenu;
   if (!IsFlagSet(FlagStaticToolTip)) {
     delete[] ToolTip;
   }
@@ -412,19 +415,230 @@ LRESULT TWindow::DefaultProcessing() {
   if (Application == nullptr) {
     return 0;
   }
-  TApplication::TCurrentEvent const& event = Application->GetCurrentEvent();
+  TApplication::TCurrentEvent const event = Application->GetCurrentEvent();
+  if (event.Message == kCommandEnableMessage || event.Message == WM_COMMAND ||
+      event.Message == WM_NOTIFY) {
+    return DefaultCommandProcessing(event);
+  }
   return DefWindowProc(event.Message, event.Param1, event.Param2);
 }
 
-LRESULT TWindow::EvCommand(UINT, HWND, UINT) {
-  return DefaultProcessing();
+// The rest of a command's route once this window's handlers left it: a menu
+// command climbs the parents to the window that received it, where the
+// application is asked last; a notification goes to the parent that received
+// it; an enable request asks the next window up.
+LRESULT TWindow::DefaultCommandProcessing(TApplication::TCurrentEvent const& event) {
+  TWindow* const receiver = event.Win;
+  bool const atReceiver = receiver == this || receiver == nullptr;
+  if (event.Message == kCommandEnableMessage) {
+    if (atReceiver) {
+      return 0;
+    }
+    auto* const enabler = reinterpret_cast<TCommandEnabler*>(event.Param2);
+    TWindow* const target = Parent ? Parent : receiver;
+    TEventInfo info(kCommandEnableMessage, enabler->GetId());
+    if (target->Find(info, MatchRangeEntry)) {
+      return target->Dispatch(info, 0, event.Param2);
+    }
+    return 0;
+  }
+  UINT id;
+  HWND control;
+  UINT code;
+  if (event.Message == WM_COMMAND) {
+    id = LOWORD(event.Param1);
+    control = reinterpret_cast<HWND>(event.Param2);
+    code = HIWORD(event.Param1);
+  } else {
+    auto const* const header = reinterpret_cast<NMHDR const*>(event.Param2);
+    id = static_cast<UINT>(event.Param1);
+    control = header ? header->hwndFrom : nullptr;
+    code = header ? header->code : 0;
+  }
+  if (atReceiver) {
+    if (control == nullptr && event.Message == WM_COMMAND && Application) {
+      if (Application->OnCommand(static_cast<int>(id))) {
+        return 0;
+      }
+      TEventInfo info(0, id);
+      if (Application->Find(info)) {
+        Application->Dispatch(info, id, 0);
+        return 0;
+      }
+    }
+    return DefWindowProc(event.Message, event.Param1, event.Param2);
+  }
+  TWindow* target;
+  bool found;
+  if (control == nullptr && event.Message == WM_COMMAND) {
+    target = Parent ? Parent : receiver;
+    TEventInfo info(0, id);
+    found = target->Find(info);
+    if (found) {
+      return target->Dispatch(info, info.Entry->Msg != 0 ? code : id, event.Param2);
+    }
+    return target->DefaultProcessing();
+  }
+  target = receiver;
+  if (target->IsFlagSet(FlagAttached) || id == 0) {
+    return target->DefWindowProc(event.Message, event.Param1, event.Param2);
+  }
+  TEventInfo info(code, id);
+  found = target->Find(info, MatchCommandEntry);
+  if (found) {
+    return target->Dispatch(info, info.Entry->Msg != 0 ? code : id, event.Param2);
+  }
+  return target->DefaultProcessing();
 }
 
-LRESULT TWindow::EvNotify(UINT, NMHDR&) {
-  return DefaultProcessing();
+LRESULT TWindow::EvCommand(UINT id, HWND control, UINT code) {
+  TWindow* target = this;
+  TWindow* const controlObject = control ? GetWindowPtr(control) : nullptr;
+  WPARAM entryId = id;
+  LPARAM lParam = 0;
+  bool found = false;
+  TEventInfo* info = nullptr;
+  TEventInfo menuInfo(0, id);
+  TEventInfo ownInfo(code, 0xFFFFFFFFu);
+  TEventInfo parentInfo(code, id);
+  if (control == nullptr) {
+    info = &menuInfo;
+    found = Find(*info);
+  } else if (code < 0x87D0 && controlObject) {
+    target = controlObject;
+    info = &ownInfo;
+    entryId = 0xFFFFFFFFu;
+    found = target->Find(*info);
+  } else if (id != 0) {
+    info = &parentInfo;
+    lParam = reinterpret_cast<LPARAM>(control);
+    found = Find(*info, MatchCommandEntry);
+  }
+  if (found) {
+    return target->Dispatch(*info, info->Entry->Msg != 0 ? code : entryId, lParam);
+  }
+  return target->DefaultProcessing();
 }
 
-void TWindow::EvCommandEnable(TCommandEnabler&) {}
+LRESULT TWindow::EvNotify(UINT id, NMHDR& header) {
+  TWindow* const controlObject = header.hwndFrom ? GetWindowPtr(header.hwndFrom) : nullptr;
+  TWindow* target = this;
+  bool found;
+  TEventInfo ownInfo(header.code, 0xFFFFFFFFu);
+  TEventInfo parentInfo(header.code, id);
+  TEventInfo* info;
+  if (controlObject) {
+    target = controlObject;
+    info = &ownInfo;
+    found = target->Find(*info);
+  } else {
+    if (id == 0) {
+      return DefaultProcessing();
+    }
+    info = &parentInfo;
+    found = Find(*info, MatchCommandEntry);
+  }
+  if (found) {
+    return target->Dispatch(*info, header.code, reinterpret_cast<LPARAM>(&header));
+  }
+  return target->DefaultProcessing();
+}
+
+void TWindow::EvCommandEnable(TCommandEnabler& enabler) {
+  DispatchMsg(kCommandEnableMessage, enabler.GetId(), 0, reinterpret_cast<LPARAM>(&enabler));
+}
+
+void TWindow::RouteCommandEnable(HWND commandTarget, TCommandEnabler& enabler) {
+  if (enabler.IsReceiver(Handle)) {
+    for (HWND h = commandTarget; h != nullptr && h != Handle; h = ::GetParent(h)) {
+      if (TWindow* const window = GetWindowPtr(h)) {
+        window->EvCommandEnable(enabler);
+        if (enabler.GetHandled()) {
+          return;
+        }
+      }
+    }
+  }
+  TWindow::EvCommandEnable(enabler);
+  if (!enabler.IsReceiver(Handle) || enabler.GetHandled() || !enabler.SendsCommand()) {
+    return;
+  }
+  // Somebody on the route handles the command itself: it is enabled.
+  for (HWND h = commandTarget; h != nullptr; h = ::GetParent(h)) {
+    if (TWindow* const window = GetWindowPtr(h)) {
+      TEventInfo info(0, enabler.GetId());
+      if (window->Find(info)) {
+        enabler.Enable(true);
+        return;
+      }
+    }
+    if (h == Handle) {
+      break;
+    }
+  }
+  bool applicationHandles = false;
+  if (Application) {
+    if (Application->OnCommandEnable(enabler)) {
+      return;
+    }
+    TEventInfo enableInfo(kCommandEnableMessage, enabler.GetId());
+    if (Application->Find(enableInfo)) {
+      Application->Dispatch(enableInfo, 0, reinterpret_cast<LPARAM>(&enabler));
+      if (enabler.GetHandled()) {
+        return;
+      }
+    }
+    TEventInfo commandInfo(0, enabler.GetId());
+    applicationHandles = Application->Find(commandInfo);
+  }
+  enabler.Enable(applicationHandles);
+}
+
+TPopupMenu* TWindow::AssignContextMenu(TPopupMenu* menu, bool deleteOld) {
+  TPopupMenu* const previous = ContextMenu;
+  ContextMenu = menu;
+  if (deleteOld) {
+    delete previous;
+    return nullptr;
+  }
+  return previous;
+}
+
+void TWindow::SendNotification(int id, int notifyCode, HWND control, UINT msg) {
+  SendNotification(Handle, id, notifyCode, control, msg);
+}
+
+void TWindow::SendNotification(HWND receiver, int id, int notifyCode, HWND control, UINT msg) {
+  UvelleSendMessage(receiver, msg, MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(notifyCode)),
+                    reinterpret_cast<LPARAM>(control));
+}
+
+LRESULT TWindow::SendNotification(int id, NMHDR& header, UINT msg) {
+  return SendNotification(Handle, id, header, msg);
+}
+
+LRESULT TWindow::SendNotification(HWND receiver, int id, NMHDR& header, UINT msg) {
+  return UvelleSendMessage(receiver, msg, static_cast<WPARAM>(id),
+                           reinterpret_cast<LPARAM>(&header));
+}
+
+void TWindow::DispatchScroll(unsigned code, unsigned, HWND control) {
+  if (control == nullptr) {
+    DefaultProcessing();
+    return;
+  }
+  if (TWindow* const controlObject = GetWindowPtr(control)) {
+    controlObject->ForwardMessage(true);
+  }
+  UINT const id = static_cast<UINT>(GetDlgCtrlID(control));
+  if (Application) {
+    TApplication::TCurrentEvent& event = Application->GetCurrentEvent();
+    event.Message = WM_COMMAND;
+    event.Param1 = MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(code));
+    event.Param2 = reinterpret_cast<LPARAM>(control);
+  }
+  EvCommand(id, control, code);
+}
 
 bool TWindow::PreProcessMsg(MSG& msg) {
   return HAccel != nullptr && TranslateAcceleratorA(Handle, HAccel, &msg) != 0;
@@ -835,11 +1049,21 @@ void TWindow::EvSize(unsigned, TSize&) {
 void TWindow::EvMove(TPoint&) {
   DefaultProcessing();
 }
-void TWindow::EvVScroll(unsigned, unsigned, HWND) {
-  DefaultProcessing();
+// A window's own scroll bars (its style has the bar) are the system's here;
+// scroll-bar controls report through DispatchScroll.
+void TWindow::EvVScroll(unsigned code, unsigned pos, HWND control) {
+  if ((GetWindowLongPtrA(Handle, GWL_STYLE) & WS_VSCROLL) != 0) {
+    DefaultProcessing();
+    return;
+  }
+  DispatchScroll(code, pos, control);
 }
-void TWindow::EvHScroll(unsigned, unsigned, HWND) {
-  DefaultProcessing();
+void TWindow::EvHScroll(unsigned code, unsigned pos, HWND control) {
+  if ((GetWindowLongPtrA(Handle, GWL_STYLE) & WS_HSCROLL) != 0) {
+    DefaultProcessing();
+    return;
+  }
+  DispatchScroll(code, pos, control);
 }
 bool TWindow::EvEraseBkgnd(HDC) {
   return DefaultProcessing() != 0;
@@ -871,13 +1095,113 @@ void TWindow::EvEndSession(bool, bool) {
 void TWindow::EvSysColorChange() {
   DefaultProcessing();
 }
-void TWindow::EvInitMenuPopup(HMENU, unsigned, bool) {
+// Each time a popup opens its items are enabled by whoever handles their
+// commands and get unique access keys in item order.
+void TWindow::EvInitMenuPopup(HMENU popup, unsigned, bool sysMenu) {
+  if (IsFlagSet(FlagAttached)) {
+    DefaultProcessing();
+    return;
+  }
+  if (sysMenu || popup == nullptr) {
+    return;
+  }
+  bool used[256] = {};
+  bool const menuBar = popup == ::GetMenu(Handle);
+  TMenu menu(popup, NoAutoDelete);
+  TUIThreadData const* const data = GetUIThreadData();
+  bool const doubleByte = GetSystemMetrics(SM_DBCSENABLED) != 0;
+  int const count = GetMenuItemCount(popup);
+  for (int position = 0; position < count; ++position) {
+    UINT const id = menuBar ? ::GetMenuItemID(popup, position)
+                            : static_cast<UINT>(menu.GetMenuItemID(position));
+    if (id == 0 || LOWORD(id) == 0xFFFF) {
+      continue;
+    }
+    // The first MDI child entry of a window menu, and the system commands.
+    if (id == 32001 || id > 0xF000) {
+      break;
+    }
+    if (data == nullptr || !data->SpeedMenuRunning) {
+      TMenuItemEnabler enabler(popup, id, Handle, position);
+      EvCommandEnable(enabler);
+    }
+    if (!doubleByte) {
+      AssignAccessKeys(popup, position, used);
+    }
+  }
+}
+
+void TWindow::AssignAccessKeys(HMENU popup, int position, bool used[256]) {
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_FTYPE;
+  if (!GetMenuItemInfoA(popup, static_cast<UINT>(position), TRUE, &info) ||
+      (info.fType & ~static_cast<UINT>(MFT_OWNERDRAW | MFT_RADIOCHECK)) != 0) {
+    return;
+  }
+  // Read as a string whatever the type: an owner-drawn item's type data is
+  // its item data, not text.
+  char text[260] = {};
+  int length = GetMenuStringA(popup, static_cast<UINT>(position), text, 260, MF_BYPOSITION);
+  if (length <= 0) {
+    return;
+  }
+  length = static_cast<int>(std::strlen(text));
+  // The first single ampersand goes; a doubled one is a literal ampersand.
+  for (int i = 0; i < length; ++i) {
+    if (text[i] == '&' && (i == 0 || text[i - 1] != '&') &&
+        (i + 1 >= length || text[i + 1] != '&')) {
+      std::memmove(text + i, text + i + 1, static_cast<std::size_t>(length - i));
+      --length;
+      break;
+    }
+  }
+  for (int i = 0; i < length; ++i) {
+    auto const c = static_cast<unsigned char>(text[i]);
+    if (!std::isalnum(c)) {
+      continue;
+    }
+    auto const key = static_cast<unsigned char>(std::toupper(c));
+    if (used[key]) {
+      continue;
+    }
+    used[key] = true;
+    char keyed[261];
+    std::memcpy(keyed, text, static_cast<std::size_t>(i));
+    keyed[i] = '&';
+    std::memcpy(keyed + i + 1, text + i, static_cast<std::size_t>(length - i + 1));
+    MENUITEMINFOA write{};
+    write.cbSize = sizeof write;
+    write.fMask = MIIM_STRING;
+    write.dwTypeData = keyed;
+    SetMenuItemInfoA(popup, static_cast<UINT>(position), TRUE, &write);
+    return;
+  }
+}
+
+void TWindow::EvContextMenu(HWND, unsigned x, unsigned y) {
+  if (IsFlagSet(FlagNoContextMenu)) {
+    return;
+  }
+  if (ContextMenu) {
+    // The coordinates are signed screen coordinates (a second monitor may lie
+    // left of or above the first).
+    TrackPopupMenu(ContextMenu->GetHandle(), TPM_RIGHTBUTTON, static_cast<short>(x),
+                   static_cast<short>(y), 0, Handle, nullptr);
+    return;
+  }
   DefaultProcessing();
 }
-void TWindow::EvContextMenu(HWND, unsigned, unsigned) {
-  DefaultProcessing();
-}
-void TWindow::EvEnterIdle(unsigned, HWND) {
+
+// Command enablers of controls in modal dialogs are updated this way.
+void TWindow::EvEnterIdle(unsigned source, HWND window) {
+  if (source == MSGF_DIALOGBOX) {
+    if (IsFlagSet(FlagMainWindow)) {
+      OnIdle();
+    } else if (TWindow* const dialog = GetWindowPtr(window)) {
+      dialog->OnIdle();
+    }
+  }
   DefaultProcessing();
 }
 void TWindow::EvWindowPosChanging(WINDOWPOS&) {

@@ -107,6 +107,20 @@ public:
   virtual LRESULT EvCommand(UINT id, HWND control, UINT code);
   virtual LRESULT EvNotify(UINT id, NMHDR& header);
   virtual void EvCommandEnable(TCommandEnabler& enabler);
+  // The whole enable route, started by frames at the window with the focus.
+  void RouteCommandEnable(HWND commandTarget, TCommandEnabler& enabler);
+  // Scroll messages of scroll-bar controls reach the tables as notifications
+  // of the scroll bar's id.
+  void DispatchScroll(unsigned code, unsigned position, HWND control);
+  // deleteOld: the previous menu is deleted and null answered; otherwise the
+  // caller gets it back.
+  TPopupMenu* AssignContextMenu(TPopupMenu* menu, bool deleteOld = true);
+  // Commands (wParam id and code, lParam the control) and notifications
+  // (wParam id, lParam the header).
+  void SendNotification(int id, int notifyCode, HWND control, UINT msg = WM_COMMAND);
+  void SendNotification(HWND receiver, int id, int notifyCode, HWND control, UINT msg = WM_COMMAND);
+  LRESULT SendNotification(int id, NMHDR& header, UINT msg = WM_NOTIFY);
+  LRESULT SendNotification(HWND receiver, int id, NMHDR& header, UINT msg = WM_NOTIFY);
   virtual bool OnNewControlSelection(int, long, bool) { return false; }
   virtual bool OnNewControlValue(int, double, bool) { return false; }
   virtual void OnControlFocusLost(int) {}
@@ -360,6 +374,8 @@ private:
   void SetTitleCopy(char const* title);
   void FreeTitle();
   LRESULT ForwardTo(TWindow& target);
+  LRESULT DefaultCommandProcessing(TApplication::TCurrentEvent const& event);
+  void AssignAccessKeys(HMENU popup, int position, bool used[256]);
 
   DECLARE_RESPONSE_TABLE(TWindow);
 };
