@@ -49,6 +49,13 @@ LRESULT UvelleDispatchMessage(MSG const& msg) {
   return result;
 }
 
+bool UvellePeekMessage(MSG& msg, HWND window, UINT first, UINT last, UINT remove) {
+  TPendingScope scope;
+  bool const found = PeekMessageA(&msg, window, first, last, remove) != FALSE;
+  scope.Done();
+  return found;
+}
+
 LRESULT UvelleSendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   TPendingScope scope;
   LRESULT const result = SendMessageA(window, msg, wParam, lParam);

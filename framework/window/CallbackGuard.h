@@ -30,6 +30,8 @@ template <class R, class Body> R GuardCallback(R neutral, Body&& body) noexcept 
 }
 
 UVELLE_API LRESULT UvelleDispatchMessage(MSG const& msg);
+// PeekMessage runs the handlers of messages sent from other threads.
+UVELLE_API bool UvellePeekMessage(MSG& msg, HWND window, UINT first, UINT last, UINT remove);
 UVELLE_API LRESULT UvelleSendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 UVELLE_API LRESULT UvelleCallDefWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 UVELLE_API LRESULT UvelleCallWindowProc(WNDPROC procedure, HWND window, UINT msg, WPARAM wParam,

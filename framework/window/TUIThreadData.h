@@ -22,6 +22,7 @@ class TDockingSetupManager;
 class TEarlyInitInfo;
 struct TGdiThreadState;
 class TMemoryMappedFile;
+struct TModalFrame;
 class TModule;
 class TPopupText;
 class TTooltip;
@@ -95,7 +96,7 @@ struct UVELLE_API TUIThreadData {
   bool MainFrameIdleUpdate = false;
   bool ScrollerAdjusting = false;
   int ChildIndexCounter = 0;
-  TWindow* ModalFrame = nullptr;
+  TModalFrame* ModalFrame = nullptr;
   bool MainFramePrefsLoaded = false;
   bool MainFramePrefsSaved = false;
   bool SplashEnding = false;

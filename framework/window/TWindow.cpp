@@ -40,6 +40,9 @@ TWindow* ObjectOf(HWND handle, TApplication const* app) {
   return GetWindowPtr(handle, app);
 }
 
+// TColor::None, the background of a new window.
+constexpr std::uint32_t kColorNone = 0xFF000000u;
+
 } // namespace
 
 DEFINE_RESPONSE_TABLE(TWindow)
@@ -116,6 +119,7 @@ void TWindow::InitCommon(TWindow* parent, TModule* module, bool proxy) {
   Attr.Param = nullptr;
   Attr.AccelTable = nullptr;
   HAccel = nullptr;
+  BkgndColor = kColorNone;
   Scroller = nullptr;
   ContextMenu = nullptr;
   SetupState = 0;
@@ -169,20 +173,8 @@ void TWindow::Init(HWND handle, TModule* module) {
     Application = app;
   }
   SubclassWindowFunction();
-  int const length = GetWindowTextLengthA(handle);
-  if (length > 0) {
-    Title = new char[length + 1];
-    GetWindowTextA(handle, Title, length + 1);
-  }
-  Attr.Style = static_cast<std::uint32_t>(GetWindowLongPtrA(handle, GWL_STYLE));
-  Attr.ExStyle = static_cast<std::uint32_t>(GetWindowLongPtrA(handle, GWL_EXSTYLE));
-  RECT rect{};
-  GetWindowRect(handle, &rect);
-  Attr.X = rect.left;
-  Attr.Y = rect.top;
-  Attr.W = rect.right - rect.left;
-  Attr.H = rect.bottom - rect.top;
-  Attr.Id = GetDlgCtrlID(handle);
+  GetWindowTextTitle();
+  GetHWndState(true);
   State |= StateBound;
   Flags |= FlagAttached;
   SetUniqueId();
@@ -218,25 +210,33 @@ TWindow::~TWindow() {
       data->CreationWindow = nullptr;
     }
   }
-  // No message may reach the stub once it is freed: an attached handle gets
-  // its previous procedure back, an own handle the system's before it goes.
-  if (Handle && !IsFlagSet(FlagProxy) &&
-      GetWindowLongPtrA(Handle, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(Thunk)) {
-    if (IsFlagSet(FlagAttached)) {
-      SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefaultProc));
-    } else {
-      SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SystemDefWindowProc()));
-      DestroyWindow(Handle);
+  bool const proxy = IsFlagSet(FlagProxy);
+  if (!proxy) {
+    while (TWindow* const child = GetFirstChild()) {
+      child->Destroy(0);
+      delete child;
     }
   }
-  while (ChildList) {
-    TWindow* const child = GetFirstChild();
-    RemoveChild(child);
-    child->Parent = nullptr;
-    child->NextSibling = nullptr;
+  if (Handle && !proxy) {
+    if (IsFlagSet(FlagAttached)) {
+      if (GetWindowLongPtrA(Handle, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(Thunk)) {
+        SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefaultProc));
+      }
+    } else {
+      Destroy(0);
+    }
+    // A handle that would not go (another thread's call, say) must not reach
+    // the stub once it is freed.
+    if (Handle && IsWindow(Handle) &&
+        GetWindowLongPtrA(Handle, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(Thunk)) {
+      SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SystemDefWindowProc()));
+    }
   }
-  if (Parent) {
+  if (Parent && !proxy) {
     Parent->RemoveChild(this);
+  }
+  if (Application && (State & StateCondemned) != 0) {
+    Application->Uncondemn(this);
   }
   FreeTitle();
   delete ContextMenu;
@@ -1076,21 +1076,6 @@ void TWindow::EvPaint() {
 }
 HBRUSH TWindow::EvWin32CtlColor(HDC, HWND) {
   return reinterpret_cast<HBRUSH>(DefaultProcessing());
-}
-LRESULT TWindow::EvCreate(CREATESTRUCT&) {
-  return DefaultProcessing();
-}
-void TWindow::EvClose() {
-  DefaultProcessing();
-}
-void TWindow::EvDestroy() {
-  DefaultProcessing();
-}
-bool TWindow::EvQueryEndSession() {
-  return DefaultProcessing() != 0;
-}
-void TWindow::EvEndSession(bool, bool) {
-  DefaultProcessing();
 }
 void TWindow::EvSysColorChange() {
   DefaultProcessing();

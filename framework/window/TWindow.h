@@ -17,13 +17,16 @@
 #include "framework/window/Dispatchers.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TEventHandler.h"
+#include "framework/window/TXUvelle.h"
+#include "framework/window/UvelleStrings.h"
 
 #include <cstdint>
 
+class TColor;
 class TModule;
+class TResId;
 class TScroller;
 class TMouseAction;
-class TWindowPlacement;
 class TWindowSizer;
 class TPopupMenu;
 class TFoldButton;
@@ -35,6 +38,16 @@ constexpr UINT kCommandEnableMessage = 0x7FFF;
 constexpr UINT kChildInvalidMessage = 0x7FFE;
 // Makes a new handle bind to its window object.
 constexpr UINT kBindHandleMessage = 0x83EC;
+
+// Data transfer between the controls and a buffer: get fills the buffer from
+// the controls, set fills the controls from the buffer.
+enum TTransferDirection { tdGetData = 0, tdSetData = 1 };
+
+// The system's placement record: zero-filled, its length set.
+class TWindowPlacement : public WINDOWPLACEMENT {
+public:
+  TWindowPlacement() : WINDOWPLACEMENT{} { length = sizeof(WINDOWPLACEMENT); }
+};
 
 class UVELLE_API TWindow : public virtual TEventHandler {
 public:
@@ -134,6 +147,51 @@ public:
   virtual void OnFirstTimeSized() {}
   virtual void RemoveChild(TWindow* child);
 
+  // Creation. The class is registered lazily under GetClassName; a framework
+  // class binds the handle on its first message and sets the window up there,
+  // a system class or a dialog item is subclassed and set up by Create.
+  virtual bool Register();
+  virtual void GetWindowClass(WNDCLASSA& windowClass);
+  virtual char const* GetClassName();
+  virtual bool Create();
+  virtual bool CreateAt(TWindowPlacement const* placement);
+  // A child's control id travels in the menu argument.
+  virtual void PerformCreate(INT_PTR menuOrId);
+  bool CreateChildren();
+  int Execute();
+  virtual int DoExecute();
+
+  // Destruction. The object outlives its handle; children that had handles
+  // are created again with it.
+  virtual void Destroy(int retVal = 0);
+  virtual void CloseWindow(int retVal = 0);
+  virtual bool CanClose();
+  static void ShutDownWindow(TWindow* window, int retVal = 0);
+  void ShutDownWindow(int retVal = 0) { ShutDownWindow(this, retVal); }
+  // Forgets the handle without destroying it.
+  void DetachHandle();
+
+  // Data transfer: each child with FlagTransfer moves its data at the current
+  // place of the buffer; the answer is the number of bytes used.
+  virtual unsigned Transfer(void* buffer, TTransferDirection direction);
+  virtual void TransferData(TTransferDirection direction);
+  void SetTransferBuffer(void* buffer) { TransferBuffer = buffer; }
+  void EnableTransfer() { SetFlag(FlagTransfer); }
+  void DisableTransfer() { ClearFlag(FlagTransfer); }
+  void EnableAutoCreate() { SetFlag(FlagAutoCreate); }
+  void DisableAutoCreate() { ClearFlag(FlagAutoCreate); }
+
+  void SetAcceleratorTable(TResId name);
+  // A right or bottom below 0 takes the window's own width or height.
+  bool SetWindowPlacement(WINDOWPLACEMENT const* placement);
+
+  // A system colour gives the window a class of its own with that brush.
+  void SetBkgndColor(TColor const& color);
+  TColor GetBkgndColor() const;
+
+  std::uint32_t GetSetupState() const { return SetupState; }
+  bool IsSetupDone() const { return SetupState >= 2; }
+
   // Message entry.
   static LRESULT CALLBACK InitWndProc(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK StdWndProc(HWND object, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -206,6 +264,7 @@ public:
     void* Param;
     char const* AccelTable;
   };
+  TAttr& GetAttr() { return Attr; }
 
   // Handlers of this class's table.
   bool EvSetCursor(HWND window, unsigned hitTest, unsigned mouseMsg);
@@ -337,6 +396,12 @@ protected:
   void Init(TWindow* parent, char const* title, TModule* module);
   void Init(HWND handle, TModule* module);
 
+  virtual void SetupWindow();
+  virtual void CleanupWindow();
+  void LoadAcceleratorTable();
+  void GetWindowTextTitle();
+  void GetHWndState(bool forceStyles = false);
+
   // Fields in the order of the window object's layout.
   HWND Handle;
   char* Title;
@@ -355,6 +420,7 @@ protected:
   std::uint32_t IntFlags;
   std::uint8_t StopRedrawCount;
   HACCEL HAccel;
+  std::uint32_t BkgndColor;
   TPopupMenu* ContextMenu;
   std::uint32_t SetupState;
   TFoldButton* FoldButton;
@@ -376,6 +442,10 @@ private:
   LRESULT ForwardTo(TWindow& target);
   LRESULT DefaultCommandProcessing(TApplication::TCurrentEvent const& event);
   void AssignAccessKeys(HMENU popup, int position, bool used[256]);
+  void AssignZOrder();
+
+  // Condemning and the modal state live in the application.
+  friend class TApplication;
 
   DECLARE_RESPONSE_TABLE(TWindow);
 };
@@ -386,5 +456,27 @@ UVELLE_API TWindow* GetWindowPtr(HWND handle, TApplication const* app = nullptr)
 
 // The framework's version, 0x0503.
 UVELLE_API unsigned UvelleGetVersion();
+
+// "title, id, " of a window for the texts of window exceptions ("Untitled"
+// for a title that is a resource id or none); empty for none. One static
+// buffer, overwritten by the next call.
+UVELLE_API char const* FormatWindowForException(TWindow* window);
+
+// A failure of a window's creation or execution; the text names the window.
+class UVELLE_API TXWindow : public TXUvelle {
+public:
+  TXWindow(TWindow* window = nullptr, unsigned resId = kInvalidWindowText);
+  TXWindow(TXWindow const& other) = default;
+  TXWindow& operator=(TXWindow const& other) = default;
+  ~TXWindow() override;
+
+  TXWindow* Clone() override;
+  [[noreturn]] void Throw() override;
+  // The window is forgotten before the report: it may be gone by then.
+  int Unhandled(TModule* app, unsigned promptResId) override;
+  [[noreturn]] static void Raise(TWindow* window = nullptr, unsigned resId = kInvalidWindowText);
+
+  TWindow* Window;
+};
 
 #endif

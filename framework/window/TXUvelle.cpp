@@ -99,6 +99,13 @@ TString<char> TXUvelle::FrameworkText(unsigned resId) {
   return found ? text : ResourceIdToString(nullptr, resId, GetUvelleModule());
 }
 
+TString<char> TXUvelle::MakeFrameworkMessage(unsigned resId, char const* arg) {
+  TString<char> const format = FrameworkText(resId);
+  TString<char> text;
+  text.Format(format.c_str(), arg);
+  return text;
+}
+
 TXOutOfMemory::TXOutOfMemory() : TXUvelle(FrameworkText(kOutOfMemoryText), kOutOfMemoryText) {}
 TXOutOfMemory* TXOutOfMemory::Clone() {
   return new TXOutOfMemory(*this);

@@ -59,6 +59,8 @@ public:
   // program's table when it holds the id, else this library's own, and only
   // then the fallback. The program rarely carries the framework's texts.
   static TString<char> FrameworkText(unsigned resId);
+  // FrameworkText of the id used as a format for the one argument.
+  static TString<char> MakeFrameworkMessage(unsigned resId, char const* arg);
 
 protected:
   unsigned ResId;

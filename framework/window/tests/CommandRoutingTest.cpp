@@ -132,7 +132,7 @@ TEST_F(TCommandRoutingTest, AMenuCommandClimbsFromTheFocusChildToTheWindowThatRe
 // command 402 itself; it counts the commands it gets.
 class TRouteApp : public TApplication {
 public:
-  TRouteApp() : TApplication("route", gRouteModule) {}
+  TRouteApp() : TApplication("route", gRouteModule, false) {}
   int Commands = 0;
   void CmFour() { ++Commands; }
   void CeFourTwo(TCommandEnabler& enabler) {
@@ -175,35 +175,36 @@ DEFINE_RESPONSE_TABLE1(TCommandWindow, TWindow)
 EV_COMMAND(403, CmFourThree), END_RESPONSE_TABLE;
 
 TEST_F(TCommandRoutingTest, AnEnableRequestThatNobodyAnswersEndsByWhoHandlesTheCommand) {
-  TRouteApp app;
-  TWindow frame(static_cast<TWindow*>(nullptr), "frame");
-  ASSERT_NE(CreateBound(frame), nullptr);
-  auto* const focus = new TCommandWindow(&frame);
-  ASSERT_NE(CreateBound(*focus, "focus", frame.GetHandle(), 9), nullptr);
+  UvelleTest::OnAppThread<TRouteApp>([](TRouteApp& app) {
+    TWindow frame(static_cast<TWindow*>(nullptr), "frame");
+    ASSERT_NE(CreateBound(frame), nullptr);
+    auto* const focus = new TCommandWindow(&frame);
+    ASSERT_NE(CreateBound(*focus, "focus", frame.GetHandle(), 9), nullptr);
 
-  struct TCase {
-    unsigned Id;
-    bool SendsCommand;
-    std::vector<bool> Enables;
-    bool Checked;
-  };
-  TCase const cases[] = {
-      {400, true, {true}, false},  // the application handles it
-      {401, true, {false}, false}, // nobody does
-      {400, false, {}, false},     // a popup entry sends no command
-      {402, true, {}, true},       // the application answers the request
-      {403, true, {true}, false},  // the focus window handles it
-  };
-  for (TCase const& c : cases) {
-    TRecordingEnabler enabler(c.Id, frame.GetHandle(), c.SendsCommand);
-    frame.RouteCommandEnable(focus->GetHandle(), enabler);
-    EXPECT_EQ(enabler.Enables, c.Enables) << c.Id;
-    EXPECT_EQ(enabler.Checked, c.Checked) << c.Id;
-  }
+    struct TCase {
+      unsigned Id;
+      bool SendsCommand;
+      std::vector<bool> Enables;
+      bool Checked;
+    };
+    TCase const cases[] = {
+        {400, true, {true}, false},  // the application handles it
+        {401, true, {false}, false}, // nobody does
+        {400, false, {}, false},     // a popup entry sends no command
+        {402, true, {}, true},       // the application answers the request
+        {403, true, {true}, false},  // the focus window handles it
+    };
+    for (TCase const& c : cases) {
+      TRecordingEnabler enabler(c.Id, frame.GetHandle(), c.SendsCommand);
+      frame.RouteCommandEnable(focus->GetHandle(), enabler);
+      EXPECT_EQ(enabler.Enables, c.Enables) << c.Id;
+      EXPECT_EQ(enabler.Checked, c.Checked) << c.Id;
+    }
 
-  // A menu command that no window takes reaches the application's table.
-  SendMessageA(frame.GetHandle(), WM_COMMAND, 400, 0);
-  EXPECT_EQ(app.Commands, 1);
+    // A menu command that no window takes reaches the application's table.
+    SendMessageA(frame.GetHandle(), WM_COMMAND, 400, 0);
+    EXPECT_EQ(app.Commands, 1);
+  });
 }
 
 // Records the ids of the enable requests it gets.

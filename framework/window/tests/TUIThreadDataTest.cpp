@@ -47,21 +47,33 @@ private:
   int& m_deleted;
 };
 
-TEST(TUIThreadDataTest, ApplicationDeletesOnlyTheResourceModulesItOwns) {
+// A message thread of its own makes its record and its end destroys it.
+class TOwnerApp : public TApplication {
+public:
+  TOwnerApp() : TApplication("owner", gOwnerModule, false) {}
+  static TModule* gOwnerModule;
+};
+TModule* TOwnerApp::gOwnerModule = nullptr;
+
+TEST(TUIThreadDataTest, ApplicationDeletesOnlyTheResourceModulesItOwnsAndEndsTheRecord) {
   int ownedDeleted = 0;
   int lentDeleted = 0;
   TCountedModule lent(lentDeleted);
-  {
-    TApplication app("owner");
-    SetCommonRsc(new TCountedModule(ownedDeleted), true);
-    SetLocalizedRsc(&lent, false);
-    EXPECT_EQ(GetUIThreadData()->Application, &app);
-  }
-  UvelleTest::RestoreApp();
+  bool recordGone = false;
+  std::thread([&] {
+    {
+      TOwnerApp app;
+      EXPECT_EQ(GetUIThreadData()->Application, &app);
+      EXPECT_NE(GetUIThreadData(), GetMainThreadData());
+      SetCommonRsc(new TCountedModule(ownedDeleted), true);
+      SetLocalizedRsc(&lent, false);
+    }
+    recordGone = GetUIThreadData() == nullptr;
+  }).join();
+  EXPECT_TRUE(recordGone);
   EXPECT_EQ(ownedDeleted, 1);
   EXPECT_EQ(lentDeleted, 0);
-  EXPECT_EQ(GetCommonRsc(), nullptr);
-  EXPECT_EQ(GetLocalizedRsc(), nullptr);
+  EXPECT_EQ(GetUIThreadData()->Application, &UvelleTest::App());
 }
 
 TEST(TUIThreadDataTest, EarlyStartUpRegistersTheWindowPointerMessageWithTheWholeHandle) {

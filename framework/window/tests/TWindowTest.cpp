@@ -88,7 +88,7 @@ public:
 // An application whose table answers kAppOnly with the id it was found under.
 class TTestApp : public TApplication {
 public:
-  TTestApp() : TApplication("other", gOtherModule) {}
+  TTestApp() : TApplication("other", gOtherModule, false) {}
   LRESULT EvAppOnly(WPARAM w) { return static_cast<LRESULT>(w) + 1000; }
   static TModule* gOtherModule;
   DECLARE_RESPONSE_TABLE(TTestApp);
@@ -230,14 +230,15 @@ TEST_F(TWindowTest, NotifyWithoutHeaderReachesEvNotifyWithAZeroedHeader) {
 }
 
 TEST_F(TWindowTest, MainWindowOffersUnhandledMessagesToTheApplicationTable) {
-  TTestApp app;
-  TTestWindow window;
-  window.SetFlag(TWindow::FlagMainWindow);
-  HWND const handle = CreateBound(window);
-  EXPECT_EQ(window.GetApplication(), &app);
-  EXPECT_EQ(SendMessageA(handle, kAppOnly, 5, 0), 1005);
-  window.ClearFlag(TWindow::FlagMainWindow);
-  EXPECT_EQ(SendMessageA(handle, kAppOnly, 5, 0), 0);
+  UvelleTest::OnAppThread<TTestApp>([](TTestApp& app) {
+    TTestWindow window;
+    window.SetFlag(TWindow::FlagMainWindow);
+    HWND const handle = CreateBound(window);
+    EXPECT_EQ(window.GetApplication(), &app);
+    EXPECT_EQ(SendMessageA(handle, kAppOnly, 5, 0), 1005);
+    window.ClearFlag(TWindow::FlagMainWindow);
+    EXPECT_EQ(SendMessageA(handle, kAppOnly, 5, 0), 0);
+  });
 }
 
 TEST_F(TWindowTest, HandleMessageOnAnotherThreadDoesNothing) {
@@ -255,10 +256,8 @@ TEST_F(TWindowTest, WindowPtrAnswersOnlyForThisApplicationAndProcess) {
   EXPECT_EQ(GetWindowPtr(handle, &UvelleTest::App()), &window);
   EXPECT_EQ(UvelleTest::App().GetWindowPtr(handle), &window);
   EXPECT_EQ(GetWindowPtr(nullptr), nullptr);
-  {
-    TTestApp other;
-    EXPECT_EQ(GetWindowPtr(handle, &other), nullptr);
-  }
+  UvelleTest::OnAppThread<TTestApp>(
+      [handle](TTestApp& other) { EXPECT_EQ(GetWindowPtr(handle, &other), nullptr); });
   HWND const plain = CreateWindowExA(0, "STATIC", "plain", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                      GetModuleHandleA(nullptr), nullptr);
   EXPECT_EQ(GetWindowPtr(plain), nullptr);

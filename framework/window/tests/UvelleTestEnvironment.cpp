@@ -1,7 +1,6 @@
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include "framework/docview/TEarlyInitInfo.h"
-#include "framework/graphics/TGdiBase.h"
 #include "framework/window/CallbackGuard.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +24,9 @@ public:
     ASSERT_NE(RegisterClassA(&wc), 0);
   }
   void TearDown() override {
+    // Its end takes the graphics state and the thread's record with it.
     delete gApp;
     gApp = nullptr;
-    TermThreadGdiResources();
   }
 };
 
@@ -47,6 +46,10 @@ HWND CreateBound(TWindow& window, char const* title, HWND parent, int id) {
                                            GetModuleHandleA(nullptr), nullptr);
   TWindow::SetCreationWindow(nullptr);
   return handle;
+}
+
+UINT WindowPtrMessage() {
+  return GetMainThreadData()->WindowPtrMessage;
 }
 
 void RestoreApp() {

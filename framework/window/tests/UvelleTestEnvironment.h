@@ -7,7 +7,10 @@
 #include <windows.h>
 
 #include "framework/window/TApplication.h"
+#include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
+
+#include <thread>
 
 namespace UvelleTest {
 
@@ -21,8 +24,24 @@ TApplication& App();
 HWND CreateBound(TWindow& window, char const* title = "test", HWND parent = nullptr, int id = 0);
 
 // Puts the environment's application back in the thread's record after a
-// test made and destroyed one of its own.
+// test changed it.
 void RestoreApp();
+
+// The window-pointer message of the main thread's record.
+UINT WindowPtrMessage();
+
+// Runs body(app) on a thread of its own with an application of that thread:
+// one application exists per thread, and its end destroys the thread's
+// framework record. App is built with the main-thread flag false (it makes
+// the record) and the record gets the program's window-pointer message.
+template <class App, class Body> void OnAppThread(Body&& body) {
+  UINT const pointerMessage = WindowPtrMessage();
+  std::thread([&] {
+    App app;
+    GetUIThreadData()->WindowPtrMessage = pointerMessage;
+    body(app);
+  }).join();
+}
 
 } // namespace UvelleTest
 
