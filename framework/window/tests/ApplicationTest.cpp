@@ -1,0 +1,517 @@
+#include "foundation/system/TException.h"
+#include "framework/window/CallbackGuard.h"
+#include "framework/window/TApplication.h"
+#include "framework/window/TFrameWindow.h"
+#include "framework/window/TXUvelle.h"
+#include "framework/window/UvelleMessageBox.h"
+#include "framework/window/tests/LoopTestSupport.h"
+#include "framework/window/tests/UvelleTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using UvelleTest::OnAppThread;
+using UvelleTest::TBoxAnswerer;
+using UvelleTest::TRunner;
+
+// An application of a thread of its own, with the loop's hooks counted.
+class TLoopApp : public TApplication {
+public:
+  TLoopApp() : TApplication("loop", gLoopModule, false) {}
+  void OnIdle() override {
+    ++Idles;
+    TApplication::OnIdle();
+  }
+  long OnMainLoopTimer(bool elapsed) override {
+    ++(elapsed ? Elapsed : Asked);
+    if (EndAt != 0 && GetTickCount() >= EndAt) {
+      EndModal(0);
+    }
+    return Period;
+  }
+  bool ProcessMsg(MSG& msg) override {
+    if (msg.message == WM_QUIT) {
+      ++QuitsProcessed;
+      EndModal(9);
+      return false;
+    }
+    bool const consumed = TApplication::ProcessMsg(msg);
+    if (msg.hwnd == nullptr && consumed) {
+      ++ThreadMessagesTaken;
+    }
+    return consumed;
+  }
+  void EvThreadMessage(WPARAM w, LPARAM l) { ThreadMessage = {w, static_cast<WPARAM>(l)}; }
+  void CmFourFifty() { ++Commands; }
+
+  int Idles = 0;
+  int Elapsed = 0;
+  int Asked = 0;
+  long Period = -1;
+  DWORD EndAt = 0;
+  int QuitsProcessed = 0;
+  int ThreadMessagesTaken = 0;
+  std::vector<WPARAM> ThreadMessage;
+  int Commands = 0;
+  static TModule* gLoopModule;
+
+  DECLARE_RESPONSE_TABLE(TLoopApp);
+};
+TModule* TLoopApp::gLoopModule = nullptr;
+
+constexpr UINT kThreadMessage = WM_APP + 60;
+
+DEFINE_RESPONSE_TABLE1(TLoopApp, TApplication)
+EV_MESSAGE(kThreadMessage, EvThreadMessage, v_WPARAM_LPARAM),
+    EV_COMMAND(450, CmFourFifty), END_RESPONSE_TABLE;
+
+class TApplicationTest : public ::testing::Test {
+protected:
+  void TearDown() override { EXPECT_FALSE(HasPendingException()); }
+};
+
+// --- A whole application -------------------------------------------------
+
+constexpr UINT kStep = WM_APP + 61;
+
+// Records its deletion in the log.
+class TLoggedWindow : public TWindow {
+public:
+  TLoggedWindow(TWindow* parent, char const* name, std::vector<std::string>& log)
+      : TWindow(parent, name), Log(log), Name(name) {}
+  ~TLoggedWindow() override { Log.push_back("deleted " + Name); }
+  std::vector<std::string>& Log;
+  std::string Name;
+};
+
+// Takes an int from the transfer buffer when it is set up.
+class TValueChild : public TWindow {
+public:
+  explicit TValueChild(TWindow* parent) : TWindow(parent, "value") { EnableTransfer(); }
+  unsigned Transfer(void* buffer, TTransferDirection direction) override {
+    if (direction == tdSetData) {
+      Value = *static_cast<int*>(buffer);
+    } else {
+      *static_cast<int*>(buffer) = Value;
+    }
+    return sizeof(int);
+  }
+  int Value = 0;
+};
+
+// A modal window that ends itself with 5 once its loop runs, noting whether
+// its owner was disabled meanwhile.
+class TModalProbe : public TWindow {
+public:
+  TModalProbe(TWindow* owner, std::vector<std::string>& log)
+      : TWindow(owner, "probe"), Owner(owner), Log(log) {
+    Attr.Style = WS_POPUP;
+  }
+
+protected:
+  void SetupWindow() override {
+    TWindow::SetupWindow();
+    PostMessageA(Handle, kStep, 0, 0);
+  }
+  void EvStep() {
+    Log.push_back(IsWindowEnabled(Owner->GetHandle()) ? "owner enabled" : "owner disabled");
+    Destroy(5);
+  }
+  TWindow* Owner;
+  std::vector<std::string>& Log;
+  DECLARE_RESPONSE_TABLE(TModalProbe);
+};
+DEFINE_RESPONSE_TABLE1(TModalProbe, TWindow)
+EV_MESSAGE(kStep, EvStep, v), END_RESPONSE_TABLE;
+
+class TLifeApp;
+
+class TLifeFrame : public TFrameWindow {
+public:
+  TLifeFrame(TLifeApp& app, std::vector<std::string>& log);
+  TValueChild* Value;
+  TWindow* Button;
+  std::vector<std::string>& Log;
+
+protected:
+  void EvStep();
+  DECLARE_RESPONSE_TABLE(TLifeFrame);
+};
+DEFINE_RESPONSE_TABLE1(TLifeFrame, TFrameWindow)
+EV_MESSAGE(kStep, EvStep, v), END_RESPONSE_TABLE;
+
+class TLifeApp : public TApplication {
+public:
+  TLifeApp() : TApplication("life", gLifeModule, false) {}
+  void InitMainWindow() override { SetMainWindow(Frame = new TLifeFrame(*this, Log)); }
+  void InitInstance() override {
+    TApplication::InitInstance();
+    PostMessageA(Frame->GetHandle(), kStep, 0, 0);
+  }
+  void OnIdle() override {
+    ++Idles;
+    TApplication::OnIdle();
+  }
+  static void Late(std::intptr_t app, std::intptr_t) {
+    auto* const self = reinterpret_cast<TLifeApp*>(app);
+    self->Log.push_back("late task");
+    PostMessageA(self->Frame->GetHandle(), WM_CLOSE, 0, 0);
+  }
+  int Buffer = 42;
+  int Idles = 0;
+  TLifeFrame* Frame = nullptr;
+  std::vector<std::string> Log;
+  static TModule* gLifeModule;
+};
+TModule* TLifeApp::gLifeModule = nullptr;
+
+// A control of the system's button class.
+class TButtonObject : public TWindow {
+public:
+  explicit TButtonObject(TWindow* parent) : TWindow(parent, "press") { Attr.W = Attr.H = 20; }
+  char const* GetClassName() override { return "BUTTON"; }
+};
+
+TLifeFrame::TLifeFrame(TLifeApp& app, std::vector<std::string>& log)
+    : TFrameWindow(nullptr, "life"), Value(new TValueChild(this)), Button(new TButtonObject(this)),
+      Log(log) {
+  SetTransferBuffer(&app.Buffer);
+}
+
+void TLifeFrame::EvStep() {
+  TApplication& app = *GetApplication();
+  app.Condemn(new TLoggedWindow(this, "A", Log));
+  app.Condemn(new TLoggedWindow(this, "B", Log));
+  app.ProgramLateTask(&TLifeApp::Late, reinterpret_cast<std::intptr_t>(&app), 0);
+  auto* const probe = new TModalProbe(this, Log);
+  Log.push_back("modal " + std::to_string(probe->Execute()));
+}
+
+TEST_F(TApplicationTest, AnApplicationRunsItsLoopToTheEndAndTakesTheRecordWithIt) {
+  UINT const pointerMessage = UvelleTest::WindowPtrMessage();
+  std::vector<std::string> log;
+  bool recordGone = false;
+  std::thread([&] {
+    {
+      TLifeApp app;
+      GetUIThreadData()->WindowPtrMessage = pointerMessage;
+      EXPECT_EQ(app.Run(), 0);
+      EXPECT_EQ(app.GetMainWindow(), nullptr); // closed, condemned and deleted
+      EXPECT_GT(app.Idles, 0);
+      EXPECT_FALSE(app.IsRunning());
+      log = app.Log;
+    }
+    recordGone = GetUIThreadData() == nullptr;
+  }).join();
+  EXPECT_TRUE(recordGone);
+  // The condemned windows went first to last inside the modal loop, which
+  // kept the frame disabled; the late task closed the frame afterwards.
+  EXPECT_EQ(log, (std::vector<std::string>{"owner disabled", "deleted A", "deleted B", "modal 5",
+                                           "late task"}));
+}
+
+TEST_F(TApplicationTest, TheMainWindowIsCreatedWithItsChildrenAndTheirData) {
+  OnAppThread<TLifeApp>([](TLifeApp& app) {
+    app.InitMainWindow();
+    TLifeFrame& frame = *app.Frame;
+    ASSERT_TRUE(frame.Create());
+    EXPECT_TRUE(frame.IsFlagSet(TWindow::FlagMainWindow));
+    EXPECT_NE(GetWindowLongPtrA(frame.GetHandle(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+    EXPECT_EQ(frame.Value->Value, 42);
+    EXPECT_NE(frame.Value->GetHandle(), nullptr);
+    EXPECT_TRUE(frame.Button->IsFlagSet(TWindow::FlagSubclassedClass));
+    EXPECT_EQ(::GetParent(frame.Button->GetHandle()), frame.GetHandle());
+    // The application's end destroys and deletes its main window.
+  });
+}
+
+// --- The loop ------------------------------------------------------------
+
+TEST_F(TApplicationTest, AQuitInsideAModalLoopEndsItAndTheOuterLoopWithItsCode) {
+  OnAppThread<TLoopApp>([](TLoopApp& app) {
+    TRunner runner;
+    ASSERT_TRUE(runner.Create());
+    int inner = 0;
+    runner.Post([&] {
+      runner.Post([] { PostQuitMessage(3); });
+      inner = app.BeginModal(nullptr, 0);
+    });
+    EXPECT_EQ(app.MessageLoop(), 3);
+    EXPECT_EQ(inner, 3);
+    EXPECT_NE(TMsgThread::s_randomInitValue, 0);
+  });
+}
+
+TEST_F(TApplicationTest, WithTheBypassAQuitReachesProcessMsgAndTheLoopGoesOn) {
+  OnAppThread<TLoopApp>([](TLoopApp& app) {
+    TRunner runner;
+    ASSERT_TRUE(runner.Create());
+    app.SetBypassQuitMessage(true);
+    runner.Post([] { PostQuitMessage(4); });
+    // ProcessMsg ends the loop with 9 when it sees the quit.
+    EXPECT_EQ(app.MessageLoop(), 9);
+    EXPECT_EQ(app.QuitsProcessed, 1);
+  });
+}
+
+TEST_F(TApplicationTest, AFilterThatConsumesTheQuitKeepsTheLoopRunning) {
+  OnAppThread<TLoopApp>([](TLoopApp& app) {
+    TRunner runner;
+    ASSERT_TRUE(runner.Create());
+    PostQuitMessage(5);
+    int filtered = 0;
+    app.PumpWaitingMessages(
+        [](MSG& msg, void* count) {
+          *static_cast<int*>(count) += msg.message == WM_QUIT;
+          return msg.message == WM_QUIT;
+        },
+        &filtered);
+    EXPECT_EQ(filtered, 1);
+    runner.Post([&] { app.EndModal(6); });
+    EXPECT_EQ(app.MessageLoop(), 6);
+  });
+}
+
+TEST_F(TApplicationTest, ThreadMessagesGoToTheApplicationsTableCommandsByTheirId) {
+  OnAppThread<TLoopApp>([](TLoopApp& app) {
+    TRunner runner;
+    ASSERT_TRUE(runner.Create());
+    PostThreadMessageA(GetCurrentThreadId(), kThreadMessage, 7, 8);
+    PostThreadMessageA(GetCurrentThreadId(), WM_COMMAND, 450, 0);
+    runner.Post([&] { app.EndModal(0); });
+    app.MessageLoop();
+    EXPECT_EQ(app.ThreadMessage, (std::vector<WPARAM>{7, 8}));
+    EXPECT_EQ(app.Commands, 1);
+    EXPECT_EQ(app.ThreadMessagesTaken, 2);
+  });
+}
+
+TEST_F(TApplicationTest, TheTimerHookIsAskedOnInputAndCalledWhenItsPeriodRunsOut) {
+  struct TCase {
+    long Period;
+    int MinElapsed;
+    int MaxElapsed;
+  };
+  // Input every 10 ms for 400 ms: without a period only the first message
+  // counts as elapsed; with 100 ms about every 100 ms.
+  for (TCase const c : {TCase{-1, 1, 1}, TCase{100, 3, 6}}) {
+    OnAppThread<TLoopApp>([&](TLoopApp& app) {
+      app.Period = c.Period;
+      UINT_PTR const ticker = SetTimer(nullptr, 0, 10, nullptr);
+      app.EndAt = GetTickCount() + 400;
+      app.MessageLoop();
+      KillTimer(nullptr, ticker);
+      EXPECT_GE(app.Elapsed, c.MinElapsed) << c.Period;
+      EXPECT_LE(app.Elapsed, c.MaxElapsed) << c.Period;
+      EXPECT_GT(app.Asked, 10) << c.Period;
+      // Timer messages alone give no idle work.
+      EXPECT_EQ(app.Idles, 0) << c.Period;
+    });
+  }
+}
+
+// --- The resume question -------------------------------------------------
+
+TEST_F(TApplicationTest, AnExceptionInAHandlerAsksWhetherToResume) {
+  struct TCase {
+    bool Framework;
+    int Button;
+    int Result;
+    bool SecondTaskRan;
+  };
+  for (TCase const c : {TCase{true, IDYES, 11, true}, TCase{false, IDYES, 11, true},
+                        TCase{true, IDNO, -1, false}, TCase{false, IDNO, -1, false}}) {
+    OnAppThread<TLoopApp>([&](TLoopApp& app) {
+      TRunner runner;
+      ASSERT_TRUE(runner.Create());
+      bool secondRan = false;
+      runner.Post([&] {
+        app.ProgramLateTask(
+            [](std::intptr_t framework, std::intptr_t) {
+              if (framework) {
+                TXUvelle::Raise("failed in a late task", 4401);
+              }
+              throw TException("failed in a late task");
+            },
+            c.Framework, 0);
+        app.ProgramLateTask(
+            [](std::intptr_t a, std::intptr_t ran) {
+              *reinterpret_cast<bool*>(ran) = true;
+              reinterpret_cast<TLoopApp*>(a)->EndModal(11);
+            },
+            reinterpret_cast<std::intptr_t>(&app), reinterpret_cast<std::intptr_t>(&secondRan));
+        // A handler's exception reaches the loop the same way.
+        TXUvelle::Raise("failed in a handler", 4400);
+      });
+      TBoxAnswerer answerer(c.Button);
+      EXPECT_EQ(app.MessageLoop(), c.Result) << c.Framework << c.Button;
+      EXPECT_EQ(secondRan, c.SecondTaskRan) << c.Framework << c.Button;
+      EXPECT_EQ(answerer.Count(), c.Button == IDYES ? 2 : 1) << c.Framework << c.Button;
+      EXPECT_FALSE(HasPendingException());
+    });
+  }
+}
+
+// Makes no main window.
+class TNoFrameApp : public TApplication {
+public:
+  TNoFrameApp() : TApplication("noframe", gModule2, false) {}
+  void InitMainWindow() override {}
+  static TModule* gModule2;
+};
+TModule* TNoFrameApp::gModule2 = nullptr;
+
+TEST_F(TApplicationTest, RunWithoutAMainWindowAsksAndThrowsOnNo) {
+  OnAppThread<TNoFrameApp>([](TNoFrameApp& app) {
+    {
+      TBoxAnswerer answerer(IDNO);
+      EXPECT_THROW(app.Run(), TXInvalidMainWindow);
+      EXPECT_EQ(answerer.Count(), 1);
+    }
+    TBoxAnswerer answerer(IDYES);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_FALSE(app.IsRunning());
+  });
+}
+
+TEST_F(TApplicationTest, AMessageBoxWithoutOwnerIsTaskModalUnlessSystemModal) {
+  static unsigned shownType = 0;
+  TUvelleMessageBoxFunction const previous =
+      SetUvelleMessageBoxFunction([](HWND, char const*, char const*, unsigned type) {
+        shownType = type;
+        return IDOK;
+      });
+  UvelleTest::App().MessageBoxA(nullptr, "text", nullptr, MB_OK);
+  EXPECT_EQ(shownType, static_cast<unsigned>(MB_OK | MB_TASKMODAL));
+  UvelleTest::App().MessageBoxA(nullptr, "text", nullptr, MB_SYSTEMMODAL);
+  EXPECT_EQ(shownType, static_cast<unsigned>(MB_SYSTEMMODAL));
+  SetUvelleMessageBoxFunction(previous);
+}
+
+// --- Modal frames --------------------------------------------------------
+
+// A top-level window of the test class, hidden.
+HWND TopLevel(char const* title) {
+  return CreateWindowExA(0, UvelleTest::kWindowClass, title, WS_OVERLAPPED, 0, 0, 50, 50, nullptr,
+                         nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+TEST_F(TApplicationTest, ATaskModalFrameDisablesTheOtherTopLevelWindowsUntilEndModal) {
+  for (int flags : {kModalTask, kModalTaskOld}) {
+    OnAppThread<TLoopApp>([&](TLoopApp& app) {
+      TRunner runner;
+      ASSERT_TRUE(runner.Create());
+      TWindow modal(static_cast<TWindow*>(nullptr), "modal");
+      modal.GetAttr().Style = WS_POPUP;
+      ASSERT_TRUE(modal.Create());
+      HWND const other = TopLevel("other");
+      HWND const child =
+          CreateWindowExA(0, "STATIC", "c", WS_CHILD, 0, 0, 5, 5, other, nullptr, nullptr, nullptr);
+      HWND const disabled = TopLevel("disabled");
+      EnableWindow(disabled, FALSE);
+      std::vector<bool> during;
+      std::vector<bool> afterEnd;
+      runner.Post([&] {
+        during = {IsWindowEnabled(other) != 0, IsWindowEnabled(child) != 0,
+                  IsWindowEnabled(disabled) != 0, IsWindowEnabled(modal.GetHandle()) != 0,
+                  IsWindowEnabled(runner.GetHandle()) != 0};
+        app.EndModal(7);
+        afterEnd = {IsWindowEnabled(other) != 0, IsWindowEnabled(disabled) != 0,
+                    IsWindowEnabled(runner.GetHandle()) != 0};
+      });
+      EXPECT_EQ(app.BeginModal(&modal, flags), 7);
+      EXPECT_EQ(during, (std::vector<bool>{false, true, false, true, false})) << flags;
+      EXPECT_EQ(afterEnd, (std::vector<bool>{true, false, true})) << flags;
+      DestroyWindow(other);
+      DestroyWindow(disabled);
+    });
+  }
+}
+
+TEST_F(TApplicationTest, ASimpleFrameDisablesItsWindowAndNestedFramesUndoOnlyTheirOwn) {
+  OnAppThread<TLoopApp>([](TLoopApp& app) {
+    TRunner runner;
+    ASSERT_TRUE(runner.Create());
+    TWindow outer(static_cast<TWindow*>(nullptr), "outer");
+    TWindow inner(static_cast<TWindow*>(nullptr), "inner");
+    outer.GetAttr().Style = inner.GetAttr().Style = WS_POPUP;
+    ASSERT_TRUE(outer.Create());
+    ASSERT_TRUE(inner.Create());
+    std::vector<bool> seen;
+    runner.Post([&] {
+      // Outer frame: only the outer window is disabled.
+      seen.push_back(IsWindowEnabled(outer.GetHandle()) != 0);
+      runner.Post([&] {
+        seen.push_back(IsWindowEnabled(inner.GetHandle()) != 0);
+        app.EndModal(2);
+      });
+      EXPECT_EQ(app.BeginModal(&inner, 0), 2);
+      // The inner frame gave back only its own window.
+      seen.push_back(IsWindowEnabled(inner.GetHandle()) != 0);
+      seen.push_back(IsWindowEnabled(outer.GetHandle()) != 0);
+      app.EndModal(1);
+    });
+    EXPECT_EQ(app.BeginModal(&outer, 0), 1);
+    seen.push_back(IsWindowEnabled(outer.GetHandle()) != 0);
+    EXPECT_EQ(seen, (std::vector<bool>{false, false, true, false, true}));
+  });
+}
+
+// A handle of a window destroyed while the frame ran may name another window
+// by the time the frame ends: it is skipped, and the others still come back.
+// (Wine repeats a handle only after 65534 reuses of its slot, so the test can
+// only follow the path, not provoke the reuse.)
+TEST_F(TApplicationTest, EndingAModalFrameSkipsWindowsDestroyedMeanwhile) {
+  OnAppThread<TLoopApp>([](TLoopApp& app) {
+    TRunner runner;
+    ASSERT_TRUE(runner.Create());
+    HWND const gone = TopLevel("gone");
+    HWND const kept = TopLevel("kept");
+    runner.Post([&] {
+      DestroyWindow(gone);
+      app.EndModal(0);
+      EXPECT_TRUE(IsWindowEnabled(kept));
+    });
+    app.BeginModal(nullptr, kModalTask);
+    EXPECT_TRUE(IsWindowEnabled(kept));
+    EXPECT_TRUE(IsWindowEnabled(runner.GetHandle()));
+    DestroyWindow(kept);
+  });
+}
+
+// --- Condemned windows ---------------------------------------------------
+
+TEST_F(TApplicationTest, CondemnedWindowsGoAfterTheCurrentMessageInTheOrderCondemned) {
+  OnAppThread<TLoopApp>([](TLoopApp& app) {
+    TRunner runner;
+    ASSERT_TRUE(runner.Create());
+    std::vector<std::string> log;
+    TWindow parent(static_cast<TWindow*>(nullptr), "parent");
+    auto* const a = new TLoggedWindow(&parent, "A", log);
+    auto* const b = new TLoggedWindow(&parent, "B", log);
+    auto* const spared = new TLoggedWindow(nullptr, "spared", log);
+    runner.Post([&] {
+      app.Condemn(a);
+      app.Condemn(b);
+      app.Condemn(spared);
+      app.Uncondemn(spared);
+      EXPECT_EQ(parent.NumChildren(), 0u);
+      EXPECT_EQ(a->GetState() & TWindow::StateCondemned, TWindow::StateCondemned);
+      EXPECT_EQ(spared->GetState() & TWindow::StateCondemned, 0u);
+      log.push_back("handler done");
+      runner.Post([&] { app.EndModal(0); });
+    });
+    app.MessageLoop();
+    EXPECT_EQ(log, (std::vector<std::string>{"handler done", "deleted A", "deleted B"}));
+    // Uncondemning a window that is not listed only clears its mark.
+    app.Uncondemn(spared);
+    delete spared;
+  });
+}
+
+} // namespace

@@ -1,0 +1,319 @@
+#include "framework/graphics/TColor.h"
+#include "framework/window/CallbackGuard.h"
+#include "framework/window/TWindow.h"
+#include "framework/window/TXUvelle.h"
+#include "framework/window/tests/LoopTestSupport.h"
+#include "framework/window/tests/UvelleTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Shows what the tests read back: the default procedure and the set-up count.
+class TProbe : public TWindow {
+public:
+  explicit TProbe(TWindow* parent, char const* title = "probe") : TWindow(parent, title) {}
+  WNDPROC GetDefaultProc() const { return DefaultProc; }
+  int Setups = 0;
+  int Creates = 0;
+
+protected:
+  void SetupWindow() override {
+    ++Setups;
+    TWindow::SetupWindow();
+  }
+  LRESULT EvCreate(CREATESTRUCT& create) {
+    ++Creates;
+    return TWindow::EvCreate(create);
+  }
+  DECLARE_RESPONSE_TABLE(TProbe);
+};
+DEFINE_RESPONSE_TABLE1(TProbe, TWindow)
+EV_MESSAGE(WM_CREATE, EvCreate, I32_LPARAM), END_RESPONSE_TABLE;
+
+class TButtonProbe : public TProbe {
+public:
+  explicit TButtonProbe(TWindow* parent) : TProbe(parent, "press") { GetAttr().W = 40; }
+  char const* GetClassName() override { return "BUTTON"; }
+};
+
+class TWindowLifeTest : public ::testing::Test {
+protected:
+  void TearDown() override {
+    UvelleTest::RestoreApp();
+    EXPECT_FALSE(HasPendingException());
+  }
+};
+
+TEST_F(TWindowLifeTest, ASystemColourBackgroundRegistersAClassOfItsOwnWithThatBrush) {
+  struct TCase {
+    TColor Color;
+    char const* ClassName;
+    INT_PTR Brush;
+  };
+  // COLOR_GRADIENTINACTIVECAPTION (28, "1C") is used by no other window here:
+  // its class must not exist before the first window of it is created.
+  for (TCase const& c : {TCase{TColor::Sys3dFace, "Vel_Window:F", 16},
+                         TCase{TColor(static_cast<COLORREF>(0x8000001Cu)), "Vel_Window:1C", 29},
+                         TCase{TColor::None, "Vel_Window", 6}}) {
+    TWindow window(static_cast<TWindow*>(nullptr), "colour");
+    window.GetAttr().Style = WS_POPUP;
+    window.SetBkgndColor(c.Color);
+    EXPECT_STREQ(window.GetClassName(), c.ClassName);
+    WNDCLASSA info{};
+    if (c.Brush == 29) {
+      EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), c.ClassName, &info));
+    }
+    ASSERT_TRUE(window.Create());
+    HWND const handle = window.GetHandle();
+    EXPECT_TRUE(window.Create()); // has a handle: nothing happens
+    EXPECT_EQ(window.GetHandle(), handle);
+    ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), c.ClassName, &info));
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(info.hbrBackground), c.Brush) << c.ClassName;
+    EXPECT_EQ(info.style, static_cast<UINT>(CS_DBLCLKS));
+    EXPECT_EQ(info.hCursor, LoadCursorA(nullptr, reinterpret_cast<char const*>(IDC_ARROW)));
+    EXPECT_EQ(window.GetSetupState(), 2u);
+  }
+}
+
+TEST_F(TWindowLifeTest, AChildOfASystemClassIsSubclassedAndSetUpByCreate) {
+  TProbe parent(nullptr);
+  parent.GetAttr().Style = WS_POPUP;
+  auto* const button = new TButtonProbe(&parent);
+  ASSERT_TRUE(parent.Create());
+  EXPECT_EQ(parent.Creates, 1);
+  EXPECT_EQ(parent.Setups, 1);
+  ASSERT_NE(button->GetHandle(), nullptr);
+  EXPECT_TRUE(button->IsFlagSet(TWindow::FlagSubclassedClass));
+  EXPECT_FALSE(button->IsFlagSet(TWindow::FlagAutoCreate));
+  WNDCLASSA info{};
+  ASSERT_TRUE(GetClassInfoA(nullptr, "BUTTON", &info));
+  EXPECT_EQ(button->GetDefaultProc(), info.lpfnWndProc);
+  EXPECT_EQ(button->Creates, 0);
+  EXPECT_EQ(button->Setups, 1);
+  EXPECT_EQ(GetWindowPtr(button->GetHandle()), button);
+  EXPECT_STREQ(button->GetTitle(), "press");
+}
+
+TEST_F(TWindowLifeTest, AWindowDestroyedAndCreatedAgainRecreatesTheChildrenThatHadHandles) {
+  TProbe parent(nullptr);
+  parent.GetAttr().Style = WS_POPUP;
+  auto* const had = new TProbe(&parent, "had");
+  auto* const never = new TProbe(&parent, "never");
+  never->DisableAutoCreate();
+  ASSERT_TRUE(parent.Create());
+  EXPECT_NE(had->GetHandle(), nullptr);
+  EXPECT_EQ(never->GetHandle(), nullptr);
+  parent.Destroy(0);
+  EXPECT_EQ(parent.GetHandle(), nullptr);
+  EXPECT_EQ(had->GetHandle(), nullptr);
+  EXPECT_EQ(parent.GetSetupState(), 4u);
+  ASSERT_TRUE(parent.Create());
+  EXPECT_NE(had->GetHandle(), nullptr);
+  EXPECT_EQ(had->Creates, 2);
+  EXPECT_EQ(never->GetHandle(), nullptr);
+}
+
+// Refuses its creation by answering false.
+class TRefusingChild : public TWindow {
+public:
+  explicit TRefusingChild(TWindow* parent) : TWindow(parent, "refuses") {}
+  bool Create() override { return false; }
+};
+
+TEST_F(TWindowLifeTest, TheFirstChildThatFailsStopsTheCreationOfTheChildren) {
+  TWindow parent(static_cast<TWindow*>(nullptr), "parent");
+  parent.GetAttr().Style = WS_POPUP;
+  auto* const first = new TProbe(&parent, "first");
+  auto* const refusing = new TRefusingChild(&parent);
+  auto* const last = new TProbe(&parent, "last");
+  try {
+    parent.Create();
+    ADD_FAILURE() << "no exception";
+  } catch (TXWindow& failure) {
+    EXPECT_EQ(failure.GetErrorCode(), static_cast<unsigned>(kChildCreateText));
+    EXPECT_EQ(failure.Window, refusing);
+    EXPECT_STREQ(failure.why().c_str(),
+                 "Internal error: Child create fail for window refuses, 0, ");
+  }
+  // The first child was made; the parent's refused creation took it along.
+  EXPECT_EQ(first->Creates, 1);
+  EXPECT_EQ(last->Creates, 0);
+  EXPECT_EQ(parent.GetHandle(), nullptr);
+}
+
+// Answers FALSE to WM_NCCREATE: the system creates no handle.
+class TNoHandle : public TWindow {
+public:
+  TNoHandle() : TWindow(static_cast<TWindow*>(nullptr), reinterpret_cast<char const*>(7)) {
+    GetAttr().Style = WS_POPUP;
+    GetAttr().Id = 101;
+  }
+  bool EvNCCreate(CREATESTRUCT&) { return false; }
+  DECLARE_RESPONSE_TABLE(TNoHandle);
+};
+DEFINE_RESPONSE_TABLE1(TNoHandle, TWindow)
+EV_MESSAGE(WM_NCCREATE, EvNCCreate, B_LPARAM), END_RESPONSE_TABLE;
+
+TEST_F(TWindowLifeTest, ACreationWithoutHandleRaisesTXWindowNamingTheWindow) {
+  TNoHandle window;
+  EXPECT_STREQ(FormatWindowForException(&window), "Untitled, 101, ");
+  EXPECT_STREQ(FormatWindowForException(nullptr), "");
+  try {
+    window.Create();
+    ADD_FAILURE() << "no exception";
+  } catch (TXUvelle& failure) {
+    EXPECT_EQ(failure.GetErrorCode(), static_cast<unsigned>(kCreateText));
+    EXPECT_STREQ(failure.why().c_str(), "Internal error: Create fail for window Untitled, 101, ");
+  }
+  EXPECT_EQ(TWindow::GetCreationWindow(), nullptr);
+  // The report forgets the window, which may be gone by then.
+  TXWindow failure(&window, kCreateText);
+  static int asked = 0;
+  class TAsking : public TModule {
+  public:
+    TAsking() : TModule("asking", GetModuleHandleA(nullptr)) {}
+    int Error(AException&, unsigned, unsigned) override { return ++asked, 0; }
+  } module;
+  EXPECT_EQ(failure.Unhandled(&module, 0), 0);
+  EXPECT_EQ(failure.Window, nullptr);
+  EXPECT_EQ(asked, 1);
+}
+
+// Fills or reads one byte of the buffer, its tag.
+class TByteChild : public TWindow {
+public:
+  TByteChild(TWindow* parent, char tag, bool transfers) : TWindow(parent, "byte"), Tag(tag) {
+    if (transfers) {
+      EnableTransfer();
+    }
+  }
+  unsigned Transfer(void* buffer, TTransferDirection direction) override {
+    if (direction == tdGetData) {
+      *static_cast<char*>(buffer) = Tag;
+    } else {
+      Tag = *static_cast<char*>(buffer);
+    }
+    return 1;
+  }
+  char Tag;
+};
+
+TEST_F(TWindowLifeTest, TransferMovesOnlyOverTheChildrenThatTakePart) {
+  TWindow parent(static_cast<TWindow*>(nullptr), "parent");
+  auto* const a = new TByteChild(&parent, 'a', true);
+  new TByteChild(&parent, 'b', false);
+  auto* const c = new TByteChild(&parent, 'c', true);
+  char buffer[4] = {};
+  EXPECT_EQ(parent.Transfer(buffer, tdGetData), 2u);
+  EXPECT_STREQ(buffer, "ac");
+  EXPECT_EQ(parent.Transfer(nullptr, tdGetData), 0u);
+  char const input[] = "xy";
+  parent.SetTransferBuffer(const_cast<char*>(input));
+  parent.TransferData(tdSetData);
+  EXPECT_EQ(a->Tag, 'x');
+  EXPECT_EQ(c->Tag, 'y');
+}
+
+TEST_F(TWindowLifeTest, APlacementThatGivesOnlyAPositionKeepsTheSize) {
+  TWindow window(static_cast<TWindow*>(nullptr), "placed");
+  window.GetAttr().Style = WS_POPUP;
+  window.GetAttr().W = 120;
+  window.GetAttr().H = 80;
+  TWindowPlacement placement;
+  EXPECT_EQ(placement.length, 44u);
+  placement.showCmd = SW_HIDE;
+  placement.rcNormalPosition = RECT{10, 20, -1, -1};
+  ASSERT_TRUE(window.CreateAt(&placement));
+  RECT rect{};
+  GetWindowRect(window.GetHandle(), &rect);
+  EXPECT_EQ(rect.left, 10);
+  EXPECT_EQ(rect.top, 20);
+  EXPECT_EQ(rect.right - rect.left, 120);
+  EXPECT_EQ(rect.bottom - rect.top, 80);
+  EXPECT_FALSE(window.SetWindowPlacement(nullptr));
+}
+
+// Counts its deletions.
+class TCounted : public TWindow {
+public:
+  TCounted(TWindow* parent, int& deleted) : TWindow(parent, "counted"), Deleted(deleted) {}
+  ~TCounted() override { ++Deleted; }
+  int& Deleted;
+};
+
+TEST_F(TWindowLifeTest, DeletingAWindowDestroysAndDeletesItsChildren) {
+  int deleted = 0;
+  HWND childHandle = nullptr;
+  {
+    TWindow parent(static_cast<TWindow*>(nullptr), "parent");
+    parent.GetAttr().Style = WS_POPUP;
+    auto* const child = new TCounted(&parent, deleted);
+    new TCounted(&parent, deleted);
+    ASSERT_TRUE(parent.Create());
+    childHandle = child->GetHandle();
+    EXPECT_TRUE(IsWindow(childHandle));
+  }
+  EXPECT_EQ(deleted, 2);
+  EXPECT_FALSE(IsWindow(childHandle));
+}
+
+TEST_F(TWindowLifeTest, DetachingForgetsTheHandleWithoutDestroyingIt) {
+  TWindow window(static_cast<TWindow*>(nullptr), "detached");
+  window.GetAttr().Style = WS_POPUP;
+  ASSERT_TRUE(window.Create());
+  HWND const handle = window.GetHandle();
+  // The handle keeps no way into the object once it is detached.
+  SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcA));
+  window.DetachHandle();
+  EXPECT_EQ(window.GetHandle(), nullptr);
+  EXPECT_TRUE(window.IsFlagSet(TWindow::FlagDetached));
+  EXPECT_EQ(window.GetState() & TWindow::StateBound, 0u);
+  EXPECT_TRUE(IsWindow(handle));
+  DestroyWindow(handle);
+}
+
+// A modal window that ends itself with 7 from a handler of its own loop.
+TEST_F(TWindowLifeTest, ExecuteRunsTheWindowModallyUntilItIsDestroyed) {
+  UvelleTest::TRunner runner;
+  ASSERT_TRUE(runner.Create());
+  TWindow modal(static_cast<TWindow*>(nullptr), "modal");
+  modal.GetAttr().Style = WS_POPUP;
+  bool runnerEnabled = true;
+  runner.Post([&] {
+    runnerEnabled = IsWindowEnabled(runner.GetHandle()) != 0;
+    EXPECT_NE(modal.GetState() & TWindow::StateRunningModal, 0u);
+    modal.Destroy(7);
+  });
+  EXPECT_EQ(modal.Execute(), 7);
+  EXPECT_FALSE(runnerEnabled);
+  EXPECT_TRUE(IsWindowEnabled(runner.GetHandle()));
+  EXPECT_EQ(modal.GetState() & TWindow::StateRunningModal, 0u);
+  EXPECT_EQ(modal.GetHandle(), nullptr);
+}
+
+TEST_F(TWindowLifeTest, CloseAsksCanCloseAndCondemnsTheWindowItDestroyed) {
+  struct TRefusing : public TWindow {
+    TRefusing(TWindow* parent) : TWindow(parent, "refusing") {}
+    bool CanClose() override { return Allow; }
+    bool Allow = false;
+  };
+  auto* const window = new TWindow(static_cast<TWindow*>(nullptr), "closing");
+  window->GetAttr().Style = WS_POPUP;
+  auto* const child = new TRefusing(window);
+  ASSERT_TRUE(window->Create());
+  HWND const handle = window->GetHandle();
+  EXPECT_FALSE(SendMessageA(handle, WM_QUERYENDSESSION, 0, 0));
+  SendMessageA(handle, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(handle));
+  child->Allow = true;
+  SendMessageA(handle, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_NE(window->GetState() & TWindow::StateCondemned, 0u);
+  UvelleTest::App().DeleteCondemned();
+}
+
+} // namespace
