@@ -38,8 +38,8 @@ class UVELLE_API TMsgThread : public TThread {
 public:
   // A thread that runs already (the calling one), named "Uvelle Alt1".
   TMsgThread(void* handle, unsigned long threadId, bool mainThread);
-  // Ends the button faces' glyph mask with the last message thread, then the
-  // calling thread's graphics state and its framework record.
+  // The calling thread's graphics state and then its framework record go
+  // with it.
   ~TMsgThread() override;
 
   virtual int MessageLoop();

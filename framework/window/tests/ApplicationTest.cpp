@@ -160,7 +160,8 @@ public:
   static void Late(std::intptr_t app, std::intptr_t) {
     auto* const self = reinterpret_cast<TLifeApp*>(app);
     self->Log.push_back("late task");
-    PostMessageA(self->Frame->GetHandle(), WM_CLOSE, 0, 0);
+    // The exit command closes the main window, whose end ends the loop.
+    ::PostThreadMessageA(GetCurrentThreadId(), WM_COMMAND, kCmExit, 0);
   }
   int Buffer = 42;
   int Idles = 0;
@@ -210,7 +211,7 @@ TEST_F(TApplicationTest, AnApplicationRunsItsLoopToTheEndAndTakesTheRecordWithIt
   }).join();
   EXPECT_TRUE(recordGone);
   // The condemned windows went first to last inside the modal loop, which
-  // kept the frame disabled; the late task closed the frame afterwards.
+  // kept the frame disabled; the late task ended the program afterwards.
   EXPECT_EQ(log, (std::vector<std::string>{"owner disabled", "deleted A", "deleted B", "modal 5",
                                            "late task"}));
 }

@@ -1,0 +1,172 @@
+#include "foundation/system/TSystem.h"
+#include "framework/controls/ScrollBar.h"
+#include "framework/frames/TPopupText.h"
+#include "framework/menus/TMenuDescr.h"
+#include "framework/window/CallbackGuard.h"
+#include "framework/window/TFrameWindow.h"
+#include "framework/window/TUIThreadData.h"
+#include "framework/window/tests/UvelleTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TOwnAppForMenus : public TApplication {
+public:
+  TOwnAppForMenus() : TApplication("menus", gMenusModule, false) {}
+  static TModule* gMenusModule;
+};
+TModule* TOwnAppForMenus::gMenusModule = nullptr;
+
+// A visible top-level owner at a known place of the screen.
+class TOwner : public TWindow {
+public:
+  TOwner() : TWindow(static_cast<TWindow*>(nullptr), "owner") {
+    GetAttr().Style = WS_POPUP | WS_VISIBLE;
+    GetAttr().X = 100;
+    GetAttr().Y = 100;
+    GetAttr().W = 200;
+    GetAttr().H = 150;
+  }
+};
+
+RECT ScreenRect(TWindow* window) {
+  RECT rect{};
+  GetWindowRect(window->GetHandle(), &rect);
+  return rect;
+}
+
+// Runs the thread's messages for a while, as the loop would.
+void PumpFor(DWORD ms) {
+  DWORD const end = GetTickCount() + ms;
+  while (GetTickCount() < end) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      UvelleDispatchMessage(msg);
+    }
+    Sleep(10);
+  }
+}
+
+class TPopupTextTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(Owner.Create()); }
+  void TearDown() override {
+    TPopupText::Hide(nullptr);
+    EXPECT_EQ(GetUIThreadData()->CurrentPopupText, nullptr);
+    EXPECT_FALSE(HasPendingException());
+  }
+  TOwner Owner;
+};
+
+TEST_F(TPopupTextTest, APopupGoesNextToItsPointAndStaysOnTheScreen) {
+  struct TCase {
+    TPoint Point;
+    ERelativePosition Where;
+    int Left; // -1: centred on the point
+    int Top;
+  };
+  int const screenBottom = TSystem::GetVirtualScreenRect().bottom;
+  for (TCase const& c : {TCase{TPoint(300, 300), RelativeAbove, -1, -2},
+                         TCase{TPoint(300, 300), RelativeRight, 310, -3},
+                         TCase{TPoint(5, 300), RelativeAbove, 2, -2},
+                         TCase{TPoint(300, screenBottom - 5), RelativeBelow, -1, -4}}) {
+    TPopupText* const popup =
+        TPopupText::Show("a hint", &Owner, c.Point, c.Where, 10, nullptr, -1, 0);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(IsWindowVisible(popup->GetHandle()));
+    RECT const r = ScreenRect(popup);
+    int const w = r.right - r.left;
+    int const h = r.bottom - r.top;
+    EXPECT_EQ(r.left, c.Left == -1 ? c.Point.x - w / 2 : c.Left) << c.Where;
+    int const top = c.Top == -2   ? c.Point.y - 10 - h
+                    : c.Top == -3 ? c.Point.y - h / 2
+                                  : c.Point.y + 10 - 42; // below would pass the bottom
+    EXPECT_EQ(r.top, top) << c.Where;
+    TPopupText::Hide(&Owner);
+    EXPECT_EQ(GetUIThreadData()->CurrentPopupText, nullptr);
+  }
+}
+
+TEST_F(TPopupTextTest, ShowingTheSameAgainKeepsThePopupAndAnotherOwnerReplacesIt) {
+  TPopupText* const first =
+      TPopupText::Show("same", &Owner, TPoint(300, 300), RelativeAbove, 10, nullptr, -1, 0);
+  HWND const handle = first->GetHandle();
+  EXPECT_EQ(TPopupText::Show("same", &Owner, TPoint(300, 300), RelativeAbove, 10, nullptr, -1, 0),
+            first);
+  EXPECT_EQ(first->GetHandle(), handle);
+  TPopupText::Show("changed", &Owner, TPoint(300, 300), RelativeAbove, 10, nullptr, -1, 0);
+  EXPECT_STREQ(first->GetText().c_str(), "changed");
+  TOwner other;
+  ASSERT_TRUE(other.Create());
+  TPopupText* const second =
+      TPopupText::Show("other", &other, TPoint(300, 300), RelativeAbove, 10, nullptr, -1, 0);
+  EXPECT_NE(second, nullptr);
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(GetUIThreadData()->CurrentPopupText, second);
+  // Hiding for a window that does not own it leaves it.
+  TPopupText::Hide(&Owner);
+  EXPECT_EQ(GetUIThreadData()->CurrentPopupText, second);
+  EXPECT_EQ(TPopupText::Show(nullptr, &other, TPoint(0, 0), RelativeAbove, 10, nullptr, -1, 0),
+            nullptr);
+  EXPECT_EQ(GetUIThreadData()->CurrentPopupText, nullptr);
+}
+
+TEST_F(TPopupTextTest, ADelayOfZeroWaitsAbout600Milliseconds) {
+  TPopupText* const popup =
+      TPopupText::Show("later", &Owner, TPoint(300, 300), RelativeAbove, 10, nullptr, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(popup->GetHandle()));
+  PumpFor(350);
+  EXPECT_FALSE(IsWindowVisible(popup->GetHandle()));
+  PumpFor(600);
+  EXPECT_TRUE(IsWindowVisible(popup->GetHandle()));
+}
+
+TEST_F(TPopupTextTest, ABoundPopupGoesAtIdleOnceThePointerHasLeftItsRectangle) {
+  SetCursorPos(150, 150); // client (50, 50) of the owner
+  TPopupText* const popup = TPopupText::Show("bound", &Owner, TRect(0, 0, 100, 100), -1, 0);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(TPopupText::IsCurrentPopupTextAttachedToBoundRegion());
+  EXPECT_TRUE(IsWindowVisible(popup->GetHandle()));
+  popup->PossiblyKill();
+  EXPECT_EQ(GetUIThreadData()->CurrentPopupText, popup);
+  SetCursorPos(250, 150); // client (150, 50): outside
+  popup->PossiblyKill();
+  EXPECT_EQ(GetUIThreadData()->CurrentPopupText, nullptr);
+  EXPECT_FALSE(TPopupText::IsCurrentPopupTextAttachedToBoundRegion());
+}
+
+TEST_F(TPopupTextTest, TheFirstColourFlagChoosesTheBackground) {
+  TPopupText* const popup =
+      TPopupText::Show("red", &Owner, TPoint(300, 300), RelativeAbove, 10, nullptr, -1, 6);
+  UpdateWindow(popup->GetHandle());
+  HDC const dc = GetDC(popup->GetHandle());
+  EXPECT_EQ(GetPixel(dc, 2, 2), static_cast<COLORREF>(0x0000FF));
+  ReleaseDC(popup->GetHandle(), dc);
+}
+
+TEST(SwitchesTest, TooltipsAndAutoScrollSuspensionAreLibraryWideSwitches) {
+  EXPECT_FALSE(CanShowToolTips());
+  EnableToolTips(true);
+  EXPECT_TRUE(CanShowToolTips());
+  EnableToolTips(false);
+  EXPECT_FALSE(IsAutoScrollSuspended());
+  SetAutoScrollSuspended(true);
+  EXPECT_TRUE(IsAutoScrollSuspended());
+  SetAutoScrollSuspended(false);
+}
+
+TEST(MenuDescrTest, TheApplicationCachesOneDescriptorPerMenuAndEndsThem) {
+  HMENU loaded = nullptr;
+  UvelleTest::OnAppThread<TOwnAppForMenus>([&](TOwnAppForMenus& app) {
+    TMenuDescr* const descr = TMenuDescr::GetInstance(app, 300, GetDefModule());
+    EXPECT_EQ(TMenuDescr::GetInstance(app, 300, GetDefModule()), descr);
+    EXPECT_NE(TMenuDescr::GetInstance(app, 301, GetDefModule()), descr);
+    EXPECT_EQ(descr->GetModule(), GetDefModule());
+    loaded = descr->GetHandle();
+    EXPECT_EQ(GetMenuItemCount(loaded), 1);
+  });
+  EXPECT_FALSE(IsMenu(loaded));
+}
+
+} // namespace
