@@ -9,6 +9,12 @@ void KeepCallbackException() noexcept {
   }
 }
 
+// The guard hands it on from inside its handler: the exception in flight is
+// still the original one, whatever its kind.
+void TKeepInThreadRecord::operator()(TException const&) const noexcept {
+  KeepCallbackException();
+}
+
 void ThrowPendingException() {
   TUIThreadData* const data = GetUIThreadData();
   if (data != nullptr && data->PendingException) {
