@@ -213,16 +213,24 @@ TEST_F(TWindowTest, DestroyedWindowsCacheSlotsNeverMatchAgain) {
   EXPECT_EQ(SendMessageA(nextHandle, kHandled, 0, 0), 9);
 }
 
-TEST_F(TWindowTest, VKeyToItemAtTheDefaultProcedureAnswersMinusOne) {
-  TTestWindow window;
+TEST_F(TWindowTest, EachMessageGetsTheAnswerOfItsRoad) {
+  TTestWindow window(42);
   HWND const handle = CreateBound(window);
-  EXPECT_EQ(SendMessageA(handle, WM_VKEYTOITEM, VK_DOWN, 0), -1);
-}
-
-TEST_F(TWindowTest, NotifyWithoutHeaderReachesEvNotifyWithAZeroedHeader) {
-  TTestWindow window;
-  HWND const handle = CreateBound(window);
-  EXPECT_EQ(SendMessageA(handle, WM_NOTIFY, 12, 0), 77);
+  struct TCase {
+    UINT Msg;
+    WPARAM W;
+    LRESULT Answer;
+    char const* Road;
+  };
+  TCase const cases[] = {
+      {kHandled, 0, 42, "the table's handler"},
+      {kUnhandled, 0, 0, "the system's default procedure"},
+      {WM_VKEYTOITEM, VK_DOWN, -1, "a list box's default action"},
+      {WM_NOTIFY, 12, 77, "EvNotify, with a zeroed header for lParam 0"},
+  };
+  for (TCase const& c : cases) {
+    EXPECT_EQ(SendMessageA(handle, c.Msg, c.W, 0), c.Answer) << c.Road;
+  }
   EXPECT_EQ(window.NotifyId, 12u);
   EXPECT_EQ(window.Header.hwndFrom, nullptr);
   EXPECT_EQ(window.Header.idFrom, 0u);
