@@ -295,31 +295,58 @@ DWORD TDC::SetMapperFlags(DWORD flags) {
   BOTH_CONTEXTS(::SetMapperFlags(dc, flags));
   return result;
 }
+bool TDC::SetMiterLimit(float limit, float* old) {
+  BOOL result;
+  BOTH_CONTEXTS(::SetMiterLimit(dc, limit, old));
+  return result != 0;
+}
+bool TDC::SetWorldTransform(XFORM const& transform) {
+  BOOL result;
+  BOTH_CONTEXTS(::SetWorldTransform(dc, &transform));
+  return result != 0;
+}
+bool TDC::ModifyWorldTransform(XFORM const& transform, DWORD mode) {
+  BOOL result;
+  BOTH_CONTEXTS(::ModifyWorldTransform(dc, &transform, mode));
+  return result != 0;
+}
 #undef BOTH_CONTEXTS
 
 bool TDC::SetTextJustification(int breakExtra, int breakCount) {
   return ::SetTextJustification(GetAttributeHDC(), breakExtra, breakCount) != 0;
 }
 
+bool TDC::GetViewportOrg(TPoint& origin) const {
+  return ::GetViewportOrgEx(GetAttributeHDC(), &origin) != 0;
+}
 TPoint TDC::GetViewportOrg() const {
-  POINT p{};
-  ::GetViewportOrgEx(GetAttributeHDC(), &p);
-  return TPoint(p.x, p.y);
+  TPoint p(0, 0);
+  GetViewportOrg(p);
+  return p;
+}
+bool TDC::GetViewportExt(TSize& extent) const {
+  return ::GetViewportExtEx(GetAttributeHDC(), &extent) != 0;
 }
 TSize TDC::GetViewportExt() const {
-  SIZE s{};
-  ::GetViewportExtEx(GetAttributeHDC(), &s);
-  return TSize(s.cx, s.cy);
+  TSize s(0, 0);
+  GetViewportExt(s);
+  return s;
+}
+bool TDC::GetWindowOrg(TPoint& origin) const {
+  return ::GetWindowOrgEx(GetAttributeHDC(), &origin) != 0;
 }
 TPoint TDC::GetWindowOrg() const {
-  POINT p{};
-  ::GetWindowOrgEx(GetAttributeHDC(), &p);
-  return TPoint(p.x, p.y);
+  TPoint p(0, 0);
+  GetWindowOrg(p);
+  return p;
+}
+bool TDC::GetWindowExt(TSize& extent) const {
+  return ::GetWindowExtEx(GetAttributeHDC(), &extent) != 0;
 }
 TSize TDC::GetWindowExt() const {
-  SIZE s{};
-  ::GetWindowExtEx(GetAttributeHDC(), &s);
-  return TSize(s.cx, s.cy);
+  TSize s(0, 0);
+  GetWindowExt(s);
+  return s;
 }
 bool TDC::DPtoLP(TPoint* points, int count) const {
   return ::DPtoLP(GetAttributeHDC(), points, count) != 0;
@@ -350,6 +377,35 @@ bool TDC::GetTextMetricsA(TEXTMETRICA& metrics) const {
 bool TDC::GetCharWidthA(unsigned first, unsigned last, int* widths) const {
   return ::GetCharWidthA(GetAttributeHDC(), first, last, widths) != 0;
 }
+bool TDC::GetDCOrg(TPoint& origin) const {
+  return ::GetDCOrgEx(GetAttributeHDC(), &origin) != 0;
+}
+DWORD TDC::GetGlyphOutlineA(unsigned character, unsigned format, GLYPHMETRICS& metrics,
+                            DWORD bufferSize, void* buffer, MAT2 const& transform) const {
+  return ::GetGlyphOutlineA(GetAttributeHDC(), character, format, &metrics, bufferSize, buffer,
+                            &transform);
+}
+DWORD TDC::GetKerningPairsA(DWORD count, KERNINGPAIR* pairs) const {
+  return ::GetKerningPairsA(GetAttributeHDC(), count, pairs);
+}
+unsigned TDC::GetOutlineTextMetricsA(unsigned size, OUTLINETEXTMETRICA* metrics) const {
+  return ::GetOutlineTextMetricsA(GetAttributeHDC(), size, metrics);
+}
+bool TDC::GetCharABCWidthsA(unsigned first, unsigned last, ABC* widths) const {
+  return ::GetCharABCWidthsA(GetAttributeHDC(), first, last, widths) != 0;
+}
+bool TDC::GetAspectRatioFilter(TSize& size) const {
+  return ::GetAspectRatioFilterEx(GetAttributeHDC(), &size) != 0;
+}
+int TDC::EnumFontsA(char const* face, FONTENUMPROCA callback, LPARAM data) const {
+  return ::EnumFontsA(GetAttributeHDC(), face, callback, data);
+}
+int TDC::EnumFontFamiliesA(char const* family, FONTENUMPROCA callback, LPARAM data) const {
+  return ::EnumFontFamiliesA(GetAttributeHDC(), family, callback, data);
+}
+DWORD TDC::GetFontData(DWORD table, DWORD offset, void* buffer, DWORD size) const {
+  return ::GetFontData(GetAttributeHDC(), table, offset, buffer, size);
+}
 
 TPoint TDC::GetBrushOrg() const {
   POINT p{};
@@ -358,6 +414,13 @@ TPoint TDC::GetBrushOrg() const {
 }
 bool TDC::SetBrushOrg(TPoint const& origin, TPoint* old) {
   return ::SetBrushOrgEx(GetHDC(), origin.x, origin.y, old) != 0;
+}
+int TDC::EnumObjects(int objectType, GOBJENUMPROC callback, LPARAM data) {
+  return ::EnumObjects(GetHDC(), objectType, callback, data);
+}
+unsigned TDC::GetSystemPaletteEntries(int start, int count, PALETTEENTRY* entries) const {
+  return ::GetSystemPaletteEntries(GetHDC(), static_cast<UINT>(start), static_cast<UINT>(count),
+                                   entries);
 }
 TPoint TDC::GetCurrentPosition() const {
   POINT p{};
@@ -384,6 +447,12 @@ int TDC::SelectClipRgn(TRegion const& region) {
 }
 int TDC::GetClipRgn(TRegion& region) const {
   return ::GetClipRgn(GetHDC(), region);
+}
+unsigned TDC::GetBoundsRect(TRect& bounds, unsigned flags) const {
+  return ::GetBoundsRect(GetHDC(), &bounds, flags);
+}
+unsigned TDC::SetBoundsRect(TRect const& bounds, unsigned flags) {
+  return ::SetBoundsRect(GetHDC(), &bounds, flags);
 }
 
 bool TDC::FrameRect(int l, int t, int r, int b, TBrush const& brush) {
@@ -484,6 +553,21 @@ bool TDC::StretchBlt(TRect const& d, TDC const& src, TRect const& s, DWORD rop) 
   return ::StretchBlt(GetHDC(), d.left, d.top, d.Width(), d.Height(), src, s.left, s.top, s.Width(),
                       s.Height(), rop) != 0;
 }
+bool TDC::MaskBlt(TRect const& d, TDC const& src, TPoint const& s, TBitmap const& mask,
+                  TPoint const& m, DWORD rop) {
+  return ::MaskBlt(GetHDC(), d.left, d.top, d.Width(), d.Height(), src, s.x, s.y, mask, m.x, m.y,
+                   rop) != 0;
+}
+bool TDC::PlgBlt(TPoint const* dest, TDC const& src, TRect const& s, TBitmap const* mask,
+                 TPoint const& m) {
+  return ::PlgBlt(GetHDC(), dest, src, s.left, s.top, s.Width(), s.Height(),
+                  mask ? static_cast<HBITMAP>(*mask) : nullptr, m.x, m.y) != 0;
+}
+bool TDC::ScrollDC(int dx, int dy, TRect const& scroll, TRect const& clip, TRegion* update,
+                   TRect* updateRect) {
+  return ::ScrollDC(GetHDC(), dx, dy, &scroll, &clip, update ? static_cast<HRGN>(*update) : nullptr,
+                    updateRect) != 0;
+}
 int TDC::GetDIBits(TBitmap const& bitmap, TDib& dib) const {
   return ::GetDIBits(GetHDC(), bitmap, 0, static_cast<UINT>(dib.Height()), dib.GetBits(),
                      dib.GetInfo(), dib.Usage());
@@ -504,6 +588,14 @@ int TDC::StretchDIBits(TRect const& d, TRect const& s, TDib const& dib, DWORD ro
 int TDC::StretchDIBits(int x, int y, TDib const& dib, DWORD rop) {
   return StretchDIBits(TRect(x, y, x + dib.Width(), y + dib.Height()),
                        TRect(0, 0, dib.Width(), dib.Height()), dib, rop);
+}
+
+HBITMAP TDC::CreateDIBSection(BITMAPINFO const& info, unsigned usage, void** bits, HANDLE section,
+                              DWORD offset) const {
+  return ::CreateDIBSection(GetHDC(), &info, usage, bits, section, offset);
+}
+HBITMAP TDC::CreateDIBSection(TDib const& dib, void** bits, HANDLE section, DWORD offset) const {
+  return CreateDIBSection(*dib.GetInfo(), dib.Usage(), bits, section, offset);
 }
 
 bool TDC::DrawIcon(int x, int y, TIcon const& icon) {

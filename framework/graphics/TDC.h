@@ -88,6 +88,10 @@ public:
   unsigned SetTextAlign(unsigned flags);
   int SetTextCharacterExtra(int extra);
   DWORD SetMapperFlags(DWORD flags);
+  bool SetMiterLimit(float limit, float* old = nullptr);
+  // World transforms act only on contexts in the advanced graphics mode.
+  bool SetWorldTransform(XFORM const& transform);
+  bool ModifyWorldTransform(XFORM const& transform, DWORD mode);
   bool SetTextJustification(int breakExtra, int breakCount);
 
   // Queries of the attribute context.
@@ -98,9 +102,13 @@ public:
   int GetStretchBltMode() const { return ::GetStretchBltMode(GetAttributeHDC()); }
   TColor GetTextColor() const { return TColor(::GetTextColor(GetAttributeHDC())); }
   int GetMapMode() const { return ::GetMapMode(GetAttributeHDC()); }
+  bool GetViewportOrg(TPoint& origin) const;
   TPoint GetViewportOrg() const;
+  bool GetViewportExt(TSize& extent) const;
   TSize GetViewportExt() const;
+  bool GetWindowOrg(TPoint& origin) const;
   TPoint GetWindowOrg() const;
+  bool GetWindowExt(TSize& extent) const;
   TSize GetWindowExt() const;
   bool DPtoLP(TPoint* points, int count = 1) const;
   bool LPtoDP(TPoint* points, int count = 1) const;
@@ -118,12 +126,32 @@ public:
   }
   bool GetTextMetricsA(TEXTMETRICA& metrics) const;
   bool GetCharWidthA(unsigned first, unsigned last, int* widths) const;
+  // The screen position of the context's origin.
+  bool GetDCOrg(TPoint& origin) const;
+  DWORD GetGlyphOutlineA(unsigned character, unsigned format, GLYPHMETRICS& metrics,
+                         DWORD bufferSize, void* buffer, MAT2 const& transform) const;
+  // With no buffer, the number of kerning pairs of the selected font.
+  DWORD GetKerningPairsA(DWORD count, KERNINGPAIR* pairs) const;
+  // With no buffer, the size the metrics need.
+  unsigned GetOutlineTextMetricsA(unsigned size, OUTLINETEXTMETRICA* metrics) const;
+  bool GetCharABCWidthsA(unsigned first, unsigned last, ABC* widths) const;
+  bool GetAspectRatioFilter(TSize& size) const;
+  int EnumFontsA(char const* face, FONTENUMPROCA callback, LPARAM data) const;
+  int EnumFontFamiliesA(char const* family, FONTENUMPROCA callback, LPARAM data) const;
+  // With no buffer, the size of the table (table 0: the whole font file).
+  DWORD GetFontData(DWORD table, DWORD offset, void* buffer, DWORD size) const;
 
   // On the output context.
   bool IsDC() const { return Handle != nullptr && ::GetObjectType(Handle) != 0; }
   TPoint GetBrushOrg() const;
   bool SetBrushOrg(TPoint const& origin, TPoint* old = nullptr);
+  // Answers the callback's last answer.
+  int EnumObjects(int objectType, GOBJENUMPROC callback, LPARAM data);
   unsigned RealizePalette() { return ::RealizePalette(GetHDC()); }
+  bool UpdateColors() { return ::UpdateColors(GetHDC()) != 0; }
+  unsigned GetSystemPaletteEntries(int start, int count, PALETTEENTRY* entries) const;
+  unsigned GetSystemPaletteUse() const { return ::GetSystemPaletteUse(GetHDC()); }
+  unsigned SetSystemPaletteUse(unsigned usage) { return ::SetSystemPaletteUse(GetHDC(), usage); }
   TPoint GetCurrentPosition() const;
   bool MoveTo(int x, int y) { return ::MoveToEx(GetHDC(), x, y, nullptr) != 0; }
   bool MoveTo(TPoint const& p) { return MoveTo(p.x, p.y); }
@@ -141,6 +169,8 @@ public:
   bool PtVisible(TPoint const& p) const { return ::PtVisible(GetHDC(), p.x, p.y) != 0; }
   bool RectVisible(TRect const& r) const { return ::RectVisible(GetHDC(), &r) != 0; }
   int GetClipRgn(TRegion& region) const;
+  unsigned GetBoundsRect(TRect& bounds, unsigned flags) const;
+  unsigned SetBoundsRect(TRect const& bounds, unsigned flags);
 
   bool FrameRect(int l, int t, int r, int b, TBrush const& brush);
   bool FrameRect(TRect const& rect, TBrush const& brush);
@@ -175,14 +205,41 @@ public:
   bool PolyBezier(TPoint const* points, int count) {
     return ::PolyBezier(GetHDC(), points, static_cast<DWORD>(count)) != 0;
   }
+  // The To forms start at the current position and leave it at their end.
+  bool PolyBezierTo(TPoint const* points, int count) {
+    return ::PolyBezierTo(GetHDC(), points, static_cast<DWORD>(count)) != 0;
+  }
+  bool PolylineTo(TPoint const* points, int count) {
+    return ::PolylineTo(GetHDC(), points, static_cast<DWORD>(count)) != 0;
+  }
+  bool PolyDraw(TPoint const* points, BYTE const* types, int count) {
+    return ::PolyDraw(GetHDC(), points, types, count) != 0;
+  }
+  // A line from the current position to the arc's start, then the arc;
+  // angles in degrees, counter-clockwise.
+  bool AngleArc(int x, int y, DWORD radius, float startAngle, float sweepAngle) {
+    return ::AngleArc(GetHDC(), x, y, radius, startAngle, sweepAngle) != 0;
+  }
+  bool AngleArc(TPoint const& center, DWORD radius, float startAngle, float sweepAngle) {
+    return AngleArc(center.x, center.y, radius, startAngle, sweepAngle);
+  }
+  bool Arc(int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+    return ::Arc(GetHDC(), l, t, r, b, x1, y1, x2, y2) != 0;
+  }
   bool Arc(TRect const& r, TPoint const& start, TPoint const& end) {
-    return ::Arc(GetHDC(), r.left, r.top, r.right, r.bottom, start.x, start.y, end.x, end.y) != 0;
+    return Arc(r.left, r.top, r.right, r.bottom, start.x, start.y, end.x, end.y);
+  }
+  bool Chord(int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+    return ::Chord(GetHDC(), l, t, r, b, x1, y1, x2, y2) != 0;
   }
   bool Chord(TRect const& r, TPoint const& start, TPoint const& end) {
-    return ::Chord(GetHDC(), r.left, r.top, r.right, r.bottom, start.x, start.y, end.x, end.y) != 0;
+    return Chord(r.left, r.top, r.right, r.bottom, start.x, start.y, end.x, end.y);
+  }
+  bool Pie(int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+    return ::Pie(GetHDC(), l, t, r, b, x1, y1, x2, y2) != 0;
   }
   bool Pie(TRect const& r, TPoint const& start, TPoint const& end) {
-    return ::Pie(GetHDC(), r.left, r.top, r.right, r.bottom, start.x, start.y, end.x, end.y) != 0;
+    return Pie(r.left, r.top, r.right, r.bottom, start.x, start.y, end.x, end.y);
   }
   bool Ellipse(int l, int t, int r, int b) { return ::Ellipse(GetHDC(), l, t, r, b) != 0; }
   bool Ellipse(TRect const& r) { return Ellipse(r.left, r.top, r.right, r.bottom); }
@@ -194,8 +251,14 @@ public:
   bool Rectangle(TPoint const& p, TSize const& s) {
     return Rectangle(p.x, p.y, p.x + s.cx, p.y + s.cy);
   }
+  bool RoundRect(int l, int t, int r, int b, int cornerW, int cornerH) {
+    return ::RoundRect(GetHDC(), l, t, r, b, cornerW, cornerH) != 0;
+  }
   bool RoundRect(TRect const& r, TPoint const& corner) {
-    return ::RoundRect(GetHDC(), r.left, r.top, r.right, r.bottom, corner.x, corner.y) != 0;
+    return RoundRect(r.left, r.top, r.right, r.bottom, corner.x, corner.y);
+  }
+  bool RoundRect(TPoint const& p, TSize const& s, TPoint const& corner) {
+    return RoundRect(p.x, p.y, p.x + s.cx, p.y + s.cy, corner.x, corner.y);
   }
   // The outline with the current pen, right column and bottom row included.
   bool DrawFrame(TRect const& rect);
@@ -218,30 +281,78 @@ public:
   bool PatBlt(int x, int y, int w, int h, DWORD rop = PATCOPY);
   bool PatBlt(TRect const& dest, DWORD rop = PATCOPY);
   bool StretchBlt(TRect const& dest, TDC const& src, TRect const& srcRect, DWORD rop = SRCCOPY);
+  // Where the mask has 1 bits the foreground operation of rop applies, where
+  // it has 0 bits the background one (MAKEROP4).
+  bool MaskBlt(TRect const& dest, TDC const& src, TPoint const& srcPoint, TBitmap const& mask,
+               TPoint const& maskPoint, DWORD rop);
+  // Maps the source rectangle onto the parallelogram of the three points:
+  // its upper-left, upper-right and lower-left corners.
+  bool PlgBlt(TPoint const* dest, TDC const& src, TRect const& srcRect,
+              TBitmap const* mask = nullptr, TPoint const& maskPoint = TPoint(0, 0));
+  // Moves the pixels of scroll (limited to clip) by dx, dy and answers what
+  // they uncovered, in the region or the rectangle when given.
+  bool ScrollDC(int dx, int dy, TRect const& scroll, TRect const& clip, TRegion* update = nullptr,
+                TRect* updateRect = nullptr);
+  bool ScrollDC(TPoint const& delta, TRect const& scroll, TRect const& clip,
+                TRegion* update = nullptr, TRect* updateRect = nullptr) {
+    return ScrollDC(delta.x, delta.y, scroll, clip, update, updateRect);
+  }
   int GetDIBits(TBitmap const& bitmap, TDib& dib) const;
   int SetDIBits(TBitmap& bitmap, TDib const& dib);
   int SetDIBitsToDevice(TRect const& dest, TPoint const& src, TDib const& dib);
   int StretchDIBits(TRect const& dest, TRect const& src, TDib const& dib, DWORD rop = SRCCOPY);
   int StretchDIBits(int x, int y, TDib const& dib, DWORD rop = SRCCOPY);
+  // A section of the DIB's header and colour usage (its pixels are not
+  // copied); bits receives where the section keeps its pixels.
+  HBITMAP CreateDIBSection(BITMAPINFO const& info, unsigned usage, void** bits,
+                           HANDLE section = nullptr, DWORD offset = 0) const;
+  HBITMAP CreateDIBSection(TDib const& dib, void** bits, HANDLE section = nullptr,
+                           DWORD offset = 0) const;
 
   bool DrawIcon(int x, int y, TIcon const& icon);
   bool DrawIcon(TPoint const& p, TIcon const& icon) { return DrawIcon(p.x, p.y, icon); }
   bool DrawIconEx(int x, int y, TIcon const& icon);
   bool DrawIcon(int x, int y, TIcon const& icon, int w, int h, int step = 0, HBRUSH brush = nullptr,
                 unsigned flags = DI_NORMAL);
+  bool DrawIcon(TPoint const& p, TIcon const& icon, TSize const& size, int step = 0,
+                HBRUSH brush = nullptr, unsigned flags = DI_NORMAL) {
+    return DrawIcon(p.x, p.y, icon, size.cx, size.cy, step, brush, flags);
+  }
   bool DrawCursor(int x, int y, TCursor const& cursor);
+  bool DrawCursor(TPoint const& p, TCursor const& cursor) { return DrawCursor(p.x, p.y, cursor); }
   bool DrawCursor(int x, int y, TCursor const& cursor, int w, int h, int step = 0,
                   HBRUSH brush = nullptr, unsigned flags = DI_NORMAL);
+  bool DrawCursor(TPoint const& p, TCursor const& cursor, TSize const& size, int step = 0,
+                  HBRUSH brush = nullptr, unsigned flags = DI_NORMAL) {
+    return DrawCursor(p.x, p.y, cursor, size.cx, size.cy, step, brush, flags);
+  }
 
   bool TextOutA(TPoint const& p, char const* text, int count = -1) {
     return TextOutA(p.x, p.y, text, count);
   }
+  bool ExtTextOutA(TPoint const& p, std::uint16_t options, TRect const* rect, char const* text,
+                   int count = -1, int const* dx = nullptr) {
+    return ExtTextOutA(p.x, p.y, options, rect, text, count, dx);
+  }
+  bool TabbedTextOutA(TPoint const& p, char const* text, int count, int numPositions,
+                      int const* positions, int tabOrigin) {
+    TSize size;
+    return TabbedTextOutA(p, text, count, numPositions, positions, tabOrigin, size);
+  }
   bool PolyTextOutA(TPolyText const* texts, int n);
 
   bool BeginPath() { return ::BeginPath(GetHDC()) != 0; }
+  bool CloseFigure() { return ::CloseFigure(GetHDC()) != 0; }
   bool EndPath() { return ::EndPath(GetHDC()) != 0; }
+  bool FlattenPath() { return ::FlattenPath(GetHDC()) != 0; }
+  // The path becomes the area the current pen would paint.
+  bool WidenPath() { return ::WidenPath(GetHDC()) != 0; }
   bool FillPath() { return ::FillPath(GetHDC()) != 0; }
   bool StrokePath() { return ::StrokePath(GetHDC()) != 0; }
+  bool StrokeAndFillPath() { return ::StrokeAndFillPath(GetHDC()) != 0; }
+  bool SelectClipPath(int mode) { return ::SelectClipPath(GetHDC(), mode) != 0; }
+  // A new region owned by the caller; the path is used up.
+  HRGN PathToRegion() { return ::PathToRegion(GetHDC()); }
 
 protected:
   TDC();

@@ -2,9 +2,11 @@
 // hatch patterns, pens of several widths and styles, the seven interface
 // fonts naming themselves, the bitmap file fixtures, program and system
 // cursors and icons. Everything is drawn into a pooled off-screen bitmap
-// through a memory DC and copied to the window in its paint.
-// Usage: GraphicsShowcase.exe <folder of the bitmap fixtures>
+// through a memory DC and copied to the window in its paint. It finds its
+// fixtures as the tests do, through CARVOSSA_TEST_DATA, which defaults to the
+// source tree it was built from.
 #include "foundation/system/TModule.h"
+#include "foundation/tests/TestData.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
@@ -13,16 +15,17 @@
 #include "framework/graphics/TIcon.h"
 #include "framework/graphics/TOutputBitmap.h"
 #include "framework/graphics/TPen.h"
+#include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace {
 
-std::string gDataFolder;
 HINSTANCE gResources = nullptr;
 
 void Label(TDC& dc, int x, int y, char const* text) {
@@ -109,7 +112,7 @@ void PaintBitmaps(TDC& dc, int y) {
   int x = 10;
   for (char const* file : files) {
     try {
-      TDib dib(TFileName((gDataFolder + "\\" + file).c_str()));
+      TDib dib(TFileName(GraphicsTest::DataPath(file).c_str()));
       int const scale = 64 / dib.Height();
       dc.StretchDIBits(TRect(x, y, x + dib.Width() * scale, y + 64),
                        TRect(0, 0, dib.Width(), dib.Height()), dib);
@@ -181,20 +184,13 @@ LRESULT CALLBACK ShowcaseProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
-  gDataFolder = commandLine;
-  while (!gDataFolder.empty() && (gDataFolder.back() == ' ' || gDataFolder.back() == '"')) {
-    gDataFolder.pop_back();
-  }
-  if (!gDataFolder.empty() && gDataFolder.front() == '"') {
-    gDataFolder.erase(0, 1);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  if (std::getenv("CARVOSSA_TEST_DATA") == nullptr) {
+    _putenv("CARVOSSA_TEST_DATA=" CARVOSSA_SOURCE_DIR);
   }
   VeryFirstInit(nullptr);
-  char path[MAX_PATH];
-  DWORD const n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, n);
-  folder = folder.substr(0, folder.find_last_of('\\') + 1);
-  auto* const resources = new TModule((folder + "GraphicsTestRsc.dll").c_str(), true, false);
+  auto* const resources =
+      new TModule((ProgramFolder() + "GraphicsTestRsc.dll").c_str(), true, false);
   gResources = resources->GetHandle();
   SetCommonRsc(resources, true);
 
