@@ -1,6 +1,6 @@
 // What the graphics tests share: their data files, the test resource library
-// (cursors, an icon, a bitmap) and a memory DC on a bitmap of its own whose
-// pixels the tests read back.
+// (cursors, an icon, a bitmap), a memory DC on a bitmap of its own whose
+// pixels the tests read back, and a DC whose attribute context is another.
 #ifndef FRAMEWORK_GRAPHICS_TESTS_GRAPHICSTESTSUPPORT_H
 #define FRAMEWORK_GRAPHICS_TESTS_GRAPHICSTESTSUPPORT_H
 
@@ -30,6 +30,16 @@ private:
   TScreenDC Screen;
   TBitmap Bitmap;
   TMemoryDC Dc;
+};
+
+// A DC that measures on another context, as the print preview does.
+class TSplitDC : public TMemoryDC {
+public:
+  explicit TSplitDC(HDC attribute) : Attribute(attribute) {}
+  HDC GetAttributeHDC() const override { return Attribute; }
+
+private:
+  HDC Attribute;
 };
 
 } // namespace GraphicsTest

@@ -17,6 +17,7 @@
 #include <vector>
 
 using GraphicsTest::TCanvas;
+using GraphicsTest::TSplitDC;
 
 namespace {
 
@@ -35,16 +36,6 @@ void ExpectPixels(TCanvas const& canvas, std::vector<TProbe> const& probes, char
     EXPECT_EQ(canvas.Pixel(p.X, p.Y), p.Expected) << name << " at " << p.X << "," << p.Y;
   }
 }
-
-// A DC that measures on another context, as the print preview does.
-class TSplitDC : public TMemoryDC {
-public:
-  explicit TSplitDC(HDC attribute) : Attribute(attribute) {}
-  HDC GetAttributeHDC() const override { return Attribute; }
-
-private:
-  HDC Attribute;
-};
 
 } // namespace
 

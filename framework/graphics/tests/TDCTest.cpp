@@ -10,21 +10,12 @@
 #include <vector>
 
 using GraphicsTest::TCanvas;
+using GraphicsTest::TSplitDC;
 
 namespace {
 
 COLORREF const kBlack = RGB(0, 0, 0);
 COLORREF const kWhite = RGB(255, 255, 255);
-
-// A DC that measures on another context, as the print preview does.
-class TSplitDC : public TMemoryDC {
-public:
-  explicit TSplitDC(HDC attribute) : Attribute(attribute) {}
-  HDC GetAttributeHDC() const override { return Attribute; }
-
-private:
-  HDC Attribute;
-};
 
 } // namespace
 
