@@ -372,7 +372,9 @@ TEST_F(TApplicationTest, RunWithoutAMainWindowAsksAndThrowsOnNo) {
     {
       TBoxAnswerer answerer(IDNO);
       EXPECT_THROW(app.Run(), TXInvalidMainWindow);
-      EXPECT_EQ(answerer.Count(), 1);
+      // Start asks the same and answers what the user chose.
+      EXPECT_EQ(app.Start(), -1);
+      EXPECT_EQ(answerer.Count(), 2);
     }
     TBoxAnswerer answerer(IDYES);
     EXPECT_EQ(app.Run(), 0);
@@ -509,6 +511,16 @@ TEST_F(TApplicationTest, CondemnedWindowsGoAfterTheCurrentMessageInTheOrderConde
     });
     app.MessageLoop();
     EXPECT_EQ(log, (std::vector<std::string>{"handler done", "deleted A", "deleted B"}));
+    // After a dispatch of its own a caller deletes them and, with nothing
+    // waiting, runs the idle work.
+    app.Condemn(new TLoggedWindow(nullptr, "C", log));
+    int const idles = app.Idles;
+    MSG waiting;
+    while (PeekMessageA(&waiting, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    app.PostDispatchAction();
+    EXPECT_EQ(log.back(), "deleted C");
+    EXPECT_EQ(app.Idles, idles + 1);
     // Uncondemning a window that is not listed only clears its mark.
     app.Uncondemn(spared);
     delete spared;

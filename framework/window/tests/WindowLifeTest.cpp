@@ -316,4 +316,72 @@ TEST_F(TWindowLifeTest, CloseAsksCanCloseAndCondemnsTheWindowItDestroyed) {
   UvelleTest::App().DeleteCondemned();
 }
 
+// Takes command 310 of the accelerators.
+class TAccelWindow : public TWindow {
+public:
+  TAccelWindow() : TWindow(static_cast<TWindow*>(nullptr), "keys") {
+    GetAttr().Style = WS_POPUP;
+    SetCommonRsc(GetDefModule());
+    SetAcceleratorTable(301);
+  }
+  void CmF5() { ++Commands; }
+  int Commands = 0;
+  DECLARE_RESPONSE_TABLE(TAccelWindow);
+};
+DEFINE_RESPONSE_TABLE1(TAccelWindow, TWindow)
+EV_COMMAND(310, CmF5), END_RESPONSE_TABLE;
+
+// The accelerators come from the common module when the window is created;
+// the application offers a key of a child to the windows up the parents.
+TEST_F(TWindowLifeTest, AcceleratorsOfAParentTurnAChildsKeyIntoACommand) {
+  TAccelWindow window;
+  auto* const child = new TWindow(&window, "child");
+  ASSERT_TRUE(window.Create());
+  MSG key{child->GetHandle(), WM_KEYDOWN, VK_F5, 0x003F0001, GetTickCount(), {0, 0}};
+  EXPECT_TRUE(UvelleTest::App().ProcessAppMsg(key));
+  EXPECT_EQ(window.Commands, 1);
+  key.wParam = VK_F6;
+  EXPECT_FALSE(UvelleTest::App().ProcessAppMsg(key));
+  EXPECT_EQ(window.Commands, 1);
+}
+
+// A control of a dialog template is taken from its parent by id.
+TEST_F(TWindowLifeTest, AWindowFromAResourceTakesTheParentsControlWithItsStyle) {
+  TWindow parent(static_cast<TWindow*>(nullptr), "dialog");
+  parent.GetAttr().Style = WS_POPUP;
+  ASSERT_TRUE(parent.Create());
+  HWND const edit =
+      CreateWindowExA(0, "EDIT", "typed", WS_CHILD | ES_NUMBER, 4, 6, 60, 20, parent.GetHandle(),
+                      reinterpret_cast<HMENU>(55), nullptr, nullptr);
+  auto* const control = new TProbe(&parent, "ignored");
+  control->SetFlag(TWindow::FlagFromResource);
+  control->GetAttr().Id = 55;
+  ASSERT_TRUE(control->Create());
+  EXPECT_EQ(control->GetHandle(), edit);
+  EXPECT_TRUE(control->IsFlagSet(TWindow::FlagSubclassedClass));
+  EXPECT_STREQ(control->GetTitle(), "typed");
+  EXPECT_NE(control->GetAttr().Style & ES_NUMBER, 0u);
+  EXPECT_EQ(control->GetAttr().X, 4);
+  EXPECT_EQ(control->GetAttr().Y, 6);
+  EXPECT_EQ(control->Setups, 1);
+  // A missing control is a creation failure.
+  auto* const missing = new TProbe(&parent, "missing");
+  missing->SetFlag(TWindow::FlagFromResource);
+  missing->GetAttr().Id = 56;
+  EXPECT_THROW(missing->Create(), TXWindow);
+}
+
+TEST_F(TWindowLifeTest, TheWinMainParametersReachTheApplication) {
+  TApplication& app = UvelleTest::App();
+  TApplication::SetWinMainParams(GetModuleHandleA(nullptr), reinterpret_cast<HINSTANCE>(0x1234),
+                                 "label.lab", SW_SHOWMINIMIZED);
+  app.GetWinMainParams();
+  EXPECT_EQ(app.GetPrevInstance(), reinterpret_cast<HINSTANCE>(0x1234));
+  EXPECT_EQ(app.GetCmdShow(), SW_SHOWMINIMIZED);
+  EXPECT_STREQ(TApplication::GetCmdLine().c_str(), "label.lab");
+  EXPECT_EQ(app.GetHandle(), GetModuleHandleA(nullptr));
+  TApplication::SetWinMainParams(GetModuleHandleA(nullptr), nullptr, "", 0);
+  app.GetWinMainParams();
+}
+
 } // namespace
