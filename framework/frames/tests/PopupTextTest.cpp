@@ -48,6 +48,23 @@ void PumpFor(DWORD ms) {
   }
 }
 
+// Moves the pointer and waits until the system keeps reporting it there: under
+// X a late event of an earlier move can still put it back for a moment.
+void MoveCursor(int x, int y) {
+  int steady = 0;
+  for (int i = 0; i < 200 && steady < 5; ++i) {
+    POINT p{};
+    GetCursorPos(&p);
+    if (p.x == x && p.y == y) {
+      ++steady;
+    } else {
+      steady = 0;
+      SetCursorPos(x, y);
+    }
+    PumpFor(10);
+  }
+}
+
 class TPopupTextTest : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(Owner.Create()); }
@@ -123,14 +140,14 @@ TEST_F(TPopupTextTest, ADelayOfZeroWaitsAbout600Milliseconds) {
 }
 
 TEST_F(TPopupTextTest, ABoundPopupGoesAtIdleOnceThePointerHasLeftItsRectangle) {
-  SetCursorPos(150, 150); // client (50, 50) of the owner
+  MoveCursor(150, 150); // client (50, 50) of the owner
   TPopupText* const popup = TPopupText::Show("bound", &Owner, TRect(0, 0, 100, 100), -1, 0);
   ASSERT_NE(popup, nullptr);
   EXPECT_TRUE(TPopupText::IsCurrentPopupTextAttachedToBoundRegion());
   EXPECT_TRUE(IsWindowVisible(popup->GetHandle()));
   popup->PossiblyKill();
   EXPECT_EQ(GetUIThreadData()->CurrentPopupText, popup);
-  SetCursorPos(250, 150); // client (150, 50): outside
+  MoveCursor(250, 150); // client (150, 50): outside
   popup->PossiblyKill();
   EXPECT_EQ(GetUIThreadData()->CurrentPopupText, nullptr);
   EXPECT_FALSE(TPopupText::IsCurrentPopupTextAttachedToBoundRegion());
