@@ -83,3 +83,20 @@ function(carvossa_copy_runtime)
   endforeach()
 endfunction()
 carvossa_copy_runtime()
+
+# carvossa_system_dll(Name source...) builds a DLL that depends on nothing but
+# the system: no start files and no default libraries, so neither the C runtime
+# nor MinGW's runtime DLLs; its DllMain is its entry. The control kits' stand-ins
+# and the tests' stand-ins of system libraries are made this way.
+function(carvossa_system_dll name)
+  add_library(${name} SHARED ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
+  carvossa_warnings(${name})
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(entry _DllMain@12)
+  else()
+    set(entry DllMain)
+  endif()
+  target_link_options(${name} PRIVATE -nostartfiles -nodefaultlibs -Wl,-e,${entry})
+  target_link_libraries(${name} PRIVATE kernel32)
+endfunction()

@@ -9,7 +9,7 @@ cd "$repo_root"
 
 status=0
 files=$(git ls-files --cached --others --exclude-standard -- \
-  foundation framework imaging program bench | grep -E '\.(cpp|c|h|rc)$' || true)
+  foundation framework imaging program bench kits | grep -E '\.(cpp|c|h|rc)$' || true)
 for f in $files; do
   d=$(dirname "$f")
   found=0

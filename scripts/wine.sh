@@ -7,7 +7,10 @@ wine_server=/usr/lib/wine/wineserver64
 [ -x "$wine_server" ] || wine_server=/usr/lib/wine/wineserver
 
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# ctl3d32=n: Wine would load its own stub before a CTL3D32.DLL found on the
+# program's search path; Windows loads the one it finds (the 3-D controls'
+# tests bring theirs).
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;ctl3d32=n}
 
 # Creates the prefix once (about 15 s): Wine's own fonts copied in (Debian's
 # Wine does not find them), and the virtual desktop on, because Xvfb has no

@@ -4,9 +4,11 @@
 #include "foundation/system/TException.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/threads/TEventPublisher.h"
+#include "framework/controls/ControlKits.h"
 #include "framework/frames/TPopupText.h"
 #include "framework/menus/TMenuDescr.h"
 #include "framework/window/CallbackGuard.h"
+#include "framework/window/TCommCtrl.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TWindow.h"
 #include "framework/window/TXUvelle.h"
@@ -80,7 +82,8 @@ TApplication::TApplication(char const* name, TModule*& globalModule, bool mainTh
     : TModule(name, InstanceOfThread(), GetInitCmdLine().c_str()),
       TMsgThread(GetCurrentThread(), GetCurrentThreadId(), mainThread), PrevInstance(nullptr),
       CmdShow(0), MainWindow(nullptr), MenuDescrCache(5, 2, &FindBase2()),
-      CmdLine(GetInitCmdLine()), CurrentEvent{nullptr, 0, 0, 0}, CondemnedWindows(nullptr) {
+      CmdLine(GetInitCmdLine()), Ctl3dEnabledFlag(false),
+      Ctl3dModule(nullptr), CurrentEvent{nullptr, 0, 0, 0}, CondemnedWindows(nullptr) {
   if (TUIThreadData* const data = GetUIThreadData()) {
     data->Application = this;
     PrevInstance = data->PrevInstance;
@@ -90,6 +93,7 @@ TApplication::TApplication(char const* name, TModule*& globalModule, bool mainTh
   if (gModule == nullptr) {
     gModule = this;
   }
+  RegisterControlKits(gModule->GetHandle());
 }
 
 TApplication::~TApplication() {
@@ -101,6 +105,7 @@ TApplication::~TApplication() {
   if (TUIThreadData* const data = GetUIThreadData()) {
     DeleteOwnedModules(*data);
   }
+  ReleaseCtl3d();
   if (TFrameWindow* const previous = SetMainWindow(nullptr)) {
     previous->Destroy(0);
     delete previous;
@@ -110,6 +115,7 @@ TApplication::~TApplication() {
       data->Application = nullptr;
     }
   }
+  UnregisterControlKits(gModule ? gModule->GetHandle() : GetHandle());
   if (gModule == this) {
     gModule = nullptr;
   }

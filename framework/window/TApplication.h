@@ -22,6 +22,7 @@ class AException;
 class TWindow;
 class TFrameWindow;
 class TCommandEnabler;
+class TCtl3dDll;
 class TMenuDescr;
 
 // The Exit command.
@@ -122,6 +123,13 @@ public:
   // The thread that the application serves; windows handle messages only there.
   DWORD GetThreadId() const { return TThread::GetThreadId(); }
 
+  // 3-D dialog controls (CTL3D32), used only before Windows 4: switching on
+  // loads and registers the library once; switching off keeps it loaded.
+  void EnableCtl3d(bool enable);
+  void EnableCtl3dAutosubclass(bool enable);
+  bool Ctl3dEnabled() const { return Ctl3dEnabledFlag; }
+  TCtl3dDll* GetCtl3dModule() const { return Ctl3dModule; }
+
 protected:
   // A main window that goes makes the application forget it.
   friend class TFrameWindow;
@@ -133,12 +141,15 @@ protected:
 private:
   static TString<char>& GetInitCmdLine();
   void RunLateTasks();
+  void ReleaseCtl3d();
 
   HINSTANCE PrevInstance;
   int CmdShow;
   TFrameWindow* MainWindow;
   TArray<TMenuDescrEntry> MenuDescrCache;
   TString<char> CmdLine;
+  bool Ctl3dEnabledFlag;
+  TCtl3dDll* Ctl3dModule;
   TCurrentEvent CurrentEvent;
   TWindow* CondemnedWindows;
 

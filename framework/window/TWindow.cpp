@@ -91,7 +91,15 @@ EV_MESSAGE(WM_SETCURSOR, EvSetCursor, B_U_U_U),
     EV_MESSAGE(WM_NCACTIVATE, EvNCActivate, B_B),
     EV_MESSAGE(WM_NCPAINT, EvNCPaint, v_WPARAM), END_RESPONSE_TABLE;
 
-TWindow::TWindow() : Thunk(nullptr) {}
+// Every field empty, so that an object that a derived class never initialises
+// (a window plug-in not yet connected) is destroyed safely.
+TWindow::TWindow()
+    : Handle(nullptr), Title(nullptr), Parent(nullptr), Attr{}, DefaultProc(nullptr),
+      Scroller(nullptr), MouseAction(nullptr), State(0), BkgndBitmap(-1), ToolTip(nullptr),
+      Placement(nullptr), Identity(nullptr), Sizer(nullptr), TransferBuffer(nullptr), IntFlags(0),
+      StopRedrawCount(0), HAccel(nullptr), ContextMenu(nullptr), SetupState(0), FoldButton(nullptr),
+      Thunk(nullptr), Application(nullptr), LocalizedRsc(nullptr), CommonRsc(nullptr), Flags(0),
+      ZOrder(0), ChildList(nullptr), NextSibling(nullptr), UniqueId(0) {}
 
 TWindow::TWindow(TWindow* parent, char const* title, TModule* module) : Thunk(nullptr) {
   Init(parent, title, module);
@@ -192,7 +200,9 @@ void TWindow::InitAsProxy(HWND handle) {
   if (!Parent) {
     Application = app;
   }
-  DefaultProc = nullptr;
+  // Default processing of a proxy (a window plug-in) reaches the procedure
+  // that the handle has now: the attached window's own.
+  DefaultProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(handle, GWLP_WNDPROC));
   Attr = TAttr{};
   State |= StateBound;
   Flags |= FlagProxy | FlagAttached;

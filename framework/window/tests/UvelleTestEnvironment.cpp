@@ -1,5 +1,6 @@
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
+#include "framework/controls/ControlKits.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/window/CallbackGuard.h"
 
@@ -55,6 +56,8 @@ UINT WindowPtrMessage() {
 void RestoreApp() {
   GetUIThreadData()->Application = gApp;
   gModule = gApp;
+  // An application that goes lets the tab and tree kits' classes go.
+  RegisterControlKits(gApp->GetHandle());
 }
 
 } // namespace UvelleTest

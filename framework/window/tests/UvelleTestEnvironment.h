@@ -23,8 +23,9 @@ TApplication& App();
 // way the framework's creation does: creation window set, then the system call.
 HWND CreateBound(TWindow& window, char const* title = "test", HWND parent = nullptr, int id = 0);
 
-// Puts the environment's application back in the thread's record after a
-// test changed it.
+// Puts the environment's application back in the thread's record (and the
+// kit classes that another application's end removed) after a test changed
+// it.
 void RestoreApp();
 
 // The window-pointer message of the main thread's record.
