@@ -371,6 +371,45 @@ TEST_F(TWindowLifeTest, AWindowFromAResourceTakesTheParentsControlWithItsStyle) 
   EXPECT_THROW(missing->Create(), TXWindow);
 }
 
+// A child whose recorded z-order position the test sets.
+class TOrdered : public TWindow {
+public:
+  TOrdered(TWindow* parent, char const* name, std::uint16_t order) : TWindow(parent, name) {
+    ZOrder = order;
+  }
+};
+
+TEST_F(TWindowLifeTest, CreatingTheChildrenRestoresTheirRecordedZOrder) {
+  TWindow parent(static_cast<TWindow*>(nullptr), "parent");
+  parent.GetAttr().Style = WS_POPUP;
+  new TOrdered(&parent, "a", 1);
+  new TOrdered(&parent, "b", 3);
+  new TOrdered(&parent, "c", 2);
+  new TOrdered(&parent, "free", 0);
+  ASSERT_TRUE(parent.Create());
+  std::vector<std::string> topDown;
+  for (HWND child = GetWindow(parent.GetHandle(), GW_CHILD); child;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[8] = {};
+    GetWindowTextA(child, name, sizeof name);
+    topDown.push_back(name);
+  }
+  // The highest number goes on top, each lower one behind it; a child
+  // without a number keeps the place its creation gave it.
+  EXPECT_EQ(topDown, (std::vector<std::string>{"b", "c", "a", "free"}));
+}
+
+TEST_F(TWindowLifeTest, FlushingTheQueueDropsWhatWaits) {
+  UvelleTest::TRunner runner;
+  ASSERT_TRUE(runner.Create());
+  for (int i = 0; i < 3; ++i) {
+    PostMessageA(runner.GetHandle(), WM_APP + 70, 0, 0);
+  }
+  UvelleTest::App().FlushQueue();
+  MSG msg;
+  EXPECT_FALSE(PeekMessageA(&msg, runner.GetHandle(), WM_APP + 70, WM_APP + 70, PM_NOREMOVE));
+}
+
 TEST_F(TWindowLifeTest, TheWinMainParametersReachTheApplication) {
   TApplication& app = UvelleTest::App();
   TApplication::SetWinMainParams(GetModuleHandleA(nullptr), reinterpret_cast<HINSTANCE>(0x1234),
