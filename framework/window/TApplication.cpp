@@ -205,7 +205,7 @@ void TApplication::InitApplication() {
 }
 
 void TApplication::InitMainWindow() {
-  SetMainWindow(new TFrameWindow(nullptr, TModule::GetName(), nullptr, false, nullptr));
+  SetMainWindow(new TFrameWindow(nullptr, GetName(), nullptr, false, nullptr));
 }
 
 void TApplication::InitInstance() {
@@ -347,7 +347,7 @@ int TApplication::MessageBoxA(HWND owner, char const* text, char const* caption,
   if (owner == nullptr && (type & MB_SYSTEMMODAL) == 0) {
     type |= MB_TASKMODAL;
   }
-  return UvelleMessageBox(owner, text, caption ? caption : TModule::GetName(), type);
+  return UvelleMessageBox(owner, text, caption ? caption : GetName(), type);
 }
 
 TWindow* TApplication::GetWindowPtr(HWND handle) const {

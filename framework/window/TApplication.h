@@ -64,6 +64,9 @@ public:
                         bool mainThread = true);
   ~TApplication() override;
 
+  // The module's name (the thread has one too).
+  using TModule::GetName;
+
   // Called by the program's entry before anything else.
   static void SetWinMainParams(HINSTANCE instance, HINSTANCE prevInstance, char const* cmdLine,
                                int cmdShow);

@@ -384,13 +384,16 @@ TEST_F(TApplicationTest, RunWithoutAMainWindowAsksAndThrowsOnNo) {
 
 TEST_F(TApplicationTest, AMessageBoxWithoutOwnerIsTaskModalUnlessSystemModal) {
   static unsigned shownType = 0;
+  static std::string shownCaption;
   TUvelleMessageBoxFunction const previous =
-      SetUvelleMessageBoxFunction([](HWND, char const*, char const*, unsigned type) {
+      SetUvelleMessageBoxFunction([](HWND, char const*, char const* caption, unsigned type) {
         shownType = type;
+        shownCaption = caption;
         return IDOK;
       });
   UvelleTest::App().MessageBoxA(nullptr, "text", nullptr, MB_OK);
   EXPECT_EQ(shownType, static_cast<unsigned>(MB_OK | MB_TASKMODAL));
+  EXPECT_EQ(shownCaption, UvelleTest::App().GetName());
   UvelleTest::App().MessageBoxA(nullptr, "text", nullptr, MB_SYSTEMMODAL);
   EXPECT_EQ(shownType, static_cast<unsigned>(MB_SYSTEMMODAL));
   SetUvelleMessageBoxFunction(previous);
