@@ -82,6 +82,13 @@ COLORREF GetSystemColor(int index, bool realSysColor) {
   return realSysColor ? GetSysColor(index) : GetSystemColor(index);
 }
 
+void ResetSystemColors() {
+  for (COLORREF& c : gSystemColors) {
+    c = kUnset;
+  }
+  gAltSystemColors = false;
+}
+
 bool UseAltSystemColors() {
   return gAltSystemColors;
 }

@@ -72,6 +72,8 @@ UVELLE_API void SetSystemColor(int index, COLORREF value);
 UVELLE_API COLORREF GetSystemColor(int index);
 UVELLE_API COLORREF GetSystemColor(int index, bool realSysColor);
 UVELLE_API bool UseAltSystemColors();
+// Back to the system's own colours: every override is dropped.
+UVELLE_API void ResetSystemColors();
 
 // Colour-table size of a bit count (0 for 16, 24 and 32 bits, -1 for counts
 // no bitmap has), and the bit count that holds a number of colours.

@@ -189,10 +189,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     _putenv("CARVOSSA_TEST_DATA=" CARVOSSA_SOURCE_DIR);
   }
   VeryFirstInit(nullptr);
-  auto* const resources =
-      new TModule((ProgramFolder() + "GraphicsTestRsc.dll").c_str(), true, false);
-  gResources = resources->GetHandle();
+  auto* const resources = new TModule((ProgramFolder() + "CommonRsc_Kv.dll").c_str(), true, false);
   SetCommonRsc(resources, true);
+  gResources = ::LoadLibraryA((ProgramFolder() + "GraphicsTestRsc.dll").c_str());
 
   WNDCLASSA wc{};
   wc.lpfnWndProc = ShowcaseProc;

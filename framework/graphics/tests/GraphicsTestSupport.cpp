@@ -1,6 +1,7 @@
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 
 #include "foundation/tests/TestData.h"
+#include "framework/window/TUIThreadData.h"
 
 #include <cstdio>
 
@@ -27,6 +28,20 @@ std::vector<unsigned char> ReadData(char const* name) {
 HINSTANCE TestResources() {
   static HINSTANCE const module = ::LoadLibraryA((ProgramFolder() + "GraphicsTestRsc.dll").c_str());
   return module;
+}
+
+HINSTANCE CommonResources() {
+  static HINSTANCE const module = ::LoadLibraryA((ProgramFolder() + "CommonRsc_Kv.dll").c_str());
+  return module;
+}
+
+TCommonRscScope::TCommonRscScope(HINSTANCE module)
+    : Saved(GetCommonRsc()), Module("CommonRsc", module) {
+  SetCommonRsc(&Module, false);
+}
+
+TCommonRscScope::~TCommonRscScope() {
+  SetCommonRsc(Saved, false);
 }
 
 TCanvas::TCanvas(int width, int height) : Bitmap(Screen, width, height), Dc(Bitmap) {

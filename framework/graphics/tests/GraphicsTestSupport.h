@@ -4,6 +4,7 @@
 #ifndef FRAMEWORK_GRAPHICS_TESTS_GRAPHICSTESTSUPPORT_H
 #define FRAMEWORK_GRAPHICS_TESTS_GRAPHICSTESTSUPPORT_H
 
+#include "foundation/system/TModule.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 
@@ -16,8 +17,25 @@ namespace GraphicsTest {
 
 std::string DataPath(char const* name);
 std::vector<unsigned char> ReadData(char const* name);
-// GraphicsTestRsc.dll beside the test program, loaded once.
+// GraphicsTestRsc.dll beside the test program, loaded once: resources only
+// the tests need (an icon, bitmaps, dialog and toolbar resources).
 HINSTANCE TestResources();
+// The program's common resource library CommonRsc_Kv.dll, loaded once.
+HINSTANCE CommonResources();
+
+// Makes a module (the common resource library unless another is named) the
+// thread's common resource module while it lives.
+class TCommonRscScope {
+public:
+  explicit TCommonRscScope(HINSTANCE module = CommonResources());
+  ~TCommonRscScope();
+  TCommonRscScope(TCommonRscScope const&) = delete;
+  TCommonRscScope& operator=(TCommonRscScope const&) = delete;
+
+private:
+  TModule* Saved;
+  TModule Module;
+};
 
 // A 24-bit memory DC of its own size, filled white.
 class TCanvas {

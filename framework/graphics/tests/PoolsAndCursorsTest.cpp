@@ -12,25 +12,13 @@
 #include <memory>
 #include <vector>
 
+using GraphicsTest::TCommonRscScope;
+
 namespace {
 
 TSize BitmapSize(TOutputBitmap const& output) {
   return output.GetBitmap() ? output.GetBitmap()->Size() : TSize(0, 0);
 }
-
-// Makes the test resource library the common resource module for one test.
-class TCommonRscScope {
-public:
-  TCommonRscScope()
-      : Saved(GetCommonRsc()), Module("GraphicsTestRsc", GraphicsTest::TestResources()) {
-    SetCommonRsc(&Module, false);
-  }
-  ~TCommonRscScope() { SetCommonRsc(Saved, false); }
-
-private:
-  TModule* Saved;
-  TModule Module;
-};
 
 } // namespace
 
@@ -82,19 +70,19 @@ TEST(TOutputBitmapTest, PoolFitsRegrowsAndOverflows) {
 }
 
 TEST(CursorTest, ProgramCursorsComeFromTheCommonModuleThroughTheCache) {
-  ASSERT_NE(GraphicsTest::TestResources(), nullptr);
+  ASSERT_NE(GraphicsTest::CommonResources(), nullptr);
   TCommonRscScope scope;
   TUIThreadData* const data = GetUIThreadData();
   bool const saved = data->UseColorCursors;
   data->UseColorCursors = true;
-  HCURSOR const colour = ::LoadCursorA(GraphicsTest::TestResources(), MAKEINTRESOURCEA(17016));
+  HCURSOR const colour = ::LoadCursorA(GraphicsTest::CommonResources(), MAKEINTRESOURCEA(17016));
   ASSERT_NE(colour, nullptr);
   EXPECT_EQ(LoadCursorA(17015), colour);
   EXPECT_EQ(LoadCursorA(17016), colour);
   data->UseColorCursors = false;
   HCURSOR const plain = LoadCursorA(17015);
   EXPECT_NE(plain, colour);
-  EXPECT_EQ(plain, ::LoadCursorA(GraphicsTest::TestResources(), MAKEINTRESOURCEA(17015)));
+  EXPECT_EQ(plain, ::LoadCursorA(GraphicsTest::CommonResources(), MAKEINTRESOURCEA(17015)));
   data->UseColorCursors = saved;
 
   EXPECT_EQ(LoadCursorA(32000), ::LoadCursorA(nullptr, IDC_ARROW));
@@ -119,7 +107,7 @@ TEST(CursorTest, ProgramCursorsComeFromTheCommonModuleThroughTheCache) {
 }
 
 TEST(CursorTest, CursorsLoadedFromResourcesAreNotDestroyed) {
-  HINSTANCE const module = GraphicsTest::TestResources();
+  HINSTANCE const module = GraphicsTest::CommonResources();
   { TCursor cursor(module, TResId(17017)); }
   HCURSOR const again = ::LoadCursorA(module, MAKEINTRESOURCEA(17017));
   ICONINFO info{};

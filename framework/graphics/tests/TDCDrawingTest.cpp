@@ -469,7 +469,7 @@ TEST(TDCDrawingTest, DCOriginIsTheClientAreaOnTheScreen) {
 
 TEST(TDCDrawingTest, IconsAndCursorsDrawAtAGivenSize) {
   TIcon quarters(GraphicsTest::TestResources(), TResId(100));
-  TCursor cross(GraphicsTest::TestResources(), TResId(17017));
+  TCursor cross(GraphicsTest::TestResources(), TResId(500));
   ASSERT_NE(static_cast<HICON>(quarters), nullptr);
   ASSERT_NE(static_cast<HCURSOR>(cross), nullptr);
 

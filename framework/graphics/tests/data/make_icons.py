@@ -43,17 +43,7 @@ def grid(fn):
     return [[fn(x, y) for x in range(SIZE)] for y in range(SIZE)]
 
 
-# 17015: a black plus with a white border; 17016, its colour variant: the
-# same plus in blue; 17017: a black diagonal cross.
-def plus(colour):
-    def at(x, y):
-        if 13 <= x <= 18 or 13 <= y <= 18:
-            edge = x in (13, 18) or y in (13, 18)
-            return 15 if edge and not (13 < x < 18 or 13 < y < 18) else colour
-        return None
-    return at
-
-
+# The cross cursor (resource 500): a black diagonal cross.
 def cross(x, y):
     return 0 if abs(x - y) <= 2 or abs(x + y - 31) <= 2 else None
 
@@ -65,10 +55,6 @@ def icon(x, y):
     return [9, 10, 12, 14][(x >= 16) + 2 * (y >= 16)]
 
 
-with open("plus.cur", "wb") as f:
-    f.write(image(2, grid(plus(0)), (16, 16)))
-with open("plus_colour.cur", "wb") as f:
-    f.write(image(2, grid(plus(12)), (16, 16)))
 with open("cross.cur", "wb") as f:
     f.write(image(2, grid(cross), (16, 16)))
 with open("quarters.ico", "wb") as f:
