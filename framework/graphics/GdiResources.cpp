@@ -54,6 +54,7 @@ TSharedUIResources::~TSharedUIResources() {
         Fonts[FontLargeBold], Fonts[FontGui], Fonts[FontGuiBold]}) {
     delete font;
   }
+  delete GlyphMask;
 }
 
 TSharedUIResources* GetSharedUIResources() {

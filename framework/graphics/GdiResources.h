@@ -4,9 +4,12 @@
 #ifndef FRAMEWORK_GRAPHICS_GDIRESOURCES_H
 #define FRAMEWORK_GRAPHICS_GDIRESOURCES_H
 
+#include "foundation/core/Geometry.h"
 #include "framework/UvelleApi.h"
 #include "framework/graphics/TFont.h"
 #include "framework/graphics/TPen.h"
+
+class TBitmap;
 
 struct UVELLE_API TSharedUIResources {
   TSharedUIResources();
@@ -20,6 +23,9 @@ struct UVELLE_API TSharedUIResources {
   THatch8x8Brush InvertedDitherBrushAlt;
   THatch8x8Brush FrameBrush;
   TFont* Fonts[7];
+  // The glyph mask of button faces: grows, never shrinks (TUIFace).
+  TBitmap* GlyphMask = nullptr;
+  TSize GlyphMaskSize{0, 0};
 };
 
 // Null before the start-up and after the teardown.
