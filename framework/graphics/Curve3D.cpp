@@ -38,6 +38,8 @@ struct TProjection {
   double D;
   double Sx = 1, Sy = 1;
   int Mx = 0, My = 0, H = 0, Ox = 0, Oy = 0;
+  // The client rectangle's corner: 0 for a window's client area.
+  int Left = 0, Top = 0;
   int Cx, Cy, Cz, Divisor;
 
   explicit TProjection(Curve3D const& c)
@@ -67,7 +69,8 @@ struct TProjection {
   TPoint Project(int x, int y, int h) const {
     double X, V;
     Raw(x, y, h, X, V);
-    return TPoint(static_cast<int>(X * Sx) + Mx + Ox, My + H + Oy - static_cast<int>(V * Sy));
+    return TPoint(Left + static_cast<int>(X * Sx) + Mx + Ox,
+                  Top + My + H + Oy - static_cast<int>(V * Sy));
   }
 };
 
@@ -196,6 +199,8 @@ void Curve3D::Draw(TDC& dc, TRect const& client) {
   int const maxV = *std::max_element(vs.begin(), vs.end());
   int const spanX = std::max(1, *std::max_element(xs.begin(), xs.end()) - minX);
   int const spanV = std::max(1, maxV - *std::min_element(vs.begin(), vs.end()));
+  p.Left = client.left;
+  p.Top = client.top;
   p.Sx = double(W) / spanX;
   p.Sy = double(H) / spanV;
   p.H = H;

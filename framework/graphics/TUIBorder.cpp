@@ -151,13 +151,16 @@ bool TUIBorder::DrawEdge(TDC& dc, TRect const& rect, unsigned edge, unsigned fla
     return PaintPlain(dc, rect, edge, flags, TColor::Sys3dShadow, TColor::Sys3dFace);
   }
   TRect r = rect;
-  TColor const* colors =
-      EdgeColors(static_cast<int>((edge & BDR_SUNKENOUTER) | ((flags & BF_SOFT) ? 1 : 0)));
+  int const soft = (flags & BF_SOFT) ? 1 : 0;
   if (edge & EdgeOuter) {
+    TColor const* const colors = EdgeColors(static_cast<int>(edge & BDR_SUNKENOUTER) | soft);
     PaintFrame(dc, r, flags, colors[0], colors[1]);
     MoveInBySides(r, flags);
   }
   if (edge & EdgeInner) {
+    // The inner frame takes its colours from its own bit: chosen by the outer
+    // one, a bump would look raised and an etched groove sunken.
+    TColor const* const colors = EdgeColors(((edge & BDR_SUNKENINNER) ? 2 : 0) | soft);
     PaintFrame(dc, r, flags, colors[2], colors[3]);
     MoveInBySides(r, flags);
   }

@@ -253,6 +253,16 @@ TEST(TUIBorderTest, AlternativeColoursAreEmulatedFrameByFrame) {
   EXPECT_EQ(canvas.Pixel(8, 8), shadow);
   EXPECT_EQ(canvas.Pixel(2, 2), RGB(255, 255, 255)) << "no middle asked";
 
+  // Mixed edges: each frame in the colours of its own kind.
+  TCanvas etched(12, 12);
+  TUIBorder(TRect(0, 0, 10, 10), TUIBorder::Groove).Paint(etched.DC());
+  EXPECT_EQ(etched.Pixel(0, 0), shadow) << "sunken outer";
+  EXPECT_EQ(etched.Pixel(1, 1), hilight) << "raised inner";
+  TCanvas bump(12, 12);
+  TUIBorder(TRect(0, 0, 10, 10), TUIBorder::Bump).Paint(bump.DC());
+  EXPECT_EQ(bump.Pixel(0, 0), light) << "raised outer";
+  EXPECT_EQ(bump.Pixel(1, 1), dark) << "sunken inner";
+
   // A left-only border moves only the left edge before the inner frame.
   TCanvas left(12, 12);
   TUIBorder::DrawEdge(left.DC(), TRect(0, 0, 10, 10), EDGE_RAISED, BF_LEFT);
