@@ -13,7 +13,6 @@
 #include "framework/graphics/TDib.h"
 #include "framework/graphics/TFont.h"
 #include "framework/graphics/TIcon.h"
-#include "framework/graphics/TOutputBitmap.h"
 #include "framework/graphics/TPen.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TUIThreadData.h"
@@ -149,37 +148,12 @@ void PaintCursorsAndIcons(TDC& dc, int y) {
   Label(dc, x, y + 36, "IDI_APPLICATION");
 }
 
-void Paint(HWND window) {
-  TPaintDC paint(window);
-  RECT client;
-  ::GetClientRect(window, &client);
-  TOutputBitmap output(paint, TSize(client.right, client.bottom), "Showcase");
-  if (output.GetBitmap() == nullptr) {
-    return;
-  }
-  TMemoryDC dc(*output.GetBitmap());
-  dc.FillSolidRect(TRect(0, 0, client.right, client.bottom), RGB(255, 255, 255));
-  dc.SetBkMode(TRANSPARENT);
+void Paint(TDC& dc, TRect const&) {
   PaintHatches(dc, 10);
   PaintPens(dc, 110);
   PaintFonts(dc, 190);
   PaintBitmaps(dc, 320);
   PaintCursorsAndIcons(dc, 430);
-  TRect const& update = reinterpret_cast<TRect const&>(paint.GetPaintInfo().rcPaint);
-  paint.BitBlt(update, dc, TPoint(update.left, update.top));
-}
-
-LRESULT CALLBACK ShowcaseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-  case WM_PAINT:
-    Paint(window);
-    return 0;
-  case WM_DESTROY:
-    ::PostQuitMessage(0);
-    return 0;
-  default:
-    return ::DefWindowProcA(window, message, wParam, lParam);
-  }
 }
 
 } // namespace
@@ -193,25 +167,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   SetCommonRsc(resources, true);
   gResources = ::LoadLibraryA((ProgramFolder() + "GraphicsTestRsc.dll").c_str());
 
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = ShowcaseProc;
-  wc.hInstance = instance;
-  wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = "GraphicsShowcase";
-  ::RegisterClassA(&wc);
-  HWND const window =
-      ::CreateWindowA("GraphicsShowcase", "Uvelle graphics", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                      900, 540, nullptr, nullptr, instance, nullptr);
-  if (window == nullptr) {
-    return 1;
-  }
-  MSG msg;
-  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
-  }
+  int const exitCode = GraphicsTest::RunShowcase(instance, "Uvelle graphics", TSize(900, 540),
+                                                 RGB(255, 255, 255), Paint);
   TermThreadGdiResources();
   SetCommonRsc(nullptr, false);
   delete resources;
-  return 0;
+  return exitCode;
 }

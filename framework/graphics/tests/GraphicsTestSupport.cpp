@@ -1,6 +1,7 @@
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 
 #include "foundation/tests/TestData.h"
+#include "framework/graphics/TOutputBitmap.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <cstdio>
@@ -46,6 +47,66 @@ TCommonRscScope::~TCommonRscScope() {
 
 TCanvas::TCanvas(int width, int height) : Bitmap(Screen, width, height), Dc(Bitmap) {
   ::PatBlt(Dc, 0, 0, width, height, WHITENESS);
+}
+
+namespace {
+
+TShowcasePainter gPainter = nullptr;
+COLORREF gBackground = RGB(255, 255, 255);
+
+void PaintShowcase(HWND window) {
+  TPaintDC paint(window);
+  RECT client;
+  ::GetClientRect(window, &client);
+  TOutputBitmap output(paint, TSize(client.right, client.bottom), "Showcase");
+  if (output.GetBitmap() == nullptr) {
+    return;
+  }
+  TMemoryDC dc(*output.GetBitmap());
+  TRect const area(0, 0, client.right, client.bottom);
+  dc.FillSolidRect(area, gBackground);
+  dc.SetBkMode(TRANSPARENT);
+  gPainter(dc, area);
+  TRect const& update = reinterpret_cast<TRect const&>(paint.GetPaintInfo().rcPaint);
+  paint.BitBlt(update, dc, TPoint(update.left, update.top));
+}
+
+LRESULT CALLBACK ShowcaseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+  case WM_PAINT:
+    PaintShowcase(window);
+    return 0;
+  case WM_DESTROY:
+    ::PostQuitMessage(0);
+    return 0;
+  default:
+    return ::DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+} // namespace
+
+int RunShowcase(HINSTANCE instance, char const* title, TSize size, COLORREF background,
+                TShowcasePainter paint) {
+  gPainter = paint;
+  gBackground = background;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = ShowcaseProc;
+  wc.hInstance = instance;
+  wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+  wc.lpszClassName = "UvelleShowcase";
+  ::RegisterClassA(&wc);
+  HWND const window = ::CreateWindowA("UvelleShowcase", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                                      0, size.cx, size.cy, nullptr, nullptr, instance, nullptr);
+  if (window == nullptr) {
+    return 1;
+  }
+  MSG msg;
+  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+  return 0;
 }
 
 } // namespace GraphicsTest

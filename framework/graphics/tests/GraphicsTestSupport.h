@@ -60,6 +60,13 @@ private:
   HDC Attribute;
 };
 
+// The window of a screenshot program: it paints through a pooled off-screen
+// bitmap (filled with `background` first) and runs until it is closed; the
+// answer is the program's exit code.
+using TShowcasePainter = void (*)(TDC& dc, TRect const& client);
+int RunShowcase(HINSTANCE instance, char const* title, TSize size, COLORREF background,
+                TShowcasePainter paint);
+
 } // namespace GraphicsTest
 
 #endif

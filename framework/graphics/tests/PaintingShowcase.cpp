@@ -10,10 +10,10 @@
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
-#include "framework/graphics/TOutputBitmap.h"
 #include "framework/graphics/TPen.h"
 #include "framework/graphics/TUIBorder.h"
 #include "framework/graphics/TUIFace.h"
+#include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <windows.h>
@@ -134,18 +134,7 @@ void PaintSurface(TDC& dc, TRect const& area) {
   curve.Draw(dc, area);
 }
 
-void Paint(HWND window) {
-  TPaintDC paint(window);
-  RECT client;
-  ::GetClientRect(window, &client);
-  TOutputBitmap output(paint, TSize(client.right, client.bottom), "Painting");
-  if (output.GetBitmap() == nullptr) {
-    return;
-  }
-  TMemoryDC dc(*output.GetBitmap());
-  TBrush face(TColor::Sys3dFace);
-  dc.FillRect(TRect(0, 0, client.right, client.bottom), face);
-  dc.SetBkMode(TRANSPARENT);
+void Paint(TDC& dc, TRect const&) {
   PaintBorders(dc, 8, "Border styles through the system's DrawEdge");
   // The same colours as alternative colours: the framework's emulation draws.
   for (int index :
@@ -158,44 +147,14 @@ void Paint(HWND window) {
   PaintArrows(dc, 460, 184);
   Label(dc, 10, 272, "Curve3D in spectral colours, legends on both axes");
   PaintSurface(dc, TRect(10, 290, 700, 650));
-  TRect const& update = reinterpret_cast<TRect const&>(paint.GetPaintInfo().rcPaint);
-  paint.BitBlt(update, dc, TPoint(update.left, update.top));
-}
-
-LRESULT CALLBACK ShowcaseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-  case WM_PAINT:
-    Paint(window);
-    return 0;
-  case WM_DESTROY:
-    ::PostQuitMessage(0);
-    return 0;
-  default:
-    return ::DefWindowProcA(window, message, wParam, lParam);
-  }
 }
 
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   VeryFirstInit(nullptr);
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = ShowcaseProc;
-  wc.hInstance = instance;
-  wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = "PaintingShowcase";
-  ::RegisterClassA(&wc);
-  HWND const window = ::CreateWindowA("PaintingShowcase", "Uvelle painting primitives",
-                                      WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 960, 700, nullptr,
-                                      nullptr, instance, nullptr);
-  if (window == nullptr) {
-    return 1;
-  }
-  MSG msg;
-  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
-  }
+  int const exitCode = GraphicsTest::RunShowcase(
+      instance, "Uvelle painting primitives", TSize(960, 700), ::GetSysColor(COLOR_BTNFACE), Paint);
   TermThreadGdiResources();
-  return 0;
+  return exitCode;
 }

@@ -6,21 +6,11 @@ to 4 bytes). Run it in this folder; the files are committed beside it.
 - pattern.bmp, 16 x 48, three cells stacked: blue, green, and a mask whose
   left half is white (transparent) and right half black (opaque).
 - toolbar.bmp, 16 x 30, two 16 x 15 button images stacked: red, blue."""
-import struct
+import os
+import sys
 
-
-def bmp(width, height, colour_at):
-    stride = (width * 3 + 3) & ~3
-    rows = []
-    for y in reversed(range(height)):
-        row = bytearray()
-        for x in range(width):
-            r, g, b = colour_at(x, y)
-            row += bytes((b, g, r))
-        rows.append(bytes(row) + b"\0" * (stride - width * 3))
-    bits = b"".join(rows)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(bits), 2835, 2835, 0, 0)
-    return struct.pack("<HIHHI", 0x4D42, 54 + len(bits), 0, 0, 54) + info + bits
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../commonrsc"))
+from picture_formats import bmp_file  # noqa: E402
 
 
 def pattern(x, y):
@@ -33,6 +23,6 @@ def pattern(x, y):
 
 
 with open("pattern.bmp", "wb") as f:
-    f.write(bmp(16, 48, pattern))
+    f.write(bmp_file(16, 48, pattern))
 with open("toolbar.bmp", "wb") as f:
-    f.write(bmp(16, 30, lambda x, y: (255, 0, 0) if y < 15 else (0, 0, 255)))
+    f.write(bmp_file(16, 30, lambda x, y: (255, 0, 0) if y < 15 else (0, 0, 255)))

@@ -1,0 +1,58 @@
+"""Writers of the picture files that the resource compiler reads, from the
+file formats' rules: BITMAPFILEHEADER (14 bytes) and BITMAPINFOHEADER (40
+bytes) before 24-bit bottom-up rows padded to 4 bytes; for cursors and icons
+a 6-byte directory, one 16-byte entry, then a 32 x 32 4-bit bitmap of twice
+the height with its colour table, XOR bitmap and AND mask. Shared by the
+scripts that draw the common resource library's pictures and the tests'
+fixtures."""
+import struct
+
+SIZE = 32
+# The 16 colours of the standard palette, as (red, green, blue).
+PALETTE = [
+    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
+    (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
+    (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
+]
+
+
+def icon_file(kind, pixels, hotspot=(0, 0)):
+    """kind 1 an icon, 2 a cursor; pixels[y][x], top row first: a palette
+    index or None (transparent)."""
+    xor_rows, and_rows = [], []
+    for row in reversed(pixels):
+        xor = bytearray()
+        for x in range(0, SIZE, 2):
+            xor.append(((row[x] or 0) << 4) | (row[x + 1] or 0))
+        mask = 0
+        for x in range(SIZE):
+            mask = (mask << 1) | (1 if row[x] is None else 0)
+        xor_rows.append(bytes(xor))
+        and_rows.append(mask.to_bytes(4, "big"))
+    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 4, 0, 0, 0, 0, 16, 0)
+    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in PALETTE)
+    body = header + table + b"".join(xor_rows) + b"".join(and_rows)
+    a, b = (1, 4) if kind == 1 else hotspot
+    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 16, 0, a, b, len(body), 22)
+    return struct.pack("<HHH", 0, kind, 1) + entry + body
+
+
+def bmp_file(width, height, colour_at):
+    """colour_at(x, y) -> (r, g, b), y = 0 the top row."""
+    stride = (width * 3 + 3) & ~3
+    rows = []
+    for y in reversed(range(height)):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = colour_at(x, y)
+            row += bytes((b, g, r))
+        row += b"\0" * (stride - width * 3)
+        rows.append(bytes(row))
+    bits = b"".join(rows)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(bits), 2835, 2835, 0, 0)
+    head = struct.pack("<HIHHI", 0x4D42, 14 + 40 + len(bits), 0, 0, 14 + 40)
+    return head + info + bits
+
+
+def grid(fn):
+    return [[fn(x, y) for x in range(SIZE)] for y in range(SIZE)]
