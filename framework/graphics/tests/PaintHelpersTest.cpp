@@ -359,5 +359,20 @@ TEST(Curve3DTest, SurfaceFillsItsCellsAndRefusesWhatWouldDivideByZero) {
     broken.Draw(canvas.DC(), TRect(0, 0, 200, 160));
     EXPECT_EQ(canvas.Pixel(100, 80), RGB(1, 2, 3)) << r.Name << ": nothing drawn";
   }
+
+  // Without legends: no axis, no arrowhead; mode 0 draws white cells with
+  // black edges.
+  Curve3D bare = curve;
+  bare.LegendX = nullptr;
+  bare.ColorMode = 0;
+  canvas.DC().FillSolidRect(TRect(0, 0, 200, 160), RGB(1, 2, 3));
+  bare.Draw(canvas.DC(), TRect(0, 0, 200, 160));
+  std::set<COLORREF> plain;
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      plain.insert(canvas.Pixel(x, y));
+    }
+  }
+  EXPECT_EQ(plain, (std::set<COLORREF>{RGB(255, 255, 255), RGB(0, 0, 0)}));
   curve.LegendX = nullptr;
 }
