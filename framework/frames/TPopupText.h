@@ -9,18 +9,10 @@
 #include "foundation/core/Geometry.h"
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
+#include "framework/window/TMouseAction.h"
 #include "framework/window/TWindow.h"
 
 #include <windows.h>
-
-// Where a popup text goes relative to its point.
-enum ERelativePosition {
-  RelativeToCursor = 0,
-  RelativeAbove = 1,
-  RelativeBelow = 2,
-  RelativeRight = 4,
-  RelativeLeft = 8,
-};
 
 class UVELLE_API TPopupText : public virtual TWindow {
 public:

@@ -210,6 +210,7 @@ void TWindow::InitAsProxy(HWND handle) {
 }
 
 TWindow::~TWindow() {
+  DeleteMouseAction();
   if (TUIThreadData* const data = GetUIThreadData()) {
     for (TDispatchCacheEntry& entry : data->DispatchCache) {
       if (entry.UniqueId == UniqueId) {
@@ -1007,45 +1008,9 @@ void TWindow::EvNCDestroy() {
 }
 
 // Entries whose behaviour other parts of the window core give: the system's
-// behaviour until then.
+// behaviour until then. The mouse's handlers are with the mouse actions.
 bool TWindow::EvSetCursor(HWND, unsigned, unsigned) {
   return DefaultProcessing() != 0;
-}
-void TWindow::EvCaptureChanged(HWND) {
-  DefaultProcessing();
-}
-void TWindow::EvMouseMove(unsigned, TPoint&) {
-  DefaultProcessing();
-}
-void TWindow::EvMouseLeave() {
-  DefaultProcessing();
-}
-void TWindow::EvLButtonDown(unsigned, TPoint&) {
-  DefaultProcessing();
-}
-void TWindow::EvLButtonUp(unsigned, TPoint&) {
-  DefaultProcessing();
-}
-void TWindow::EvLButtonDblClk(unsigned, TPoint&) {
-  DefaultProcessing();
-}
-void TWindow::EvRButtonDown(unsigned, TPoint&) {
-  DefaultProcessing();
-}
-void TWindow::EvRButtonUp(unsigned, TPoint&) {
-  DefaultProcessing();
-}
-void TWindow::EvRButtonDblClk(unsigned, TPoint&) {
-  DefaultProcessing();
-}
-void TWindow::EvMButtonDown(unsigned, TPoint&) {
-  DefaultProcessing();
-}
-void TWindow::EvMButtonUp(unsigned, TPoint&) {
-  DefaultProcessing();
-}
-void TWindow::EvMButtonDblClk(unsigned, TPoint&) {
-  DefaultProcessing();
 }
 void TWindow::EvEnterSizeMove() {
   DefaultProcessing();

@@ -17,6 +17,7 @@
 #include "framework/window/Dispatchers.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TEventHandler.h"
+#include "framework/window/TMouseAction.h"
 #include "framework/window/TXUvelle.h"
 #include "framework/window/UvelleStrings.h"
 
@@ -26,7 +27,6 @@ class TColor;
 class TModule;
 class TResId;
 class TScroller;
-class TMouseAction;
 class TWindowSizer;
 class TPopupMenu;
 class TFoldButton;
@@ -144,8 +144,33 @@ public:
   virtual bool ShouldDisableOnModalDialog() { return true; }
   virtual int CanHandleKeyCommand(int) { return 0; }
   virtual void SetWindowText(char const* text) { ::SetWindowTextA(Handle, text); }
+  // Shift, Ctrl, Alt or Space went down or up: 2 without a mouse action, else
+  // the action's answer (1: send a mouse move, 2: a WM_SETCURSOR).
+  virtual int OnModifierKey(bool down, int virtualKey);
   virtual void OnFirstTimeSized() {}
   virtual void RemoveChild(TWindow* child);
+
+  // Mouse actions: a window that switched them on answers a button press with
+  // a new action made from the point and its drag box (null: the press is left
+  // to default processing).
+  virtual TMouseAction* OnStartMouseAction(EMouseButton button, unsigned modKeys,
+                                           TPoint const& point);
+  virtual void OnPreDeleteMouseAction(TMouseAction&) {}
+  void DoMouseAction() { State |= StateMouseActions; }
+  bool ShouldHandleMouseAction() const { return (State & StateMouseActions) != 0; }
+  bool ExistMouseAction() const { return MouseAction != nullptr; }
+  TMouseAction* GetMouseAction() const { return MouseAction; }
+  // Records the window as the thread's capture window and captures the mouse;
+  // answers the handle that had the capture.
+  HWND SetCapture();
+  static HWND GetCapture();
+  // Hides the drag image, forgets the thread's capture window and releases
+  // the capture.
+  static void ReleaseCapture();
+  // Nothing while tooltips cannot be shown. A text that is not static is
+  // owned by the window from then on; a string id names a static text.
+  void SetToolTip(char const* text, bool isStatic);
+  void SetToolTip(int stringId);
 
   // Creation. The class is registered lazily under GetClassName; a framework
   // class binds the handle on its first message and sets the window up there,
@@ -443,6 +468,14 @@ private:
   LRESULT DefaultCommandProcessing(TApplication::TCurrentEvent const& event);
   void AssignAccessKeys(HMENU popup, int position, bool used[256]);
   void AssignZOrder();
+  void OnButtonDown(EMouseButton button, unsigned modKeys, TPoint& point);
+  void OnButtonUp(EMouseButton button, unsigned modKeys, TPoint& point);
+  void DeleteMouseAction();
+  void OnTimeToDeleteMouseAction();
+  void OnMouseActionTimer();
+  static void CALLBACK MouseActionEndTimerProc(HWND handle, UINT, UINT_PTR, DWORD);
+  static void CALLBACK MouseActionTimerProc(HWND handle, UINT, UINT_PTR, DWORD);
+  friend class TMouseAction;
 
   // Condemning and the modal state live in the application.
   friend class TApplication;

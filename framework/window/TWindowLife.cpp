@@ -413,6 +413,7 @@ void TWindow::CleanupWindow() {
   if (data && data->CaptureWindow == this) {
     data->CaptureWindow = nullptr;
   }
+  DeleteMouseAction();
 }
 
 bool TWindow::EvQueryEndSession() {
