@@ -321,3 +321,23 @@ TEST(TImageListTest, ResourceListsTakeAMaskOnlyWithAColour) {
     EXPECT_EQ(info.hbmMask != nullptr, mask != CLR_NONE) << mask;
   }
 }
+
+TEST(TImageListTest, DragActionMovesTheImageAndEndsTheDragOnce) {
+  auto* const list = new TImageList(TSize(16, 16), ILC_COLOR24, 1, 1);
+  ASSERT_GE(list->Add(*Solid(16, 16, RGB(0, 0, 255))), 0);
+  ASSERT_TRUE(list->BeginDrag(0, TPoint(0, 0)));
+  EXPECT_TRUE(TImageList::DragEnter(::GetDesktopWindow(), TPoint(20, 20)));
+  {
+    TDragImageListAction action(list);
+    TMouseSubAction& sub = action;
+    sub.OnMouseMove(TPoint(30, 30), nullptr);
+    sub.Show(false);
+    sub.Show(true);
+    TPoint point, hotspot;
+    EXPECT_NE(::ImageList_GetDragImage(&point, &hotspot), nullptr) << "dragging";
+    EXPECT_EQ(point, TPoint(30, 30));
+    sub.End();
+    EXPECT_EQ(action.GetList(), nullptr) << "the list went with the drag";
+    EXPECT_EQ(::ImageList_GetDragImage(&point, &hotspot), nullptr) << "the drag ended";
+  } // destroying it after End does nothing more
+}
