@@ -27,6 +27,19 @@ private:
   TApplication::TCurrentEvent m_saved;
 };
 
+// The common road of both: find the message's entry in the handler's tables
+// and run it with the message as the current event; 0 without an entry.
+template <class DispatchFn>
+LRESULT HandOver(TEventHandler& handler, TApplication* app, TWindow* window, UINT msg,
+                 WPARAM wParam, LPARAM lParam, DispatchFn&& dispatch) {
+  TEventHandler::TEventInfo info(msg);
+  if (!handler.Find(info)) {
+    return 0;
+  }
+  TCurrentEventScope const scope(app, window, msg, wParam, lParam);
+  return dispatch(info);
+}
+
 } // namespace
 
 TEventFilter::TEventFilter(TWindow* window) : FirstMark(false), SecondMark(false), Window(window) {}
@@ -39,12 +52,8 @@ LRESULT TEventFilter::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   FirstMark = false;
   SecondMark = false;
-  TEventInfo info(msg);
-  if (!Find(info)) {
-    return 0;
-  }
-  TCurrentEventScope const scope(Window->GetApplication(), Window, msg, wParam, lParam);
-  return Dispatch(info, wParam, lParam);
+  return HandOver(*this, Window->GetApplication(), Window, msg, wParam, lParam,
+                  [&](TEventInfo& info) { return Dispatch(info, wParam, lParam); });
 }
 
 TWindowPlugIn::TWindowPlugIn() : FirstMark(false), SecondMark(false) {}
@@ -63,10 +72,7 @@ LRESULT TWindowPlugIn::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   FirstMark = false;
   SecondMark = false;
-  TEventInfo info(msg);
-  if (!Find(info)) {
-    return 0;
-  }
-  TCurrentEventScope const scope(Application, this, msg, wParam, lParam);
-  return Dispatch(info, wParam, lParam);
+  // The window's own Dispatch, as for the window's messages.
+  return HandOver(*this, Application, this, msg, wParam, lParam,
+                  [&](TEventInfo& info) { return Dispatch(info, wParam, lParam); });
 }

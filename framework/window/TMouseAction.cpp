@@ -243,34 +243,14 @@ void TWindow::SetToolTip(int stringId) {
   SetToolTip(GetStaticString(stringId), true);
 }
 
-void TWindow::EvLButtonDown(unsigned modKeys, TPoint& point) {
+// A press takes the focus first when the window asks for it; the left button
+// acts only on an enabled window.
+void TWindow::PressButton(EMouseButton button, unsigned modKeys, TPoint& point) {
   if (IsFlagSet(FlagFocusOnClick) && ::GetFocus() != Handle) {
     SetFocus();
   }
-  if (ShouldHandleMouseAction() && IsWindowEnabled(Handle)) {
-    OnButtonDown(MouseButtonLeft, modKeys, point);
-  } else {
-    DefaultProcessing();
-  }
-}
-
-void TWindow::EvRButtonDown(unsigned modKeys, TPoint& point) {
-  if (IsFlagSet(FlagFocusOnClick) && ::GetFocus() != Handle) {
-    SetFocus();
-  }
-  if (ShouldHandleMouseAction()) {
-    OnButtonDown(MouseButtonRight, modKeys, point);
-  } else {
-    DefaultProcessing();
-  }
-}
-
-void TWindow::EvMButtonDown(unsigned modKeys, TPoint& point) {
-  if (IsFlagSet(FlagFocusOnClick) && ::GetFocus() != Handle) {
-    SetFocus();
-  }
-  if (ShouldHandleMouseAction()) {
-    OnButtonDown(MouseButtonMiddle, modKeys, point);
+  if (ShouldHandleMouseAction() && (button != MouseButtonLeft || IsWindowEnabled(Handle))) {
+    OnButtonDown(button, modKeys, point);
   } else {
     DefaultProcessing();
   }
@@ -278,28 +258,31 @@ void TWindow::EvMButtonDown(unsigned modKeys, TPoint& point) {
 
 // The class has CS_DBLCLKS: the second and third presses of a sequence come
 // as double clicks and count through the same road.
+void TWindow::PressButtonAgain(EMouseButton button, unsigned modKeys, TPoint& point) {
+  if (ShouldHandleMouseAction()) {
+    OnButtonDown(button, modKeys, point);
+  } else {
+    DefaultProcessing();
+  }
+}
+
+void TWindow::EvLButtonDown(unsigned modKeys, TPoint& point) {
+  PressButton(MouseButtonLeft, modKeys, point);
+}
+void TWindow::EvRButtonDown(unsigned modKeys, TPoint& point) {
+  PressButton(MouseButtonRight, modKeys, point);
+}
+void TWindow::EvMButtonDown(unsigned modKeys, TPoint& point) {
+  PressButton(MouseButtonMiddle, modKeys, point);
+}
 void TWindow::EvLButtonDblClk(unsigned modKeys, TPoint& point) {
-  if (ShouldHandleMouseAction()) {
-    OnButtonDown(MouseButtonLeft, modKeys, point);
-  } else {
-    DefaultProcessing();
-  }
+  PressButtonAgain(MouseButtonLeft, modKeys, point);
 }
-
 void TWindow::EvRButtonDblClk(unsigned modKeys, TPoint& point) {
-  if (ShouldHandleMouseAction()) {
-    OnButtonDown(MouseButtonRight, modKeys, point);
-  } else {
-    DefaultProcessing();
-  }
+  PressButtonAgain(MouseButtonRight, modKeys, point);
 }
-
 void TWindow::EvMButtonDblClk(unsigned modKeys, TPoint& point) {
-  if (ShouldHandleMouseAction()) {
-    OnButtonDown(MouseButtonMiddle, modKeys, point);
-  } else {
-    DefaultProcessing();
-  }
+  PressButtonAgain(MouseButtonMiddle, modKeys, point);
 }
 
 void TWindow::OnButtonDown(EMouseButton button, unsigned modKeys, TPoint& point) {

@@ -468,6 +468,8 @@ private:
   LRESULT DefaultCommandProcessing(TApplication::TCurrentEvent const& event);
   void AssignAccessKeys(HMENU popup, int position, bool used[256]);
   void AssignZOrder();
+  void PressButton(EMouseButton button, unsigned modKeys, TPoint& point);
+  void PressButtonAgain(EMouseButton button, unsigned modKeys, TPoint& point);
   void OnButtonDown(EMouseButton button, unsigned modKeys, TPoint& point);
   void OnButtonUp(EMouseButton button, unsigned modKeys, TPoint& point);
   void DeleteMouseAction();
