@@ -1,5 +1,6 @@
 #include "framework/window/TWindow.h"
 
+#include "framework/controls/TScroller.h"
 #include "framework/menus/TMenu.h"
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
@@ -251,6 +252,7 @@ TWindow::~TWindow() {
   }
   FreeTitle();
   delete ContextMenu;
+  SetScroller(nullptr);
   if (!IsFlagSet(FlagStaticToolTip)) {
     delete[] ToolTip;
   }
@@ -1024,21 +1026,38 @@ void TWindow::EvSize(unsigned, TSize&) {
 void TWindow::EvMove(TPoint&) {
   DefaultProcessing();
 }
-// A window's own scroll bars (its style has the bar) are the system's here;
+// A window's own scroll bars (its style has the bar) move its scroller;
 // scroll-bar controls report through DispatchScroll.
 void TWindow::EvVScroll(unsigned code, unsigned pos, HWND control) {
   if ((GetWindowLongPtrA(Handle, GWL_STYLE) & WS_VSCROLL) != 0) {
-    DefaultProcessing();
+    if (Scroller) {
+      Scroller->VScroll(code, static_cast<int>(pos));
+    } else {
+      DefaultProcessing();
+    }
     return;
   }
   DispatchScroll(code, pos, control);
 }
 void TWindow::EvHScroll(unsigned code, unsigned pos, HWND control) {
   if ((GetWindowLongPtrA(Handle, GWL_STYLE) & WS_HSCROLL) != 0) {
-    DefaultProcessing();
+    if (Scroller) {
+      Scroller->HScroll(code, static_cast<int>(pos));
+    } else {
+      DefaultProcessing();
+    }
     return;
   }
   DispatchScroll(code, pos, control);
+}
+
+void TWindow::SetScroller(TScroller* scroller) {
+  if (scroller == Scroller) {
+    return;
+  }
+  TScroller* const previous = Scroller;
+  Scroller = scroller;
+  delete previous;
 }
 bool TWindow::EvEraseBkgnd(HDC) {
   return DefaultProcessing() != 0;

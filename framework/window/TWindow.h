@@ -266,6 +266,8 @@ public:
   void SetThunk(void* thunk) { Thunk = thunk; }
   char const* GetTitle() const { return Title; }
   TScroller* GetScroller() const { return Scroller; }
+  // The window owns its scroller; a new one deletes the previous one.
+  void SetScroller(TScroller* scroller);
   TPopupMenu* GetContextMenu() const { return ContextMenu; }
   char const* GetToolTip() const { return ToolTip; }
 
@@ -481,6 +483,8 @@ private:
 
   // Condemning and the modal state live in the application.
   friend class TApplication;
+  // A scroller that goes clears the window's pointer to it.
+  friend class TScroller;
 
   DECLARE_RESPONSE_TABLE(TWindow);
 };

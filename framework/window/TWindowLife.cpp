@@ -4,6 +4,7 @@
 #include "framework/window/TWindow.h"
 
 #include "foundation/system/TSystem.h"
+#include "framework/controls/TScroller.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TIcon.h"
 #include "framework/window/CallbackGuard.h"
@@ -187,6 +188,9 @@ LRESULT TWindow::EvCreate(CREATESTRUCT&) {
 }
 
 void TWindow::SetupWindow() {
+  if (Scroller) {
+    Scroller->SetSBarRange();
+  }
   CreateChildren();
   TransferData(tdSetData);
   if (Placement) {
