@@ -17,6 +17,8 @@ public:
   TMenu(HWND window, EAutoDelete autoDelete = NoAutoDelete);
   // A new empty menu.
   explicit TMenu(EAutoDelete autoDelete = AutoDelete);
+  // A deep copy of another menu's items, popups included.
+  TMenu(TMenu const& source, EAutoDelete autoDelete);
   TMenu(TMenu const&) = delete;
   TMenu& operator=(TMenu const&) = delete;
   virtual ~TMenu();
@@ -25,6 +27,12 @@ public:
   operator HMENU() const { return Handle; }
   // The item's id; -1 for a popup entry.
   int GetMenuItemID(int position) const;
+
+  // Copies the source's items into target: appended when position is
+  // negative, else inserted from that position on. Popups are copied whole.
+  static void DeepCopy(HMENU target, HMENU source, int position = -1);
+  // One item of source, copied likewise; false when there is no such item.
+  static bool CopyItem(HMENU target, HMENU source, int item, int position = -1);
 
   // Paints an owner-drawn item of the menu; nothing by default.
   virtual void DrawItem(DRAWITEMSTRUCT& item);

@@ -1,7 +1,8 @@
 // A menu whose items form up to eight groups, so that a child window's menu
 // can be merged into a frame's menu group by group. The application keeps
-// one descriptor per menu resource. For now the groups are those given; the
-// merging and the groups read from separators come with the frames.
+// one descriptor per menu resource. Separators of the menu as given divide
+// it into its groups (and go); a menu without separators keeps the counts
+// given.
 #ifndef FRAMEWORK_MENUS_TMENUDESCR_H
 #define FRAMEWORK_MENUS_TMENUDESCR_H
 
@@ -15,16 +16,26 @@ class UVELLE_API TMenuDescr : public TMenu {
 public:
   // The menu resource of the module (the framework's module when null).
   TMenuDescr(TResId id, TModule* module);
+  // Takes over the menu handle. Bit n of removeMask removes the n-th item
+  // before the groups are read.
+  TMenuDescr(HMENU menu, int g0, int g1, int g2, int g3, int g4, int g5, int g6, int g7,
+             TModule* module = nullptr, long removeMask = 0);
   ~TMenuDescr() override;
 
   TModule* GetModule() const { return Module; }
   char const* GetId() const { return Id; }
   int GetGroupCount(int group) const { return group >= 0 && group < 8 ? GroupCount[group] : 0; }
 
+  // Fills result with this menu's groups, a group replaced by the child's
+  // when the child's count is positive and dropped when it is negative.
+  bool Merge(TMenuDescr const& child, TMenu& result) const;
+
   // The application's descriptor of the resource, made and cached on first use.
   static TMenuDescr* GetInstance(TApplication& application, TResId id, TModule* module);
 
 protected:
+  void ExtractGroups(long removeMask);
+
   TModule* Module;
   char const* Id;
   int GroupCount[8];

@@ -48,3 +48,7 @@ void TMenuItemEnabler::SetRadioCheck(bool check) {
   }
   SetMenuItemInfoA(Menu, static_cast<UINT>(Position), TRUE, &info);
 }
+
+void TMenuItemEnabler::SetDefault() {
+  SetMenuDefaultItem(Menu, static_cast<UINT>(Position), TRUE);
+}

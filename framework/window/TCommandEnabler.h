@@ -55,6 +55,7 @@ public:
   void SetText(char const* text) override;
   void SetCheck(bool check) override;
   void SetRadioCheck(bool check) override;
+  void SetDefault() override;
 
   HMENU GetMenu() const { return Menu; }
   int GetPosition() const { return Position; }
