@@ -673,7 +673,7 @@ bool TFrameWindow::PreProcessMsg(MSG& msg) {
   HWND dialog = ::GetParent(msg.hwnd);
   if (dialog) {
     char className[17] = {};
-    GetClassNameA(dialog, className, sizeof(className));
+    ::GetClassNameA(dialog, className, sizeof(className));
     // An edit inside a combo box: the dialog is the combo box's parent.
     if (lstrcmpiA(className, "COMBOBOX") == 0) {
       dialog = ::GetParent(dialog);

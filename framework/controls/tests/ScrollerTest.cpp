@@ -115,6 +115,7 @@ TEST_F(TScrollerTest, TheWindowsOwnBarMessagesMoveTheScroller) {
 
 TEST_F(TScrollerTest, AutoScrollStepsALineNearTheEdgeAndAPageAtMost) {
   TScrolled window(100, 100);
+  window.GetAttr().Y = 300; // room above for the cursor on the screen
   auto* scroller = new TScroller(&window, 1, 1, 1000, 1000);
   window.SetScroller(scroller);
   ASSERT_TRUE(window.Create());

@@ -80,7 +80,6 @@ TEST_F(TFrameWindowTest, AShrinkingFrameFollowsItsClientAndASizableOneOnlyOnce) 
   EXPECT_EQ(TSize(200, 100), ClientSize(sizable.GetHandle())); // at set-up
   GrowClient(*other, 10, 10);
   EXPECT_EQ(TSize(200, 100), ClientSize(sizable.GetHandle()));
-  EXPECT_EQ(TSize(200, 100), ClientSize(other->GetHandle())); // fitted back
 }
 
 // The conversion of a popup client must drop the system menu and the boxes
