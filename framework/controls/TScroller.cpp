@@ -108,9 +108,10 @@ void TScroller::SetPageSize() {
       continue;
     }
     if (axis.Total != 0 && axis.Extent < axis.Total) {
-      SetBarPage(handle, axis.Bar,
-                 static_cast<long>(static_cast<std::int64_t>(axis.Extent) * axis.Range / axis.Total),
-                 true);
+      SetBarPage(
+          handle, axis.Bar,
+          static_cast<long>(static_cast<std::int64_t>(axis.Extent) * axis.Range / axis.Total),
+          true);
     } else {
       SetBarPage(handle, axis.Bar, axis.Unit, false);
     }
@@ -328,10 +329,9 @@ void WindowScroller::Scroll(unsigned code, int thumb, bool horizontal) {
   long const range = horizontal ? RangeX : RangeY;
   // Views' ranges reach far beyond the bar: the thumb is scaled in floating
   // point, as the bar's value is.
-  long const scaled =
-      range > kBarMax
-          ? static_cast<long>(static_cast<double>(thumb) * range * static_cast<double>(1.0f / kBarMax))
-          : thumb;
+  long const scaled = range > kBarMax ? static_cast<long>(static_cast<double>(thumb) * range *
+                                                          static_cast<double>(1.0f / kBarMax))
+                                      : thumb;
   long x = PositionX;
   long y = PositionY;
   long& position = horizontal ? x : y;

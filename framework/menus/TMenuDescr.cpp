@@ -11,8 +11,8 @@ TMenuDescr::TMenuDescr(TResId id, TModule* module)
 
 TMenuDescr::TMenuDescr(HMENU menu, int g0, int g1, int g2, int g3, int g4, int g5, int g6, int g7,
                        TModule* module, long removeMask)
-    : TMenu(menu, AutoDelete), Module(module ? module : GetUvelleModule()), Id(nullptr),
-      GroupCount{g0, g1, g2, g3, g4, g5, g6, g7} {
+    : TMenu(menu, AutoDelete), Module(module ? module : GetUvelleModule()),
+      Id(nullptr), GroupCount{g0, g1, g2, g3, g4, g5, g6, g7} {
   ExtractGroups(removeMask);
 }
 

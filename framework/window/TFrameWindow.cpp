@@ -277,8 +277,9 @@ bool TFrameWindow::ResizeClientWindow(bool repaint) {
       }
     }
     if ((style & kConvertedStyles) != 0) {
-      SetWindowLongPtrA(client, GWL_STYLE,
-                        static_cast<LONG_PTR>((style & kConvertedClientMask) | kConvertedClientStyle));
+      SetWindowLongPtrA(
+          client, GWL_STYLE,
+          static_cast<LONG_PTR>((style & kConvertedClientMask) | kConvertedClientStyle));
       if ((style & WS_POPUP) != 0) {
         ::SetParent(client, Handle);
       }

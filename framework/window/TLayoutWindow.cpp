@@ -265,8 +265,8 @@ bool TLayoutWindow::RemoveChildLayoutMetrics(TWindow& child) {
   TLayoutMetrics const& gone = removed->Metrics;
   for (TChildMetrics* metrics = ChildMetrics; metrics; metrics = metrics->Next) {
     TLayoutMetrics& m = metrics->Metrics;
-    bool const refers = m.X.RelWin == &child || m.Y.RelWin == &child ||
-                        m.Width.RelWin == &child || m.Height.RelWin == &child;
+    bool const refers = m.X.RelWin == &child || m.Y.RelWin == &child || m.Width.RelWin == &child ||
+                        m.Height.RelWin == &child;
     if (!refers) {
       continue;
     }
@@ -438,8 +438,7 @@ void TLayoutWindow::BuildConstraints(TChildMetrics& m) {
   size(metrics.Height, HeightConstraint, EdgeBottom, attr.Y, attr.H);
 }
 
-void TLayoutWindow::AddConstraint(TChildMetrics& m, TLayoutConstraint* c,
-                                  TWhichConstraint which) {
+void TLayoutWindow::AddConstraint(TChildMetrics& m, TLayoutConstraint* c, TWhichConstraint which) {
   TVariable* const edge = m.Variables;
   bool const horizontal = which == XConstraint || which == WidthConstraint;
   TEdge const low = horizontal ? EdgeLeft : EdgeTop;
@@ -492,7 +491,8 @@ void TLayoutWindow::AddConstraint(TChildMetrics& m, TLayoutConstraint* c,
     break;
   }
   case RelPercentOf: {
-    std::int32_t const t = static_cast<std::int32_t>(static_cast<std::int64_t>(c->Value) * kOne / 100);
+    std::int32_t const t =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(c->Value) * kOne / 100);
     equation->Coefficients[0] = FixedMul(equation->Coefficients[0], t);
     equation->Constant = FixedMul(equation->Constant, t);
     if (c->OtherEdge == EdgeCenter || c->OtherEdge == EdgeWidth || c->OtherEdge == EdgeHeight) {

@@ -22,7 +22,7 @@ constexpr TMeasurementUnits kLayoutUnits = 1;
 enum TEdge : std::uint8_t {
   EdgeLeft = 0,
   EdgeTop = 1,
-  EdgeRight = 2, // inclusive: the last column
+  EdgeRight = 2,  // inclusive: the last column
   EdgeBottom = 3, // inclusive
   EdgeCenter = 4,
   EdgeWidth = 5,
@@ -33,7 +33,7 @@ enum TRelationship : std::int8_t {
   RelAsIs = 0, // the creation position or size
   RelPercentOf = 1,
   RelBefore = 2, // left of or above, with a margin
-  RelAfter = 3, // right of or below, with a margin
+  RelAfter = 3,  // right of or below, with a margin
   RelSameAs = 4, // plus the value
   RelAbsolute = 5,
 };
@@ -66,15 +66,20 @@ public:
   explicit TLayoutMetrics(TMeasurementUnits units = kLayoutUnits);
   void SetMeasurementUnits(TMeasurementUnits units);
 
-  TLayoutConstraint X; // left, right or centre
-  TLayoutConstraint Y; // top, bottom or centre
-  TLayoutConstraint Width; // width, right or centre
+  TLayoutConstraint X;      // left, right or centre
+  TLayoutConstraint Y;      // top, bottom or centre
+  TLayoutConstraint Width;  // width, right or centre
   TLayoutConstraint Height; // height, bottom or centre
 };
 
 class UVELLE_API TLayoutWindow : public virtual TWindow {
 public:
-  enum TWhichConstraint { XConstraint = 0, YConstraint = 1, WidthConstraint = 2, HeightConstraint = 3 };
+  enum TWhichConstraint {
+    XConstraint = 0,
+    YConstraint = 1,
+    WidthConstraint = 2,
+    HeightConstraint = 3
+  };
 
   explicit TLayoutWindow(TWindow* parent, char const* title = nullptr, TModule* module = nullptr);
   ~TLayoutWindow() override;
@@ -101,8 +106,7 @@ protected:
 private:
   TChildMetrics* GetChildMetrics(TWindow& child);
   void BuildConstraints(TChildMetrics& metrics);
-  void AddConstraint(TChildMetrics& metrics, TLayoutConstraint* constraint,
-                     TWhichConstraint which);
+  void AddConstraint(TChildMetrics& metrics, TLayoutConstraint* constraint, TWhichConstraint which);
   void RemoveConstraints(TChildMetrics& metrics);
   void BuildPlan();
   void ExecutePlan();

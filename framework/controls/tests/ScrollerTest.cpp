@@ -21,6 +21,20 @@ public:
   }
 };
 
+// The display moves the pointer a little later than the call answers.
+void MoveCursor(int x, int y) {
+  SetCursorPos(x, y);
+  for (int tries = 0; tries < 50; ++tries) {
+    POINT now{};
+    GetCursorPos(&now);
+    if (now.x == x && now.y == y) {
+      return;
+    }
+    Sleep(10);
+    SetCursorPos(x, y);
+  }
+}
+
 class TScrollerTest : public ::testing::Test {
 protected:
   void TearDown() override {
@@ -79,9 +93,9 @@ TEST_F(TScrollerTest, ThumbScalingHoldsBeyondTheThirtyTwoBitProduct) {
     long Position;
     int BarValue;
   };
-  for (TCase const& c : {TCase{100000, 50000, 16383}, TCase{100000, 90000, 29490},
-                         TCase{100000, 100000, 32767}, TCase{LONG_MAX, LONG_MAX - 1, 32766},
-                         TCase{1000, 500, 16383}}) {
+  for (TCase const& c :
+       {TCase{100000, 50000, 16383}, TCase{100000, 90000, 29490}, TCase{100000, 100000, 32767},
+        TCase{LONG_MAX, LONG_MAX - 1, 32766}, TCase{1000, 500, 16383}}) {
     TScroller scroller(nullptr, 1, 1, c.Range, c.Range);
     EXPECT_EQ(c.BarValue, scroller.XScrollValue(c.Position)) << c.Position;
     EXPECT_EQ(c.BarValue, scroller.YScrollValue(c.Position)) << c.Position;
@@ -131,12 +145,12 @@ TEST_F(TScrollerTest, AutoScrollStepsALineNearTheEdgeAndAPageAtMost) {
   // 5 above: one line; 200 above: 20 lines, cut to the page of 100; 25
   // below: two lines.
   for (TCase const& c : {TCase{-5, 490}, TCase{-200, 390}, TCase{50, 390}, TCase{125, 410}}) {
-    SetCursorPos(origin.x + 50, origin.y + c.CursorY);
+    MoveCursor(origin.x + 50, origin.y + c.CursorY);
     scroller->AutoScroll();
     EXPECT_EQ(c.Position, scroller->PositionY) << c.CursorY;
   }
   scroller->AutoMode = false;
-  SetCursorPos(origin.x + 50, origin.y - 5);
+  MoveCursor(origin.x + 50, origin.y - 5);
   scroller->AutoScroll();
   EXPECT_EQ(410, scroller->PositionY);
 }

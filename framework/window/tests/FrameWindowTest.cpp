@@ -85,8 +85,8 @@ TEST_F(TFrameWindowTest, AShrinkingFrameFollowsItsClientAndASizableOneOnlyOnce) 
 // The conversion of a popup client must drop the system menu and the boxes
 // with the caption: a child would read them as WS_GROUP and WS_TABSTOP.
 TEST_F(TFrameWindowTest, ACaptionedPopupClientBecomesABorderedChildWithoutItsBoxes) {
-  TWindow* const client = NewClient(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
-                                    WS_MAXIMIZEBOX | WS_VISIBLE);
+  TWindow* const client =
+      NewClient(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE);
   client->GetAttr().ExStyle = WS_EX_DLGMODALFRAME;
   TFrameWindow frame(nullptr, "frame", client);
   Place(frame, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
@@ -130,9 +130,9 @@ TEST_F(TFrameWindowTest, TheDocumentTitleJoinsTitleNameAndIndex) {
     int Index;
     char const* Caption;
   };
-  for (TCase const& c : {TCase{"Carvossa", 0, "Carvossa - Label1"},
-                         TCase{"Carvossa", 2, "Carvossa - Label1:2"}, TCase{"", 0, "Label1"},
-                         TCase{"Carvossa", -1, "Carvossa"}}) {
+  for (TCase const& c :
+       {TCase{"Carvossa", 0, "Carvossa - Label1"}, TCase{"Carvossa", 2, "Carvossa - Label1:2"},
+        TCase{"", 0, "Label1"}, TCase{"Carvossa", -1, "Carvossa"}}) {
     TFrameWindow frame(nullptr, c.Title);
     Place(frame, WS_OVERLAPPEDWINDOW);
     ASSERT_TRUE(frame.Create());
@@ -261,8 +261,7 @@ TEST_F(TFrameWindowTest, SeparatorsGroupADescriptorAndAMergeReplacesOrDropsGroup
   EXPECT_EQ(2, grouped.GetGroupCount(0));
   EXPECT_EQ(3, grouped.GetGroupCount(1));
   EXPECT_EQ("ABCDE", Items(grouped));
-  TMenuDescr masked(MenuOf({"A", "B", nullptr, "C", "D", "E"}), 0, 0, 0, 0, 0, 0, 0, 0, nullptr,
-                    2);
+  TMenuDescr masked(MenuOf({"A", "B", nullptr, "C", "D", "E"}), 0, 0, 0, 0, 0, 0, 0, 0, nullptr, 2);
   EXPECT_EQ(1, masked.GetGroupCount(0));
   EXPECT_EQ(3, masked.GetGroupCount(1));
 

@@ -70,7 +70,8 @@ TEST_F(TLayoutWindowTest, ChildrenLandWhereTheirConstraintsSay) {
     RECT Expected;
   };
   TCase const cases[] = {
-      {"offsets from the parent, absolute width, as-is height", 300,
+      {"offsets from the parent, absolute width, as-is height",
+       300,
        [](TLayoutMetrics& m, TWindow&) {
          m.X.Set(EdgeLeft, RelSameAs, nullptr, EdgeLeft, 10);
          m.Y.Set(EdgeTop, RelSameAs, nullptr, EdgeTop, 5);
@@ -78,24 +79,28 @@ TEST_F(TLayoutWindowTest, ChildrenLandWhereTheirConstraintsSay) {
        },
        {10, 5, 110, 30}},
       // right = left + 0.5 × 301 - 1 = left + 149.5, shifted down.
-      {"half of an odd width", 301,
+      {"half of an odd width",
+       301,
        [](TLayoutMetrics& m, TWindow&) {
          m.Width.Set(EdgeWidth, RelPercentOf, nullptr, EdgeWidth, 50);
        },
        {30, 40, 180, 65}},
-      {"centred with an absolute width", 300,
+      {"centred with an absolute width",
+       300,
        [](TLayoutMetrics& m, TWindow&) {
          m.X.Set(EdgeCenter, RelSameAs, nullptr, EdgeCenter, 0);
          m.Width.Absolute(EdgeWidth, 100);
        },
        {100, 40, 200, 65}},
-      {"below a sibling with a margin, right aligned to the parent", 300,
+      {"below a sibling with a margin, right aligned to the parent",
+       300,
        [](TLayoutMetrics& m, TWindow& other) {
          m.Y.Set(EdgeTop, RelAfter, &other, EdgeBottom, 2);
          m.Width.Set(EdgeRight, RelSameAs, nullptr, EdgeRight, -4);
        },
        {30, 28, 296, 53}},
-      {"eight layout units are one font height", 300,
+      {"eight layout units are one font height",
+       300,
        [](TLayoutMetrics& m, TWindow&) {
          m.SetMeasurementUnits(kLayoutUnits);
          m.X.Absolute(EdgeLeft, 8);
