@@ -250,6 +250,10 @@ void TScroller::BeginView(TDC& dc, TRect& rect) {
 }
 
 void TScroller::EndView() {
+  ShowPositions(false);
+}
+
+void TScroller::ShowPositions(bool floating) {
   HWND const handle = WindowHandle();
   if (handle == nullptr) {
     return;
@@ -266,8 +270,11 @@ void TScroller::EndView() {
     if (!axis.HasBar) {
       continue;
     }
-    int const value = axis.Range > kBarMax ? ScaleToBar(axis.Position, axis.Range)
-                                           : static_cast<int>(axis.Position);
+    int value = static_cast<int>(axis.Position);
+    if (axis.Range > kBarMax) {
+      value = floating ? static_cast<int>(static_cast<double>(axis.Position) * kBarMax / axis.Range)
+                       : ScaleToBar(axis.Position, axis.Range);
+    }
     if (GetScrollPos(handle, axis.Bar) != value) {
       ::SetScrollPos(handle, axis.Bar, value, TRUE);
     }
@@ -395,26 +402,7 @@ void WindowScroller::ScrollTo(long x, long y) {
 }
 
 void WindowScroller::EndView() {
-  HWND const handle = WindowHandle();
-  if (Window == nullptr || handle == nullptr) {
-    return;
-  }
-  struct TAxis {
-    bool HasBar;
-    int Bar;
-    long Position;
-    long Range;
-  };
-  TAxis const axes[] = {{HasHorzBar, SB_HORZ, PositionX, RangeX},
-                        {HasVertBar, SB_VERT, PositionY, RangeY}};
-  for (TAxis const& axis : axes) {
-    if (!axis.HasBar) {
-      continue;
-    }
-    int const value =
-        axis.Range > kBarMax
-            ? static_cast<int>(static_cast<double>(axis.Position) * kBarMax / axis.Range)
-            : static_cast<int>(axis.Position);
-    SetScrollPos(axis.Bar, value, true);
+  if (Window) {
+    ShowPositions(true);
   }
 }

@@ -82,6 +82,9 @@ protected:
   // clamped.
   void MoveTo(long x, long y);
   HWND WindowHandle() const;
+  // Sets each bar to the position, scaled in integers or in floating point
+  // for ranges beyond the bar; only bars that show something else change.
+  void ShowPositions(bool floating);
 };
 
 // A scroller in pixels for views: large ranges are scaled in floating point,
