@@ -120,8 +120,8 @@ TPopupText* TPopupText::Show(char const* text, TWindow* owner, TPoint const& poi
     }
     popup->Position = point;
     popup->Where = where;
-    if (IsWindowVisible(popup->GetHandle())) {
-      InvalidateRect(popup->GetHandle(), nullptr, TRUE);
+    if (::IsWindowVisible(popup->GetHandle())) {
+      ::InvalidateRect(popup->GetHandle(), nullptr, TRUE);
       popup->Measure();
       popup->PositionText();
     } else if (delay < 0) {
@@ -167,9 +167,9 @@ void TPopupText::EvTimer(UINT_PTR id) {
     DefaultProcessing();
     return;
   }
-  KillTimer(Handle, TimerId);
+  ::KillTimer(Handle, TimerId);
   TimerId = 0;
-  if (!IsWindowVisible(Handle)) {
+  if (!::IsWindowVisible(Handle)) {
     ShowNow();
   }
 }
@@ -179,8 +179,8 @@ bool TPopupText::CursorInBound() const {
     return false;
   }
   POINT cursor;
-  GetCursorPos(&cursor);
-  ScreenToClient(Owner->GetHandle(), &cursor);
+  ::GetCursorPos(&cursor);
+  ::ScreenToClient(Owner->GetHandle(), &cursor);
   return cursor.x >= BoundRect.left && cursor.x < BoundRect.right && cursor.y >= BoundRect.top &&
          cursor.y < BoundRect.bottom;
 }
@@ -199,7 +199,7 @@ void TPopupText::ShowNow() {
   }
   PositionText();
   ::ShowWindow(Handle, SW_SHOWNA);
-  UpdateWindow(Handle);
+  ::UpdateWindow(Handle);
 }
 
 void TPopupText::PossiblyKill() {
@@ -240,7 +240,7 @@ void TPopupText::Measure() {
 void TPopupText::PositionText() {
   POINT p{Position.x, Position.y};
   if (p.x == 0 && p.y == 0) {
-    GetCursorPos(&p);
+    ::GetCursorPos(&p);
   }
   int const w = Size.cx;
   int const h = Size.cy;
@@ -250,7 +250,7 @@ void TPopupText::PositionText() {
   switch (Where) {
   case RelativeToCursor: {
     POINT cursor;
-    GetCursorPos(&cursor);
+    ::GetCursorPos(&cursor);
     left = cursor.x - 2;
     top = cursor.y + 25;
     break;
@@ -281,7 +281,7 @@ void TPopupText::PositionText() {
   if (top + h > screen.bottom) {
     top -= 42;
   }
-  SetWindowPos(Handle, nullptr, left, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(Handle, nullptr, left, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TPopupText::EvPaint() {
@@ -291,7 +291,7 @@ void TPopupText::EvPaint() {
   COLORREF fore;
   ColorsOf(Flags, back, fore);
   RECT client;
-  GetClientRect(Handle, &client);
+  ::GetClientRect(Handle, &client);
   HPEN const pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
   HBRUSH const brush = CreateSolidBrush(back);
   HGDIOBJ const oldPen = SelectObject(dc, pen);

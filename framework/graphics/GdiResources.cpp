@@ -5,6 +5,7 @@
 #include "framework/graphics/TIcon.h"
 #include "framework/graphics/TOutputBitmap.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/TWindow.h"
 
 #include <new>
 
@@ -87,6 +88,10 @@ void TermThreadGdiResources() {
   TUIThreadData* const data = GetUIThreadData();
   if (data == nullptr || data->Gdi == nullptr) {
     return;
+  }
+  // The background bitmaps are counted in this thread's handle table.
+  for (int i = 0; i < kBackgroundBitmapCount; ++i) {
+    SetBackgroundBitmap(0, static_cast<EBackgroundBitmap>(i), 0, false);
   }
   if (--gSharedUseCount == 0) {
     delete gShared;

@@ -1,11 +1,13 @@
 #include "framework/window/TWindow.h"
 
 #include "framework/controls/TScroller.h"
+#include "framework/gadgets/TFoldButton.h"
 #include "framework/menus/TMenu.h"
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TInstanceThunk.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/TWindowSizer.h"
 
 #include <cctype>
 #include <cstring>
@@ -203,7 +205,7 @@ void TWindow::InitAsProxy(HWND handle) {
   }
   // Default processing of a proxy (a window plug-in) reaches the procedure
   // that the handle has now: the attached window's own.
-  DefaultProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(handle, GWLP_WNDPROC));
+  DefaultProc = reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(handle, GWLP_WNDPROC));
   Attr = TAttr{};
   State |= StateBound;
   Flags |= FlagProxy | FlagAttached;
@@ -231,17 +233,17 @@ TWindow::~TWindow() {
   }
   if (Handle && !proxy) {
     if (IsFlagSet(FlagAttached)) {
-      if (GetWindowLongPtrA(Handle, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(Thunk)) {
-        SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefaultProc));
+      if (::GetWindowLongPtrA(Handle, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(Thunk)) {
+        ::SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefaultProc));
       }
     } else {
       Destroy(0);
     }
     // A handle that would not go (another thread's call, say) must not reach
     // the stub once it is freed.
-    if (Handle && IsWindow(Handle) &&
-        GetWindowLongPtrA(Handle, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(Thunk)) {
-      SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SystemDefWindowProc()));
+    if (Handle && ::IsWindow(Handle) &&
+        ::GetWindowLongPtrA(Handle, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(Thunk)) {
+      ::SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SystemDefWindowProc()));
     }
   }
   if (Parent && !proxy) {
@@ -250,6 +252,10 @@ TWindow::~TWindow() {
   if (Application && (State & StateCondemned) != 0) {
     Application->Uncondemn(this);
   }
+  delete Sizer;
+  Sizer = nullptr;
+  delete FoldButton;
+  FoldButton = nullptr;
   FreeTitle();
   delete ContextMenu;
   SetScroller(nullptr);
@@ -307,7 +313,7 @@ LRESULT CALLBACK TWindow::InitWndProc(HWND handle, UINT msg, WPARAM wParam, LPAR
     window->State |= StateBound;
     data->CreationWindow = nullptr;
     auto const stub = reinterpret_cast<WNDPROC>(window->Thunk);
-    SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(stub));
+    ::SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(stub));
     return stub(handle, msg, wParam, lParam);
   });
 }
@@ -643,7 +649,7 @@ void TWindow::DispatchScroll(unsigned code, unsigned, HWND control) {
   if (TWindow* const controlObject = GetWindowPtr(control)) {
     controlObject->ForwardMessage(true);
   }
-  UINT const id = static_cast<UINT>(GetDlgCtrlID(control));
+  UINT const id = static_cast<UINT>(::GetDlgCtrlID(control));
   if (Application) {
     TApplication::TCurrentEvent& event = Application->GetCurrentEvent();
     event.Message = WM_COMMAND;
@@ -681,7 +687,7 @@ LRESULT TWindow::ForwardMessage(bool send) {
   if (send) {
     return HandleMessage(event.Message, event.Param1, event.Param2);
   }
-  PostMessageA(Handle, event.Message, event.Param1, event.Param2);
+  ::PostMessageA(Handle, event.Message, event.Param1, event.Param2);
   return 0;
 }
 
@@ -693,13 +699,13 @@ LRESULT TWindow::ForwardMessage(HWND target, bool send) {
   if (send) {
     return UvelleSendMessage(target, event.Message, event.Param1, event.Param2);
   }
-  PostMessageA(target, event.Message, event.Param1, event.Param2);
+  ::PostMessageA(target, event.Message, event.Param1, event.Param2);
   return 0;
 }
 
 void TWindow::ChildBroadcastMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  for (HWND child = GetWindow(Handle, GW_CHILD); child != nullptr;) {
-    HWND const next = GetWindow(child, GW_HWNDNEXT);
+  for (HWND child = ::GetWindow(Handle, GW_CHILD); child != nullptr;) {
+    HWND const next = ::GetWindow(child, GW_HWNDNEXT);
     UvelleSendMessage(child, msg, wParam, lParam);
     child = next;
   }
@@ -714,7 +720,7 @@ LRESULT TWindow::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void TWindow::SubclassWindowFunction() {
   if (Handle && IsOwnProcess(Handle)) {
     DefaultProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Thunk)));
+        ::SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Thunk)));
   }
 }
 
@@ -966,7 +972,7 @@ void TWindow::EvMeasureItem(unsigned ctrlId, MEASUREITEMSTRUCT& item) {
   }
   // The control's handle may not be bound yet: it is then the window being
   // created, or a child object that carries the id.
-  TWindow* target = ObjectOf(GetDlgItem(Handle, static_cast<int>(ctrlId)), Application);
+  TWindow* target = ObjectOf(::GetDlgItem(Handle, static_cast<int>(ctrlId)), Application);
   if (target == nullptr) {
     TWindow* const creating = GetCreationWindow();
     if (creating == this) {
@@ -1014,22 +1020,10 @@ void TWindow::EvNCDestroy() {
 bool TWindow::EvSetCursor(HWND, unsigned, unsigned) {
   return DefaultProcessing() != 0;
 }
-void TWindow::EvEnterSizeMove() {
-  DefaultProcessing();
-}
-void TWindow::EvExitSizeMove() {
-  DefaultProcessing();
-}
-void TWindow::EvSize(unsigned, TSize&) {
-  DefaultProcessing();
-}
-void TWindow::EvMove(TPoint&) {
-  DefaultProcessing();
-}
 // A window's own scroll bars (its style has the bar) move its scroller;
 // scroll-bar controls report through DispatchScroll.
 void TWindow::EvVScroll(unsigned code, unsigned pos, HWND control) {
-  if ((GetWindowLongPtrA(Handle, GWL_STYLE) & WS_VSCROLL) != 0) {
+  if ((::GetWindowLongPtrA(Handle, GWL_STYLE) & WS_VSCROLL) != 0) {
     if (Scroller) {
       Scroller->VScroll(code, static_cast<int>(pos));
     } else {
@@ -1040,7 +1034,7 @@ void TWindow::EvVScroll(unsigned code, unsigned pos, HWND control) {
   DispatchScroll(code, pos, control);
 }
 void TWindow::EvHScroll(unsigned code, unsigned pos, HWND control) {
-  if ((GetWindowLongPtrA(Handle, GWL_STYLE) & WS_HSCROLL) != 0) {
+  if ((::GetWindowLongPtrA(Handle, GWL_STYLE) & WS_HSCROLL) != 0) {
     if (Scroller) {
       Scroller->HScroll(code, static_cast<int>(pos));
     } else {
@@ -1058,21 +1052,6 @@ void TWindow::SetScroller(TScroller* scroller) {
   TScroller* const previous = Scroller;
   Scroller = scroller;
   delete previous;
-}
-bool TWindow::EvEraseBkgnd(HDC) {
-  return DefaultProcessing() != 0;
-}
-HBRUSH TWindow::EvCtlColor(HDC, unsigned, unsigned) {
-  return reinterpret_cast<HBRUSH>(DefaultProcessing());
-}
-void TWindow::EvPaint() {
-  DefaultProcessing();
-}
-HBRUSH TWindow::EvWin32CtlColor(HDC, HWND) {
-  return reinterpret_cast<HBRUSH>(DefaultProcessing());
-}
-void TWindow::EvSysColorChange() {
-  DefaultProcessing();
 }
 // Each time a popup opens its items are enabled by whoever handles their
 // commands and get unique access keys in item order.
@@ -1181,24 +1160,6 @@ void TWindow::EvEnterIdle(unsigned source, HWND window) {
       dialog->OnIdle();
     }
   }
-  DefaultProcessing();
-}
-void TWindow::EvWindowPosChanging(WINDOWPOS&) {
-  DefaultProcessing();
-}
-void TWindow::EvNCLButtonDown(unsigned, TPoint&) {
-  DefaultProcessing();
-}
-unsigned TWindow::EvNCHitTest(TPoint&) {
-  return static_cast<unsigned>(DefaultProcessing());
-}
-void TWindow::EvSetText(char const*) {
-  DefaultProcessing();
-}
-bool TWindow::EvNCActivate(bool) {
-  return DefaultProcessing() != 0;
-}
-void TWindow::EvNCPaint(HRGN) {
   DefaultProcessing();
 }
 

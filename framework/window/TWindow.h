@@ -13,6 +13,8 @@
 #include <windows.h>
 
 #include "foundation/core/Geometry.h"
+#include "foundation/core/TArray.h"
+#include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
 #include "framework/window/Dispatchers.h"
 #include "framework/window/TApplication.h"
@@ -31,6 +33,12 @@ class TWindowSizer;
 class TPopupMenu;
 class TFoldButton;
 class TCommandEnabler;
+class TConfig;
+class TBitmap;
+class TDC;
+class TFileName;
+class TPrintHelper;
+class TRegion;
 
 // A command-enable request: lParam points at the TCommandEnabler.
 constexpr UINT kCommandEnableMessage = 0x7FFF;
@@ -48,6 +56,24 @@ class TWindowPlacement : public WINDOWPLACEMENT {
 public:
   TWindowPlacement() : WINDOWPLACEMENT{} { length = sizeof(WINDOWPLACEMENT); }
 };
+
+// The shared background bitmaps, process-wide, eleven slots; the program
+// names them by number (its own resources at 0, 1, 3 and 6).
+enum EBackgroundBitmap : int {
+  BkgndNone = -1,
+  BkgndShadow = 0,
+  BkgndDockingEdge = 1,
+  BkgndSlot2,
+  BkgndSlot3,
+  BkgndSlot4,
+  BkgndSlot5,
+  BkgndSlot6,
+  BkgndSlot7,
+  BkgndSlot8,
+  BkgndSlot9,
+  BkgndSlot10,
+};
+constexpr int kBackgroundBitmapCount = 11;
 
 class UVELLE_API TWindow : public virtual TEventHandler {
 public:
@@ -214,6 +240,297 @@ public:
   void SetBkgndColor(TColor const& color);
   TColor GetBkgndColor() const;
 
+  // --- Sizing hints of the children (TWindowSizer.h) ---------------------
+  TWindowSizer const* GetSizer() const;
+  // Adds or replaces the hint of the child with that id.
+  void SetSizeHint(int id, char const* tag, int group = 0);
+  // The first hint of from is copied, for to, right after it.
+  void CopySizeHint(HWND from, HWND to);
+  void RemoveSizeHint(HWND handle, int id);
+  // The client (true) or window size at which the hints hold; dialogs answer
+  // their template's size.
+  virtual TSize GetOriginalSize(bool client);
+  void SetSizerExtraMargin(TSize const& margin);
+
+  // --- Style and geometry, with or without a handle ----------------------
+  // Without a handle the creation attributes stand for the window.
+  ULONG GetStyle() const;
+  ULONG SetStyle(ULONG style);
+  ULONG GetExStyle() const;
+  ULONG SetExStyle(ULONG style);
+  // flags (SWP_...) other than 0 make the system apply a frame change.
+  bool ModifyStyle(ULONG remove, ULONG add, unsigned flags = 0);
+  bool ModifyExStyle(ULONG remove, ULONG add, unsigned flags = 0);
+  void GetWindowRect(TRect& rect) const;
+  void GetClientRect(TRect& rect) const;
+  TRect GetWindowRect() const;
+  TRect GetClientRect() const;
+  bool SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, unsigned flags);
+  bool SetWindowPos(HWND insertAfter, TRect const& rect, unsigned flags);
+  void MoveWindow(int x, int y, int w, int h, bool repaint = false);
+  void MoveWindow(TRect const& rect, bool repaint = false);
+  virtual bool ShowWindow(int cmdShow);
+  // Hiding collects the visible owned popups of this thread into list (when
+  // given); showing the same list brings them back.
+  void ShowWindowEx(TArray<HWND>* list, bool show);
+  void ShowViewableChildren();
+  TSize GetNonClientSize();
+  // A negative margin counts as 30.
+  bool IsVisible(TRect const& rect, int margin = -1) const;
+  bool MakeVisible(TRect* rect, bool clip, int margin = -1) const;
+  void InvalidateChildRect(TWindow* child);
+  static TPoint GetScreenMessagePos();
+  TPoint GetClientMessagePos() const;
+  // Without a context a window context of this window is used.
+  void ScaleFromPixelsToLogicalUnits(TPoint* points, int count, int mapMode, TDC* dc = nullptr);
+  void ScaleFromLogicalUnitsToPixels(TPoint* points, int count, int mapMode, TDC* dc = nullptr);
+  void ScaleFromPixelsToLogicalUnits(TRect* rect, int mapMode, TDC* dc = nullptr);
+  void ScaleFromLogicalUnitsToPixels(TRect* rect, int mapMode, TDC* dc = nullptr);
+  void ScaleFromPixelsToLogicalUnits(TSize* size, int mapMode, TDC* dc = nullptr);
+  void ScaleFromLogicalUnitsToPixels(TSize* size, int mapMode, TDC* dc = nullptr);
+
+  // --- Folding to the caption --------------------------------------------
+  void SetCanBeFold();
+  virtual void Fold();
+  virtual bool IsFolded() const;
+  long GetUnfoldedHeight() const;
+  bool HasFoldButton() const { return FoldButton != nullptr; }
+  TFoldButton* GetFoldButton() const { return FoldButton; }
+
+  // --- Painting ----------------------------------------------------------
+  virtual void Paint(TDC& dc, bool erase, TRect& area, TPrintHelper const* printHelper);
+  // True when the background was painted.
+  virtual bool OnEraseBkgnd(TDC& dc);
+  int GetBkgndBitmap() const { return BkgndBitmap; }
+  std::uint8_t GetStopRedrawCount() const { return StopRedrawCount; }
+
+  // --- Settings and user events ------------------------------------------
+  char const* GetIdentity() const { return Identity; }
+  // The pointer is kept, not copied.
+  void SetIdentity(char const* identity) { Identity = identity; }
+  // "System\WinConfig\<identity>.set" in the application's folder; false
+  // without an identity.
+  virtual bool GetConfigFileName(TFileName& name);
+  // Passed on to every child; windows that keep settings override them.
+  virtual void OnSaveConfig(TConfig& config, long data);
+  virtual void OnLoadConfig(TConfig& config, long data);
+  // Marks a user event on the nearest framed window.
+  void NotifyUserEvent();
+  bool ExistUserEvent() const { return IsIntFlagSet(0x2); }
+  void ClearUserEvent() { ClearIntFlag(0x2); }
+
+  // --- Caption and texts ---------------------------------------------------
+  virtual bool SetCaption(char const* text);
+  // Empty for a null handle or an empty text.
+  static TString<char> GetWindowText(HWND handle);
+  static TString<unsigned short> GetWindowTextW(HWND handle);
+
+  // --- The window's own scroll bars ----------------------------------------
+  int GetScrollPos(int bar) const;
+  // Answers the previous position.
+  int SetScrollPos(int bar, int pos, bool redraw = true);
+  void GetScrollRange(int bar, int& min, int& max) const;
+  void SetScrollRange(int bar, int min, int max, bool redraw = true);
+  int GetScrollPage(int bar) const;
+  void SetScrollPage(int bar, int page, bool redraw = true);
+  void GetScrollInfo(int bar, SCROLLINFO* info) const;
+  void SetScrollInfo(int bar, SCROLLINFO* info, bool redraw = true);
+
+  unsigned GetDlgItemInt(int id, bool* translated = nullptr, bool isSigned = true) const;
+  bool GetUpdateRgn(TRegion& region, bool erase = true) const;
+
+  // --- Thin operations on the handle ---------------------------------------
+  LRESULT SendDlgItemMessageA(int id, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return ::SendDlgItemMessageA(Handle, id, msg, wParam, lParam);
+  }
+  bool PostMessageA(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return ::PostMessageA(Handle, msg, wParam, lParam) != FALSE;
+  }
+  bool IsWindow() const { return ::IsWindow(Handle) != FALSE; }
+  bool IsWindowEnabled() const { return ::IsWindowEnabled(Handle) != FALSE; }
+  bool IsWindowVisible() const { return ::IsWindowVisible(Handle) != FALSE; }
+  bool IsZoomed() const { return ::IsZoomed(Handle) != FALSE; }
+  bool IsIconic() const { return ::IsIconic(Handle) != FALSE; }
+  bool IsChild(HWND handle) const { return ::IsChild(Handle, handle) != FALSE; }
+  static HWND GetFocus() { return ::GetFocus(); }
+  HWND GetParentH() const { return Handle ? ::GetParent(Handle) : nullptr; }
+  void ScreenToClient(TPoint& point) const { ::ScreenToClient(Handle, &point); }
+  void ClientToScreen(TPoint& point) const { ::ClientToScreen(Handle, &point); }
+  void ScreenToClient(TRect& rect) const {
+    ::ScreenToClient(Handle, &rect.TopLeft());
+    ::ScreenToClient(Handle, &rect.BottomRight());
+  }
+  void ClientToScreen(TRect& rect) const {
+    ::ClientToScreen(Handle, &rect.TopLeft());
+    ::ClientToScreen(Handle, &rect.BottomRight());
+  }
+  void MapWindowPoints(HWND to, TPoint* points, int count) const {
+    ::MapWindowPoints(Handle, to, points, static_cast<UINT>(count));
+  }
+  void MapWindowPoints(HWND to, TRect& rect) const {
+    ::MapWindowPoints(Handle, to, &rect.TopLeft(), 2);
+  }
+  void MapWindowPoints(HWND to, TPoint& point) const { ::MapWindowPoints(Handle, to, &point, 1); }
+  static HWND WindowFromPoint(TPoint const& point) { return ::WindowFromPoint(point); }
+  HWND ChildWindowFromPoint(TPoint const& point) const {
+    return ::ChildWindowFromPoint(Handle, point);
+  }
+  static bool AdjustWindowRect(TRect& rect, ULONG style, bool menu) {
+    return ::AdjustWindowRect(&rect, style, menu) != FALSE;
+  }
+  static bool AdjustWindowRectEx(TRect& rect, ULONG style, bool menu, ULONG exStyle) {
+    return ::AdjustWindowRectEx(&rect, style, menu, exStyle) != FALSE;
+  }
+  int GetClassNameA(char* name, int size) const { return ::GetClassNameA(Handle, name, size); }
+  ULONG GetClassLongA(int index) const { return ::GetClassLongA(Handle, index); }
+  ULONG SetClassLongA(int index, LONG value) { return ::SetClassLongA(Handle, index, value); }
+  WORD GetClassWord(int index) const { return ::GetClassWord(Handle, index); }
+  WORD SetClassWord(int index, WORD value) { return ::SetClassWord(Handle, index, value); }
+  LONG GetWindowLongA(int index) const { return ::GetWindowLongA(Handle, index); }
+  LONG SetWindowLongA(int index, LONG value) { return ::SetWindowLongA(Handle, index, value); }
+  WORD GetWindowWord(int index) const { return ::GetWindowWord(Handle, index); }
+  WORD SetWindowWord(int index, WORD value) { return ::SetWindowWord(Handle, index, value); }
+  WNDPROC GetWindowProc() const {
+    return reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(Handle, GWLP_WNDPROC));
+  }
+  WNDPROC SetWindowProc(WNDPROC procedure) {
+    return reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+  }
+  int EnumPropsA(PROPENUMPROCA proc) const { return ::EnumPropsA(Handle, proc); }
+  HANDLE GetPropA(ATOM atom) const { return ::GetPropA(Handle, MAKEINTATOM(atom)); }
+  HANDLE GetPropA(char const* name) const { return ::GetPropA(Handle, name); }
+  bool SetPropA(ATOM atom, HANDLE data) const {
+    return ::SetPropA(Handle, MAKEINTATOM(atom), data) != FALSE;
+  }
+  bool SetPropA(char const* name, HANDLE data) const {
+    return ::SetPropA(Handle, name, data) != FALSE;
+  }
+  HANDLE RemovePropA(ATOM atom) const { return ::RemovePropA(Handle, MAKEINTATOM(atom)); }
+  HANDLE RemovePropA(char const* name) const { return ::RemovePropA(Handle, name); }
+  int GetWindowTextLengthA() const { return ::GetWindowTextLengthA(Handle); }
+  int GetWindowTextA(char* text, int size) const { return ::GetWindowTextA(Handle, text, size); }
+  bool GetWindowPlacement(WINDOWPLACEMENT* placement) const {
+    return ::GetWindowPlacement(Handle, placement) != FALSE;
+  }
+  void ShowOwnedPopups(bool show) { ::ShowOwnedPopups(Handle, show); }
+  void BringWindowToTop() { ::BringWindowToTop(Handle); }
+  static HWND GetActiveWindow() { return ::GetActiveWindow(); }
+  HWND SetActiveWindow() { return ::SetActiveWindow(Handle); }
+  static HWND GetDesktopWindow() { return ::GetDesktopWindow(); }
+  HWND GetWindow(unsigned cmd) const { return ::GetWindow(Handle, cmd); }
+  // In parentheses: the system headers define a macro of this name.
+  HWND(GetNextWindow)(unsigned cmd) const { return ::GetWindow(Handle, cmd); }
+  HWND GetLastActivePopup() const { return ::GetLastActivePopup(Handle); }
+  HWND GetTopWindow() const { return ::GetTopWindow(Handle); }
+  void Invalidate(bool erase = true) { ::InvalidateRect(Handle, nullptr, erase); }
+  void InvalidateRect(TRect const& rect, bool erase = true) {
+    ::InvalidateRect(Handle, &rect, erase);
+  }
+  void InvalidateRgn(HRGN region, bool erase = true) { ::InvalidateRgn(Handle, region, erase); }
+  void Validate() { ::ValidateRect(Handle, nullptr); }
+  void ValidateRect(TRect const& rect) { ::ValidateRect(Handle, &rect); }
+  void ValidateRgn(HRGN region) { ::ValidateRgn(Handle, region); }
+  void UpdateWindow() { ::UpdateWindow(Handle); }
+  bool FlashWindow(bool invert) { return ::FlashWindow(Handle, invert) != FALSE; }
+  bool GetUpdateRect(TRect& rect, bool erase = true) const {
+    return ::GetUpdateRect(Handle, &rect, erase) != FALSE;
+  }
+  bool LockWindowUpdate(bool lock = true) {
+    return ::LockWindowUpdate(lock ? Handle : nullptr) != FALSE;
+  }
+  bool RedrawWindow(TRect const* update, HRGN region, unsigned flags) {
+    return ::RedrawWindow(Handle, update, region, flags) != FALSE;
+  }
+  bool EnableScrollBar(unsigned bar, unsigned arrows) {
+    return ::EnableScrollBar(Handle, bar, arrows) != FALSE;
+  }
+  void ShowScrollBar(int bar, bool show = true) { ::ShowScrollBar(Handle, bar, show); }
+  void ScrollWindow(int dx, int dy, TRect const* scroll = nullptr, TRect const* clip = nullptr) {
+    ::ScrollWindow(Handle, dx, dy, scroll, clip);
+  }
+  int ScrollWindowEx(int dx, int dy, TRect const* scroll, TRect const* clip, HRGN update,
+                     TRect* updateRect, unsigned flags) {
+    return ::ScrollWindowEx(Handle, dx, dy, scroll, clip, update, updateRect, flags);
+  }
+  int GetDlgCtrlID() const { return ::GetDlgCtrlID(Handle); }
+  HWND GetDlgItem(int id) const { return ::GetDlgItem(Handle, id); }
+  void SetDlgItemInt(int id, unsigned value, bool isSigned = true) const {
+    ::SetDlgItemInt(Handle, id, value, isSigned);
+  }
+  int GetDlgItemTextA(int id, char* text, int size) const {
+    return static_cast<int>(::GetDlgItemTextA(Handle, id, text, size));
+  }
+  void SetDlgItemTextA(int id, char const* text) const { ::SetDlgItemTextA(Handle, id, text); }
+  unsigned IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(Handle, id); }
+  HWND GetNextDlgGroupItem(HWND control, bool previous = false) const {
+    return ::GetNextDlgGroupItem(Handle, control, previous);
+  }
+  HWND GetNextDlgTabItem(HWND control, bool previous = false) const {
+    return ::GetNextDlgTabItem(Handle, control, previous);
+  }
+  void CheckDlgButton(int id, unsigned check) { ::CheckDlgButton(Handle, id, check); }
+  void CheckRadioButton(int first, int last, int check) {
+    ::CheckRadioButton(Handle, first, last, check);
+  }
+  HMENU GetMenu() const { return ::GetMenu(Handle); }
+  HMENU GetSystemMenu(bool revert = false) const { return ::GetSystemMenu(Handle, revert); }
+  bool SetMenu(HMENU menu) { return ::SetMenu(Handle, menu) != FALSE; }
+  bool HiliteMenuItem(HMENU menu, unsigned item, unsigned hilite) {
+    return ::HiliteMenuItem(Handle, menu, item, hilite) != FALSE;
+  }
+  void DrawMenuBar() { ::DrawMenuBar(Handle); }
+  UINT_PTR SetTimer(UINT_PTR id, unsigned timeout, TIMERPROC proc = nullptr) {
+    return ::SetTimer(Handle, id, timeout, proc);
+  }
+  bool KillTimer(UINT_PTR id) { return ::KillTimer(Handle, id) != FALSE; }
+  void CreateCaret(HBITMAP bitmap) { ::CreateCaret(Handle, bitmap, 0, 0); }
+  // A grey caret is the system's bitmap handle 1.
+  void CreateCaret(bool grey, int width, int height) {
+    ::CreateCaret(Handle, reinterpret_cast<HBITMAP>(static_cast<INT_PTR>(grey ? 1 : 0)), width,
+                  height);
+  }
+  static void DestroyCaret() { ::DestroyCaret(); }
+  static unsigned GetCaretBlinkTime() { return ::GetCaretBlinkTime(); }
+  static void SetCaretBlinkTime(unsigned ms) { ::SetCaretBlinkTime(ms); }
+  static void GetCaretPos(TPoint& point) { ::GetCaretPos(&point); }
+  static void SetCaretPos(int x, int y) { ::SetCaretPos(x, y); }
+  static void SetCaretPos(TPoint const& point) { ::SetCaretPos(point.x, point.y); }
+  void HideCaret() { ::HideCaret(Handle); }
+  void ShowCaret() { ::ShowCaret(Handle); }
+  static void GetCursorPos(TPoint& point) { ::GetCursorPos(&point); }
+  static TPoint GetCursorPos() {
+    TPoint point;
+    ::GetCursorPos(&point);
+    return point;
+  }
+  void GetCursorClientPos(TPoint& point) const {
+    ::GetCursorPos(&point);
+    ::ScreenToClient(Handle, &point);
+  }
+  TPoint GetCursorClientPos() const {
+    TPoint point;
+    GetCursorClientPos(point);
+    return point;
+  }
+  bool RegisterHotKey(int id, unsigned modifiers, unsigned key) {
+    return ::RegisterHotKey(Handle, id, modifiers, key) != FALSE;
+  }
+  bool UnregisterHotKey(int id) { return ::UnregisterHotKey(Handle, id) != FALSE; }
+  bool WinHelpA(char const* file, unsigned command, ULONG_PTR data) {
+    return ::WinHelpA(Handle, file, command, data) != FALSE;
+  }
+  void DragAcceptFiles(bool accept);
+  void SetRedraw(bool redraw) { SendMessage(WM_SETREDRAW, redraw); }
+  void SetWindowFont(HFONT font, bool redraw) {
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
+  }
+  HFONT GetWindowFont() { return reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)); }
+  int MessageBoxA(char const* text, char const* caption = nullptr, unsigned type = MB_OK);
+  // In parentheses: the system headers define a macro of this name.
+  DWORD(GetWindowTask)() const { return ::GetWindowThreadProcessId(Handle, nullptr); }
+  TApplication::TCurrentEvent& GetCurrentEvent();
+
   std::uint32_t GetSetupState() const { return SetupState; }
   bool IsSetupDone() const { return SetupState >= 2; }
 
@@ -319,10 +636,10 @@ public:
   void EvHScroll(unsigned code, unsigned pos, HWND control);
   void EvChildInvalid(HWND child);
   bool EvEraseBkgnd(HDC dc);
-  HBRUSH EvCtlColor(HDC dc, unsigned control, unsigned ctlType);
+  HBRUSH EvCtlColor(HDC dc, HWND control, unsigned ctlType);
   void EvPaint();
   void EvKillFocus(HWND gaining);
-  HBRUSH EvWin32CtlColor(HDC dc, HWND control);
+  LRESULT EvWin32CtlColor(WPARAM wParam, LPARAM lParam);
   LRESULT EvCreate(CREATESTRUCT& create);
   void EvClose();
   void EvDestroy();
@@ -429,6 +746,15 @@ protected:
   void GetWindowTextTitle();
   void GetHWndState(bool forceStyles = false);
 
+  // Sizing tags: the enumeration callback reads one child's tag (takeRect:
+  // the hint takes the child's current rectangle) and always goes on.
+  void ParseSizingTags();
+  static BOOL CALLBACK ParseSizingTag(HWND child, LPARAM takeRect);
+  bool UpdateSizer(HWND oldHandle, HWND newHandle);
+  bool UpdateSizeHint(int id, TRect const& rect);
+  void AutoSize(int group);
+  void AutoSize(TSize const& clientSize, int group);
+
   // Fields in the order of the window object's layout.
   HWND Handle;
   char* Title;
@@ -480,11 +806,13 @@ private:
   static void CALLBACK MouseActionEndTimerProc(HWND handle, UINT, UINT_PTR, DWORD);
   static void CALLBACK MouseActionTimerProc(HWND handle, UINT, UINT_PTR, DWORD);
   friend class TMouseAction;
+  void AddSizeHint(HWND child, int id, char const* tag, bool takeRect, int group);
 
   // Condemning and the modal state live in the application.
   friend class TApplication;
   // A scroller that goes clears the window's pointer to it.
   friend class TScroller;
+  friend class TStopRedraw;
 
   DECLARE_RESPONSE_TABLE(TWindow);
 };
@@ -492,6 +820,44 @@ private:
 // The window object of a framework window of this process and thread, for
 // the given application (null: any); null for every other handle.
 UVELLE_API TWindow* GetWindowPtr(HWND handle, TApplication const* app = nullptr);
+
+// The first of the window and its parents whose style has a caption bit
+// (WS_BORDER or WS_DLGFRAME); null when none has.
+UVELLE_API TWindow* GetParentFrameWindow(TWindow* window);
+// The thread's auto-close popup (null ends the watch); the marks are set only
+// for the current popup.
+UVELLE_API void SetAutoClosePopupWindow(TWindow* window);
+UVELLE_API void SetAutoClosePopupUsed(TWindow* window, bool used);
+UVELLE_API void SetAutoClosePopupVisited(TWindow* window, bool visited);
+// The application's pre-processing skips this focus window.
+UVELLE_API void SetFocusWindowForWhichToSkipPreProcess(HWND window);
+
+// Resource 0 empties the slot. A grey level of 128, 192 or 223 recolours the
+// bitmap's colour table to the shadow, face or light system colour; the same
+// resource is loaded again only when forced.
+UVELLE_API void SetBackgroundBitmap(INT_PTR resource, EBackgroundBitmap index, int greyLevel,
+                                    bool force = false);
+// Null for an empty slot; size (when given) gets the bitmap's size.
+UVELLE_API TBitmap* GetBackgroundBitmap(EBackgroundBitmap index, TSize* size = nullptr);
+// Tiles the bitmap over rect, the tiles aligned with the context's origin.
+UVELLE_API void CopyBitmapOverRect(TDC& dc, TBitmap& bitmap, TSize const& bitmapSize,
+                                   TRect const& rect);
+// False when the slot is empty: rect is then filled with the shadow colour
+// (index 0) or the face colour.
+UVELLE_API bool PaintBitmapBackground(TDC& dc, EBackgroundBitmap index, TRect const& rect);
+
+// Stops the window's redrawing for the scope; nested ones send one
+// WM_SETREDRAW off and, at the outermost end, one on and an invalidation.
+class UVELLE_API TStopRedraw {
+public:
+  explicit TStopRedraw(TWindow& window);
+  TStopRedraw(TStopRedraw const&) = delete;
+  TStopRedraw& operator=(TStopRedraw const&) = delete;
+  ~TStopRedraw();
+
+private:
+  TWindow* Window;
+};
 
 // The framework's version, 0x0503.
 UVELLE_API unsigned UvelleGetVersion();

@@ -5,10 +5,12 @@
 
 #include "foundation/system/TSystem.h"
 #include "framework/controls/TScroller.h"
+#include "framework/gadgets/TFoldButton.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TIcon.h"
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/TWindowSizer.h"
 
 #include <cstdio>
 #include <string>
@@ -99,7 +101,7 @@ bool TWindow::Create() {
   }
   HMENU menu = nullptr;
   if (IsFlagSet(FlagFromResource)) {
-    Handle = Parent && Parent->Handle ? GetDlgItem(Parent->Handle, Attr.Id) : nullptr;
+    Handle = Parent && Parent->Handle ? ::GetDlgItem(Parent->Handle, Attr.Id) : nullptr;
   } else {
     if (!Register()) {
       TXWindow::Raise(this, kClassRegistrationText);
@@ -139,7 +141,7 @@ bool TWindow::Create() {
   }
   GetWindowTextTitle();
   GetHWndState();
-  if (GetWindowLongPtrA(Handle, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&InitWndProc)) {
+  if (::GetWindowLongPtrA(Handle, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&InitWndProc)) {
     SubclassWindowFunction();
     if (GetCreationWindow() == this) {
       SetCreationWindow(nullptr);
@@ -188,6 +190,9 @@ LRESULT TWindow::EvCreate(CREATESTRUCT&) {
 }
 
 void TWindow::SetupWindow() {
+  if (FoldButton) {
+    FoldButton->Init();
+  }
   if (Scroller) {
     Scroller->SetSBarRange();
   }
@@ -212,10 +217,10 @@ bool TWindow::CreateChildren() {
           return true;
         }
         // The icon title comes from the window text.
-        if (IsIconic(child->Handle)) {
-          int const length = GetWindowTextLengthA(child->Handle);
+        if (::IsIconic(child->Handle)) {
+          int const length = ::GetWindowTextLengthA(child->Handle);
           std::string text(static_cast<std::size_t>(length) + 1, '\0');
-          GetWindowTextA(child->Handle, text.data(), length + 1);
+          ::GetWindowTextA(child->Handle, text.data(), length + 1);
           child->SetWindowText(text.c_str());
         }
         return false;
@@ -231,7 +236,7 @@ bool TWindow::CreateChildren() {
     TWindow* const child = FirstThat(
         [](TWindow* c, void* p) { return c->ZOrder == *static_cast<int*>(p); }, &position);
     if (child && child->Handle) {
-      SetWindowPos(child->Handle, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      ::SetWindowPos(child->Handle, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       above = child->Handle;
     }
   }
@@ -243,8 +248,8 @@ void TWindow::AssignZOrder() {
     return;
   }
   std::uint16_t order = 0;
-  for (HWND child = GetWindow(GetWindow(Handle, GW_CHILD), GW_HWNDLAST); child;
-       child = GetWindow(child, GW_HWNDPREV)) {
+  for (HWND child = ::GetWindow(::GetWindow(Handle, GW_CHILD), GW_HWNDLAST); child;
+       child = ::GetWindow(child, GW_HWNDPREV)) {
     if (TWindow* const window = GetWindowPtr(child)) {
       window->ZOrder = ++order;
     }
@@ -268,31 +273,31 @@ void TWindow::GetWindowTextTitle() {
     return;
   }
   FreeTitle();
-  int const length = GetWindowTextLengthA(Handle);
+  int const length = ::GetWindowTextLengthA(Handle);
   Title = new char[length > 0 ? length + 1 : 1];
   Title[0] = '\0';
   if (length > 0) {
-    GetWindowTextA(Handle, Title, length + 1);
+    ::GetWindowTextA(Handle, Title, length + 1);
   }
 }
 
 void TWindow::GetHWndState(bool forceStyles) {
   if (IsFlagSet(FlagFromResource) || forceStyles) {
-    Attr.Style = static_cast<std::uint32_t>(GetWindowLongPtrA(Handle, GWL_STYLE));
-    Attr.ExStyle = static_cast<std::uint32_t>(GetWindowLongPtrA(Handle, GWL_EXSTYLE));
+    Attr.Style = static_cast<std::uint32_t>(::GetWindowLongPtrA(Handle, GWL_STYLE));
+    Attr.ExStyle = static_cast<std::uint32_t>(::GetWindowLongPtrA(Handle, GWL_EXSTYLE));
   }
   RECT rect{};
-  GetWindowRect(Handle, &rect);
+  ::GetWindowRect(Handle, &rect);
   Attr.W = rect.right - rect.left;
   Attr.H = rect.bottom - rect.top;
   POINT origin{rect.left, rect.top};
   HWND const parent = ::GetParent(Handle);
   if ((Attr.Style & WS_CHILD) != 0 && parent) {
-    ScreenToClient(parent, &origin);
+    ::ScreenToClient(parent, &origin);
   }
   Attr.X = origin.x;
   Attr.Y = origin.y;
-  int const id = GetDlgCtrlID(Handle);
+  int const id = ::GetDlgCtrlID(Handle);
   if (id != 0 || Attr.Id == 0) {
     Attr.Id = id;
   }
@@ -360,9 +365,9 @@ void TWindow::Destroy(int retVal) {
     return;
   }
   if (IsFlagSet(FlagAttached)) {
-    if (IsWindow(Handle)) {
-      if (GetWindowLongPtrA(Handle, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(Thunk)) {
-        SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefaultProc));
+    if (::IsWindow(Handle)) {
+      if (::GetWindowLongPtrA(Handle, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(Thunk)) {
+        ::SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefaultProc));
       }
       DestroyWindow(Handle);
     }
@@ -418,6 +423,8 @@ void TWindow::CleanupWindow() {
     data->CaptureWindow = nullptr;
   }
   DeleteMouseAction();
+  delete Sizer;
+  Sizer = nullptr;
 }
 
 bool TWindow::EvQueryEndSession() {

@@ -116,10 +116,10 @@ public:
 protected:
   void SetupWindow() override {
     TWindow::SetupWindow();
-    PostMessageA(Handle, kStep, 0, 0);
+    ::PostMessageA(Handle, kStep, 0, 0);
   }
   void EvStep() {
-    Log.push_back(IsWindowEnabled(Owner->GetHandle()) ? "owner enabled" : "owner disabled");
+    Log.push_back(::IsWindowEnabled(Owner->GetHandle()) ? "owner enabled" : "owner disabled");
     Destroy(5);
   }
   TWindow* Owner;

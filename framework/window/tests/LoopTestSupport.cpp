@@ -48,8 +48,8 @@ TRunner::TRunner() : TWindow(static_cast<TWindow*>(nullptr), "runner") {
 }
 
 void TRunner::Post(std::function<void()> work) {
-  PostMessageA(Handle, kRunMessage, 0,
-               reinterpret_cast<LPARAM>(new std::function<void()>(std::move(work))));
+  ::PostMessageA(Handle, kRunMessage, 0,
+                 reinterpret_cast<LPARAM>(new std::function<void()>(std::move(work))));
 }
 
 void TRunner::EvRun(WPARAM, LPARAM work) {
