@@ -249,7 +249,7 @@ void TWindow::PressButton(EMouseButton button, unsigned modKeys, TPoint& point) 
   if (IsFlagSet(FlagFocusOnClick) && ::GetFocus() != Handle) {
     SetFocus();
   }
-  if (ShouldHandleMouseAction() && (button != MouseButtonLeft || IsWindowEnabled(Handle))) {
+  if (ShouldHandleMouseAction() && (button != MouseButtonLeft || ::IsWindowEnabled(Handle))) {
     OnButtonDown(button, modKeys, point);
   } else {
     DefaultProcessing();
@@ -304,7 +304,7 @@ void TWindow::OnButtonDown(EMouseButton button, unsigned modKeys, TPoint& point)
       }
     } else {
       if (action->DeleteTimerId) {
-        KillTimer(Handle, action->DeleteTimerId);
+        ::KillTimer(Handle, action->DeleteTimerId);
         action->DeleteTimerId = 0;
       }
       bool fresh = now - action->ButtonDownTick > GetDoubleClickTime();
@@ -418,7 +418,7 @@ void TWindow::EvMouseMove(unsigned modKeys, TPoint& point) {
   }
   if (ToolTip) {
     RECT client{};
-    GetClientRect(Handle, &client);
+    ::GetClientRect(Handle, &client);
     TPopupText::Show(ToolTip, this, TRect(client.left, client.top, client.right, client.bottom),
                      500, 0);
   }
@@ -444,11 +444,11 @@ void TWindow::DeleteMouseAction() {
     return;
   }
   if (action->TimerId) {
-    KillTimer(Handle, action->TimerId);
+    ::KillTimer(Handle, action->TimerId);
     action->TimerId = 0;
   }
   if (action->DeleteTimerId) {
-    KillTimer(Handle, action->DeleteTimerId);
+    ::KillTimer(Handle, action->DeleteTimerId);
     action->DeleteTimerId = 0;
   }
   OnPreDeleteMouseAction(*action);
