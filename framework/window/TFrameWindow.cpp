@@ -210,7 +210,7 @@ TFrameWindow::~TFrameWindow() {
 }
 
 bool TFrameWindow::IsDescendant(HWND window) const {
-  return window && Handle && IsChild(Handle, window);
+  return window && Handle && ::IsChild(Handle, window);
 }
 
 void TFrameWindow::SetupWindow() {
@@ -256,38 +256,38 @@ bool TFrameWindow::ResizeClientWindow(bool repaint) {
   bool answer = false;
   TSize frameSize = ClientSizeOf(Handle);
   RECT clientRect{};
-  GetWindowRect(client, &clientRect);
+  ::GetWindowRect(client, &clientRect);
   TSize clientSize(clientRect.right - clientRect.left, clientRect.bottom - clientRect.top);
-  DWORD const style = static_cast<DWORD>(GetWindowLongPtrA(client, GWL_STYLE));
-  DWORD const exStyle = static_cast<DWORD>(GetWindowLongPtrA(client, GWL_EXSTYLE));
+  DWORD const style = static_cast<DWORD>(::GetWindowLongPtrA(client, GWL_STYLE));
+  DWORD const exStyle = static_cast<DWORD>(::GetWindowLongPtrA(client, GWL_EXSTYLE));
   bool converted = false;
   if ((style & kConvertedStyles) != 0 || (exStyle & kRemovedExStyles) != 0) {
     if (IsFlagSet(FlagFrameResizing)) {
       TSize const before = ClientSizeOf(client);
-      ShowScrollBar(client, SB_BOTH, FALSE);
+      ::ShowScrollBar(client, SB_BOTH, FALSE);
       clientSize = ClientSizeOf(client);
       bool const widthDiffers = clientSize.cx != before.cx;
       bool const heightDiffers = clientSize.cy != before.cy;
       if (widthDiffers || heightDiffers) {
-        ShowScrollBar(client,
-                      widthDiffers && heightDiffers ? SB_BOTH
-                      : widthDiffers                ? SB_VERT
-                                                    : SB_HORZ,
-                      TRUE);
+        ::ShowScrollBar(client,
+                        widthDiffers && heightDiffers ? SB_BOTH
+                        : widthDiffers                ? SB_VERT
+                                                      : SB_HORZ,
+                        TRUE);
       }
     }
     if ((style & kConvertedStyles) != 0) {
-      SetWindowLongPtrA(
+      ::SetWindowLongPtrA(
           client, GWL_STYLE,
           static_cast<LONG_PTR>((style & kConvertedClientMask) | kConvertedClientStyle));
       if ((style & WS_POPUP) != 0) {
         ::SetParent(client, Handle);
       }
     }
-    SetWindowLongPtrA(client, GWL_EXSTYLE, static_cast<LONG_PTR>(exStyle & 0xFFFDFEFEu));
+    ::SetWindowLongPtrA(client, GWL_EXSTYLE, static_cast<LONG_PTR>(exStyle & 0xFFFDFEFEu));
     converted = true;
   }
-  bool const bordered = (GetWindowLongPtrA(client, GWL_STYLE) & WS_BORDER) != 0;
+  bool const bordered = (::GetWindowLongPtrA(client, GWL_STYLE) & WS_BORDER) != 0;
   if (bordered) {
     clientSize = ClientSizeOf(client);
   }
@@ -295,18 +295,18 @@ bool TFrameWindow::ResizeClientWindow(bool repaint) {
   if (clientSize != frameSize) {
     if (IsFlagSet(FlagFrameResizing)) {
       RECT frameRect{};
-      GetWindowRect(Handle, &frameRect);
-      SetWindowPos(Handle, HWND_TOP, 0, 0,
-                   frameRect.right - frameRect.left + clientSize.cx - frameSize.cx,
-                   frameRect.bottom - frameRect.top + clientSize.cy - frameSize.cy,
-                   SWP_NOMOVE | SWP_NOACTIVATE | noRedraw);
+      ::GetWindowRect(Handle, &frameRect);
+      ::SetWindowPos(Handle, HWND_TOP, 0, 0,
+                     frameRect.right - frameRect.left + clientSize.cx - frameSize.cx,
+                     frameRect.bottom - frameRect.top + clientSize.cy - frameSize.cy,
+                     SWP_NOMOVE | SWP_NOACTIVATE | noRedraw);
       frameSize = clientSize;
     } else {
       answer = true;
     }
   }
   // A sizable frame follows its client once, then the user sizes it.
-  if ((GetWindowLongPtrA(Handle, GWL_STYLE) & WS_THICKFRAME) != 0) {
+  if ((::GetWindowLongPtrA(Handle, GWL_STYLE) & WS_THICKFRAME) != 0) {
     ClearFlag(FlagFrameResizing);
   }
   // A converted client's new frame takes effect only with the frame change.
@@ -315,9 +315,9 @@ bool TFrameWindow::ResizeClientWindow(bool repaint) {
   if (bordered) {
     int const cx = GetSystemMetrics(SM_CXBORDER);
     int const cy = GetSystemMetrics(SM_CYBORDER);
-    SetWindowPos(client, nullptr, -cx, -cy, frameSize.cx + 2 * cx, frameSize.cy + 2 * cy, flags);
+    ::SetWindowPos(client, nullptr, -cx, -cy, frameSize.cx + 2 * cx, frameSize.cy + 2 * cy, flags);
   } else {
-    SetWindowPos(client, nullptr, 0, 0, frameSize.cx, frameSize.cy, flags);
+    ::SetWindowPos(client, nullptr, 0, 0, frameSize.cx, frameSize.cy, flags);
   }
   ClientWnd->ClearFlag(FlagFrameResizing);
   return answer;
@@ -351,12 +351,12 @@ void TFrameWindow::EvParentNotify(unsigned event, LPARAM childHandleOrX, unsigne
   case WM_DESTROY:
     // Destroying the client closes the frame.
     if (ClientWnd && child && child == ClientWnd->GetHandle()) {
-      PostMessageA(Handle, WM_CLOSE, 0, 0);
+      ::PostMessageA(Handle, WM_CLOSE, 0, 0);
     }
     break;
   case WM_SIZE:
     if (IsFlagSet(FlagFrameResizing) && ClientWnd && child == ClientWnd->GetHandle() &&
-        !IsIconic(Handle)) {
+        !::IsIconic(Handle)) {
       ResizeClientWindow(true);
     }
     break;
@@ -388,7 +388,7 @@ void TFrameWindow::EvPaletteChanged(HWND) {
 }
 
 void TFrameWindow::EvPaint() {
-  if (!IsIconic(Handle) || (IconResId == nullptr && ClientWnd == nullptr)) {
+  if (!::IsIconic(Handle) || (IconResId == nullptr && ClientWnd == nullptr)) {
     TWindow::EvPaint();
     return;
   }
@@ -406,7 +406,7 @@ void TFrameWindow::EvPaint() {
 }
 
 bool TFrameWindow::EvEraseBkgnd(HDC dc) {
-  if (!IsIconic(Handle)) {
+  if (!::IsIconic(Handle)) {
     return TWindow::EvEraseBkgnd(dc);
   }
   if (IconResId == nullptr && ClientWnd && ClientWnd->GetHandle()) {
@@ -547,12 +547,13 @@ void TFrameWindow::EvInitMenuPopup(HMENU popup, unsigned index, bool sysMenu) {
   std::uint32_t const before = EnabledMask(popup);
   TWindow::EvInitMenuPopup(popup, index, false);
   if (EnabledMask(popup) != before) {
-    DrawMenuBar(Handle);
+    ::DrawMenuBar(Handle);
   }
 }
 
 void TFrameWindow::OnIdle() {
-  if (GetFocus() && (GetWindowLongPtrA(Handle, GWL_STYLE) & WS_CHILD) == 0 && IsWindow(Handle)) {
+  if (GetFocus() && (::GetWindowLongPtrA(Handle, GWL_STYLE) & WS_CHILD) == 0 &&
+      ::IsWindow(Handle)) {
     HMENU const menu = ::GetMenu(Handle);
     if (menu && IsMenu(menu)) {
       HandleMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
@@ -581,7 +582,7 @@ void TFrameWindow::EvSetFocus(HWND) {
     }
   }
   if (HWndRestoreFocus) {
-    if (IsWindow(HWndRestoreFocus)) {
+    if (::IsWindow(HWndRestoreFocus)) {
       ::SetFocus(HWndRestoreFocus);
     } else {
       HWndRestoreFocus = nullptr;
@@ -596,7 +597,7 @@ HWND TFrameWindow::GetCommandTarget() {
   }
   if (ClientWnd) {
     HWND const client = ClientWnd->GetHandle();
-    return client && IsChild(client, focus) ? focus : client;
+    return client && ::IsChild(client, focus) ? focus : client;
   }
   if (IsDescendant(focus)) {
     return focus;
@@ -620,7 +621,7 @@ TWindow* TFrameWindow::SetClientWindow(TWindow* client) {
       if (client->GetHandle() == nullptr) {
         client->Create();
       }
-      ShowWindow(client->GetHandle(), SW_SHOWNOACTIVATE);
+      ::ShowWindow(client->GetHandle(), SW_SHOWNOACTIVATE);
     }
     SetBkgndColor(TColor::Transparent);
     ResizeClientWindow(true);
