@@ -30,30 +30,30 @@ bool TWindow::GetConfigFileName(TFileName& name) {
   return true;
 }
 
-void TWindow::OnSaveConfig(TConfig& config, long data) {
+namespace {
+// Saving and loading both pass the settings on to every child.
+void ConfigToChildren(TWindow& window, void (TWindow::*visit)(TConfig&, long), TConfig& config,
+                      long data) {
   struct TArgs {
+    void (TWindow::*Visit)(TConfig&, long);
     TConfig* Config;
     long Data;
-  } args{&config, data};
-  ForEach(
+  } args{visit, &config, data};
+  window.ForEach(
       [](TWindow* child, void* p) {
         auto& a = *static_cast<TArgs*>(p);
-        child->OnSaveConfig(*a.Config, a.Data);
+        (child->*a.Visit)(*a.Config, a.Data);
       },
       &args);
 }
+} // namespace
+
+void TWindow::OnSaveConfig(TConfig& config, long data) {
+  ConfigToChildren(*this, &TWindow::OnSaveConfig, config, data);
+}
 
 void TWindow::OnLoadConfig(TConfig& config, long data) {
-  struct TArgs {
-    TConfig* Config;
-    long Data;
-  } args{&config, data};
-  ForEach(
-      [](TWindow* child, void* p) {
-        auto& a = *static_cast<TArgs*>(p);
-        child->OnLoadConfig(*a.Config, a.Data);
-      },
-      &args);
+  ConfigToChildren(*this, &TWindow::OnLoadConfig, config, data);
 }
 
 // --- User events --------------------------------------------------------------
