@@ -1,63 +1,37 @@
 #include "foundation/core/TDoubleList.h"
 
 #include "foundation/core/TContainerWalk.h"
-#include "foundation/core/TRandomizer.h"
 #include "foundation/persistence/CollectionState.h"
 #include "foundation/persistence/TTaggedStream.h"
+
+namespace {
+
+// Orders two elements by the list's compare mode.
+struct ByCompare {
+  int mode;
+  int operator()(TListElement const* a, TListElement const* b) const {
+    return a->Compare(*b, mode);
+  }
+};
+
+} // namespace
 
 TListElement::~TListElement() {}
 
 TDoubleList::TDoubleList(bool owns, TObjectCreator creator)
-    : TCollection(owns, creator), m_compareMode(0), m_first(nullptr), m_last(nullptr),
-      m_walks(nullptr) {}
+    : TCollection(owns, creator), m_compareMode(0), m_chain(m_count) {}
 
 TDoubleList::TDoubleList(TDoubleList const& other, void* cloneData)
-    : TCollection(other), m_compareMode(other.m_compareMode), m_first(nullptr), m_last(nullptr),
-      m_walks(nullptr) {
+    : TCollection(other), m_compareMode(other.m_compareMode), m_chain(m_count) {
   Assign(other, cloneData);
 }
 
 TDoubleList::~TDoubleList() {
-  TContainerWalk::Abandon(m_walks);
-  m_walks = nullptr;
+  TContainerWalk::Abandon(m_chain.Walks());
+  m_chain.Walks() = nullptr;
   if (ShouldDeleteElements() && m_count > 0) {
     DeleteAll();
   }
-}
-
-void TDoubleList::Link(TListElement* e, TListElement* before) {
-  e->m_next = before;
-  e->m_prev = before != nullptr ? before->m_prev : m_last;
-  if (e->m_prev != nullptr) {
-    e->m_prev->m_next = e;
-  } else {
-    m_first = e;
-  }
-  if (before != nullptr) {
-    before->m_prev = e;
-  } else {
-    m_last = e;
-  }
-  ++m_count;
-}
-
-void TDoubleList::Unlink(TListElement* e, ELeaving leaving) {
-  if (leaving == kLeaves) {
-    TContainerWalk::Forget(m_walks, e);
-  }
-  if (e->m_prev != nullptr) {
-    e->m_prev->m_next = e->m_next;
-  } else {
-    m_first = e->m_next;
-  }
-  if (e->m_next != nullptr) {
-    e->m_next->m_prev = e->m_prev;
-  } else {
-    m_last = e->m_prev;
-  }
-  e->m_next = nullptr;
-  e->m_prev = nullptr;
-  --m_count;
 }
 
 void TDoubleList::Assign(TDoubleList const& other, void* cloneData) {
@@ -83,10 +57,10 @@ void TDoubleList::Add(TDoubleList const& other, void* cloneData) {
 void TDoubleList::Insert(TDoubleList const& other, TListElement* before, void* cloneData) {
   // The clones are gathered first, so a list may insert copies of itself.
   TDoubleList clones(true, nullptr);
-  for (TListElement* e = other.m_first; e != nullptr; e = e->m_next) {
+  for (TListElement* e = other.GetFirst(); e != nullptr; e = e->GetNext()) {
     TListElement* clone = static_cast<TListElement*>(e->CreateClone(cloneData));
     if (clone != nullptr) {
-      clones.Link(clone, nullptr);
+      clones.Append(clone);
     }
   }
   Absorb(clones, before);
@@ -102,31 +76,27 @@ TDoubleList& TDoubleList::operator+=(TDoubleList const& other) {
 }
 
 TListElement* TDoubleList::Prepend(TListElement* e) {
-  Link(e, m_first);
+  m_chain.Link(e, m_chain.First());
   return e;
 }
 
 TListElement* TDoubleList::Append(TListElement* e) {
-  Link(e, nullptr);
+  m_chain.Link(e, nullptr);
   return e;
 }
 
 TListElement* TDoubleList::InsertAfter(TListElement* e, TListElement* after) {
-  Link(e, after != nullptr ? after->m_next : m_first);
+  m_chain.Link(e, after != nullptr ? after->GetNext() : m_chain.First());
   return e;
 }
 
 TListElement* TDoubleList::InsertBefore(TListElement* e, TListElement* before) {
-  Link(e, before);
+  m_chain.Link(e, before);
   return e;
 }
 
 TListElement* TDoubleList::InsertInSortedList(TListElement* e) {
-  TListElement* before = m_first;
-  while (before != nullptr && e->Compare(*before, m_compareMode) >= 0) {
-    before = before->m_next;
-  }
-  Link(e, before);
+  m_chain.Link(e, m_chain.SortedPlace(e, ByCompare{m_compareMode}));
   return e;
 }
 
@@ -146,14 +116,9 @@ TListElement* TDoubleList::AddUnique(TListElement* e, bool* existed) {
 }
 
 TListElement* TDoubleList::Detach(TListElement* e) {
-  if (e == nullptr) {
-    return nullptr;
+  if (e != nullptr && m_chain.MayHold(e)) {
+    m_chain.Unlink(e);
   }
-  // Detaching an element twice must not cut the list off at its ends.
-  if ((e->m_prev == nullptr && m_first != e) || (e->m_next == nullptr && m_last != e)) {
-    return e;
-  }
-  Unlink(e);
   return e;
 }
 
@@ -165,15 +130,12 @@ void TDoubleList::Delete(TListElement* e) {
 }
 
 void TDoubleList::DetachAll() {
-  TContainerWalk::ForgetAll(m_walks);
-  m_first = nullptr;
-  m_last = nullptr;
-  m_count = 0;
+  m_chain.DropAll();
 }
 
 void TDoubleList::DeleteAll() {
-  while (m_first != nullptr) {
-    Delete(m_first);
+  while (m_chain.First() != nullptr) {
+    Delete(m_chain.First());
   }
 }
 
@@ -198,77 +160,31 @@ bool TDoubleList::DeleteEqual(TObject const& key) {
 }
 
 void TDoubleList::DeleteDuplicates() {
-  TListElement* e = m_first;
-  while (e != nullptr) {
-    TListElement* next = e->m_next;
-    for (TListElement* later = next; later != nullptr; later = later->m_next) {
-      if (e->Compare(*later, m_compareMode) == 0) {
-        Delete(e);
-        break;
-      }
-    }
-    e = next;
-  }
+  m_chain.DeleteDuplicates(ByCompare{m_compareMode}, [this](TListElement* e) { Delete(e); });
 }
 
 void TDoubleList::MoveToFront(TListElement* e) {
-  if (e != m_first) {
-    Unlink(e, kMoves);
-    Link(e, m_first);
-  }
+  m_chain.MoveToFront(e);
 }
 
 void TDoubleList::MoveToEnd(TListElement* e) {
-  if (e != m_last) {
-    Unlink(e, kMoves);
-    Link(e, nullptr);
-  }
+  m_chain.MoveToEnd(e);
 }
 
 void TDoubleList::MoveAt(TListElement* e, TListElement* target) {
-  if (e == target || e == nullptr || target == nullptr) {
-    return;
-  }
-  for (TListElement* p = m_first; p != nullptr; p = p->m_next) {
-    if (p == e) {
-      Unlink(e, kMoves);
-      Link(e, target->m_next);
-      return;
-    }
-    if (p == target) {
-      Unlink(e, kMoves);
-      Link(e, target);
-      return;
-    }
-  }
+  m_chain.MoveAt(e, target);
 }
 
 void TDoubleList::Swap(TListElement* a, TListElement* b) {
-  if (a == b) {
-    return;
-  }
-  if (a->m_next == b) {
-    Unlink(b, kMoves);
-    Link(b, a);
-  } else if (b->m_next == a) {
-    Unlink(a, kMoves);
-    Link(a, b);
-  } else {
-    TListElement* afterA = a->m_next;
-    TListElement* afterB = b->m_next;
-    Unlink(a, kMoves);
-    Unlink(b, kMoves);
-    Link(a, afterB);
-    Link(b, afterA);
-  }
+  m_chain.SwapPlaces(a, b);
 }
 
 TListElement* TDoubleList::Replace(TListElement* old, TListElement* e, bool deleteOld) {
   if (old == e) {
     return e;
   }
-  Link(e, old);
-  Unlink(old);
+  m_chain.Link(e, old);
+  m_chain.Unlink(old);
   if (deleteOld) {
     old->Delete();
   }
@@ -276,78 +192,21 @@ TListElement* TDoubleList::Replace(TListElement* old, TListElement* e, bool dele
 }
 
 void TDoubleList::Reverse() {
-  TListElement* e = m_first;
-  while (e != nullptr) {
-    TListElement* next = e->m_next;
-    e->m_next = e->m_prev;
-    e->m_prev = next;
-    e = next;
-  }
-  TListElement* first = m_first;
-  m_first = m_last;
-  m_last = first;
+  m_chain.Reverse();
 }
 
 void TDoubleList::ExchangeElements(TDoubleList& listA, TListElement& a, TDoubleList& listB,
                                    TListElement& b) {
-  if (&listA == &listB) {
-    listA.Swap(&a, &b);
-    return;
-  }
-  TListElement* afterA = a.m_next;
-  TListElement* afterB = b.m_next;
-  listA.Unlink(&a);
-  listB.Unlink(&b);
-  listA.Link(&b, afterA);
-  listB.Link(&a, afterB);
+  TChain::ExchangePlaces(listA.m_chain, &a, listB.m_chain, &b);
 }
 
 void TDoubleList::Absorb(TDoubleList& other, TListElement* before) {
-  if (&other == this || other.m_first == nullptr) {
-    return;
-  }
-  TListElement* prev = before != nullptr ? before->m_prev : m_last;
-  other.m_first->m_prev = prev;
-  other.m_last->m_next = before;
-  if (prev != nullptr) {
-    prev->m_next = other.m_first;
-  } else {
-    m_first = other.m_first;
-  }
-  if (before != nullptr) {
-    before->m_prev = other.m_last;
-  } else {
-    m_last = other.m_last;
-  }
-  m_count += other.m_count;
-  other.DetachAll();
+  m_chain.Splice(other.m_chain, before);
 }
 
 void TDoubleList::AbsorbAndSort(TDoubleList& other) {
-  if (&other == this) {
-    return;
-  }
-  if (IsSortedBySort() && other.IsSortedBySort()) {
-    TListElement* cursor = m_first;
-    while (other.m_first != nullptr) {
-      TListElement* e = other.m_first;
-      while (cursor != nullptr && cursor->Compare(*e, m_compareMode) <= 0) {
-        cursor = cursor->m_next;
-      }
-      if (cursor == nullptr) {
-        Absorb(other, nullptr);
-        break;
-      }
-      other.Unlink(e);
-      Link(e, cursor);
-    }
-    return;
-  }
-  while (other.m_first != nullptr) {
-    TListElement* e = other.m_first;
-    other.Unlink(e);
-    InsertInSortedList(e);
-  }
+  m_chain.Merge(other.m_chain, ByCompare{m_compareMode},
+                IsSortedBySort() && other.IsSortedBySort());
 }
 
 void TDoubleList::Split(TDoubleList& tail, TListElement const& from) {
@@ -355,46 +214,19 @@ void TDoubleList::Split(TDoubleList& tail, TListElement const& from) {
     return;
   }
   tail.Clear();
-  TListElement* start = const_cast<TListElement*>(&from);
-  tail.m_first = start;
-  tail.m_last = m_last;
-  m_last = start->m_prev;
-  if (m_last != nullptr) {
-    m_last->m_next = nullptr;
-  } else {
-    m_first = nullptr;
-  }
-  start->m_prev = nullptr;
-  tail.m_count = 0;
-  for (TListElement* e = tail.m_first; e != nullptr; e = e->m_next) {
-    TContainerWalk::Forget(m_walks, e);
-    ++tail.m_count;
-  }
-  m_count -= tail.m_count;
+  m_chain.SplitInto(tail.m_chain, const_cast<TListElement*>(&from));
 }
 
 void TDoubleList::SwapWith(TDoubleList& other) {
-  // The walks stay with their list, whose elements all leave.
-  TContainerWalk::ForgetAll(m_walks);
-  TContainerWalk::ForgetAll(other.m_walks);
+  m_chain.SwapEnds(other.m_chain);
   TCollection::SwapWith(other);
-  TListElement* first = m_first;
-  TListElement* last = m_last;
   int const mode = m_compareMode;
-  m_first = other.m_first;
-  m_last = other.m_last;
   m_compareMode = other.m_compareMode;
-  other.m_first = first;
-  other.m_last = last;
   other.m_compareMode = mode;
 }
 
 TListElement* TDoubleList::Element(int index) const {
-  TListElement* e = m_first;
-  for (int i = 0; i < index && e != nullptr; ++i) {
-    e = e->m_next;
-  }
-  return e;
+  return m_chain.At(index);
 }
 
 bool TDoubleList::HasElement(TListElement const* e) const {
@@ -402,78 +234,31 @@ bool TDoubleList::HasElement(TListElement const* e) const {
 }
 
 int TDoubleList::FindIndexOfElement(TListElement const* e) const {
-  int index = 0;
-  for (TListElement* p = m_first; p != nullptr; p = p->m_next, ++index) {
-    if (p == e) {
-      return index;
-    }
-  }
-  return -1;
+  return m_chain.IndexOfFirst([e](TListElement* p) { return p == e; });
 }
 
 TListElement* TDoubleList::FindEqual(TObject const& key) const {
-  for (TListElement* p = m_first; p != nullptr; p = p->m_next) {
-    if (p->ExistEqual(key, m_compareMode)) {
-      return p;
-    }
-  }
-  return nullptr;
+  return m_chain.FindFirst(
+      [this, &key](TListElement* p) { return p->ExistEqual(key, m_compareMode); });
 }
 
 int TDoubleList::FindIndexOfEqual(TObject const& key) const {
-  int index = 0;
-  for (TListElement* p = m_first; p != nullptr; p = p->m_next, ++index) {
-    if (p->Compare(key, m_compareMode) == 0) {
-      return index;
-    }
-  }
-  return -1;
+  return m_chain.IndexOfFirst(
+      [this, &key](TListElement* p) { return p->Compare(key, m_compareMode) == 0; });
 }
 
 TListElement* TDoubleList::FindSmallest() const {
-  TListElement* best = m_first;
-  for (TListElement* p = m_first; p != nullptr; p = p->m_next) {
-    if (p->Compare(*best, m_compareMode) < 0) {
-      best = p;
-    }
-  }
-  return best;
+  return m_chain.FindExtreme(ByCompare{m_compareMode}, -1);
 }
 
 TListElement* TDoubleList::FindGreatest() const {
-  TListElement* best = m_first;
-  for (TListElement* p = m_first; p != nullptr; p = p->m_next) {
-    if (p->Compare(*best, m_compareMode) > 0) {
-      best = p;
-    }
-  }
-  return best;
+  return m_chain.FindExtreme(ByCompare{m_compareMode}, 1);
 }
 
-// side -1: the greatest element before the key; side 1: the smallest after it.
 TListElement* TDoubleList::FindClosest(TObject const& key, int side, bool acceptEqual) const {
-  TListElement* best = nullptr;
-  for (TListElement* p = m_first; p != nullptr; p = p->m_next) {
-    int const c = p->Compare(key, m_compareMode);
-    if (c == 0) {
-      if (acceptEqual) {
-        return p;
-      }
-      continue;
-    }
-    if ((c < 0) != (side < 0)) {
-      continue;
-    }
-    if (best == nullptr) {
-      best = p;
-      continue;
-    }
-    int const order = p->Compare(*best, m_compareMode);
-    if (side < 0 ? order > 0 : order < 0) {
-      best = p;
-    }
-  }
-  return best;
+  return m_chain.FindClosest(
+      [this, &key](TListElement* p) { return p->Compare(key, m_compareMode); },
+      ByCompare{m_compareMode}, side, acceptEqual);
 }
 
 TListElement* TDoubleList::FindClosestSmaller(TObject const& key) const {
@@ -494,94 +279,40 @@ TListElement* TDoubleList::FindEqualOrGreater(TObject const& key) const {
 
 TListElement* TDoubleList::FindFirstThat(bool (*pred)(TObject const&, void const*),
                                          void const* data) const {
-  for (TListElement* p = m_first; p != nullptr; p = p->m_next) {
-    if (pred(*p, data)) {
-      return p;
-    }
-  }
-  return nullptr;
+  return m_chain.FindFirst([pred, data](TListElement* p) { return pred(*p, data); });
 }
 
 TListElement* TDoubleList::FindLastThat(bool (*pred)(TObject const&, void const*),
                                         void const* data) const {
-  for (TListElement* p = m_last; p != nullptr; p = p->m_prev) {
-    if (pred(*p, data)) {
-      return p;
-    }
-  }
-  return nullptr;
+  return m_chain.FindLast([pred, data](TListElement* p) { return pred(*p, data); });
 }
 
 void TDoubleList::ForEach(void (*fn)(TObject&, void*), void* data) {
-  TContainerWalk walk(m_walks);
-  for (TListElement* p = m_first; p != nullptr; p = p->m_next) {
-    walk.Hold(p);
-  }
-  while (void* p = walk.Next()) {
-    fn(*static_cast<TListElement*>(p), data);
-  }
+  m_chain.Walk([fn, data](TListElement* p) { fn(*p, data); });
 }
 
 void TDoubleList::Sort() {
-  if (m_count >= 2) {
-    TReorder reorder(*this);
-    TDoubleList tail(false, nullptr);
-    tail.m_compareMode = m_compareMode;
-    Split(tail, *Element(m_count / 2));
-    Sort();
-    tail.Sort();
-    AbsorbAndSort(tail);
-  }
+  m_chain.Sort(ByCompare{m_compareMode});
   MarkSortedBySort(true);
 }
 
 bool TDoubleList::IsSorted() const {
-  for (TListElement* p = m_first; p != nullptr && p->m_next != nullptr; p = p->m_next) {
-    if (p->Compare(*p->m_next, m_compareMode) > 0) {
-      return false;
-    }
-  }
-  return true;
+  return m_chain.IsOrdered(ByCompare{m_compareMode}, 1);
 }
 
 bool TDoubleList::IsSortedBackwards() const {
-  for (TListElement* p = m_first; p != nullptr && p->m_next != nullptr; p = p->m_next) {
-    if (p->Compare(*p->m_next, m_compareMode) < 0) {
-      return false;
-    }
-  }
-  return true;
+  return m_chain.IsOrdered(ByCompare{m_compareMode}, -1);
 }
 
 void TDoubleList::Shuffle(int seed) {
-  if (m_count < 2) {
-    return;
-  }
-  TRandomizer random(seed);
-  // Fisher-Yates from the back: the cursor marks the last place not yet settled.
-  TListElement* cursor = m_last;
-  for (int i = 0; i < m_count && cursor != nullptr; ++i) {
-    TListElement* picked =
-        Element(static_cast<int>(random.Get(static_cast<unsigned long>(m_count - i))));
-    Swap(picked, cursor);
-    cursor = picked->m_prev;
-  }
+  m_chain.Shuffle(seed, [this](TListElement* picked, TListElement* cursor) {
+    m_chain.SwapPlaces(picked, cursor);
+    return picked;
+  });
 }
 
 bool TDoubleList::AreEqual(TDoubleList const& a, TDoubleList const& b, int mode) {
-  if (&a == &b) {
-    return true;
-  }
-  if (a.m_count != b.m_count) {
-    return false;
-  }
-  for (TListElement *p = a.m_first, *q = b.m_first; p != nullptr && q != nullptr;
-       p = p->m_next, q = q->m_next) {
-    if (p->Compare(*q, mode) != 0) {
-      return false;
-    }
-  }
-  return true;
+  return &a == &b || TChain::Matches(a.m_chain, b.m_chain, ByCompare{mode});
 }
 
 void TDoubleList::WriteState(TTaggedOutputStream& out, long data, char const* tag,
@@ -590,7 +321,7 @@ void TDoubleList::WriteState(TTaggedOutputStream& out, long data, char const* ta
   out.MoveDown(tag, index);
   out.SetValue(m_count, "Siz");
   int i = 0;
-  for (TListElement const* e = m_first; e; e = e->GetNext(), ++i) {
+  for (TListElement const* e = GetFirst(); e; e = e->GetNext(), ++i) {
     CollectionState::WriteElement(out, data, *e, i);
   }
 }

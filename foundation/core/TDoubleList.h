@@ -6,11 +6,8 @@
 
 #include "foundation/BascorApi.h"
 #include "foundation/core/TCollection.h"
+#include "foundation/core/TLinkChain.h"
 #include "foundation/core/TObject.h"
-
-class TContainerWalk;
-
-class TDoubleList;
 
 class BASCOR_API TListElement : public TObject {
 public:
@@ -28,9 +25,14 @@ public:
   TListElement* GetPrev() const { return m_prev; }
 
 private:
-  friend class TDoubleList;
+  friend struct TListElementLinks;
   TListElement* m_next;
   TListElement* m_prev;
+};
+
+struct TListElementLinks {
+  static TListElement*& Next(TListElement* e) { return e->m_next; }
+  static TListElement*& Prev(TListElement* e) { return e->m_prev; }
 };
 
 class BASCOR_API TDoubleList : public TCollection {
@@ -65,10 +67,10 @@ public:
   TListElement* Detach(TListElement* e);
   void Delete(TListElement* e);
   TListElement* Pop() { return DetachFirst(); }
-  TListElement* DetachFirst() { return Detach(m_first); }
-  TListElement* DetachLast() { return Detach(m_last); }
-  void DeleteFirst() { Delete(m_first); }
-  void DeleteLast() { Delete(m_last); }
+  TListElement* DetachFirst() { return Detach(m_chain.First()); }
+  TListElement* DetachLast() { return Detach(m_chain.Last()); }
+  void DeleteFirst() { Delete(m_chain.First()); }
+  void DeleteLast() { Delete(m_chain.Last()); }
   void DetachAll();
   void DeleteAll();
   void Clear();
@@ -92,8 +94,8 @@ public:
   void Split(TDoubleList& tail, TListElement const& from);
   void SwapWith(TDoubleList& other);
 
-  TListElement* GetFirst() const { return m_first; }
-  TListElement* GetLast() const { return m_last; }
+  TListElement* GetFirst() const { return m_chain.First(); }
+  TListElement* GetLast() const { return m_chain.Last(); }
   TListElement* GetNext(TListElement const* e) const { return e->GetNext(); }
   TListElement* GetPrev(TListElement const* e) const { return e->GetPrev(); }
   // Index below 1 gives the first element; null past the end.
@@ -131,35 +133,23 @@ public:
   bool RestoreState(TTaggedInputStream& in, long data, char const* tag, int index);
 
 protected:
+  typedef TLinkChain<TListElement, TListElementLinks> TChain;
+
   // The walks running over this list, for a derived container's own walks.
-  TContainerWalk*& Walks() { return m_walks; }
+  TContainerWalk*& Walks() { return m_chain.Walks(); }
 
   // Elements that leave and come back within one reordering are not leaving:
   // the running walks are kept out of it.
-  class TReorder {
+  class TReorder : public TChain::TQuietWalks {
   public:
-    explicit TReorder(TDoubleList& list) : m_list(list), m_walks(list.m_walks) {
-      list.m_walks = nullptr;
-    }
-    ~TReorder() { m_list.m_walks = m_walks; }
-    TReorder(TReorder const&) = delete;
-    TReorder& operator=(TReorder const&) = delete;
-
-  private:
-    TDoubleList& m_list;
-    TContainerWalk* m_walks;
+    explicit TReorder(TDoubleList& list) : TChain::TQuietWalks(list.Walks()) {}
   };
 
 private:
-  enum ELeaving { kMoves, kLeaves };
-  void Link(TListElement* e, TListElement* before);
-  void Unlink(TListElement* e, ELeaving leaving = kLeaves);
   TListElement* FindClosest(TObject const& key, int side, bool acceptEqual) const;
 
   int m_compareMode;
-  TListElement* m_first;
-  TListElement* m_last;
-  TContainerWalk* m_walks;
+  TChain m_chain;
 };
 
 #endif

@@ -6,6 +6,7 @@
 
 #include "foundation/BascorApi.h"
 #include "foundation/core/TCollection.h"
+#include "foundation/core/TLinkChain.h"
 
 struct TListNode {
   TListNode* next;
@@ -13,8 +14,12 @@ struct TListNode {
   void* value;
 };
 
+struct TListNodeLinks {
+  static TListNode*& Next(TListNode* n) { return n->next; }
+  static TListNode*& Prev(TListNode* n) { return n->prev; }
+};
+
 class TDoubleListOfPointers;
-class TContainerWalk;
 
 // Walks the nodes of a list from the front.
 class BASCOR_API TListOfPointersIteratorImp {
@@ -91,13 +96,13 @@ public:
   void Split(TDoubleListOfPointers& tail, TListNode& from);
   void SwapWith(TDoubleListOfPointers& other);
 
-  void* GetFirst() const { return m_first != nullptr ? m_first->value : nullptr; }
-  void* GetLast() const { return m_last != nullptr ? m_last->value : nullptr; }
+  void* GetFirst() const { return ValueOf(m_chain.First()); }
+  void* GetLast() const { return ValueOf(m_chain.Last()); }
   void* GetNext(void const* value) const;
   void* GetPrev(void const* value) const;
   void* Get(TListOfPointersIteratorImp const& it) const { return it.Current(); }
-  TListNode* GetFirstNode() const { return m_first; }
-  TListNode* GetLastNode() const { return m_last; }
+  TListNode* GetFirstNode() const { return m_chain.First(); }
+  TListNode* GetLastNode() const { return m_chain.Last(); }
   // Index below 1 gives the first element; null past the end.
   void* operator[](int index) const { return Element(index); }
   void* Element(int index) const;
@@ -130,19 +135,23 @@ public:
   static bool AreEqual(TDoubleListOfPointers const& a, TDoubleListOfPointers const& b);
 
 private:
-  enum ELeaving { kMoves, kLeaves };
-  void Link(TListNode* node, TListNode* before);
-  void DetachNode(TListNode* node, ELeaving leaving = kLeaves);
+  typedef TLinkChain<TListNode, TListNodeLinks> TChain;
+  // Orders two nodes by the values they hold, through the comparer.
+  struct ByValue;
+
+  static void* ValueOf(TListNode const* node) { return node != nullptr ? node->value : nullptr; }
   TListNode* NewNode(void* value);
+  // Unlinks the node without freeing it.
+  void DetachNode(TListNode* node) { m_chain.Unlink(node); }
+  // Unlinks and frees the node; gives the value it held.
+  void* DropNode(TListNode* node);
   TListNode* FindEqualNode(void const* key) const;
   void DeleteValue(void* value) const;
   int CompareValues(void const* a, void const* b) const;
   void* FindClosest(void const* key, int side, bool acceptEqual) const;
 
-  TListNode* m_first;
-  TListNode* m_last;
-  // The walks running over this list; they hold nodes.
-  TContainerWalk* m_walks;
+  // The walks running over this list hold nodes.
+  TChain m_chain;
 };
 
 #endif

@@ -18,6 +18,19 @@ std::vector<TItem*> Fill(TDoubleList& list, std::vector<int> const& keys, int fi
   return items;
 }
 
+// An item whose comparisons fail once a budget is spent.
+int g_compareBudget = 0;
+
+struct TFailingItem : TItem {
+  using TItem::TItem;
+  int Compare(TObject const& other, int mode) const override {
+    if (--g_compareBudget < 0) {
+      throw 1;
+    }
+    return TItem::Compare(other, mode);
+  }
+};
+
 } // namespace
 
 TEST(TListElement, CopiesStartInNoListAndAssignmentKeepsLinks) {
@@ -60,6 +73,27 @@ TEST(TDoubleList, SortIsStable) {
     }
     e = next;
   }
+  EXPECT_TRUE(list.IsSorted());
+}
+
+TEST(TDoubleList, ACompareThatThrowsDuringSortLosesNoElement) {
+  TDoubleList list;
+  for (int i = 0; i < 40; ++i) {
+    list.Append(new TFailingItem((i * 7) % 13, i));
+  }
+  for (int budget : {0, 5, 30, 80}) {
+    g_compareBudget = budget;
+    EXPECT_THROW(list.Sort(), int);
+    std::vector<int> tags = Tags(list);
+    std::sort(tags.begin(), tags.end());
+    EXPECT_EQ(Keys(list).size(), 40u) << budget;
+    ASSERT_EQ(tags.size(), 40u) << budget;
+    for (int i = 0; i < 40; ++i) {
+      EXPECT_EQ(tags[i], i) << budget;
+    }
+  }
+  g_compareBudget = 1000000;
+  list.Sort();
   EXPECT_TRUE(list.IsSorted());
 }
 
