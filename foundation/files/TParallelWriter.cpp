@@ -134,7 +134,7 @@ bool TParallelWriter::Enqueue(TWriteBehindBlock* block) {
     // (WaitForFile): a reset and a set for every block would be two round
     // trips to the Wine server.
     InterlockedIncrement(&file->m_pendingBlocks);
-    InterlockedIncrement(&m_held);
+    ++m_held;
   }
   m_lock.Leave();
   if (!accepted)
@@ -182,7 +182,7 @@ void TParallelWriter::WriteOne(TWriteBehindBlock* block) {
       TListElement* next = e->GetNext();
       if (static_cast<TWriteBehindBlock*>(e)->m_file == file) {
         m_queue.Delete(e);
-        InterlockedDecrement(&m_held);
+        --m_held;
       }
       e = next;
     }
@@ -195,7 +195,7 @@ void TParallelWriter::WriteOne(TWriteBehindBlock* block) {
     SetEvent(file->m_writeBehindEvent);
   }
   delete block;
-  InterlockedDecrement(&m_held);
+  --m_held;
 }
 
 unsigned long TParallelWriter::MainLoop() {

@@ -11,6 +11,8 @@
 #include "foundation/threads/TThread.h"
 #include "foundation/threads/TThreadEvent.h"
 
+#include <atomic>
+
 class TFile;
 
 // A queued block: page-cache memory of 64 KB, of which used bytes are data.
@@ -65,18 +67,18 @@ private:
   TCriticalSection m_lock;
   TDoubleList m_queue;
   TThreadEvent m_work;
-  bool volatile m_workFlag;
+  std::atomic<bool> m_workFlag;
   TThreadEvent m_room;
-  bool volatile m_roomFlag;
+  std::atomic<bool> m_roomFlag;
   long m_limit;
-  bool volatile m_stop;
+  std::atomic<bool> m_stop;
   // True from Start until the thread's loop has ended.
-  bool volatile m_looping;
+  std::atomic<bool> m_looping;
   // The queue's count as last set under the lock, read without it by the
   // yielding loops so that they do not contend for the lock.
-  long volatile m_queuedHint;
+  std::atomic<long> m_queuedHint;
   // Blocks queued or being written; their memory is not yet back.
-  long volatile m_held;
+  std::atomic<long> m_held;
 };
 
 #endif
