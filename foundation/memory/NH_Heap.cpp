@@ -341,6 +341,7 @@ NH_Heap::NH_Heap(long flags, char const* /*name: not kept*/) {
     }
     m_bigSets = nullptr;
     m_bigFree = nullptr;
+    m_walks = nullptr;
     Init(flags, 0);
   }
   if (isStatic) {
@@ -353,6 +354,35 @@ NH_Heap::~NH_Heap() {
     Clear();
   }
 }
+
+// A walk over a heap's blocks (FindFirstThat), registered with the heap so that
+// the heap can move it past an alt block that goes, or end it when cleared.
+struct NH_HeapWalk {
+  // The walk lives on the walker's stack; its destructor unregisters it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+  explicit NH_HeapWalk(NH_Heap& heap)
+      : heap(heap), outer(heap.m_walks), nextAlt(nullptr), abandoned(false) {
+    heap.m_walks = this;
+  }
+#pragma GCC diagnostic pop
+  // A heap cleared (or destroyed) under the walk has forgotten its walks.
+  ~NH_HeapWalk() {
+    if (!abandoned) {
+      heap.m_walks = outer;
+      if (outer == nullptr) {
+        heap.ReleaseEmptiedPageSets();
+      }
+    }
+  }
+  NH_HeapWalk(NH_HeapWalk const&) = delete;
+  NH_HeapWalk& operator=(NH_HeapWalk const&) = delete;
+
+  NH_Heap& heap;
+  NH_HeapWalk* outer;
+  NH_AltBlock* nextAlt;
+  bool abandoned;
+};
 
 static inline NH_SmallBlock* SmallOf(void const* block) {
   return reinterpret_cast<NH_SmallBlock*>(const_cast<void*>(block)) - 1;
@@ -521,7 +551,7 @@ void NH_Heap::FreeSmall(NH_SmallBlock* block) {
   // A second free of the same block would corrupt the free list.
   if ((block->flags & kFreeFlag) == 0) {
     PushFree(block);
-    if (--set->inUse == 0 && set != m_pageSets) {
+    if (--set->inUse == 0 && set != m_pageSets && m_walks == nullptr) {
       TakeOffFreeLists(set);
       ReleaseSmallPageSet(set);
     }
@@ -727,6 +757,11 @@ void NH_Heap::LinkAlt(NH_AltBlock* alt) {
 }
 
 void NH_Heap::UnlinkAlt(NH_AltBlock* alt) {
+  for (NH_HeapWalk* walk = m_walks; walk != nullptr; walk = walk->outer) {
+    if (walk->nextAlt == alt) {
+      walk->nextAlt = alt->next;
+    }
+  }
   Unlink(m_altBlocks, alt);
 }
 
@@ -814,6 +849,7 @@ void* NH_Heap::AllocBytes(std::size_t size, int zero) {
       }
       m_bigSets = nullptr;
       m_bigFree = nullptr;
+      m_walks = nullptr;
       Init(0, 1);
     }
   }
@@ -1128,24 +1164,46 @@ void* NH_Heap::FindFirstThat(int (*fn)(void* block, void* data), void* data) {
   if (m_initialised != static_cast<int>(kInitialisedMark)) {
     return nullptr;
   }
+  NH_HeapWalk walk(*this);
+  // Page sets that empty during the walk stay until it ends, and new ones
+  // come in front of those already seen.
   for (NH_PageSetBase* set = m_pageSets; set != nullptr; set = set->next) {
-    char* end = set->CarveEnd();
-    for (char* p = set->First(); p < end;) {
+    char* const carveEnd = set->CarveEnd();
+    for (char* p = set->First(); p < carveEnd;) {
       NH_SmallBlock* block = reinterpret_cast<NH_SmallBlock*>(p);
       p += g_classStride[block->cls];
       if ((block->flags & kFreeFlag) == 0 && fn(block + 1, data) != 0) {
         return block + 1;
       }
+      if (walk.abandoned) {
+        return nullptr;
+      }
     }
   }
-  for (NH_AltBlock* alt = m_altBlocks; alt != nullptr;) {
-    NH_AltBlock* next = alt->next;
+  // An alt block that goes is unlinked, which moves the walk past it.
+  walk.nextAlt = m_altBlocks;
+  while (walk.nextAlt != nullptr) {
+    NH_AltBlock* const alt = walk.nextAlt;
+    walk.nextAlt = alt->next;
     if (fn(alt + 1, data) != 0) {
       return alt + 1;
     }
-    alt = next;
   }
   return nullptr;
+}
+
+void NH_Heap::ReleaseEmptiedPageSets() {
+  Lock();
+  NH_PageSetBase* set = m_pageSets != nullptr ? m_pageSets->next : nullptr;
+  while (set != nullptr) {
+    NH_PageSetBase* const next = set->next;
+    if (set->inUse == 0) {
+      TakeOffFreeLists(set);
+      ReleaseSmallPageSet(set);
+    }
+    set = next;
+  }
+  Unlock();
 }
 
 void NH_Heap::Clear() {
@@ -1153,6 +1211,11 @@ void NH_Heap::Clear() {
     return;
   }
   Lock();
+  for (NH_HeapWalk* walk = m_walks; walk != nullptr; walk = walk->outer) {
+    walk->abandoned = true;
+    walk->nextAlt = nullptr;
+  }
+  m_walks = nullptr;
   while (m_altBlocks != nullptr) {
     NH_AltBlock* alt = m_altBlocks;
     m_altBlocks = alt->next;

@@ -17,6 +17,7 @@ struct NH_AltBlock;
 struct NH_SmallBlock;
 struct NH_BigChunk;
 struct NH_OneSizePageSet;
+struct NH_HeapWalk;
 class NH_Heap;
 
 // Heap flags.
@@ -99,7 +100,9 @@ public:
   void* Trim(void* block, unsigned long from, unsigned long size);
 
   // Blocks in use: small blocks page set by page set in carving order, then the
-  // other blocks newest first. No lock is taken.
+  // other blocks newest first. No lock is taken. fn may free and allocate
+  // blocks of this heap, or clear it: a block freed before its turn is not
+  // visited, and a cleared heap ends the walk.
   void ForEach(void (*fn)(void* block, void* data), void* data);
   void* FindFirstThat(int (*fn)(void* block, void* data), void* data);
 
@@ -137,14 +140,19 @@ private:
   void UnlinkFree(NH_SmallBlock* block);
   void FreeSmall(NH_SmallBlock* block);
   void FreeAlt(NH_AltBlock* alt);
+  void ReleaseEmptiedPageSets();
 
   NH_AltBlock* m_altBlocks;
   long m_reserveCount;
   NH_SmallBlock* m_freeLists[kSizeClassCount];
   NH_BigPageSet* m_bigSets;
   NH_BigChunk* m_bigFree;
+  // The innermost walk running over this heap; while one runs, emptied page
+  // sets are kept, so that the walk never reads released memory.
+  NH_HeapWalk* m_walks;
 
   friend class NH_HeapTestAccess;
+  friend struct NH_HeapWalk;
 };
 
 // A heap of elements of one size, without a header per element.

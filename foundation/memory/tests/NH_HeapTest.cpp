@@ -330,6 +330,74 @@ TEST(NH_Heap, BlockEditing) {
   }
 }
 
+TEST(NH_Heap, AWalkSurvivesACalleeThatFreesBlocksAndEmptiesPageSets) {
+  NH_Heap heap(0, nullptr);
+  struct Walk {
+    std::vector<void*> small;
+    std::vector<void*> alts; // newest first
+    std::vector<void*> seen;
+  } walk;
+  // Several page sets of small blocks, then alt blocks of both kinds.
+  for (int i = 0; i < 300; ++i) {
+    walk.small.push_back(heap.AllocMem(900));
+  }
+  for (int i = 0; i < 6; ++i) {
+    walk.alts.insert(walk.alts.begin(),
+                     i % 3 == 0 ? heap.AllocWithReserve(1 << 20, 3000, 0) : heap.AllocMem(3000));
+  }
+  // Each visited block is freed; an alt block takes the next one with it.
+  heap.ForEach(
+      [](void* b, void* v) {
+        Walk& w = *static_cast<Walk*>(v);
+        w.seen.push_back(b);
+        auto it = std::find(w.alts.begin(), w.alts.end(), b);
+        if (it != w.alts.end() && it + 1 != w.alts.end()) {
+          NH_Heap::FreeMem(*(it + 1));
+          w.alts.erase(it + 1);
+        }
+        NH_Heap::FreeMem(b);
+      },
+      &walk);
+  // Every small block once (page sets come newest first), then the alt blocks
+  // the callee left, newest first.
+  std::vector<void*> seenSmall(walk.seen.begin(), walk.seen.end() - 3);
+  std::sort(seenSmall.begin(), seenSmall.end());
+  std::sort(walk.small.begin(), walk.small.end());
+  EXPECT_EQ(seenSmall, walk.small);
+  EXPECT_EQ(std::vector<void*>(walk.seen.end() - 3, walk.seen.end()), walk.alts);
+  EXPECT_EQ(walk.alts.size(), 3u);
+  int count = 0;
+  heap.ForEach([](void*, void* n) { ++*static_cast<int*>(n); }, &count);
+  EXPECT_EQ(count, 0);
+  void* again = heap.AllocMem(900);
+  ASSERT_NE(again, nullptr);
+  NH_Heap::FreeMem(again);
+}
+
+TEST(NH_Heap, ClearingTheHeapFromItsWalkEndsTheWalk) {
+  NH_Heap heap(0, nullptr);
+  for (int i = 0; i < 100; ++i) {
+    heap.AllocMem(i % 2 == 0 ? 500 : 4000);
+  }
+  struct Walk {
+    NH_Heap* heap;
+    int visits;
+  } walk{&heap, 0};
+  heap.ForEach(
+      [](void*, void* v) {
+        Walk& w = *static_cast<Walk*>(v);
+        ++w.visits;
+        w.heap->Clear();
+      },
+      &walk);
+  EXPECT_EQ(walk.visits, 1);
+  void* block = heap.AllocMem(500);
+  ASSERT_NE(block, nullptr);
+  int count = 0;
+  heap.ForEach([](void*, void* n) { ++*static_cast<int*>(n); }, &count);
+  EXPECT_EQ(count, 1);
+}
+
 TEST(NH_Heap, ForEachVisitsSmallBlocksInCarvingOrderThenAltBlocksNewestFirst) {
   NH_Heap heap(0, nullptr);
   void* s1 = heap.AllocMem(10);
