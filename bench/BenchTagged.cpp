@@ -30,19 +30,14 @@ void Write(TTaggedOutputStream& out) {
 long long Read(TTaggedInputStream& in) {
   long long sum = 0;
   for (int g = 0; g < kGroups; ++g) {
-    // The group's place is kept and put back after its values are read, as
-    // readers of documents do, so that the next group is one step away.
-    unsigned long const parent = in.CurrentGroup;
+    // Each group is entered through a visit, as readers of documents do; the
+    // visit leaves the stream in this group with the next group one step away.
+    TGroupVisit const visit(in);
     if (in.MoveDown("grp", g)) {
-      unsigned long const node = in.LastFoundNode;
-      unsigned long const where = in.LastFoundGroup;
       for (int v = 0; v < kValuesPerGroup; ++v) {
         sum += in.GetValue(0, "v", v);
       }
-      in.LastFoundNode = node;
-      in.LastFoundGroup = where;
     }
-    in.CurrentGroup = parent;
   }
   return sum;
 }

@@ -80,23 +80,33 @@ protected:
   bool m_useTags;
 
 private:
+  friend class TGroupVisit;
   unsigned long Walk(unsigned long from, unsigned long stop, char const* name, unsigned long length,
                      std::uint32_t key, ENodeKind kind) const;
 };
 
 // The one way a class enters a group of the tagged tree to write or restore
-// its state: the stream's current group and its remembered find are saved here
-// and put back when the scope ends, also when an exception leaves it, so the
-// caller always finds the stream in its own group.
+// its state: the stream's current group is saved here and put back when the
+// scope ends, also when an exception leaves it, so the caller always finds the
+// stream in its own group. The remembered find is put back as well, or moved to
+// the child group the visit ended in.
 class TGroupVisit {
 public:
   explicit TGroupVisit(TTaggedStream& stream)
       : m_stream(stream), m_group(stream.CurrentGroup), m_node(stream.LastFoundNode),
         m_found(stream.LastFoundGroup) {}
+  // When the visit ends in a child group of its own group, the remembered find
+  // becomes that child, so that reading the next sibling group is one step.
   ~TGroupVisit() {
+    unsigned long const visited = m_stream.CurrentGroup;
     m_stream.CurrentGroup = m_group;
-    m_stream.LastFoundNode = m_node;
-    m_stream.LastFoundGroup = m_found;
+    if (visited != m_group && m_stream.IsGroup(visited) && m_stream.Parent(visited) == m_group) {
+      m_stream.LastFoundNode = visited;
+      m_stream.LastFoundGroup = m_group;
+    } else {
+      m_stream.LastFoundNode = m_node;
+      m_stream.LastFoundGroup = m_found;
+    }
   }
   TGroupVisit(TGroupVisit const&) = delete;
   TGroupVisit& operator=(TGroupVisit const&) = delete;

@@ -456,3 +456,35 @@ TEST(TTaggedStream, AFailingRestoreLeavesTheStreamInItsOuterGroup) {
     EXPECT_EQ(8, in.GetValue(0, "w"));
   }
 }
+
+TEST(TTaggedStream, AVisitLeavesTheRememberedFindOnTheGroupItVisited) {
+  TTaggedOutputStream out(true, "T");
+  for (int g = 0; g < 3; ++g) {
+    out.MoveDown("g", g);
+    out.SetValue(g + 10, "v");
+    out.MoveUp();
+  }
+  out.CloseWriting();
+  TTaggedInputStream in(true, out.GetStart(), static_cast<long>(out.GetSize()), false);
+  unsigned long const root = in.CurrentGroup;
+  unsigned long first = 0;
+  {
+    TGroupVisit const visit(in);
+    ASSERT_TRUE(in.MoveDown("g", 0));
+    first = in.CurrentGroup;
+    EXPECT_EQ(10, in.GetValue(0, "v"));
+  }
+  EXPECT_EQ(root, in.CurrentGroup);
+  EXPECT_EQ(first, in.LastFoundNode);
+  EXPECT_EQ(root, in.LastFoundGroup);
+  // A visit that ends back in its own group puts the remembered find back.
+  {
+    TGroupVisit const visit(in);
+    ASSERT_TRUE(in.MoveDown("g", 2));
+    EXPECT_EQ(12, in.GetValue(0, "v"));
+    in.MoveUp();
+  }
+  EXPECT_EQ(root, in.CurrentGroup);
+  EXPECT_EQ(first, in.LastFoundNode);
+  EXPECT_EQ(root, in.LastFoundGroup);
+}
