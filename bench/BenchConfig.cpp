@@ -3,7 +3,7 @@
 // read back by name, against a plain memcpy of the text's byte count as the
 // baseline. Each figure is the median of kRepetitions runs. Then one group of
 // 20,000 and of 50,000 values read from text, unsorted and sorted, each the
-// median of three readings: the goal is well under a second for 50,000.
+// median of three readings, with goals in time (bench/README.md).
 #include "bench/BenchSupport.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/persistence/TConfig.h"
@@ -106,8 +106,7 @@ bool OneGroup(int values, TConfig::EMode mode, char const* modeName) {
   char label[64];
   std::snprintf(label, sizeof label, "config-one-group-%d-%s", values, modeName);
   PrintRates(label, mb, values, median, mb / copy);
-  std::printf("%s: %.0f ms%s\n", label, median * 1e3,
-              values >= 50000 && median >= 0.25 ? " (short of the goal: well under 1 s)" : "");
+  std::printf("%s: %.0f ms\n", label, median * 1e3);
   return same;
 }
 

@@ -14,26 +14,36 @@ trap 'rm -f "$out"' EXIT
 for b in "$dir"/bin/Bench*.exe; do
   "$here/wine-run.sh" --prefix "$dir/wineprefix" -- "$b" | tr -d '\r' | tee -a "$out"
 done
-# A goal is a row "| `figure` | >= ratio |"; a figure is the line that starts
-# with its name followed by a blank, and its ratio the number after "ratio".
+# A goal is a row "| `figure` | >= ratio |" or "| `figure` | <= N ms |". For a
+# ratio the figure is the line that starts with its name followed by a blank,
+# and its ratio the number after "ratio"; for a time it is the line that starts
+# with its name followed by ": ", and its time the number before " ms".
 awk -v results="$out" '
   FNR == NR {
-    if (match($0, /^\| `[^`]+` \| >= [0-9.]+/)) {
+    if (match($0, /^\| `[^`]+` \| (>=|<=) [0-9.]+/)) {
       row = substr($0, RSTART, RLENGTH)
       split(row, parts, "`")
       name[++n] = parts[2]
-      sub(/.*>= /, "", row)
+      most[n] = index(row, "<=") > 0
+      sub(/.*[<>]= /, "", row)
       goal[n] = row + 0
     }
     next
   }
   {
     for (i = 1; i <= n; ++i) {
-      if (index($0, name[i] " ") == 1 && match($0, /ratio [0-9.]+/)) {
+      if (!most[i] && index($0, name[i] " ") == 1 && match($0, /ratio [0-9.]+/)) {
         seen[i] = 1
         ratio = substr($0, RSTART + 6, RLENGTH - 6) + 0
         if (ratio < goal[i]) {
           below[++b] = sprintf("below goal: %s ratio %.2f, goal %.2f", name[i], ratio, goal[i])
+        }
+      }
+      if (most[i] && index($0, name[i] ": ") == 1 && match($0, /: [0-9.]+ ms/)) {
+        seen[i] = 1
+        ms = substr($0, RSTART + 2, RLENGTH - 5) + 0
+        if (ms > goal[i]) {
+          below[++b] = sprintf("below goal: %s %.0f ms, goal at most %.0f ms", name[i], ms, goal[i])
         }
       }
     }
