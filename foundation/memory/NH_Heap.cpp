@@ -3,6 +3,8 @@
 #include "foundation/memory/NH_HeapInternal.h"
 #include "foundation/memory/NH_HeapLayout.h"
 
+#include <winternl.h>
+
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -26,6 +28,12 @@ static std::uint16_t g_classStride[NH_Heap::kSizeClassCount];
 static int g_classCount = 0;
 static std::uint8_t g_classOf[kSmallLimit + 1];
 static bool volatile g_tablesBuilt = false;
+
+// Thread caches: the classes of gross sizes 16 to 136 bytes, up to
+// kCacheDepth blocks each, moved to and from the heap kCacheBatch at a time.
+static int const kCachedClasses = 16;
+static int const kCacheDepth = 32;
+static int const kCacheBatch = 16;
 
 // The committed size up to which the newest big page set stays with its heap
 // when it empties.
@@ -342,6 +350,9 @@ NH_Heap::NH_Heap(long flags, char const* /*name: not kept*/) {
     m_bigSets = nullptr;
     m_bigFree = nullptr;
     m_walks = nullptr;
+    m_cacheSlot = 0;
+    m_cacheEnd = 0;
+    m_cacheGeneration = 0;
     Init(flags, 0);
   }
   if (isStatic) {
@@ -352,6 +363,14 @@ NH_Heap::NH_Heap(long flags, char const* /*name: not kept*/) {
 NH_Heap::~NH_Heap() {
   if ((m_flags & kStaticFlag) == 0) {
     Clear();
+    // Other threads' caches now belong to an older generation: their end
+    // only frees them.
+    if (m_cacheSlot != 0) {
+      FlsFree(m_cacheEnd - 1);
+      TlsFree(m_cacheSlot - 1);
+      m_cacheSlot = 0;
+      m_cacheEnd = 0;
+    }
   }
 }
 
@@ -480,8 +499,7 @@ void NH_Heap::TakeOffFreeLists(NH_PageSetBase* set) {
   }
 }
 
-void* NH_Heap::AllocSmall(std::size_t size, int cls) {
-  Lock();
+NH_SmallBlock* NH_Heap::TakeSmall(int cls) {
   NH_SmallBlock* block = m_freeLists[cls];
   if (block != nullptr) {
     UnlinkFree(block);
@@ -496,7 +514,6 @@ void* NH_Heap::AllocSmall(std::size_t size, int cls) {
             set = m_pageSets;
             continue;
           }
-          Unlock();
           return nullptr;
         }
       }
@@ -512,7 +529,6 @@ void* NH_Heap::AllocSmall(std::size_t size, int cls) {
           set->committedEnd += PageSize();
           set->freeBytes += PageSize();
         } else if (!HandleOutOfMemoryMT()) {
-          Unlock();
           return nullptr;
         }
         set = m_pageSets;
@@ -526,7 +542,6 @@ void* NH_Heap::AllocSmall(std::size_t size, int cls) {
           continue;
         }
         if (set == nullptr) {
-          Unlock();
           return nullptr;
         }
       } else {
@@ -535,28 +550,238 @@ void* NH_Heap::AllocSmall(std::size_t size, int cls) {
       }
     }
   }
-  block->unused = 0;
-  block->size = static_cast<std::uint16_t>(size);
-  block->flags = 0;
   reinterpret_cast<NH_PageSetBase*>(reinterpret_cast<std::uintptr_t>(block) & RegionMask())
       ->inUse++;
+  return block;
+}
+
+void* NH_Heap::AllocSmall(std::size_t size, int cls) {
+  if (m_cacheSlot != 0 && cls < kCachedClasses) {
+    if (void* block = AllocCached(size, cls)) {
+      return block;
+    }
+  }
+  Lock();
+  NH_SmallBlock* block = TakeSmall(cls);
+  if (block != nullptr) {
+    block->unused = 0;
+    block->size = static_cast<std::uint16_t>(size);
+    block->flags = 0;
+  }
   Unlock();
-  return block + 1;
+  return block != nullptr ? block + 1 : nullptr;
+}
+
+void NH_Heap::GiveBackSmall(NH_SmallBlock* block) {
+  NH_PageSetBase* set =
+      reinterpret_cast<NH_PageSetBase*>(reinterpret_cast<std::uintptr_t>(block) & RegionMask());
+  PushFree(block);
+  if (--set->inUse == 0 && set != m_pageSets && m_walks == nullptr) {
+    TakeOffFreeLists(set);
+    ReleaseSmallPageSet(set);
+  }
 }
 
 void NH_Heap::FreeSmall(NH_SmallBlock* block) {
-  NH_PageSetBase* set =
-      reinterpret_cast<NH_PageSetBase*>(reinterpret_cast<std::uintptr_t>(block) & RegionMask());
+  if (m_cacheSlot != 0 && block->cls < kCachedClasses && FreeCached(block)) {
+    return;
+  }
   Lock();
   // A second free of the same block would corrupt the free list.
   if ((block->flags & kFreeFlag) == 0) {
-    PushFree(block);
-    if (--set->inUse == 0 && set != m_pageSets && m_walks == nullptr) {
-      TakeOffFreeLists(set);
-      ReleaseSmallPageSet(set);
-    }
+    GiveBackSmall(block);
   }
   Unlock();
+}
+
+// ---------------------------------------------------------------------------
+// Thread caches
+//
+// A cached block is marked free, so walks skip it and a second free of it is
+// ignored, but it is on no free list and its page set still counts it in use:
+// the set stays while a thread holds the block. Blocks move between a cache
+// and the heap in batches under one lock.
+
+struct NH_ThreadCache {
+  NH_Heap* heap;
+  long generation;
+  int count[kCachedClasses];
+  NH_SmallBlock* blocks[kCachedClasses][kCacheDepth];
+};
+
+void NH_Heap::KeepThreadCaches() {
+  if (m_cacheSlot != 0 || !m_hasLock) {
+    return;
+  }
+  DWORD const slot = TlsAlloc();
+  DWORD const end = FlsAlloc(&NH_Heap::EndThreadCache);
+  if (slot != TLS_OUT_OF_INDEXES && end != FLS_OUT_OF_INDEXES) {
+    m_cacheSlot = slot + 1;
+    m_cacheEnd = end + 1;
+    return;
+  }
+  if (slot != TLS_OUT_OF_INDEXES) {
+    TlsFree(slot);
+  }
+  if (end != FLS_OUT_OF_INDEXES) {
+    FlsFree(end);
+  }
+}
+
+// The thread's value of a thread-local slot. The first 64 slots are read from
+// the thread's own block, as TlsGetValue does, without a call and without
+// touching the last error, which callers read after failures that allocate
+// on the way.
+static inline void* ThreadSlotValue(DWORD slot) {
+  if (slot < 64) {
+    TEB const* teb;
+#ifdef _WIN64
+    __asm__("movq %%gs:0x30, %0" : "=r"(teb));
+#else
+    __asm__("movl %%fs:0x18, %0" : "=r"(teb));
+#endif
+    return teb->TlsSlots[slot];
+  }
+  DWORD const error = GetLastError();
+  void* const value = TlsGetValue(slot);
+  SetLastError(error);
+  return value;
+}
+
+// The thread-local value of a thread that is ending and has given its cache
+// back: what it frees from now on goes straight to the heap.
+static NH_ThreadCache* const kCacheGiven = reinterpret_cast<NH_ThreadCache*>(1);
+
+// Null when the thread cannot have a cache; its blocks then take the lock.
+NH_ThreadCache* NH_Heap::ThreadCache() {
+  NH_ThreadCache* cache = static_cast<NH_ThreadCache*>(ThreadSlotValue(m_cacheSlot - 1));
+  if (cache != nullptr && cache != kCacheGiven && cache->generation == m_cacheGeneration) {
+    return cache;
+  }
+  return MakeThreadCache(cache);
+}
+
+NH_ThreadCache* NH_Heap::MakeThreadCache(NH_ThreadCache* stale) {
+  if (stale == kCacheGiven) {
+    return nullptr;
+  }
+  if (stale != nullptr) {
+    // The heap was cleared since: the cached blocks went with it.
+    std::memset(stale->count, 0, sizeof stale->count);
+    stale->generation = m_cacheGeneration;
+    return stale;
+  }
+  DWORD const error = GetLastError();
+  NH_ThreadCache* cache = static_cast<NH_ThreadCache*>(
+      HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(NH_ThreadCache)));
+  if (cache != nullptr) {
+    cache->heap = this;
+    cache->generation = m_cacheGeneration;
+    if (!FlsSetValue(m_cacheEnd - 1, cache)) {
+      HeapFree(GetProcessHeap(), 0, cache);
+      cache = nullptr;
+    } else if (!TlsSetValue(m_cacheSlot - 1, cache)) {
+      FlsSetValue(m_cacheEnd - 1, nullptr);
+      HeapFree(GetProcessHeap(), 0, cache);
+      cache = nullptr;
+    }
+  }
+  SetLastError(error);
+  return cache;
+}
+
+void* NH_Heap::AllocCached(std::size_t size, int cls) {
+  NH_ThreadCache* cache = ThreadCache();
+  if (cache == nullptr) {
+    return nullptr;
+  }
+  int& count = cache->count[cls];
+  if (count == 0) {
+    // The blocks are handed out in the order the heap gives them, so that
+    // texts made one after another lie one after another.
+    NH_SmallBlock* taken[kCacheBatch];
+    int n = 0;
+    Lock();
+    while (n < kCacheBatch) {
+      NH_SmallBlock* block = TakeSmall(cls);
+      if (block == nullptr) {
+        break;
+      }
+      block->flags = kFreeFlag;
+      taken[n++] = block;
+    }
+    Unlock();
+    while (n > 0) {
+      cache->blocks[cls][count++] = taken[--n];
+    }
+    if (count == 0) {
+      return nullptr;
+    }
+  }
+  NH_SmallBlock* block = cache->blocks[cls][--count];
+  block->unused = 0;
+  block->size = static_cast<std::uint16_t>(size);
+  block->flags = 0;
+  return block + 1;
+}
+
+bool NH_Heap::FreeCached(NH_SmallBlock* block) {
+  NH_ThreadCache* cache = ThreadCache();
+  if (cache == nullptr) {
+    return false;
+  }
+  if ((block->flags & kFreeFlag) == 0) {
+    int const cls = block->cls;
+    if (cache->count[cls] == kCacheDepth) {
+      ReturnOldest(cache, cls);
+    }
+    block->flags = kFreeFlag;
+    cache->blocks[cls][cache->count[cls]++] = block;
+  }
+  return true;
+}
+
+// The blocks cached longest go back; the ones freed last stay, to be used
+// first, as the heap's own free lists would.
+void NH_Heap::ReturnOldest(NH_ThreadCache* cache, int cls) {
+  NH_SmallBlock** const blocks = cache->blocks[cls];
+  Lock();
+  for (int i = 0; i < kCacheBatch; ++i) {
+    GiveBackSmall(blocks[i]);
+  }
+  Unlock();
+  std::memmove(blocks, blocks + kCacheBatch,
+               static_cast<std::size_t>(cache->count[cls] - kCacheBatch) * sizeof *blocks);
+  cache->count[cls] -= kCacheBatch;
+}
+
+void NH_Heap::ReturnCached(NH_ThreadCache* cache, int cls, int keep) {
+  Lock();
+  while (cache->count[cls] > keep) {
+    GiveBackSmall(cache->blocks[cls][--cache->count[cls]]);
+  }
+  Unlock();
+}
+
+// Runs when a thread that has a cache ends, and for every cache when a heap
+// that is not static is destroyed; a cleared heap's cache has nothing to give.
+void WINAPI NH_Heap::EndThreadCache(void* data) {
+  NH_ThreadCache* cache = static_cast<NH_ThreadCache*>(data);
+  if (cache == nullptr) {
+    return;
+  }
+  NH_Heap* heap = cache->heap;
+  if (cache->generation == heap->m_cacheGeneration) {
+    for (int cls = 0; cls < kCachedClasses; ++cls) {
+      heap->ReturnCached(cache, cls, 0);
+    }
+  }
+  // Blocks freed later in the thread's end (other modules' clean-up) must not
+  // find the cache that goes here.
+  if (TlsGetValue(heap->m_cacheSlot - 1) == cache) {
+    TlsSetValue(heap->m_cacheSlot - 1, kCacheGiven);
+  }
+  HeapFree(GetProcessHeap(), 0, cache);
 }
 
 // ---------------------------------------------------------------------------
@@ -850,6 +1075,9 @@ void* NH_Heap::AllocBytes(std::size_t size, int zero) {
       m_bigSets = nullptr;
       m_bigFree = nullptr;
       m_walks = nullptr;
+      m_cacheSlot = 0;
+      m_cacheEnd = 0;
+      m_cacheGeneration = 0;
       Init(0, 1);
     }
   }
@@ -1211,6 +1439,7 @@ void NH_Heap::Clear() {
     return;
   }
   Lock();
+  ++m_cacheGeneration;
   for (NH_HeapWalk* walk = m_walks; walk != nullptr; walk = walk->outer) {
     walk->abandoned = true;
     walk->nextAlt = nullptr;

@@ -18,6 +18,7 @@ struct NH_SmallBlock;
 struct NH_BigChunk;
 struct NH_OneSizePageSet;
 struct NH_HeapWalk;
+struct NH_ThreadCache;
 class NH_Heap;
 
 // Heap flags.
@@ -109,6 +110,13 @@ public:
   static NH_Heap& Default();
   static void SetDefault(NH_Heap& heap);
 
+  // From now on each thread keeps a few free blocks of the smallest classes,
+  // so that most small allocations and frees of this multithreaded heap take
+  // no lock. A cached block counts as free for walks and double frees; a
+  // thread's blocks go back to the heap when it ends, and Clear makes every
+  // thread forget its own.
+  void KeepThreadCaches();
+
   // The same operations in the address width of the target, for the runtime
   // library's entry points, whose sizes are pointer-sized.
   void* AllocBytes(std::size_t size, int zero);
@@ -141,6 +149,17 @@ private:
   void FreeSmall(NH_SmallBlock* block);
   void FreeAlt(NH_AltBlock* alt);
   void ReleaseEmptiedPageSets();
+  // With the lock held: a block of the class counted in use, null when memory
+  // runs out; and a block that goes back to its class's free list.
+  NH_SmallBlock* TakeSmall(int cls);
+  void GiveBackSmall(NH_SmallBlock* block);
+  NH_ThreadCache* ThreadCache();
+  NH_ThreadCache* MakeThreadCache(NH_ThreadCache* stale);
+  void* AllocCached(std::size_t size, int cls);
+  bool FreeCached(NH_SmallBlock* block);
+  void ReturnOldest(NH_ThreadCache* cache, int cls);
+  void ReturnCached(NH_ThreadCache* cache, int cls, int keep);
+  static void WINAPI EndThreadCache(void* cache);
 
   NH_AltBlock* m_altBlocks;
   long m_reserveCount;
@@ -150,6 +169,14 @@ private:
   // The innermost walk running over this heap; while one runs, emptied page
   // sets are kept, so that the walk never reads released memory.
   NH_HeapWalk* m_walks;
+  // The thread-local slot that finds a thread's cache and the fiber-local
+  // slot whose callback returns it when the thread ends, each plus one; 0
+  // when the heap keeps no caches.
+  DWORD m_cacheSlot;
+  DWORD m_cacheEnd;
+  // Raised by Clear: a thread cache of an older generation holds released
+  // memory and forgets it.
+  long m_cacheGeneration;
 
   friend class NH_HeapTestAccess;
   friend struct NH_HeapWalk;

@@ -34,6 +34,11 @@ template <class T> std::size_t BoundedLength(T const* text, unsigned long count)
 // named heaps and before every static object of default priority.
 static NH_Heap s_stringHeapObject __attribute__((init_priority(200))){1, "StringHeap"};
 NH_Heap* s_stringHeap = &s_stringHeapObject;
+// Short texts are made and dropped all the time, on every thread: their
+// buffers come from per-thread caches rather than through the heap's lock.
+static struct TStringHeapCaches {
+  TStringHeapCaches() { s_stringHeapObject.KeepThreadCaches(); }
+} const s_stringHeapCaches __attribute__((init_priority(200)));
 
 template <> TString<char> TString<char>::s_null __attribute__((init_priority(201))){""};
 template <>

@@ -608,3 +608,113 @@ TEST(NH_HeapOneSize, ElementsAreReusedAndEmptyPageSetsReleased) {
   NH_HeapOneSize::FreeMem(a);
   NH_HeapOneSize::FreeMem(b);
 }
+
+namespace {
+
+std::vector<void*> BlocksInUse(NH_Heap& heap) {
+  std::vector<void*> blocks;
+  heap.ForEach([](void* b, void* v) { static_cast<std::vector<void*>*>(v)->push_back(b); },
+               &blocks);
+  return blocks;
+}
+
+} // namespace
+
+TEST(NH_Heap, ThreadCachedBlocksCountAsFreeForWalksAndSecondFrees) {
+  NH_Heap heap(NH_MULTITHREADED, nullptr);
+  heap.KeepThreadCaches();
+  void* a = heap.AllocMem(20);
+  void* b = heap.AllocMem(20);
+  NH_Heap::FreeMem(a);
+  NH_Heap::FreeMem(a);
+  EXPECT_EQ(BlocksInUse(heap), std::vector<void*>{b});
+  void* c = heap.AllocMem(20);
+  void* d = heap.AllocMem(20);
+  EXPECT_NE(c, d);
+  EXPECT_NE(c, b);
+  EXPECT_NE(d, b);
+  for (void* p : {b, c, d}) {
+    NH_Heap::FreeMem(p);
+  }
+  EXPECT_TRUE(BlocksInUse(heap).empty());
+}
+
+TEST(NH_Heap, BlocksCachedByAThreadThatEndedAreHandedOutAgain) {
+  NH_Heap heap(NH_MULTITHREADED, nullptr);
+  heap.KeepThreadCaches();
+  void* freed = nullptr;
+  std::thread([&] {
+    freed = heap.AllocMem(40);
+    NH_Heap::FreeMem(freed);
+  }).join();
+  std::vector<void*> taken;
+  bool found = false;
+  for (int i = 0; i < 64 && !found; ++i) {
+    taken.push_back(heap.AllocMem(40));
+    found = taken.back() == freed;
+  }
+  EXPECT_TRUE(found);
+  for (void* p : taken) {
+    NH_Heap::FreeMem(p);
+  }
+}
+
+TEST(NH_Heap, ClearingAHeapEmptiesTheThreadCaches) {
+  NH_Heap heap(NH_MULTITHREADED, nullptr);
+  heap.KeepThreadCaches();
+  for (int i = 0; i < 10; ++i) {
+    NH_Heap::FreeMem(heap.AllocMem(24));
+  }
+  heap.Clear();
+  void* block = heap.AllocMem(24);
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 0x5A, 24);
+  EXPECT_EQ(BlocksInUse(heap), std::vector<void*>{block});
+  NH_Heap::FreeMem(block);
+}
+
+TEST(NH_Heap, ThreadCachesLeaveTheLastErrorAlone) {
+  NH_Heap heap(NH_MULTITHREADED, nullptr);
+  heap.KeepThreadCaches();
+  SetLastError(1234);
+  void* block = heap.AllocMem(16);
+  EXPECT_EQ(GetLastError(), 1234u);
+  NH_Heap::FreeMem(block);
+  EXPECT_EQ(GetLastError(), 1234u);
+}
+
+// Blocks made on one thread and freed on another, in every cached class and
+// past the caches' depth: afterwards none is in use and all can be had again.
+TEST(NH_Heap, ThreadCachedBlocksMayBeFreedOnAnyThread) {
+  NH_Heap heap(NH_MULTITHREADED, nullptr);
+  heap.KeepThreadCaches();
+  int const kThreads = 4;
+  int const kBlocks = 3000;
+  std::vector<std::vector<void*>> handed(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&heap, &handed, t] {
+      std::vector<void*> mine;
+      for (int i = 0; i < kBlocks; ++i) {
+        void* p = heap.AllocMem(static_cast<unsigned long>(1 + (i * 7) % 130));
+        std::memset(p, t, 1);
+        (i % 2 == 0 ? mine : handed[t]).push_back(p);
+      }
+      for (void* p : mine) {
+        NH_Heap::FreeMem(p);
+      }
+    });
+  }
+  for (std::thread& t : threads) {
+    t.join();
+  }
+  EXPECT_EQ(BlocksInUse(heap).size(), static_cast<std::size_t>(kThreads * kBlocks / 2));
+  std::thread([&handed] {
+    for (auto& blocks : handed) {
+      for (void* p : blocks) {
+        NH_Heap::FreeMem(p);
+      }
+    }
+  }).join();
+  EXPECT_TRUE(BlocksInUse(heap).empty());
+}
