@@ -1,4 +1,5 @@
 #include "framework/window/TCommCtrl.h"
+#include "foundation/tests/TestData.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
@@ -33,10 +34,7 @@ unsigned long Windows3() {
 }
 
 std::string StandInFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path);
-  return folder.substr(0, folder.find_last_of('\\')) + "\\ctl3d";
+  return ProgramFolder() + "ctl3d";
 }
 
 class TCtl3dApp : public TApplication {

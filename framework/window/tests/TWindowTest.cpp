@@ -1,4 +1,5 @@
 #include "framework/window/TWindow.h"
+#include "foundation/tests/TestData.h"
 #include "framework/menus/TMenu.h"
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TUIThreadData.h"
@@ -275,10 +276,7 @@ TEST_F(TWindowTest, WindowPtrAnswersOnlyForThisApplicationAndProcess) {
 // A framework window of a second process answers its own program's message,
 // which may carry the same name: the lookup must not even ask it.
 TEST_F(TWindowTest, WindowPtrOfAFrameworkWindowOfAnotherProcessIsNull) {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string peer(path);
-  peer.replace(peer.find_last_of('\\') + 1, std::string::npos, "UvellePeer.exe");
+  std::string const peer = ProgramFolder() + "UvellePeer.exe";
   std::string title = "UvellePeer-" + std::to_string(GetCurrentProcessId());
   std::string command = "\"" + peer + "\" " + title;
   STARTUPINFOA startup{};

@@ -1,4 +1,5 @@
 #include "foundation/files/TFileName.h"
+#include "foundation/tests/TestData.h"
 #include "framework/window/TFocusSaver.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
@@ -25,10 +26,7 @@ TEST_F(TServicesTest, TheIdentityNamesTheSettingsFileInTheApplicationsFolder) {
 
   window.SetIdentity("Editor");
   ASSERT_TRUE(window.GetConfigFileName(name));
-  char program[MAX_PATH];
-  GetModuleFileNameA(nullptr, program, MAX_PATH);
-  std::string expected(program);
-  expected = expected.substr(0, expected.find_last_of('\\') + 1) + "System\\WinConfig\\Editor.set";
+  std::string const expected = ProgramFolder() + "System\\WinConfig\\Editor.set";
   EXPECT_STREQ(TString<char>(name.GetName().c_str()).c_str(), expected.c_str());
 }
 
