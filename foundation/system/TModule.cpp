@@ -21,7 +21,7 @@ char* CopyName(char const* name) {
 TModule::TModule(char const* name, bool load, bool mustLoad)
     : m_name(CopyName(name)), m_handle(nullptr), m_loadedHere(load) {
   if (load)
-    Load(name, mustLoad);
+    LoadOrRelease(name, mustLoad);
 }
 
 TModule::TModule(unsigned short const* name, bool load, bool mustLoad)
@@ -30,7 +30,7 @@ TModule::TModule(unsigned short const* name, bool load, bool mustLoad)
   TString<char> const ansi = TString<unsigned short>(name ? name : empty).to_astr();
   m_name = CopyName(ansi);
   if (load)
-    Load(ansi, mustLoad);
+    LoadOrRelease(ansi, mustLoad);
 }
 
 TModule::TModule(char const* name, HINSTANCE handle)
@@ -47,6 +47,18 @@ TModule::~TModule() {
   if (m_loadedHere && IsLoaded())
     FreeLibrary(m_handle);
   delete[] m_name;
+}
+
+// A constructor that throws never runs the destructor, so the name copy
+// would be lost with the half-made object.
+void TModule::LoadOrRelease(char const* name, bool mustLoad) {
+  try {
+    Load(name, mustLoad);
+  } catch (...) {
+    delete[] m_name;
+    m_name = nullptr;
+    throw;
+  }
 }
 
 void TModule::Load(char const* name, bool mustLoad) {

@@ -71,6 +71,7 @@ protected:
 
 private:
   void Load(char const* name, bool mustLoad);
+  void LoadOrRelease(char const* name, bool mustLoad);
   // The counted UTF-16 string of the string table, or null.
   unsigned short const* FindString(unsigned id, unsigned& length) const;
 
