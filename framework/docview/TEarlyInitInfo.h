@@ -4,7 +4,10 @@
 #ifndef FRAMEWORK_DOCVIEW_TEARLYINITINFO_H
 #define FRAMEWORK_DOCVIEW_TEARLYINITINFO_H
 
+#include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
+
+#include <windows.h>
 
 #include <cstdint>
 
@@ -38,12 +41,41 @@ public:
   bool HideHelpButtons = false;
 };
 
-// The framework's early start-up on the main thread: registers the
-// window-pointer message, keeps the record and its option bytes in the
-// thread's framework record and loads the resource libraries it names. False
-// when the program must end at once.
+// The framework's early start-up on the main thread, first thing in the
+// program's main. When a main window of the record's class runs already, it
+// is brought to the front, handed this start's document string (WM_COPYDATA)
+// and the answer is false: the program ends. Otherwise it loads the resource
+// libraries, chooses the language, maps the string file and hands it to the
+// foundation, and refuses unsupported platforms and, after a question, a
+// display of fewer than 256 colours (false). A resource library that does not
+// load or a string file the foundation refuses throws. A null record only
+// makes the thread's framework state.
 UVELLE_API bool VeryFirstInit(TEarlyInitInfo* info);
 // The record given to VeryFirstInit, or null.
 UVELLE_API TEarlyInitInfo* GetEarlyInitInfo();
+
+// The document string of a command line (argv[0] the program): empty for
+// nothing to open, "_NR_" for open nothing and restore no layout, else an
+// existing file's path under its long name, then '|' and the options: the
+// text of the arguments after the path (each without '|' after one blank), or
+// the region of a third argument /REGION:start,length.
+UVELLE_API TString<unsigned short> BuildCommandLineDocumentName(int argc, char** argv);
+
+// Reads a document string handed over by WM_COPYDATA. The data comes from
+// another process and is checked: dwData must be 0 and lpData set when cbData
+// is above 0; the text ends at its first zero byte or at cbData, never past
+// the data. False (and text empty) when the record is refused. The sender is
+// checked by the system's message filter alone, which must not be widened:
+// programs of lower integrity cannot send the message.
+UVELLE_API bool ReadCopyDataText(COPYDATASTRUCT const* data, TString<char>& text);
+
+// What the start-up asks the system: the platform id (1 Windows 95 family, 2
+// NT family) and the display's colour planes times bits per pixel. Tests put
+// their own answers in place; null restores the system's.
+struct TStartupProbes {
+  int (*PlatformId)();
+  int (*DisplayBits)();
+};
+UVELLE_API void SetStartupProbes(TStartupProbes const& probes);
 
 #endif

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 
-enum EAutoDelete { BorrowHandle = 0, OwnHandle = 1 };
+// Whether a wrapper destroys its handle: the one switch of graphics objects,
+// menus and resources. The pairs of names are the same two values.
+enum EAutoDelete { BorrowHandle = 0, OwnHandle = 1, NoAutoDelete = 0, AutoDelete = 1 };
 
 class UVELLE_API TGdiBase {
 public:

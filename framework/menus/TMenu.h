@@ -8,8 +8,7 @@
 #include <windows.h>
 
 #include "framework/UvelleApi.h"
-
-enum EAutoDelete { NoAutoDelete, AutoDelete };
+#include "framework/graphics/TGdiBase.h"
 
 class UVELLE_API TMenu {
 public:

@@ -1,0 +1,90 @@
+#include "framework/dialogs/MessageBoxes.h"
+
+#include "foundation/text/LocalizedStrings.h"
+#include "foundation/threads/TVitalInterThreadMessage.h"
+#include "framework/frames/TPopupText.h"
+#include "framework/window/TUIThreadData.h"
+#include "framework/window/UvelleMessageBox.h"
+
+namespace {
+
+struct TBoxCall {
+  char const* Text;
+  char const* Caption;
+  int Type;
+};
+
+long ShowOnThisThread(void* argument) {
+  TBoxCall const& call = *static_cast<TBoxCall*>(argument);
+  // A popup text is topmost too and would cover the box.
+  TPopupText::Hide(nullptr);
+  unsigned const style =
+      static_cast<unsigned>(call.Type) | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST;
+  return UvelleMessageBox(nullptr, call.Text, call.Caption ? call.Caption : "", style);
+}
+
+} // namespace
+
+int MessageBoxA(char const* text, char const* caption, int type, int, int) {
+  TBoxCall call{text ? text : "", caption, type};
+  if (GetCurrentThreadId() != GetMainThreadId()) {
+    // Boxes belong to the user-interface thread; the caller waits.
+    return static_cast<int>(ExecuteMainThreadProc(ShowOnThisThread, &call));
+  }
+  return static_cast<int>(ShowOnThisThread(&call));
+}
+
+int MessageBoxA(char const* text, char const* caption, int type) {
+  return MessageBoxA(text, caption, type, 0, 0);
+}
+
+int MessageBoxA(char const* text, char const* caption, int type, int helpId) {
+  return MessageBoxA(text, caption, type, helpId, 0);
+}
+
+int MessageBoxA(int textId, char const* caption, int type) {
+  return MessageBoxA(GetStaticString(textId), caption, type, 0, 0);
+}
+
+int MessageBoxA(int textId, char const* caption, int type, int helpId) {
+  return MessageBoxA(GetStaticString(textId), caption, type, helpId, 0);
+}
+
+int MessageBoxA(int textId, char const* caption, int type, int helpId, int iconId) {
+  return MessageBoxA(GetStaticString(textId), caption, type, helpId, iconId);
+}
+
+int InfoMessage(char const* text, int helpId) {
+  return MessageBoxA(text, nullptr, MB_ICONINFORMATION, helpId);
+}
+
+int InfoMessage(int textId, int helpId) {
+  return InfoMessage(GetStaticString(textId), helpId);
+}
+
+int ExclamMessage(char const* text, int helpId) {
+  return MessageBoxA(text, nullptr, MB_ICONEXCLAMATION, helpId);
+}
+
+int ExclamMessage(int textId, int helpId) {
+  return ExclamMessage(GetStaticString(textId), helpId);
+}
+
+int StopMessage(char const* text, int helpId) {
+  return MessageBoxA(text, nullptr, MB_ICONSTOP, helpId);
+}
+
+int StopMessage(int textId, int helpId) {
+  return StopMessage(GetStaticString(textId), helpId);
+}
+
+int ChoiceMessage(char const* text, int type, int helpId) {
+  if ((type & (MB_ICONSTOP | MB_ICONQUESTION)) == 0) {
+    type |= MB_ICONQUESTION;
+  }
+  return MessageBoxA(text, nullptr, type, helpId);
+}
+
+int ChoiceMessage(int textId, int type, int helpId) {
+  return ChoiceMessage(GetStaticString(textId), type, helpId);
+}
