@@ -1070,6 +1070,11 @@ void TWindow::EvInitMenuPopup(HMENU popup, unsigned, bool sysMenu) {
   bool const doubleByte = GetSystemMetrics(SM_DBCSENABLED) != 0;
   int const count = GetMenuItemCount(popup);
   for (int position = 0; position < count; ++position) {
+    // A popup item answers an id of its own items' range: it is told by its
+    // submenu and gets no enabler.
+    if (!menuBar && ::GetSubMenu(popup, position) != nullptr) {
+      continue;
+    }
     UINT const id = menuBar ? ::GetMenuItemID(popup, position)
                             : static_cast<UINT>(menu.GetMenuItemID(position));
     if (id == 0 || LOWORD(id) == 0xFFFF) {
