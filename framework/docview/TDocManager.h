@@ -15,6 +15,8 @@ class TDoubleList;
 
 class UVELLE_API TDocManager : public TApplication {
 public:
+  using TApplication::TApplication;
+
   // Registry values under HKEY_CURRENT_USER\Software\<maker>\<program>\section,
   // the names coming from the early-start-up record. Keys are made when
   // missing; a failure answers the default (reads) or does nothing (writes).

@@ -1,5 +1,6 @@
 #include "foundation/system/TSystem.h"
 #include "framework/controls/ScrollBar.h"
+#include "framework/docview/TDocManager.h"
 #include "framework/frames/TPopupText.h"
 #include "framework/menus/TMenuDescr.h"
 #include "framework/window/CallbackGuard.h"
@@ -160,6 +161,123 @@ TEST_F(TPopupTextTest, TheFirstColourFlagChoosesTheBackground) {
   HDC const dc = GetDC(popup->GetHandle());
   EXPECT_EQ(GetPixel(dc, 2, 2), static_cast<COLORREF>(0x0000FF));
   ReleaseDC(popup->GetHandle(), dc);
+}
+
+// Measures 40 x 20 and paints green.
+int DrawGreen(TPopupText::EOpcode opcode, void* what, void* userData) {
+  ++*static_cast<int*>(userData);
+  if (opcode == TPopupText::OpMeasure) {
+    *static_cast<TSize*>(what) = TSize(40, 20);
+  } else {
+    HBRUSH const brush = CreateSolidBrush(0x00FF00);
+    RECT const all{0, 0, 40, 20};
+    FillRect(static_cast<HDC>(what), &all, brush);
+    DeleteObject(brush);
+  }
+  return 0;
+}
+
+TEST_F(TPopupTextTest, ACallbackMeasuresAndPaintsItsPopup) {
+  MoveCursor(150, 150);
+  int calls = 0;
+  TPopupText* const popup =
+      TPopupText::Show(DrawGreen, &calls, &Owner, TRect(0, 0, 100, 100), -1, 0);
+  ASSERT_NE(popup, nullptr);
+  UpdateWindow(popup->GetHandle());
+  RECT const r = ScreenRect(popup);
+  EXPECT_EQ(r.right - r.left, 40);
+  EXPECT_EQ(r.bottom - r.top, 20);
+  EXPECT_EQ(r.top, 150 - 10 - 20);
+  HDC const dc = GetDC(popup->GetHandle());
+  EXPECT_EQ(GetPixel(dc, 5, 5), static_cast<COLORREF>(0x00FF00));
+  ReleaseDC(popup->GetHandle(), dc);
+  EXPECT_GE(calls, 2);
+  // The same owner and rectangle keep it; a null callback hides it.
+  EXPECT_EQ(TPopupText::Show(DrawGreen, &calls, &Owner, TRect(0, 0, 100, 100), -1, 0), popup);
+  EXPECT_EQ(TPopupText::Show(nullptr, nullptr, &Owner, TRect(0, 0, 100, 100), -1, 0), nullptr);
+  EXPECT_EQ(GetUIThreadData()->CurrentPopupText, nullptr);
+}
+
+TEST_F(TPopupTextTest, ARectangleHintShowsItsNewTextAndATabbedTextDoesNotFlicker) {
+  MoveCursor(150, 150);
+  TPopupText* const popup = TPopupText::Show("one", &Owner, TRect(0, 0, 100, 100), -1, 0);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(TPopupText::Show("two", &Owner, TRect(0, 0, 100, 100), -1, 0), popup);
+  EXPECT_STREQ(popup->GetText().c_str(), "two");
+  TPopupText::Hide(nullptr);
+
+  TPopupText* const tabbed =
+      TPopupText::Show("a\tb", &Owner, TPoint(300, 300), RelativeAbove, 10, nullptr, -1, 0);
+  UpdateWindow(tabbed->GetHandle());
+  RECT update{};
+  EXPECT_EQ(TPopupText::Show("a\tb", &Owner, TPoint(300, 300), RelativeAbove, 10, nullptr, -1, 0),
+            tabbed);
+  EXPECT_FALSE(GetUpdateRect(tabbed->GetHandle(), &update, FALSE));
+  EXPECT_STREQ(tabbed->GetText().c_str(), "a\tb");
+}
+
+class TMenuLoopApp : public TDocManager {
+public:
+  TMenuLoopApp() : TDocManager("loop", gLoopModule, false) {}
+  static TModule* gLoopModule;
+};
+TModule* TMenuLoopApp::gLoopModule = nullptr;
+
+TEST(PopupTextMenuLoopTest, ABoundPopupGoesWhenAMenuLoopRuns) {
+  UvelleTest::OnAppThread<TMenuLoopApp>([](TMenuLoopApp& app) {
+    GetUIThreadData()->DocManager = &app;
+    TOwner owner;
+    ASSERT_TRUE(owner.Create());
+    MoveCursor(150, 150);
+    TPopupText* const popup = TPopupText::Show("bound", &owner, TRect(0, 0, 100, 100), -1, 0);
+    ASSERT_NE(popup, nullptr);
+    popup->PossiblyKill();
+    EXPECT_EQ(GetUIThreadData()->CurrentPopupText, popup);
+    EXPECT_EQ(SendMessageA(owner.GetHandle(), WM_NULL, 0, 0), 0);
+    app.EvEnterMenuLoop(0, 0);
+    EXPECT_TRUE(app.IsInMenuLoop());
+    popup->PossiblyKill();
+    EXPECT_EQ(GetUIThreadData()->CurrentPopupText, nullptr);
+    app.EvExitMenuLoop(0, 0);
+    EXPECT_FALSE(app.IsInMenuLoop());
+    GetUIThreadData()->DocManager = nullptr;
+  });
+  UvelleTest::RestoreApp();
+}
+
+TEST_F(TPopupTextTest, ArrowTipsLandOnTheirPoint) {
+  TPopupArrow* const right =
+      TPopupArrow::Show("right", TPopupArrow::PointsRight, TPopupArrow::Red, TPoint(400, 300));
+  TPopupArrow* const left =
+      TPopupArrow::Show("left", TPopupArrow::PointsLeft, TPopupArrow::Yellow, TPoint(400, 300));
+  RECT const r = ScreenRect(right);
+  RECT const l = ScreenRect(left);
+  EXPECT_TRUE(IsWindowVisible(right->GetHandle()));
+  EXPECT_EQ(r.right, 401); // the tip is the rightmost pixel
+  EXPECT_EQ(l.left, 400);
+  EXPECT_EQ(r.top, l.top);
+  int const half = 300 - r.top; // H / 2 + 1
+  // The regions are the outlines: a tip corner is outside, the tip inside.
+  HRGN const region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(left->GetHandle(), region), ERROR);
+  EXPECT_FALSE(PtInRegion(region, 0, 0));
+  EXPECT_TRUE(PtInRegion(region, 2, half));
+  ASSERT_NE(GetWindowRgn(right->GetHandle(), region), ERROR);
+  EXPECT_FALSE(PtInRegion(region, r.right - r.left - 1, 0));
+  EXPECT_TRUE(PtInRegion(region, 2, 2));
+  DeleteObject(region);
+  UpdateWindow(right->GetHandle());
+  HDC const dc = GetDC(right->GetHandle());
+  EXPECT_EQ(GetPixel(dc, 1, half), static_cast<COLORREF>(0x0000FF));
+  ReleaseDC(right->GetHandle(), dc);
+  right->MoveTo(TPoint(420, 310));
+  RECT const moved = ScreenRect(right);
+  EXPECT_EQ(moved.right, 421);
+  EXPECT_EQ(moved.right - moved.left, r.right - r.left);
+  right->Destroy();
+  left->Destroy();
+  delete right;
+  delete left;
 }
 
 TEST(SwitchesTest, TooltipsAndAutoScrollSuspensionAreLibraryWideSwitches) {
