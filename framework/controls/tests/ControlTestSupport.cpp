@@ -1,6 +1,7 @@
 #include "framework/controls/tests/ControlTestSupport.h"
 
 #include "framework/window/CallbackGuard.h"
+#include "framework/window/TUIThreadData.h"
 
 namespace UvelleTest {
 
@@ -68,6 +69,9 @@ void PumpFor(DWORD ms) {
       }
       TranslateMessage(&msg);
       UvelleDispatchMessage(msg);
+      if (TUIThreadData* const data = GetUIThreadData(); data && data->Application) {
+        data->Application->DeleteCondemned();
+      }
     }
     Sleep(2);
   } while (GetTickCount() < end);
@@ -105,6 +109,14 @@ void MoveMouseTo(POINT const& screen) {
     steady = now.x == screen.x && now.y == screen.y ? steady + 1 : 0;
   }
   PumpFor(60);
+}
+
+void DragTo(HWND capture, POINT const& screen) {
+  gPointer = screen;
+  POINT client = screen;
+  ScreenToClient(capture, &client);
+  PostMessageA(capture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+  PumpFor(20);
 }
 
 POINT CentreOf(HWND window) {

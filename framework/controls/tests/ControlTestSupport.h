@@ -47,6 +47,10 @@ bool PumpUntil(std::function<bool()> const& done, DWORD ms = 2000);
 void MoveMouseTo(POINT const& screen);
 // A centre of a window in screen coordinates.
 POINT CentreOf(HWND window);
+// A move during a press: posted to the window that holds the capture, in its
+// client coordinates, because under X a late echo of an earlier pointer warp
+// can arrive after a later real move. The next button goes at that point.
+void DragTo(HWND capture, POINT const& screen);
 // Left button down or up at the last place the pointer was moved to.
 void LeftButton(bool down);
 void Key(WORD virtualKey, bool down);

@@ -1,0 +1,140 @@
+#include "framework/controls/TGauge.h"
+#include "framework/controls/TSplashWindow.h"
+#include "framework/controls/tests/ControlTestSupport.h"
+#include "framework/graphics/TBitmap.h"
+#include "framework/graphics/TDC.h"
+#include "framework/graphics/TDib.h"
+#include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/window/TUIThreadData.h"
+#include "framework/window/tests/UvelleTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace UvelleTest;
+
+// The splash picture of the common resource library.
+constexpr int kSplashPicture = 22400;
+
+HWND gClickTarget = nullptr;
+
+// Clicks the splash from inside the modal wait, the way a person would.
+void CALLBACK ClickSplash(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  PostMessageA(gClickTarget, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+}
+
+class SplashTest : public ::testing::Test {
+protected:
+  void TearDown() override {
+    PumpFor(20);
+    EXPECT_EQ(GetUIThreadData()->Splash, nullptr);
+    RestoreApp();
+  }
+  // How long End(minimum), called at the given time after construction,
+  // takes to come back, counted from construction.
+  DWORD EndAt(DWORD callAt, unsigned long minimum) {
+    DWORD const start = GetTickCount();
+    auto* const splash = new SplashWindow(nullptr, kSplashPicture, false);
+    EXPECT_EQ(GetUIThreadData()->Splash, splash);
+    PumpFor(callAt - (GetTickCount() - start));
+    splash->End(minimum);
+    return GetTickCount() - start;
+  }
+  GraphicsTest::TCommonRscScope Resources;
+};
+
+TEST_F(SplashTest, AWaitEndsAtTheDisplayTimerOrAfterTheRestOfTheMinimum) {
+  // The display timer of 3000 ms still runs: it ends the wait.
+  EXPECT_NEAR(static_cast<double>(EndAt(1000, 5000)), 3000.0, 200.0);
+  // It has fired already: the whole remaining time is waited.
+  EXPECT_NEAR(static_cast<double>(EndAt(3200, 3700)), 3700.0, 200.0);
+  // Nothing left to wait: no modal loop.
+  EXPECT_LT(EndAt(0, 0), 150u);
+}
+
+TEST_F(SplashTest, AClickDuringTheWaitEndsItAndTheNextSplashWaitsAgain) {
+  DWORD start = GetTickCount();
+  auto* splash = new SplashWindow(nullptr, kSplashPicture, false);
+  gClickTarget = splash->GetHandle();
+  SetTimer(nullptr, 0, 300, &ClickSplash);
+  splash->End(5000);
+  EXPECT_NEAR(static_cast<double>(GetTickCount() - start), 300.0, 150.0);
+  EXPECT_FALSE(IsWindow(gClickTarget));
+
+  start = GetTickCount();
+  splash = new SplashWindow(nullptr, kSplashPicture, false);
+  splash->End(600);
+  EXPECT_NEAR(static_cast<double>(GetTickCount() - start), 600.0, 150.0);
+}
+
+TEST_F(SplashTest, AClickBeforeEndClosesTheSplashAfterItsMessage) {
+  auto* const splash = new SplashWindow(nullptr, kSplashPicture, false);
+  HWND const handle = splash->GetHandle();
+  RECT client{};
+  GetClientRect(handle, &client);
+  EXPECT_EQ(client.right, 240);
+  EXPECT_EQ(client.bottom, 120);
+  PostMessageA(handle, WM_KEYDOWN, VK_ESCAPE, 0);
+  PumpFor(50);
+  EXPECT_FALSE(IsWindow(handle));
+}
+
+TEST_F(SplashTest, APictureThatCannotBeLoadedLeavesNoSplash) {
+  EXPECT_ANY_THROW(SplashWindow(nullptr, 4242, false));
+  EXPECT_EQ(GetUIThreadData()->Splash, nullptr);
+}
+
+// --- The general splash ---------------------------------------------------------
+
+TDib* Picture() {
+  TScreenDC screen;
+  TBitmap bitmap(screen, 120, 60);
+  return new TDib(bitmap, 24);
+}
+
+// Whether the splash's window still exists after pumping for a while.
+bool OpenAfter(HWND handle, DWORD ms) {
+  PumpFor(ms);
+  return IsWindow(handle) != FALSE;
+}
+
+TEST_F(SplashTest, AGaugeSplashClosesAtATickOnlyAfterNinetyFour) {
+  auto* const splash = new TSplashWindow(
+      *Picture(), 0, 0,
+      TSplashWindow::FitToPicture | TSplashWindow::WithGauge | TSplashWindow::WithText, 150);
+  ASSERT_TRUE(splash->Create());
+  HWND const handle = splash->GetHandle();
+  splash->SetText("Loading");
+  splash->SetPercentDone(94);
+  EXPECT_TRUE(OpenAfter(handle, 400));
+  splash->SetPercentDone(95);
+  EXPECT_FALSE(OpenAfter(handle, 300));
+}
+
+TEST_F(SplashTest, NinetySixRestartsTheTimeOutAndNinetyFiveDoesNot) {
+  for (int percent : {95, 96}) {
+    auto* const splash = new TSplashWindow(*Picture(), 200, 120, TSplashWindow::WithGauge, 400);
+    ASSERT_TRUE(splash->Create());
+    HWND const handle = splash->GetHandle();
+    splash->SetPercentDone(95);
+    PumpFor(250);
+    splash->SetPercentDone(percent);
+    // Without a restart the first tick, at 400 ms, closes it.
+    EXPECT_EQ(OpenAfter(handle, 250), percent == 96) << percent;
+    EXPECT_FALSE(OpenAfter(handle, 450)) << percent;
+  }
+}
+
+TEST_F(SplashTest, WithoutGaugeOrTextTheFeedsChangeNothingAndTheFirstTickCloses) {
+  auto* const splash = new TSplashWindow(*Picture(), 200, 120, 0, 200);
+  ASSERT_TRUE(splash->Create());
+  HWND const handle = splash->GetHandle();
+  splash->SetText("ignored");
+  splash->SetPercentDone(50);
+  EXPECT_EQ(GetWindow(handle, GW_CHILD) != nullptr, true);
+  EXPECT_FALSE(OpenAfter(handle, 400));
+}
+
+} // namespace
