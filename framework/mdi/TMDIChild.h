@@ -1,0 +1,43 @@
+// A frame window inside an MDI client. It is created and destroyed through
+// messages to the client, keeps the MDI frame's menu bar merged with its own
+// menu descriptor while it is active, hands the activation on when it is
+// hidden or disabled, and uses the system's MDI child procedure.
+#ifndef FRAMEWORK_MDI_TMDICHILD_H
+#define FRAMEWORK_MDI_TMDICHILD_H
+
+#include "framework/UvelleApi.h"
+#include "framework/window/TFrameWindow.h"
+
+#include <windows.h>
+
+class TMDIClient;
+
+class UVELLE_API TMDIChild : public virtual TFrameWindow {
+public:
+  TMDIChild(TMDIClient& parent, char const* title = nullptr, TWindow* clientWnd = nullptr,
+            bool shrinkToClient = false, TModule* module = nullptr);
+  explicit TMDIChild(HWND handle, TModule* module = nullptr);
+  ~TMDIChild() override;
+
+  void PerformCreate(INT_PTR menuOrId) override;
+  void Destroy(int retVal = 0) override;
+  bool PreProcessMsg(MSG& msg) override;
+  LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // Answers whether the window was visible before.
+  bool ShowWindow(int cmdShow) override;
+  // Answers the system's answer: true when the window was disabled before.
+  bool EnableWindow(bool enable) override;
+
+  void EvMDIActivate(HWND activated, HWND deactivated);
+  bool EvNCActivate(bool active);
+
+protected:
+  TMDIChild() = default;
+  void InitMDIChild(TMDIClient& parent, char const* title, TWindow* clientWnd, bool shrinkToClient,
+                    TModule* module);
+  bool IsActiveChild();
+
+  DECLARE_RESPONSE_TABLE(TMDIChild);
+};
+
+#endif
