@@ -8,6 +8,7 @@
 #include "framework/graphics/TFont.h"
 #include "framework/graphics/TPalette.h"
 #include "framework/graphics/TPen.h"
+#include "framework/window/TUIThreadData.h"
 
 #include "foundation/system/TModule.h"
 
@@ -41,8 +42,10 @@ void TBitmapControl::Reset() {
 void TBitmapControl::SetupWindow() {
   TControl::SetupWindow();
   if (ResId != 0) {
-    TModule* const module = GetLocalizedRsc() ? GetLocalizedRsc() : GetCommonRsc();
-    Dib = new TDib(module ? module->GetHandle() : nullptr, ResId);
+    HINSTANCE const module =
+        FindResourceModule({GetLocalizedRsc(), GetCommonRsc(), ::GetCommonRsc()}, ResId,
+                           reinterpret_cast<char const*>(RT_BITMAP));
+    Dib = new TDib(module, ResId);
     Palette = new TPalette(*Dib);
     Bitmap = new TBitmap(*Dib, Palette);
   }

@@ -1,22 +1,11 @@
 #include "framework/controls/TButton.h"
 
+#include "framework/dialogs/TDialog.h"
+
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 
 #include "foundation/system/TModule.h"
-
-namespace {
-
-// The parent's window is a system dialog, whose dialog manager moves the
-// focus and the default-button look itself.
-bool IsDialogWindow(HWND window) {
-  char name[16] = {};
-  return window && ::GetClassNameA(window, name, sizeof name) > 0 &&
-         std::string_view(name) == "#32770";
-}
-
-} // namespace
 
 // --- Push button --------------------------------------------------------------
 
@@ -71,9 +60,9 @@ void TButton::OnClickSwitchFocus() {
   if (!ForceFocus || FocusTarget == nullptr) {
     return;
   }
-  HWND const parent = GetParentH();
-  if (IsDialogWindow(parent)) {
-    ::PostMessageA(parent, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FocusTarget), 1);
+  // A dialog's manager moves the focus and the default-button look together.
+  if (dynamic_cast<TDialog*>(Parent) != nullptr) {
+    ::PostMessageA(GetParentH(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FocusTarget), 1);
   } else {
     ::SetFocus(FocusTarget);
   }

@@ -1,5 +1,7 @@
 #include "framework/controls/TControl.h"
 
+#include "foundation/system/TModule.h"
+
 #include <vector>
 
 UVELLE_API bool _smallFontDisplay = false;
@@ -269,4 +271,14 @@ void TControl::EvEnableOverBackground(bool enable) {
     InvalidateBehind();
   }
   DefaultProcessing();
+}
+
+HINSTANCE FindResourceModule(std::initializer_list<TModule*> candidates, int id, char const* type) {
+  for (TModule* const candidate : candidates) {
+    if (candidate && candidate->GetHandle() &&
+        ::FindResourceA(candidate->GetHandle(), MAKEINTRESOURCEA(id), type)) {
+      return candidate->GetHandle();
+    }
+  }
+  return nullptr;
 }

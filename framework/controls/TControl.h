@@ -14,6 +14,7 @@
 #include "framework/window/TWindow.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 class TModule;
 
@@ -108,6 +109,11 @@ UVELLE_API void SetRichEditSystem(TRichEditSystem const* system);
 
 // True for a "Riched20.dll" whose file version is above 5.30.22.
 UVELLE_API bool IsGoodRichEdit2Version(DWORD versionMS, DWORD versionLS);
+
+// The first of the modules that holds the resource (null entries are
+// skipped), else null.
+UVELLE_API HINSTANCE FindResourceModule(std::initializer_list<TModule*> candidates, int id,
+                                        char const* type);
 
 // The dialog base unit width is 8 pixels or less; set before the first
 // control is made.

@@ -1,21 +1,13 @@
 #include "framework/controls/TEdit.h"
 
+#include "framework/dialogs/TDialog.h"
+
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-namespace {
-
-bool IsDialogWindow(HWND window) {
-  char name[16] = {};
-  return window && ::GetClassNameA(window, name, sizeof name) > 0 &&
-         std::strcmp(name, "#32770") == 0;
-}
-
-} // namespace
 
 DEFINE_RESPONSE_TABLE1(TEdit, TStatic)
 EV_COMMAND(kCmEditUndo, CmEditUndo), EV_COMMAND(kCmEditCut, CmEditCut),
@@ -53,7 +45,8 @@ void TEdit::SetupWindow() {
 bool TEdit::PreProcessMsg(MSG& msg) {
   // Outside a dialog the edit's keys go straight to it, so that the parent's
   // accelerators never take them.
-  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && !IsDialogWindow(GetParentH())) {
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST &&
+      dynamic_cast<TDialog*>(Parent) == nullptr) {
     ::TranslateMessage(&msg);
     UvelleDispatchMessage(msg);
     return true;

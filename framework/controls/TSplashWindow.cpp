@@ -184,29 +184,28 @@ TSplashWindow::TSplashWindow(TDib& dib, int width, int height, int style, unsign
   Attr.W = HasStyle(FitToPicture) ? dib.Width() : width;
   Attr.H = HasStyle(FitToPicture) ? dib.Height() : height;
   PictureControl = new TPictureWindow(this, &dib, TPictureWindow::Center, "");
+  // Each line below the picture takes the splash's width and a tenth of its
+  // height; the picture keeps what is left.
   int pictureHeight = 100;
   TWindow* above = PictureControl;
-  if (HasStyle(WithText)) {
-    TextControl = new TStatic(this, 1, "", 0, 0, 0, 0, 0);
-    TextControl->GetAttr().Style |= SS_CENTER;
-    TLayoutMetrics metrics(kLayoutUnits);
-    metrics.X.Set(EdgeLeft, RelSameAs, nullptr, EdgeLeft);
-    metrics.Width.Set(EdgeWidth, RelSameAs, nullptr, EdgeWidth);
-    metrics.Y.Set(EdgeTop, RelAfter, PictureControl, EdgeBottom, 1);
-    metrics.Height.Set(EdgeHeight, RelPercentOf, nullptr, EdgeHeight, 10);
-    SetChildLayoutMetrics(*TextControl, metrics);
-    pictureHeight -= 10;
-    above = TextControl;
-  }
-  if (HasStyle(WithGauge)) {
-    GaugeControl = new TGauge(this, "%d%%", 2, 0, 0, 0, 0, true, 0);
+  auto placeBelow = [&](TWindow& line) {
     TLayoutMetrics metrics(kLayoutUnits);
     metrics.X.Set(EdgeLeft, RelSameAs, nullptr, EdgeLeft);
     metrics.Width.Set(EdgeWidth, RelSameAs, nullptr, EdgeWidth);
     metrics.Y.Set(EdgeTop, RelAfter, above, EdgeBottom, 1);
     metrics.Height.Set(EdgeHeight, RelPercentOf, nullptr, EdgeHeight, 10);
-    SetChildLayoutMetrics(*GaugeControl, metrics);
+    SetChildLayoutMetrics(line, metrics);
     pictureHeight -= 10;
+    above = &line;
+  };
+  if (HasStyle(WithText)) {
+    TextControl = new TStatic(this, 1, "", 0, 0, 0, 0, 0);
+    TextControl->GetAttr().Style |= SS_CENTER;
+    placeBelow(*TextControl);
+  }
+  if (HasStyle(WithGauge)) {
+    GaugeControl = new TGauge(this, "%d%%", 2, 0, 0, 0, 0, true, 0);
+    placeBelow(*GaugeControl);
   }
   TLayoutMetrics metrics(kLayoutUnits);
   metrics.X.Set(EdgeLeft, RelSameAs, nullptr, EdgeLeft);

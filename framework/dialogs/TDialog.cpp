@@ -13,18 +13,6 @@ INT_PTR CALLBACK PlainDialogProc(HWND, UINT msg, WPARAM, LPARAM) {
   return msg == WM_INITDIALOG ? TRUE : FALSE;
 }
 
-HINSTANCE TemplateModule(TModule* module, int resId) {
-  TModule* const candidates[] = {module, GetLocalizedRsc(), GetCommonRsc()};
-  for (TModule* candidate : candidates) {
-    if (candidate && candidate->GetHandle() &&
-        ::FindResourceA(candidate->GetHandle(), MAKEINTRESOURCEA(resId),
-                        reinterpret_cast<char const*>(RT_DIALOG))) {
-      return candidate->GetHandle();
-    }
-  }
-  return nullptr;
-}
-
 } // namespace
 
 TDialog::TDialog(TWindow* parent, int resId, TModule* module) : ResId(resId) {
@@ -35,7 +23,9 @@ TDialog::TDialog(TWindow* parent, int resId, TModule* module) : ResId(resId) {
 TDialog::~TDialog() = default;
 
 void TDialog::PerformCreate(INT_PTR) {
-  HINSTANCE const instance = TemplateModule(GetLocalizedRsc(), ResId);
+  HINSTANCE const instance =
+      FindResourceModule({GetLocalizedRsc(), ::GetLocalizedRsc(), ::GetCommonRsc()}, ResId,
+                         reinterpret_cast<char const*>(RT_DIALOG));
   SetCreationWindow(nullptr);
   Handle = ::CreateDialogParamA(instance, MAKEINTRESOURCEA(ResId),
                                 Parent ? Parent->GetHandle() : nullptr, &PlainDialogProc, 0);

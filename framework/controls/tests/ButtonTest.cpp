@@ -10,25 +10,7 @@ namespace {
 
 using namespace UvelleTest;
 
-// A host that can say it paints a background bitmap.
-class TBitmapHost : public THost {
-public:
-  void SetBitmapIndex(int index) { BkgndBitmap = index; }
-};
-
-class ButtonTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_TRUE(Host.Create());
-    SetForegroundWindow(Host.GetHandle());
-    PumpFor(30);
-  }
-  void TearDown() override {
-    ReleaseInput();
-    RestoreApp();
-  }
-  TBitmapHost Host;
-};
+class ButtonTest : public THostTest {};
 
 TEST_F(ButtonTest, AThreeStateBoxStepsThroughIndeterminateAndATwoStateBoxAlternates) {
   auto* const three = new TCheckBox(&Host, 301, "three", 10, 10, 120, 20);

@@ -1,7 +1,9 @@
 #include "framework/controls/tests/ControlTestSupport.h"
 
+#include "framework/graphics/TColor.h"
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/tests/UvelleTestEnvironment.h"
 
 namespace UvelleTest {
 
@@ -54,6 +56,24 @@ LRESULT THost::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
   }
   return TWindow::WindowProc(msg, wParam, lParam);
+}
+
+void THostTest::SetUp() {
+  ASSERT_TRUE(Host.Create());
+  SetForegroundWindow(Host.GetHandle());
+  PumpFor(30);
+}
+
+void THostTest::TearDown() {
+  ReleaseInput();
+  ResetSystemColors();
+  RestoreApp();
+}
+
+POINT THostTest::ScreenOf(TWindow& window, int x, int y) {
+  TPoint p(x, y);
+  window.ClientToScreen(p);
+  return p;
 }
 
 void PumpFor(DWORD ms) {

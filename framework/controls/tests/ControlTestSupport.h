@@ -8,6 +8,8 @@
 
 #include "framework/window/TWindow.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <vector>
 
@@ -36,8 +38,21 @@ public:
   // host's dialog template.
   HWND AddTemplateControl(char const* className, char const* text, DWORD style, int id,
                           TRect const& rect);
+  // As if the host painted a shared background bitmap (-1: none).
+  void SetBitmapIndex(int index) { BkgndBitmap = index; }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+};
+
+// A test with a host in front, its input released and the framework's
+// colours and application put back afterwards.
+class THostTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A client point of a window in screen coordinates.
+  static POINT ScreenOf(TWindow& window, int x, int y);
+  THost Host;
 };
 
 void PumpFor(DWORD ms);

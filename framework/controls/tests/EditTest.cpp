@@ -1,6 +1,8 @@
 #include "framework/controls/TEdit.h"
 #include "framework/controls/TStatic.h"
 #include "framework/controls/tests/ControlTestSupport.h"
+#include "framework/dialogs/TDialog.h"
+#include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
@@ -25,17 +27,8 @@ public:
   bool Enabled = false;
 };
 
-class EditTest : public ::testing::Test {
+class EditTest : public THostTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(Host.Create());
-    SetForegroundWindow(Host.GetHandle());
-    PumpFor(30);
-  }
-  void TearDown() override {
-    ReleaseInput();
-    RestoreApp();
-  }
   TEdit* MakeEdit(unsigned limit, bool multiline, char const* text = "") {
     auto* const edit =
         new TEdit(&Host, 401, text, 10, 10, 200, multiline ? 100 : 24, limit, multiline);
@@ -48,7 +41,6 @@ protected:
     EXPECT_TRUE(enabler.GetHandled()) << id;
     return enabler.Enabled;
   }
-  THost Host;
 };
 
 TEST_F(EditTest, ALimitOfTenTakesNineCharactersAndTransfersTenBytes) {
@@ -150,6 +142,24 @@ TEST_F(EditTest, LinesAreReadAndDeletedAtTheirEdges) {
   char* const copy = edit->LockBuffer();
   EXPECT_STREQ(copy, "");
   edit->UnlockBuffer(copy, false);
+}
+
+TEST_F(EditTest, OnlyOutsideADialogTheEditTakesItsKeysBeforeThePreProcessing) {
+  GraphicsTest::TCommonRscScope resources;
+  // The common library's cell-editor template: one edit, id 100.
+  auto* const dialog = new Dialog(&Host, 32600);
+  auto* const inDialog = new TEdit(dialog, 100, 0u);
+  ASSERT_TRUE(dialog->Create());
+  ASSERT_NE(inDialog->GetHandle(), nullptr);
+  TEdit* const outside = MakeEdit(0, false);
+  MSG key{};
+  key.message = WM_KEYUP;
+  key.wParam = VK_SHIFT;
+  key.hwnd = inDialog->GetHandle();
+  EXPECT_FALSE(inDialog->PreProcessMsg(key));
+  key.hwnd = outside->GetHandle();
+  EXPECT_TRUE(outside->PreProcessMsg(key));
+  dialog->Destroy();
 }
 
 TEST_F(EditTest, AStaticWithoutLimitTransfersNothingAndATemplateStaticOnlyWhenAsked) {

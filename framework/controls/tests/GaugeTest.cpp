@@ -14,10 +14,8 @@ using namespace UvelleTest;
 
 constexpr COLORREF kBar = RGB(200, 0, 0);
 
-class GaugeTest : public ::testing::Test {
+class GaugeTest : public THostTest {
 protected:
-  void SetUp() override { ASSERT_TRUE(Host.Create()); }
-  void TearDown() override { RestoreApp(); }
   TGauge* Own(char const* title, int w, int h, bool horizontal = true) {
     auto* const gauge = new TGauge(&Host, title, 501, 10, 10, w, h, horizontal, 1);
     gauge->SetNativeUse(nuNever);
@@ -25,7 +23,6 @@ protected:
     EXPECT_TRUE(gauge->Create());
     return gauge;
   }
-  THost Host;
 };
 
 TEST(GaugeTitle, OneIntegerConversionAndPercentSignsAreHonouredTheRestIsText) {

@@ -12,25 +12,9 @@ namespace {
 
 using namespace UvelleTest;
 
-class GlyphButtonTest : public ::testing::Test {
+class GlyphButtonTest : public THostTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(Host.Create());
-    SetForegroundWindow(Host.GetHandle());
-    PumpFor(30);
-  }
-  void TearDown() override {
-    ReleaseInput();
-    ResetSystemColors();
-    RestoreApp();
-  }
-  POINT ScreenOf(TWindow& window, int x, int y) {
-    TPoint p(x, y);
-    window.ClientToScreen(p);
-    return p;
-  }
   int Clicks(int id) const { return Host.Count(WM_COMMAND, static_cast<WPARAM>(id)); }
-  THost Host;
 };
 
 TEST_F(GlyphButtonTest, OnlyAReleaseInsideTheButtonClicks) {

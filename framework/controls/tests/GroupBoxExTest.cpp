@@ -9,17 +9,8 @@ namespace {
 
 using namespace UvelleTest;
 
-class GroupBoxExTest : public ::testing::Test {
+class GroupBoxExTest : public THostTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(Host.Create());
-    SetForegroundWindow(Host.GetHandle());
-    PumpFor(30);
-  }
-  void TearDown() override {
-    ReleaseInput();
-    RestoreApp();
-  }
   TGroupBoxEx* Make(int style, char const* title, bool checked = false) {
     auto* const box = new TGroupBoxEx(&Host, 601, 10, 10, 250, 150, style, checked);
     EXPECT_TRUE(box->Create());
@@ -28,12 +19,7 @@ protected:
     PumpFor(30);
     return box;
   }
-  POINT ScreenOf(TWindow& window, TPoint client) {
-    window.ClientToScreen(client);
-    return client;
-  }
   int Notes() const { return Host.Count(WM_COMMAND, MAKEWPARAM(601, kGroupBoxCheckChanged)); }
-  THost Host;
 };
 
 TEST_F(GroupBoxExTest, AClickInsideTheFrameOutsideTheTitleReachesTheControlBeneath) {
@@ -55,7 +41,7 @@ TEST_F(GroupBoxExTest, PressingTheCheckBoxTogglesOnReleaseInsideOnly) {
   TGroupBoxEx* const box = Make(TGroupBoxEx::StyleCheckBox, "Options");
   TRect const check = box->GetCheckRect();
   POINT const inside =
-      ScreenOf(*box, TPoint((check.left + check.right) / 2, (check.top + check.bottom) / 2));
+      ScreenOf(*box, (check.left + check.right) / 2, (check.top + check.bottom) / 2);
   Host.Received.clear();
   MoveMouseTo(inside);
   LeftButton(true);
@@ -69,9 +55,11 @@ TEST_F(GroupBoxExTest, PressingTheCheckBoxTogglesOnReleaseInsideOnly) {
   // Released outside: nothing changes and nothing is sent.
   MoveMouseTo(inside);
   LeftButton(true);
-  // A real move: the box reads the cursor where the capture ends.
-  MoveMouseTo(ScreenOf(*box, TPoint(120, 100)));
+  POINT const outside = ScreenOf(*box, 120, 100);
+  DragTo(box->GetHandle(), outside);
   EXPECT_FALSE(box->IsPressed());
+  // The real pointer too: the box reads the cursor where the capture ends.
+  MoveMouseTo(outside);
   LeftButton(false);
   PumpFor(30);
   EXPECT_TRUE(box->IsChecked());
@@ -94,7 +82,7 @@ TEST_F(GroupBoxExTest, WithoutTheCheckBoxTheBoxIsStaticAndTransparent) {
   EXPECT_EQ(box->GetUnderlineRect(), TRect(0, 0, 0, 0));
   EXPECT_STREQ(box->GetShownTitle().c_str(), "Plain");
   TRect const title = box->GetTitleRect();
-  POINT const onTitle = ScreenOf(*box, TPoint(title.left + 2, title.top + 2));
+  POINT const onTitle = ScreenOf(*box, title.left + 2, title.top + 2);
   EXPECT_EQ(box->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(onTitle.x, onTitle.y)), HTTRANSPARENT);
   TGroupBoxEx* const checkBox = Make(TGroupBoxEx::StyleCheckBox, "x");
   EXPECT_EQ(checkBox->SendMessage(WM_GETDLGCODE), DLGC_BUTTON);

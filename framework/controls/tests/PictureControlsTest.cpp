@@ -16,12 +16,9 @@ using namespace UvelleTest;
 
 constexpr int kSplashPicture = 22400;
 
-class PictureControlsTest : public ::testing::Test {
+class PictureControlsTest : public THostTest {
 protected:
-  void SetUp() override { ASSERT_TRUE(Host.Create()); }
-  void TearDown() override { RestoreApp(); }
   GraphicsTest::TCommonRscScope Resources;
-  THost Host;
 };
 
 COLORREF BitmapPixel(TBitmap& bitmap, int x, int y) {

@@ -28,24 +28,12 @@ TDib* MakeDib(int w, int h, COLORREF color) {
   return new TDib(bitmap, 24);
 }
 
-class SmallWindowsTest : public ::testing::Test {
+class TRecordingSplitter;
+
+class SmallWindowsTest : public THostTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(Host.Create());
-    SetForegroundWindow(Host.GetHandle());
-    PumpFor(30);
-  }
-  void TearDown() override {
-    ReleaseInput();
-    ResetSystemColors();
-    RestoreApp();
-  }
-  POINT ScreenOf(TWindow& window, int x, int y) {
-    TPoint p(x, y);
-    window.ClientToScreen(p);
-    return p;
-  }
-  THost Host;
+  // An 8-pixel horizontal bar across the host at y = 100.
+  TRecordingSplitter* MakeSplitter();
 };
 
 TEST_F(SmallWindowsTest, AStretchedPictureWindowStartsAtThePicturesSize) {
@@ -126,16 +114,21 @@ public:
   void OnEndSpliting() override { Calls.push_back("end"); }
 };
 
-TEST_F(SmallWindowsTest, AnEightPixelSplitterPaintsItsBands) {
-  SetSystemColor(COLOR_3DHILIGHT, RGB(250, 0, 0));
-  SetSystemColor(COLOR_3DFACE, RGB(0, 250, 0));
-  SetSystemColor(COLOR_3DSHADOW, RGB(0, 0, 250));
+TRecordingSplitter* SmallWindowsTest::MakeSplitter() {
   auto* const splitter = new TRecordingSplitter(&Host, true, &Host);
   splitter->GetAttr().X = 0;
   splitter->GetAttr().Y = 100;
   splitter->GetAttr().W = 300;
   splitter->GetAttr().H = 8;
-  ASSERT_TRUE(splitter->Create());
+  return splitter->Create() ? splitter : nullptr;
+}
+
+TEST_F(SmallWindowsTest, AnEightPixelSplitterPaintsItsBands) {
+  SetSystemColor(COLOR_3DHILIGHT, RGB(250, 0, 0));
+  SetSystemColor(COLOR_3DFACE, RGB(0, 250, 0));
+  SetSystemColor(COLOR_3DSHADOW, RGB(0, 0, 250));
+  TRecordingSplitter* const splitter = MakeSplitter();
+  ASSERT_NE(splitter, nullptr);
   splitter->UpdateWindow();
   COLORREF const rows[8] = {0,
                             RGB(250, 0, 0),
@@ -151,12 +144,8 @@ TEST_F(SmallWindowsTest, AnEightPixelSplitterPaintsItsBands) {
 }
 
 TEST_F(SmallWindowsTest, ASplitterAnnouncesOnlyTheMovesItMakes) {
-  auto* const splitter = new TRecordingSplitter(&Host, true, &Host);
-  splitter->GetAttr().X = 0;
-  splitter->GetAttr().Y = 100;
-  splitter->GetAttr().W = 300;
-  splitter->GetAttr().H = 8;
-  ASSERT_TRUE(splitter->Create());
+  TRecordingSplitter* const splitter = MakeSplitter();
+  ASSERT_NE(splitter, nullptr);
   MoveMouseTo(ScreenOf(*splitter, 150, 4));
   LeftButton(true);
   LeftButton(false);
