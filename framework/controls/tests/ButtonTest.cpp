@@ -1,5 +1,7 @@
 #include "framework/controls/TButton.h"
 #include "framework/controls/tests/ControlTestSupport.h"
+#include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +92,37 @@ TEST_F(ButtonTest, AnOwnerDrawnButtonAnswersItsDefaultLookAsDialogCode) {
   plain->SendMessage(BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
   EXPECT_EQ(plain->GetWindowLongA(GWL_STYLE) & 0xF, BS_DEFPUSHBUTTON);
   EXPECT_EQ(plain->SendMessage(WM_GETDLGCODE) & DLGC_DEFPUSHBUTTON, DLGC_DEFPUSHBUTTON);
+}
+
+TEST_F(ButtonTest, AnOwnerDrawnDefaultButtonMakesItselfItsParentsDefault) {
+  auto* const owner = new TButton(&Host, 322, "owner", 10, 10, 100, 24);
+  owner->GetAttr().Style |= BS_OWNERDRAW;
+  owner->SetIsDefPB(true);
+  auto* const plain = new TButton(&Host, 323, "plain", 10, 40, 100, 24);
+  plain->SetIsDefPB(true);
+  ASSERT_TRUE(owner->Create());
+  ASSERT_TRUE(plain->Create());
+  EXPECT_EQ(Host.Count(DM_SETDEFID, 322), 1);
+  EXPECT_EQ(Host.Count(DM_SETDEFID, 323), 0);
+}
+
+TEST_F(ButtonTest, AnIconButtonShowsItsIconUntilItGoes) {
+  GraphicsTest::TCommonRscScope resources;
+  auto* const button = new TButton(&Host, 324, "", 10, 10, 40, 40);
+  // The host was made before the scope: the button takes the module itself.
+  button->SetCommonRsc(GetCommonRsc());
+  button->SetIconId(16019);
+  button->GetAttr().Style |= BS_ICON;
+  ASSERT_TRUE(button->Create());
+  auto* const icon = reinterpret_cast<HICON>(button->SendMessage(BM_GETIMAGE, IMAGE_ICON));
+  ASSERT_NE(icon, nullptr);
+  ICONINFO info{};
+  EXPECT_TRUE(GetIconInfo(icon, &info));
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  button->Destroy();
+  EXPECT_FALSE(GetIconInfo(icon, &info)) << "destroyed with the button";
+  delete button;
 }
 
 TEST_F(ButtonTest, AClickMovesTheFocusOnlyWhenATargetIsGiven) {

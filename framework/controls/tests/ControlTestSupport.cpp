@@ -49,9 +49,9 @@ HWND THost::AddTemplateControl(char const* className, char const* text, DWORD st
 }
 
 LRESULT THost::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COMMAND || (msg >= 0x87D0 && msg <= 0x87DF)) {
+  if (msg == WM_COMMAND || msg == DM_SETDEFID || (msg >= 0x87D0 && msg <= 0x87DF)) {
     Received.push_back({msg, wParam, lParam, GetTickCount()});
-    if (msg != WM_COMMAND) {
+    if (msg != WM_COMMAND && msg != DM_SETDEFID) {
       return Answer ? Answer(msg, wParam, lParam) : 0;
     }
   }

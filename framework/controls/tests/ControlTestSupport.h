@@ -24,7 +24,7 @@ struct TReceived {
 };
 
 // A visible top-level window at (100, 100), 400 x 300, that records every
-// WM_COMMAND and every message from 0x87D0 to 0x87DF. Answer decides what a
+// WM_COMMAND, DM_SETDEFID and every message from 0x87D0 to 0x87DF. Answer decides what a
 // private message answers (0 by default).
 class THost : public TWindow {
 public:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -62,6 +63,27 @@ TEST_F(GlyphButtonTest, ACheckableButtonShowsTheCheckedLookWhilePressedWithoutTo
   button->SetCheck(true);
   button->UpdateWindow();
   EXPECT_EQ(ScreenPixel(button->GetHandle(), 10, 10), RGB(0, 200, 0));
+}
+
+TEST_F(GlyphButtonTest, ABlinkingButtonSwitchesItsPhaseOnEveryTick) {
+  auto* const button = new TGlyphButton(&Host, 706, "blink", 20, 20, 80, 30);
+  ASSERT_TRUE(button->Create());
+  button->SetBlinking(true, 50);
+  EXPECT_NE(button->GetFlags() & TGlyphButton::FlagBlinkPhase, 0u);
+  int changes = 0;
+  std::uint32_t last = button->GetFlags() & TGlyphButton::FlagBlinkPhase;
+  DWORD const end = GetTickCount() + 400;
+  while (GetTickCount() < end) {
+    PumpFor(10);
+    std::uint32_t const now = button->GetFlags() & TGlyphButton::FlagBlinkPhase;
+    changes += now != last ? 1 : 0;
+    last = now;
+  }
+  EXPECT_NEAR(changes, 8, 3);
+  button->SetBlinking(false);
+  EXPECT_EQ(button->GetFlags() & TGlyphButton::FlagBlinkPhase, 0u);
+  PumpFor(120);
+  EXPECT_EQ(button->GetFlags() & TGlyphButton::FlagBlinkPhase, 0u);
 }
 
 TEST_F(GlyphButtonTest, GlyphsOfTypesOneAndTwoAreNotKept) {
