@@ -6,12 +6,16 @@
 #ifndef FRAMEWORK_GADGETS_TGADGET_H
 #define FRAMEWORK_GADGETS_TGADGET_H
 
+#include "foundation/core/Geometry.h"
 #include "framework/UvelleApi.h"
 
 class TGadgetWindow;
 
 class UVELLE_API TGadget {
 public:
+  // The border painter's numbering.
+  enum TBorderStyle { None = 0, Plain = 1, Raised = 2, Recessed = 3, Embossed = 4 };
+
   explicit TGadget(int id = 0);
   virtual ~TGadget();
   TGadget(TGadget const&) = delete;
@@ -20,12 +24,17 @@ public:
   int GetId() const { return Id; }
   TGadgetWindow* GetGadgetWindow() const { return Window; }
   TGadget* NextGadget() const { return Next; }
+  // The gadget's rectangle in the window's client coordinates.
+  TRect const& GetBounds() const { return Bounds; }
+  void SetBounds(TRect const& bounds) { Bounds = bounds; }
+  bool PtIn(TPoint const& point) const { return Bounds.Contains(point); }
 
 protected:
   friend class TGadgetList;
   TGadgetWindow* Window = nullptr;
   TGadget* Next = nullptr;
   int Id;
+  TRect Bounds{0, 0, 0, 0};
 };
 
 class UVELLE_API TSeparatorGadget : public TGadget {

@@ -42,3 +42,14 @@ void TGadgetWindow::SetCelArray(TCelArray* cells) {
     CelArray = cells;
   }
 }
+
+TGadget* TGadgetWindow::GadgetFromPoint(TPoint const& point) const {
+  for (TGadget* gadget = FirstGadget(); gadget; gadget = gadget->NextGadget()) {
+    if (gadget->PtIn(point)) {
+      return gadget;
+    }
+  }
+  return nullptr;
+}
+
+TGadgetWindowFont::TGadgetWindowFont(int, bool, bool) : TFont(GetFont(FontGui)) {}

@@ -6,10 +6,18 @@
 
 #include "framework/UvelleApi.h"
 #include "framework/gadgets/TGadget.h"
+#include "framework/graphics/TFont.h"
 #include "framework/window/TWindow.h"
 
 class TCelArray;
 class TModule;
+
+// The gadget windows' font: the interface's default font, whatever size is
+// asked for.
+class UVELLE_API TGadgetWindowFont : public TFont {
+public:
+  explicit TGadgetWindowFont(int pointSize = 10, bool bold = false, bool italic = false);
+};
 
 // The owned, singly linked list of a window's gadgets.
 class UVELLE_API TGadgetList {
@@ -50,6 +58,8 @@ public:
   // Takes the strip and deletes the previous one.
   virtual void SetCelArray(TCelArray* cells);
   TCelArray* GetSharedCelArray() const { return CelArray; }
+  // The gadget at a point of the client area; null on none.
+  TGadget* GadgetFromPoint(TPoint const& point) const;
 
 protected:
   TGadgetWindow* Owner() override { return this; }

@@ -1,0 +1,21 @@
+#include "framework/docview/TMemento.h"
+
+#include "framework/window/TWindow.h"
+
+TMemento::~TMemento() = default;
+
+ViewMemento::~ViewMemento() = default;
+
+MDIChildMemento::MDIChildMemento(TWindow const* window) : Placement{} {
+  if (window && window->GetHandle()) {
+    Placement.length = sizeof(WINDOWPLACEMENT);
+    ::GetWindowPlacement(window->GetHandle(), &Placement);
+  }
+  if (window) {
+    Placement.length = sizeof(WINDOWPLACEMENT);
+  }
+}
+
+MDIChildMemento::MDIChildMemento(WINDOWPLACEMENT const& placement) : Placement(placement) {}
+
+MDIChildMemento::~MDIChildMemento() = default;
