@@ -15,6 +15,9 @@ TDocument::TDocument(TDocManager* manager, TDocTemplateData const& data)
 }
 
 TDocument::~TDocument() {
+  for (TView* view : Views) {
+    view->ForgetDocument();
+  }
   if (Manager) {
     Manager->RemoveDocument(*this);
   }

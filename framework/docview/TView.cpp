@@ -9,11 +9,16 @@ TView::TView(TStaticString name, TDocument& doc, TWindow* window)
 }
 
 TView::~TView() {
-  Document->DetachView(*this);
-  Document->UpdateViewTitles();
+  if (Document) {
+    Document->DetachView(*this);
+    Document->UpdateViewTitles();
+  }
 }
 
 bool TView::CanCloseView() {
+  if (Document == nullptr) {
+    return true;
+  }
   // During close-all every view asks; otherwise only the last one.
   if ((Manager && Manager->ClosingAll) || Document->GetViews().size() <= 1) {
     return Document->CanCloseDocument();

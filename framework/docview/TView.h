@@ -36,6 +36,8 @@ public:
   int GetIndex() const { return InstanceIndex; }
   void SetIndex(int index) { InstanceIndex = index; }
   TDocument* GetDocument() const { return Document; }
+  // The document goes before its view's window.
+  void ForgetDocument() { Document = nullptr; }
   TWindow* GetWindow() const { return Window; }
 
 private:

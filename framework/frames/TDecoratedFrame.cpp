@@ -39,8 +39,8 @@ void FollowClientHeight(TLayoutMetrics& metrics, TWindow& decoration, TWindow& c
 
 DEFINE_RESPONSE_TABLE2(TDecoratedFrame, TFrameWindow, TLayoutWindow)
 EV_MESSAGE(WM_ENTERIDLE, EvEnterIdle, v_U_POINTER),
-    EV_MESSAGE(WM_MENUSELECT, EvMenuSelect, v_U_U_W), EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT),
-    END_RESPONSE_TABLE;
+    EV_MESSAGE(WM_MENUSELECT, EvMenuSelect, v_U_U_W),
+    EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT), END_RESPONSE_TABLE;
 
 TDecoratedFrame::TDecoratedFrame(TWindow* parent, char const* title, TWindow* client,
                                  bool trackMenuSelection, TModule* module) {
@@ -120,8 +120,8 @@ void TDecoratedFrame::InsertAtEdge(TWindow& decoration, EAbsolutePosition where)
   case PosRight: {
     TWindow* const outer = clientMetrics.Width.RelWin;
     clientMetrics.Width.Set(EdgeRight, Beside(RelBefore, *client), &decoration, EdgeLeft, 0);
-    metrics.Width.Set(EdgeRight, Beside(RelBefore, decoration), outer,
-                      outer ? EdgeLeft : EdgeRight, 0);
+    metrics.Width.Set(EdgeRight, Beside(RelBefore, decoration), outer, outer ? EdgeLeft : EdgeRight,
+                      0);
     metrics.X.AsIs(EdgeWidth);
     FollowClientHeight(metrics, decoration, *client);
     break;

@@ -27,8 +27,8 @@ int TextHeight(TFont& font) {
 } // namespace
 
 DEFINE_RESPONSE_TABLE1(TMessageBar, TWindow)
-EV_MESSAGE(WM_PAINT, EvPaint, v), EV_MESSAGE(WM_ERASEBKGND, EvEraseBkgnd, B_WPARAM),
-    END_RESPONSE_TABLE;
+EV_MESSAGE(WM_PAINT, EvPaint, v),
+    EV_MESSAGE(WM_ERASEBKGND, EvEraseBkgnd, B_WPARAM), END_RESPONSE_TABLE;
 
 TMessageBar::TMessageBar(TWindow* parent, TFont* font, TModule* module)
     : TGadgetWindow(parent, module), Font(font ? font : new TGadgetWindowFont) {
@@ -110,8 +110,8 @@ void TStatusBar::EvUvelleFrameSize(WPARAM sizeType, LPARAM) {
   FrameSizeType = static_cast<unsigned>(sizeType);
 }
 
-TTipStatusBar::TTipStatusBar(TWindow* parent, TGadget::TBorderStyle style,
-                             unsigned modeIndicators, TFont* font, TModule* module)
+TTipStatusBar::TTipStatusBar(TWindow* parent, TGadget::TBorderStyle style, unsigned modeIndicators,
+                             TFont* font, TModule* module)
     : TStatusBar(parent, style, modeIndicators, font, module) {}
 
 void TTipStatusBar::SetHintText(char const* text) {

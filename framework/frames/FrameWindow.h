@@ -1,0 +1,104 @@
+// The main frame of a document program: a decorated MDI frame with a status
+// bar that shows command hints, a hint mode, the library-wide tooltip
+// switch, help on gadgets, idle processing for the windows of the idle
+// enablers, and its preferences (placement, status bar, button size, MDI
+// tabs) kept under "Frame Window" in the document manager's preferences.
+// Preferences are loaded at most once and saved at most once per thread.
+#ifndef FRAMEWORK_FRAMES_FRAMEWINDOW_H
+#define FRAMEWORK_FRAMES_FRAMEWINDOW_H
+
+#include "foundation/text/TString.h"
+#include "framework/UvelleApi.h"
+#include "framework/frames/TDecoratedFrame.h"
+
+#include <windows.h>
+
+#include <vector>
+
+class StatusBar;
+class TCommandEnabler;
+class TConfig;
+class TDocManager;
+
+// The command that ends the frame (posted on as the application's exit).
+constexpr int kCmQuit = 20007;
+constexpr int kCmAppExit = 24310;
+// The help context of help on the frame as a whole.
+constexpr int kFrameHelpContext = -2;
+
+class IdleEnabler;
+
+class UVELLE_API FrameWindow : public TDecoratedMDIFrame {
+public:
+  FrameWindow(char const* title, TResId menu, TMDIClient& client, bool trackMenuSelection = false,
+              TModule* module = nullptr);
+  ~FrameWindow() override;
+
+  virtual void BuildStatusBar();
+  virtual TString<char> OnHintMessage(int id);
+  virtual void LoadPref(TConfig& config);
+  virtual void SavePref(TConfig& config);
+
+  void InsertStatusBar();
+  StatusBar* GetStatusBar() const { return Bar; }
+  bool IsStatusBarInserted() const { return StatusBarInserted; }
+  int GetHintMode() const { return HintMode; }
+  unsigned GetButtonSize() const { return ButtonSize; }
+  int GetStatusBarFont() const { return StatusBarFont; }
+  int GetShowStatusBar() const { return ShowStatusBar; }
+
+  void CmQuit();
+  void CmdToggleHint();
+  void CeToggleHint(TCommandEnabler& enabler);
+  // Moves the rectangle's top-left corner so that a rectangle of its size
+  // is centred on the frame (client coordinates); right and bottom stay.
+  void CenterWindow(TRect& rect);
+
+  TString<char> GetMenuHint(unsigned id) override;
+  void OnIdle() override;
+
+  void EvMenuSelect(unsigned itemId, unsigned flags, HMENU menu);
+  void EvInitMenuPopup(HMENU popup, unsigned index, bool sysMenu);
+  LRESULT EvCreate(CREATESTRUCT& create);
+  void EvActivateApp(bool active, HANDLE threadId);
+  LRESULT OnHelp(WPARAM, HELPINFO* info);
+
+  // The windows that get idle processing from the main frame.
+  static std::vector<IdleEnabler*> _idleEnablers;
+
+protected:
+  void SetupWindow() override;
+  void CleanupWindow() override;
+
+private:
+  StatusBar* Bar = nullptr;
+  bool StatusBarInserted = false;
+  unsigned ButtonSize = 1;
+  int StatusBarFont = 0;
+  int HintMode = 2;
+  int ShowStatusBar = 1;
+  TDocManager* Manager = nullptr;
+
+  DECLARE_RESPONSE_TABLE(FrameWindow);
+};
+
+// Gives its window the main frame's idle processing while it lives; dialogs
+// that the main frame does not own make one.
+class UVELLE_API IdleEnabler {
+public:
+  explicit IdleEnabler(TWindow* window);
+  IdleEnabler(IdleEnabler const&) = delete;
+  IdleEnabler& operator=(IdleEnabler const&) = delete;
+  ~IdleEnabler();
+
+  TWindow* GetWindow() const { return Window; }
+
+private:
+  TWindow* Window;
+};
+
+// Help as for a menu item when the pointer is over a gadget with a command
+// id; false when it is not.
+UVELLE_API bool ShowGadgetHelp();
+
+#endif

@@ -1,0 +1,567 @@
+#include "foundation/persistence/TConfig.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/docview/TDocument.h"
+#include "framework/docview/TMemento.h"
+#include "framework/docview/TView.h"
+#include "framework/frames/FrameWindow.h"
+#include "framework/gadgets/TMessageBar.h"
+#include "framework/mdi/MDIChild.h"
+#include "framework/mdi/MDIClient.h"
+#include "framework/menus/TMenuDescr.h"
+#include "framework/window/CallbackGuard.h"
+#include "framework/window/TCommandEnabler.h"
+#include "framework/window/TUIThreadData.h"
+#include "framework/window/tests/UvelleTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+void PumpFor(DWORD ms) {
+  DWORD const end = GetTickCount() + ms;
+  do {
+    Pump();
+    Sleep(5);
+  } while (static_cast<int>(end - GetTickCount()) > 0);
+}
+
+// The document manager of the tests: it records help, takes rubber bands
+// when asked to, and keeps the global module out of the environment's.
+class TShellApp : public TDocManager {
+public:
+  TShellApp() : TDocManager("shell", gShellModule, false) {}
+  bool OnStartRubber() override { return AcceptRubber; }
+  void OnEndRubber(TRect const& rect) override { Bands.push_back(rect); }
+  void DoHelp(HELPINFO* info) override { Helps.push_back(*info); }
+
+  bool AcceptRubber = false;
+  std::vector<TRect> Bands;
+  std::vector<HELPINFO> Helps;
+  static TModule* gShellModule;
+};
+TModule* TShellApp::gShellModule = nullptr;
+
+class TTestFrame : public FrameWindow {
+public:
+  TTestFrame(TMDIClient& client) : FrameWindow("Carvossa shell", TResId(0), client, true) {}
+  TString<char> OnHintMessage(int id) override {
+    return TString<char>(("hint " + std::to_string(id)).c_str());
+  }
+};
+
+class TTestView : public TWindow, public TView {
+public:
+  TTestView(TDocument& doc, char const* kind = "TestView")
+      : TWindow(nullptr, "view"), TView(kind, doc, this) {}
+  void OnFocus(int focus) override { Focus.push_back(focus); }
+  void SetStatusBar(bool install) override { StatusBarCalls.push_back(install ? 1 : 0); }
+  void UpdateStatusBar() override { StatusBarCalls.push_back(2); }
+  std::vector<int> Focus;
+  std::vector<int> StatusBarCalls;
+};
+
+class TTestDoc : public TDocument {
+public:
+  TTestDoc(char const* title, TDocTemplateData const& data = TDocTemplateData())
+      : TDocument(DocManager(), data) {
+    SetTitle(title);
+  }
+  void OnFocus(int focus) override { Focus.push_back(focus); }
+  bool SaveDoc(bool, bool, bool) override {
+    ++Saves;
+    return true;
+  }
+  std::vector<int> Focus;
+  int Saves = 0;
+};
+
+class TStateEnabler : public TCommandEnabler {
+public:
+  explicit TStateEnabler(unsigned id) : TCommandEnabler(id) {}
+  void Enable(bool enable) override {
+    TCommandEnabler::Enable(enable);
+    Enabled = enable;
+  }
+  void SetText(char const*) override {}
+  void SetCheck(bool check) override { Checked = check; }
+  bool Enabled = false;
+  bool Checked = false;
+};
+
+HMENU AddPopup(HMENU bar, char const* name, std::initializer_list<UINT> ids) {
+  HMENU const popup = CreatePopupMenu();
+  for (UINT id : ids) {
+    AppendMenuA(popup, MF_STRING, id, ("item " + std::to_string(id)).c_str());
+  }
+  AppendMenuA(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), name);
+  return popup;
+}
+
+std::string Items(HMENU menu) {
+  std::string text;
+  char buffer[64];
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    if (GetMenuStringA(menu, static_cast<UINT>(i), buffer, sizeof buffer, MF_BYPOSITION) > 0) {
+      text += buffer[0];
+    }
+  }
+  return text;
+}
+
+// A shell: the desktop, the main frame with File and Window, shown normally.
+struct TShell {
+  explicit TShell(bool show = true) {
+    Client = new MDIClient;
+    Frame = new TTestFrame(*Client);
+    EXPECT_TRUE(Frame->Create());
+    HMENU const bar = CreateMenu();
+    AddPopup(bar, "File", {100, kCmSave});
+    AppendMenuA(bar, MF_SEPARATOR, 0, nullptr);
+    AddPopup(bar, "Window", {kCmCascade, kCmTile});
+    Descr = new TMenuDescr(bar, 0, 0, 0, 0, 0, 0, 0, 0);
+    Frame->SetMenuDescr(Descr);
+    Frame->RestoreMenu();
+    if (show) {
+      Frame->MoveWindow(30, 30, 640, 480, true);
+      ::ShowWindow(Frame->GetHandle(), SW_SHOWNORMAL);
+      PumpFor(50);
+    }
+  }
+  ~TShell() {
+    Frame->SetMenuDescr(nullptr);
+    delete Frame;
+    delete Descr;
+    Pump();
+  }
+  MDIChild* Open(TTestDoc& doc, TTestView*& view, MDIChildMemento const* memento = nullptr) {
+    view = new TTestView(doc);
+    auto* const child = new MDIChild(view, false, false, memento);
+    EXPECT_TRUE(child->Create());
+    Pump();
+    return child;
+  }
+  HWND Active() {
+    return reinterpret_cast<HWND>(SendMessageA(Client->GetHandle(), WM_MDIGETACTIVE, 0, 0));
+  }
+  MDIClient* Client;
+  TTestFrame* Frame;
+  TMenuDescr* Descr;
+};
+
+TEST(MainFrameTest, AFirstRunWithoutPreferencesTakesTheDefaults) {
+  for (bool noTabs : {false, true}) {
+    UvelleTest::OnAppThread<TShellApp>([noTabs](TShellApp& app) {
+      GetUIThreadData()->NoMdiTabs = noTabs;
+      EnableToolTips(false);
+      auto* const client = new MDIClient;
+      EXPECT_EQ(client, app.GetMDIClient());
+      auto* const frame = new TTestFrame(*client);
+      EXPECT_EQ(frame, app.GetFrameWindow());
+      TWindow::TAttr const& attr = frame->GetAttr();
+      EXPECT_EQ(50, attr.X);
+      EXPECT_EQ(50, attr.Y);
+      EXPECT_EQ(450, attr.W);
+      EXPECT_EQ(250, attr.H);
+      EXPECT_EQ(0u, attr.Style & WS_VISIBLE);
+      EXPECT_EQ(SW_SHOWMAXIMIZED, app.GetCmdShow());
+      EXPECT_EQ(2, frame->GetHintMode());
+      EXPECT_TRUE(CanShowToolTips());
+      EXPECT_EQ(0, frame->GetStatusBarFont());
+      EXPECT_EQ(noTabs ? 0 : 64, frame->GetTabMode());
+      ASSERT_TRUE(frame->Create());
+      ASSERT_NE(nullptr, frame->GetStatusBar());
+      EXPECT_TRUE(frame->IsStatusBarInserted());
+      EXPECT_TRUE(frame->GetStatusBar()->IsUsingTips());
+      EXPECT_EQ(TGadget::Recessed, frame->GetStatusBar()->GetBorderStyle());
+      EXPECT_NE(nullptr, frame->GetStatusBar()->GetHandle());
+      delete frame;
+      EXPECT_EQ(nullptr, app.GetFrameWindow());
+      EnableToolTips(false);
+    });
+  }
+}
+
+TEST(MainFrameTest, PreferencesAreSavedOnceAndOnlyWithAutomaticSaving) {
+  UvelleTest::OnAppThread<TShellApp>([](TShellApp& app) {
+    TConfig& prefs = app.GetPreferences();
+    prefs.MoveToRoot();
+    prefs.MoveDown("Frame Window");
+    prefs.SetValue(1, "HintMode");
+    prefs.MoveDown("Placement");
+    prefs.SetValue(1, "Cmd");
+    prefs.SetValue(20L, "X1");
+    prefs.SetValue(30L, "Y1");
+    prefs.SetValue(420L, "X2");
+    prefs.SetValue(330L, "Y2");
+    prefs.MoveToRoot();
+    TShell shell(false);
+    EXPECT_EQ(1, shell.Frame->GetHintMode());
+    EXPECT_EQ(TRect(20, 30, 420, 330), shell.Frame->GetWindowRect());
+    ::ShowWindow(shell.Frame->GetHandle(), SW_SHOWMAXIMIZED);
+    shell.Frame->CmdToggleHint();
+
+    app.SetAutoSavePref(false);
+    shell.Frame->SavePref(prefs);
+    prefs.MoveToRoot();
+    prefs.MoveDown("Frame Window");
+    EXPECT_EQ(1, prefs.GetValue(0, "HintMode")) << "nothing written";
+    prefs.MoveToRoot();
+
+    app.SetAutoSavePref(true);
+    shell.Frame->SavePref(prefs);
+    EXPECT_EQ(prefs.GetCurrentKey(), prefs.GetCurrentKey());
+    prefs.MoveToRoot();
+    prefs.MoveDown("Frame Window");
+    EXPECT_EQ(2, prefs.GetValue(0, "HintMode"));
+    prefs.MoveDown("Placement");
+    EXPECT_EQ(3, prefs.GetValue(0, "Cmd"));
+    // The normal position, although the frame is maximized.
+    EXPECT_EQ(20L, prefs.GetValue(0L, "X1"));
+    EXPECT_EQ(330L, prefs.GetValue(0L, "Y2"));
+    prefs.MoveToRoot();
+
+    shell.Frame->CmdToggleHint();
+    shell.Frame->SavePref(prefs);
+    prefs.MoveDown("Frame Window");
+    EXPECT_EQ(2, prefs.GetValue(0, "HintMode")) << "saved once";
+    prefs.MoveToRoot();
+    TStateEnabler hint(1);
+    shell.Frame->CeToggleHint(hint);
+    EXPECT_FALSE(hint.Checked);
+  });
+}
+
+TEST(MainFrameTest, MenuHintsReachTheStatusBarButNotForChildEntries) {
+  UvelleTest::OnAppThread<TShellApp>([](TShellApp&) {
+    TShell shell;
+    StatusBar* const bar = shell.Frame->GetStatusBar();
+    HMENU const menu = GetSubMenu(GetMenu(shell.Frame->GetHandle()), 0);
+    HWND const frame = shell.Frame->GetHandle();
+    SendMessageA(frame, WM_MENUSELECT, MAKEWPARAM(100, MF_STRING), reinterpret_cast<LPARAM>(menu));
+    SendMessageA(frame, WM_ENTERIDLE, MSGF_MENU, 0);
+    EXPECT_STREQ("hint 100", bar->GetText()) << "tips mode puts the hint in the text";
+    SendMessageA(frame, WM_MENUSELECT, MAKEWPARAM(32005, MF_STRING),
+                 reinterpret_cast<LPARAM>(menu));
+    EXPECT_EQ(kMenuItemWithoutHint, shell.Frame->GetMenuItemId());
+    SendMessageA(frame, WM_ENTERIDLE, MSGF_MENU, 0);
+    EXPECT_STREQ("", bar->GetText()) << "no hint for a child entry";
+    SendMessageA(frame, WM_MENUSELECT, MAKEWPARAM(100, MF_STRING), reinterpret_cast<LPARAM>(menu));
+    SendMessageA(frame, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_EQ(kNoMenuItem, shell.Frame->GetMenuItemId());
+    EXPECT_STREQ("", bar->GetText()) << "closing the menu clears the hint";
+  });
+}
+
+TEST(MainFrameTest, HelpGoesToTheDocumentManagerWithTheRecordsSize) {
+  UvelleTest::OnAppThread<TShellApp>([](TShellApp& app) {
+    TShell shell;
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.hItemHandle = shell.Client->GetHandle();
+    SendMessageA(shell.Frame->GetHandle(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_EQ(1u, app.Helps.size());
+    EXPECT_EQ(sizeof(HELPINFO), app.Helps[0].cbSize);
+    EXPECT_EQ(kFrameHelpContext, app.Helps[0].iContextType);
+    EXPECT_EQ(shell.Frame->GetHandle(), app.Helps[0].hItemHandle);
+    info.iContextType = HELPINFO_MENUITEM;
+    info.iCtrlId = 0;
+    SendMessageA(shell.Frame->GetHandle(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(1u, app.Helps.size()) << "a menu item without id has no help";
+    info.iCtrlId = 100;
+    SendMessageA(shell.Frame->GetHandle(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_EQ(2u, app.Helps.size());
+    EXPECT_EQ(100, app.Helps[1].iCtrlId);
+  });
+}
+
+TEST(MainFrameTest, IdleEnablersGetTheFramesIdleProcessing) {
+  UvelleTest::OnAppThread<TShellApp>([](TShellApp&) {
+    struct TIdleWindow : TWindow {
+      TIdleWindow() : TWindow(nullptr, "idle") { Attr.Style = WS_POPUP; }
+      void OnIdle() override { ++Count; }
+      int Count = 0;
+    };
+    TShell shell;
+    TIdleWindow window;
+    TIdleWindow unborn;
+    ASSERT_TRUE(window.Create());
+    {
+      IdleEnabler const enabler(&window);
+      IdleEnabler const without(&unborn);
+      shell.Frame->OnIdle();
+      EXPECT_EQ(1, window.Count);
+      EXPECT_EQ(0, unborn.Count) << "a window without handle is skipped";
+    }
+    shell.Frame->OnIdle();
+    EXPECT_EQ(1, window.Count);
+    EXPECT_TRUE(FrameWindow::_idleEnablers.empty());
+  });
+}
+
+TEST(MdiShellTest, ChildrenAroundViewsOpenActivateMergeTileCascadeMinimizeAndClose) {
+  UvelleTest::OnAppThread<TShellApp>([](TShellApp& app) {
+    TShell shell;
+    TTestDoc one("One");
+    TTestDoc two("Two");
+    TTestView* v1 = nullptr;
+    TTestView* v2 = nullptr;
+    MDIChild* const c1 = shell.Open(one, v1);
+    EXPECT_EQ("One", std::string(TWindow::GetWindowText(c1->GetHandle()).c_str()));
+    EXPECT_EQ(v1, app.FindActiveView());
+    HMENU const childBar = CreateMenu();
+    AddPopup(childBar, "Edit", {400});
+    TMenuDescr childDescr(childBar, 0, 1, 0, 0, 0, 0, 0, 0);
+    v2 = new TTestView(two, "OtherView");
+    auto* const c2 = new MDIChild(v2);
+    c2->SetMenuDescr(&childDescr);
+    ASSERT_TRUE(c2->Create());
+    Pump();
+    EXPECT_EQ(c2->GetHandle(), shell.Active());
+    EXPECT_EQ("FE", Items(GetMenu(shell.Frame->GetHandle()))) << "merged";
+    EXPECT_EQ(std::vector<int>({1}), two.Focus);
+    EXPECT_EQ(std::vector<int>({1, 0}), one.Focus);
+    // Views of different classes hand the status bar over, the old view
+    // first; both children see the activation and each hands it over.
+    EXPECT_EQ(std::vector<int>({1, 0, 0}), v1->StatusBarCalls);
+    EXPECT_EQ(std::vector<int>({1, 1}), v2->StatusBarCalls);
+
+    SendMessageA(shell.Client->GetHandle(), WM_MDIACTIVATE,
+                 reinterpret_cast<WPARAM>(c1->GetHandle()), 0);
+    EXPECT_EQ("FE", Items(GetMenu(shell.Frame->GetHandle())))
+        << "another child's activation does not restore the frame's menu";
+    EXPECT_EQ(c2->GetHandle(), lastMDIDeactivated);
+
+    TStateEnabler open(kCmTile);
+    shell.Client->HandleMessage(kCommandEnableMessage, 0, reinterpret_cast<LPARAM>(&open));
+    EXPECT_TRUE(open.Enabled);
+    shell.Client->HandleMessage(WM_COMMAND, kCmCascade, 0);
+    PumpFor(30);
+    TRect const r1 = c1->GetWindowRect();
+    TRect const r2 = c2->GetWindowRect();
+    EXPECT_NE(r1.TopLeft(), r2.TopLeft());
+    shell.Client->HandleMessage(WM_COMMAND, kCmTile, 0);
+    PumpFor(30);
+
+    TStateEnabler icons(kCmMdiArrangeIcons);
+    shell.Client->HandleMessage(kCommandEnableMessage, 0, reinterpret_cast<LPARAM>(&icons));
+    EXPECT_FALSE(icons.Enabled);
+    shell.Client->CmMinimizeAll();
+    EXPECT_TRUE(IsIconic(c1->GetHandle()));
+    EXPECT_TRUE(IsIconic(c2->GetHandle()));
+    TStateEnabler icons2(kCmMdiArrangeIcons);
+    shell.Client->HandleMessage(kCommandEnableMessage, 0, reinterpret_cast<LPARAM>(&icons2));
+    EXPECT_TRUE(icons2.Enabled);
+    TStateEnabler noneOpen(kCmTile);
+    shell.Client->HandleMessage(kCommandEnableMessage, 0, reinterpret_cast<LPARAM>(&noneOpen));
+    EXPECT_FALSE(noneOpen.Enabled) << "minimized children are not open";
+
+    shell.Client->CloseAll();
+    Pump();
+    EXPECT_FALSE(app.ClosingAll);
+    EXPECT_EQ(nullptr, shell.Client->GetFirstChild());
+    EXPECT_EQ(nullptr, app.FindActiveView());
+    EXPECT_EQ("FW", Items(GetMenu(shell.Frame->GetHandle()))) << "restored after the last";
+  });
+}
+
+TEST(MdiShellTest, TheMementoKeepsThePlacement) {
+  UvelleTest::OnAppThread<TShellApp>([](TShellApp&) {
+    TShell shell;
+    TTestDoc doc("Placed");
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = RECT{10, 20, 260, 220};
+    MDIChildMemento const memento(placement);
+    TTestView* view = nullptr;
+    MDIChild* const child = shell.Open(doc, view, &memento);
+    TRect rect = child->GetWindowRect();
+    POINT corner{rect.left, rect.top};
+    ScreenToClient(shell.Client->GetHandle(), &corner);
+    EXPECT_EQ(10, corner.x);
+    EXPECT_EQ(20, corner.y);
+    EXPECT_EQ(250, rect.Width());
+    MDIChildMemento const now(child);
+    EXPECT_EQ(250,
+              now.GetPlacement().rcNormalPosition.right - now.GetPlacement().rcNormalPosition.left);
+    child->MoveWindow(40, 50, 300, 200, true);
+    TWindow::ShutDownWindow(child, 0);
+    Pump();
+
+    // A maximized memento: created hidden, then maximized by the placement;
+    // the next child opens maximized too.
+    placement.showCmd = SW_SHOWMAXIMIZED;
+    MDIChildMemento const big(placement);
+    TTestDoc second("Big");
+    MDIChild* const maximized = shell.Open(second, view, &big);
+    EXPECT_TRUE(IsZoomed(maximized->GetHandle()));
+    EXPECT_TRUE(IsWindowVisible(maximized->GetHandle()));
+    TTestDoc third("Third");
+    MDIChild* const next = shell.Open(third, view);
+    EXPECT_TRUE(IsZoomed(next->GetHandle()));
+    shell.Client->CloseAll();
+    Pump();
+  });
+}
+
+TEST(MdiShellTest, DocumentCommandsFollowTheDocumentsState) {
+  UvelleTest::OnAppThread<TShellApp>([](TShellApp&) {
+    TShell shell;
+    struct TCase {
+      char const* Name;
+      unsigned Flags;
+      int Untitled;
+      bool Changed;
+      bool Reload;
+      bool SaveAs;
+    };
+    for (TCase const c :
+         {TCase{"changed", 0, 0, true, true, true}, TCase{"unchanged", 0, 0, false, false, true},
+          TCase{"untitled", 0, 1, true, false, true},
+          TCase{"read-only", TDocTemplateData::ReadOnly, 0, true, false, false},
+          TCase{"file-less", TDocTemplateData::FileLess, 0, true, false, false}}) {
+      TDocTemplateData data;
+      data.Flags = c.Flags;
+      TTestDoc doc(c.Name, data);
+      doc.SetUntitledIndex(c.Untitled);
+      doc.SetChanged(c.Changed);
+      TTestView* view = nullptr;
+      MDIChild* const child = shell.Open(doc, view);
+      TStateEnabler reload(kCmReload);
+      child->HandleMessage(kCommandEnableMessage, 0, reinterpret_cast<LPARAM>(&reload));
+      EXPECT_EQ(c.Reload, reload.Enabled) << c.Name;
+      TStateEnabler saveAs(kCmSaveAs);
+      child->HandleMessage(kCommandEnableMessage, 0, reinterpret_cast<LPARAM>(&saveAs));
+      EXPECT_EQ(c.SaveAs, saveAs.Enabled) << c.Name;
+      child->HandleMessage(WM_COMMAND, kCmSave, 0);
+      EXPECT_EQ(1, doc.Saves) << c.Name;
+      child->HandleMessage(WM_COMMAND, kCmClose, 0);
+      Pump();
+      EXPECT_EQ(nullptr, shell.Client->GetFirstChild()) << c.Name;
+    }
+  });
+}
+
+// The mouse as a person moves it, on the desktop of a shell.
+class TDesktopMouse {
+public:
+  explicit TDesktopMouse(MDIClient& client) : Client(client) {}
+  ~TDesktopMouse() {
+    if (GetKeyState(VK_LBUTTON) < 0) {
+      Button(MOUSEEVENTF_LEFTUP);
+    }
+  }
+  void MoveTo(int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(Client.GetHandle(), &p);
+    At = p;
+    Send(MOUSEEVENTF_MOVE);
+    int steady = 0;
+    for (int i = 0; i < 200 && steady < 5; ++i) {
+      PumpFor(10);
+      POINT now{};
+      GetCursorPos(&now);
+      steady = now.x == p.x && now.y == p.y ? steady + 1 : 0;
+    }
+    PumpFor(100);
+  }
+  // Moves during a press reach the window as posted messages: under X a
+  // late echo of an earlier warp could follow a real one.
+  void DragTo(int x, int y) {
+    PostMessageA(Client.GetHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    PumpFor(20);
+  }
+  void Button(DWORD flags) {
+    Send(flags | MOUSEEVENTF_MOVE);
+    PumpFor(40);
+  }
+  void Drag(int x0, int y0, int x1, int y1) {
+    MoveTo(x0, y0);
+    Button(MOUSEEVENTF_LEFTDOWN);
+    DragTo(x1, y1);
+    Button(MOUSEEVENTF_LEFTUP);
+  }
+
+private:
+  void Send(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(At.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(At.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+  }
+  MDIClient& Client;
+  POINT At{};
+};
+
+TEST(MdiDesktopTest, ADragOnTheEmptyDesktopHandsLargeBandsToTheDocumentManager) {
+  UvelleTest::OnAppThread<TShellApp>([](TShellApp& app) {
+    TShell shell;
+    SetForegroundWindow(shell.Frame->GetHandle());
+    PumpFor(50);
+    TDesktopMouse mouse(*shell.Client);
+
+    // Without permission: no capture, no band, the cursor stays.
+    mouse.MoveTo(30, 30);
+    HCURSOR const cursor = GetCursor();
+    mouse.Button(MOUSEEVENTF_LEFTDOWN);
+    EXPECT_FALSE(shell.Client->IsRubberRunning());
+    EXPECT_EQ(nullptr, GetCapture());
+    EXPECT_EQ(cursor, GetCursor());
+    mouse.Button(MOUSEEVENTF_LEFTUP);
+    PumpFor(400);
+
+    app.AcceptRubber = true;
+    struct TCase {
+      int Width;
+      int Height;
+      bool Delivered;
+    };
+    for (TCase const c : {TCase{101, 71, true}, TCase{100, 200, false}, TCase{200, 70, false}}) {
+      app.Bands.clear();
+      mouse.MoveTo(20, 20);
+      mouse.Button(MOUSEEVENTF_LEFTDOWN);
+      EXPECT_TRUE(shell.Client->IsRubberRunning());
+      EXPECT_EQ(shell.Client->GetHandle(), GetCapture());
+      mouse.DragTo(20 + c.Width, 20 + c.Height);
+      mouse.Button(MOUSEEVENTF_LEFTUP);
+      EXPECT_FALSE(shell.Client->IsRubberRunning());
+      EXPECT_EQ(nullptr, GetCapture());
+      ASSERT_EQ(c.Delivered ? 1u : 0u, app.Bands.size()) << c.Width << " x " << c.Height;
+      if (c.Delivered) {
+        EXPECT_EQ(TRect(20, 20, 20 + c.Width, 20 + c.Height), app.Bands[0]);
+      }
+      PumpFor(400);
+    }
+
+    // A press soon after an accepted one starts nothing and forgets the
+    // time, so the next press starts a band at once.
+    mouse.MoveTo(40, 40);
+    mouse.Button(MOUSEEVENTF_LEFTDOWN);
+    ASSERT_TRUE(shell.Client->IsRubberRunning());
+    mouse.Button(MOUSEEVENTF_LEFTUP);
+    ASSERT_NE(0u, shell.Client->GetLastPressTime());
+    mouse.Button(MOUSEEVENTF_LEFTDOWN);
+    EXPECT_FALSE(shell.Client->IsRubberRunning());
+    EXPECT_EQ(0u, shell.Client->GetLastPressTime());
+    mouse.Button(MOUSEEVENTF_LEFTUP);
+    mouse.Button(MOUSEEVENTF_LEFTDOWN);
+    EXPECT_TRUE(shell.Client->IsRubberRunning());
+    mouse.Button(MOUSEEVENTF_LEFTUP);
+  });
+}
+
+} // namespace
