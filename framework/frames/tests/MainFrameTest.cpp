@@ -143,6 +143,8 @@ struct TShell {
     delete Frame;
     delete Descr;
     Pump();
+    // The frame's preferences switched the library-wide tooltips on.
+    EnableToolTips(false);
   }
   MDIChild* Open(TTestDoc& doc, TTestView*& view, MDIChildMemento const* memento = nullptr) {
     view = new TTestView(doc);
