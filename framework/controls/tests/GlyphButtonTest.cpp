@@ -204,6 +204,27 @@ TEST_F(AutoRepeatTest, HoldingRepeatsSlowlyThenFastAndAnnouncesThePress) {
   EXPECT_EQ(Host.Count(kAutoRepeatMessage, 0), 1);
 }
 
+TEST_F(AutoRepeatTest, TheCommandsStopWhileTheCursorIsOffTheButton) {
+  auto* const button = new TAutoRepeatButton(&Host, 713, "+", 20, 20, 60, 30);
+  ASSERT_TRUE(button->Create());
+  POINT const on = CentreOf(button->GetHandle());
+  MoveMouseTo(on);
+  Host.Received.clear();
+  LeftButton(true);
+  PumpFor(600);
+  EXPECT_GE(CommandTicks(713).size(), 2u);
+  MoveMouseTo(ScreenOf(*button, 30, 120));
+  std::size_t const off = CommandTicks(713).size();
+  PumpFor(400);
+  EXPECT_EQ(CommandTicks(713).size(), off);
+  // Back on the button they resume (under X the pointer may take a moment
+  // to settle there, so one is enough).
+  MoveMouseTo(on);
+  PumpFor(500);
+  EXPECT_GT(CommandTicks(713).size(), off);
+  LeftButton(false);
+}
+
 TEST_F(AutoRepeatTest, AShortClickSendsOnlyTheButtonsOwnClick) {
   auto* const button = new TAutoRepeatButton(&Host, 711, "+", 20, 20, 60, 30);
   ASSERT_TRUE(button->Create());
