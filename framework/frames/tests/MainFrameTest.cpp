@@ -1,4 +1,5 @@
 #include "foundation/persistence/TConfig.h"
+#include "framework/controls/ScrollBar.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocument.h"
 #include "framework/docview/TMemento.h"
@@ -7,6 +8,7 @@
 #include "framework/gadgets/TMessageBar.h"
 #include "framework/mdi/MDIChild.h"
 #include "framework/mdi/MDIClient.h"
+#include "framework/mdi/OnTheFlyActivation.h"
 #include "framework/menus/TMenuDescr.h"
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
@@ -563,6 +565,45 @@ TEST(MdiDesktopTest, ADragOnTheEmptyDesktopHandsLargeBandsToTheDocumentManager) 
     mouse.Button(MOUSEEVENTF_LEFTDOWN);
     EXPECT_TRUE(shell.Client->IsRubberRunning());
     mouse.Button(MOUSEEVENTF_LEFTUP);
+  });
+}
+
+TEST(MdiDesktopTest, ChildrenUnderADragAreActivatedOnTheFlyAndTheFirstComesBack) {
+  UvelleTest::OnAppThread<TShellApp>([](TShellApp&) {
+    TShell shell;
+    TTestDoc da("A");
+    TTestDoc db("B");
+    TTestView* view = nullptr;
+    MDIChild* const b = shell.Open(db, view);
+    MDIChild* const a = shell.Open(da, view);
+    shell.Client->HandleMessage(WM_COMMAND, kCmMdiTile, 0);
+    PumpFor(30);
+    auto centre = [](TWindow* w) { return w->GetWindowRect().CenterPoint(); };
+    ASSERT_EQ(a->GetHandle(), shell.Active());
+    InitOnTheFlyMdiActivate();
+    OnTheFlyMdiActivate(centre(a), 0);
+    EXPECT_EQ(nullptr, GetOnTheFlySavedChild()) << "over the active child nothing changes";
+    OnTheFlyMdiActivate(centre(b), 0);
+    EXPECT_EQ(b->GetHandle(), shell.Active());
+    EXPECT_EQ(a, GetOnTheFlySavedChild());
+    EXPECT_TRUE(IsAutoScrollSuspended());
+    OnTheFlyMdiActivate(centre(a), 0);
+    EXPECT_EQ(a->GetHandle(), shell.Active());
+    EXPECT_EQ(nullptr, GetOnTheFlySavedChild());
+    EXPECT_FALSE(IsAutoScrollSuspended());
+
+    // Over B again, then back to the saved child from anywhere.
+    OnTheFlyMdiActivate(centre(b), 0);
+    OnTheFlyMdiActivate(TPoint(0, 0), 1);
+    EXPECT_EQ(a->GetHandle(), shell.Active());
+    EXPECT_EQ(nullptr, GetOnTheFlySavedChild());
+    // A negative mode activates and forgets.
+    OnTheFlyMdiActivate(centre(b), -1);
+    EXPECT_EQ(b->GetHandle(), shell.Active());
+    EXPECT_EQ(nullptr, GetOnTheFlySavedChild());
+    EndOnTheFlyMdiActivate();
+    shell.Client->CloseAll();
+    Pump();
   });
 }
 
