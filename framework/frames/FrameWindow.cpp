@@ -238,14 +238,7 @@ LRESULT FrameWindow::OnHelp(WPARAM, HELPINFO* info) {
     if (::GetWindowThreadProcessId(item, nullptr) != ::GetWindowThreadProcessId(Handle, nullptr)) {
       return 0;
     }
-    HELPINFO own{};
-    own.cbSize = sizeof own;
-    own.iContextType = kFrameHelpContext;
-    own.iCtrlId = 0;
-    own.hItemHandle = Handle;
-    own.dwContextId = 0;
-    ::GetCursorPos(&own.MousePos);
-    manager->DoHelp(&own);
+    ShowWindowHelp(Handle);
     return 0;
   }
   if (info->iCtrlId != 0) {
@@ -318,4 +311,20 @@ bool ShowGadgetHelp() {
   info.MousePos = cursor;
   manager->DoHelp(&info);
   return true;
+}
+
+void ShowWindowHelp(HWND window) {
+  TDocManager* const manager = DocManager();
+  if (manager == nullptr) {
+    return;
+  }
+  // The record of this platform: 40 bytes on x86_64, 28 on i686.
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iContextType = kFrameHelpContext;
+  info.iCtrlId = 0;
+  info.hItemHandle = window;
+  info.dwContextId = 0;
+  ::GetCursorPos(&info.MousePos);
+  manager->DoHelp(&info);
 }

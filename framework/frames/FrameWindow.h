@@ -100,5 +100,7 @@ private:
 // Help as for a menu item when the pointer is over a gadget with a command
 // id; false when it is not.
 UVELLE_API bool ShowGadgetHelp();
+// Help on the window as a whole (context -2) at the cursor.
+UVELLE_API void ShowWindowHelp(HWND window);
 
 #endif

@@ -313,16 +313,7 @@ LRESULT MDIChild::OnHelp(WPARAM, HELPINFO* info) {
     }
     return 0;
   }
-  HELPINFO own{};
-  own.cbSize = sizeof own;
-  own.iContextType = kFrameHelpContext;
-  own.iCtrlId = 0;
-  own.hItemHandle = Handle;
-  own.dwContextId = 0;
-  ::GetCursorPos(&own.MousePos);
-  if (manager) {
-    manager->DoHelp(&own);
-  }
+  ShowWindowHelp(Handle);
   return 0;
 }
 

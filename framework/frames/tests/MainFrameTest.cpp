@@ -287,6 +287,17 @@ TEST(MainFrameTest, HelpGoesToTheDocumentManagerWithTheRecordsSize) {
     SendMessageA(shell.Frame->GetHandle(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
     ASSERT_EQ(2u, app.Helps.size());
     EXPECT_EQ(100, app.Helps[1].iCtrlId);
+    TTestDoc doc("Helped");
+    TTestView* view = nullptr;
+    MDIChild* const child = shell.Open(doc, view);
+    info.iContextType = HELPINFO_WINDOW;
+    SendMessageA(child->GetHandle(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_EQ(3u, app.Helps.size());
+    EXPECT_EQ(kFrameHelpContext, app.Helps[2].iContextType);
+    EXPECT_EQ(child->GetHandle(), app.Helps[2].hItemHandle);
+    EXPECT_EQ(sizeof(HELPINFO), app.Helps[2].cbSize);
+    shell.Client->CloseAll();
+    Pump();
   });
 }
 
