@@ -19,6 +19,8 @@ protected:
   void SetUp() override { ASSERT_TRUE(Host.Create()); }
   void TearDown() override {
     ReleaseInput();
+    // Late echoes of the pointer's moves land here, not in the next test.
+    PumpFor(150);
     RestoreApp();
   }
   // A framework child window that a bar scrolls.

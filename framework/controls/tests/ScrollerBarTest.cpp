@@ -75,6 +75,8 @@ protected:
   void SetUp() override { ASSERT_TRUE(Host.Create()); }
   void TearDown() override {
     ReleaseInput();
+    // Late echoes of the pointer's moves land here, not in the next test.
+    PumpFor(150);
     RestoreApp();
   }
   TRecordingScrollerBar* Bar(int length, bool horizontal = true, int layout = 0) {
