@@ -363,7 +363,7 @@ TEST_F(ScrollerBarTest, DraggingSnapsToWholePositionsOrFollowsTheMouse) {
     MoveMouseTo(Screen(bar, grab, 5));
     LeftButton(true);
     int const moveBy = travel / 5 / 2 + 3;
-    MoveMouseTo(Screen(bar, grab + moveBy, 5));
+    MoveSteadyTo(Screen(bar, grab + moveBy, 5));
     std::int64_t const expected =
         static_cast<std::int64_t>(RoundToClosestInteger(5.0 * moveBy / travel));
     EXPECT_EQ(bar->GetPosition(), expected) << snap;
