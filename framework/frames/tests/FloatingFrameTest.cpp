@@ -1,5 +1,6 @@
 #include "framework/controls/TTinyCaption.h"
 #include "framework/frames/TFloatingFrame.h"
+#include "framework/mdi/tests/MdiTestSupport.h"
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
@@ -8,13 +9,7 @@
 
 namespace {
 
-void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
+using namespace MdiTest;
 
 class TCaptioned : public TTinyCaption {
 public:
@@ -26,18 +21,6 @@ public:
     EnableTinyCaption(99, closeBox);
   }
   using TTinyCaption::GetCaptionRect;
-};
-
-class TStateEnabler : public TCommandEnabler {
-public:
-  explicit TStateEnabler(unsigned id) : TCommandEnabler(id) {}
-  void Enable(bool enable) override {
-    TCommandEnabler::Enable(enable);
-    Enabled = enable;
-  }
-  void SetText(char const*) override {}
-  void SetCheck(bool) override {}
-  bool Enabled = false;
 };
 
 // The owner of the floating frames: it takes command 500 and enables it.

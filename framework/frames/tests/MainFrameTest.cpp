@@ -9,6 +9,7 @@
 #include "framework/mdi/MDIChild.h"
 #include "framework/mdi/MDIClient.h"
 #include "framework/mdi/OnTheFlyActivation.h"
+#include "framework/mdi/tests/MdiTestSupport.h"
 #include "framework/menus/TMenuDescr.h"
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
@@ -22,21 +23,7 @@
 
 namespace {
 
-void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
-void PumpFor(DWORD ms) {
-  DWORD const end = GetTickCount() + ms;
-  do {
-    Pump();
-    Sleep(5);
-  } while (static_cast<int>(end - GetTickCount()) > 0);
-}
+using namespace MdiTest;
 
 // The document manager of the tests: it records help, takes rubber bands
 // when asked to, and keeps the global module out of the environment's.
@@ -87,39 +74,6 @@ public:
   std::vector<int> Focus;
   int Saves = 0;
 };
-
-class TStateEnabler : public TCommandEnabler {
-public:
-  explicit TStateEnabler(unsigned id) : TCommandEnabler(id) {}
-  void Enable(bool enable) override {
-    TCommandEnabler::Enable(enable);
-    Enabled = enable;
-  }
-  void SetText(char const*) override {}
-  void SetCheck(bool check) override { Checked = check; }
-  bool Enabled = false;
-  bool Checked = false;
-};
-
-HMENU AddPopup(HMENU bar, char const* name, std::initializer_list<UINT> ids) {
-  HMENU const popup = CreatePopupMenu();
-  for (UINT id : ids) {
-    AppendMenuA(popup, MF_STRING, id, ("item " + std::to_string(id)).c_str());
-  }
-  AppendMenuA(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), name);
-  return popup;
-}
-
-std::string Items(HMENU menu) {
-  std::string text;
-  char buffer[64];
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    if (GetMenuStringA(menu, static_cast<UINT>(i), buffer, sizeof buffer, MF_BYPOSITION) > 0) {
-      text += buffer[0];
-    }
-  }
-  return text;
-}
 
 // A shell: the desktop, the main frame with File and Window, shown normally.
 struct TShell {

@@ -1,6 +1,7 @@
 #include "framework/mdi/TMDIChild.h"
 #include "framework/mdi/TMDIClient.h"
 #include "framework/mdi/TMDIFrame.h"
+#include "framework/mdi/tests/MdiTestSupport.h"
 #include "framework/menus/TMenuDescr.h"
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
@@ -12,46 +13,7 @@
 
 namespace {
 
-void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
-class TStateEnabler : public TCommandEnabler {
-public:
-  explicit TStateEnabler(unsigned id) : TCommandEnabler(id) {}
-  void Enable(bool enable) override {
-    TCommandEnabler::Enable(enable);
-    Enabled = enable;
-  }
-  void SetText(char const*) override {}
-  void SetCheck(bool) override {}
-  bool Enabled = false;
-};
-
-// A popup with the given command ids, appended to the bar under a name.
-HMENU AddPopup(HMENU bar, char const* name, std::initializer_list<UINT> ids) {
-  HMENU const popup = CreatePopupMenu();
-  for (UINT id : ids) {
-    AppendMenuA(popup, MF_STRING, id, ("item " + std::to_string(id)).c_str());
-  }
-  AppendMenuA(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), name);
-  return popup;
-}
-
-std::string Items(HMENU menu) {
-  std::string text;
-  char buffer[64];
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    if (GetMenuStringA(menu, static_cast<UINT>(i), buffer, sizeof buffer, MF_BYPOSITION) > 0) {
-      text += buffer[0];
-    }
-  }
-  return text;
-}
+using namespace MdiTest;
 
 class MdiFrameTest : public ::testing::Test {
 protected:
