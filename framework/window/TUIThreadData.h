@@ -7,6 +7,7 @@
 
 #include "foundation/core/Geometry.h"
 #include "foundation/core/TArray.h"
+#include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
 #include "framework/window/TEventHandler.h"
 
@@ -29,8 +30,11 @@ class TTooltip;
 class TWindow;
 class SplashWindow;
 
-using TPreMenuTrackingCallback = void (*)(HMENU menu);
-using TKeyShortcutNameFinder = bool (*)(int command, char* text, int size);
+// Called before a speed menu is tracked; bypass asks to leave the items' key
+// shortcut texts as they are.
+using TPreMenuTrackingCallback = void (*)(HMENU menu, bool bypass);
+// Names the key shortcut of a command; false when it has none.
+using TKeyShortcutNameFinder = bool (*)(int command, TString<char>* name);
 
 // One slot of the window-message dispatch cache: the window, the entry found
 // for the message (null for a remembered miss) and the distance from the
