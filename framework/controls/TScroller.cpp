@@ -31,14 +31,6 @@ long AutoScrollDelta(long coordinate, long extent, long line, long page) {
   return 0;
 }
 
-void SetBarPage(HWND handle, int bar, long page, bool redraw) {
-  SCROLLINFO info{};
-  info.cbSize = sizeof(info);
-  info.fMask = SIF_PAGE;
-  info.nPage = static_cast<UINT>(page);
-  SetScrollInfo(handle, bar, &info, redraw ? TRUE : FALSE);
-}
-
 } // namespace
 
 TScroller::TScroller(TWindow* window, int unitX, int unitY, long rangeX, long rangeY)
@@ -108,12 +100,11 @@ void TScroller::SetPageSize() {
       continue;
     }
     if (axis.Total != 0 && axis.Extent < axis.Total) {
-      SetBarPage(
-          handle, axis.Bar,
-          static_cast<long>(static_cast<std::int64_t>(axis.Extent) * axis.Range / axis.Total),
-          true);
+      Window->SetScrollPage(
+          axis.Bar,
+          static_cast<int>(static_cast<std::int64_t>(axis.Extent) * axis.Range / axis.Total), true);
     } else {
-      SetBarPage(handle, axis.Bar, axis.Unit, false);
+      Window->SetScrollPage(axis.Bar, axis.Unit, false);
     }
   }
 }
@@ -136,9 +127,9 @@ void TScroller::SetSBarRange() {
     int const shown = static_cast<int>(Clamp(axis.Range, 0, kBarMax));
     int low = 0;
     int high = 0;
-    GetScrollRange(handle, axis.Bar, &low, &high);
+    Window->GetScrollRange(axis.Bar, low, high);
     if (low != 0 || high != shown) {
-      SetScrollRange(handle, axis.Bar, 0, shown, TRUE);
+      Window->SetScrollRange(axis.Bar, 0, shown, true);
     }
   }
 }
@@ -210,7 +201,7 @@ bool TScroller::NewPosition(unsigned code, int thumb, bool horizontal, long& pos
       }
     }
     if ((horizontal ? HasHorzBar : HasVertBar) && WindowHandle()) {
-      ::SetScrollPos(WindowHandle(), horizontal ? SB_HORZ : SB_VERT, thumb, TRUE);
+      Window->SetScrollPos(horizontal ? SB_HORZ : SB_VERT, thumb, true);
     }
     return false;
   case SB_TOP:
@@ -275,8 +266,8 @@ void TScroller::ShowPositions(bool floating) {
       value = floating ? static_cast<int>(static_cast<double>(axis.Position) * kBarMax / axis.Range)
                        : ScaleToBar(axis.Position, axis.Range);
     }
-    if (GetScrollPos(handle, axis.Bar) != value) {
-      ::SetScrollPos(handle, axis.Bar, value, TRUE);
+    if (Window->GetScrollPos(axis.Bar) != value) {
+      Window->SetScrollPos(axis.Bar, value, true);
     }
   }
 }
@@ -312,9 +303,8 @@ void WindowScroller::SetProc(TProc begin, TProc end, void* userData) {
 }
 
 void WindowScroller::SetScrollPos(int bar, int position, bool redraw) {
-  HWND const handle = WindowHandle();
-  if (handle && GetScrollPos(handle, bar) != position) {
-    ::SetScrollPos(handle, bar, position, redraw ? TRUE : FALSE);
+  if (WindowHandle() && Window->GetScrollPos(bar) != position) {
+    Window->SetScrollPos(bar, position, redraw);
   }
 }
 

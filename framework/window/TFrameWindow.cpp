@@ -6,6 +6,7 @@
 #include "framework/window/TApplication.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/TWindowSizer.h"
 
 #include <cstring>
 #include <string>
@@ -27,29 +28,6 @@ constexpr DWORD kConvertedClientStyle = WS_CHILD | WS_VISIBLE | WS_BORDER;
 constexpr UINT kAutoCloseDelay = 500;
 constexpr UINT_PTR kAutoCloseTimerId = 3000;
 constexpr unsigned kMenuBarMaskItems = 32;
-
-// The default icon: the one the system gives a class that names the
-// application icon, made once per process.
-HICON DefaultIcon() {
-  static HICON const icon = [] {
-    HINSTANCE const instance = GetModuleHandleA(nullptr);
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
-    windowClass.lpszClassName = "IconSnarfer";
-    HICON result = nullptr;
-    if (RegisterClassA(&windowClass)) {
-      WNDCLASSA readBack{};
-      if (GetClassInfoA(instance, "IconSnarfer", &readBack)) {
-        result = readBack.hIcon;
-      }
-      UnregisterClassA("IconSnarfer", instance);
-    }
-    return result ? result : LoadIconA(nullptr, IDI_APPLICATION);
-  }();
-  return icon;
-}
 
 std::uint32_t EnabledMask(HMENU menu) {
   std::uint32_t mask = 0;
@@ -353,6 +331,10 @@ void TFrameWindow::EvParentNotify(unsigned event, LPARAM childHandleOrX, unsigne
     if (ClientWnd && child && child == ClientWnd->GetHandle()) {
       ::PostMessageA(Handle, WM_CLOSE, 0, 0);
     }
+    // The child's object no longer stands for a live window.
+    if (TWindow* const object = ::GetWindowPtr(child, Application)) {
+      object->State &= ~StateBound;
+    }
     break;
   case WM_SIZE:
     if (IsFlagSet(FlagFrameResizing) && ClientWnd && child == ClientWnd->GetHandle() &&
@@ -367,8 +349,16 @@ void TFrameWindow::EvParentNotify(unsigned event, LPARAM childHandleOrX, unsigne
 }
 
 void TFrameWindow::EvGetMinMaxInfo(MINMAXINFO& info) {
-  // The client's minimum frame size comes with its sizer.
-  (void)info;
+  // A frame sized to its client cannot be made smaller than the frame that
+  // holds the client at its base size.
+  if (IsFlagSet(FlagSizeToClient) && !IsFlagSet(FlagKeepMinMax) && ClientWnd) {
+    if (TWindowSizer const* const sizer = ClientWnd->GetSizer()) {
+      if (sizer->MinFrameSize.cx != 0 && sizer->MinFrameSize.cy != 0) {
+        info.ptMinTrackSize.x = sizer->MinFrameSize.cx;
+        info.ptMinTrackSize.y = sizer->MinFrameSize.cy;
+      }
+    }
+  }
   DefaultProcessing();
 }
 
@@ -385,45 +375,6 @@ void TFrameWindow::EvPaletteChanged(HWND) {
     return;
   }
   DefaultProcessing();
-}
-
-void TFrameWindow::EvPaint() {
-  if (!::IsIconic(Handle) || (IconResId == nullptr && ClientWnd == nullptr)) {
-    TWindow::EvPaint();
-    return;
-  }
-  PAINTSTRUCT paint{};
-  HDC const dc = BeginPaint(Handle, &paint);
-  if (IconResId) {
-    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-    DrawIcon(dc, 0, 0, HIcon ? HIcon : DefaultIcon());
-  } else {
-    // The client's painting comes with the window painting; its background
-    // stands for it until then.
-    UvelleSendMessage(ClientWnd->GetHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  }
-  EndPaint(Handle, &paint);
-}
-
-bool TFrameWindow::EvEraseBkgnd(HDC dc) {
-  if (!::IsIconic(Handle)) {
-    return TWindow::EvEraseBkgnd(dc);
-  }
-  if (IconResId == nullptr && ClientWnd && ClientWnd->GetHandle()) {
-    return UvelleSendMessage(ClientWnd->GetHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc),
-                             0) != 0;
-  }
-  SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  return true;
-}
-
-HICON TFrameWindow::EvQueryDragIcon() {
-  if (IconResId == nullptr) {
-    return reinterpret_cast<HICON>(DefaultProcessing());
-  }
-  HICON const icon =
-      LoadIconA(IconModule ? IconModule->GetHandle() : GetModuleHandleA(nullptr), IconResId);
-  return icon ? icon : DefaultIcon();
 }
 
 bool TFrameWindow::SetIcon(TModule* module, TResId id) {

@@ -223,6 +223,10 @@ TWindow::~TWindow() {
     if (data->CreationWindow == this) {
       data->CreationWindow = nullptr;
     }
+    // The watch of a popup that is gone would read freed memory at idle.
+    if (data->AutoClosePopup == this) {
+      SetAutoClosePopupWindow(nullptr);
+    }
   }
   bool const proxy = IsFlagSet(FlagProxy);
   if (!proxy) {

@@ -813,6 +813,8 @@ private:
   // A scroller that goes clears the window's pointer to it.
   friend class TScroller;
   friend class TStopRedraw;
+  // A frame unbinds the object of a child whose handle is being destroyed.
+  friend class TFrameWindow;
 
   DECLARE_RESPONSE_TABLE(TWindow);
 };

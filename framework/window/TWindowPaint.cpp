@@ -2,6 +2,7 @@
 // background bitmap, control colours, and suspended redrawing.
 #include "framework/window/TWindow.h"
 
+#include "framework/controls/TScroller.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
@@ -168,7 +169,15 @@ void TWindow::EvPaint() {
   }
   TPaintDC dc(Handle);
   TRect area(dc.GetPaintInfo().rcPaint);
+  // The scroller moves the origin so that Paint draws in logical
+  // coordinates, and afterwards shows the position on the bars.
+  if (Scroller) {
+    Scroller->BeginView(dc, area);
+  }
   Paint(dc, dc.GetPaintInfo().fErase != FALSE, area, nullptr);
+  if (Scroller) {
+    Scroller->EndView();
+  }
 }
 
 bool TWindow::EvEraseBkgnd(HDC hdc) {

@@ -1,4 +1,5 @@
 #include "framework/controls/TScroller.h"
+#include "framework/graphics/TDC.h"
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TWindow.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
@@ -20,20 +21,6 @@ public:
     GetAttr().H = height;
   }
 };
-
-// The display moves the pointer a little later than the call answers.
-void MoveCursor(int x, int y) {
-  SetCursorPos(x, y);
-  for (int tries = 0; tries < 50; ++tries) {
-    POINT now{};
-    GetCursorPos(&now);
-    if (now.x == x && now.y == y) {
-      return;
-    }
-    Sleep(10);
-    SetCursorPos(x, y);
-  }
-}
 
 class TScrollerTest : public ::testing::Test {
 protected:
@@ -57,6 +44,55 @@ TEST_F(TScrollerTest, APageIsTheUnitsThatFitLessOneAndAtLeastOne) {
     EXPECT_EQ(c.Page, scroller->PageX) << c.ClientWidth;
     EXPECT_EQ(4, scroller->PageY);
   }
+}
+
+// The bar's page is the client's share of the total units in the range's
+// scale, or one unit when the client shows everything.
+TEST_F(TScrollerTest, TheBarsPageIsTheClientsShareOfTheTotal) {
+  TScrolled window(100, 50, WS_HSCROLL);
+  auto* scroller = new TScroller(&window, 10, 10, 400, 0);
+  window.SetScroller(scroller);
+  ASSERT_TRUE(window.Create());
+  scroller->SetTotalRangeOfUnits(500, 0);
+  scroller->SetPageSize();
+  EXPECT_EQ(80, window.GetScrollPage(SB_HORZ)); // 100 x 400 / 500
+  scroller->SetTotalRangeOfUnits(80, 0);
+  scroller->SetPageSize();
+  EXPECT_EQ(10, window.GetScrollPage(SB_HORZ));
+}
+
+// Records the origin and the area that painting gets.
+class TScrolledProbe : public TScrolled {
+public:
+  TScrolledProbe() : TScrolled(100, 100, WS_VSCROLL) {}
+  void Paint(TDC& dc, bool, TRect& area, TPrintHelper const*) override {
+    ++Paints;
+    POINT origin{};
+    GetViewportOrgEx(dc.GetHDC(), &origin);
+    Origin = origin;
+    Area = area;
+  }
+  int Paints = 0;
+  TPoint Origin;
+  TRect Area;
+};
+
+TEST_F(TScrollerTest, PaintingDrawsInLogicalCoordinatesAndTheBarShowsThePosition) {
+  TScrolledProbe window;
+  auto* scroller = new TScroller(&window, 10, 10, 0, 40);
+  window.SetScroller(scroller);
+  ASSERT_TRUE(window.Create());
+  UpdateWindow(window.GetHandle());
+  scroller->ScrollTo(0, 5); // scrolls the pixels and paints what came in
+  RECT client{};
+  GetClientRect(window.GetHandle(), &client);
+  InvalidateRect(window.GetHandle(), nullptr, FALSE);
+  window.Paints = 0;
+  UpdateWindow(window.GetHandle());
+  ASSERT_EQ(1, window.Paints);
+  EXPECT_EQ(TPoint(0, -50), window.Origin);
+  EXPECT_EQ(TRect(0, 50, client.right, client.bottom + 50), window.Area);
+  EXPECT_EQ(5, GetScrollPos(window.GetHandle(), SB_VERT));
 }
 
 TEST_F(TScrollerTest, ScrollToClampsToTheRangeAndSetsTheBarsAtTheEndOfPainting) {
@@ -145,12 +181,12 @@ TEST_F(TScrollerTest, AutoScrollStepsALineNearTheEdgeAndAPageAtMost) {
   // 5 above: one line; 200 above: 20 lines, cut to the page of 100; 25
   // below: two lines.
   for (TCase const& c : {TCase{-5, 490}, TCase{-200, 390}, TCase{50, 390}, TCase{125, 410}}) {
-    MoveCursor(origin.x + 50, origin.y + c.CursorY);
+    UvelleTest::MoveCursor(origin.x + 50, origin.y + c.CursorY);
     scroller->AutoScroll();
     EXPECT_EQ(c.Position, scroller->PositionY) << c.CursorY;
   }
   scroller->AutoMode = false;
-  MoveCursor(origin.x + 50, origin.y - 5);
+  UvelleTest::MoveCursor(origin.x + 50, origin.y - 5);
   scroller->AutoScroll();
   EXPECT_EQ(410, scroller->PositionY);
 }

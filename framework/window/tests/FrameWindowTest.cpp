@@ -2,7 +2,9 @@
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TFrameWindow.h"
+#include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
+#include "framework/window/TWindowSizer.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,16 @@ void Pump() {
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
+  }
+}
+
+// Pumps until done answers true or five seconds have passed, so that timers
+// come due and run even on a busy machine.
+template <class Done> void PumpUntil(Done done) {
+  DWORD const start = GetTickCount();
+  while (!done() && GetTickCount() - start < 5000) {
+    Pump();
+    Sleep(10);
   }
 }
 
@@ -293,6 +305,129 @@ TEST_F(TFrameWindowTest, TheFrameSendsItsIconsToTheSystem) {
   ASSERT_NE(nullptr, frame.GetIcon());
   EXPECT_EQ(reinterpret_cast<LRESULT>(frame.GetIcon()),
             SendMessageA(frame.GetHandle(), WM_GETICON, ICON_BIG, 0));
+}
+
+// The client's sizer holds the frame size at the client's base size; a frame
+// sized to its client offers it as its smallest tracking size unless it keeps
+// the system's limits.
+TEST_F(TFrameWindowTest, AFrameSizedToItsClientCannotBeTrackedBelowTheClientsBase) {
+  for (bool const keep : {false, true}) {
+    TWindow* const client = NewClient(WS_CHILD | WS_VISIBLE);
+    TFrameWindow frame(nullptr, "frame", client);
+    frame.SetFlag(TWindow::FlagSizeToClient);
+    if (keep) {
+      frame.SetFlag(TWindow::FlagKeepMinMax);
+    }
+    Place(frame, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ASSERT_TRUE(frame.Create());
+    HWND const button =
+        CreateWindowA("BUTTON", "Ok", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, client->GetHandle(),
+                      reinterpret_cast<HMENU>(7), GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, button);
+    client->SetSizeHint(7, "xy");
+    frame.SetWindowPos(nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER); // takes the base
+    TWindowSizer const* const sizer = client->GetSizer();
+    ASSERT_NE(nullptr, sizer);
+    RECT expected{0, 0, sizer->BaseWindowSize.cx, sizer->BaseWindowSize.cy};
+    AdjustWindowRectEx(&expected,
+                       static_cast<DWORD>(GetWindowLongPtrA(frame.GetHandle(), GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrA(frame.GetHandle(), GWL_EXSTYLE)));
+    EXPECT_EQ(TSize(expected.right - expected.left, expected.bottom - expected.top),
+              sizer->MinFrameSize);
+
+    MINMAXINFO info{};
+    info.ptMinTrackSize = POINT{-1, -1};
+    SendMessageA(frame.GetHandle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    if (keep) {
+      EXPECT_EQ(-1, info.ptMinTrackSize.x);
+    } else {
+      EXPECT_EQ(sizer->MinFrameSize.cx, info.ptMinTrackSize.x);
+      EXPECT_EQ(sizer->MinFrameSize.cy, info.ptMinTrackSize.y);
+    }
+  }
+}
+
+// Notes whether its object was still bound when its own destruction began.
+class TDestroyProbe : public TWindow {
+public:
+  explicit TDestroyProbe(TWindow* parent) : TWindow(parent, "probe") {
+    Attr.Style = WS_CHILD | WS_VISIBLE;
+    Attr.W = 20;
+    Attr.H = 20;
+  }
+  void EvDestroy() {
+    BoundAtDestroy = (GetState() & StateBound) != 0;
+    TWindow::EvDestroy();
+  }
+  bool BoundAtDestroy = true;
+  DECLARE_RESPONSE_TABLE(TDestroyProbe);
+};
+DEFINE_RESPONSE_TABLE1(TDestroyProbe, TWindow)
+EV_MESSAGE(WM_DESTROY, EvDestroy, v), END_RESPONSE_TABLE;
+
+TEST_F(TFrameWindowTest, TheFrameUnbindsAChildWhoseHandleIsBeingDestroyed) {
+  TFrameWindow frame(nullptr, "frame");
+  Place(frame, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  auto* child = new TDestroyProbe(&frame);
+  ASSERT_TRUE(frame.Create());
+  ASSERT_NE(0u, child->GetState() & TWindow::StateBound);
+  DestroyWindow(child->GetHandle());
+  EXPECT_FALSE(child->BoundAtDestroy);
+}
+
+// A popup the user visited closes half a second after the cursor has left
+// it, unless the cursor comes back; one that was used closes on the next
+// idle pass.
+TEST_F(TFrameWindowTest, AVisitedPopupClosesOnceTheCursorHasLeftIt) {
+  TFrameWindow frame(nullptr, "frame");
+  Place(frame, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  ASSERT_TRUE(frame.Create());
+  TUIThreadData const& data = *GetUIThreadData();
+  TWindow* popup = nullptr;
+  auto open = [&popup] {
+    popup = new TWindow(static_cast<TWindow*>(nullptr), "popup");
+    TWindow::TAttr& attr = popup->GetAttr();
+    attr.Style = WS_POPUP | WS_VISIBLE | WS_BORDER;
+    attr.X = 500;
+    attr.Y = 100;
+    attr.W = 100;
+    attr.H = 80;
+    EXPECT_TRUE(popup->Create());
+    SetAutoClosePopupWindow(popup);
+    return popup->GetHandle();
+  };
+  auto inside = [] { UvelleTest::MoveCursor(550, 140); };
+  auto outside = [] { UvelleTest::MoveCursor(700, 140); };
+
+  HWND handle = open();
+  outside();
+  frame.OnIdle(); // never visited: no watch yet
+  EXPECT_EQ(0u, data.AutoClosePopupTimer);
+  inside();
+  frame.OnIdle();
+  EXPECT_TRUE(data.AutoClosePopupVisited);
+  outside();
+  frame.OnIdle();
+  EXPECT_NE(0u, data.AutoClosePopupTimer);
+  inside(); // back before the half second is over
+  PumpUntil([&data] { return data.AutoClosePopupTimer == 0; });
+  EXPECT_TRUE(IsWindow(handle));
+  EXPECT_EQ(0u, data.AutoClosePopupTimer); // the timer has run
+  outside();
+  frame.OnIdle();
+  PumpUntil([handle] { return !IsWindow(handle); });
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(nullptr, data.AutoClosePopup); // the watch ends with the popup
+
+  handle = open();
+  inside();
+  frame.OnIdle();
+  SetAutoClosePopupUsed(popup, true);
+  outside();
+  frame.OnIdle();
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(nullptr, data.AutoClosePopup);
+  frame.OnIdle();
 }
 
 } // namespace

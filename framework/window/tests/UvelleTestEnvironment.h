@@ -28,6 +28,10 @@ HWND CreateBound(TWindow& window, char const* title = "test", HWND parent = null
 // it.
 void RestoreApp();
 
+// Moves the pointer and waits until the display reports it there (it moves
+// a little later than the call answers).
+void MoveCursor(int x, int y);
+
 // The window-pointer message of the main thread's record.
 UINT WindowPtrMessage();
 

@@ -2,6 +2,7 @@
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TGdiBase.h"
+#include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
@@ -250,6 +251,38 @@ TEST_F(TPaintTest, NestedStopRedrawSendsOneOffAndOneOn) {
   }
   EXPECT_EQ(window.Redraws, (std::vector<bool>{false, true}));
   EXPECT_EQ(window.GetStopRedrawCount(), 0);
+}
+
+// Records the paints that reach it and the window of their context.
+class TPaintedClient : public TWindow {
+public:
+  TPaintedClient() : TWindow(static_cast<TWindow*>(nullptr), "painted") {
+    Attr.Style = WS_CHILD | WS_VISIBLE;
+    Attr.W = 200;
+    Attr.H = 100;
+  }
+  void Paint(TDC& dc, bool, TRect&, TPrintHelper const*) override {
+    ++Paints;
+    PaintedWindow = WindowFromDC(dc.GetHDC());
+  }
+  int Paints = 0;
+  HWND PaintedWindow = nullptr;
+};
+
+TEST_F(TPaintTest, AMinimisedFramePaintsThroughItsClient) {
+  auto* client = new TPaintedClient;
+  TFrameWindow frame(nullptr, "frame", client);
+  frame.GetAttr().X = 30;
+  frame.GetAttr().Y = 30;
+  frame.GetAttr().W = 300;
+  frame.GetAttr().H = 200;
+  ASSERT_TRUE(frame.Create());
+  ShowWindow(frame.GetHandle(), SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(frame.GetHandle()));
+  client->Paints = 0;
+  SendMessageA(frame.GetHandle(), WM_PAINT, 0, 0);
+  EXPECT_EQ(1, client->Paints);
+  EXPECT_EQ(frame.GetHandle(), client->PaintedWindow);
 }
 
 } // namespace
