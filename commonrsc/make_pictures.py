@@ -175,3 +175,142 @@ def splash(x, y):
 
 
 write("splash22400.bmp", bmp_file(240, 120, splash))
+
+
+# Pictures of the bars, edit fields, dialogs and message boxes. Glyphs lie on
+# light grey (192, 192, 192), the colour that glyph buttons take for the face.
+FACE = (192, 192, 192)
+
+
+def glyph(inside, ink=(0, 0, 0), face=FACE):
+    return lambda x, y: ink if inside(x, y) else face
+
+
+def disc(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+# The status bar's cancel button: a red disc with a white cross, 16 x 16 for a
+# bar of 23 pixels or more (22025), 11 x 11 below (22026).
+def cancel(size):
+    c = (size - 1) / 2
+    ring = disc(c, c, size / 2)
+    def at(x, y):
+        if not ring(x, y):
+            return FACE
+        arm = size // 4
+        if abs(x - c) <= arm and abs(y - c) <= arm and abs(abs(x - c) - abs(y - c)) < 1:
+            return (255, 255, 255)
+        return (200, 0, 0)
+    return at
+
+
+write("cancel22025.bmp", bmp_file(16, 16, cancel(16)))
+write("cancel22026.bmp", bmp_file(11, 11, cancel(11)))
+
+
+# The gauge's animation: diagonal stripes with a period of 8 pixels, two
+# periods wide, so that an 8 x 8 pattern can be cut at any offset (22027 for
+# stripes moving left, 22028 moving right, leaning the other way), and the
+# sliding block, 8 pixels wide, lit in its middle (22029).
+BAR, LIGHT = (0, 0, 255), (255, 255, 255)
+write("stripes22027.bmp", bmp_file(16, 8, lambda x, y: BAR if (x + y) % 8 < 4 else LIGHT))
+write("stripes22028.bmp", bmp_file(16, 8, lambda x, y: BAR if (x - y) % 8 < 4 else LIGHT))
+SLIDE = [(0, 0, 255), (64, 96, 255), (128, 176, 255), (224, 240, 255)]
+write("slide22029.bmp", bmp_file(8, 16, lambda x, y: SLIDE[min(x, 7 - x)]))
+
+# The file selector's expand button: two chevrons pointing down.
+write("expand22030.bmp", bmp_file(9, 9, glyph(
+    lambda x, y: any(3 - abs(x - 4) in (y - top, y - top - 1) for top in (0, 4))
+    and abs(x - 4) <= 3)))
+
+
+# The file-path editor's browse button: a small folder (22040); the unit
+# button: a ruler with ticks (22041); the menu button's drop-down arrow (22209).
+def folder(x, y):
+    if y == 1 and 1 <= x <= 4 or x in (0, 11) and 2 <= y <= 9 or y in (2, 9) and 0 <= x <= 11:
+        return (0, 0, 0)
+    if y == 2 and x <= 5 or 3 <= y <= 8 and 1 <= x <= 10:
+        return (240, 200, 40)
+    return FACE
+
+
+write("browse22040.bmp", bmp_file(12, 10, folder))
+write("unit22041.bmp", bmp_file(10, 7, glyph(
+    lambda x, y: y == 6 or (x % 3 == 0 and y >= (2 if x % 9 == 0 else 4)))))
+write("dropdown22209.bmp", bmp_file(9, 6, glyph(lambda x, y: 1 <= y <= 4 and abs(x - 4) <= 4 - y)))
+
+
+# The wizard's Back (23016) and Next (23017) glyphs: arrows in dark blue.
+def wizard_arrow(right):
+    def inside(x, y):
+        u = x if right else 11 - x
+        head = u >= 6 and abs(y - 5.5) <= 11 - u
+        shaft = u < 6 and 4 <= y <= 7 and u >= 1
+        return head or shaft
+    return glyph(inside, (0, 0, 128))
+
+
+write("back23016.bmp", bmp_file(12, 12, wizard_arrow(False)))
+write("next23017.bmp", bmp_file(12, 12, wizard_arrow(True)))
+
+# Letters of the message-box icons, 5 x 7, drawn three times bigger.
+LETTERS = {
+    "?": [".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."],
+    "!": ["..#..", "..#..", "..#..", "..#..", "..#..", ".....", "..#.."],
+    "i": ["..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###."],
+}
+
+
+def letter(ch, left, top, scale=3):
+    rows = LETTERS[ch]
+    def inside(x, y):
+        u, v = (x - left) // scale, (y - top) // scale
+        return 0 <= v < 7 and 0 <= u < 5 and x >= left and y >= top and rows[v][u] == "#"
+    return inside
+
+
+def round_icon(fill, rim, mark, mark_colour):
+    body = disc(15.5, 15.5, 15)
+    inner = disc(15.5, 15.5, 14)
+    def at(x, y):
+        if not body(x, y):
+            return None
+        if mark(x, y):
+            return mark_colour
+        return fill if inner(x, y) else rim
+    return at
+
+
+def warning_icon(x, y):
+    # A triangle standing on its base with a black rim and an exclamation mark.
+    if y < 2 or y > 29 or abs(x - 15.5) > (y - 2) * 0.55 + 0.5:
+        return None
+    if y == 29 or abs(x - 15.5) > (y - 2) * 0.55 - 1.0:
+        return BLACK
+    return BLACK if letter("!", 9, 9, 3)(x + 0, y) and 13 <= x <= 18 else 11
+
+
+def stop_mark(x, y):
+    d = abs(x - 15.5), abs(y - 15.5)
+    return d[0] <= 8 and d[1] <= 8 and abs(d[0] - d[1]) <= 1.5
+
+
+# Icon of a menu button: a menu of three lines and a drop-down arrow.
+def menu_icon(x, y):
+    if 3 <= x <= 28 and 6 <= y <= 25:
+        if x in (3, 28) or y in (6, 25):
+            return DARK
+        if 7 <= x <= 18 and y in (10, 11, 15, 16, 20, 21):
+            return BLACK
+        if 14 <= y <= 17 and abs(x - 24) <= 17 - y:
+            return BLACK
+        return WHITE
+    return None
+
+
+write("icon16012.ico", icon_file(1, grid(menu_icon)))
+write("icon16026.ico", icon_file(1, grid(round_icon(BLUE, 4, letter("?", 8, 5), WHITE))))
+write("icon16027.ico", icon_file(1, grid(warning_icon)))
+write("icon16028.ico", icon_file(1, grid(round_icon(RED, 1, stop_mark, WHITE))))
+write("icon16029.ico", icon_file(1, grid(round_icon(WHITE, 4, letter("i", 9, 5), BLUE))))

@@ -168,3 +168,51 @@ TEST(IconTest, SystemIconsAreNotOwnedAndSizesAreMeasured) {
   EXPECT_EQ(canvas.Pixel(8, 24), RGB(0, 0, 255));
   EXPECT_EQ(canvas.Pixel(24, 24), RGB(0, 255, 255));
 }
+
+TEST(CommonPicturesTest, BarDialogAndBoxPicturesLoadAtTheSizesTheirUsersExpect) {
+  // Glyphs lie on light grey, the face colour that glyph buttons recolour;
+  // the others fill their whole cell.
+  struct TPicture {
+    int Id;
+    TSize Size;
+    bool OnFace;
+  };
+  TPicture const bitmaps[] = {
+      {22025, TSize(16, 16), true}, {22026, TSize(11, 11), true}, {22027, TSize(16, 8), false},
+      {22028, TSize(16, 8), false}, {22029, TSize(8, 16), false}, {22030, TSize(9, 9), true},
+      {22040, TSize(12, 10), true}, {22041, TSize(10, 7), true},  {22209, TSize(9, 6), true},
+      {23016, TSize(12, 12), true}, {23017, TSize(12, 12), true},
+  };
+  HINSTANCE const module = GraphicsTest::CommonResources();
+  for (TPicture const& picture : bitmaps) {
+    SCOPED_TRACE(picture.Id);
+    TBitmap bitmap(module, TResId(picture.Id));
+    ASSERT_NE(static_cast<HBITMAP>(bitmap), nullptr);
+    EXPECT_EQ(bitmap.Size(), picture.Size);
+    if (picture.OnFace) {
+      TMemoryDC pixels(bitmap);
+      EXPECT_EQ(::GetPixel(pixels, 0, 0), RGB(192, 192, 192));
+    }
+  }
+  // Icons: 32 x 32, their corners transparent, a picture in between: drawn
+  // on white and on black, the opaque pixels come out the same.
+  for (int const id : {16012, 16026, 16027, 16028, 16029}) {
+    SCOPED_TRACE(id);
+    TIcon icon(module, TResId(id));
+    ASSERT_NE(static_cast<HICON>(icon), nullptr);
+    EXPECT_EQ(icon.GetSize(), TSize(32, 32));
+    GraphicsTest::TCanvas white(32, 32);
+    GraphicsTest::TCanvas black(32, 32);
+    ::PatBlt(black.DC(), 0, 0, 32, 32, BLACKNESS);
+    EXPECT_TRUE(white.DC().DrawIconEx(0, 0, icon));
+    EXPECT_TRUE(black.DC().DrawIconEx(0, 0, icon));
+    EXPECT_NE(white.Pixel(0, 0), black.Pixel(0, 0));
+    int opaque = 0;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        opaque += white.Pixel(x, y) == black.Pixel(x, y);
+      }
+    }
+    EXPECT_GT(opaque, 400);
+  }
+}
