@@ -1,6 +1,7 @@
 #include "framework/frames/TDropTarget.h"
 
 #include "framework/graphics/TIcon.h"
+#include "framework/mdi/OnTheFlyActivation.h"
 #include "framework/window/TWindow.h"
 
 #include <algorithm>
@@ -84,6 +85,7 @@ void BeginDragAndDropAction() {
     TDropTargetState::Entered(*target) = false;
     TDropTargetState::DropCode(*target) = -1;
   }
+  InitOnTheFlyMdiActivate();
 }
 
 EDropRegionType FindDropTarget(TDropableItem const& item, int cursorId, HICON* cursorOut,
@@ -149,4 +151,5 @@ EDropRegionType FindDropTarget(TDropableItem const& item, int cursorId, HICON* c
 
 void EndDragAndDropAction() {
   LeaveCurrentDropTarget();
+  EndOnTheFlyMdiActivate();
 }

@@ -27,6 +27,8 @@ class TWindow;
 // only). Other values count as no region but keep the caller's cursor.
 enum EDropRegionType { NoDropRegion = 0, DropRegion = 2, ActivationRegion = 3 };
 
+// A drag starts and ends with no MDI child remembered for going back to: the
+// children under the drag are activated on the fly in between.
 UVELLE_API void BeginDragAndDropAction();
 // At every move: finds the target under the cursor and asks it. A negative
 // cursorId means the no-drop cursor 17037; the cursor chosen is set (not the

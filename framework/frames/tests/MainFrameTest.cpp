@@ -5,6 +5,7 @@
 #include "framework/docview/TMemento.h"
 #include "framework/docview/TView.h"
 #include "framework/frames/FrameWindow.h"
+#include "framework/frames/TDropTarget.h"
 #include "framework/gadgets/TMessageBar.h"
 #include "framework/mdi/MDIChild.h"
 #include "framework/mdi/MDIClient.h"
@@ -567,6 +568,37 @@ TEST(MdiDesktopTest, ChildrenUnderADragAreActivatedOnTheFlyAndTheFirstComesBack)
     EXPECT_EQ(b->GetHandle(), shell.Active());
     EXPECT_EQ(nullptr, GetOnTheFlySavedChild());
     EndOnTheFlyMdiActivate();
+    shell.Client->CloseAll();
+    Pump();
+  });
+}
+
+TEST(MdiDesktopTest, ADragStartsAndEndsWithNoChildToGoBackTo) {
+  UvelleTest::OnAppThread<TShellApp>([](TShellApp&) {
+    TShell shell;
+    TTestDoc da("A");
+    TTestDoc db("B");
+    TTestView* view = nullptr;
+    MDIChild* const b = shell.Open(db, view);
+    MDIChild* const a = shell.Open(da, view);
+    shell.Client->HandleMessage(WM_COMMAND, kCmMdiTile, 0);
+    PumpFor(30);
+    ASSERT_EQ(a->GetHandle(), shell.Active());
+    // A child left remembered by an earlier activation is forgotten when
+    // a drag starts, and again when it ends, without going back to it.
+    InitOnTheFlyMdiActivate();
+    OnTheFlyMdiActivate(b->GetWindowRect().CenterPoint(), 0);
+    ASSERT_EQ(a, GetOnTheFlySavedChild());
+    BeginDragAndDropAction();
+    EXPECT_EQ(nullptr, GetOnTheFlySavedChild());
+    EXPECT_FALSE(IsAutoScrollSuspended());
+    OnTheFlyMdiActivate(a->GetWindowRect().CenterPoint(), 0);
+    ASSERT_EQ(b, GetOnTheFlySavedChild());
+    EXPECT_TRUE(IsAutoScrollSuspended());
+    EndDragAndDropAction();
+    EXPECT_EQ(nullptr, GetOnTheFlySavedChild());
+    EXPECT_FALSE(IsAutoScrollSuspended());
+    EXPECT_EQ(a->GetHandle(), shell.Active());
     shell.Client->CloseAll();
     Pump();
   });
