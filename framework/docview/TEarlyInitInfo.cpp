@@ -7,6 +7,7 @@
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/MessageIds.h"
+#include "framework/controls/TControl.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/graphics/TGdiBase.h"
@@ -295,6 +296,7 @@ bool VeryFirstInit(TEarlyInitInfo* info) {
   // Graphics state first: the resource modules and everything after them may
   // already paint.
   InitThreadGdiResources();
+  TControl::InitRichEdit();
   if (info == nullptr) {
     return true;
   }

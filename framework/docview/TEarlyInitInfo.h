@@ -44,12 +44,13 @@ public:
 // The framework's early start-up on the main thread, first thing in the
 // program's main. When a main window of the record's class runs already, it
 // is brought to the front, handed this start's document string (WM_COPYDATA)
-// and the answer is false: the program ends. Otherwise it loads the resource
-// libraries, chooses the language, maps the string file and hands it to the
-// foundation, and refuses unsupported platforms and, after a question, a
-// display of fewer than 256 colours (false). A resource library that does not
-// load or a string file the foundation refuses throws. A null record only
-// makes the thread's framework state.
+// and the answer is false: the program ends. Otherwise it makes the thread's
+// graphics state, loads the rich edit library and the resource libraries,
+// chooses the language, maps the string file and hands it to the foundation,
+// and refuses unsupported platforms and, after a question, a display of fewer
+// than 256 colours (false). A resource library that does not load or a string
+// file the foundation refuses throws. A null record only makes the thread's
+// framework and graphics state and loads the rich edit library.
 UVELLE_API bool VeryFirstInit(TEarlyInitInfo* info);
 // The record given to VeryFirstInit, or null.
 UVELLE_API TEarlyInitInfo* GetEarlyInitInfo();

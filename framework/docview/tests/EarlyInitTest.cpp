@@ -251,11 +251,13 @@ TEST_F(EarlyInitTest, SecondStartHandsItsDocumentToTheFirst) {
   EXPECT_EQ(values["common"], "CommonRsc_Kv.dll");
   EXPECT_EQ(values["text19020"], "This program does not run on this version of Windows.");
   EXPECT_EQ(values["bound"], "1");
+  EXPECT_EQ(values["richedit"], "1");
 
   {
     TProbe second("second \"" + Folder + "\\B.TXT\" /REGION:100,50");
     EXPECT_EQ(second.Finish(), 0u);
     EXPECT_EQ(second.Values()["init"], "0");
+    EXPECT_EQ(second.Values()["richedit"], "0") << "a second start loads no rich edit";
   }
   ASSERT_TRUE(first.WaitFor("copydata"));
   std::string const document = File + "|SL=100 |SR=149 |CRS=100";

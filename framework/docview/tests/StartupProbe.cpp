@@ -124,6 +124,19 @@ int RunMainWindow() {
   return 0;
 }
 
+// The rich edit library is loaded and its version 2 class makes windows.
+bool RichEditUsable() {
+  if (GetModuleHandleA("riched32.dll") == nullptr) {
+    return false;
+  }
+  HWND const edit = CreateWindowExA(0, "RichEdit20A", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                    nullptr, nullptr);
+  if (edit) {
+    DestroyWindow(edit);
+  }
+  return edit != nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -170,6 +183,7 @@ int main(int argc, char** argv) {
     return 3;
   }
   Report("init", std::to_string(started));
+  Report("richedit", std::to_string(RichEditUsable()));
   if (!started) {
     return 0;
   }
