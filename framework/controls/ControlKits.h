@@ -6,12 +6,11 @@
 #define FRAMEWORK_CONTROLS_CONTROLKITS_H
 
 #include "framework/UvelleApi.h"
+#include "kits/combrix/SftBox.h"
 
 #include <windows.h>
 
 extern "C" {
-// Combo-box kit (Combrix).
-__declspec(dllimport) int SftBox_RegisterApp(HINSTANCE instance);
 // Tab-control kit (Tabrix).
 __declspec(dllimport) int SftTabs_RegisterApp(HINSTANCE instance);
 __declspec(dllimport) int SftTabs_UnregisterApp(HINSTANCE instance);
