@@ -1,12 +1,13 @@
 // What the control tests share: a top-level framework window that stands for a
-// dialog and records what its controls tell it, pumping for a while, and a
-// person's mouse and keyboard through SendInput.
+// dialog and records what its controls tell it (the person at the machine is
+// in the window tests' input helpers).
 #ifndef FRAMEWORK_CONTROLS_TESTS_CONTROLTESTSUPPORT_H
 #define FRAMEWORK_CONTROLS_TESTS_CONTROLTESTSUPPORT_H
 
 #include <windows.h>
 
 #include "framework/window/TWindow.h"
+#include "framework/window/tests/TestInput.h"
 
 #include <gtest/gtest.h>
 
@@ -55,27 +56,12 @@ protected:
   THost Host;
 };
 
-void PumpFor(DWORD ms);
-bool PumpUntil(std::function<bool()> const& done, DWORD ms = 2000);
-
-// Moves the pointer to the screen point and waits until it stays there.
-void MoveMouseTo(POINT const& screen);
-// A centre of a window in screen coordinates.
-POINT CentreOf(HWND window);
-// A move during a press: posted to the window that holds the capture, in its
-// client coordinates, because under X a late echo of an earlier pointer warp
-// can arrive after a later real move. The next button goes at that point.
-void DragTo(HWND capture, POINT const& screen);
-// Left button down or up at the last place the pointer was moved to.
-void LeftButton(bool down);
-void Key(WORD virtualKey, bool down);
-// Types the characters (letters, digits, blanks) as key presses.
-void Type(char const* text);
-// Every button and key that a test could have left down goes up.
-void ReleaseInput();
-
-// The colour of a client pixel of a window as drawn on the screen.
-COLORREF ScreenPixel(HWND window, int x, int y);
+// A test that moves the pointer: its input is released afterwards and the
+// display's late echoes of its moves are taken in before the next test.
+class TPointerTest : public ::testing::Test {
+protected:
+  void TearDown() override;
+};
 
 } // namespace UvelleTest
 

@@ -14,15 +14,9 @@ namespace {
 
 using namespace UvelleTest;
 
-class ScrollBarTest : public ::testing::Test {
+class ScrollBarTest : public TPointerTest {
 protected:
   void SetUp() override { ASSERT_TRUE(Host.Create()); }
-  void TearDown() override {
-    ReleaseInput();
-    // Late echoes of the pointer's moves land here, not in the next test.
-    PumpFor(150);
-    RestoreApp();
-  }
   // A framework child window that a bar scrolls.
   TWindow* Content(int x, int y, int w, int h) {
     auto* const window = new TWindow(&Host, "content");

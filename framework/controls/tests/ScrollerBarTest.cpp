@@ -70,15 +70,9 @@ public:
   }
 };
 
-class ScrollerBarTest : public ::testing::Test {
+class ScrollerBarTest : public TPointerTest {
 protected:
   void SetUp() override { ASSERT_TRUE(Host.Create()); }
-  void TearDown() override {
-    ReleaseInput();
-    // Late echoes of the pointer's moves land here, not in the next test.
-    PumpFor(150);
-    RestoreApp();
-  }
   TRecordingScrollerBar* Bar(int length, bool horizontal = true, int layout = 0) {
     int const thick = GetSystemMetrics(horizontal ? SM_CYHSCROLL : SM_CXVSCROLL);
     TRect const rect = horizontal ? TRect(20, 20, 20 + length, 20 + thick)

@@ -436,16 +436,7 @@ public:
   void MoveTo(int x, int y) {
     POINT p{x, y};
     ClientToScreen(Client.GetHandle(), &p);
-    At = p;
-    Send(MOUSEEVENTF_MOVE);
-    int steady = 0;
-    for (int i = 0; i < 200 && steady < 5; ++i) {
-      PumpFor(10);
-      POINT now{};
-      GetCursorPos(&now);
-      steady = now.x == p.x && now.y == p.y ? steady + 1 : 0;
-    }
-    PumpFor(100);
+    UvelleTest::MoveMouseTo(p, 100);
   }
   // Moves during a press reach the window as posted messages: under X a
   // late echo of an earlier warp could follow a real one.
@@ -453,10 +444,7 @@ public:
     PostMessageA(Client.GetHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
     PumpFor(20);
   }
-  void Button(DWORD flags) {
-    Send(flags | MOUSEEVENTF_MOVE);
-    PumpFor(40);
-  }
+  static void Button(DWORD flags) { UvelleTest::MouseButton(flags, 40); }
   void Drag(int x0, int y0, int x1, int y1) {
     MoveTo(x0, y0);
     Button(MOUSEEVENTF_LEFTDOWN);
@@ -465,16 +453,7 @@ public:
   }
 
 private:
-  void Send(DWORD flags) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = MulDiv(At.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    input.mi.dy = MulDiv(At.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &input, sizeof input);
-  }
   MDIClient& Client;
-  POINT At{};
 };
 
 TEST(MdiDesktopTest, ADragOnTheEmptyDesktopHandsLargeBandsToTheDocumentManager) {

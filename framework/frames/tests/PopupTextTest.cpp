@@ -37,34 +37,8 @@ RECT ScreenRect(TWindow* window) {
   return rect;
 }
 
-// Runs the thread's messages for a while, as the loop would.
-void PumpFor(DWORD ms) {
-  DWORD const end = GetTickCount() + ms;
-  while (GetTickCount() < end) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      UvelleDispatchMessage(msg);
-    }
-    Sleep(10);
-  }
-}
-
-// Moves the pointer and waits until the system keeps reporting it there: under
-// X a late event of an earlier move can still put it back for a moment.
-void MoveCursor(int x, int y) {
-  int steady = 0;
-  for (int i = 0; i < 200 && steady < 5; ++i) {
-    POINT p{};
-    GetCursorPos(&p);
-    if (p.x == x && p.y == y) {
-      ++steady;
-    } else {
-      steady = 0;
-      SetCursorPos(x, y);
-    }
-    PumpFor(10);
-  }
-}
+using UvelleTest::MoveCursor;
+using UvelleTest::PumpFor;
 
 class TPopupTextTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #define FRAMEWORK_MDI_TESTS_MDITESTSUPPORT_H
 
 #include "framework/window/TCommandEnabler.h"
+#include "framework/window/tests/TestInput.h"
 
 #include <windows.h>
 
@@ -13,21 +14,8 @@
 
 namespace MdiTest {
 
-inline void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
-inline void PumpFor(DWORD ms) {
-  DWORD const end = GetTickCount() + ms;
-  do {
-    Pump();
-    Sleep(5);
-  } while (static_cast<int>(end - GetTickCount()) > 0);
-}
+using UvelleTest::Pump;
+using UvelleTest::PumpFor;
 
 class TStateEnabler : public TCommandEnabler {
 public:

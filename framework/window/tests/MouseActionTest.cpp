@@ -128,25 +128,8 @@ public:
   TBehaviour Behaviour;
 };
 
-// Runs the thread's messages for a while, as the loop would.
-void PumpFor(DWORD ms) {
-  DWORD const end = GetTickCount() + ms;
-  do {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      UvelleDispatchMessage(msg);
-    }
-    Sleep(5);
-  } while (GetTickCount() < end);
-}
-
-bool PumpUntil(std::function<bool()> const& done, DWORD ms = 2000) {
-  DWORD const end = GetTickCount() + ms;
-  while (!done() && GetTickCount() < end) {
-    PumpFor(5);
-  }
-  return done();
-}
+using UvelleTest::PumpFor;
+using UvelleTest::PumpUntil;
 
 class MouseActionTest : public ::testing::Test {
 protected:
@@ -172,20 +155,7 @@ protected:
   void Move(int x, int y) {
     POINT p{x, y};
     ClientToScreen(Window.GetHandle(), &p);
-    At = p;
-    Send(MOUSEEVENTF_MOVE);
-    // Under X a late event of an earlier move can put the pointer back for a
-    // moment: wait until it stays where it was put.
-    int steady = 0;
-    for (int i = 0; i < 200 && steady < 5; ++i) {
-      PumpFor(10);
-      POINT now{};
-      GetCursorPos(&now);
-      steady = now.x == p.x && now.y == p.y ? steady + 1 : 0;
-    }
-    // The echoes of earlier moves come in order before the last one's: let
-    // them all arrive while the pointer stays.
-    PumpFor(150);
+    UvelleTest::MoveMouseTo(p, 150);
   }
   // A move during a press. The window's handler takes the point from the
   // message; the system's own moves are not used here because under X a late
@@ -194,27 +164,13 @@ protected:
     PostMessageA(Window.GetHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
     PumpFor(20);
   }
-  // A button goes with the position of the last move, so that it lands there
-  // whatever an echo did to the pointer meanwhile.
-  void Button(DWORD flags) {
-    Send(flags | MOUSEEVENTF_MOVE);
-    PumpFor(30);
-  }
-  void Send(DWORD flags) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = MulDiv(At.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    input.mi.dy = MulDiv(At.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &input, sizeof input);
-  }
+  static void Button(DWORD flags) { UvelleTest::MouseButton(flags); }
   void Click() {
     Button(MOUSEEVENTF_LEFTDOWN);
     Button(MOUSEEVENTF_LEFTUP);
   }
 
   TMouseWindow Window;
-  POINT At{};
 };
 
 TEST(MouseActionDragBox, ANegativeBoxIsFiveAndEveryBoxIsOdd) {

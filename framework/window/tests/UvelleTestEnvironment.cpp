@@ -49,27 +49,6 @@ HWND CreateBound(TWindow& window, char const* title, HWND parent, int id) {
   return handle;
 }
 
-void MoveCursor(int x, int y) {
-  // Pointer events of earlier moves may still be on their way from the
-  // display and would move the pointer back: it counts as there only once it
-  // has stayed for several reads with the display's events taken in between.
-  SetCursorPos(x, y);
-  int steady = 0;
-  for (int tries = 0; tries < 100 && steady < 4; ++tries) {
-    MSG msg;
-    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    Sleep(10);
-    POINT now{};
-    GetCursorPos(&now);
-    if (now.x == x && now.y == y) {
-      ++steady;
-    } else {
-      steady = 0;
-      SetCursorPos(x, y);
-    }
-  }
-}
-
 UINT WindowPtrMessage() {
   return GetMainThreadData()->WindowPtrMessage;
 }

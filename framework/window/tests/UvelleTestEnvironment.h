@@ -9,6 +9,7 @@
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
+#include "framework/window/tests/TestInput.h"
 
 #include <thread>
 
@@ -27,10 +28,6 @@ HWND CreateBound(TWindow& window, char const* title = "test", HWND parent = null
 // kit classes that another application's end removed) after a test changed
 // it.
 void RestoreApp();
-
-// Moves the pointer and waits until the display reports it there (it moves
-// a little later than the call answers).
-void MoveCursor(int x, int y);
 
 // The window-pointer message of the main thread's record.
 UINT WindowPtrMessage();

@@ -1,0 +1,162 @@
+#include "framework/window/tests/TestInput.h"
+
+#include "framework/window/CallbackGuard.h"
+#include "framework/window/TApplication.h"
+#include "framework/window/TUIThreadData.h"
+#include "framework/window/TWindow.h"
+
+namespace UvelleTest {
+
+namespace {
+// Where the last move put the pointer: buttons go there.
+POINT gPointer{};
+
+void SendMouse(DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = MulDiv(gPointer.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = MulDiv(gPointer.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof input);
+}
+
+// Pointer events of earlier moves may still be on their way from the display
+// and would move the pointer back: it counts as there only once it has stayed
+// for several reads with the messages run in between. put is called again
+// whenever it was found elsewhere.
+void WaitForPointerAt(POINT const& p, std::function<void()> const& put) {
+  int steady = 0;
+  for (int tries = 0; tries < 200 && steady < 5; ++tries) {
+    PumpFor(10);
+    POINT now{};
+    GetCursorPos(&now);
+    if (now.x == p.x && now.y == p.y) {
+      ++steady;
+    } else {
+      steady = 0;
+      if (put) {
+        put();
+      }
+    }
+  }
+}
+} // namespace
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    // As the application's loop does: the focus window's pre-processing
+    // first (an edit outside a dialog takes its keys there).
+    TWindow* const focus = ::GetWindowPtr(GetFocus());
+    if (focus && focus->PreProcessMsg(msg)) {
+      continue;
+    }
+    TranslateMessage(&msg);
+    UvelleDispatchMessage(msg);
+    if (TUIThreadData* const data = GetUIThreadData(); data && data->Application) {
+      data->Application->DeleteCondemned();
+    }
+  }
+}
+
+void PumpFor(DWORD ms) {
+  DWORD const end = GetTickCount() + ms;
+  do {
+    Pump();
+    Sleep(2);
+  } while (static_cast<int>(end - GetTickCount()) > 0);
+}
+
+bool PumpUntil(std::function<bool()> const& done, DWORD ms) {
+  DWORD const end = GetTickCount() + ms;
+  while (!done() && static_cast<int>(end - GetTickCount()) > 0) {
+    PumpFor(5);
+  }
+  return done();
+}
+
+void MoveMouseTo(POINT const& screen, DWORD settleMs) {
+  gPointer = screen;
+  SendMouse(MOUSEEVENTF_MOVE);
+  WaitForPointerAt(screen, nullptr);
+  PumpFor(settleMs);
+}
+
+void MoveCursor(int x, int y) {
+  gPointer = POINT{x, y};
+  SetCursorPos(x, y);
+  WaitForPointerAt(gPointer, [x, y] { SetCursorPos(x, y); });
+}
+
+void DragTo(HWND capture, POINT const& screen) {
+  gPointer = screen;
+  POINT client = screen;
+  ScreenToClient(capture, &client);
+  PostMessageA(capture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+  PumpFor(20);
+}
+
+void MouseButton(DWORD flags, DWORD pumpMs) {
+  SendMouse(flags | MOUSEEVENTF_MOVE);
+  PumpFor(pumpMs);
+}
+
+void LeftButton(bool down) {
+  MouseButton(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+}
+
+POINT CentreOf(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void Key(WORD virtualKey, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = virtualKey;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(virtualKey, 0));
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &input, sizeof input);
+  PumpFor(20);
+}
+
+void Type(char const* text) {
+  for (; *text; ++text) {
+    SHORT const scan = VkKeyScanA(*text);
+    bool const shift = (scan & 0x100) != 0;
+    if (shift) {
+      Key(VK_SHIFT, true);
+    }
+    Key(static_cast<WORD>(scan & 0xFF), true);
+    Key(static_cast<WORD>(scan & 0xFF), false);
+    if (shift) {
+      Key(VK_SHIFT, false);
+    }
+  }
+  PumpFor(30);
+}
+
+void ReleaseInput() {
+  if (GetKeyState(VK_LBUTTON) < 0) {
+    LeftButton(false);
+  }
+  if (GetKeyState(VK_RBUTTON) < 0) {
+    MouseButton(MOUSEEVENTF_RIGHTUP);
+  }
+  for (WORD key : {WORD(VK_SPACE), WORD(VK_SHIFT), WORD(VK_CONTROL)}) {
+    if (GetKeyState(key) < 0) {
+      Key(key, false);
+    }
+  }
+  PumpFor(20);
+}
+
+COLORREF ScreenPixel(HWND window, int x, int y) {
+  HDC const dc = GetDC(window);
+  COLORREF const color = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return color;
+}
+
+} // namespace UvelleTest
