@@ -317,9 +317,19 @@ TEST_F(ScrollBarTest, AFastMoveInsideTheWatchedAreaDelaysTheNextStep) {
     longestGap = std::max(longestGap, bar->Steps[i].Tick - bar->Steps[i - 1].Tick);
   }
   EXPECT_LT(longestGap, 90u) << "without moves every tick steps";
+  // The move counts from when the system reports it: until then a tick
+  // still sees the pointer where it was. No messages run meanwhile.
+  SetCursorPos(start.x + 20, start.y);
+  for (int tries = 0; tries < 100; ++tries) {
+    POINT now{};
+    GetCursorPos(&now);
+    if (now.x == start.x + 20) {
+      break;
+    }
+    Sleep(5);
+  }
   bar->Steps.clear();
   DWORD const moved = GetTickCount();
-  SetCursorPos(start.x + 20, start.y);
   PumpFor(400);
   bar->DisableAutoScroll();
   ASSERT_FALSE(bar->Steps.empty());
