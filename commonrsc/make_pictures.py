@@ -51,10 +51,6 @@ def cross(x, y):
     return 5 <= x <= 27 and 5 <= y <= 27 and (abs(x - y) <= 2 or abs(x + y - 32) <= 2)
 
 
-def grip(x, y):
-    return 8 <= x <= 24 and 8 <= y <= 24 and (x % 4 < 2) == (y % 4 < 2)
-
-
 def no_entry(x, y):
     d = (x - 16) ** 2 + (y - 16) ** 2
     return 64 <= d <= 121 or (abs(x - y) <= 1 and d < 64)
@@ -91,13 +87,27 @@ for number, shape in PAIRS.items():
           icon_file(2, grid(outlined(shape, COLOURS[number])), (16, 16)))
 # 17018's pair: 17017 is the right arrow, 17018 its colour variant (written above).
 
-# Thumb icons of the scroller bars: grab, drag, menu.
-for number, shape, colour in ((16019, hand, BLUE), (16021, grip, GREEN), (16023, menu_lines, BLACK)):
+# Thumb icons of the scroller bars, 12 x 12 to fill the thumb's icon place at
+# their own size, on a transparent ground: grab (a hand), menu (lines), drag
+# (a grip).
+def small_hand(x, y):
+    return (2 <= x <= 9 and 5 <= y <= 10) or (x in (2, 4, 6, 8) and 1 <= y < 5) or (
+        x == 1 and 6 <= y <= 8)
+
+
+def small_menu(x, y):
+    return 2 <= x <= 9 and y in (2, 3, 5, 6, 8, 9)
+
+
+def small_grip(x, y):
+    return 2 <= x <= 9 and 2 <= y <= 9 and (x % 4 < 2) == (y % 4 < 2)
+
+
+for number, shape, colour in ((16019, small_hand, BLUE), (16021, small_menu, BLACK),
+                              (16023, small_grip, GREEN)):
     def ic(x, y, shape=shape, colour=colour):
-        if shape(x, y):
-            return colour
-        return GREY if 2 <= x <= 29 and 2 <= y <= 29 else None
-    write("icon%d.ico" % number, icon_file(1, grid(ic)))
+        return colour if shape(x, y) else None
+    write("icon%d.ico" % number, icon_file(1, grid(ic, 12)))
 
 # Fader thumbs: three images side by side (normal, pressed, disabled). The
 # vertical faders' thumbs (22013 to 22018) lie flat, 21 x 11; the horizontal

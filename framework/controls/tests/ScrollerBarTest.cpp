@@ -1,5 +1,6 @@
 #include "framework/controls/TScrollerBar.h"
 #include "framework/controls/tests/ControlTestSupport.h"
+#include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include "foundation/core/NumericUtilities.h"
@@ -343,6 +344,32 @@ TEST_F(ScrollerBarTest, AShortStillClickOnTheThumbIconOpensTheMenu) {
   MoveMouseTo({on.x, on.y + 2});
   LeftButton(false);
   EXPECT_EQ(bar->Menus.size(), 1u) << "a press that moved is no menu click";
+}
+
+TEST_F(ScrollerBarTest, TheDefaultGrabIconStaysInsideItsPlaceOnTheThumb) {
+  GraphicsTest::TCommonRscScope resources;
+  TRecordingScrollerBar* const bar = Bar(300);
+  bar->Settings.ThumbHasGrabIcon = true;
+  bar->UseDefaultIcons();
+  bar->SetMetrics(0, 1000, 300, 10, false);
+  PumpFor(50);
+  TRect const icon = bar->GetIconRect();
+  TRect const thumb = bar->GetRect(TScrollerBar::rgThumb);
+  ASSERT_GT(thumb.Width(), icon.Width() + 8);
+  HWND const window = bar->GetHandle();
+  COLORREF const face = GetSysColor(COLOR_BTNFACE);
+  int const middle = (icon.top + icon.bottom) / 2;
+  // The face around the icon, inside the thumb's edges.
+  EXPECT_EQ(ScreenPixel(window, icon.right + 1, middle), face);
+  EXPECT_EQ(ScreenPixel(window, icon.right + 3, icon.top + 1), face);
+  EXPECT_EQ(ScreenPixel(window, icon.left - 2, middle), face);
+  int drawn = 0;
+  for (int y = icon.top; y < icon.bottom; ++y) {
+    for (int x = icon.left; x < icon.right; ++x) {
+      drawn += ScreenPixel(window, x, y) != face ? 1 : 0;
+    }
+  }
+  EXPECT_GT(drawn, 0) << "the icon is there";
 }
 
 TEST_F(ScrollerBarTest, DraggingSnapsToWholePositionsOrFollowsTheMouse) {
