@@ -135,6 +135,27 @@ for i, colour in enumerate(THUMB_COLOURS):
     write("thumb%d.bmp" % (22019 + i), bmp_file(3 * 11, 21, thumb(11, 21, colour)))
 
 
+# The trackbar slider's thumb: two images side by side (normal, then pressed
+# or disabled), 11 x 21, in the interface colours so that they follow the
+# system's and the slider's background.
+def slider_thumb(w, h):
+    def at(x, y):
+        image, cx = divmod(x, w)
+        if cx == w - 1 or y == h - 1:
+            return (0, 0, 0)
+        if cx == w - 2 or y == h - 2:
+            return (128, 128, 128)
+        if cx == 0 or y == 0:
+            return (255, 255, 255)
+        if image == 1 and (cx + y) % 2 == 0:
+            return (255, 255, 255)
+        return (192, 192, 192)
+    return at
+
+
+write("thumb22060.bmp", bmp_file(2 * 11, 21, slider_thumb(11, 21)))
+
+
 def small(shape_colour):
     return lambda x, y: shape_colour(x, y) or (255, 255, 255)
 
