@@ -187,13 +187,45 @@ int TSlider::GetPosition() const {
 void TSlider::SetRangeValues(int min, int max) {
   Min = min;
   Max = max;
-  Range = max == min ? 1 : std::abs(max - min);
+  // Wider than 32 bits can say: the field keeps the most it can, the
+  // mapping works with the true span.
+  Range = static_cast<std::int32_t>(std::min<std::int64_t>(Span(), INT32_MAX));
 }
 
 void TSlider::SetRange(int min, int max) {
   SetRangeValues(min, max);
   if (IsNative() && GetHandle()) {
     SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(min, max));
+  }
+}
+
+std::int64_t TSlider::Span() const {
+  return Max == Min ? 1 : std::llabs(std::int64_t{Max} - Min);
+}
+
+int TSlider::PosToTrack(int position, bool horizontal) const {
+  int const track = TrackLength(horizontal);
+  // A window without room for the track keeps the thumb at its start.
+  if (track <= 0) {
+    return 1;
+  }
+  return static_cast<int>(std::int64_t{track} * (std::int64_t{position} - Min) / Span() + 1);
+}
+
+int TSlider::TrackToPos(int coordinate, bool horizontal) const {
+  int const track = TrackLength(horizontal);
+  if (track <= 0) {
+    return Min;
+  }
+  std::int64_t const position = (std::int64_t{coordinate} - 1) * Span() / track + Min;
+  return static_cast<int>(
+      std::clamp<std::int64_t>(position, std::min(Min, Max), std::max(Min, Max)));
+}
+
+void TSlider::SendScroll(unsigned message, int code, int position) {
+  if (TWindow* const parent = GetParentO()) {
+    ::SendMessageA(parent->GetHandle(), message, MAKEWPARAM(code, position),
+                   reinterpret_cast<LPARAM>(GetHandle()));
   }
 }
 
@@ -207,7 +239,9 @@ int TSlider::SnapPos(int position) const {
   if (SnapEnabled && TicGap > 0) {
     // The nearest tick may lie past Max when the gap does not divide the
     // range; the position stays inside it.
-    position = ClampToRange(((TicGap / 2 - Min + position) / TicGap) * TicGap + Min);
+    std::int64_t const ticks = (std::int64_t{TicGap} / 2 - Min + position) / TicGap;
+    position = static_cast<int>(
+        std::clamp<std::int64_t>(ticks * TicGap + Min, std::min(Min, Max), std::max(Min, Max)));
   }
   return position;
 }
@@ -364,7 +398,6 @@ void TSlider::EvPaint() {
 
 void TSlider::PaintTicks(TDC& dc, bool horizontal) {
   HBRUSH const brush = ::GetSysColorBrush(COLOR_BTNTEXT);
-  TRect const client = GetClientRect();
   auto tick = [&](int position, int length) {
     TPoint const at = PosToPoint(position);
     if (horizontal) {
@@ -379,7 +412,6 @@ void TSlider::PaintTicks(TDC& dc, bool horizontal) {
       ::FillRect(dc, &right, brush);
     }
   };
-  (void)client;
   if (Tics != nullptr) {
     for (int i = 0; i < TicCount; ++i) {
       tick(Tics[i], 3);
@@ -387,8 +419,15 @@ void TSlider::PaintTicks(TDC& dc, bool horizontal) {
   } else if (TicGap <= 0) {
     tick(Min, 3);
   } else {
-    for (int p = Min; p < Max; p += TicGap) {
-      tick(p, 3);
+    // More ticks than the track has pixels would only paint over each
+    // other (and a wide range with a small gap would take ages): every
+    // so-many-th tick stands for those in its pixel.
+    std::int64_t const track = std::max(1, TrackLength(horizontal));
+    std::int64_t const count = (std::int64_t{Max} - Min) / TicGap;
+    std::int64_t const step =
+        std::int64_t{TicGap} * std::max<std::int64_t>(1, (count + track - 1) / track);
+    for (std::int64_t p = Min; p < Max; p += step) {
+      tick(static_cast<int>(p), 3);
     }
   }
   tick(Max, 5);
@@ -518,25 +557,15 @@ THSlider::THSlider(TWindow* parent, int resourceId, TResId thumbResId, TModule* 
     : TSlider(parent, resourceId, thumbResId, module) {}
 
 TPoint THSlider::PosToPoint(int position) {
-  int const track = TrackLength(true);
-  // A window without room for the track keeps the thumb at its start.
-  int const x = track > 0 ? track * (position - Min) / Range + 1 : 1;
-  return TPoint(x, 1);
+  return TPoint(PosToTrack(position, true), 1);
 }
 
 int THSlider::PointToPos(TPoint const& point) {
-  int const track = TrackLength(true);
-  if (track <= 0) {
-    return Min;
-  }
-  return ClampToRange((point.x - 1) * Range / track + Min);
+  return TrackToPos(point.x, true);
 }
 
 void THSlider::NotifyParent(int code, int position) {
-  if (TWindow* const parent = GetParentO()) {
-    ::SendMessageA(parent->GetHandle(), WM_HSCROLL, MAKEWPARAM(code, position),
-                   reinterpret_cast<LPARAM>(GetHandle()));
-  }
+  SendScroll(WM_HSCROLL, code, position);
 }
 
 int THSlider::HitTest(TPoint& point) {
@@ -586,24 +615,15 @@ TVSlider::TVSlider(TWindow* parent, int resourceId, TResId thumbResId, TModule* 
 }
 
 TPoint TVSlider::PosToPoint(int position) {
-  int const track = TrackLength(false);
-  int const y = track > 0 ? track * (position - Min) / Range + 1 : 1;
-  return TPoint((GetClientRect().Width() - ThumbWidth() - 2) / 2 + 1, y);
+  return TPoint((GetClientRect().Width() - ThumbWidth() - 2) / 2 + 1, PosToTrack(position, false));
 }
 
 int TVSlider::PointToPos(TPoint const& point) {
-  int const track = TrackLength(false);
-  if (track <= 0) {
-    return Min;
-  }
-  return ClampToRange((point.y - 1) * Range / track + Min);
+  return TrackToPos(point.y, false);
 }
 
 void TVSlider::NotifyParent(int code, int position) {
-  if (TWindow* const parent = GetParentO()) {
-    ::SendMessageA(parent->GetHandle(), WM_VSCROLL, MAKEWPARAM(code, position),
-                   reinterpret_cast<LPARAM>(GetHandle()));
-  }
+  SendScroll(WM_VSCROLL, code, position);
 }
 
 int TVSlider::HitTest(TPoint& point) {

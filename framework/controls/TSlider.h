@@ -77,6 +77,16 @@ protected:
   // A point past either end of the track (or any point of a range of one
   // value) stands for that end.
   int ClampToRange(int position) const;
+  // |Max - Min|, or 1 when they are equal, as wide as it really is.
+  std::int64_t Span() const;
+  // Along the track: the thumb's start for a position, and the position for
+  // a coordinate of the thumb's start (64-bit products, so wide ranges do
+  // not overflow).
+  int PosToTrack(int position, bool horizontal) const;
+  int TrackToPos(int coordinate, bool horizontal) const;
+  // A scroll message to the parent: the code and the position in wParam,
+  // the slider's handle in lParam.
+  void SendScroll(unsigned message, int code, int position);
   int ThumbWidth() const { return ThumbSize.cx; }
   int ThumbHeight() const { return ThumbSize.cy; }
   void PlaceThumb();

@@ -14,7 +14,6 @@
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
@@ -113,19 +112,8 @@ private:
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   VeryFirstInit(nullptr);
-  int exitCode = 0;
-  {
-    TApplication app("ControlsShowcase");
-    GraphicsTest::TCommonRscScope resources;
-    TShowcase showcase;
-    if (!showcase.Create()) {
-      return 1;
-    }
-    MSG msg;
-    while (::GetMessageA(&msg, nullptr, 0, 0) > 0 && ::IsWindow(showcase.GetHandle())) {
-      ::TranslateMessage(&msg);
-      UvelleDispatchMessage(msg);
-    }
-  }
-  return exitCode;
+  TApplication app("ControlsShowcase");
+  GraphicsTest::TCommonRscScope resources;
+  TShowcase showcase;
+  return GraphicsTest::RunShowcase(showcase);
 }

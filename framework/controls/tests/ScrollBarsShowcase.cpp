@@ -11,7 +11,6 @@
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TWindow.h"
 
@@ -108,18 +107,8 @@ private:
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   VeryFirstInit(nullptr);
-  {
-    TApplication app("ScrollBarsShowcase");
-    GraphicsTest::TCommonRscScope resources;
-    TShowcase showcase;
-    if (!showcase.Create()) {
-      return 1;
-    }
-    MSG msg;
-    while (::GetMessageA(&msg, nullptr, 0, 0) > 0 && ::IsWindow(showcase.GetHandle())) {
-      ::TranslateMessage(&msg);
-      UvelleDispatchMessage(msg);
-    }
-  }
-  return 0;
+  TApplication app("ScrollBarsShowcase");
+  GraphicsTest::TCommonRscScope resources;
+  TShowcase showcase;
+  return GraphicsTest::RunShowcase(showcase);
 }

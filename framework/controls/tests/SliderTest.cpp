@@ -94,6 +94,24 @@ TEST_F(SliderTest, AnEmptyRangeCountsAsOneAndEveryPointMapsToItsMinimum) {
   EXPECT_EQ(slider->PosToPoint(7).x, 1);
 }
 
+TEST_F(SliderTest, AWideRangeMapsOntoTheWholeTrack) {
+  THSlider* const slider = Horizontal(220, -2000000000, 2000000000);
+  int const track = 220 - slider->GetThumbRect().Width() - 2;
+  EXPECT_EQ(slider->PosToPoint(-2000000000).x, 1);
+  EXPECT_EQ(slider->PosToPoint(0).x, track / 2 + 1);
+  EXPECT_EQ(slider->PosToPoint(2000000000).x, track + 1);
+  EXPECT_EQ(slider->PointToPos(TPoint(1, 5)), -2000000000);
+  EXPECT_EQ(slider->PointToPos(TPoint(track + 1, 5)), 2000000000);
+  EXPECT_EQ(slider->PointToPos(TPoint(219, 5)), 2000000000) << "past the end";
+  EXPECT_EQ(slider->SnapPos(1999999999), 2000000000);
+  // A tick every position: the ruler paints at most one per pixel, at once.
+  slider->SetRuler(1, false);
+  DWORD const start = GetTickCount();
+  PumpFor(50);
+  UpdateWindow(slider->GetHandle());
+  EXPECT_LT(GetTickCount() - start, 2000u);
+}
+
 TEST_F(SliderTest, AWindowWithoutRoomForTheTrackKeepsTheThumbAtItsStart) {
   THSlider* const probe = Horizontal(200);
   int const thumb = probe->GetThumbRect().Width();

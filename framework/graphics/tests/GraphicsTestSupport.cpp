@@ -2,7 +2,9 @@
 
 #include "foundation/tests/TestData.h"
 #include "framework/graphics/TOutputBitmap.h"
+#include "framework/window/CallbackGuard.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/TWindow.h"
 
 #include <cstdio>
 
@@ -105,6 +107,18 @@ int RunShowcase(HINSTANCE instance, char const* title, TSize size, COLORREF back
   while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
+  }
+  return 0;
+}
+
+int RunShowcase(TWindow& window) {
+  if (!window.Create()) {
+    return 1;
+  }
+  MSG msg;
+  while (::GetMessageA(&msg, nullptr, 0, 0) > 0 && ::IsWindow(window.GetHandle())) {
+    ::TranslateMessage(&msg);
+    UvelleDispatchMessage(msg);
   }
   return 0;
 }

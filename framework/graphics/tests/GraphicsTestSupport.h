@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+class TWindow;
+
 #include <string>
 #include <vector>
 
@@ -66,6 +68,9 @@ private:
 using TShowcasePainter = void (*)(TDC& dc, TRect const& client);
 int RunShowcase(HINSTANCE instance, char const* title, TSize size, COLORREF background,
                 TShowcasePainter paint);
+// A framework window of a screenshot program: created, then run until it is
+// closed; the answer is the program's exit code.
+int RunShowcase(TWindow& window);
 
 } // namespace GraphicsTest
 
