@@ -38,6 +38,8 @@ typedef struct Box {
   int PictureW;
   int PictureH;
   INT32 Colors[4];
+  int Columns;
+  SFTBOX_COLUMN Column;
   HFONT Font;
 } Box;
 
@@ -747,12 +749,41 @@ int SftBox_SetColumns(HWND window, int count, SFTBOX_COLUMN const* columns) {
   if (box == NULL || count < 1 || columns == NULL) {
     return -1;
   }
+  /* One column is shown; the record is kept for its reader, without its
+     title, which the caller owns. */
+  BYTE const* from = (BYTE const*)columns;
+  BYTE* to = (BYTE*)&box->Column;
+  for (unsigned i = 0; i < sizeof(SFTBOX_COLUMN); ++i) {
+    to[i] = from[i];
+  }
+  box->Column.Title = "";
+  box->Columns = 1;
   box->Colors[0] = columns->TextColor;
   box->Colors[1] = columns->BackColor;
   box->Colors[2] = columns->SelTextColor;
   box->Colors[3] = columns->SelBackColor;
   Repaint(box);
   return 0;
+}
+
+int SftBox_GetColumns(HWND window, SFTBOX_COLUMN* column) {
+  Box* box = BoxOf(window);
+  if (box == NULL) {
+    return -1;
+  }
+  if (column && box->Columns > 0) {
+    BYTE const* from = (BYTE const*)&box->Column;
+    BYTE* to = (BYTE*)column;
+    for (unsigned i = 0; i < sizeof(SFTBOX_COLUMN); ++i) {
+      to[i] = from[i];
+    }
+  }
+  return box->Columns;
+}
+
+int SftBox_GetItemLines(HWND window) {
+  Box* box = BoxOf(window);
+  return box ? box->Lines : -1;
 }
 
 int SftBox_ShowDropDown(HWND window, int show) {

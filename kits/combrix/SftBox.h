@@ -82,6 +82,10 @@ SFTBOX_API int SftBox_SetItemLines(HWND box, int lines);
    every item by column 0. */
 SFTBOX_API int SftBox_SortItemsEx(HWND box, int column, int first, int last);
 SFTBOX_API int SftBox_SetColumns(HWND box, int count, SFTBOX_COLUMN const* columns);
+/* The number of columns (0 before SftBox_SetColumns) and, when there is one,
+   a copy of its record. */
+SFTBOX_API int SftBox_GetColumns(HWND box, SFTBOX_COLUMN* column);
+SFTBOX_API int SftBox_GetItemLines(HWND box);
 /* Drops (1) or closes (0) the list of a drop-down list; nothing for an edit
    field's box, whose list never drops. */
 SFTBOX_API int SftBox_ShowDropDown(HWND box, int show);
