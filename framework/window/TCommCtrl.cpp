@@ -77,7 +77,18 @@ TCommCtrlDll::TCommCtrlDll()
 
 TCommCtrlDll::~TCommCtrlDll() = default;
 
+namespace {
+bool gCommCtrlMissing = false;
+}
+
+void TCommCtrl::SetMissing(bool missing) {
+  gCommCtrlMissing = missing;
+}
+
 TCommCtrlDll* TCommCtrl::Dll() {
+  if (gCommCtrlMissing) {
+    return nullptr;
+  }
   // Made once, under the runtime's guard of local statics; destroyed at exit.
   static std::unique_ptr<TCommCtrlDll> const binding = MakeCommCtrlBinding();
   return binding.get();

@@ -71,6 +71,9 @@ public:
   // it failed, and a failed first attempt is not repeated.
   static TCommCtrlDll* Dll();
   static bool IsAvailable() { return Dll() != nullptr; }
+  // While set, the binding answers as on a system without the library, so
+  // that tests reach the controls' roads for that system.
+  static void SetMissing(bool missing);
 };
 
 // The loaded "CTL3D32.DLL" and its procedures in binding order.

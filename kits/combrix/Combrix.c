@@ -255,6 +255,7 @@ static void OpenDrop(Box* box) {
                               height, box->Window, NULL, gInstance, box);
   if (box->Drop) {
     ShowWindow(box->Drop, SW_SHOWNOACTIVATE);
+    UpdateWindow(box->Drop);
     SetCapture(box->Drop);
     InvalidateRect(box->Window, NULL, TRUE);
   }
@@ -408,6 +409,9 @@ static LRESULT CALLBACK BoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
       return FALSE;
     }
     box->Window = window;
+    /* Scroll bars belong to the list, never to the box itself. */
+    SetWindowLongA(window, GWL_STYLE,
+                   GetWindowLongA(window, GWL_STYLE) & ~(LONG)(WS_HSCROLL | WS_VSCROLL));
     box->CurSel = -1;
     box->Hot = -1;
     box->Lines = 1;
@@ -572,7 +576,7 @@ static int RegisterOne(HINSTANCE instance, char const* name, WNDPROC procedure, 
 int SftBox_RegisterApp(HINSTANCE instance) {
   gInstance = instance;
   int const box = RegisterOne(instance, "QzCombo", BoxProc, CS_DBLCLKS);
-  RegisterOne(instance, DROP_CLASS, DropProc, CS_SAVEBITS | CS_DROPSHADOW);
+  RegisterOne(instance, DROP_CLASS, DropProc, 0);
   return box;
 }
 

@@ -42,13 +42,8 @@ protected:
     POINT p{x, y};
     ClientToScreen(window, &p);
     MoveMouseTo(p);
-    INPUT input[2] = {};
-    for (INPUT& i : input) {
-      i.type = INPUT_MOUSE;
-    }
-    input[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
-    SendInput(2, input, sizeof(INPUT));
+    MouseButton(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
+    MouseButton(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
     PumpFor(60);
   }
 };

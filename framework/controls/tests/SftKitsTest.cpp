@@ -124,6 +124,8 @@ TEST_F(SftKitsTest, ADisabledItemCannotBeChosenWithTheMouse) {
   RECT client{};
   GetClientRect(drop, &client);
   int const row = client.bottom / 3;
+  // The list is painted in the window colour, the disabled item unlit.
+  EXPECT_EQ(ScreenPixel(drop, client.right - 4, row + row / 2), GetSysColor(COLOR_WINDOW));
   auto clickRow = [&](int n) {
     POINT p{client.right / 2, row * n + row / 2};
     ClientToScreen(drop, &p);
