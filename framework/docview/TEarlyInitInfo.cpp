@@ -40,7 +40,7 @@ int SystemDisplayBits() {
   return bits;
 }
 
-TStartupProbes gProbes{SystemPlatformId, SystemDisplayBits};
+TStartupProbes gProbes{SystemPlatformId, SystemDisplayBits, GetLocalTime};
 
 // A path without a drive is taken relative to the program's folder.
 TString<char> ProgramRelative(char const* path) {
@@ -121,7 +121,7 @@ void MapStringFile(TUIThreadData& data, TString<char> const& path) {
 long TodayNumber() {
   static int const kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   SYSTEMTIME now;
-  GetLocalTime(&now);
+  gProbes.LocalTime(&now);
   long day = 365L * now.wYear;
   for (int month = 1; month < now.wMonth; ++month) {
     day += kMonthDays[month - 1];
@@ -266,6 +266,7 @@ bool ReadCopyDataText(COPYDATASTRUCT const* data, TString<char>& text) {
 void SetStartupProbes(TStartupProbes const& probes) {
   gProbes.PlatformId = probes.PlatformId ? probes.PlatformId : SystemPlatformId;
   gProbes.DisplayBits = probes.DisplayBits ? probes.DisplayBits : SystemDisplayBits;
+  gProbes.LocalTime = probes.LocalTime ? probes.LocalTime : GetLocalTime;
 }
 
 bool VeryFirstInit(TEarlyInitInfo* info) {

@@ -71,11 +71,12 @@ UVELLE_API TString<unsigned short> BuildCommandLineDocumentName(int argc, char**
 UVELLE_API bool ReadCopyDataText(COPYDATASTRUCT const* data, TString<char>& text);
 
 // What the start-up asks the system: the platform id (1 Windows 95 family, 2
-// NT family) and the display's colour planes times bits per pixel. Tests put
-// their own answers in place; null restores the system's.
+// NT family), the display's colour planes times bits per pixel and the local
+// date. Tests put their own answers in place; null restores the system's.
 struct TStartupProbes {
   int (*PlatformId)();
   int (*DisplayBits)();
+  void (*LocalTime)(SYSTEMTIME* now);
 };
 UVELLE_API void SetStartupProbes(TStartupProbes const& probes);
 

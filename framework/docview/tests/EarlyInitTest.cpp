@@ -361,34 +361,27 @@ TEST_F(EarlyInitTest, PlatformAndDisplayAreChecked) {
   }
 }
 
-long TodayNumber() {
-  static int const kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  long day = 365L * now.wYear;
-  for (int month = 1; month < now.wMonth; ++month) {
-    day += kMonthDays[month - 1];
-  }
-  return day + now.wDay - 1;
-}
-
+// Days count the simple way, every year 365 days: 2026-03-01 is day
+// 365 x 2026 + 59 = 739549, and 2024-02-01 to 2024-03-03 is 30 days (31 in
+// the calendar), so the stored day stays.
 TEST_F(EarlyInitTest, PeriodFollowsTheStoredDay) {
-  long const today = TodayNumber();
-  // Within 30 days the stored day stays and counts.
-  SetProbeRegistry("iom", static_cast<DWORD>(today - 29));
-  {
+  struct TCase {
+    char const* Today;
+    DWORD Stored;
+    char const* Period;
+    DWORD StoredAfter;
+  };
+  for (TCase const c :
+       {TCase{"2026-03-01", 739520, "2", 739520}, TCase{"2026-03-01", 739518, "3", 739549},
+        TCase{"2024-03-03", 738791, "2", 738791}}) {
+    SetEnvironmentVariableA("STARTUP_PROBE_DATE", c.Today);
+    SetProbeRegistry("iom", c.Stored);
     TProbe probe("lang");
     probe.Finish();
-    EXPECT_EQ(probe.Values()["period"], std::to_string(((today - 29) / 30) % 12));
-    EXPECT_EQ(GetProbeRegistry("iom"), static_cast<DWORD>(today - 29));
+    EXPECT_EQ(probe.Values()["period"], c.Period) << c.Today << " " << c.Stored;
+    EXPECT_EQ(GetProbeRegistry("iom"), c.StoredAfter) << c.Today << " " << c.Stored;
   }
-  SetProbeRegistry("iom", static_cast<DWORD>(today - 31));
-  {
-    TProbe probe("lang");
-    probe.Finish();
-    EXPECT_EQ(probe.Values()["period"], std::to_string((today / 30) % 12));
-    EXPECT_EQ(GetProbeRegistry("iom"), static_cast<DWORD>(today));
-  }
+  SetEnvironmentVariableA("STARTUP_PROBE_DATE", nullptr);
 }
 
 } // namespace

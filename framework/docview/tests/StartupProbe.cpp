@@ -43,6 +43,12 @@ void const* gBoundStart = nullptr;
 int DisplayBits() {
   return gDisplayBits;
 }
+// The date STARTUP_PROBE_DATE names (YYYY-MM-DD) stands for today.
+SYSTEMTIME gToday{};
+void FixedToday(SYSTEMTIME* now) {
+  *now = gToday;
+}
+
 int NoPlatform() {
   return 0;
 }
@@ -170,9 +176,15 @@ int main(int argc, char** argv) {
   } else if (mode.rfind("display=", 0) == 0) {
     gDisplayBits = std::atoi(mode.c_str() + 8);
     gAnswer = mode.back() == 'y' ? IDYES : IDNO;
-    SetStartupProbes({nullptr, DisplayBits});
+    SetStartupProbes({nullptr, DisplayBits, nullptr});
   } else if (mode == "platform") {
-    SetStartupProbes({NoPlatform, nullptr});
+    SetStartupProbes({NoPlatform, nullptr, nullptr});
+  }
+  if (char const* const date = std::getenv("STARTUP_PROBE_DATE"); date && *date) {
+    gToday.wYear = static_cast<WORD>(std::atoi(date));
+    gToday.wMonth = static_cast<WORD>(std::atoi(date + 5));
+    gToday.wDay = static_cast<WORD>(std::atoi(date + 8));
+    SetStartupProbes({nullptr, nullptr, FixedToday});
   }
   SetUvelleMessageBoxFunction(RecordBox);
   bool started = false;
