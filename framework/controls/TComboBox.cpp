@@ -265,17 +265,7 @@ unsigned TComboBox::Transfer(void* buffer, TTransferDirection direction) {
   }
   if (direction == tdGetData) {
     data->Clear();
-    int const count = GetCount();
-    int longest = 0;
-    for (int i = 0; i < count; ++i) {
-      longest = std::max(longest, GetStringLen(i));
-    }
-    std::vector<char> text(static_cast<std::size_t>(longest) + 1);
-    for (int i = 0; i < count; ++i) {
-      text[0] = '\0';
-      GetString(text.data(), i);
-      data->AddStringItem(text.data(), GetItemData(i), false);
-    }
+    ReadItems(*data);
     int const selected = GetSelIndex();
     TString<char> selectedText;
     if (selected >= 0) {

@@ -356,18 +356,7 @@ unsigned TListBox::Transfer(void* buffer, TTransferDirection direction) {
   bool const multiple = IsMultipleSelection();
   if (direction == tdGetData) {
     data->Clear();
-    int const count = GetCount();
-    int longest = 0;
-    for (int i = 0; i < count; ++i) {
-      longest = std::max(longest, GetStringLen(i));
-    }
-    // Room for the longest text and its terminator.
-    std::vector<char> text(static_cast<std::size_t>(longest) + 1);
-    for (int i = 0; i < count; ++i) {
-      text[0] = '\0';
-      GetString(text.data(), i);
-      data->AddStringItem(text.data(), GetItemData(i), false);
-    }
+    ReadItems(*data);
     if (!multiple) {
       int const selected = GetSelIndex();
       if (selected >= 0) {

@@ -9,7 +9,9 @@
 #include "framework/controls/TControl.h"
 #include "framework/controls/TStringArray.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 // Strings, their 32-bit item data and the selected indexes of a list.
 class UVELLE_API TListBoxData {
@@ -102,6 +104,21 @@ public:
 protected:
   // A list item's text into the buffer by the rule of GetSelString.
   int CopyItemText(int index, char* buffer, int size);
+  // Appends every item's text and data, in list order and unselected, to a
+  // transfer record; the buffer holds the longest text and its terminator.
+  template <class TData> void ReadItems(TData& data) {
+    int const count = GetCount();
+    int longest = 0;
+    for (int i = 0; i < count; ++i) {
+      longest = std::max(longest, GetStringLen(i));
+    }
+    std::vector<char> text(static_cast<std::size_t>(longest) + 1);
+    for (int i = 0; i < count; ++i) {
+      text[0] = '\0';
+      GetString(text.data(), i);
+      data.AddStringItem(text.data(), GetItemData(i), false);
+    }
+  }
 };
 
 #endif

@@ -107,6 +107,20 @@ static void BitmapSize(HBITMAP bitmap, int* width, int* height) {
   }
 }
 
+/* The room every item keeps for its picture: the declared size or the widest
+   picture, so that texts of one level line up. */
+static int PictureRoom(Box const* box) {
+  int room = box->PictureW;
+  for (int i = 0; i < box->Count; ++i) {
+    int w, h;
+    BitmapSize(box->Items[i].Bitmap, &w, &h);
+    if (w > room) {
+      room = w;
+    }
+  }
+  return room;
+}
+
 static int RowHeight(Box const* box) {
   int height = TextHeight(box) * (box->Lines > 0 ? box->Lines : 1);
   if (box->PictureH > height) {
@@ -154,7 +168,7 @@ static void DrawRow(Box const* box, HDC dc, RECT const* rect, int index, int hig
     SelectObject(memory, old);
     DeleteDC(memory);
   }
-  int room = box->PictureW > pictureW ? box->PictureW : pictureW;
+  int const room = PictureRoom(box);
   if (room > 0) {
     x += room + PICTURE_GAP;
   }
@@ -250,9 +264,9 @@ static void OpenDrop(Box* box) {
   if (box->CurSel >= 0) {
     MakeVisible(box, box->CurSel);
   }
-  box->Drop = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, DROP_CLASS, "",
-                              WS_POPUP | WS_BORDER, rect.left, rect.bottom, rect.right - rect.left,
-                              height, box->Window, NULL, gInstance, box);
+  box->Drop = CreateWindowExA(WS_EX_TOOLWINDOW, DROP_CLASS, "", WS_POPUP | WS_BORDER, rect.left,
+                              rect.bottom, rect.right - rect.left, height, box->Window, NULL,
+                              gInstance, box);
   if (box->Drop) {
     ShowWindow(box->Drop, SW_SHOWNOACTIVATE);
     UpdateWindow(box->Drop);

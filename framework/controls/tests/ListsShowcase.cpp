@@ -1,7 +1,10 @@
 // Shows the lists and combo boxes for a person to look at: a list box, a
 // check-box list with two boxes checked, a system drop-down combo box, a kit
-// drop-down list with its list dropped (pictures, two indentation levels and
-// a disabled item), a list view with columns and a tree view with lines.
+// drop-down list and a kit box with edit field whose list stays open
+// (pictures, two indentation levels and a disabled item), a list view with
+// columns and a tree view with lines. A dropped list is a popup window, which
+// a virtual desktop under Xvfb does not bring on the screen: the box with
+// edit field shows the kit's list instead.
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/ControlKits.h"
 #include "framework/controls/ListView.h"
@@ -54,6 +57,8 @@ public:
     Combo = new TComboBox(this, 204, 390, 36, 160, 200, CBS_DROPDOWNLIST, 0);
     new TStatic(this, 103, "Kit drop-down list", 570, 16, 180, 20);
     Kit = new TComboBoxEx(this, 205, 570, 36, 180, 26, kKitItems, 3);
+    new TStatic(this, 106, "Kit box with edit field", 570, 76, 180, 20);
+    KitEdit = new TComboEditBox(this, 208, 570, 96, 180, 180);
     new TStatic(this, 104, "List view", 20, 206, 200, 20);
     View = new ListView(this, 206, 20, 226, 350, 220);
     View->GetAttr().Style |= LVS_REPORT;
@@ -96,6 +101,19 @@ protected:
     SftBox_SetItemLevel(kit, 3, 2);
     SftBox_SetItemLevel(kit, 4, 1);
     SftBox_SetItemStatus(kit, 5, FALSE);
+
+    // The same items in a box whose list stays under its field; its pictures
+    // come from the program's own resources.
+    KitEdit->SetCommonRsc(GetApplication());
+    KitEdit->StartItemInit();
+    int const levels[] = {0, 1, 2, 2, 1, 0};
+    for (int i = 0; i < 6; ++i) {
+      KitEdit->Add(kKitItems[i].GetText(), kKitItems[i].GetValue(), levels[i],
+                   kKitItems[i].GetBitmap());
+    }
+    KitEdit->EndItemInit();
+    KitEdit->EnableItem(5, false);
+    KitEdit->SelectItem(3);
 
     char const* const titles[] = {"Track", "Title", "Length"};
     int const widths[] = {60, 180, 80};
@@ -140,14 +158,12 @@ protected:
     }
   }
 
-public:
-  void DropKitList() { SftBox_ShowDropDown(Kit->GetHandle(), 1); }
-
 private:
   TListBox* List = nullptr;
   CheckBoxList* Checks = nullptr;
   TComboBox* Combo = nullptr;
   TComboBoxEx* Kit = nullptr;
+  TComboEditBox* KitEdit = nullptr;
   ListView* View = nullptr;
   TreeView* Tree = nullptr;
 };
@@ -162,19 +178,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!showcase.Create()) {
       return 1;
     }
-    // The kit's list drops once everything has painted, as a click would
-    // drop it.
-    ::SetTimer(nullptr, 0, 500, nullptr);
-    bool dropped = false;
     MSG msg;
     while (::GetMessageA(&msg, nullptr, 0, 0) > 0 && ::IsWindow(showcase.GetHandle())) {
-      if (msg.message == WM_TIMER && msg.hwnd == nullptr) {
-        if (!dropped) {
-          showcase.DropKitList();
-          dropped = true;
-        }
-        continue;
-      }
       ::TranslateMessage(&msg);
       UvelleDispatchMessage(msg);
     }
