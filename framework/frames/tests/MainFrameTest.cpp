@@ -513,16 +513,28 @@ TEST(MdiDesktopTest, ADragOnTheEmptyDesktopHandsLargeBandsToTheDocumentManager) 
   });
 }
 
+// Two documents' children tiled on the shell's desktop, the second opened
+// (A) active.
+struct TTiledPair {
+  explicit TTiledPair(TShell& shell) : DocA("A"), DocB("B") {
+    TTestView* view = nullptr;
+    B = shell.Open(DocB, view);
+    A = shell.Open(DocA, view);
+    shell.Client->HandleMessage(WM_COMMAND, kCmMdiTile, 0);
+    PumpFor(30);
+  }
+  TTestDoc DocA;
+  TTestDoc DocB;
+  MDIChild* A = nullptr;
+  MDIChild* B = nullptr;
+};
+
 TEST(MdiDesktopTest, ChildrenUnderADragAreActivatedOnTheFlyAndTheFirstComesBack) {
   UvelleTest::OnAppThread<TShellApp>([](TShellApp&) {
     TShell shell;
-    TTestDoc da("A");
-    TTestDoc db("B");
-    TTestView* view = nullptr;
-    MDIChild* const b = shell.Open(db, view);
-    MDIChild* const a = shell.Open(da, view);
-    shell.Client->HandleMessage(WM_COMMAND, kCmMdiTile, 0);
-    PumpFor(30);
+    TTiledPair pair(shell);
+    MDIChild* const a = pair.A;
+    MDIChild* const b = pair.B;
     auto centre = [](TWindow* w) { return w->GetWindowRect().CenterPoint(); };
     ASSERT_EQ(a->GetHandle(), shell.Active());
     InitOnTheFlyMdiActivate();
@@ -555,13 +567,9 @@ TEST(MdiDesktopTest, ChildrenUnderADragAreActivatedOnTheFlyAndTheFirstComesBack)
 TEST(MdiDesktopTest, ADragStartsAndEndsWithNoChildToGoBackTo) {
   UvelleTest::OnAppThread<TShellApp>([](TShellApp&) {
     TShell shell;
-    TTestDoc da("A");
-    TTestDoc db("B");
-    TTestView* view = nullptr;
-    MDIChild* const b = shell.Open(db, view);
-    MDIChild* const a = shell.Open(da, view);
-    shell.Client->HandleMessage(WM_COMMAND, kCmMdiTile, 0);
-    PumpFor(30);
+    TTiledPair pair(shell);
+    MDIChild* const a = pair.A;
+    MDIChild* const b = pair.B;
     ASSERT_EQ(a->GetHandle(), shell.Active());
     // A child left remembered by an earlier activation is forgotten when
     // a drag starts, and again when it ends, without going back to it.
