@@ -26,6 +26,15 @@ char* BufferWith(char const* text) {
   return buffer;
 }
 
+// A copied record whose original's text was the original's own buffer gets a
+// buffer of its own: two records never own one buffer.
+template <class TRecord> void TakeOwnCopy(TRecord& record, char*& buffer, char const* otherBuffer) {
+  if (otherBuffer && record.pszText == otherBuffer) {
+    buffer = BufferWith(otherBuffer);
+    record.pszText = buffer;
+  }
+}
+
 int TextWidth(char const* text) {
   HDC const dc = GetDC(nullptr);
   HGDIOBJ const old = SelectObject(dc, static_cast<HFONT>(GetFont(FontGui)));
@@ -96,14 +105,9 @@ TListWindItem::TListWindItem(TListWindItem const& other)
 
 TListWindItem& TListWindItem::operator=(TListWindItem const& other) {
   if (this != &other) {
-    char* const copy =
-        other.Buffer && other.pszText == other.Buffer ? BufferWith(other.Buffer) : nullptr;
     FlushCache();
     static_cast<LVITEMA&>(*this) = other;
-    if (copy) {
-      Buffer = copy;
-      pszText = Buffer;
-    }
+    TakeOwnCopy(*this, Buffer, other.Buffer);
   }
   return *this;
 }
@@ -216,22 +220,14 @@ TListWindColumn::TListWindColumn(LVCOLUMNA const& column) : LVCOLUMNA{} {
 }
 
 TListWindColumn::TListWindColumn(TListWindColumn const& other) : LVCOLUMNA(other) {
-  if (other.Buffer && other.pszText == other.Buffer) {
-    Buffer = BufferWith(other.Buffer);
-    pszText = Buffer;
-  }
+  TakeOwnCopy(*this, Buffer, other.Buffer);
 }
 
 TListWindColumn& TListWindColumn::operator=(TListWindColumn const& other) {
   if (this != &other) {
-    char* const copy =
-        other.Buffer && other.pszText == other.Buffer ? BufferWith(other.Buffer) : nullptr;
     FlushCache();
     static_cast<LVCOLUMNA&>(*this) = other;
-    if (copy) {
-      Buffer = copy;
-      pszText = Buffer;
-    }
+    TakeOwnCopy(*this, Buffer, other.Buffer);
   }
   return *this;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using namespace UvelleTest;
@@ -114,6 +116,14 @@ TEST_F(TreeViewTest, TheItemUnderAPointIsFoundWithItsHitFlags) {
   EXPECT_EQ(flags, 0u);
   tree->SelectItem(Second);
   EXPECT_EQ(tree->GetSelectedItem(), Second);
+}
+
+TEST_F(TreeViewTest, ACallFromAnotherThreadAnswersNothing) {
+  TCountingTree* const tree = MakeTree();
+  HTREEITEM fromThread = First;
+  std::thread([&] { fromThread = tree->GetFirstRoot(); }).join();
+  EXPECT_EQ(fromThread, nullptr);
+  EXPECT_EQ(tree->GetFirstRoot(), First);
 }
 
 } // namespace
