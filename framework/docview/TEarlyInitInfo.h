@@ -76,7 +76,7 @@ UVELLE_API bool ReadCopyDataText(COPYDATASTRUCT const* data, TString<char>& text
 struct TStartupProbes {
   int (*PlatformId)();
   int (*DisplayBits)();
-  void (*LocalTime)(SYSTEMTIME* now);
+  void(WINAPI* LocalTime)(SYSTEMTIME* now);
 };
 UVELLE_API void SetStartupProbes(TStartupProbes const& probes);
 

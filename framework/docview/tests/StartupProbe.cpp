@@ -45,7 +45,7 @@ int DisplayBits() {
 }
 // The date STARTUP_PROBE_DATE names (YYYY-MM-DD) stands for today.
 SYSTEMTIME gToday{};
-void FixedToday(SYSTEMTIME* now) {
+void WINAPI FixedToday(SYSTEMTIME* now) {
   *now = gToday;
 }
 
