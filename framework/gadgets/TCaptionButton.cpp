@@ -66,6 +66,30 @@ bool TCaptionButton::IsInButton(POINT const* screenPoint) const {
   return PtInRect(&r, *screenPoint) != FALSE;
 }
 
+HRGN TCaptionButton::RegionWithout(HRGN region) const {
+  RECT button;
+  GetButtonRect(&button);
+  POINT origin{0, 0};
+  ::ClientToScreen(OwnerHandle, &origin);
+  OffsetRect(&button, origin.x, origin.y);
+  HRGN const buttonRegion = ::CreateRectRgnIndirect(&button);
+  HRGN whole = nullptr;
+  HRGN base = region;
+  if (reinterpret_cast<INT_PTR>(region) == 0 || reinterpret_cast<INT_PTR>(region) == 1) {
+    RECT r{};
+    ::GetWindowRect(OwnerHandle, &r);
+    whole = ::CreateRectRgnIndirect(&r);
+    base = whole;
+  }
+  HRGN const cut = ::CreateRectRgn(0, 0, 0, 0);
+  ::CombineRgn(cut, base, buttonRegion, RGN_DIFF);
+  ::DeleteObject(buttonRegion);
+  if (whole) {
+    ::DeleteObject(whole);
+  }
+  return cut;
+}
+
 void TCaptionButton::PaintButton(bool pressed) {
   Pressed = pressed;
   if (OwnerHandle == nullptr || !::IsWindow(OwnerHandle) || ::IsIconic(OwnerHandle)) {

@@ -36,6 +36,9 @@ public:
   void GetButtonRect(RECT* rect) const;
   // Nothing when the owner has no handle or is minimized.
   void PaintButton(bool pressed);
+  // A non-client paint region (0 or 1: the whole window) without the
+  // button's rectangle, in screen coordinates; the caller deletes it.
+  HRGN RegionWithout(HRGN region) const;
 
   TWindow* GetOwner() const { return Owner; }
   bool IsPressed() const { return Pressed; }

@@ -6,8 +6,11 @@
 #include "framework/docview/TView.h"
 #include "framework/frames/FrameWindow.h"
 #include "framework/frames/TDecoratedFrame.h"
+#include "framework/gadgets/TDragButton.h"
 #include "framework/graphics/TColor.h"
+#include "framework/graphics/TIcon.h"
 #include "framework/mdi/MDIClient.h"
+#include "framework/window/TApplication.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TXUvelle.h"
 
@@ -16,6 +19,9 @@
 HWND lastMDIDeactivated = nullptr;
 
 namespace {
+
+// The system's four-way arrows over the drag button.
+constexpr int kMoveCursor = 32002;
 
 TMDIClient& DesktopOf(TDocManager* manager) {
   MDIClient* const client = manager ? manager->GetMDIClient() : nullptr;
@@ -45,17 +51,23 @@ EV_MESSAGE(WM_GETMINMAXINFO, EvGetMinMaxInfo, v_POINTER),
     EV_COMMAND_ENABLE(kCmSave, CeSave), EV_COMMAND_ENABLE(kCmSaveAs, CeSaveAs),
     EV_MESSAGE(WM_MDIACTIVATE, EvMDIActivate, v_MdiActivate),
     EV_MESSAGE(WM_HELP, OnHelp, U_WPARAM_LPARAM), EV_MESSAGE(WM_ENTERSIZEMOVE, EvEnterSizeMove, v),
-    EV_MESSAGE(WM_EXITSIZEMOVE, EvExitSizeMove, v),
-    EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT), END_RESPONSE_TABLE;
+    EV_MESSAGE(WM_EXITSIZEMOVE, EvExitSizeMove, v), EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT),
+    EV_MESSAGE(WM_NCLBUTTONDOWN, EvNCLButtonDown, v_U_POINT),
+    EV_MESSAGE(WM_NCHITTEST, EvNCHitTest, U_POINT), EV_MESSAGE(WM_SETTEXT, EvSetText, v_CCHARPTR),
+    EV_MESSAGE(WM_NCACTIVATE, EvNCActivate, B_B), EV_MESSAGE(WM_NCPAINT, EvNCPaint, v_WPARAM),
+    EV_MESSAGE(WM_SETCURSOR, EvSetCursor, B_U_U_U), END_RESPONSE_TABLE;
 
-MDIChild::MDIChild(TWindow* clientWnd, bool canFold, bool, MDIChildMemento const* memento,
-                   bool shrinkToClient, TModule* module) {
+MDIChild::MDIChild(TWindow* clientWnd, bool canFold, bool withDragButton,
+                   MDIChildMemento const* memento, bool shrinkToClient, TModule* module) {
   Manager = DocManager();
   TMDIClient& desktop = DesktopOf(Manager);
   InitMDIChild(desktop, "", clientWnd, shrinkToClient, module);
   ClientWindow = clientWnd;
   if (canFold) {
     SetCanBeFold();
+  }
+  if (withDragButton) {
+    DragButton = new TDragButton(this);
   }
   View = ViewOf(clientWnd);
   TDocument* const document = GetDocument();
@@ -77,7 +89,13 @@ MDIChild::MDIChild(TWindow* clientWnd, bool canFold, bool, MDIChildMemento const
   }
 }
 
-MDIChild::~MDIChild() = default;
+MDIChild::~MDIChild() {
+  delete DragButton;
+}
+
+bool MDIChild::HasDragButton() const {
+  return DragButton != nullptr && DragButton->IsInitialized();
+}
 
 TDocument* MDIChild::GetDocument() const {
   return View ? View->GetDocument() : nullptr;
@@ -159,6 +177,9 @@ void MDIChild::NotifyTabControl(bool added) {
 
 void MDIChild::SetupWindow() {
   TMDIChild::SetupWindow();
+  if (DragButton) {
+    DragButton->Init();
+  }
   if (TDocument* const document = GetDocument()) {
     document->UpdateViewTitles();
   }
@@ -329,4 +350,59 @@ void MDIChild::EvSize(unsigned sizeType, TSize& size) {
   CurrSizeType = static_cast<int>(sizeType);
   TFrameWindow::EvSize(sizeType, size);
   CurrSizeType = -1;
+}
+
+void MDIChild::EvNCLButtonDown(unsigned hitTest, TPoint& point) {
+  if (HasDragButton() && hitTest == TDragButton::kHitCode) {
+    DragButton->DoButtonLoop();
+    return;
+  }
+  TMDIChild::EvNCLButtonDown(hitTest, point);
+}
+
+unsigned MDIChild::EvNCHitTest(TPoint& point) {
+  if (HasDragButton() && DragButton->IsInButton(&point)) {
+    return TDragButton::kHitCode;
+  }
+  return TMDIChild::EvNCHitTest(point);
+}
+
+void MDIChild::EvSetText(char const* text) {
+  TMDIChild::EvSetText(text);
+  if (HasDragButton()) {
+    SendMessage(WM_NCPAINT, 0, 0);
+  }
+}
+
+bool MDIChild::EvNCActivate(bool active) {
+  bool const result = TMDIChild::EvNCActivate(active);
+  if (HasDragButton()) {
+    SendMessage(WM_NCPAINT, 0, 0);
+  }
+  return result;
+}
+
+// The system paints the frame around the button, which then paints itself:
+// the button does not flicker.
+void MDIChild::EvNCPaint(HRGN region) {
+  if (!HasDragButton() || Application == nullptr) {
+    TMDIChild::EvNCPaint(region);
+    return;
+  }
+  HRGN const cut = DragButton->RegionWithout(region);
+  TApplication::TCurrentEvent& event = Application->GetCurrentEvent();
+  WPARAM const given = event.Param1;
+  event.Param1 = reinterpret_cast<WPARAM>(cut);
+  TMDIChild::EvNCPaint(cut);
+  event.Param1 = given;
+  ::DeleteObject(cut);
+  DragButton->PaintButton(false);
+}
+
+bool MDIChild::EvSetCursor(HWND window, unsigned hitTest, unsigned mouseMsg) {
+  if (hitTest == TDragButton::kHitCode) {
+    ::SetCursor(kMoveCursor, nullptr);
+    return true;
+  }
+  return TMDIChild::EvSetCursor(window, hitTest, mouseMsg);
 }

@@ -2,7 +2,8 @@
 // manager's MDI desktop around the view's window, takes its caption, id and
 // small icon from the document, keeps the decorated frame's tab strip
 // informed, answers its document's save, save-as, reload and close
-// commands, applies size limits and restores and saves its placement.
+// commands, applies size limits, restores and saves its placement and may
+// carry a caption button that drags its contents.
 #ifndef FRAMEWORK_MDI_MDICHILD_H
 #define FRAMEWORK_MDI_MDICHILD_H
 
@@ -13,6 +14,7 @@
 #include <windows.h>
 
 class MDIChildMemento;
+class TDragButton;
 class TCommandEnabler;
 class TDocManager;
 class TDocument;
@@ -63,6 +65,7 @@ public:
   int GetCurrSizeType() const { return CurrSizeType; }
   TView* GetView() const { return View; }
   TDocument* GetDocument() const;
+  TDragButton* GetDragButton() const { return DragButton; }
 
   void EvGetMinMaxInfo(MINMAXINFO& info);
   void CmReloadAlways();
@@ -78,12 +81,20 @@ public:
   void EvEnterSizeMove();
   void EvExitSizeMove();
   void EvSize(unsigned sizeType, TSize& size);
+  void EvNCLButtonDown(unsigned hitTest, TPoint& point);
+  unsigned EvNCHitTest(TPoint& point);
+  void EvSetText(char const* text);
+  bool EvNCActivate(bool active);
+  void EvNCPaint(HRGN region);
+  bool EvSetCursor(HWND window, unsigned hitTest, unsigned mouseMsg);
 
 protected:
   void SetupWindow() override;
   void CleanupWindow() override;
 
 private:
+  bool HasDragButton() const;
+
   TView* View = nullptr;
   TWindow* ClientWindow = nullptr;
   bool SaveEnabled = false;
@@ -97,6 +108,7 @@ private:
   POINT MaxSize{kNoSizeLimit, kNoSizeLimit};
   POINT MaximizedPosition{kNoSizeLimit, kNoSizeLimit};
   POINT MaximizedSize{kNoSizeLimit, kNoSizeLimit};
+  TDragButton* DragButton = nullptr;
 
   DECLARE_RESPONSE_TABLE(MDIChild);
 };

@@ -484,31 +484,12 @@ void TWindow::EvNCPaint(HRGN region) {
     DefaultProcessing();
     return;
   }
-  RECT button;
-  FoldButton->GetButtonRect(&button);
-  POINT origin{0, 0};
-  ::ClientToScreen(Handle, &origin);
-  OffsetRect(&button, origin.x, origin.y);
-  HRGN const buttonRegion = ::CreateRectRgnIndirect(&button);
-  HRGN whole = nullptr;
-  HRGN base = region;
-  if (reinterpret_cast<INT_PTR>(region) == 0 || reinterpret_cast<INT_PTR>(region) == 1) {
-    RECT r{};
-    ::GetWindowRect(Handle, &r);
-    whole = ::CreateRectRgnIndirect(&r);
-    base = whole;
-  }
-  HRGN const cut = ::CreateRectRgn(0, 0, 0, 0);
-  ::CombineRgn(cut, base, buttonRegion, RGN_DIFF);
+  HRGN const cut = FoldButton->RegionWithout(region);
   TApplication::TCurrentEvent& event = Application->GetCurrentEvent();
   WPARAM const given = event.Param1;
   event.Param1 = reinterpret_cast<WPARAM>(cut);
   DefaultProcessing();
   event.Param1 = given;
   ::DeleteObject(cut);
-  ::DeleteObject(buttonRegion);
-  if (whole) {
-    ::DeleteObject(whole);
-  }
   FoldButton->PaintButton(false);
 }

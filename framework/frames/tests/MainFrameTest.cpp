@@ -6,6 +6,8 @@
 #include "framework/docview/TView.h"
 #include "framework/frames/FrameWindow.h"
 #include "framework/frames/TDropTarget.h"
+#include "framework/gadgets/TDragButton.h"
+#include "framework/gadgets/TFoldButton.h"
 #include "framework/gadgets/TMessageBar.h"
 #include "framework/mdi/MDIChild.h"
 #include "framework/mdi/MDIClient.h"
@@ -15,10 +17,12 @@
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/tests/TestInput.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -586,6 +590,254 @@ TEST(MdiDesktopTest, ADragStartsAndEndsWithNoChildToGoBackTo) {
     EXPECT_EQ(nullptr, GetOnTheFlySavedChild());
     EXPECT_FALSE(IsAutoScrollSuspended());
     EXPECT_EQ(a->GetHandle(), shell.Active());
+    shell.Client->CloseAll();
+    Pump();
+  });
+}
+
+// A child whose caption drag reports to the test.
+class TDragChild : public MDIChild {
+public:
+  TDragChild(TWindow* view, bool canFold) : MDIChild(view, canFold, true) {}
+  struct TDragging {
+    TPoint Point;
+    int Keys;
+  };
+  bool OnBeginDrag() override {
+    ++Begins;
+    return AllowDrag;
+  }
+  void* OnDragging(TPoint const& point, int keys) override {
+    Draggings.push_back({point, keys});
+    return &Marker;
+  }
+  void OnEndDrag(bool completed, void* result, TPoint const& point, int keys) override {
+    ++Ends;
+    Completed = completed;
+    Result = result;
+    EndPoint = point;
+    EndKeys = keys;
+    MSG quit;
+    QuitWaiting = PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+  }
+  // The button's rectangle on the screen.
+  TRect ButtonOnScreen() const {
+    RECT r;
+    GetDragButton()->GetButtonRect(&r);
+    POINT origin{0, 0};
+    ::ClientToScreen(GetHandle(), &origin);
+    OffsetRect(&r, origin.x, origin.y);
+    return TRect(r);
+  }
+  bool AllowDrag = true;
+  int Begins = 0;
+  int Ends = 0;
+  int Marker = 0;
+  std::vector<TDragging> Draggings;
+  bool Completed = false;
+  void* Result = nullptr;
+  TPoint EndPoint;
+  int EndKeys = -1;
+  bool QuitWaiting = false;
+};
+
+TDragChild* OpenDragChild(TTestDoc& doc, bool canFold = false) {
+  auto* const child = new TDragChild(new TTestView(doc), canFold);
+  EXPECT_TRUE(child->Create());
+  Pump();
+  return child;
+}
+
+// What a person does while the drag loop runs: one step per tick of a
+// thread timer, which the loop's own pumping runs. The child opens in the
+// shell's frame, brought to the front.
+struct TDragScript {
+  TDragScript(TShell& shell, TTestDoc& doc) {
+    SetForegroundWindow(shell.Frame->GetHandle());
+    Child = OpenDragChild(doc);
+    PumpFor(50);
+  }
+  TDragChild* Child = nullptr;
+  std::vector<std::function<void()>> Steps;
+  size_t Next = 0;
+  static TDragScript* Current;
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    TDragScript* const script = Current;
+    // Nothing happens before the loop runs.
+    if (script && script->Child->Begins > 0 && script->Next < script->Steps.size()) {
+      script->Steps[script->Next++]();
+    }
+  }
+  // Presses the button and runs until the loop has ended.
+  void Run() {
+    Current = this;
+    UINT_PTR const timer = SetTimer(nullptr, 0, 40, &TDragScript::Tick);
+    UvelleTest::MoveMouseTo(Child->ButtonOnScreen().CenterPoint(), 100);
+    UvelleTest::SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+    if (!UvelleTest::PumpUntil([this] { return Child->Ends > 0; }, 4000)) {
+      UvelleTest::ReleaseInput();
+    }
+    KillTimer(nullptr, timer);
+    Current = nullptr;
+  }
+};
+TDragScript* TDragScript::Current = nullptr;
+
+TEST(MdiDragButtonTest, TheCaptionButtonAnswersItsOwnHitCodeAndShowsTheMoveCursor) {
+  UvelleTest::OnAppThread<TShellApp>([](TShellApp&) {
+    TShell shell;
+    TTestDoc plainDoc("Plain");
+    TTestView* view = nullptr;
+    MDIChild* const plain = shell.Open(plainDoc, view);
+    EXPECT_EQ(nullptr, plain->GetDragButton());
+    TTestDoc doc("Dragged");
+    TDragChild* const child = OpenDragChild(doc, true);
+    ASSERT_NE(nullptr, child->GetDragButton());
+    ASSERT_TRUE(child->GetDragButton()->IsInitialized());
+    TRect const button = child->ButtonOnScreen();
+    ASSERT_FALSE(button.IsEmpty());
+    RECT fold;
+    child->GetFoldButton()->GetButtonRect(&fold);
+    POINT origin{0, 0};
+    ClientToScreen(child->GetHandle(), &origin);
+    EXPECT_LE(button.right, fold.left + origin.x) << "left of the fold button";
+    auto hit = [&](TPoint const& p) {
+      return SendMessageA(child->GetHandle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+    };
+    EXPECT_EQ(TDragButton::kHitCode, hit(button.CenterPoint()));
+    EXPECT_EQ(HTCAPTION, hit(TPoint(button.left - 40, button.CenterPoint().y)));
+    EXPECT_EQ(HTCLIENT, hit(child->GetWindowRect().CenterPoint()));
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    EXPECT_TRUE(SendMessageA(child->GetHandle(), WM_SETCURSOR,
+                             reinterpret_cast<WPARAM>(child->GetHandle()),
+                             MAKELPARAM(TDragButton::kHitCode, WM_MOUSEMOVE)));
+    EXPECT_EQ(LoadCursorA(nullptr, IDC_SIZEALL), GetCursor());
+    shell.Client->CloseAll();
+    Pump();
+  });
+}
+
+TEST(MdiDragButtonTest, ADragReportsMovesAndKeysAndEndsCompletedAtTheRelease) {
+  UvelleTest::OnAppThread<TShellApp>([](TShellApp&) {
+    TShell shell;
+    TTestDoc doc("Dragged");
+    TDragScript script(shell, doc);
+    TDragChild* const child = script.Child;
+    HWND const window = child->GetHandle();
+    bool captured = false;
+    bool pressed = false;
+    script.Steps = {[&] {
+                      captured = GetCapture() == window;
+                      pressed = child->GetDragButton()->IsPressed();
+                      PostMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 40));
+                    },
+                    [] { UvelleTest::SendKey(VK_CONTROL, true); },
+                    [] { UvelleTest::SendKey(VK_CONTROL, false); },
+                    [] { UvelleTest::SendMouseButton(MOUSEEVENTF_LEFTUP); }};
+    script.Run();
+    ASSERT_EQ(1, child->Ends) << "the loop ran and ended";
+    EXPECT_TRUE(captured);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(nullptr, GetCapture());
+    EXPECT_FALSE(child->GetDragButton()->IsPressed());
+    POINT moved{30, 40};
+    ClientToScreen(window, &moved);
+    // The move, then Ctrl down and up at the last place (the system may add
+    // moves of its own on the way).
+    std::vector<int> keys;
+    for (TDragChild::TDragging const& d : child->Draggings) {
+      if (d.Point == TPoint(moved) && (keys.empty() || keys.back() != d.Keys)) {
+        keys.push_back(d.Keys);
+      }
+    }
+    EXPECT_EQ(std::vector<int>({MK_LBUTTON, MK_LBUTTON | MK_CONTROL, MK_LBUTTON}), keys);
+    EXPECT_TRUE(child->Completed);
+    EXPECT_EQ(&child->Marker, child->Result);
+    EXPECT_EQ(TPoint(moved), child->EndPoint);
+    EXPECT_EQ(0, child->EndKeys & MK_LBUTTON);
+    shell.Client->CloseAll();
+    Pump();
+  });
+}
+
+TEST(MdiDragButtonTest, AQuitPostedDuringTheDragCancelsItAndStaysInTheQueue) {
+  UvelleTest::OnAppThread<TShellApp>([](TShellApp&) {
+    TShell shell;
+    TTestDoc doc("Quit");
+    TDragScript script(shell, doc);
+    TDragChild* const child = script.Child;
+    script.Steps = {[] { PostQuitMessage(7); }};
+    script.Run();
+    ASSERT_EQ(1, child->Ends);
+    EXPECT_FALSE(child->Completed);
+    EXPECT_TRUE(child->QuitWaiting);
+    EXPECT_EQ(nullptr, GetCapture());
+    EXPECT_EQ(MK_LBUTTON, child->EndKeys) << "cancelled with the button still held";
+    UvelleTest::SendMouseButton(MOUSEEVENTF_LEFTUP);
+    MSG quit;
+    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    PumpFor(50);
+    shell.Client->CloseAll();
+    Pump();
+  });
+}
+
+TEST(MdiDragButtonTest, ADisabledOrRefusingChildTakesNoCapture) {
+  UvelleTest::OnAppThread<TShellApp>([](TShellApp&) {
+    TShell shell;
+    TTestDoc doc("Refusing");
+    TDragChild* const child = OpenDragChild(doc);
+    HWND const window = child->GetHandle();
+    TPoint const at = child->ButtonOnScreen().CenterPoint();
+    child->AllowDrag = false;
+    SendMessageA(window, WM_NCLBUTTONDOWN, TDragButton::kHitCode, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(1, child->Begins);
+    EXPECT_EQ(nullptr, GetCapture());
+    EXPECT_EQ(0, child->Ends);
+    child->AllowDrag = true;
+    EnableWindow(window, FALSE);
+    SendMessageA(window, WM_NCLBUTTONDOWN, TDragButton::kHitCode, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(1, child->Begins) << "a disabled child is not asked";
+    EXPECT_EQ(nullptr, GetCapture());
+    EnableWindow(window, TRUE);
+    shell.Client->CloseAll();
+    Pump();
+  });
+}
+
+// The system's MDI child procedure fills the maximized size and position
+// itself: the child's limits are applied after it.
+TEST(MdiShellTest, SizeLimitsOutlastTheSystemsOwnAnswer) {
+  UvelleTest::OnAppThread<TShellApp>([](TShellApp&) {
+    TShell shell;
+    TTestDoc plainDoc("Plain");
+    TTestDoc limitedDoc("Limited");
+    TTestView* view = nullptr;
+    MDIChild* const plain = shell.Open(plainDoc, view);
+    MDIChild* const limited = shell.Open(limitedDoc, view);
+    limited->SetMaximizedSize(300, 200);
+    limited->SetMaximizedPosition(5, 6);
+    limited->SetMinSize(120, kNoSizeLimit);
+    auto ask = [](MDIChild* child) {
+      MINMAXINFO info{};
+      SendMessageA(child->GetHandle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+      return info;
+    };
+    MINMAXINFO const system = ask(plain);
+    MINMAXINFO const info = ask(limited);
+    EXPECT_EQ(300, info.ptMaxSize.x);
+    EXPECT_EQ(200, info.ptMaxSize.y);
+    EXPECT_EQ(5, info.ptMaxPosition.x);
+    EXPECT_EQ(6, info.ptMaxPosition.y);
+    EXPECT_EQ(120, info.ptMinTrackSize.x);
+    EXPECT_EQ(system.ptMinTrackSize.y, info.ptMinTrackSize.y) << "-9999 keeps the system's";
+    EXPECT_EQ(system.ptMaxTrackSize.x, info.ptMaxTrackSize.x);
+    // With the flag the system's answer stands.
+    limited->SetFlag(TWindow::FlagKeepMinMax);
+    MINMAXINFO const kept = ask(limited);
+    EXPECT_EQ(system.ptMaxSize.x, kept.ptMaxSize.x);
+    EXPECT_EQ(system.ptMinTrackSize.x, kept.ptMinTrackSize.x);
     shell.Client->CloseAll();
     Pump();
   });

@@ -1,7 +1,8 @@
 // The MDI shell of the screenshot: the main frame on the document manager's
 // desktop, a menu bar with File and Window, three document children with
-// distinct titles, cascaded, the last one active with its menu merged, and a
-// command hint in the status bar.
+// distinct titles, cascaded, the last one active with its menu merged and
+// its fold and drag buttons in the caption, and a command hint in the status
+// bar.
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocument.h"
 #include "framework/docview/TEarlyInitInfo.h"
@@ -72,7 +73,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   for (int i = 0; i < 3; ++i) {
     documents[i] = new TDocument(app);
     documents[i]->SetTitle(titles[i]);
-    auto* const child = new MDIChild(new TShowcaseView(*documents[i]));
+    // The active one carries the fold and drag buttons in its caption.
+    bool const buttons = i == 2;
+    auto* const child = new MDIChild(new TShowcaseView(*documents[i]), buttons, buttons);
     child->SetMenuDescr(&childMenu);
     child->Create();
   }

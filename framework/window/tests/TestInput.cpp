@@ -97,8 +97,12 @@ void DragTo(HWND capture, POINT const& screen) {
 }
 
 void MouseButton(DWORD flags, DWORD pumpMs) {
-  SendMouse(flags | MOUSEEVENTF_MOVE);
+  SendMouseButton(flags);
   PumpFor(pumpMs);
+}
+
+void SendMouseButton(DWORD flags) {
+  SendMouse(flags | MOUSEEVENTF_MOVE);
 }
 
 void LeftButton(bool down) {
@@ -112,13 +116,17 @@ POINT CentreOf(HWND window) {
 }
 
 void Key(WORD virtualKey, bool down) {
+  SendKey(virtualKey, down);
+  PumpFor(20);
+}
+
+void SendKey(WORD virtualKey, bool down) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
   input.ki.wVk = virtualKey;
   input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(virtualKey, 0));
   input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
   SendInput(1, &input, sizeof input);
-  PumpFor(20);
 }
 
 void Type(char const* text) {

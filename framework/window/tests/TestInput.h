@@ -32,6 +32,10 @@ void DragTo(HWND capture, POINT const& screen);
 // so that they land there whatever an echo did to the pointer meanwhile.
 void MouseButton(DWORD flags, DWORD pumpMs = 30);
 void LeftButton(bool down);
+// The same input without running the messages, for a modal loop under test
+// that runs them itself (from a timer of the test).
+void SendMouseButton(DWORD flags);
+void SendKey(WORD virtualKey, bool down);
 // The centre of a window in screen coordinates.
 POINT CentreOf(HWND window);
 

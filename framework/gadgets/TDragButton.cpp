@@ -1,0 +1,109 @@
+#include "framework/gadgets/TDragButton.h"
+
+#include "framework/mdi/MDIChild.h"
+#include "framework/window/TApplication.h"
+
+namespace {
+
+// The buttons and keys held now, as MK_ bits.
+unsigned HeldKeys() {
+  struct TKey {
+    int VirtualKey;
+    unsigned Bit;
+  };
+  static constexpr TKey kKeys[] = {{VK_LBUTTON, MK_LBUTTON},
+                                   {VK_RBUTTON, MK_RBUTTON},
+                                   {VK_SHIFT, MK_SHIFT},
+                                   {VK_CONTROL, MK_CONTROL},
+                                   {VK_MBUTTON, MK_MBUTTON}};
+  unsigned keys = 0;
+  for (TKey const& key : kKeys) {
+    if (::GetKeyState(key.VirtualKey) < 0) {
+      keys |= key.Bit;
+    }
+  }
+  return keys;
+}
+
+} // namespace
+
+TDragButton::TDragButton(MDIChild* child)
+    : TCaptionButton(child, child->HasFoldButton() ? 1 : 0, 1), Child(nullptr),
+      DragResult(nullptr) {}
+
+TDragButton::~TDragButton() = default;
+
+bool TDragButton::Filter(MSG& msg, void* button) {
+  return static_cast<TDragButton*>(button)->OnMessage(msg);
+}
+
+void TDragButton::DoButtonLoop() {
+  if (!Initialized || !::IsWindowEnabled(OwnerHandle)) {
+    return;
+  }
+  Child = dynamic_cast<MDIChild*>(Owner);
+  if (Child == nullptr || !Child->OnBeginDrag()) {
+    return;
+  }
+  TApplication* const app = Owner->GetApplication();
+  DragResult = nullptr;
+  ::SetCapture(OwnerHandle);
+  PaintButton(true);
+  KeyState = MK_LBUTTON;
+  POINT cursor{};
+  ::GetCursorPos(&cursor);
+  LastPoint = TPoint(cursor);
+  bool completed = false;
+  for (;;) {
+    // Messages already in the queue when the loop starts (a quick release)
+    // would not wake the wait.
+    MSG waiting;
+    if (!::PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE)) {
+      ::WaitMessage();
+    }
+    // A quit stays in the queue for the loop that owns it.
+    if (::PeekMessageA(&waiting, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) ||
+        ::GetCapture() != OwnerHandle) {
+      break;
+    }
+    if (app) {
+      app->PumpWaitingMessages(&TDragButton::Filter, this);
+      app->OnIdle();
+    }
+    if ((KeyState & MK_LBUTTON) == 0) {
+      completed = true;
+      break;
+    }
+  }
+  PaintButton(false);
+  if (::GetCapture() == OwnerHandle) {
+    ::ReleaseCapture();
+  }
+  Child->OnEndDrag(completed, DragResult, LastPoint, static_cast<int>(KeyState));
+}
+
+bool TDragButton::OnMessage(MSG& msg) {
+  switch (msg.message) {
+  case WM_MOUSEMOVE: {
+    POINT point{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+    ::ClientToScreen(OwnerHandle, &point);
+    LastPoint = TPoint(point);
+    KeyState = static_cast<unsigned>(msg.wParam);
+    DragResult = Child->OnDragging(LastPoint, static_cast<int>(KeyState));
+    break;
+  }
+  case WM_KEYDOWN:
+  case WM_KEYUP:
+  case WM_SYSKEYDOWN:
+  case WM_SYSKEYUP:
+    KeyState = HeldKeys();
+    DragResult = Child->OnDragging(LastPoint, static_cast<int>(KeyState));
+    break;
+  case WM_LBUTTONUP:
+    KeyState &= ~static_cast<unsigned>(MK_LBUTTON);
+    break;
+  default:
+    break;
+  }
+  return false;
+}
