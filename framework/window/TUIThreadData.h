@@ -83,6 +83,8 @@ struct UVELLE_API TUIThreadData {
   TPopupText* CurrentPopupText = nullptr;
   TTooltip* CurrentTooltip = nullptr;
   int MouseWheelRemainder = 0;
+  // Where a fader's thumb was grabbed, relative to its top-left corner.
+  TPoint SliderGrabOffset;
   TDispatchCacheEntry DispatchCache[kDispatchCacheSize] = {};
   bool DispatchCacheEnabled = true;
   bool SpeedMenuRunning = false;
