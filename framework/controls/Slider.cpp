@@ -511,12 +511,13 @@ void Slider::EvSetFocus(HWND) {
   ShowCaret();
 }
 
-void Slider::EvKillFocus(HWND) {
-  if (KeyboardDisabled) {
-    return;
+void Slider::EvKillFocus(HWND gaining) {
+  if (!KeyboardDisabled) {
+    HideCaret();
+    DestroyCaret();
   }
-  HideCaret();
-  DestroyCaret();
+  // The windows that hold the focus (a popup slider) hear where it goes.
+  TWindow::EvKillFocus(gaining);
 }
 
 void Slider::PaintSlotAndFill(TDC& dc, TRect const& slot) {

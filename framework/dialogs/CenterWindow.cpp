@@ -33,3 +33,28 @@ void CenterWindow(TWindow& window, CenterMode, TPoint const* point) {
   window.SetWindowPos(nullptr, topLeft.x, topLeft.y, 0, 0,
                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+void GetCenteredRect(CenterMode mode, TRect& rect, TRect const*) {
+  int const left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
+  int const top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+  int const right = left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  int const bottom = top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  int const w = rect.Width();
+  int const h = rect.Height();
+  int x = 0;
+  int y = 0;
+  if (mode == CenterOnCursor) {
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    x = std::max(0, static_cast<int>(cursor.x) - w / 2);
+    y = std::max(0, static_cast<int>(cursor.y) - h / 2);
+  } else if (mode == CenterOnCursorScreen) {
+    x = left + (right - left - w) / 2;
+    y = top + (bottom - top - h) / 2;
+  }
+  int const cx = 2 * ::GetSystemMetrics(SM_CXVSCROLL);
+  int const cy = 2 * ::GetSystemMetrics(SM_CYHSCROLL);
+  x = std::max(cx, std::min(x, right - w - cx));
+  y = std::max(cy, std::min(y, bottom - h - cy));
+  rect.MoveTo(x, y);
+}

@@ -1,0 +1,7 @@
+#include "framework/valueedit/TEditUnit.h"
+
+void TEditUnit::NotifySliderWithFocus(int token) {
+  if (FocusedToken != token) {
+    FocusedToken = token;
+  }
+}
