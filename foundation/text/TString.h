@@ -75,6 +75,11 @@ public:
   TString(T const* text);
   TString(T const* text, TLength n);
   TString(TString const& other) : m_chars(other.m_chars) { AddRef(); }
+  // A moved-from string is empty, as after Clear().
+  TString(TString&& other) noexcept : m_chars(other.m_chars) {
+    other.m_chars = s_null.m_chars;
+    other.AddRef();
+  }
   TString(bool deep, TString const& other);
   TString(TString const& other, TOffset offset, TLength n);
   explicit TString(TLength n);
@@ -98,6 +103,14 @@ public:
   ~TString();
 
   TString& operator=(TString const& other);
+  // The other string takes this one's old text, which it drops when it goes:
+  // a temporary's buffer changes hands without a count or a copy.
+  TString& operator=(TString&& other) noexcept {
+    T* const chars = m_chars;
+    m_chars = other.m_chars;
+    other.m_chars = chars;
+    return *this;
+  }
   TString& operator=(T const* text);
   TString& Clear();
 

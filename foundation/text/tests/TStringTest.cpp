@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -125,6 +126,31 @@ TEST(TString, CopiesShareUntilOneChanges) {
   EXPECT_STREQ(deep, "shared");
   AString const shallow(false, a);
   EXPECT_EQ(shallow.c_str(), a.c_str());
+}
+
+TEST(TString, MovesHandOverTheBufferWithoutCounting) {
+  AString a("moved");
+  char const* const chars = a.c_str();
+  AString b(std::move(a));
+  EXPECT_EQ(b.c_str(), chars);
+  EXPECT_EQ(Count(b), 1u);
+  EXPECT_TRUE(SharesEmpty(a)); // usable, and empty
+  a += "again";
+  EXPECT_STREQ(a, "again");
+
+  // An assigned temporary takes the old text away and frees it when it goes.
+  AString c("old");
+  AString const keep(c);
+  c = AString("new");
+  EXPECT_STREQ(c, "new");
+  EXPECT_EQ(Count(c), 1u);
+  EXPECT_EQ(Count(keep), 1u);
+  EXPECT_STREQ(keep, "old");
+
+  std::vector<AString> strings(3, AString("x"));
+  strings.emplace_back("y"); // the vector moves its strings when it grows
+  EXPECT_EQ(Count(strings[0]), 3u);
+  EXPECT_STREQ(strings[3], "y");
 }
 
 TEST(TString, PrivateCopyKeepsTheCapacity) {
