@@ -33,13 +33,14 @@ protected:
 
 // The system bar tracks a press in a loop of its own until the release: both
 // go at once.
+// The buttons go with the point, not wherever a late echo of an earlier
+// move has just put the pointer.
 void ClickAt(POINT const& at) {
   MoveMouseTo(at);
-  INPUT inputs[2]{};
-  inputs[0].type = inputs[1].type = INPUT_MOUSE;
-  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, inputs, sizeof inputs[0]);
+  // Both go before any message runs: the bar's press runs a loop of its own
+  // until the release.
+  SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+  SendMouseButton(MOUSEEVENTF_LEFTUP);
   PumpFor(100);
 }
 
