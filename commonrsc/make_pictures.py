@@ -112,8 +112,11 @@ for number, shape, colour in ((16019, small_hand, BLUE), (16021, small_menu, BLA
 # Fader thumbs: three images side by side (normal, pressed, disabled). The
 # vertical faders' thumbs (22013 to 22018) lie flat, 21 x 11; the horizontal
 # ones' (22019 to 22024) stand, 11 x 21. 22003 is the master fader's thumb.
-THUMB_COLOURS = [(200, 40, 40), (40, 160, 40), (40, 60, 200), (200, 180, 30), (30, 170, 170),
-                 (170, 50, 170)]
+# The popup sliders pick thumbs by colour number (1 red, 2 green, 3 blue,
+# 4 yellow, 5 cyan, 6 magenta) through a fixed table of ids, so each id wears
+# the colour its number names.
+THUMB_COLOURS = [(170, 50, 170), (200, 40, 40), (40, 160, 40), (30, 170, 170), (200, 180, 30),
+                 (40, 60, 200)]
 
 
 def thumb(w, h, colour):

@@ -300,7 +300,7 @@ TEST_F(FaderTest, ThePaintedFaderShowsItsThumbAndSlot) {
   EXPECT_EQ(ScreenPixel(slider->GetHandle(), 5, 8), RGB(0, 0, 0));
   EXPECT_EQ(ScreenPixel(slider->GetHandle(), 10, 8), RGB(255, 255, 255));
   COLORREF const thumbColour = ScreenPixel(slider->GetHandle(), 10, 6);
-  EXPECT_EQ(thumbColour, RGB(200, 40, 40));
+  EXPECT_EQ(thumbColour, RGB(170, 50, 170));
   EXPECT_EQ(ScreenPixel(slider->GetHandle(), 14, 100), GetSystemColor(COLOR_BTNSHADOW));
   EXPECT_EQ(ScreenPixel(slider->GetHandle(), 2, 100), GetSystemColor(COLOR_BTNFACE));
   // Disabled: the third image, grey.

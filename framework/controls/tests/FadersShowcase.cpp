@@ -1,7 +1,9 @@
 // Shows the faders for a person to look at: vertical faders with a plain and
 // a framed slot, rulers and end markers, a horizontal fader, a range and a
 // list spin edit with their spinners, and a spin edit's popup slider open
-// with a master fader and three digit faders.
+// with a master fader and three digit faders. Given a file name, the program
+// also writes the screen as its windows make it up, because a capture of the
+// X screen shows the popup black.
 #include "framework/controls/PopupSlider.h"
 #include "framework/controls/Slider.h"
 #include "framework/controls/TSpinEdit.h"
@@ -20,6 +22,7 @@ namespace {
 // The popup opens once the window is up and active, so that the focus it
 // takes stays with it.
 constexpr UINT_PTR kOpenPopupTimer = 1;
+constexpr UINT_PTR kCaptureTimer = 2;
 
 class TShowcase : public TWindow {
 public:
@@ -32,7 +35,7 @@ public:
     SetBkgndColor(TColor::Sys3dFace);
 
     new TStatic(this, 100, "Plain slot", 20, 12, 90, 18);
-    auto* const plain = new VerticalSlider(this, 101, 30, 34, 50, 240, 22013);
+    auto* const plain = new VerticalSlider(this, 101, 30, 34, 50, 240, 22014);
     plain->SetSlotStyle(Slider::PlainSlot, 5, 16, 16);
     plain->SetRuler(10, true, 0, 70);
     plain->SetPlusMinus(1, 2);
@@ -89,6 +92,14 @@ public:
       PopupFrame* const frame = PopupSlider::CreateInstance(Samples, false, false);
       ::RedrawWindow(frame->GetHandle(), nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      if (CapturePath) {
+        SetTimer(kCaptureTimer, 500);
+      }
+      return 0;
+    }
+    if (msg == WM_TIMER && wParam == kCaptureTimer) {
+      KillTimer(kCaptureTimer);
+      GraphicsTest::WriteComposedScreen(CapturePath);
       return 0;
     }
     return TWindow::WindowProc(msg, wParam, lParam);
@@ -101,6 +112,9 @@ protected:
     SetTimer(kOpenPopupTimer, 700);
   }
 
+public:
+  char const* CapturePath = nullptr;
+
 private:
   VerticalSlider* Disabled = nullptr;
   TRangeSpinEdit* Samples = nullptr;
@@ -108,12 +122,13 @@ private:
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
   VeryFirstInit(nullptr);
   {
     TApplication app("FadersShowcase");
     GraphicsTest::TCommonRscScope resources;
     TShowcase showcase;
+    showcase.CapturePath = cmd && *cmd ? cmd : nullptr;
     if (!showcase.Create()) {
       return 1;
     }

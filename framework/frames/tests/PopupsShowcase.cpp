@@ -6,12 +6,8 @@
 // program), and the popup text and arrows come from a timer inside that
 // loop, because a speed menu hides the popup text as it opens.
 //
-// Under Xvfb this Wine shows popup windows (menus, tips, popup texts, even a
-// plain system static) as black boxes in a capture of the X screen, while
-// their own surfaces hold what they painted. Given a file name, the program
-// therefore also writes the screen as its windows make it up: each visible
-// top-level window of the process, bottom first, copied from its own window
-// DC through its window region onto the desktop colour, as a 24-bit BMP.
+// Given a file name, the program also writes the screen as its windows make
+// it up, because a capture of the X screen shows the popups black.
 #include "foundation/system/TModule.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/frames/TPopupText.h"
@@ -27,8 +23,6 @@
 #include "framework/window/TWindow.h"
 
 #include <windows.h>
-
-#include <vector>
 
 namespace {
 
@@ -181,7 +175,7 @@ public:
     }
     if (msg == WM_TIMER && wParam == kCaptureTimer) {
       ::KillTimer(GetHandle(), kCaptureTimer);
-      Capture(CapturePath);
+      GraphicsTest::WriteComposedScreen(CapturePath);
       return 0;
     }
     return TWindow::WindowProc(msg, wParam, lParam);
@@ -231,71 +225,6 @@ public:
                     &place);
     ::SetTimer(GetHandle(), kPopupTimer, 200, nullptr);
     menu.ExecutePopupMenu(true, false, true);
-  }
-
-  static BOOL CALLBACK CollectWindow(HWND window, LPARAM windows) {
-    DWORD process = 0;
-    ::GetWindowThreadProcessId(window, &process);
-    if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window)) {
-      reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
-    }
-    return TRUE;
-  }
-
-  static void Capture(char const* path) {
-    int const width = ::GetSystemMetrics(SM_CXSCREEN);
-    int const height = ::GetSystemMetrics(SM_CYSCREEN);
-    HDC const screen = ::GetDC(nullptr);
-    HDC const canvas = ::CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP const bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ const old = ::SelectObject(canvas, bitmap);
-    HBRUSH const desktop = ::CreateSolidBrush(::GetSysColor(COLOR_DESKTOP));
-    RECT const all{0, 0, width, height};
-    ::FillRect(canvas, &all, desktop);
-    ::DeleteObject(desktop);
-    // EnumWindows goes from the top of the Z order down.
-    std::vector<HWND> windows;
-    ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-      RECT r{};
-      ::GetWindowRect(*it, &r);
-      HRGN const region = ::CreateRectRgn(0, 0, 0, 0);
-      if (::GetWindowRgn(*it, region) != ERROR) {
-        ::OffsetRgn(region, r.left, r.top);
-        ::SelectClipRgn(canvas, region);
-      }
-      HDC const dc = ::GetWindowDC(*it);
-      ::BitBlt(canvas, r.left, r.top, r.right - r.left, r.bottom - r.top, dc, 0, 0, SRCCOPY);
-      ::ReleaseDC(*it, dc);
-      ::SelectClipRgn(canvas, nullptr);
-      ::DeleteObject(region);
-    }
-    ::GdiFlush();
-    DWORD const stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    DWORD const size = stride * static_cast<DWORD>(height);
-    BITMAPFILEHEADER head{};
-    head.bfType = 0x4D42;
-    head.bfOffBits = sizeof head + sizeof info.bmiHeader;
-    head.bfSize = head.bfOffBits + size;
-    HANDLE const file = ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      DWORD written = 0;
-      ::WriteFile(file, &head, sizeof head, &written, nullptr);
-      ::WriteFile(file, &info.bmiHeader, sizeof info.bmiHeader, &written, nullptr);
-      ::WriteFile(file, bits, size, &written, nullptr);
-      ::CloseHandle(file);
-    }
-    ::SelectObject(canvas, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(canvas);
-    ::ReleaseDC(nullptr, screen);
   }
 
   TTooltip* Tip = nullptr;

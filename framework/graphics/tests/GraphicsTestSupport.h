@@ -72,6 +72,15 @@ int RunShowcase(HINSTANCE instance, char const* title, TSize size, COLORREF back
 // closed; the answer is the program's exit code.
 int RunShowcase(TWindow& window);
 
+// Writes the screen as this program's windows make it up, as a 24-bit BMP:
+// each visible top-level window, bottom first, copied from its own window DC
+// through its window region onto the desktop colour. Under Xvfb this Wine
+// shows popup windows (menus, tips, popup frames) as black boxes in a capture
+// of the X screen while their own surfaces hold what they painted, so the
+// screenshot programs that show popups write this image too. False when the
+// file cannot be written.
+bool WriteComposedScreen(char const* path);
+
 } // namespace GraphicsTest
 
 #endif
