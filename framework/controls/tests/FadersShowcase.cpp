@@ -11,7 +11,6 @@
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/frames/TFloatingFrame.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TWindow.h"
 
@@ -129,15 +128,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
     GraphicsTest::TCommonRscScope resources;
     TShowcase showcase;
     showcase.CapturePath = cmd && *cmd ? cmd : nullptr;
-    if (!showcase.Create()) {
-      return 1;
-    }
-    MSG msg;
-    while (::GetMessageA(&msg, nullptr, 0, 0) > 0 && ::IsWindow(showcase.GetHandle())) {
-      ::TranslateMessage(&msg);
-      UvelleDispatchMessage(msg);
-      app.DeleteCondemned();
-    }
+    return GraphicsTest::RunShowcase(showcase);
   }
-  return 0;
 }

@@ -15,7 +15,7 @@
 #include "framework/controls/TStatic.h"
 #include "framework/controls/TreeView.h"
 #include "framework/docview/TEarlyInitInfo.h"
-#include "framework/window/CallbackGuard.h"
+#include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TWindow.h"
 
@@ -175,14 +175,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   {
     TApplication app("ListsShowcase");
     TShowcase showcase;
-    if (!showcase.Create()) {
-      return 1;
-    }
-    MSG msg;
-    while (::GetMessageA(&msg, nullptr, 0, 0) > 0 && ::IsWindow(showcase.GetHandle())) {
-      ::TranslateMessage(&msg);
-      UvelleDispatchMessage(msg);
-    }
+    return GraphicsTest::RunShowcase(showcase);
   }
-  return 0;
 }

@@ -3,6 +3,7 @@
 #include "foundation/tests/TestData.h"
 #include "framework/graphics/TOutputBitmap.h"
 #include "framework/window/CallbackGuard.h"
+#include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
 
@@ -119,6 +120,10 @@ int RunShowcase(TWindow& window) {
   while (::GetMessageA(&msg, nullptr, 0, 0) > 0 && ::IsWindow(window.GetHandle())) {
     ::TranslateMessage(&msg);
     UvelleDispatchMessage(msg);
+    // Popup frames close by condemning themselves; the loop is their reaper.
+    if (TApplication* const application = window.GetApplication()) {
+      application->DeleteCondemned();
+    }
   }
   return 0;
 }
