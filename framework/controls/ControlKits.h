@@ -1,11 +1,12 @@
 // The functions of the three control kits that the framework calls, and their
 // window classes. The kits are libraries of their own (kits/ at the top of the
 // tree) with C functions; the tree kit exports ordinals only, and its import
-// library binds the names below to ordinals 130 and 131.
+// library binds the names of its header to them.
 #ifndef FRAMEWORK_CONTROLS_CONTROLKITS_H
 #define FRAMEWORK_CONTROLS_CONTROLKITS_H
 
 #include "framework/UvelleApi.h"
+#include "kits/arbolis/SftTree.h"
 #include "kits/combrix/SftBox.h"
 
 #include <windows.h>
@@ -14,9 +15,6 @@ extern "C" {
 // Tab-control kit (Tabrix).
 __declspec(dllimport) int SftTabs_RegisterApp(HINSTANCE instance);
 __declspec(dllimport) int SftTabs_UnregisterApp(HINSTANCE instance);
-// Tree-control kit (Arbolis): ordinals 130 and 131.
-__declspec(dllimport) int SftTree_RegisterApp(HINSTANCE instance);
-__declspec(dllimport) int SftTree_UnregisterApp(HINSTANCE instance);
 }
 
 constexpr char kComboKitClass[] = "QzCombo";
