@@ -4,11 +4,13 @@
 
 #include "foundation/system/TSystem.h"
 #include "framework/controls/TEdit.h"
+#include "framework/dialogs/TPureEditDialog.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TColor.h"
 #include "framework/valueedit/TNumericEditControl.h"
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TApplication.h"
+#include "framework/window/TFocusSaver.h"
 
 #include <cstring>
 #include <vector>
@@ -394,7 +396,29 @@ void TTreeControl::OnClickOnTreeLine(int row) {
   OnPressCellButton(row, column);
 }
 
-bool TTreeControl::ModalEdit(int, int, TRect const&) {
+bool TTreeControl::ModalEdit(int row, int column, TRect const& cell) {
+  TString<char> const initial = GetEditControlInitString(row, column);
+  int result;
+  TString<char> text;
+  {
+    TFocusSaver const focus;
+    TPureEditDialog dialog(this, initial.c_str(), cell);
+    result = dialog.Run();
+    text = dialog.GetText();
+  }
+  // A dropped or unchanged text ends the edit without a word to the hooks.
+  if (result == IDOK && std::strcmp(text.c_str(), initial.c_str()) != 0) {
+    bool const accepted = OnNewCellText(row, column, &text);
+    if (accepted) {
+      SetKitText(row, column, text);
+    }
+    OnPostEditing(row, column);
+    EditRow = -1;
+    EditColumn = -1;
+    if (accepted) {
+      UpdateLayout(true);
+    }
+  }
   EditRow = -1;
   EditColumn = -1;
   return false;

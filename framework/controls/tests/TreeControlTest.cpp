@@ -397,6 +397,52 @@ TEST_F(TreeControlTest, AnInPlaceEditEndsOnceAndTakesAChangedText) {
   EXPECT_FALSE(tree->NowEditing());
 }
 
+// What the person at the modal editor does once it is up: types, then ends
+// with a key.
+struct TModalAnswer {
+  char const* Typed;
+  WORD EndKey;
+};
+TModalAnswer gModalAnswer{};
+
+void CALLBACK AnswerModalEditor(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  for (char const* c = gModalAnswer.Typed; *c; ++c) {
+    SendKey(static_cast<WORD>(*c), true);
+    SendKey(static_cast<WORD>(*c), false);
+  }
+  SendKey(gModalAnswer.EndKey, true);
+  SendKey(gModalAnswer.EndKey, false);
+}
+
+TEST_F(TreeControlTest, OnADoubleByteSystemTheCellIsEditedInAModalDialog) {
+  TTreeControl::SetDbcsSeam([] { return true; });
+  TTestTree* const tree = Make();
+  PumpFor(30);
+  struct TCase {
+    char const* What;
+    TModalAnswer Answer;
+    char const* Text;
+    size_t NewTexts;
+    size_t PostEditings;
+  } const cases[] = {
+      {"cancelled", {"77", VK_ESCAPE}, "1", 0, 0},
+      {"unchanged", {"", VK_RETURN}, "1", 0, 0},
+      {"taken", {"5", VK_RETURN}, "5", 1, 1},
+  };
+  for (TCase const& c : cases) {
+    gModalAnswer = c.Answer;
+    SetTimer(nullptr, 0, 150, &AnswerModalEditor);
+    // The modal path ends inside the call and answers false.
+    EXPECT_FALSE(tree->StartEdit(1, 1, false)) << c.What;
+    PumpFor(20);
+    EXPECT_FALSE(tree->NowEditing()) << c.What;
+    EXPECT_STREQ(tree->GetString(1, 1).c_str(), c.Text) << c.What;
+    EXPECT_EQ(tree->NewTexts.size(), c.NewTexts) << c.What;
+    EXPECT_EQ(tree->PostEditings.size(), c.PostEditings) << c.What;
+  }
+}
+
 TEST_F(TreeControlTest, AnEditEndedInsideTheEditorsOwnKeyLeavesItForLater) {
   // A parent that ends the edit while the editor handles its key: the editor
   // must outlive that message.
