@@ -55,6 +55,8 @@ extern "C" {
 #define SFTTREE_N_CLICKCORNER 37    /* click on the top-left corner */
 #define SFTTREE_N_CLICKROWHEADER 38 /* click on a row header */
 #define SFTTREE_N_CLICKAGAIN 39     /* a second, slow click on the same cell */
+/* A double click gives one of 40 to 45: 40 on the text of a row with
+   children, 45 on any other cell text, 44 elsewhere on the row. */
 #define SFTTREE_N_DBLCLKLABEL 40
 #define SFTTREE_N_DBLCLKBUTTON 41
 #define SFTTREE_N_DBLCLKPICTURE 42 /* double click on an item picture */

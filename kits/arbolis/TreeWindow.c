@@ -225,13 +225,11 @@ static void DoubleClick(Tree* tree, int x, int y) {
     TreeNotify(tree, SFTTREE_N_CLICKROWHEADER);
     return;
   case HitLabel:
-    TreeNotify(tree, SFTTREE_N_DBLCLKLABEL);
-    TreeNotify(tree, SFTTREE_N_DBLCLKITEM);
-    TreeNotify(tree, SFTTREE_N_DBLCLKCELL);
+    /* One notification a double click: each of them may toggle the row. */
+    TreeNotify(tree, TreeHasChildren(tree, hit.Row) ? SFTTREE_N_DBLCLKLABEL : SFTTREE_N_DBLCLKCELL);
     return;
   case HitCell:
   case HitCellPicture:
-    TreeNotify(tree, SFTTREE_N_DBLCLKITEM);
     TreeNotify(tree, SFTTREE_N_DBLCLKCELL);
     return;
   default:

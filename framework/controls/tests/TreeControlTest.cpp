@@ -71,6 +71,8 @@ public:
     DragEnds.push_back({source, info->Row, moved ? "moved" : "stayed"});
   }
   bool OnDragStart(tagDragInfo*) override { return true; }
+  void OnPressDelete(int row) override { Deletes.push_back(row); }
+  void OnPressCellButton(int row, int column) override { Buttons.push_back({row, column, ""}); }
   using TTreeControl::EnableDragAndDrop;
 
   struct TCall {
@@ -90,6 +92,8 @@ public:
   std::vector<TCall> NewTexts;
   std::vector<TCall> PostEditings;
   std::vector<TCall> DragEnds;
+  std::vector<int> Deletes;
+  std::vector<TCall> Buttons;
 };
 
 std::vector<TTestTree::TColumn> FourColumns() {
@@ -306,6 +310,75 @@ TEST_F(TreeControlTest, ASecondClickClearsTheSingleSelectionOnlyWhenItIsRemovabl
     delete tree;
     Sleep(GetDoubleClickTime() + 20);
   }
+}
+
+TEST_F(TreeControlTest, ClicksAndKeysReachExpansionButtonCellsAndTheDeleteHook) {
+  TTestTree* const tree = Make(nullptr, FourColumns(), 0, 3);
+  SftTree_SetItemLevel(Kit, 1, 1);
+  tree->EditType = [](int, int column) {
+    return column == 2 ? TTreeControl::EditClickButton : TTreeControl::EditText;
+  };
+  PumpFor(30);
+  auto click = [&](int row, int column, int x) {
+    RECT cell{};
+    SftTree_GetCellRect(Kit, row, column, 1, &cell, 0);
+    POINT p{x < 0 ? (cell.left + cell.right) / 2 : cell.left + x, (cell.top + cell.bottom) / 2};
+    ClientToScreen(Kit, &p);
+    MoveMouseTo(p);
+    LeftButton(true);
+    LeftButton(false);
+    Sleep(GetDoubleClickTime() + 20);
+  };
+  // The expand button of row 0, then again with expansion locked.
+  click(0, 0, SFTTREE_INDENT / 2);
+  EXPECT_FALSE(SftTree_IsExpanded(Kit, 0));
+  tree->LockExpansion(true);
+  click(0, 0, SFTTREE_INDENT / 2);
+  EXPECT_FALSE(SftTree_IsExpanded(Kit, 0));
+  tree->LockExpansion(false);
+  click(0, 0, SFTTREE_INDENT / 2);
+  EXPECT_TRUE(SftTree_IsExpanded(Kit, 0));
+  // A single click on a button cell presses it and makes it the focus column.
+  click(2, 2, -1);
+  EXPECT_EQ(tree->Buttons, (std::vector<TTestTree::TCall>{{2, 2, ""}}));
+  EXPECT_EQ(tree->GetFocusColumn(), 2);
+  EXPECT_FALSE(tree->NowEditing());
+  // Delete reaches its hook with the caret row.
+  Key(VK_DELETE, true);
+  Key(VK_DELETE, false);
+  EXPECT_EQ(tree->Deletes, (std::vector<int>{2}));
+}
+
+TEST_F(TreeControlTest, ADoubleClickTogglesATreeRowOnceAndEditsAListCell) {
+  auto doubleClick = [&](int row, int column, int x) {
+    RECT cell{};
+    SftTree_GetCellRect(Kit, row, column, 1, &cell, 0);
+    POINT p{cell.left + x, (cell.top + cell.bottom) / 2};
+    ClientToScreen(Kit, &p);
+    MoveMouseTo(p);
+    for (int i = 0; i < 2; ++i) {
+      LeftButton(true);
+      LeftButton(false);
+    }
+    PumpFor(30);
+  };
+  TTestTree* const tree = Make();
+  tree->UseAsTree();
+  SftTree_SetItemLevel(Kit, 1, 1);
+  PumpFor(30);
+  doubleClick(0, 0, 2 * SFTTREE_INDENT + 10);
+  EXPECT_FALSE(SftTree_IsExpanded(Kit, 0));
+  EXPECT_FALSE(tree->NowEditing());
+  tree->Destroy();
+  delete tree;
+  Sleep(GetDoubleClickTime() + 20);
+
+  TTestTree* const list = Make();
+  PumpFor(30);
+  doubleClick(1, 1, 10);
+  EXPECT_TRUE(list->NowEditing());
+  Notify(SFTTREE_N_QUITEDIT);
+  EXPECT_FALSE(list->NowEditing());
 }
 
 TEST_F(TreeControlTest, TheFocusColumnWalksTheShownColumnsByDisplayPosition) {
