@@ -205,7 +205,9 @@ TEST_F(TPopupSliderTest, AMinimumAtOrBelowZeroMapsTheMasterLinearly) {
 
 TEST_F(TPopupSliderTest, DigitFadersShowAndSetTheirTokenGroup) {
   Range(0, 99, 47);
-  Unit->DefineToken(0, 0, 99, 10);
+  TNumberToken* const digits = TNumberToken::Create(*Unit, 0, 0, false, 0, 99, 1);
+  digits->SetNaturalDivision(10);
+  Unit->AddToken(digits);
   Unit->Prepare = [](TTestUnit& unit) {
     unit.AddSlider(new TSpinSliderFactory(0, 1, 0, 9, 10.0, 0, false, Slider::Automatic));
     unit.AddSlider(new TSpinSliderFactory(0, 0, 0, 9, 1.0, 0, false, Slider::Automatic));
@@ -220,7 +222,7 @@ TEST_F(TPopupSliderTest, DigitFadersShowAndSetTheirTokenGroup) {
   Notify(0, Slider::ThumbDragged, 6);
   EXPECT_DOUBLE_EQ(Control->GetValue(), 67);
   // The fader with the focus tells the unit its token.
-  EXPECT_EQ(Unit->GetFocusedToken(), 0);
+  EXPECT_EQ(Unit->GetFocusedTokenIndex(), 0);
 }
 
 } // namespace
