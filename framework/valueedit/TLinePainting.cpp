@@ -1,7 +1,6 @@
 #include "framework/valueedit/TLinePainting.h"
 
 #include "foundation/memory/NH_Heap.h"
-#include "foundation/system/TSystem.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TIcon.h"
@@ -215,9 +214,12 @@ TLinePainting::TLinePainting(bool valueBar) : Elements(true), ValueBar(valueBar)
 
 TLinePainting::~TLinePainting() = default;
 
-COLORREF TLinePainting::BarColor() {
-  unsigned long const colors =
-      g_colorCountForTest != 0 ? g_colorCountForTest : TSystem::GetNumColors();
+COLORREF TLinePainting::BarColor(TDC& dc) {
+  unsigned long colors = g_colorCountForTest;
+  if (colors == 0) {
+    int const bits = ::GetDeviceCaps(dc, BITSPIXEL) * ::GetDeviceCaps(dc, PLANES);
+    colors = bits >= 31 ? 0x7FFFFFFFul : 1ul << bits;
+  }
   return colors <= 256 ? kBarLowColor : kBarHighColor;
 }
 
@@ -377,7 +379,7 @@ TSize TLinePainting::DrawLine(TDC& dc, TRect const& rect, int x, TColor backgrou
     int const bar =
         ratio >= 1 ? size.cx : std::min<int>(size.cx, static_cast<int>(std::ceil(size.cx * ratio)));
     TRect const filled(0, 0, bar, size.cy);
-    ::SetBkColor(memory, BarColor());
+    ::SetBkColor(memory, BarColor(dc));
     ::ExtTextOutA(memory, 0, 0, ETO_OPAQUE, &filled, nullptr, 0, nullptr);
     rest.left = bar;
   }

@@ -172,8 +172,8 @@ public:
   int GetLineHeight() const { return LineHeight; }
   bool IsValueBar() const { return ValueBar; }
 
-  // The bar's colour on this display.
-  static COLORREF BarColor();
+  // The bar's colour on the display the context draws to.
+  static COLORREF BarColor(TDC& dc);
 
   // What the context holds, so that elements change it only when needed.
   void InitDrawingContext(TDC& dc);

@@ -74,6 +74,9 @@ protected:
       Popup()->CloseWindow(0);
     }
     PumpFor(30);
+    // The closed popup is deleted now, while the control and the unit it
+    // reports to still exist, not in a later test.
+    App().DeleteCondemned();
     ReleaseInput();
     RestoreApp();
   }

@@ -24,6 +24,10 @@ TSize BitmapSize(TOutputBitmap const& output) {
 
 TEST(TOutputBitmapTest, PoolFitsRegrowsAndOverflows) {
   TScreenDC screen;
+  // Earlier tests painted through the pool (value editors draw their lines
+  // there): start from an empty one.
+  TermBitmapPools();
+  InitBitmapPools();
   int const slots = GetBitmapPoolCount();
   ASSERT_EQ(slots, 0) << "the pool starts empty";
   {

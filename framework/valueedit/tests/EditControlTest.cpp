@@ -52,6 +52,15 @@ public:
   }
 };
 
+// Runs inside a menu's own loop: the second item is chosen.
+void CALLBACK ChooseSecondMenuItem(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  for (WORD key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
+    SendKey(key, true);
+    SendKey(key, false);
+  }
+}
+
 class EditControlTest : public TPointerTest {
 protected:
   void SetUp() override {
@@ -247,15 +256,7 @@ TEST_F(EditControlTest, OnlyTwoUnitsOrMoreShowTheUnitButtonAndAChoiceIsPosted) {
   EXPECT_EQ(unit.right, window.Width() - clock->GetNcMargin());
   Host.Received.clear();
   // The menu runs its own loop: the keys go from a timer.
-  UINT_PTR const timer = ::SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    SendKey(VK_DOWN, true);
-    SendKey(VK_DOWN, false);
-    SendKey(VK_DOWN, true);
-    SendKey(VK_DOWN, false);
-    SendKey(VK_RETURN, true);
-    SendKey(VK_RETURN, false);
-  });
+  UINT_PTR const timer = ::SetTimer(nullptr, 0, 300, ChooseSecondMenuItem);
   MoveMouseTo({window.left + unit.left + 5, window.top + unit.top + 5});
   MouseButton(MOUSEEVENTF_LEFTDOWN);
   MouseButton(MOUSEEVENTF_LEFTUP);
