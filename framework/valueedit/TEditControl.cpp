@@ -789,6 +789,15 @@ void TEditControl::EvKeyDown(WPARAM key, unsigned, unsigned) {
 
 bool TEditControl::OnKeyDown(unsigned int vkey) {
   bool const ctrl = KeyDown(VK_CONTROL);
+  // The caret keys edit only in insert mode.
+  auto moveCaret = [this](int delta) {
+    if (!Insert) {
+      return false;
+    }
+    MoveCaretPosition(delta, true, false);
+    FocusedDisplay();
+    return true;
+  };
   switch (vkey) {
   case VK_BACK:
   case VK_DELETE:
@@ -821,28 +830,13 @@ bool TEditControl::OnKeyDown(unsigned int vkey) {
       }
       return true;
     }
-    if (!Insert) {
-      return false;
-    }
-    MoveCaretPosition(vkey == VK_UP ? -1 : 1, true, false);
-    FocusedDisplay();
-    return true;
+    return moveCaret(vkey == VK_UP ? -1 : 1);
   case VK_LEFT:
   case VK_RIGHT:
-    if (!Insert) {
-      return false;
-    }
-    MoveCaretPosition(vkey == VK_LEFT ? -1 : 1, true, false);
-    FocusedDisplay();
-    return true;
+    return moveCaret(vkey == VK_LEFT ? -1 : 1);
   case VK_HOME:
   case VK_END:
-    if (!Insert) {
-      return false;
-    }
-    MoveCaretPosition(vkey == VK_HOME ? -1000 : 1000, true, false);
-    FocusedDisplay();
-    return true;
+    return moveCaret(vkey == VK_HOME ? -1000 : 1000);
   case 'C':
   case 'X':
     if (!ctrl) {
@@ -851,15 +845,9 @@ bool TEditControl::OnKeyDown(unsigned int vkey) {
     CopySelection();
     if (vkey == 'X' && !Selection.IsEmpty()) {
       if (TEditToken* const token = FocusedToken()) {
-        WString text = token->GetText();
         int const start = Selection.Start;
-        int const end = std::min<int>(Selection.End, static_cast<int>(text.GetLength()));
-        RecordAction(ActionDelete, token->GetIndex(), TInterval<int>(start, end),
-                     text.GetRange(static_cast<unsigned long>(start),
-                                   static_cast<unsigned long>(end - start)));
-        text.CutRange(static_cast<unsigned long>(start),
-                      TLength(static_cast<unsigned long>(end - start)));
-        token->SetText(text);
+        token->CutRange(
+            start, std::min<int>(Selection.End, static_cast<int>(token->GetText().GetLength())));
         SetCaretPosition(start);
         FocusedDisplay();
         ParentNotifyNewString(true);

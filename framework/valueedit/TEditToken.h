@@ -111,13 +111,13 @@ public:
   bool IsFirstEditableToken() const;
   // The (background, text) pair the flags choose.
   void GetColors(TColor* background, TColor* text, long flags) const;
+  // Records the change for undo and cuts [start, end) out of the text.
+  void CutRange(int start, int end);
 
 protected:
   // The font a run is drawn in: the token's, else the framework's default
   // (bold when the colour entry asks).
   TFont const& RunFont(bool bold) const;
-  // Records the change for undo and cuts [start, end) out of the text.
-  void CutRange(int start, int end);
 
   int Id;
   TString<unsigned short> Text;
