@@ -53,6 +53,7 @@ public:
       if (in != Inside) {
         Inside = in;
         Entered[in] = GetTickCount();
+        Path += " " + std::to_string(x) + "," + std::to_string(y);
       }
     }
     Relay(Tip, GetHandle(), msg, wParam, lParam);
@@ -77,6 +78,8 @@ public:
   std::vector<TRequest> Requests;
   UINT_PTR Inside = 0;
   std::map<UINT_PTR, DWORD> Entered;
+  // Where the pointer crossed from tool to tool, for the failure messages.
+  std::string Path;
 };
 
 // A child window that is a tool of its own.
@@ -271,7 +274,8 @@ TEST_F(TooltipTest, AClickHidesTheTipUntilThePointerLeavesTheTool) {
   std::size_t const asked = Host.Requests.size();
   PointAt(ToolPoint(101, 10));
   PumpFor(TTooltip::kShowDelay + 200);
-  EXPECT_EQ(Host.Requests.size(), asked) << "the clicked tool's tip stays away";
+  EXPECT_EQ(Host.Requests.size(), asked)
+      << "the clicked tool's tip stays away; crossings:" << Host.Path;
   EXPECT_FALSE(Tip.IsTipShown());
   // Leaving it and coming back asks again.
   PointAt(ScreenOf(250, 200));

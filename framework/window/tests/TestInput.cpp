@@ -78,7 +78,8 @@ bool PumpUntil(std::function<bool()> const& done, DWORD ms) {
 void MoveMouseTo(POINT const& screen, DWORD settleMs) {
   gPointer = screen;
   SendMouse(MOUSEEVENTF_MOVE);
-  WaitForPointerAt(screen, nullptr);
+  // A late echo that took the pointer back must not leave it there.
+  WaitForPointerAt(screen, [] { SendMouse(MOUSEEVENTF_MOVE); });
   PumpFor(settleMs);
 }
 
