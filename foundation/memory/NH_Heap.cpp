@@ -419,6 +419,13 @@ bool NH_Heap::IsAltBlock(void const* block) {
   return (static_cast<std::uint8_t const*>(block)[-1] & kAltFlag) != 0;
 }
 
+std::size_t nh::SmallBlockRoom(void const* block) {
+  if (block == nullptr || NH_Heap::IsAltBlock(block)) {
+    return 0;
+  }
+  return g_classStride[SmallOf(block)->cls] - sizeof(NH_SmallBlock);
+}
+
 // ---------------------------------------------------------------------------
 // Small blocks
 
@@ -652,13 +659,35 @@ static inline void* ThreadSlotValue(DWORD slot) {
 // back: what it frees from now on goes straight to the heap.
 static NH_ThreadCache* const kCacheGiven = reinterpret_cast<NH_ThreadCache*>(1);
 
-// Null when the thread cannot have a cache; its blocks then take the lock.
-NH_ThreadCache* NH_Heap::ThreadCache() {
-  NH_ThreadCache* cache = static_cast<NH_ThreadCache*>(ThreadSlotValue(m_cacheSlot - 1));
-  if (cache != nullptr && cache != kCacheGiven && cache->generation == m_cacheGeneration) {
+// The calling thread's cache of the heap when it has one of the current
+// generation, else null; no call on the way.
+static inline NH_ThreadCache* CurrentCache(DWORD slotPlusOne, long generation) {
+  NH_ThreadCache* cache = static_cast<NH_ThreadCache*>(ThreadSlotValue(slotPlusOne - 1));
+  if (cache != nullptr && cache != kCacheGiven && cache->generation == generation) {
     return cache;
   }
-  return MakeThreadCache(cache);
+  return nullptr;
+}
+
+// A block of the class from the cache, marked in use with its size; null
+// without a cache or when it holds none of the class.
+static inline void* PopCached(NH_ThreadCache* cache, int cls, std::size_t size) {
+  if (cache == nullptr || cache->count[cls] == 0) {
+    return nullptr;
+  }
+  NH_SmallBlock* block = cache->blocks[cls][--cache->count[cls]];
+  block->unused = 0;
+  block->size = static_cast<std::uint16_t>(size);
+  block->flags = 0;
+  return block + 1;
+}
+
+// Null when the thread cannot have a cache; its blocks then take the lock.
+NH_ThreadCache* NH_Heap::ThreadCache() {
+  if (NH_ThreadCache* cache = CurrentCache(m_cacheSlot, m_cacheGeneration)) {
+    return cache;
+  }
+  return MakeThreadCache(static_cast<NH_ThreadCache*>(ThreadSlotValue(m_cacheSlot - 1)));
 }
 
 NH_ThreadCache* NH_Heap::MakeThreadCache(NH_ThreadCache* stale) {
@@ -1082,7 +1111,16 @@ void* NH_Heap::AllocBytes(std::size_t size, int zero) {
     }
   }
   std::size_t const gross = size < 8 ? 16 : size + 8;
-  void* block = gross <= kSmallLimit ? AllocSmall(size, g_classOf[gross]) : AllocBig(size);
+  void* block = nullptr;
+  if (gross <= kSmallLimit) {
+    int const cls = g_classOf[gross];
+    if (m_cacheSlot == 0 || cls >= kCachedClasses ||
+        (block = PopCached(CurrentCache(m_cacheSlot, m_cacheGeneration), cls, size)) == nullptr) {
+      block = AllocSmall(size, cls);
+    }
+  } else {
+    block = AllocBig(size);
+  }
   if (block != nullptr && (zero || (m_flags & NH_ZERO_FILL) != 0)) {
     std::memset(block, 0, size);
   }
@@ -1090,6 +1128,16 @@ void* NH_Heap::AllocBytes(std::size_t size, int zero) {
 }
 
 void* NH_Heap::AllocMem(unsigned long size) {
+  // The commonest allocation of all, a short block from the thread's cache,
+  // costs no further call.
+  if (m_cacheSlot != 0 && size + 8 <= kSmallLimit && (m_flags & NH_ZERO_FILL) == 0) {
+    int const cls = g_classOf[size < 8 ? 16 : size + 8];
+    if (cls < kCachedClasses) {
+      if (void* block = PopCached(CurrentCache(m_cacheSlot, m_cacheGeneration), cls, size)) {
+        return block;
+      }
+    }
+  }
   return AllocBytes(size, 0);
 }
 
@@ -1124,9 +1172,20 @@ void NH_Heap::FreeMem(void* block) {
     NH_PageSetBase* set =
         reinterpret_cast<NH_PageSetBase*>(reinterpret_cast<std::uintptr_t>(small) & RegionMask());
     NH_Heap* owner = static_cast<NH_Heap*>(set->owner);
-    if (!owner->m_noFree) {
-      owner->FreeSmall(small);
+    if (owner->m_noFree) {
+      return;
     }
+    // The commonest free of all: a short block into the thread's cache.
+    int const cls = small->cls;
+    if (owner->m_cacheSlot != 0 && cls < kCachedClasses && (small->flags & kFreeFlag) == 0) {
+      NH_ThreadCache* cache = CurrentCache(owner->m_cacheSlot, owner->m_cacheGeneration);
+      if (cache != nullptr && cache->count[cls] < kCacheDepth) {
+        small->flags = kFreeFlag;
+        cache->blocks[cls][cache->count[cls]++] = small;
+        return;
+      }
+    }
+    owner->FreeSmall(small);
     return;
   }
   NH_AltBlock* alt = AltOf(block);

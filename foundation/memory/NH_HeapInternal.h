@@ -78,6 +78,10 @@ void* AllocVirtualBlock(std::size_t reserve, std::size_t size, bool zero, bool o
 void* ResizeVirtualBlock(void* block, std::size_t size, bool zero);
 void FreeVirtualBlock(void* block, bool own);
 
+// The bytes a small block holds where it is, so that a Realloc up to them
+// keeps its address; 0 for any other kind of block.
+std::size_t SmallBlockRoom(void const* block);
+
 // Set by BypassFreeing(nullptr): no block of any heap is freed again.
 extern bool volatile g_noFreeAll;
 

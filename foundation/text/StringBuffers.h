@@ -7,6 +7,7 @@
 #include "foundation/text/TString.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -58,9 +59,37 @@ template <class T> T* NewChars(std::size_t capacity) {
   return chars;
 }
 
+// Copies n bytes; the short texts that most strings hold are copied without
+// a call, by two reads and two writes that may overlap.
+inline void CopyBytes(void* to, void const* from, std::size_t n) {
+  unsigned char* d = static_cast<unsigned char*>(to);
+  unsigned char const* s = static_cast<unsigned char const*>(from);
+  if (n > 16) {
+    std::memcpy(d, s, n);
+  } else if (n >= 8) {
+    std::uint64_t a;
+    std::uint64_t b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(d, &a, 8);
+    std::memcpy(d + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a;
+    std::uint32_t b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(d, &a, 4);
+    std::memcpy(d + n - 4, &b, 4);
+  } else if (n > 0) {
+    d[0] = s[0];
+    d[n / 2] = s[n / 2];
+    d[n - 1] = s[n - 1];
+  }
+}
+
 template <class T> T* MakeChars(T const* text, std::size_t length) {
   T* chars = NewChars<T>(RoundBytes((length + 1ULL) * sizeof(T)));
-  std::memcpy(chars, text, length * sizeof(T));
+  CopyBytes(chars, text, length * sizeof(T));
   chars[length] = 0;
   RefOf(chars)->length = length;
   return chars;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,10 +86,58 @@ bool RuntimeHasLeadBytes() {
 
 namespace StringChars {
 
+// Sixteen bytes at a time from the text's aligned block on: an aligned read
+// never reaches a page the text does not reach. The runtime's strlen goes
+// byte by byte under Wine, and most texts measured here are short.
 std::size_t Length(char const* text) {
+#ifdef __SSE2__
+  std::uintptr_t const address = reinterpret_cast<std::uintptr_t>(text);
+  std::uintptr_t const offset = address & 15;
+  __m128i const* p = reinterpret_cast<__m128i const*>(address - offset);
+  __m128i const zero = _mm_setzero_si128();
+  unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(p), zero)));
+  mask >>= offset;
+  if (mask != 0) {
+    return static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  for (;;) {
+    ++p;
+    mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(p), zero)));
+    if (mask != 0) {
+      return static_cast<std::size_t>(reinterpret_cast<char const*>(p) - text) +
+             static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+  }
+#else
   return std::strlen(text);
+#endif
 }
 std::size_t Length(unsigned short const* text) {
+#ifdef __SSE2__
+  std::uintptr_t const address = reinterpret_cast<std::uintptr_t>(text);
+  std::uintptr_t const offset = address & 15;
+  if ((offset & 1) == 0) {
+    // Two mask bits per character; the characters start on an even byte.
+    __m128i const* p = reinterpret_cast<__m128i const*>(address - offset);
+    __m128i const zero = _mm_setzero_si128();
+    unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(p), zero)));
+    mask >>= offset;
+    if (mask != 0) {
+      return static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+    }
+    for (;;) {
+      ++p;
+      mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(p), zero)));
+      if (mask != 0) {
+        return (static_cast<std::size_t>(reinterpret_cast<char const*>(p) -
+                                         reinterpret_cast<char const*>(text)) +
+                static_cast<std::size_t>(__builtin_ctz(mask))) /
+               2;
+      }
+    }
+  }
+#endif
   return std::wcslen(W(text));
 }
 
@@ -152,6 +201,20 @@ unsigned short const* FindCharOrZero(unsigned short const* p, unsigned short con
   return end;
 }
 
+// Whether the n characters at a and b agree; the short finds that are the
+// rule are compared without a call.
+template <class T> bool SameChars(T const* a, T const* b, std::size_t n) {
+  if (n > 16) {
+    return std::memcmp(a, b, n * sizeof(T)) == 0;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // One pass over the text: a zero character before a match ends the search,
 // and a match cannot cover one, since find holds none.
 template <class T>
@@ -165,13 +228,28 @@ T const* FindSubBounded(T const* text, std::size_t length, T const* find, std::s
     if (p == last || *p == 0) {
       return nullptr;
     }
-    if (std::memcmp(p + 1, find + 1, (n - 1) * sizeof(T)) == 0) {
+    if (SameChars(p + 1, find + 1, n - 1)) {
       return p;
     }
   }
 }
 
 } // namespace
+
+bool SearchesCharsAlone(char const*) {
+  return !RuntimeHasLeadBytes();
+}
+bool SearchesCharsAlone(unsigned short const*) {
+  return true;
+}
+
+char const* FindChars(char const* text, std::size_t length, char const* find, std::size_t n) {
+  return FindSubBounded(text, length, find, n);
+}
+unsigned short const* FindChars(unsigned short const* text, std::size_t length,
+                                unsigned short const* find, std::size_t n) {
+  return FindSubBounded(text, length, find, n);
+}
 
 char const* FindSub(char const* text, std::size_t length, char const* find) {
   if (!*find) {
@@ -180,7 +258,7 @@ char const* FindSub(char const* text, std::size_t length, char const* find) {
   if (RuntimeHasLeadBytes()) {
     return FindSub(text, find);
   }
-  return FindSubBounded(text, length, find, std::strlen(find));
+  return FindSubBounded(text, length, find, Length(find));
 }
 unsigned short const* FindSub(unsigned short const* text, std::size_t length,
                               unsigned short const* find) {

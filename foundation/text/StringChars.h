@@ -21,6 +21,16 @@ unsigned short const* FindSub(unsigned short const* text, unsigned short const* 
 char const* FindSub(char const* text, std::size_t length, char const* find);
 unsigned short const* FindSub(unsigned short const* text, std::size_t length,
                               unsigned short const* find);
+// Whether a search with case may compare characters alone: always for 16-bit
+// texts, and for 8-bit ones unless the runtime's code page has lead bytes.
+bool SearchesCharsAlone(char const* text);
+bool SearchesCharsAlone(unsigned short const* text);
+// With case and characters alone, the first occurrence of the n characters of
+// find (n at least 1, none of them zero) in a text of known length; a zero
+// character before a match ends the search.
+char const* FindChars(char const* text, std::size_t length, char const* find, std::size_t n);
+unsigned short const* FindChars(unsigned short const* text, std::size_t length,
+                                unsigned short const* find, std::size_t n);
 char const* FindChar(char const* text, char c);
 unsigned short const* FindChar(unsigned short const* text, unsigned short c);
 char const* FindLastChar(char const* text, char c);

@@ -1,5 +1,6 @@
 #include "foundation/text/TString.h"
 
+#include "foundation/memory/NH_HeapInternal.h"
 #include "foundation/system/TSystem.h"
 #include "foundation/text/CodePage.h"
 #include "foundation/text/NumberText.h"
@@ -17,6 +18,9 @@ using namespace StringBuffers;
 namespace {
 
 unsigned short const kEmptyWide[1] = {0};
+
+// The largest block the string heap makes in its size classes.
+std::size_t const kLargestSmallBlock = 1016;
 
 // The length of text, but at most count.
 template <class T> std::size_t BoundedLength(T const* text, unsigned long count) {
@@ -101,7 +105,7 @@ template <class T> TStringRef* TString<T>::ReallocBuffer(long size) {
   TStringRef* old = GetStringRef();
   if (IsShared()) {
     T* chars = NewChars<T>(capacity);
-    std::size_t const length = std::min(old->length, capacity / sizeof(T) - 1);
+    std::size_t const length = std::min<std::size_t>(old->length, capacity / sizeof(T) - 1);
     std::memcpy(chars, m_chars, length * sizeof(T));
     chars[length] = 0;
     RefOf(chars)->length = length;
@@ -138,9 +142,23 @@ template <class T> void TString<T>::MakeRoom(std::size_t count) {
   std::size_t const capacity = GrownCapacity<T>(length, count);
   if (IsShared()) {
     DuplicateBuffer(static_cast<unsigned long>(capacity / sizeof(T) - 1));
-  } else {
-    ReallocBuffer(static_cast<long>(capacity / sizeof(T)));
+    return;
   }
+  // A short buffer that must move to grow goes where it has room to double:
+  // the growths that follow take place where it is, without a copy, as they
+  // would with a buffer that doubles. Its capacity stays the growth rule's.
+  std::size_t const bytes = sizeof(TStringRef) + capacity;
+  std::size_t const room = nh::SmallBlockRoom(GetStringRef());
+  if (room != 0 && bytes > room && bytes < kLargestSmallBlock) {
+    void* block = s_stringHeap->Realloc(
+        GetStringRef(),
+        static_cast<unsigned long>(std::min<std::size_t>(2 * bytes, kLargestSmallBlock)), 0);
+    if (!block) {
+      throw std::bad_alloc();
+    }
+    m_chars = reinterpret_cast<T*>(static_cast<TStringRef*>(block) + 1);
+  }
+  ReallocBuffer(static_cast<long>(capacity / sizeof(T)));
 }
 
 template <class T> void TString<T>::SetLength(std::size_t length) {

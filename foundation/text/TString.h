@@ -10,6 +10,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 class TRandomizer;
@@ -20,13 +21,14 @@ BASCOR_API extern NH_Heap* s_stringHeap;
 // As a position: the end of the text; as a count: all characters.
 constexpr unsigned long kStringEnd = 0x7FFFFFFFUL;
 
-// The header of a string buffer. Sizes are pointer-sized so that the header
-// keeps the characters aligned and never limits a buffer on 64-bit systems.
+// The header of a string buffer: 12 bytes on every target, so that a short
+// text's block stays small (buffers are bounded well below 4 GB).
 struct TStringRef {
-  std::size_t length;   // characters before the terminator
-  std::size_t capacity; // bytes after the header, terminator included; a multiple of 8
-  std::size_t refCount; // strings that point to this buffer
+  std::uint32_t length;   // characters before the terminator
+  std::uint32_t capacity; // bytes after the header, terminator included; a multiple of 8
+  std::uint32_t refCount; // strings that point to this buffer
 };
+static_assert(sizeof(TStringRef) == 12, "the string header is three 32-bit fields");
 
 // Argument records: they only select overloads.
 struct TLength {
@@ -226,14 +228,18 @@ public:
   // The commonest append, compiled into the callers: a private buffer with
   // room takes the character straight away.
   TString& operator+=(T c) {
-    TStringRef* ref = GetStringRef();
-    std::size_t const length = ref->length;
-    if (IsShared() || ref->capacity <= (length + 1) * sizeof(T)) {
+    // Read once: the character writes below could otherwise be taken to
+    // change the pointer, which would then be read again.
+    T* const chars = m_chars;
+    TStringRef* const ref = reinterpret_cast<TStringRef*>(chars) - 1;
+    std::uint32_t const length = ref->length;
+    if (ref->refCount != 1 || ref->capacity <= (length + 1) * sizeof(T) ||
+        chars == s_null.m_chars) {
       return Insert(kStringEnd, c, 1);
     }
-    m_chars[length] = c;
-    m_chars[length + 1] = 0;
     ref->length = length + 1;
+    chars[length] = c;
+    chars[length + 1] = 0;
     return *this;
   }
   TString& Prepend(TString const& s);

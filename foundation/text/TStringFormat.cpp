@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 using namespace StringBuffers;
 
@@ -149,23 +150,30 @@ long TString<T>::Replace(T const* find, T const* replaceWith, bool caseSensitive
   unsigned long const replaceLength = static_cast<unsigned long>(StringChars::Length(replacement));
   std::size_t const length = GetLength();
   T const* const end = m_chars + length;
+  // The search is chosen once: most texts are searched with case, character
+  // by character.
+  bool const charsAlone = caseSensitive && StringChars::SearchesCharsAlone(m_chars);
+  auto search = [&](T const* from) -> T const* {
+    std::size_t const rest = static_cast<std::size_t>(end - from);
+    return charsAlone ? StringChars::FindChars(from, rest, find, findLength)
+                      : Search(from, rest, find, caseSensitive);
+  };
   // The next occurrence at or after from that counts, or null.
   auto next = [&](std::size_t from) -> T const* {
-    T const* p = Search(m_chars + from, length - from, find, caseSensitive);
+    T const* p = search(m_chars + from);
     while (p && wholeWord && !IsWholeWord(m_chars, long(p - m_chars), long(findLength))) {
       if (!*p) {
         return nullptr;
       }
-      T const* const after = caseSensitive ? StringChars::Next(p) : p + 1;
-      p = Search(after, static_cast<std::size_t>(end - after), find, caseSensitive);
+      p = search(caseSensitive ? StringChars::Next(p) : p + 1);
     }
     return p;
   };
   if (!confirm) {
-    // The first search finds the size of the new text, which is then made
-    // with one allocation and filled by the second. Its capacity is the one
-    // that appending the pieces to a growing string by the growth rule would
-    // have given it.
+    // One search notes where the occurrences lie and the size of the new
+    // text, which is then made with one allocation and filled from the
+    // notes. Its capacity is the one that appending the pieces to a growing
+    // string by the growth rule would have given it.
     unsigned long long newLength = 0;
     std::size_t capacity = s_null.GetStringRef()->capacity;
     auto add = [&](unsigned long long count) {
@@ -180,12 +188,25 @@ long TString<T>::Replace(T const* find, T const* replaceWith, bool caseSensitive
       }
       newLength += count;
     };
-    long count = 0;
+    // The first occurrences are noted in place, the rest in a list sized
+    // from how often the first ones came.
+    std::size_t constexpr kInPlace = 128;
+    std::size_t first[kInPlace];
+    std::vector<std::size_t> more;
+    std::size_t count = 0;
     std::size_t copied = 0;
     for (T const* p = next(0); p; p = next(copied)) {
       std::size_t const position = static_cast<std::size_t>(p - m_chars);
       add(position - copied);
       add(replaceLength);
+      if (count < kInPlace) {
+        first[count] = position;
+      } else {
+        if (more.empty()) {
+          more.reserve(std::min(length / findLength, count * (length / (position + 1) + 1)));
+        }
+        more.push_back(position);
+      }
       ++count;
       copied = position + findLength;
     }
@@ -195,13 +216,13 @@ long TString<T>::Replace(T const* find, T const* replaceWith, bool caseSensitive
     add(length - copied);
     if (!newLength) {
       Clear();
-      return count;
+      return static_cast<long>(count);
     }
     T* chars = NewChars<T>(capacity);
     T* out = chars;
     copied = 0;
-    for (T const* p = next(0); p; p = next(copied)) {
-      std::size_t const position = static_cast<std::size_t>(p - m_chars);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::size_t const position = i < kInPlace ? first[i] : more[i - kInPlace];
       std::memcpy(out, m_chars + copied, (position - copied) * sizeof(T));
       out += position - copied;
       std::memcpy(out, replacement, replaceLength * sizeof(T));
@@ -211,7 +232,7 @@ long TString<T>::Replace(T const* find, T const* replaceWith, bool caseSensitive
     std::memcpy(out, m_chars + copied, (length - copied) * sizeof(T));
     TakeOver(chars);
     SetLength(static_cast<std::size_t>(newLength));
-    return count;
+    return static_cast<long>(count);
   }
   TString result;
   std::size_t copied = 0;

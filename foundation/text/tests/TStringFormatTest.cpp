@@ -177,6 +177,13 @@ TEST(TStringFormat, ReplaceGivesTheCapacityOfAppendedPieces) {
       {"aaaa", "a", ""},
       {"xxaxxaxx", "a", "0123456789012345678901234567890123456789"},
       {"long text with a few words in it, and a few more words", "words", "w"},
+      // More occurrences than are noted in place.
+      {"ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab "
+       "ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab "
+       "ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab "
+       "ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab "
+       "ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab",
+       "ab", "xyz"},
   };
   for (Case const& c : cases) {
     AString replaced(c.text);

@@ -101,6 +101,43 @@ TEST(TString, AppendingGrowsByATenthOfTheLength) {
   EXPECT_EQ(Capacity(seven), 16u);
 }
 
+TEST(TString, AGrowingTextMovesLessOftenThanItsCapacityChanges) {
+  // A buffer that must move goes where it has room to grow: the growths that
+  // follow keep its address. The block stays exactly header and capacity.
+  AString s("start");
+  int capacityChanges = 0;
+  int moves = 0;
+  for (int i = 0; i < 900; ++i) {
+    std::size_t const capacity = Capacity(s);
+    char const* const chars = s.c_str();
+    s += 'x';
+    capacityChanges += Capacity(s) != capacity;
+    moves += s.c_str() != chars;
+    ASSERT_EQ(s_stringHeap->GetBlockSize(s.GetStringRef()), sizeof(TStringRef) + Capacity(s));
+  }
+  EXPECT_EQ(s.GetLength(), 905u);
+  EXPECT_EQ(std::string(s.c_str()), "start" + std::string(900, 'x'));
+  EXPECT_GT(capacityChanges, 2 * moves);
+}
+
+TEST(TString, TextsOfAnyLengthAndPlaceAreCopiedWhole) {
+  // Texts start at every offset of an aligned area, so that their ends fall
+  // on both sides of every 16-byte boundary.
+  char area[96];
+  for (std::size_t offset = 0; offset < 32; ++offset) {
+    for (std::size_t length = 0; length < 48; ++length) {
+      char* text = area + offset;
+      for (std::size_t i = 0; i < length; ++i) {
+        text[i] = static_cast<char>('a' + (i * 7 + offset) % 26);
+      }
+      text[length] = 0;
+      AString const s(text);
+      ASSERT_EQ(s.GetLength(), length) << offset;
+      ASSERT_EQ(std::memcmp(s.c_str(), text, length + 1), 0) << offset << " " << length;
+    }
+  }
+}
+
 TEST(TString, CopiesShareUntilOneChanges) {
   AString a("shared");
   AString b(a);
@@ -363,8 +400,8 @@ TEST(TString, EmptyStringsAcrossThreads) {
 // A count of the empty buffer that lost changes must neither free it nor let
 // a string write into it.
 TEST(TString, EmptyBufferSurvivesALostCount) {
-  std::size_t& count = AString::s_null.GetStringRef()->refCount;
-  std::size_t const saved = count;
+  std::uint32_t& count = AString::s_null.GetStringRef()->refCount;
+  std::uint32_t const saved = count;
   count = 0;
   {
     AString a;
@@ -391,8 +428,8 @@ TEST(TString, EmptyBufferSurvivesALostCount) {
   count = saved;
 
   TString<unsigned short>& wide = TString<unsigned short>::s_null;
-  std::size_t& wideCount = wide.GetStringRef()->refCount;
-  std::size_t const wideSaved = wideCount;
+  std::uint32_t& wideCount = wide.GetStringRef()->refCount;
+  std::uint32_t const wideSaved = wideCount;
   wideCount = 0;
   {
     TString<unsigned short> w;

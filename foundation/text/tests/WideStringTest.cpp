@@ -67,6 +67,24 @@ TEST(WideString, CapacityCountsBytes) {
   EXPECT_EQ(U(big), u"xy");
 }
 
+TEST(WideString, TextsOfAnyLengthAndPlaceAreCopiedWhole) {
+  // Texts start at every character of an aligned area, so that their ends
+  // fall on both sides of every 16-byte boundary.
+  alignas(16) unsigned short area[64];
+  for (std::size_t offset = 0; offset < 16; ++offset) {
+    for (std::size_t length = 0; length < 40; ++length) {
+      unsigned short* text = area + offset;
+      for (std::size_t i = 0; i < length; ++i) {
+        text[i] = static_cast<unsigned short>(0x100 + i * 3 + offset);
+      }
+      text[length] = 0;
+      WString const s(text);
+      ASSERT_EQ(s.GetLength(), length) << offset;
+      ASSERT_EQ(U(s), std::u16string(reinterpret_cast<char16_t const*>(text), length)) << offset;
+    }
+  }
+}
+
 TEST(WideString, EmptyStringsShareTheEmptyBuffer) {
   WString const a;
   WString const b(nullptr);
