@@ -1,5 +1,6 @@
 #include "framework/dialogs/MessageBoxes.h"
 
+#include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/threads/TVitalInterThreadMessage.h"
 #include "framework/frames/TPopupText.h"
@@ -12,21 +13,49 @@ struct TBoxCall {
   char const* Text;
   char const* Caption;
   int Type;
+  int HelpId;
+  int IconId;
 };
+
+// The Help button of a topmost box would open the help behind it.
+void CALLBACK OnBoxHelp(LPHELPINFO info) {
+  SetWindowPos(static_cast<HWND>(info->hItemHandle), HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
 long ShowOnThisThread(void* argument) {
   TBoxCall const& call = *static_cast<TBoxCall*>(argument);
   // A popup text is topmost too and would cover the box.
   TPopupText::Hide(nullptr);
-  unsigned const style =
-      static_cast<unsigned>(call.Type) | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST;
-  return UvelleMessageBox(nullptr, call.Text, call.Caption ? call.Caption : "", style);
+  unsigned style = static_cast<unsigned>(call.Type) | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST;
+  if (call.HelpId) {
+    style |= MB_HELP;
+  }
+  TModule* const icons = call.IconId ? GetCommonRsc() : nullptr;
+  if (icons) {
+    style = (style & ~MB_ICONMASK) | MB_USERICON;
+  }
+  char const* const caption = call.Caption ? call.Caption : "";
+  if (IsUvelleMessageBoxReplaced()) {
+    return UvelleMessageBox(nullptr, call.Text, caption, style);
+  }
+  MSGBOXPARAMSA params = {};
+  params.cbSize = sizeof params;
+  params.hInstance = icons ? icons->GetHandle() : nullptr;
+  params.lpszText = call.Text;
+  params.lpszCaption = caption;
+  params.dwStyle = style;
+  params.lpszIcon = icons ? MAKEINTRESOURCEA(call.IconId & 0xFFFF) : nullptr;
+  params.dwContextHelpId = static_cast<DWORD_PTR>(call.HelpId);
+  params.lpfnMsgBoxCallback = OnBoxHelp;
+  params.dwLanguageId = 0;
+  return MessageBoxIndirectA(&params);
 }
 
 } // namespace
 
-int MessageBoxA(char const* text, char const* caption, int type, int, int) {
-  TBoxCall call{text ? text : "", caption, type};
+int MessageBoxA(char const* text, char const* caption, int type, int helpId, int iconId) {
+  TBoxCall call{text ? text : "", caption, type, helpId, iconId};
   if (GetCurrentThreadId() != GetMainThreadId()) {
     // Boxes belong to the user-interface thread; the caller waits.
     return static_cast<int>(ExecuteMainThreadProc(ShowOnThisThread, &call));

@@ -19,3 +19,7 @@ TUvelleMessageBoxFunction SetUvelleMessageBoxFunction(TUvelleMessageBoxFunction 
   gMessageBox = fn ? fn : SystemMessageBox;
   return previous;
 }
+
+bool IsUvelleMessageBoxReplaced() {
+  return gMessageBox != SystemMessageBox;
+}

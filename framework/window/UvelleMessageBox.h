@@ -15,5 +15,8 @@ using TUvelleMessageBoxFunction = int (*)(HWND owner, char const* text, char con
 UVELLE_API int UvelleMessageBox(HWND owner, char const* text, char const* caption, unsigned type);
 // Installs a function (null restores the system's) and answers the previous one.
 UVELLE_API TUvelleMessageBoxFunction SetUvelleMessageBoxFunction(TUvelleMessageBoxFunction fn);
+// Whether a function other than the system's is installed: callers that
+// would show a box of their own then hand it to that function instead.
+UVELLE_API bool IsUvelleMessageBoxReplaced();
 
 #endif

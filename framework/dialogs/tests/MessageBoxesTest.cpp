@@ -2,9 +2,14 @@
 
 #include "framework/window/UvelleMessageBox.h"
 
+#include "foundation/threads/TVitalInterThreadMessage.h"
+#include "framework/window/tests/TestInput.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -33,7 +38,8 @@ TEST(MessageBoxesTest, SystemBoxGetsTheTypeAndTheIcon) {
   } const cases[] = {
       {[] { return MessageBoxA("t", nullptr, MB_YESNOCANCEL | MB_DEFBUTTON2); },
        MB_YESNOCANCEL | MB_DEFBUTTON2, ""},
-      {[] { return MessageBoxA("t", "c", MB_OK, 7, 0); }, MB_OK, "c"},
+      // A help id adds the Help button.
+      {[] { return MessageBoxA("t", "c", MB_OK, 7, 0); }, MB_OK | MB_HELP, "c"},
       {[] { return ChoiceMessage("t", MB_YESNO); }, MB_YESNO | MB_ICONQUESTION, ""},
       {[] { return ChoiceMessage("t", MB_YESNO | MB_ICONEXCLAMATION); },
        MB_YESNO | MB_ICONEXCLAMATION, ""},
@@ -49,6 +55,40 @@ TEST(MessageBoxesTest, SystemBoxGetsTheTypeAndTheIcon) {
     EXPECT_EQ(gShown.Caption, c.caption);
     EXPECT_EQ(gShown.Type, c.type | added);
   }
+  SetUvelleMessageBoxFunction(previous);
+}
+
+DWORD gShownOnThread = 0;
+std::atomic<bool> gWorkerReturned{false};
+bool gWorkerWaited = false;
+
+int AnswerAfterAWhile(HWND, char const*, char const*, unsigned) {
+  gShownOnThread = GetCurrentThreadId();
+  UvelleTest::PumpFor(150);
+  gWorkerWaited = !gWorkerReturned.load();
+  return IDOK;
+}
+
+TEST(MessageBoxesTest, WorkerThreadWaitsForTheBoxOnTheMainThread) {
+  TUvelleMessageBoxFunction const previous = SetUvelleMessageBoxFunction(AnswerAfterAWhile);
+  gShownOnThread = 0;
+  gWorkerReturned = false;
+  gWorkerWaited = false;
+  std::atomic<int> answer{0};
+  std::thread worker([&answer] {
+    answer = StopMessage("Worker's message");
+    gWorkerReturned = true;
+  });
+  EXPECT_TRUE(UvelleTest::PumpUntil(
+      [] {
+        ProcessInterthreadMessages();
+        return gWorkerReturned.load();
+      },
+      10000));
+  worker.join();
+  EXPECT_EQ(gShownOnThread, GetCurrentThreadId());
+  EXPECT_TRUE(gWorkerWaited) << "the worker must wait while the box is open";
+  EXPECT_EQ(answer.load(), IDOK);
   SetUvelleMessageBoxFunction(previous);
 }
 
