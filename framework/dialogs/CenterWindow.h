@@ -1,5 +1,7 @@
-// Placing windows and rectangles: centred on the screen that holds the mouse
-// cursor or on the cursor itself, kept inside the screen.
+// Placing windows and rectangles on the screen: centred on the screen under
+// the mouse cursor, on the parent, on a point or on the cursor, or with the
+// top-left corner on a point; always kept a margin of two scroll-bar widths
+// inside the screen.
 #ifndef FRAMEWORK_DIALOGS_CENTERWINDOW_H
 #define FRAMEWORK_DIALOGS_CENTERWINDOW_H
 
@@ -8,18 +10,30 @@
 
 class TWindow;
 
+// What each mode means for a window (CenterWindow) and for a rectangle
+// (GetCenteredRect); other values put the top-left corner at (0, 0).
 enum CenterMode {
-  // Centred on the screen that holds the mouse cursor (a rectangle: on the
-  // virtual screen).
+  // Window: centred on the screen under the mouse cursor. Rectangle: centred
+  // on the virtual screen.
   CenterOnCursorScreen = 0,
-  // Centred on the mouse cursor.
+  // Window: centred on its parent (without one, as mode 0). Rectangle: at
+  // (0, 0).
+  CenterOnParent = 1,
+  // Window: centred on the point. Rectangle: centred on its own top-left
+  // corner.
+  CenterOnPoint = 2,
+  // Both: centred on the mouse cursor.
   CenterOnCursor = 3,
+  // Window: top-left corner on the point. Rectangle: kept where it is.
+  TopLeftAtPoint = 4,
+  // Window: at (0, 0). Rectangle: centred on the reference rectangle.
+  CenterOnReference = 5,
 };
 
-// Moves the window without changing its size or z-order.
+// Moves the window without changing its size, redrawing or activating it; a
+// null point counts as (0, 0).
 UVELLE_API void CenterWindow(TWindow& window, CenterMode mode, TPoint const* point = nullptr);
-// Moves the rectangle, keeping its size, and keeps it on the virtual screen
-// with a margin of two scroll-bar widths.
-UVELLE_API void GetCenteredRect(CenterMode mode, TRect& rect, TRect const* within = nullptr);
+// Moves the rectangle, keeping its size, inside the virtual screen.
+UVELLE_API void GetCenteredRect(CenterMode mode, TRect& rect, TRect const* reference = nullptr);
 
 #endif

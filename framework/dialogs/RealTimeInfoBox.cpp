@@ -1,5 +1,8 @@
 #include "framework/dialogs/RealTimeInfoBox.h"
 
+#include "framework/controls/TControl.h"
+#include "framework/controls/TStatic.h"
+
 RealTimeInfoBox::RealTimeInfoBox(TWindow* parent) : Dialog(parent, kRealTimeInfoTemplate) {
   CreateStaticText(kRealTimeInfoText);
   Create();

@@ -4,7 +4,7 @@
 #define FRAMEWORK_DIALOGS_REALTIMEINFOBOX_H
 
 #include "foundation/text/TString.h"
-#include "framework/dialogs/TDialog.h"
+#include "framework/dialogs/Dialog.h"
 
 constexpr int kRealTimeInfoTemplate = 21001;
 constexpr int kRealTimeInfoText = 100;

@@ -6,7 +6,7 @@
 #include "foundation/core/TArray.h"
 #include "foundation/text/TString.h"
 #include "framework/controls/TBitmapControl.h"
-#include "framework/dialogs/TDialog.h"
+#include "framework/dialogs/Dialog.h"
 #include "framework/graphics/TColor.h"
 
 // The template of the bitmap dialog and its bitmap control.

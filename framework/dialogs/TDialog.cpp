@@ -1,61 +1,462 @@
 #include "framework/dialogs/TDialog.h"
 
+#include "framework/controls/TControl.h"
+#include "framework/docview/TEarlyInitInfo.h"
 #include "framework/window/CallbackGuard.h"
+#include "framework/window/TCommCtrl.h"
 #include "framework/window/TUIThreadData.h"
-
-#include "foundation/system/TModule.h"
 
 namespace {
 
-// The object subclasses the dialog window once it exists: the dialog
-// procedure leaves everything to the system's dialog manager.
-INT_PTR CALLBACK PlainDialogProc(HWND, UINT msg, WPARAM, LPARAM) {
-  return msg == WM_INITDIALOG ? TRUE : FALSE;
+// The 16-bit colour message, which the system headers no longer name.
+constexpr UINT kCtlColorMessage = 0x0019;
+// The system's dialog class.
+constexpr std::uintptr_t kDialogClassAtom = 0x8002;
+
+using TCtl3dFramePaint = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+using TCtl3dSubclassDlgEx = BOOL(WINAPI*)(HWND, DWORD);
+using TCtl3dCtlColorEx = HBRUSH(WINAPI*)(UINT, WPARAM, LPARAM);
+
+template <class F> F ProcAs(FARPROC proc) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(proc));
 }
+
+TCtl3dDll* Ctl3dOf(TApplication* application) {
+  return application && application->Ctl3dEnabled() ? application->GetCtl3dModule() : nullptr;
+}
+
+TDialog* PendingDialog() {
+  TUIThreadData* const data = GetUIThreadData();
+  return data ? data->CreatingDialog : nullptr;
+}
+
+void SetPendingDialog(TDialog* dialog) {
+  if (TUIThreadData* const data = GetUIThreadData()) {
+    data->CreatingDialog = dialog;
+  }
+}
+
+// Rethrows what the callbacks of one system call kept; an exception kept
+// before the call belongs to an outer call and comes out there.
+class TKeptByCall {
+public:
+  TKeptByCall() : HadOne(HasPendingException()) {}
+  void Done() const {
+    if (!HadOne) {
+      ThrowPendingException();
+    }
+  }
+
+private:
+  bool const HadOne;
+};
 
 } // namespace
 
-TDialog::TDialog(TWindow* parent, int resId, TModule* module) : ResId(resId) {
+DEFINE_RESPONSE_TABLE1(TDialog, TWindow)
+EV_MESSAGE(WM_CLOSE, EvClose, v), EV_MESSAGE(WM_PAINT, EvPaint, v),
+    EV_MESSAGE(kCtlColorMessage, EvCtlColor, U_U_U_U), EV_MESSAGE(WM_SETFONT, EvSetFont, v_U_B),
+    EV_MESSAGE(DM_GETDEFID, EvGetDefId, U), EV_MESSAGE(DM_SETDEFID, EvSetDefId, U_U),
+    EV_MESSAGE(DM_REPOSITION, EvReposition, v), EV_COMMAND(IDOK, CmOk),
+    EV_COMMAND(IDCANCEL, CmCancel), END_RESPONSE_TABLE;
+
+TDialog::TDialog(TWindow* parent, TResId resId, TModule* module)
+    : ResId(resId), CreationParam(0), Modal(false), MsgResult(0) {
   TWindow::Init(parent, nullptr, module);
+  // The marker keeps the template's caption.
+  Title = reinterpret_cast<char*>(kKeepTemplateCaption);
+  ClearFlag(FlagAutoCreate);
+  SetFlag(FlagFromResource);
+  ClearDeleteOnClose();
   Attr.Style = 0;
 }
 
-TDialog::~TDialog() = default;
-
-void TDialog::PerformCreate(INT_PTR) {
-  HINSTANCE const instance =
-      FindResourceModule({GetLocalizedRsc(), ::GetLocalizedRsc(), ::GetCommonRsc()}, ResId,
-                         reinterpret_cast<char const*>(RT_DIALOG));
-  SetCreationWindow(nullptr);
-  Handle = ::CreateDialogParamA(instance, MAKEINTRESOURCEA(ResId),
-                                Parent ? Parent->GetHandle() : nullptr, &PlainDialogProc, 0);
+TDialog::~TDialog() {
+  if (PendingDialog() == this) {
+    SetPendingDialog(nullptr);
+  }
 }
 
-Dialog::Dialog(TWindow* parent, int resId, TModule* module) : TDialog(parent, resId, module) {}
-
-TControl* Dialog::GetControl(int id) {
-  return dynamic_cast<TControl*>(ChildWithId(id));
+HINSTANCE TDialog::GetTemplateInstance() const {
+  char const* const name = ResId;
+  HINSTANCE const own = LocalizedRsc ? LocalizedRsc->GetHandle() : nullptr;
+  if (!IS_INTRESOURCE(name)) {
+    return own;
+  }
+  HINSTANCE const found = FindResourceModule({LocalizedRsc, ::GetLocalizedRsc(), ::GetCommonRsc()},
+                                             LOWORD(reinterpret_cast<std::uintptr_t>(name)),
+                                             reinterpret_cast<char const*>(RT_DIALOG));
+  return found ? found : own;
 }
 
-TStaticText* Dialog::CreateStaticText(int id) {
-  return new TStaticText(this, id, 0u);
+// --- The dialog procedure ------------------------------------------------------
+
+INT_PTR CALLBACK TDialog::StdDlgProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+  return GuardCallback<INT_PTR>(0, [&]() -> INT_PTR {
+    TUIThreadData* const data = GetUIThreadData();
+    if (data == nullptr || message == data->WindowPtrMessage) {
+      return 0;
+    }
+    TDialog* dialog = dynamic_cast<TDialog*>(::GetWindowPtr(handle));
+    if (dialog == nullptr) {
+      TDialog* const pending = data->CreatingDialog;
+      if (pending == nullptr || message == WM_CANCELMODE || message == WM_ENABLE) {
+        return 0;
+      }
+      // From here on the framework's tables see every message of the window.
+      pending->Handle = handle;
+      pending->SubclassWindowFunction();
+      pending->State |= StateBound;
+      data->CreatingDialog = nullptr;
+      dialog = pending;
+    }
+    return dialog->DialogFunction(message, wParam, lParam) ? TRUE : FALSE;
+  });
 }
 
-bool Dialog::GetPositionInDialog(int id, TRect& rect) {
-  HWND const control = GetDlgItem(id);
-  if (control == nullptr) {
+bool TDialog::DialogFunction(unsigned message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+  case WM_INITDIALOG: {
+    SetupState = 1;
+    bool const result = EvInitDialog(reinterpret_cast<HWND>(wParam));
+    SetupState = 2;
+    return result;
+  }
+  case WM_SETFONT: {
+    if (IsFullyCreated()) {
+      return true;
+    }
+    TEventInfo info(WM_SETFONT);
+    if (Find(info)) {
+      return Dispatch(info, wParam, lParam) == 0;
+    }
+    return true;
+  }
+  case WM_SETTEXT:
+  case WM_NCPAINT:
+  case WM_NCACTIVATE:
+    if (TCtl3dDll* const ctl3d = Ctl3dOf(Application)) {
+      if (auto const paint = ProcAs<TCtl3dFramePaint>(ctl3d->Ctl3dDlgFramePaint.GetProc())) {
+        MsgResult = paint(Handle, message, wParam, lParam);
+      }
+    }
+    return false;
+  default:
     return false;
   }
-  ::GetWindowRect(control, &rect);
-  ::MapWindowPoints(HWND_DESKTOP, GetHandle(), reinterpret_cast<POINT*>(&rect), 2);
+}
+
+bool TDialog::EvInitDialog(HWND) {
+  GetHWndState();
+  PerformDlgInit();
+  SetupWindow();
+  // Every control gets an object, so that ChildWithId finds one for each.
+  for (HWND child = ::GetWindow(Handle, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    int const id = static_cast<int>(::GetWindowLongPtrA(child, GWL_ID));
+    if (GetWindowPtr(child) == nullptr && ChildWithId(id) == nullptr) {
+      TWindow* const placeholder = new TWindow(this, nullptr, nullptr);
+      placeholder->DisableAutoCreate();
+      placeholder->GetAttr().Id = id;
+    }
+  }
   return true;
 }
 
-void Dialog::SetPositionInDialog(int id, TPoint const& position, bool redraw) {
-  HWND const control = GetDlgItem(id);
-  if (control == nullptr) {
+bool TDialog::PerformDlgInit() {
+  return SendMessage(kDialogInitMessage, reinterpret_cast<WPARAM>(Handle),
+                     reinterpret_cast<LPARAM>(static_cast<char const*>(ResId))) >= 0;
+}
+
+void TDialog::SetupWindow() {
+  HideHelpButton();
+  if (TCtl3dDll* const ctl3d = Ctl3dOf(Application)) {
+    if (auto const subclass = ProcAs<TCtl3dSubclassDlgEx>(ctl3d->Ctl3dSubclassDlgEx.GetProc())) {
+      subclass(Handle, 0xFFFF);
+    }
+  }
+  SetCaption(Title);
+  TWindow::SetupWindow();
+}
+
+void TDialog::HideHelpButton() {
+  TUIThreadData const* const data = GetUIThreadData();
+  TEarlyInitInfo const* const info = data ? data->EarlyInitInfo : nullptr;
+  HWND const help = GetDlgItem(kHelpCommand);
+  if (info == nullptr || !info->HideHelpButtons || help == nullptr) {
     return;
   }
-  ::SetWindowPos(control, nullptr, position.x, position.y, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | (redraw ? 0 : SWP_NOREDRAW));
+  ::ShowWindow(help, SW_HIDE);
+  HWND const ok = GetDlgItem(IDOK);
+  HWND const cancel = GetDlgItem(IDCANCEL);
+  if (ok == nullptr || cancel == nullptr) {
+    return;
+  }
+  TRect okRect;
+  TRect cancelRect;
+  ::GetWindowRect(ok, &okRect);
+  ::GetWindowRect(cancel, &cancelRect);
+  ::MapWindowPoints(HWND_DESKTOP, Handle, &okRect.TopLeft(), 2);
+  ::MapWindowPoints(HWND_DESKTOP, Handle, &cancelRect.TopLeft(), 2);
+  if (okRect.top != cancelRect.top) {
+    return;
+  }
+  // The pair is centred in the window's width as it stands, its order and
+  // gap kept, whichever button comes first.
+  bool const okFirst = okRect.left <= cancelRect.left;
+  TRect const& first = okFirst ? okRect : cancelRect;
+  TRect const& second = okFirst ? cancelRect : okRect;
+  int const span = second.right - first.left;
+  int const firstLeft = (Attr.W - span) / 2;
+  int const secondLeft = (Attr.W + span) / 2 - second.Width();
+  ::SetWindowPos(okFirst ? ok : cancel, nullptr, firstLeft, first.top, 0, 0,
+                 SWP_NOZORDER | SWP_NOSIZE);
+  ::SetWindowPos(okFirst ? cancel : ok, nullptr, secondLeft, second.top, 0, 0,
+                 SWP_NOZORDER | SWP_NOSIZE);
+}
+
+// --- Window class --------------------------------------------------------------
+
+char const* TDialog::GetClassName() {
+  return reinterpret_cast<char const*>(kDialogClassAtom);
+}
+
+void TDialog::GetWindowClass(WNDCLASSA& windowClass) {
+  char const* const system = reinterpret_cast<char const*>(kDialogClassAtom);
+  if (!::GetClassInfoA(nullptr, system, &windowClass)) {
+    ::GetClassInfoA(GetUvelleModule() ? GetUvelleModule()->GetHandle() : nullptr, system,
+                    &windowClass);
+  }
+  windowClass.lpszClassName = GetClassName();
+  windowClass.hInstance = LocalizedRsc ? LocalizedRsc->GetHandle() : ::GetModuleHandleA(nullptr);
+}
+
+bool TDialog::SetCaption(char const* text) {
+  auto const bits = reinterpret_cast<std::uintptr_t>(text);
+  if (IS_INTRESOURCE(text) || LOWORD(bits) == 0xFFFF) {
+    return false;
+  }
+  return TWindow::SetCaption(text);
+}
+
+bool TDialog::RegisterChildObjects() {
+  return FirstThat([](TWindow* child, void*) { return !child->Register(); }) == nullptr;
+}
+
+// --- Running -------------------------------------------------------------------
+
+int TDialog::Execute() {
+  Modal = true;
+  BkgndBitmap = 3;
+  if (!Register()) {
+    TXWindow::Raise(this, kClassRegistrationText);
+  }
+  SetPendingDialog(this);
+  if (!RegisterChildObjects()) {
+    SetPendingDialog(nullptr);
+    TXWindow::Raise(this, kChildClassRegistrationText);
+  }
+  int const result = DoExecute();
+  if (PendingDialog() == this) {
+    SetPendingDialog(nullptr);
+  }
+  if (result == -1) {
+    TXWindow::Raise(this, kExecuteText);
+  }
+  return result;
+}
+
+int TDialog::DoExecute() {
+  ReleaseCapture();
+  TKeptByCall scope;
+  INT_PTR const result =
+      ::DialogBoxParamA(GetTemplateInstance(), ResId, Parent ? Parent->GetHandle() : nullptr,
+                        &StdDlgProc, CreationParam);
+  scope.Done();
+  return static_cast<int>(result);
+}
+
+bool TDialog::Create() {
+  if (Handle) {
+    return true;
+  }
+  Modal = false;
+  ClearFlag(FlagAutoCreate);
+  if (!Register()) {
+    TXWindow::Raise(this, kClassRegistrationText);
+  }
+  SetPendingDialog(this);
+  LoadAcceleratorTable();
+  if (!RegisterChildObjects()) {
+    SetPendingDialog(nullptr);
+    TXWindow::Raise(this, kChildClassRegistrationText);
+  }
+  HWND handle = nullptr;
+  try {
+    handle = DoCreate();
+  } catch (...) {
+    if (PendingDialog() == this) {
+      SetPendingDialog(nullptr);
+    }
+    throw;
+  }
+  if (PendingDialog() == this) {
+    SetPendingDialog(nullptr);
+  }
+  if (handle == nullptr) {
+    TXWindow::Raise(this, kCreateText);
+  }
+  Handle = handle;
+  GetHWndState();
+  return true;
+}
+
+HWND TDialog::DoCreate() {
+  // Shown later: the flag turns the template's show into a hide while the
+  // window is made, and the internal mark keeps later loops from showing it.
+  bool const hidden = IsFlagSet(FlagKeepHidden);
+  TKeptByCall scope;
+  HWND const handle =
+      ::CreateDialogParamA(GetTemplateInstance(), ResId, Parent ? Parent->GetHandle() : nullptr,
+                           &StdDlgProc, CreationParam);
+  scope.Done();
+  if (hidden) {
+    ClearFlag(FlagKeepHidden);
+    SetIntFlag(0x8);
+  }
+  return handle;
+}
+
+int TDialog::ExecuteOnTrigger(long milliseconds, int (*trigger)(void*), void* data) {
+  DWORD const start = ::GetTickCount();
+  while (static_cast<long>(::GetTickCount() - start) < milliseconds) {
+    if (Application) {
+      Application->PumpWaitingMessages();
+    }
+    if (trigger && trigger(data) < 0) {
+      return -1;
+    }
+    ::Sleep(20);
+  }
+  return Execute();
+}
+
+// --- Closing -------------------------------------------------------------------
+
+void TDialog::CloseWindow(int retVal) {
+  if (!Modal) {
+    TWindow::CloseWindow(retVal);
+    return;
+  }
+  if (CanClose()) {
+    TransferData(tdGetData);
+    Destroy(retVal);
+  }
+}
+
+void TDialog::Destroy(int retVal) {
+  if (retVal == IDCANCEL) {
+    OnExitCancel();
+  }
+  if (Modal && Handle) {
+    ForEach([](TWindow* child, void*) {
+      if (child->GetHandle()) {
+        child->EnableAutoCreate();
+      }
+    });
+    ::EndDialog(Handle, retVal);
+    return;
+  }
+  TWindow::Destroy(retVal);
+}
+
+void TDialog::CmOk() {
+  CloseWindow(IDOK);
+  if (!Modal && Handle == nullptr && (State & StateDeleteUnbound) != 0 && Application) {
+    Application->Condemn(this);
+  }
+}
+
+void TDialog::CmCancel() {
+  EvClose();
+}
+
+void TDialog::EvClose() {
+  Destroy(IDCANCEL);
+  if (!Modal && Handle == nullptr && (State & StateDeleteUnbound) != 0 && Application) {
+    Application->Condemn(this);
+  }
+}
+
+// --- Messages ------------------------------------------------------------------
+
+bool TDialog::PreProcessMsg(MSG& msg) {
+  if (TWindow::PreProcessMsg(msg)) {
+    return true;
+  }
+  if (Parent && Parent->GetHandle()) {
+    if (HWND const client = ::GetParent(Parent->GetHandle())) {
+      auto const active = reinterpret_cast<HWND>(::SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+      if (active == Parent->GetHandle() && ::TranslateMDISysAccel(client, &msg)) {
+        return true;
+      }
+    }
+  }
+  return Handle && ::IsDialogMessageA(Handle, &msg);
+}
+
+void TDialog::EvPaint() {
+  DefaultProcessing();
+}
+
+HBRUSH TDialog::EvCtlColor(HDC dc, HWND control, unsigned ctlType) {
+  if (TCtl3dDll* const ctl3d = Ctl3dOf(Application)) {
+    if (auto const color = ProcAs<TCtl3dCtlColorEx>(ctl3d->Ctl3dCtlColorEx.GetProc())) {
+      if (HBRUSH const brush = color(WM_CTLCOLORMSGBOX + ctlType, reinterpret_cast<WPARAM>(dc),
+                                     reinterpret_cast<LPARAM>(control))) {
+        return brush;
+      }
+    }
+  }
+  return TWindow::EvCtlColor(dc, control, ctlType);
+}
+
+void TDialog::EvSetFont(HFONT, bool) {
+  if (IsFullyCreated()) {
+    DefaultProcessing();
+  }
+}
+
+LRESULT TDialog::EvGetDefId() {
+  return DefaultProcessing();
+}
+
+LRESULT TDialog::EvSetDefId(WPARAM) {
+  return DefaultProcessing();
+}
+
+void TDialog::EvReposition() {
+  DefaultProcessing();
+}
+
+void TDialog::SetControlFocus(HWND control) {
+  PostMessageA(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), 1);
+}
+
+void TDialog::SetControlFocus(THow how) {
+  PostMessageA(WM_NEXTDLGCTL, how == PreviousControl ? 1 : 0, 0);
+}
+
+// --- The control enabler -------------------------------------------------------
+
+void TControlEnabler::Enable(bool enable) {
+  ::EnableWindow(Receiver, enable);
+  TCommandEnabler::Enable(enable);
+}
+
+void TControlEnabler::SetText(char const* text) {
+  ::SetWindowTextA(Receiver, text);
+}
+
+void TControlEnabler::SetCheck(bool check) {
+  ::SendMessageA(Receiver, BM_SETCHECK, check ? BST_CHECKED : BST_UNCHECKED, 0);
 }

@@ -7,7 +7,7 @@
 
 #include "foundation/core/Geometry.h"
 #include "foundation/text/TString.h"
-#include "framework/dialogs/TDialog.h"
+#include "framework/dialogs/Dialog.h"
 
 class UVELLE_API TPureEditDialog : public Dialog {
 public:

@@ -1,7 +1,7 @@
 #include "framework/controls/TEdit.h"
 #include "framework/controls/TStatic.h"
 #include "framework/controls/tests/ControlTestSupport.h"
-#include "framework/dialogs/TDialog.h"
+#include "framework/dialogs/Dialog.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
