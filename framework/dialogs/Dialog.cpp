@@ -446,6 +446,15 @@ bool ExistActiveModalDialog() {
 // --- Clean-up and idle -----------------------------------------------------------------
 
 void Dialog::CleanupWindow() {
+  // Destroyed from outside (its owner went) while its own loop runs: the
+  // loop ends as if the dialog had been cancelled, or it would wait forever.
+  if (RunningOwnModalLoop) {
+    RunningOwnModalLoop = false;
+    if (Application) {
+      Application->EndModal(IDCANCEL);
+    }
+    EnableTopWindows(this);
+  }
   DeleteBackground();
   SaveConfig();
   delete Idle;
@@ -578,7 +587,9 @@ void Dialog::EvGetMinMaxInfo(MINMAXINFO& info) {
     DefaultProcessing();
     return;
   }
-  TSize const base = sizer->BaseWindowSize;
+  // The sizer records its base at the first layout; until then the size at
+  // initialisation is the one it will record.
+  TSize const base = sizer->HasBase() ? sizer->BaseWindowSize : GetOriginalSize(false);
   if (base.cx != 0 && base.cy != 0) {
     info.ptMinTrackSize.x = base.cx + sizer->ExtraMargin.cx;
     info.ptMinTrackSize.y = base.cy + sizer->ExtraMargin.cy;

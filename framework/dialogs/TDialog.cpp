@@ -255,12 +255,17 @@ int TDialog::Execute() {
     SetPendingDialog(nullptr);
     TXWindow::Raise(this, kChildClassRegistrationText);
   }
-  int const result = DoExecute();
+  int result = -1;
+  try {
+    result = DoExecute();
+  } catch (...) {
+    if (PendingDialog() == this) {
+      SetPendingDialog(nullptr);
+    }
+    throw;
+  }
   if (PendingDialog() == this) {
     SetPendingDialog(nullptr);
-  }
-  if (result == -1) {
-    TXWindow::Raise(this, kExecuteText);
   }
   return result;
 }
@@ -272,6 +277,11 @@ int TDialog::DoExecute() {
       ::DialogBoxParamA(GetTemplateInstance(), ResId, Parent ? Parent->GetHandle() : nullptr,
                         &StdDlgProc, CreationParam);
   scope.Done();
+  // The system could not run the dialog; a dialog's own result of -1 (a
+  // derived loop's failure) is an answer, not an error.
+  if (result == -1) {
+    TXWindow::Raise(this, kExecuteText);
+  }
   return static_cast<int>(result);
 }
 
@@ -401,7 +411,15 @@ bool TDialog::PreProcessMsg(MSG& msg) {
       }
     }
   }
-  return Handle && ::IsDialogMessageA(Handle, &msg);
+  if (Handle == nullptr) {
+    return false;
+  }
+  // The dialog manager dispatches what it does not consume itself: what the
+  // handlers threw comes out here, as after any dispatch.
+  TKeptByCall scope;
+  bool const consumed = ::IsDialogMessageA(Handle, &msg) != FALSE;
+  scope.Done();
+  return consumed;
 }
 
 void TDialog::EvPaint() {

@@ -209,6 +209,14 @@ TEST_F(DialogItemsTest, ControlTextsAreReadAndComplementedWithoutTouchingItems) 
 
 // --- The window base ---------------------------------------------------------------
 
+// A person pressing OK in the box that the system's dialog loop runs.
+void CALLBACK PressOkOfSmall(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  if (HWND const box = FindWindowA(nullptr, "Small")) {
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  }
+}
+
 TEST_F(DialogItemsTest, EveryTemplateControlHasAnObjectAndTheCaptionStaysTheTemplates) {
   auto* const dialog = new TTestDialog(&Host, kSmallTemplate);
   ASSERT_TRUE(dialog->Create());
@@ -226,15 +234,8 @@ TEST_F(DialogItemsTest, TheSystemsModalRunEndsWithTheResultAndCreatesControlsAga
   TDialog dialog(&Host, kSmallTemplate, GetDefModule());
   auto* const edit = new TEdit(&dialog, 100, 0u);
   for (int run = 0; run < 2; ++run) {
-    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
-      KillTimer(nullptr, timer);
-      if (HWND const box = FindWindowA(nullptr, "Small")) {
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-      }
-    });
-    HWND seen = nullptr;
+    SetTimer(nullptr, 0, 50, &PressOkOfSmall);
     EXPECT_EQ(dialog.Execute(), IDOK) << run;
-    (void)seen;
     EXPECT_EQ(edit->GetHandle(), nullptr);
     EXPECT_TRUE(edit->IsFlagSet(TWindow::FlagAutoCreate)) << "made again next time";
   }
