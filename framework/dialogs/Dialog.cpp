@@ -228,6 +228,7 @@ void Dialog::SetBackgroundBitmap(int id, bool stretch) {
 
 void Dialog::SetupWindow() {
   PrepareIconButtons();
+  AttachNewControls();
   TDialog::SetupWindow();
 }
 

@@ -238,6 +238,8 @@ private:
   LRESULT OnHelp(HELPINFO& info);
   void OnContextMenu(HWND control, LPARAM position);
   void PrepareIconButtons();
+  void AttachNewControls();
+  HWND TemplateControl(int id, HWND own) const;
   void ApplyFirstPlacement();
   void LoadBackground();
   void DeleteBackground();

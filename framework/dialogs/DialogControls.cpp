@@ -324,17 +324,47 @@ void Dialog::MovePositionBy(int id, int dx, int dy, bool redraw) {
   }
 }
 
+// The template's control with that id: the child of that id that is not the
+// control's own window.
+HWND Dialog::TemplateControl(int id, HWND own) const {
+  for (HWND child = ::GetWindow(Handle, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (child != own && ::GetDlgCtrlID(child) == id) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+// Controls of window classes of their own (painted group boxes, say) are made
+// anew in the place of the template's control of the same id.
+void Dialog::AttachNewControls() {
+  ForEach(
+      [](TWindow* child, void* data) {
+        auto& dialog = *static_cast<Dialog*>(data);
+        if (child->GetHandle() || child->IsFlagSet(FlagFromResource) ||
+            !child->IsFlagSet(FlagAutoCreate) || dynamic_cast<TControl*>(child) == nullptr) {
+          return;
+        }
+        HWND const placeholder = dialog.TemplateControl(child->GetId(), nullptr);
+        if (placeholder && dialog.GetWindowPtr(placeholder) == nullptr) {
+          dialog.Attach(child, nullptr);
+        }
+      },
+      this);
+}
+
 void Dialog::Attach(TWindow* control, TWindow* old) {
-  if (control == nullptr) {
+  if (control == nullptr || Handle == nullptr) {
     return;
   }
   int const id = control->GetId();
-  HWND const placeholder = GetDlgItem(id);
+  HWND const placeholder = TemplateControl(id, control->GetHandle());
   if (placeholder == nullptr) {
     return;
   }
   TRect rect;
-  GetPositionInDialog(id, rect);
+  ::GetWindowRect(placeholder, &rect);
+  ::MapWindowPoints(HWND_DESKTOP, Handle, reinterpret_cast<POINT*>(&rect), 2);
   if (control->GetHandle() == nullptr) {
     TString<char> const text = GetWindowText(placeholder);
     if (!text.IsEmpty()) {

@@ -6,6 +6,7 @@
 #include "framework/controls/TButton.h"
 #include "framework/controls/TEdit.h"
 #include "framework/controls/TGlyphButton.h"
+#include "framework/controls/TGroupBoxEx.h"
 #include "framework/controls/TStatic.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/dialogs/SmallDialogControls.h"
@@ -180,6 +181,25 @@ TEST_F(DialogControlsTest, FontsAreMadeFromTheDialogsFontAndStylesColourTheContr
                       reinterpret_cast<LPARAM>(dialog->GetDlgItem(101)));
   EXPECT_EQ(GetTextColor(canvas.DC()), RGB(200, 0, 0));
   EXPECT_EQ(GetBkColor(canvas.DC()), RGB(0, 0, 90));
+  dialog->Destroy(IDCANCEL);
+}
+
+TEST_F(DialogControlsTest, APaintedGroupBoxTakesThePlaceAndTextOfTheTemplatesGroupBox) {
+  auto* const dialog = new TTestDialog(&Host);
+  TGroupBoxEx* const box = dialog->CreateGroupBoxEx(160, TGroupBoxEx::StyleCheckBox, true);
+  ASSERT_TRUE(dialog->Create());
+  ASSERT_NE(box->GetHandle(), nullptr);
+  EXPECT_EQ(dialog->GetDlgItem(160), box->GetHandle()) << "the template's box is gone";
+  char name[32] = {};
+  GetClassNameA(box->GetHandle(), name, sizeof name);
+  EXPECT_STREQ(name, "QzGroupBox");
+  RECT units{6, 96, 106, 136};
+  MapDialogRect(dialog->GetHandle(), &units);
+  TRect placed;
+  dialog->GetPositionInDialog(160, placed);
+  EXPECT_EQ(placed, TRect(units));
+  EXPECT_STREQ(TWindow::GetWindowText(box->GetHandle()).c_str(), "Group");
+  EXPECT_TRUE(box->IsChecked());
   dialog->Destroy(IDCANCEL);
 }
 

@@ -15,7 +15,16 @@ namespace {
 
 using namespace UvelleTest;
 
-class SmallDialogControlsTest : public THostTest {};
+// The pointer moves here: the display's late echoes of those moves are taken
+// in before the next test.
+class SmallDialogControlsTest : public THostTest {
+protected:
+  void TearDown() override {
+    ReleaseInput();
+    PumpFor(150);
+    THostTest::TearDown();
+  }
+};
 
 // A dialog that counts the commands that reach it.
 class TCountingDialog : public TTestDialog {
