@@ -16,7 +16,6 @@
 #include "framework/graphics/TDib.h"
 #include "framework/graphics/TPalette.h"
 #include "framework/graphics/TPen.h"
-#include "framework/valueedit/TNumericEditControl.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindowSizer.h"
@@ -551,7 +550,8 @@ void Dialog::OnContextMenu(HWND control, LPARAM position) {
       return;
     }
   }
-  if (dynamic_cast<TNumericEditControl*>(object)) {
+  // The value edit controls keep the right button for their own menus.
+  if (IsClass(control, "QzEditControl")) {
     return;
   }
   int const id = ::GetDlgCtrlID(control);
