@@ -1,21 +1,164 @@
 #include "framework/docview/TDocManager.h"
 
+#include "foundation/files/TFileSelector.h"
+#include "foundation/text/LocalizedStrings.h"
+#include "framework/dialogs/MessageBoxes.h"
+#include "framework/docview/ConfigGroups.h"
 #include "framework/docview/TDocument.h"
+#include "framework/docview/TEarlyInitInfo.h"
 #include "framework/docview/TView.h"
+#include "framework/frames/FrameWindow.h"
 #include "framework/mdi/MDIClient.h"
 #include "framework/mdi/TMDIChild.h"
+#include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
 
-#include <algorithm>
+#include <cctype>
+#include <cstring>
 
-TDocManager::TDocManager(char const* name, char const*, bool, int, unsigned long, int, bool,
+namespace {
+
+constexpr char kGeneralSection[] = "General";
+constexpr char kDocSectionPrefix[] = "Doc";
+// Preferences are read sorted and with their time stamp in configuration
+// mode.
+constexpr int kConfigModeFlags = TConfig::M_ThrowOnLoadFailure | TConfig::M_FileTimeStamp;
+// The system's cursor while a progress gauge runs.
+constexpr int kProgressCursor = 32008;
+
+TConfig MakePreferences(char const* settingsFile, bool configMode) {
+  if (settingsFile == nullptr || *settingsFile == 0) {
+    return TConfig("Main", TConfig::M_None);
+  }
+  return TConfig("Main", TFileName::CreateApplicationRelative(settingsFile), true,
+                 static_cast<TConfig::EMode>(configMode ? kConfigModeFlags : 0), false);
+}
+
+bool IsNtPlatform() {
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  return ::GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+TString<char> DocSection(TDocTemplate const& kind) {
+  TString<char> section(kDocSectionPrefix);
+  section += kind.Name;
+  return section;
+}
+
+// The templates whose preferences the manager keeps.
+template <class Fn> void ForEachTemplateWithFiles(Fn fn) {
+  TDoubleList* const list = TDocManager::GetTemplateList();
+  if (list == nullptr) {
+    return;
+  }
+  for (TListElement* e = list->GetFirst(); e; e = list->GetNext(e)) {
+    auto* const kind = static_cast<TDocTemplate*>(e);
+    if (!kind->HasFlag(TDocTemplateData::FileLess)) {
+      fn(*kind);
+    }
+  }
+}
+
+// The current key of the tree comes back on every way out.
+class TKeyKeeper {
+public:
+  explicit TKeyKeeper(TConfig& config) : Config(config), Key(config.GetCurrentKey()) {}
+  TKeyKeeper(TKeyKeeper const&) = delete;
+  TKeyKeeper& operator=(TKeyKeeper const&) = delete;
+  ~TKeyKeeper() { Config.MoveTo(Key); }
+
+private:
+  TConfig& Config;
+  TConfigKey* Key;
+};
+
+bool IsMouseButtonPress(UINT message) {
+  switch (message) {
+  case WM_LBUTTONDOWN:
+  case WM_RBUTTONDOWN:
+  case WM_MBUTTONDOWN:
+  case WM_NCLBUTTONDOWN:
+  case WM_NCRBUTTONDOWN:
+  case WM_NCMBUTTONDOWN:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool IsUserEventMessage(UINT message) {
+  switch (message) {
+  case WM_NCLBUTTONDOWN:
+  case WM_NCLBUTTONUP:
+  case WM_NCRBUTTONDOWN:
+  case WM_NCRBUTTONUP:
+  case WM_NCMBUTTONDOWN:
+  case WM_NCMBUTTONUP:
+  case WM_KEYUP:
+  case WM_SYSKEYUP:
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONUP:
+  case WM_RBUTTONDOWN:
+  case WM_RBUTTONUP:
+  case WM_MBUTTONDOWN:
+  case WM_MBUTTONUP:
+  case WM_CAPTURECHANGED:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// Input that a running progress swallows.
+bool IsBlockedInput(UINT message) {
+  return (message >= WM_MOUSEFIRST && message <= 0x20A) ||
+         (message >= WM_KEYFIRST && message <= 0x108) || message == 0xA0 || message == 0xA1 ||
+         message == 0xA3 || message == 0xA4 || (message >= 0xA6 && message <= 0xA9);
+}
+
+bool IsComboBox(HWND window, DWORD styleBits) {
+  char name[32] = "";
+  ::GetClassNameA(window, name, sizeof name);
+  return _strnicmp(name, "combobox", 8) == 0 &&
+         (static_cast<DWORD>(::GetWindowLongPtrA(window, GWL_STYLE)) & 0xF) == styleBits;
+}
+
+} // namespace
+
+DEFINE_RESPONSE_TABLE1(TDocManager, TApplication)
+EV_MESSAGE(WM_COPYDATA, EvCopyData, U_WPARAM_LPARAM),
+    EV_MESSAGE(WM_DROPFILES, EvDropFiles, U_WPARAM_LPARAM), EV_COMMAND(kCmWarnUser, CmWarnUser),
+    EV_COMMAND(kCmAbout, CmAboutDialog), EV_COMMAND(kCmDocInfo, CmDocInfo),
+    EV_COMMAND_ENABLE(kCmDocInfo, CeDocInfo), EV_COMMAND(kCmHelpContents, CmHelpContents),
+    EV_COMMAND(kCmTipsOnOff, CmTipsOnOff), EV_COMMAND_ENABLE(kCmTipsOnOff, CeTipsOnOff),
+    EV_COMMAND(kCmOldTips, CmOldTips), EV_COMMAND_ENABLE(kCmOldTips, CeOldTips),
+    EV_COMMAND(kCmNewTips, CmNewTips), EV_COMMAND_ENABLE(kCmNewTips, CeNewTips),
+    EV_MESSAGE(kHelpRequestMessage, EvOnHelp, U_WPARAM_LPARAM),
+    EV_MESSAGE(WM_ENTERMENULOOP, EvEnterMenuLoop, U_WPARAM_LPARAM),
+    EV_MESSAGE(WM_EXITMENULOOP, EvExitMenuLoop, U_WPARAM_LPARAM),
+    EV_MESSAGE(kCloseAllUnchangedMessage, CloseAllUnchanged, U_WPARAM_LPARAM),
+    EV_MESSAGE(kPostedExceptionMessage, EvException, U_WPARAM_LPARAM),
+    EV_COMMAND(kCmAddFavourite, CmAddFavourite),
+    EV_COMMAND_ENABLE(kCmAddFavourite, CeAddFavouriteFile),
+    EV_COMMAND(kCmValidateFavourites, CmValidateFavourite),
+    EV_COMMAND_ENABLE(kCmValidateFavourites, CeExistFavouriteFiles),
+    EV_COMMAND(kCmClearFavourites, CmClearFavourite),
+    EV_COMMAND_ENABLE(kCmClearFavourites, CeExistFavouriteFiles), END_RESPONSE_TABLE;
+
+TDocManager::TDocManager(char const* name, char const* settingsFile, bool configMode, int splashDib,
+                         unsigned long minSplashTime, int aboutValue, bool historianFlag,
                          bool mainThread)
-    : TApplication(name, gModule, mainThread) {
+    : TApplication(name, gModule, mainThread),
+      Preferences(MakePreferences(settingsFile, configMode)),
+      FileHistorian(Preferences, historianFlag), MinSplashTime(minSplashTime), SplashDib(splashDib),
+      AboutValue(aboutValue) {
   Register();
 }
 
 TDocManager::TDocManager(char const* name, TModule*& globalModule, bool mainThread)
-    : TApplication(name, globalModule, mainThread) {
+    : TApplication(name, globalModule, mainThread), Preferences("Main", TConfig::M_None),
+      FileHistorian(Preferences, false) {
   Register();
 }
 
@@ -30,8 +173,14 @@ void TDocManager::Register() {
 }
 
 TDocManager::~TDocManager() {
-  // The documents stay; they only forget the manager.
-  for (TDocument* document : Documents) {
+  FileHistorian.Save();
+  EndSplash(false);
+  // Condemned documents go; the others stay and only forget the manager.
+  while (TDocument* const condemned = CondemnedDocuments.DetachFirst()) {
+    condemned->Condemned = false;
+    delete condemned;
+  }
+  while (TDocument* const document = Documents.DetachFirst()) {
     document->Manager = nullptr;
   }
   if (TUIThreadData* const data = GetUIThreadData(); data && data->DocManager == this) {
@@ -39,43 +188,469 @@ TDocManager::~TDocManager() {
   }
 }
 
+void TDocManager::AddDocument(TDocument& document) {
+  Documents.Append(&document);
+}
+
+void TDocManager::RemoveDocument(TDocument& document) {
+  if (FocusedDocument == &document) {
+    FocusedDocument = nullptr;
+  }
+  if (Documents.HasElement(&document)) {
+    Documents.Detach(&document);
+  }
+}
+
+void TDocManager::PosponeDelete(TDocument* doc) {
+  if (doc == nullptr || doc->Condemned) {
+    return;
+  }
+  doc->Condemned = true;
+  CondemnedDocuments.Append(doc);
+}
+
+void TDocManager::Uncondemn(TDocument* doc) {
+  if (doc == nullptr || !doc->Condemned) {
+    return;
+  }
+  CondemnedDocuments.Detach(doc);
+  doc->Condemned = false;
+}
+
+void TDocManager::DeleteCondemned() {
+  TApplication::DeleteCondemned();
+  if (CondemnedDocuments.GetCount() == 0) {
+    return;
+  }
+  while (TDocument* const doc = CondemnedDocuments.DetachFirst()) {
+    doc->Condemned = false;
+    doc->Delete();
+  }
+  ::PostThreadMessageA(GetThreadId(), kCopyDataWakeUpMessage, 0, 0);
+}
+
+void TDocManager::LoadPref(TConfig& config) {
+  TKeyKeeper const keeper(config);
+  EnterConfigGroup(config, kGeneralSection);
+  AutoSavePref = config.GetValue(true, "AutoSavePref");
+  AutoSaveLayout = config.GetValue(true, "AutoSaveLayout");
+  UseColorCursors(config.GetValue(IsNtPlatform(), "ColorCursor"));
+  Tips = config.GetValue(3, "Tips");
+  if (TEarlyInitInfo const* const info = GetEarlyInitInfo(); info && info->TipsAllowed == 0) {
+    Tips = 0;
+  }
+  TipIndex = config.GetValue(0, "iTip");
+  config.MoveUp();
+
+  LoadPrefFileSelection(config);
+  config.SetAutoCreate(true);
+
+  TFileName windowsFolder = TFileName::GetWindowsPath().GetPath();
+  ForEachTemplateWithFiles([&](TDocTemplate& kind) {
+    EnterConfigGroup(config, DocSection(kind).c_str());
+    TString<char> const windows = windowsFolder.GetName().to_astr();
+    kind.OpenPath = config.GetValue(windows.c_str(), "OpenPath").c_str();
+    TString<char> const open = kind.OpenPath.GetName().to_astr();
+    kind.SavePath = config.GetValue(open.c_str(), "SavePath").c_str();
+    kind.LastUsedOpenFilter = config.GetValue(kind.LastUsedOpenFilter, "lastUsedOpenFilter");
+    kind.LastUsedSaveFilter = config.GetValue(kind.LastUsedSaveFilter, "lastUsedSaveFilter");
+    kind.LoadPref(config);
+    config.MoveUp();
+  });
+}
+
+void TDocManager::SavePref(TConfig& config) {
+  TKeyKeeper const keeper(config);
+  EnterConfigGroup(config, kGeneralSection);
+  config.SetValue(AutoSavePref, "AutoSavePref");
+  if (AutoSavePref) {
+    config.SetValue(AutoSaveLayout, "AutoSaveLayout");
+    config.SetValue(UseColorCursors(), "ColorCursor");
+  }
+  config.SetValue(Tips, "Tips");
+  config.SetValue(TipIndex, "iTip");
+  config.MoveUp();
+
+  SavePrefFileSelection(config);
+  // It leaves the tree without automatic groups; the frame and the
+  // templates write groups of their own.
+  config.SetAutoCreate(true);
+
+  ForEachTemplateWithFiles([&](TDocTemplate& kind) {
+    EnterConfigGroup(config, DocSection(kind).c_str());
+    if (AutoSavePref) {
+      config.SetValue(kind.OpenPath.GetName().to_astr(), "OpenPath");
+      config.SetValue(kind.SavePath.GetName().to_astr(), "SavePath");
+      config.SetValue(kind.LastUsedOpenFilter, "lastUsedOpenFilter");
+      config.SetValue(kind.LastUsedSaveFilter, "lastUsedSaveFilter");
+    }
+    kind.SavePref(config);
+    config.MoveUp();
+  });
+
+  if (Frame) {
+    Frame->FrameWindow::SavePref(config);
+    Frame->SavePref(config);
+  }
+}
+
 void TDocManager::InitInstance() {
+  Preferences.MoveToRoot();
+  LoadPref(Preferences);
   TApplication::InitInstance();
+  TFrameWindow* const main = GetMainWindow();
+  HWND const mainHandle = main ? main->GetHandle() : nullptr;
+  ThreadId = mainHandle ? ::GetWindowThreadProcessId(mainHandle, nullptr) : GetThreadId();
+  ShowStartupScreen = GetRegistryInt(kGeneralSection, "StartupScreen", 1) != 0;
+  if (!ShowStartupScreen) {
+    SplashDib = 0;
+  }
+  if (SplashDib != 0) {
+    ShowSplash();
+  }
+  PumpWaitingMessages();
+  if (mainHandle) {
+    ::DragAcceptFiles(mainHandle, TRUE);
+  }
+  if (TModule* const resources = GetCommonRsc()) {
+    if (HBITMAP const bitmap = resources->LoadBitmapA(TResId(kExpandBitmapId))) {
+      SetFileSelectorExpandBitmap(bitmap);
+    }
+  }
+  OnInitInstance();
+  RestoreDockingLayout();
+
+  bool commandLineDocument = false;
+  if (TEarlyInitInfo const* const info = GetEarlyInitInfo(); info && info->Argc >= 2) {
+    TString<unsigned short> const name = BuildCommandLineDocumentName(info->Argc, info->Argv);
+    if (!name.IsEmpty()) {
+      commandLineDocument = true;
+      if (std::strcmp(name.to_astr().c_str(), kNoRestoreMarker) != 0) {
+        OpenProperDocument(TFileName(name), nullptr, nullptr);
+      }
+    }
+  }
+  DoBeforeRestoreLayout();
+  if (!commandLineDocument) {
+    RestoreLayout();
+  }
+  PumpWaitingMessages();
+  EndSplash(true);
+  if (!Quitting) {
+    DoAfterRestoreLayout();
+    if (mainHandle) {
+      ::PostMessageA(mainHandle, WM_COMMAND, kCmTipOfTheDayAtStart, 0);
+    }
+  }
   if (TUIThreadData* const data = GetUIThreadData()) {
     data->ApplicationStarting = false;
   }
 }
 
+bool TDocManager::CanClose() {
+  TUIThreadData const* const data = GetUIThreadData();
+  if (data && data->ApplicationStarting) {
+    return false;
+  }
+  if (!EndingUnconditionally && !CanCloseAll(nullptr)) {
+    return false;
+  }
+  // Ctrl held at that moment inverts the preference.
+  bool const ctrl = ::GetKeyState(VK_CONTROL) < 0;
+  if (AutoSaveLayout != ctrl) {
+    SaveLayout();
+  }
+  OnCloseInstance();
+  return true;
+}
+
+void TDocManager::OnCloseInstance() {
+  ContextHelp.clear();
+  Quitting = true;
+  OpenHelpWindow(HELP_QUIT, 0, false);
+  SetFileSelectorExpandBitmap(nullptr);
+  Preferences.MoveToRoot();
+  SavePref(Preferences);
+}
+
+void TDocManager::RestoreDockingLayout() {
+  // The docking set-up manager arrives with the docking layouts; until then
+  // a program sets none and nothing is restored.
+}
+
+void TDocManager::SaveLayout() {}
+
+void TDocManager::RestoreLayout() {}
+
 void TDocManager::NotifyNoMoreFrame() {
   Frame = nullptr;
 }
 
-void TDocManager::DoHelp(HELPINFO*) {}
-
-TView* TDocManager::FindActiveView() {
-  if (Client == nullptr) {
-    return nullptr;
-  }
-  TMDIChild* const child = Client->GetActiveMDIChild();
-  if (child == nullptr) {
-    return nullptr;
-  }
-  return dynamic_cast<TView*>(child->GetClientWindow());
+void TDocManager::CmAboutDialog() {
+  // The about dialog comes with the message boxes' dialog; AboutValue waits
+  // for it.
 }
 
-TDocument* TDocManager::FindMasterDoc() {
-  for (TDocument* document : Documents) {
-    if (document->IsMasterDocument()) {
-      return document;
+void TDocManager::UnconditionalEnd() {
+  EndingUnconditionally = true;
+  if (Frame && Frame->GetHandle()) {
+    ::PostMessageA(Frame->GetHandle(), WM_COMMAND, kCmExitItem, 0);
+  }
+}
+
+bool TDocManager::ExistFocusedPopupControl() const {
+  TUIThreadData const* const data = GetUIThreadData();
+  return data && data->FocusedPopupControl;
+}
+
+TDocManager::BackupModeOverrider::BackupModeOverrider(int mode) : Previous(kAutomaticBackup) {
+  if (TUIThreadData* const data = GetUIThreadData()) {
+    Previous = data->BackupMode;
+    data->BackupMode = mode;
+  }
+}
+
+TDocManager::BackupModeOverrider::~BackupModeOverrider() {
+  if (TUIThreadData* const data = GetUIThreadData()) {
+    data->BackupMode = Previous;
+  }
+}
+
+int TDocManager::GetLanguage() {
+  TUIThreadData const* const data = GetUIThreadData();
+  return data ? data->LanguageId : 0;
+}
+
+void TDocManager::SetLanguage(int language) {
+  if (TUIThreadData* const data = GetUIThreadData()) {
+    data->LanguageId = language;
+  }
+}
+
+bool TDocManager::UseColorCursors() {
+  TUIThreadData const* const data = GetUIThreadData();
+  return data && data->UseColorCursors;
+}
+
+void TDocManager::UseColorCursors(bool use) {
+  if (TUIThreadData* const data = GetUIThreadData()) {
+    data->UseColorCursors = use;
+  }
+}
+
+// The splash: the bitmap of the current resource module in a plain popup
+// in the middle of the screen, for at least MinSplashTime.
+void TDocManager::ShowSplash() {
+  TModule* const resources = GetCommonRsc();
+  HBITMAP const bitmap = resources ? resources->LoadBitmapA(TResId(SplashDib)) : nullptr;
+  if (bitmap == nullptr) {
+    return;
+  }
+  BITMAP info{};
+  ::GetObjectA(bitmap, sizeof info, &info);
+  int const x = (::GetSystemMetrics(SM_CXSCREEN) - info.bmWidth) / 2;
+  int const y = (::GetSystemMetrics(SM_CYSCREEN) - info.bmHeight) / 2;
+  TFrameWindow* const main = GetMainWindow();
+  Splash = ::CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "STATIC", "",
+                             WS_POPUP | WS_VISIBLE | SS_BITMAP, x, y, info.bmWidth, info.bmHeight,
+                             main ? main->GetHandle() : nullptr, nullptr,
+                             ::GetModuleHandleA(nullptr), nullptr);
+  if (Splash == nullptr) {
+    ::DeleteObject(bitmap);
+    return;
+  }
+  ::SendMessageA(Splash, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+  ::UpdateWindow(Splash);
+  SplashShownAt = ::GetTickCount();
+}
+
+void TDocManager::EndSplash(bool wait) {
+  if (Splash == nullptr) {
+    return;
+  }
+  if (wait) {
+    while (::GetTickCount() - SplashShownAt < MinSplashTime) {
+      PumpWaitingMessages();
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
   }
-  return nullptr;
+  auto const bitmap =
+      reinterpret_cast<HBITMAP>(::SendMessageA(Splash, STM_GETIMAGE, IMAGE_BITMAP, 0));
+  ::DestroyWindow(Splash);
+  Splash = nullptr;
+  if (bitmap) {
+    ::DeleteObject(bitmap);
+  }
 }
 
-void TDocManager::AddDocument(TDocument& document) {
-  Documents.push_back(&document);
+void TDocManager::HideSplashWindow() {
+  EndSplash(false);
 }
 
-void TDocManager::RemoveDocument(TDocument& document) {
-  Documents.erase(std::remove(Documents.begin(), Documents.end(), &document), Documents.end());
+bool TDocManager::ProcessAppMsg(MSG& msg) {
+  TUIThreadData* const data = GetUIThreadData();
+  if (IsUserEventMessage(msg.message)) {
+    if (TWindow* const window = GetWindowPtr(msg.hwnd)) {
+      window->NotifyUserEvent();
+    }
+  }
+  if (data && data->InputBlocked && IsBlockedInput(msg.message)) {
+    // A long operation runs: the frame counts as disabled. Its capture comes
+    // back when something took it away.
+    if (data->CaptureWindow && ::GetCapture() == nullptr) {
+      if (data->CaptureWindow->GetHandle()) {
+        ::SetCapture(data->CaptureWindow->GetHandle());
+        ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCEA(kProgressCursor)));
+      } else {
+        data->CaptureWindow = nullptr;
+      }
+    }
+    return true;
+  }
+  bool const rightPress = msg.message == WM_RBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN;
+  if (rightPress && Client) {
+    if (TMDIChild* const active = Client->GetActiveMDIChild()) {
+      POINT cursor{};
+      ::GetCursorPos(&cursor);
+      for (HWND window = ::WindowFromPoint(cursor); window; window = ::GetParent(window)) {
+        char name[32] = "";
+        ::GetClassNameA(window, name, sizeof name);
+        if (std::strcmp(name, "Qz_MdiChild") == 0) {
+          if (window != active->GetHandle()) {
+            ::BringWindowToTop(window);
+          }
+          break;
+        }
+      }
+    }
+  }
+  if (IsMouseButtonPress(msg.message) && msg.hwnd != ::GetFocus()) {
+    if (data && data->FocusedPopupControl) {
+      if (TWindow* const parent = data->FocusedPopupControl->GetParentO()) {
+        if (parent->GetHandle()) {
+          ::SetFocus(parent->GetHandle());
+        }
+      }
+      data->FocusedPopupControl = nullptr;
+    }
+    HWND const focus = ::GetFocus();
+    if (focus) {
+      HWND combo = nullptr;
+      if (IsComboBox(focus, CBS_DROPDOWNLIST)) {
+        combo = focus;
+      } else if (HWND const parent = ::GetParent(focus);
+                 parent && IsComboBox(parent, CBS_DROPDOWN) && parent != msg.hwnd) {
+        combo = parent;
+      }
+      // The combo box's own list is a child of the desktop.
+      bool const ownList = (::GetWindowLongPtrA(msg.hwnd, GWL_STYLE) & WS_CHILD) != 0 &&
+                           ::GetParent(msg.hwnd) == ::GetDesktopWindow();
+      if (combo && !ownList) {
+        ::SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+      }
+    }
+  }
+  bool const keyMessage = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN ||
+                          msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
+  if (keyMessage) {
+    bool const pressed = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+    if (OnKey(msg, pressed)) {
+      return true;
+    }
+    int const key = static_cast<int>(msg.wParam);
+    bool const modifier = key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_SPACE;
+    if (modifier && (!pressed || LOWORD(msg.lParam) == 1)) {
+      TWindow* target = data ? data->CaptureWindow : nullptr;
+      if (target == nullptr) {
+        target = GetWindowPtr(::GetCapture());
+      }
+      POINT cursor{};
+      ::GetCursorPos(&cursor);
+      if (target == nullptr) {
+        target = GetWindowPtr(::WindowFromPoint(cursor));
+      }
+      if (target && target->GetHandle()) {
+        int const answer = target->OnModifierKey(pressed, key);
+        POINT client = cursor;
+        ::ScreenToClient(target->GetHandle(), &client);
+        if (answer == 1) {
+          WPARAM state = 0;
+          state |= ::GetKeyState(VK_LBUTTON) < 0 ? MK_LBUTTON : 0;
+          state |= ::GetKeyState(VK_RBUTTON) < 0 ? MK_RBUTTON : 0;
+          state |= ::GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0;
+          state |= ::GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0;
+          state |= ::GetKeyState(VK_MBUTTON) < 0 ? MK_MBUTTON : 0;
+          ::SendMessageA(target->GetHandle(), WM_MOUSEMOVE, state, MAKELPARAM(client.x, client.y));
+        } else if (answer == 2) {
+          ::SendMessageA(target->GetHandle(), WM_SETCURSOR,
+                         reinterpret_cast<WPARAM>(target->GetHandle()), MAKELPARAM(HTCLIENT, 0));
+        }
+      }
+    }
+  }
+  return TApplication::ProcessAppMsg(msg);
+}
+
+bool TDocManager::OnCommand(int id) {
+  if (id >= kCmFirstHistoryItem && id <= kCmLastHistoryItem) {
+    // A command of an older menu finds no entry and does nothing.
+    if (THistoricalEntry const* const entry = FileHistorian.FindItemFromCommand(id)) {
+      TString<char> const file = entry->FileText;
+      if (TDocTemplate* const kind = FindTemplate(entry->TemplateId.c_str())) {
+        OpenMultiFileDocument(*kind, file.to_wstr(), nullptr, true, true, nullptr);
+      }
+    }
+    return true;
+  }
+  return TApplication::OnCommand(id);
+}
+
+bool TDocManager::OnCommandEnable(TCommandEnabler& enabler) {
+  int const id = static_cast<int>(enabler.GetId());
+  if (id >= kCmFirstHistoryItem && id <= kCmLastHistoryItem) {
+    enabler.Enable(true);
+    enabler.SetHandled();
+    return true;
+  }
+  return TApplication::OnCommandEnable(enabler);
+}
+
+void TDocManager::CmDocInfo() {
+  TDocument* const document = FindActiveDocument();
+  if (document && document->GetTemplate().HasFlag(TDocTemplateData::HasInfo)) {
+    ::MessageBoxA(document->GetInfo(0).c_str(), GetName(), MB_OK | MB_ICONINFORMATION);
+  }
+}
+
+void TDocManager::CeDocInfo(TCommandEnabler& enabler) {
+  enabler.Enable(FocusedDocument &&
+                 FocusedDocument->GetTemplate().HasFlag(TDocTemplateData::HasInfo));
+}
+
+void TDocManager::CmAddFavourite() {
+  TDocument* const document = FindActiveDocument();
+  if (document == nullptr || document->GetTemplate().HasFlag(TDocTemplateData::FileLess)) {
+    return;
+  }
+  FileHistorian.AddFavouriteFile(document->GetFileNamesAsOneString("\t"),
+                                 document->GetTemplate().Name);
+}
+
+void TDocManager::CmValidateFavourite() {
+  FileHistorian.ValidateFavouriteFiles();
+}
+
+void TDocManager::CmClearFavourite() {
+  FileHistorian.ClearFavouriteFiles();
+}
+
+void TDocManager::CeAddFavouriteFile(TCommandEnabler& enabler) {
+  TDocument* const document = FindActiveDocument();
+  enabler.Enable(document && document->GetTemplate().HasFlag(TDocTemplateData::LivesByViews) &&
+                 !document->GetTemplate().HasFlag(TDocTemplateData::FileLess) &&
+                 document->GetUntitledIndex() < 1);
+}
+
+void TDocManager::CeExistFavouriteFiles(TCommandEnabler& enabler) {
+  enabler.Enable(FileHistorian.GetNumFavouriteFiles() > 0);
 }

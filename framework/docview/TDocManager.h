@@ -1,73 +1,327 @@
-// The application object of a document program. It owns the preferences
-// tree, knows the main frame and the MDI desktop, keeps the list of open
-// documents and answers the shell's questions: the active view, the master
-// document, whether a rubber band on the empty desktop is wanted, help. It
-// also keeps the registry values under the maker's and the program's names
-// (TDocManagerRegistry.cpp), the global list of document templates, and
-// whether a menu loop is running (TDocManagerMenuLoop.cpp), which popup
-// texts read. The framework reaches the one instance of a thread through
-// DocManager().
+// The application object of a document program. Beyond the message loop of
+// TApplication it owns the preferences tree, the recent and favourite files,
+// the list of open documents with their condemned ones, the warning and
+// copy-data queues, help and tips, and the order of the instance's start and
+// end. Its operations are spread over files by area: life, preferences and
+// input (TDocManager.cpp), opening (TDocManagerOpen.cpp), the document list
+// (TDocManagerList.cpp), help, tips and warnings (TDocManagerHelp.cpp), the
+// registry (TDocManagerRegistry.cpp) and the menu loop
+// (TDocManagerMenuLoop.cpp). The framework reaches the one instance of a
+// thread through DocManager().
 #ifndef FRAMEWORK_DOCVIEW_TDOCMANAGER_H
 #define FRAMEWORK_DOCVIEW_TDOCMANAGER_H
 
 #include "foundation/core/Geometry.h"
+#include "foundation/core/TDoubleList.h"
+#include "foundation/core/TFlexList.h"
+#include "foundation/core/TListOfPointers.h"
+#include "foundation/files/TFile.h"
+#include "foundation/files/TFileName.h"
 #include "foundation/persistence/TConfig.h"
 #include "foundation/text/TString.h"
+#include "foundation/threads/TCriticalSection.h"
 #include "framework/UvelleApi.h"
+#include "framework/docview/TDocTemplate.h"
+#include "framework/docview/TDocument.h"
+#include "framework/docview/TFileHistorian.h"
 #include "framework/window/TApplication.h"
 
 #include <windows.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
+class AException;
 class FrameWindow;
 class MDIClient;
-class TDocument;
-class TDoubleList;
+class TCommandEnabler;
+class TDockingSetupManager;
 class TView;
+class TWindow;
+struct TException;
+
+// The document manager's commands and messages.
+constexpr int kCmHelpContents = 20013;
+constexpr int kCmAbout = 20016;
+constexpr int kCmTipOfTheDayAtStart = 20091;
+constexpr int kCmWarnUser = 20092;
+constexpr int kCmTipsOnOff = 20096;
+constexpr int kCmDocInfo = 20097;
+constexpr int kCmOldTips = 20100;
+constexpr int kCmNewTips = 20101;
+constexpr UINT kCopyDataWakeUpMessage = 33773;
+constexpr UINT kCloseAllUnchangedMessage = 34768;
+constexpr UINT kHelpRequestMessage = 34781;
+// The file selector's expand bitmap in the current resource module.
+constexpr int kExpandBitmapId = 22030;
+// The document string that opens nothing and restores no layout.
+constexpr char kNoRestoreMarker[] = "_NR_";
+
+// A weak handle of a document: its pointer and its everlasting id (0 means
+// any id).
+class UVELLE_API TDocumentID {
+public:
+  TDocumentID() = default;
+  explicit TDocumentID(TDocument const* doc) { Init(doc); }
+  TDocumentID(TDocument const* doc, std::int32_t id) { Init(doc, id); }
+  void Init(TDocument const* doc) { Init(doc, doc ? doc->GetEverlastingId() : 0); }
+  void Init(TDocument const* doc, std::int32_t id) {
+    Document = doc;
+    Id = id;
+  }
+  void Clear() { Init(nullptr, 0); }
+  bool IsInitialized() const { return Id != 0; }
+  TDocument const* GetDocument() const { return Document; }
+  std::int32_t GetId() const { return Id; }
+  bool operator==(TDocumentID const& other) const {
+    return Document == other.Document && Id == other.Id;
+  }
+  bool operator!=(TDocumentID const& other) const { return !(*this == other); }
+
+private:
+  TDocument const* Document = nullptr;
+  std::int32_t Id = 0;
+};
+
+// A help request of the framework's own types -3 and -4 carries a key after
+// the system's record.
+struct THelpInfoWithKey {
+  HELPINFO Info;
+  std::uint32_t Key;
+};
+
+// The system calls behind help: WinHelp and the shell's "open". Tests record
+// them; null restores the system's.
+struct THelpCalls {
+  bool (*WinHelp)(HWND owner, char const* file, unsigned command, ULONG_PTR data);
+  void (*ShellOpen)(char const* file);
+};
+UVELLE_API void SetHelpCalls(THelpCalls const& calls);
 
 class UVELLE_API TDocManager : public TApplication {
 public:
-  // mainThread false: a message thread of its own (tests) makes the
-  // thread's framework record.
+  // The thread's file backup mode that lets each template's flags decide.
+  static constexpr int kAutomaticBackup = 4;
+
+  // settingsFile is relative to the program's folder (null: no file);
+  // configMode loads it sorted with a time stamp.
   TDocManager(char const* name = nullptr, char const* settingsFile = nullptr,
               bool configMode = false, int splashDib = 0, unsigned long minSplashTime = 0,
               int aboutValue = 0, bool historianFlag = false, bool mainThread = true);
-  // The application's own form: globalModule receives this object.
+  // The shell's form: globalModule receives this object.
   TDocManager(char const* name, TModule*& globalModule, bool mainThread);
   ~TDocManager() override;
 
+  // Life of the instance.
+  bool CanClose() override;
+  bool ProcessAppMsg(MSG& msg) override;
+  bool OnCommand(int id) override;
+  bool OnCommandEnable(TCommandEnabler& enabler) override;
+  void DeleteCondemned() override;
+  void OnIdle() override;
   void InitInstance() override;
 
+  virtual TString<char> GetHelpFileName();
+  virtual void DoBeforeRestoringLayout() {}
+  virtual void DoAfterRestoringLayout() {}
+  virtual int SelectContextHelp(int) const { return 0; }
+  virtual void OnGlobalRemoteControlMessage(char const*) {}
+  // The layout of the MDI windows; the layout database arrives with the
+  // layouts, until then both do nothing.
+  virtual void SaveLayout();
+  virtual void RestoreLayout();
+  virtual void RestoreDockingLayout();
   virtual bool OnStartRubber() { return false; }
   virtual void OnEndRubber(TRect const&) {}
+  virtual bool OnKey(MSG const&, bool) { return false; }
+  virtual void OnProcessExternalProcessInfo(TString<unsigned short> const&) {}
+  virtual void OnInitInstance();
+  virtual void OnCloseInstance();
+  virtual void LoadPref(TConfig& config);
+  virtual void SavePref(TConfig& config);
   // The main frame is gone.
   virtual void NotifyNoMoreFrame();
-  // Help for a menu item, a window, or (context type -2) the frame.
+  virtual void DoBeforeRestoreLayout() {}
+  virtual void DoAfterRestoreLayout() {}
+  virtual void CmAboutDialog();
+  virtual void OnExceptionMessage(TException&) {}
+  // Help for a menu item, a window, a control or the frame.
   virtual void DoHelp(HELPINFO* info);
 
+  // Opening.
+  virtual TDocument* OpenProperDocument(TFileName const& name, bool* probe,
+                                        TPoint const* dropPoint);
+  void OpenProperDocuments(TFlexList<TFileName> const& names, bool* probe, TPoint const* dropPoint);
+  TDocument* OpenDocument(TDocTemplate& kind, TFileName const& name, DocMemento const* memento,
+                          bool askReload, bool activate, bool* alreadyOpen, bool updateRecent,
+                          bool openFlag, bool forceNew, EOpenMode mode, void* extra);
+  TDocument* OpenAsTemplate(TDocTemplate& kind, TFileName const& name, bool openFlag);
+  TDocument* OpenMultiFileDocument(TDocTemplate& kind, TString<unsigned short> const& names,
+                                   DocMemento const* memento, bool askReload, bool activate,
+                                   bool* alreadyOpen);
+  void OpenMultipleFiles(TFlexList<TFileName> const& files, TDocTemplate& kind,
+                         TListOfPointers<TDocument>* opened, bool noActivate, bool askReload,
+                         bool* alreadyOpen, bool updateRecent, bool openFlag, EOpenMode mode);
+  virtual void OpenFileOpenDialog(TDocTemplate& kind, char const* caption,
+                                  TListOfPointers<TDocument>* opened, bool noActivate,
+                                  bool askReload, bool* alreadyOpen, bool updateRecent,
+                                  bool openFlag, bool singleSelection, TWindow* owner);
+  // The same dialog; the chosen names come back unopened. False: cancelled.
+  bool OpenFileOpenDialog(TDocTemplate& kind, char const* caption, bool singleSelection,
+                          TFlexList<TFileName>& chosen, EOpenMode mode, int value, TWindow* owner);
+  void ReloadDocument(TDocument& doc, bool force);
+  static void ExplodeStringOfFileNames(TString<unsigned short> const& names,
+                                       TFlexList<TFileName>& list);
+  LRESULT EvCopyData(WPARAM wParam, LPARAM lParam);
+  LRESULT EvDropFiles(WPARAM drop, LPARAM);
+  static void DropInfoToFileNameList(HDROP drop, TFlexList<TFileName>& list, TPoint& point);
+  // One queued copy-data text, as the idle pass takes it.
+  void ProcessCopyDataText(TString<char> const& text);
+
+  // Favourite files.
+  void CmAddFavourite();
+  void CmValidateFavourite();
+  void CmClearFavourite();
+  void CeAddFavouriteFile(TCommandEnabler& enabler);
+  void CeExistFavouriteFiles(TCommandEnabler& enabler);
+
+  // The document list.
+  static TDocTemplate* FindTemplate(char const* name);
+  TDocument* FindFirst(TDocTemplate const& kind) const;
+  // The first document of an exclusive kind.
+  TDocument* FindMasterDoc();
+  TDocument* FindDocument(long everlastingId) const;
+  TDocument* FindDocument(TDocTemplate const& kind, TString<unsigned short> const& names,
+                          bool* exact);
+  TDocument* FindDocument(TDocTemplate const* kind, bool (*test)(TDocument const&, void const*),
+                          void const* data);
   // The view in the client window of the desktop's active child; null when
   // there is none.
   TView* FindActiveView();
-  // The first document marked as master; null when none is.
-  TDocument* FindMasterDoc();
+  TDocument* FindActiveDocument();
+  bool IsValidDocument(TDocumentID const& id, bool notCondemned) const;
+  // The next document is taken before fn runs: fn may delete the current one.
+  void ForEach(TDocTemplate const* kind, void (*fn)(TDocument&, void*), void* data);
+  void ForEachViewOf(TDocument const& doc, bool (*fn)(TWindow*, void*), void* data);
+  void ForEachViewOf(TDocTemplate const& kind, bool (*fn)(TWindow*, void*), void* data);
+  void InvalidateAllViewsOf(TDocTemplate const& kind);
+  void ForEachDocSetTempFlag(TDocTemplate const* kind, bool on);
+  void ForEachDocSetInternalTempFlag(TDocTemplate const* kind, bool on);
+  void ForEachDocRemoveReferent(TDocument const& referent, TDocTemplate const* kind,
+                                TDocument::EReferentMode mode, bool onlyLast);
+  // Sorted by title, ignoring case.
+  void BuildDocumentList(TListOfPointers<TDocument>& list, TDocTemplate const* kind,
+                         bool withViewsOnly, bool changedOnly, bool withClipboard,
+                         bool withReferencedOnes);
+  bool CanCloseAll(TDocTemplate const* kind);
+  bool CloseAll(TDocTemplate const* kind);
+  void CloseEmptyDocuments(TDocTemplate const* kind);
+  void DeleteAllDocumentsWithoutView(TDocTemplate const* kind);
+  // wParam: a template or 0.
+  LRESULT CloseAllUnchanged(WPARAM kind, LPARAM);
+  TWindow* ShowAnyInstance(TDocTemplate const& kind, WINDOWPLACEMENT const* placement,
+                           bool activate);
+
+  // Help, tips and warnings.
+  void OpenHelpWindow(unsigned command, ULONG_PTR data, bool post);
+  void OpenHelpWindow(HWND owner, unsigned command, ULONG_PTR data, bool popup);
+  void CmHelpOnHelp();
+  void CmHelpContents();
+  LRESULT EvOnHelp(WPARAM command, LPARAM data);
+  static LRESULT CB_DoHelp(LONG_PTR manager, LONG_PTR helpInfo);
+  void ShowTipOfTheDay(int mode);
+  void CmTipsOnOff();
+  void CmOldTips();
+  void CmNewTips();
+  void CeTipsOnOff(TCommandEnabler& enabler);
+  void CeOldTips(TCommandEnabler& enabler);
+  void CeNewTips(TCommandEnabler& enabler);
+  // From any thread: the warning is queued and shown by the user-interface
+  // thread (at once without post or without a main frame). No box is ever
+  // shown while the warning lock is held.
+  void WarnUser(AException const& e, bool post);
+  void CmWarnUser();
+  LRESULT EvException(WPARAM, LPARAM exception);
+  // The secondary help window away from the cursor ("Popup" column row).
+  // The point and the screen are in the same coordinates.
+  static TString<char> ChooseHelpWindow(POINT cursor, RECT const& screen);
+  // The help context table, loaded on first use (and while it is empty).
+  bool FindContextHelp(unsigned short key, unsigned short control, std::uint32_t* context);
+  struct TContextHelpRecord {
+    std::uint16_t Key;
+    std::uint16_t Control;
+    std::uint32_t Context;
+  };
+  // Every whole 8-byte record of a table file (little-endian); none when the
+  // file is missing.
+  static std::vector<TContextHelpRecord> ReadContextHelpTable(TFileName const& file);
+  // The help tokens of the help project header, when it exists.
+  struct THelpToken {
+    std::string Name;
+    long Number;
+  };
+  std::vector<THelpToken> const& GetHelpTokens() const { return HelpTokens; }
+  bool IsHelpAuthoringActive() const { return HelpAuthoring; }
+  int GetTipIndex() const { return TipIndex; }
+  void SetTipIndex(int index) { TipIndex = index; }
+  int GetTips() const { return Tips; }
+  void SetTips(int tips) { Tips = tips; }
+
+  // The rest of the life of the instance.
+  void CmDocInfo();
+  void CeDocInfo(TCommandEnabler& enabler);
+  void UnconditionalEnd();
+  void PosponeDelete(TDocument* doc);
+  void Uncondemn(TDocument* doc);
+  using TApplication::Uncondemn;
+  void HideSplashWindow();
+  bool ExistFocusedPopupControl() const;
+  // Sets the thread's file backup mode while it lives.
+  class UVELLE_API BackupModeOverrider {
+  public:
+    explicit BackupModeOverrider(int mode);
+    BackupModeOverrider(BackupModeOverrider const&) = delete;
+    BackupModeOverrider& operator=(BackupModeOverrider const&) = delete;
+    ~BackupModeOverrider();
+
+  private:
+    int Previous;
+  };
+  static int GetLanguage();
+  static void SetLanguage(int language);
+  static bool UseColorCursors();
+  static void UseColorCursors(bool use);
 
   FrameWindow* GetFrameWindow() const { return Frame; }
   void SetFrameWindow(FrameWindow* frame) { Frame = frame; }
   MDIClient* GetMDIClient() const { return Client; }
   void SetMDIClient(MDIClient* client) { Client = client; }
   TConfig& GetPreferences() { return Preferences; }
+  TFileHistorian& GetFileHistorian() { return FileHistorian; }
+  // The main frame's File menu groups the recent files by template.
+  bool GroupsHistoryByTemplate() const { return GroupHistoryByTemplate; }
+  void SetGroupHistoryByTemplate(bool group) { GroupHistoryByTemplate = group; }
   bool IsAutoSavePref() const { return AutoSavePref; }
   void SetAutoSavePref(bool save) { AutoSavePref = save; }
+  bool IsAutoSaveLayout() const { return AutoSaveLayout; }
+  void SetAutoSaveLayout(bool save) { AutoSaveLayout = save; }
   bool NowQuitting() const { return Quitting; }
   void SetQuitting(bool quitting) { Quitting = quitting; }
+  bool IsEndingUnconditionally() const { return EndingUnconditionally; }
+  bool NowSavingBeforeQuitting() const { return SavingBeforeQuitting; }
+  bool IsNowRestoringLayout() const { return RestoringLayout; }
+  int GetIndexOpened() const { return IndexOpened; }
+  DWORD GetFrameThreadId() const { return ThreadId; }
+  TFlexList<TDocument> const& GetDocList() const { return Documents; }
+  TDocument* FindFirstDoc() const { return Documents.GetFirst(); }
+  TDocument* FindNextDoc(TDocument const* doc) const { return Documents.GetNext(doc); }
+  TDocument* GetFocusedDocument() const { return FocusedDocument; }
+  int GetSplashDib() const { return SplashDib; }
+  bool ShowsStartupScreen() const { return ShowStartupScreen; }
+  void DoOneIdleAction() { TApplication::OnIdle(); }
   // The module whose icons the MDI children show.
   TModule* GetIconModule() { return this; }
-
-  // Documents register and leave themselves.
-  void AddDocument(TDocument& document);
-  void RemoveDocument(TDocument& document);
-  std::vector<TDocument*> const& GetDocList() const { return Documents; }
 
   // Registry values under HKEY_CURRENT_USER\Software\<maker>\<program>\section,
   // the names coming from the early-start-up record. Keys are made when
@@ -85,7 +339,7 @@ public:
 
   // The global list of document templates, made by the early start-up.
   static TDoubleList* GetTemplateList();
-  // Makes the empty list once; VeryFirstInit calls it.
+  // Makes the empty list once; VeryFirstInit and the first template call it.
   static void CreateTemplateList();
 
   // True between WM_ENTERMENULOOP and WM_EXITMENULOOP.
@@ -96,19 +350,59 @@ public:
   // Set by the MDI desktop while it closes all windows: every closing view
   // then asks its document.
   bool ClosingAll = false;
+  // Set by the program while it asks for saving before quitting.
+  bool SavingBeforeQuitting = false;
+  // Set by the program; restores the docking layout.
+  TDockingSetupManager* DockingSetup = nullptr;
 
 protected:
   bool InMenuLoop = false;
 
 private:
-  void Register();
+  friend class TDocument;
+  friend class TView;
 
-  TConfig Preferences{"Main", TConfig::M_None};
+  void Register();
+  void AddDocument(TDocument& document);
+  void RemoveDocument(TDocument& document);
+  void ShowSplash();
+  void EndSplash(bool wait);
+  bool AnyDocumentOf(TDocTemplate const* kind, TDocument const& doc) const;
+  void LoadContextHelp();
+
+  TConfig Preferences;
+  TFileHistorian FileHistorian;
   bool AutoSavePref = true;
+  bool AutoSaveLayout = true;
+  bool EndingUnconditionally = false;
+  int Tips = 3;
+  int TipIndex = 0;
+  bool ShowStartupScreen = true;
+  TCriticalSection WarningLock;
+  int WarningReentry = 0;
+  bool RestoringLayout = false;
+  // Documents are list elements of Documents: this list holds pointers.
+  TListOfPointers<TDocument> CondemnedDocuments{false};
   FrameWindow* Frame = nullptr;
   MDIClient* Client = nullptr;
+  DWORD ThreadId = 0;
+  TFlexList<TDocument> Documents{false};
   bool Quitting = false;
-  std::vector<TDocument*> Documents;
+  int IndexOpened = 0;
+  unsigned long MinSplashTime = 0;
+  int SplashDib = 0;
+  int AboutValue = 0;
+  TDocument* FocusedDocument = nullptr;
+  HWND Splash = nullptr;
+  DWORD SplashShownAt = 0;
+  TString<char> HelpFileName;
+  bool HelpFileNameFound = false;
+  std::vector<TContextHelpRecord> ContextHelp;
+  std::vector<THelpToken> HelpTokens;
+  bool HelpAuthoring = false;
+  bool GroupHistoryByTemplate = true;
+
+  DECLARE_RESPONSE_TABLE(TDocManager);
 };
 
 #endif

@@ -19,3 +19,21 @@ MDIChildMemento::MDIChildMemento(TWindow const* window) : Placement{} {
 MDIChildMemento::MDIChildMemento(WINDOWPLACEMENT const& placement) : Placement(placement) {}
 
 MDIChildMemento::~MDIChildMemento() = default;
+
+DocMemento::~DocMemento() {
+  delete Options;
+  delete View;
+}
+
+void DocMemento::SetOptions(TString<char> const& options) {
+  delete Options;
+  Options = nullptr;
+  Options = new TString<char>(options);
+}
+
+void DocMemento::AdoptViewMemento(ViewMemento* view) {
+  if (view != View) {
+    delete View;
+    View = view;
+  }
+}

@@ -1,12 +1,16 @@
 // Saved states. Views keep a memento of their window in the layout records;
 // an MDI child's memento is its frame's placement, which the child applies
-// when it is created again.
+// when it is created again. A document's memento carries the options text of
+// a document string and its view's memento to the template that opens it.
 #ifndef FRAMEWORK_DOCVIEW_TMEMENTO_H
 #define FRAMEWORK_DOCVIEW_TMEMENTO_H
 
+#include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
 
 #include <windows.h>
+
+#include <cstdint>
 
 class TWindow;
 
@@ -39,6 +43,32 @@ public:
 
 private:
   WINDOWPLACEMENT Placement;
+};
+
+// Owns its options text and its view memento.
+class UVELLE_API DocMemento : public TMemento {
+public:
+  DocMemento() = default;
+  DocMemento(DocMemento const&) = delete;
+  DocMemento& operator=(DocMemento const&) = delete;
+  ~DocMemento() override;
+
+  // Null when there is none.
+  TString<char> const* GetOptions() const { return Options; }
+  void SetOptions(TString<char> const& options);
+  ViewMemento* GetViewMemento() const { return View; }
+  // Takes the memento over (null drops the one held).
+  void AdoptViewMemento(ViewMemento* view);
+
+private:
+  TString<char>* Options = nullptr;
+  ViewMemento* View = nullptr;
+};
+
+// A flat block made by the program's documents and views; its first 32-bit
+// value is its total size in bytes, the rest is the program's.
+struct TPackedMemento {
+  std::uint32_t Size;
 };
 
 #endif

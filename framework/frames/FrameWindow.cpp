@@ -199,6 +199,12 @@ void FrameWindow::EvMenuSelect(unsigned itemId, unsigned flags, HMENU menu) {
 
 void FrameWindow::EvInitMenuPopup(HMENU popup, unsigned index, bool sysMenu) {
   TFrameWindow::EvInitMenuPopup(popup, index, sysMenu);
+  // The File menu's recent and favourite files are rebuilt each time it drops.
+  if (!sysMenu) {
+    if (TDocManager* const manager = DocManager()) {
+      manager->GetFileHistorian().UpdateMenu(manager->GroupsHistoryByTemplate(), popup, index);
+    }
+  }
 }
 
 void FrameWindow::OnIdle() {

@@ -76,6 +76,8 @@ public:
     ++Saves;
     return true;
   }
+  // The shell's tests close changed documents without the save question.
+  bool CanCloseDocument() override { return true; }
   std::vector<int> Focus;
   int Saves = 0;
 };
