@@ -60,19 +60,6 @@ template <class Fn> void ForEachTemplateWithFiles(Fn fn) {
   }
 }
 
-// The current key of the tree comes back on every way out.
-class TKeyKeeper {
-public:
-  explicit TKeyKeeper(TConfig& config) : Config(config), Key(config.GetCurrentKey()) {}
-  TKeyKeeper(TKeyKeeper const&) = delete;
-  TKeyKeeper& operator=(TKeyKeeper const&) = delete;
-  ~TKeyKeeper() { Config.MoveTo(Key); }
-
-private:
-  TConfig& Config;
-  TConfigKey* Key;
-};
-
 bool IsMouseButtonPress(UINT message) {
   switch (message) {
   case WM_LBUTTONDOWN:
@@ -230,7 +217,7 @@ void TDocManager::DeleteCondemned() {
 }
 
 void TDocManager::LoadPref(TConfig& config) {
-  TKeyKeeper const keeper(config);
+  TConfigKeyKeeper const keeper(config);
   EnterConfigGroup(config, kGeneralSection);
   AutoSavePref = config.GetValue(true, "AutoSavePref");
   AutoSaveLayout = config.GetValue(true, "AutoSaveLayout");
@@ -260,7 +247,7 @@ void TDocManager::LoadPref(TConfig& config) {
 }
 
 void TDocManager::SavePref(TConfig& config) {
-  TKeyKeeper const keeper(config);
+  TConfigKeyKeeper const keeper(config);
   EnterConfigGroup(config, kGeneralSection);
   config.SetValue(AutoSavePref, "AutoSavePref");
   if (AutoSavePref) {

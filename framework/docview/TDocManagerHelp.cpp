@@ -448,8 +448,13 @@ void TDocManager::ShowTipOfTheDay(int mode) {
     if (helpFile.IsEmpty()) {
       return;
     }
+    // The help file's contents file: its name with the extension "cnt".
     TString<char> contents = helpFile;
-    contents.SetExtension("cnt");
+    long const dot = contents.FindLast('.');
+    if (dot > contents.FindLastOf("\\/")) {
+      contents.CutFrom(static_cast<unsigned long>(dot));
+    }
+    contents += ".cnt";
     TArray<TString<char>> lines;
     TFile::ReadLines(TFileName(contents.c_str()), lines, false, false);
     std::vector<std::string> oldTips;
