@@ -2,6 +2,7 @@
 
 #include "foundation/files/TFileSelector.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/controls/TSplashWindow.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/docview/ConfigGroups.h"
 #include "framework/docview/TDocument.h"
@@ -425,49 +426,25 @@ void TDocManager::UseColorCursors(bool use) {
   }
 }
 
-// The splash: the bitmap of the current resource module in a plain popup
-// in the middle of the screen, for at least MinSplashTime.
+// The splash window of the start: the bitmap SplashDib of the current
+// resource module, for at least MinSplashTime.
 void TDocManager::ShowSplash() {
-  TModule* const resources = GetCommonRsc();
-  HBITMAP const bitmap = resources ? resources->LoadBitmapA(TResId(SplashDib)) : nullptr;
-  if (bitmap == nullptr) {
+  TUIThreadData* const data = GetUIThreadData();
+  if (data == nullptr || data->Splash != nullptr) {
     return;
   }
-  BITMAP info{};
-  ::GetObjectA(bitmap, sizeof info, &info);
-  int const x = (::GetSystemMetrics(SM_CXSCREEN) - info.bmWidth) / 2;
-  int const y = (::GetSystemMetrics(SM_CYSCREEN) - info.bmHeight) / 2;
-  TFrameWindow* const main = GetMainWindow();
-  Splash = ::CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "STATIC", "",
-                             WS_POPUP | WS_VISIBLE | SS_BITMAP, x, y, info.bmWidth, info.bmHeight,
-                             main ? main->GetHandle() : nullptr, nullptr,
-                             ::GetModuleHandleA(nullptr), nullptr);
-  if (Splash == nullptr) {
-    ::DeleteObject(bitmap);
-    return;
-  }
-  ::SendMessageA(Splash, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
-  ::UpdateWindow(Splash);
-  SplashShownAt = ::GetTickCount();
+  data->Splash = new SplashWindow(GetMainWindow(), SplashDib, false);
 }
 
 void TDocManager::EndSplash(bool wait) {
-  if (Splash == nullptr) {
+  TUIThreadData* const data = GetUIThreadData();
+  if (data == nullptr || data->Splash == nullptr) {
     return;
   }
-  if (wait) {
-    while (::GetTickCount() - SplashShownAt < MinSplashTime) {
-      PumpWaitingMessages();
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-  }
-  auto const bitmap =
-      reinterpret_cast<HBITMAP>(::SendMessageA(Splash, STM_GETIMAGE, IMAGE_BITMAP, 0));
-  ::DestroyWindow(Splash);
-  Splash = nullptr;
-  if (bitmap) {
-    ::DeleteObject(bitmap);
-  }
+  SplashWindow* const splash = data->Splash;
+  data->Splash = nullptr;
+  // End deletes the window.
+  splash->End(wait ? MinSplashTime : 0);
 }
 
 void TDocManager::HideSplashWindow() {

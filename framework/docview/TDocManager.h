@@ -393,8 +393,6 @@ private:
   int SplashDib = 0;
   int AboutValue = 0;
   TDocument* FocusedDocument = nullptr;
-  HWND Splash = nullptr;
-  DWORD SplashShownAt = 0;
   TString<char> HelpFileName;
   bool HelpFileNameFound = false;
   std::vector<TContextHelpRecord> ContextHelp;

@@ -3,6 +3,7 @@
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/TException.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/docview/ConfigGroups.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/frames/TPopupText.h"
 #include "framework/gadgets/TMessageBar.h"
@@ -21,19 +22,6 @@ constexpr unsigned kNoHintFlags = MF_SEPARATOR | MF_MENUBREAK | MF_MENUBARBREAK;
 // The point sizes of the status bar's font preference.
 constexpr int kSmallBarFont = 8;
 constexpr int kLargeBarFont = 10;
-
-// The configuration's current key comes back on every way out.
-class TKeyKeeper {
-public:
-  explicit TKeyKeeper(TConfig& config) : Config(config), Key(config.GetCurrentKey()) {}
-  TKeyKeeper(TKeyKeeper const&) = delete;
-  TKeyKeeper& operator=(TKeyKeeper const&) = delete;
-  ~TKeyKeeper() { Config.MoveTo(Key); }
-
-private:
-  TConfig& Config;
-  TConfigKey* Key;
-};
 
 } // namespace
 
@@ -79,7 +67,7 @@ void FrameWindow::LoadPref(TConfig& config) {
     return;
   }
   data->MainFramePrefsLoaded = true;
-  TKeyKeeper const keeper(config);
+  TConfigKeyKeeper const keeper(config);
   config.MoveDown(kFrameSection);
   HintMode = config.GetValue(2, "HintMode");
   EnableToolTips(config.GetValue(true, "ShowTips"));
@@ -118,7 +106,7 @@ void FrameWindow::SavePref(TConfig& config) {
     return;
   }
   data->MainFramePrefsSaved = true;
-  TKeyKeeper const keeper(config);
+  TConfigKeyKeeper const keeper(config);
   config.MoveDown(kFrameSection);
   config.SetValue(HintMode, "HintMode");
   config.SetValue(CanShowToolTips(), "ShowTips");

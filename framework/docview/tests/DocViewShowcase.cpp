@@ -1,0 +1,206 @@
+// The document/view shell of the screenshot: the main frame with two text
+// documents in MDI children, the second one changed (its caption ends with
+// " *"), and the File menu dropped down with a favourite in its favourites
+// submenu and the numbered recent files. With a file name as its command
+// line it writes the composed screen there once the menu is open, and ends.
+#include "foundation/files/TFile.h"
+#include "foundation/text/LocalizedStrings.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/docview/TDocTemplate.h"
+#include "framework/docview/TDocument.h"
+#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/TView.h"
+#include "framework/frames/FrameWindow.h"
+#include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/mdi/MDIChild.h"
+#include "framework/mdi/MDIClient.h"
+#include "framework/menus/TMenuDescr.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT_PTR kMenuTimer = 1;
+constexpr UINT_PTR kCaptureTimer = 2;
+constexpr UINT_PTR kFavouritesTimer = 3;
+constexpr int kCmOpen = 100;
+
+char const* gCapturePath = nullptr;
+
+class TLabelView : public TWindow, public TView {
+public:
+  explicit TLabelView(TDocument& doc) : TWindow(nullptr, "label"), TView("Label", doc, this) {}
+};
+
+class TLabelTemplate : public TDocTemplate {
+public:
+  TLabelTemplate()
+      : TDocTemplate("Label", "tst",
+                     TDocTemplateData::LivesByViews | TDocTemplateData::RecentList) {
+    OpenFilterText = &Filter;
+    TypeTexts[0] = &DisplayName;
+  }
+  TDocument* OpenDoc(TFileName const& name, DocMemento const*, bool withView, bool, bool, bool,
+                     void*) override {
+    auto* const doc = new TDocument(*this, &name, nullptr);
+    if (withView) {
+      CreateView(*doc, nullptr);
+    }
+    return doc;
+  }
+  TView* CreateView(TDocument& document, ViewMemento const*) override {
+    auto* const view = new TLabelView(document);
+    (new MDIChild(view))->Create();
+    return view;
+  }
+
+private:
+  char const* Filter = "Labels|*.tst";
+  char const* DisplayName = "Labels";
+};
+
+void PressKey(WORD key) {
+  INPUT input[2] = {};
+  input[0].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = key;
+  input[1] = input[0];
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(2, input, sizeof(INPUT));
+}
+
+class TShowcaseFrame : public FrameWindow {
+public:
+  explicit TShowcaseFrame(TMDIClient& client) : FrameWindow("Carvossa", TResId(0), client, true) {}
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_TIMER && wParam == kMenuTimer) {
+      ::KillTimer(GetHandle(), kMenuTimer);
+      ::SetTimer(GetHandle(), kFavouritesTimer, 400, nullptr);
+      // Drops the File menu down as its access key does.
+      ::PostMessageA(GetHandle(), WM_SYSCOMMAND, SC_KEYMENU, 'f');
+      return 0;
+    }
+    if (msg == WM_TIMER && wParam == kFavouritesTimer) {
+      ::KillTimer(GetHandle(), kFavouritesTimer);
+      if (gCapturePath) {
+        ::SetTimer(GetHandle(), kCaptureTimer, 600, nullptr);
+      }
+      // Down to the favourites and into their submenu, as a person would.
+      for (WORD key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT}) {
+        PressKey(key);
+      }
+      return 0;
+    }
+    if (msg == WM_TIMER && wParam == kCaptureTimer) {
+      ::KillTimer(GetHandle(), kCaptureTimer);
+      GraphicsTest::WriteComposedScreen(gCapturePath);
+      ::PostMessageA(GetHandle(), WM_CANCELMODE, 0, 0);
+      ::PostQuitMessage(0);
+      return 0;
+    }
+    return FrameWindow::WindowProc(msg, wParam, lParam);
+  }
+};
+
+std::string WriteFile(std::string const& folder, std::string const& name) {
+  std::string const path = folder + "\\" + name;
+  std::ofstream(path) << name;
+  return path;
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
+  gCapturePath = cmd && *cmd ? cmd : nullptr;
+  VeryFirstInit(nullptr);
+  // The program's English texts: the exit item's caption, "Untitled".
+  std::ifstream in(
+      TFileName::CreateApplicationRelative("system\\EnglishKv.str").GetName().to_astr().c_str(),
+      std::ios::binary);
+  std::string const table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  NotifyStringTable(reinterpret_cast<TStringEntry const*>(table.data()), table.size());
+
+  static TLabelTemplate kind;
+  auto* const app = new TDocManager("DocViewShowcase");
+  app->SetGroupHistoryByTemplate(false);
+  auto* const client = new MDIClient;
+  auto* const frame = new TShowcaseFrame(*client);
+  frame->SetFlag(TWindow::FlagMainWindow);
+  frame->Create();
+
+  HMENU const bar = ::CreateMenu();
+  HMENU const file = ::CreatePopupMenu();
+  HMENU const favourites = ::CreatePopupMenu();
+  ::AppendMenuA(favourites, MF_STRING, kCmAddFavourite, "&Add to favourites");
+  ::AppendMenuA(file, MF_STRING, kCmOpen, "&Open...");
+  ::AppendMenuA(file, MF_STRING, kCmSave, "&Save");
+  ::AppendMenuA(file, MF_STRING, kCmSaveAs, "Save &as...");
+  ::AppendMenuA(file, MF_POPUP, reinterpret_cast<UINT_PTR>(favourites), "&Favourites");
+  ::AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuA(file, MF_STRING, kCmExitItem, "E&xit");
+  ::AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+  ::AppendMenuA(bar, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuA(bar, MF_SEPARATOR, 0, nullptr);
+  HMENU const window = ::CreatePopupMenu();
+  ::AppendMenuA(window, MF_STRING, kCmCascade, "&Cascade");
+  ::AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(window), "&Window");
+  TMenuDescr frameMenu(bar, 0, 0, 0, 0, 0, 0, 0, 0);
+  frame->SetMenuDescr(&frameMenu);
+  frame->RestoreMenu();
+  frame->MoveWindow(40, 30, 760, 560, true);
+  ::ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
+
+  char temp[MAX_PATH] = "";
+  ::GetTempPathA(MAX_PATH, temp);
+  std::string const folder = std::string(temp) + "DocViewShowcase";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  std::vector<std::string> files;
+  char const* const titles[] = {"Summer mix.tst",  "Live at the hall.tst", "Demo tape.tst",
+                                "Road trip.tst",   "Piano works.tst",      "Choir.tst",
+                                "Night drive.tst", "Rehearsal.tst",        "Old records.tst",
+                                "Radio show.tst",  "Wedding.tst",          "Archive.tst"};
+  for (char const* title : titles) {
+    files.push_back(WriteFile(folder, title));
+  }
+  TFileHistorian& history = app->GetFileHistorian();
+  for (std::string const& name : files) {
+    history.AddRecentFile(name.c_str(), "Label", false);
+  }
+  history.AddFavouriteFile(WriteFile(folder, "Best of the year.tst").c_str(), "Label");
+
+  app->OpenProperDocument(TFileName(WriteFile(folder, "Front cover.tst").c_str()), nullptr,
+                          nullptr);
+  TDocument* const changed = app->OpenProperDocument(
+      TFileName(WriteFile(folder, "Back cover.tst").c_str()), nullptr, nullptr);
+  if (changed) {
+    changed->SetChanged(true);
+    changed->UpdateViewTitles();
+  }
+  // The children stand right of the dropped menu, the changed one in front.
+  int offset = 0;
+  for (TDocument* doc : app->GetDocList()) {
+    if (TFrameWindow* const child = doc->GetFrameWindow()) {
+      ::SetWindowPos(child->GetHandle(), nullptr, 300 + offset, 150 + offset, 400, 260,
+                     SWP_NOZORDER);
+      offset += 40;
+    }
+  }
+
+  ::SetTimer(frame->GetHandle(), kMenuTimer, 300, nullptr);
+  MSG msg;
+  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+  frame->SetMenuDescr(nullptr);
+  app->SetQuitting(true);
+  delete frame;
+  delete app;
+  NotifyStringTable(nullptr, 0);
+  return 0;
+}
