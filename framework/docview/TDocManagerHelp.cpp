@@ -4,6 +4,7 @@
 #include "foundation/system/TException.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/dialogs/MessageBoxes.h"
+#include "framework/dialogs/Dialog.h"
 #include "framework/dialogs/TDialog.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/frames/FrameWindow.h"
