@@ -130,6 +130,8 @@ public:
   // not touched.
   void SetText(int id, char const* text);
   void SetText(int id, TString<char> const& text);
+  // The same for any control window, also outside a dialog.
+  static void ReplaceControlText(HWND control, char const* text);
   int GetTextLength(int id);
   void SetControlText(int id, char const* text);
   TString<char> GetControlText(int id);

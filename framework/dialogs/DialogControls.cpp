@@ -41,20 +41,7 @@ void ControlEnabler::Enable(bool enable) {
 }
 
 void ControlEnabler::SetText(char const* text) {
-  HWND const handle = Control.GetHandle();
-  if (handle == nullptr ||
-      std::strcmp(TWindow::GetWindowText(handle).c_str(), text ? text : "") == 0) {
-    return;
-  }
-  bool const visible = ::IsWindowVisible(handle) != FALSE;
-  if (visible) {
-    ::ShowWindow(handle, SW_HIDE);
-  }
-  ::SetWindowTextA(handle, text ? text : "");
-  if (visible) {
-    ::ShowWindow(handle, SW_SHOW);
-    ::RedrawWindow(handle, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
-  }
+  Dialog::ReplaceControlText(Control.GetHandle(), text);
 }
 
 void ControlEnabler::SetCheck(bool check) {

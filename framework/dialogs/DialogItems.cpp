@@ -267,11 +267,11 @@ void Dialog::ClearText(int id, bool now) {
 }
 
 void Dialog::SetText(int id, char const* text) {
-  HWND const control = GetDlgItem(id);
-  if (control == nullptr) {
-    return;
-  }
-  if (std::strcmp(GetWindowText(control).c_str(), text ? text : "") == 0) {
+  ReplaceControlText(GetDlgItem(id), text);
+}
+
+void Dialog::ReplaceControlText(HWND control, char const* text) {
+  if (control == nullptr || std::strcmp(GetWindowText(control).c_str(), text ? text : "") == 0) {
     return;
   }
   // Hidden while it changes, then redrawn at once: no flicker of the old
