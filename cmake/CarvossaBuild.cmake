@@ -23,6 +23,19 @@ function(carvossa_library name define)
   carvossa_warnings(${name})
 endfunction()
 
+# carvossa_showcase(Name source...) builds a screenshot program over the
+# libraries and the shared showcase support. CARVOSSA_SOURCE_DIR is the
+# fixtures' source tree when CARVOSSA_TEST_DATA does not name one.
+function(carvossa_showcase name)
+  add_executable(${name} WIN32 ${ARGN})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}
+    ${CMAKE_SOURCE_DIR}/framework/window/tests/data)
+  target_compile_definitions(${name} PRIVATE CARVOSSA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ShowcaseSupport Uvelle Bascor)
+  carvossa_warnings(${name})
+  add_dependencies(${name} CommonRsc_Kv EnglishKv_str)
+endfunction()
+
 # carvossa_sources(target file...) adds sources to a target and registers its
 # headers for the check that every header compiles on its own.
 function(carvossa_sources target)
