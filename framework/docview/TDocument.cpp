@@ -15,6 +15,7 @@
 #include "framework/window/TWindow.h"
 
 #include <mbstring.h>
+#include <new>
 
 #include <cstdio>
 #include <cstring>
@@ -75,6 +76,20 @@ bool ShiftHeld() {
 }
 
 } // namespace
+
+NH_Heap TDocument::s_documentHeap(NH_MULTITHREADED, "DocumentHeap");
+
+void* TDocument::operator new(std::size_t size) {
+  void* const block = s_documentHeap.AllocMem(static_cast<unsigned long>(size));
+  if (block == nullptr) {
+    throw std::bad_alloc();
+  }
+  return block;
+}
+
+void TDocument::operator delete(void* block) {
+  NH_Heap::FreeMem(block);
+}
 
 TDocument::TDocument(TDocTemplate const& kind, TFileName const* name, TDocument* parent)
     : Template(kind), Manager(DocManager()), EverlastingId(s_everlastingId++),

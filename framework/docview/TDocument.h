@@ -11,6 +11,7 @@
 #include "foundation/core/TDoubleList.h"
 #include "foundation/core/TFlexList.h"
 #include "foundation/files/TFileName.h"
+#include "foundation/memory/NH_Heap.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
@@ -82,6 +83,12 @@ public:
 
 class UVELLE_API TDocument : public TListElement {
 public:
+  // Documents of every kind come from one heap of their own, so a program's
+  // documents can be told apart in the heap statistics.
+  static NH_Heap s_documentHeap;
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block);
+
   enum ESaveMode { SaveUnderName = 0, Save = 1, SaveCopy = 2, SaveNoBackup = 3, SaveAsDefault = 7 };
   // State bits.
   enum : unsigned {

@@ -98,6 +98,26 @@ TEST(DocumentTest, UntitledDocumentsTakeTheLowestFreeNumber) {
   });
 }
 
+TEST(DocumentTest, DocumentsOfEveryKindLiveInTheDocumentHeap) {
+  TEnglishTexts const texts;
+  OnDocAppThread<TDocApp>([](TDocApp&) {
+    TTextTemplate kind("HeapKind", "hea", 0);
+    auto* const doc = new TTextDocument(kind, nullptr);
+    struct TSearch {
+      void const* wanted;
+      bool found;
+    } search{dynamic_cast<void const*>(doc), false};
+    TDocument::s_documentHeap.ForEach(
+        [](void* block, void* data) {
+          auto& s = *static_cast<TSearch*>(data);
+          s.found = s.found || block == s.wanted;
+        },
+        &search);
+    EXPECT_TRUE(search.found);
+    doc->Delete();
+  });
+}
+
 TEST(DocumentTest, TitlesMarkTheChangedStateAndNumberTheViews) {
   OnDocAppThread<TDocApp>([](TDocApp& app) {
     TTextTemplate kind("TitleKind", "txt", 0);
