@@ -3,7 +3,12 @@
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/threads/TVitalInterThreadMessage.h"
+#include "framework/dialogs/MessageMarkup.h"
+#include "framework/dialogs/MessageShowStatus.h"
+#include "framework/dialogs/TMessageBox.h"
 #include "framework/frames/TPopupText.h"
+#include "framework/window/TApplication.h"
+#include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/UvelleMessageBox.h"
 
@@ -39,6 +44,9 @@ long ShowOnThisThread(void* argument) {
   if (IsUvelleMessageBoxReplaced()) {
     return UvelleMessageBox(nullptr, call.Text, caption, style);
   }
+  if (DocManager()) {
+    return FrameworkMessageBox(call.Text, call.Caption, call.Type);
+  }
   MSGBOXPARAMSA params = {};
   params.cbSize = sizeof params;
   params.hInstance = icons ? icons->GetHandle() : nullptr;
@@ -52,7 +60,63 @@ long ShowOnThisThread(void* argument) {
   return MessageBoxIndirectA(&params);
 }
 
+struct TShowCall {
+  TWindow* Parent;
+  char const* Text;
+  char const* Caption;
+  int DefaultButton;
+  int EscapeButton;
+};
+
+long ShowMessageOnThisThread(void* argument) {
+  TShowCall const& call = *static_cast<TShowCall*>(argument);
+  TMessageMarkup const markup = ParseMessageMarkup(call.Text);
+  // A status set that cannot be read holds nothing.
+  if (markup.Suppressible && !TMessageShowStatus::Process().IsShown(markup.StatusKey.c_str())) {
+    return -1;
+  }
+  TWindow* parent = call.Parent;
+  TUIThreadData* const data = GetUIThreadData();
+  if (parent == nullptr && DocManager() && data && data->Application) {
+    parent = data->Application->GetMainWindow();
+  }
+  if (IsUvelleMessageBoxReplaced()) {
+    return UvelleMessageBox(parent ? parent->GetHandle() : nullptr, call.Text, call.Caption, 0);
+  }
+  try {
+    TMessageBox box(parent, call.Text, call.Caption, call.DefaultButton, call.EscapeButton);
+    return box.Execute() - kMessageBoxFirstButton;
+  } catch (...) {
+    // Without its template the box cannot be shown: the message still
+    // reaches the person, and the answer is the one a cancel would give.
+    MSGBOXPARAMSA params = {};
+    params.cbSize = sizeof params;
+    params.lpszText = markup.Text.c_str();
+    params.lpszCaption = call.Caption ? call.Caption : "";
+    params.dwStyle = MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST;
+    MessageBoxIndirectA(&params);
+    return call.EscapeButton;
+  }
+}
+
 } // namespace
+
+int ShowMessage(TWindow* parent, char const* text, char const* caption, int defaultButton,
+                int escapeButton) {
+  TShowCall call{parent, text ? text : "", caption, defaultButton, escapeButton};
+  if (GetCurrentThreadId() != GetMainThreadId()) {
+    return static_cast<int>(ExecuteMainThreadProc(ShowMessageOnThisThread, &call));
+  }
+  return static_cast<int>(ShowMessageOnThisThread(&call));
+}
+
+int FrameworkMessageBox(char const* text, char const* caption, int type) {
+  TMessageTypeMarkup const markup = TranslateMessageBoxType(type);
+  TString<char> const marked = TString<char>(text ? text : "") + markup.Groups;
+  int const index =
+      ShowMessage(nullptr, marked.c_str(), caption, markup.DefaultButton, markup.EscapeButton);
+  return MessageBoxResultOf(type, index);
+}
 
 int MessageBoxA(char const* text, char const* caption, int type, int helpId, int iconId) {
   TBoxCall call{text ? text : "", caption, type, helpId, iconId};

@@ -1,14 +1,18 @@
 // The functions through which every message and question of the system
-// reaches the user, from any thread. The type follows the system's
-// message-box convention (buttons, icon, default button); results are the
-// system's IDOK ... IDNO. So far the box is always the system's, shown
-// through the library's replaceable message-box function.
+// reaches the user, from any thread; the box always runs on the main thread
+// and the caller waits. The type follows the system's message-box convention
+// (buttons, icon, default button); results are the system's IDOK ... IDNO.
+// Once an application object exists the box is the framework's own
+// (TMessageBox); before, the system's. A replaced message-box function
+// (UvelleMessageBox.h) receives every box instead.
 #ifndef FRAMEWORK_DIALOGS_MESSAGEBOXES_H
 #define FRAMEWORK_DIALOGS_MESSAGEBOXES_H
 
 #include "framework/UvelleApi.h"
 
 #include <windows.h>
+
+class TWindow;
 
 // A null caption shows none. The help and icon ids are kept for the
 // framework's own box.
@@ -29,5 +33,17 @@ UVELLE_API int StopMessage(int textId, int helpId = 0);
 // A type without an icon of its own gets the question icon.
 UVELLE_API int ChoiceMessage(char const* text, int type, int helpId = 0);
 UVELLE_API int ChoiceMessage(int textId, int type, int helpId = 0);
+
+// Shows the framework's box for the marked-up text (MessageMarkup.h) and
+// answers the pressed button's index (0 to 5), or -1 at once when the person
+// chose not to see this message again. Without a parent the box belongs to
+// the application's main window. With a replaced message-box function, that
+// function gets the text, the type 0, and its answer is the index.
+UVELLE_API int ShowMessage(TWindow* parent, char const* text, char const* caption,
+                           int defaultButton, int escapeButton);
+// The framework's box for a system box type: the type's buttons and icon
+// added as markup, the answer mapped back to IDOK ... IDNO. MessageBoxA takes
+// this road once an application object exists.
+UVELLE_API int FrameworkMessageBox(char const* text, char const* caption, int type);
 
 #endif

@@ -1,6 +1,13 @@
 #include "framework/dialogs/tests/DialogTestSupport.h"
 
+#include "foundation/system/TModule.h"
+#include "foundation/text/LocalizedStrings.h"
+#include "framework/dialogs/MessageShowStatus.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/tests/TestInput.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace UvelleTest {
 
@@ -38,6 +45,89 @@ LRESULT TTestDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return Dialog::WindowProc(msg, wParam, lParam);
+}
+
+std::string ProgramFolder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string const folder(path);
+  return folder.substr(0, folder.rfind('\\') + 1);
+}
+
+std::string ReadWholeFile(std::string const& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string TLanguageFilesTest::StatusFile() {
+  return ProgramFolder() + "system\\MessageShowStatus.set";
+}
+
+void TLanguageFilesTest::SetUp() {
+  Strings = ReadWholeFile(ProgramFolder() + "system\\EnglishKv.str");
+  ASSERT_GE(Strings.size(), sizeof(TStringEntry));
+  ASSERT_TRUE(
+      NotifyStringTable(reinterpret_cast<TStringEntry const*>(Strings.data()), Strings.size()));
+  PreviousLocalized = GetLocalizedRsc();
+  PreviousCommon = GetCommonRsc();
+  Localized = std::make_unique<TModule>((ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(),
+                                        true, true);
+  Common =
+      std::make_unique<TModule>((ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(), true, true);
+  SetLocalizedRsc(Localized.get(), false);
+  SetCommonRsc(Common.get(), false);
+  DeleteFileA(StatusFile().c_str());
+  TMessageShowStatus::ForgetProcess();
+}
+
+void TLanguageFilesTest::TearDown() {
+  ReleaseInput();
+  SetLocalizedRsc(PreviousLocalized, false);
+  SetCommonRsc(PreviousCommon, false);
+  NotifyStringTable(nullptr, 0);
+  DeleteFileA(StatusFile().c_str());
+  TMessageShowStatus::ForgetProcess();
+}
+
+namespace {
+
+std::function<bool(HWND)> gAccepts;
+std::function<void(HWND)> gAnswer;
+bool gAnswered = false;
+
+void CALLBACK FindAndAnswer(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM result) {
+        if (IsWindowVisible(window) && gAccepts && gAccepts(window)) {
+          *reinterpret_cast<HWND*>(result) = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  if (found == nullptr) {
+    return;
+  }
+  KillTimer(nullptr, timer);
+  gAnswered = true;
+  gAccepts = nullptr;
+  std::function<void(HWND)> const answer = std::move(gAnswer);
+  answer(found);
+}
+
+} // namespace
+
+void AnswerWhenShown(std::function<bool(HWND)> accepts, std::function<void(HWND)> answer) {
+  gAccepts = std::move(accepts);
+  gAnswer = std::move(answer);
+  gAnswered = false;
+  SetTimer(nullptr, 0, 40, &FindAndAnswer);
+}
+
+bool Answered() {
+  return gAnswered;
 }
 
 } // namespace UvelleTest

@@ -8,8 +8,14 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
+#include <memory>
+#include <string>
+
+class TModule;
 
 namespace UvelleTest {
 
@@ -42,6 +48,35 @@ public:
 private:
   std::deque<std::function<void()>> Work;
 };
+
+// The folder of the test program, with its closing backslash.
+std::string ProgramFolder();
+std::string ReadWholeFile(std::string const& name);
+
+// The language's files that the framework's own boxes need, in place for
+// the test as the early start-up puts them: the English string file, the
+// English resource library (templates) and the common resources (icons).
+// The shown-message status file starts and ends empty.
+class TLanguageFilesTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  static std::string StatusFile();
+
+private:
+  std::string Strings;
+  std::unique_ptr<TModule> Localized;
+  std::unique_ptr<TModule> Common;
+  TModule* PreviousLocalized = nullptr;
+  TModule* PreviousCommon = nullptr;
+};
+
+// Runs answer(window) from a timer of this thread once a visible top window
+// of the thread is one that accepts(window); the loop that runs the window
+// runs the timer, so answer acts as a person in front of it would.
+void AnswerWhenShown(std::function<bool(HWND)> accepts, std::function<void(HWND)> answer);
+// Whether the last answer ran.
+bool Answered();
 
 } // namespace UvelleTest
 
