@@ -16,6 +16,7 @@
 #include "framework/graphics/TDib.h"
 #include "framework/graphics/TPalette.h"
 #include "framework/graphics/TPen.h"
+#include "framework/propsheets/PropertyDialog.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindowSizer.h"
@@ -529,6 +530,15 @@ LRESULT Dialog::OnHelp(HELPINFO& info) {
   if (auto* const spinner = dynamic_cast<TSpinner*>(control)) {
     if (spinner->GetSpinEdit()) {
       info.iCtrlId = spinner->GetSpinEdit()->GetId();
+    }
+  }
+  // Help on the tab strip of a property dialog is help on the page it shows.
+  if (::GetDlgCtrlID(item) == kPropertyTabId) {
+    if (auto* const sheet = dynamic_cast<PropertyDialog*>(GetWindowPtr(::GetParent(item)))) {
+      if (PropertyPage* const page = sheet->GetPageRef(-1); page && page->GetHandle()) {
+        ::PostMessageA(page->GetHandle(), WM_COMMAND, kHelpCommand, 0);
+        return TRUE;
+      }
     }
   }
   HWND const target = ::GetParent(item) ? ::GetParent(item) : Handle;
