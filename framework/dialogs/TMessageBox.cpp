@@ -83,9 +83,10 @@ void TTransparentRichEdit::SetupWindow() {
   TControl::SetupWindow();
   if (UsingRichEdit2()) {
     SetExStyle(GetExStyle() | WS_EX_TRANSPARENT);
-  } else {
-    SendMessage(EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(::GetSysColor(COLOR_BTNFACE)));
   }
+  // A rich edit that paints its own background anyway (as some versions do
+  // despite the transparent style) paints it in the dialog's colour.
+  SendMessage(EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(::GetSysColor(COLOR_BTNFACE)));
 }
 
 LRESULT TTransparentRichEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

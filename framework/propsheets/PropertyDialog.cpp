@@ -67,6 +67,26 @@ HWND FirstTabStop(HWND dialog, bool last) {
   return last ? ::GetNextDlgTabItem(dialog, first, TRUE) : first;
 }
 
+// The union of the window's children, in screen coordinates or, with a
+// window to map to, in its client coordinates.
+TRect ChildrenUnion(HWND parent, HWND mapTo) {
+  TRect content(0, 0, 0, 0);
+  bool any = false;
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    TRect rect;
+    ::GetWindowRect(child, &rect);
+    if (mapTo) {
+      ::MapWindowPoints(HWND_DESKTOP, mapTo, reinterpret_cast<POINT*>(&rect), 2);
+    }
+    content =
+        any ? TRect(std::min(content.left, rect.left), std::min(content.top, rect.top),
+                    std::max(content.right, rect.right), std::max(content.bottom, rect.bottom))
+            : rect;
+    any = true;
+  }
+  return content;
+}
+
 bool IsWithin(HWND window, HWND ancestor) {
   return window && ancestor && (window == ancestor || ::IsChild(ancestor, window));
 }
@@ -506,18 +526,7 @@ void PropertyDialog::LayoutControls(bool repaint, TRect* extraMargins) {
     if (page == nullptr || page->GetHandle() == nullptr) {
       continue;
     }
-    TRect content(0, 0, 0, 0);
-    bool any = false;
-    for (HWND child = ::GetWindow(page->GetHandle(), GW_CHILD); child;
-         child = ::GetWindow(child, GW_HWNDNEXT)) {
-      TRect rect;
-      ::GetWindowRect(child, &rect);
-      content =
-          any ? TRect(std::min(content.left, rect.left), std::min(content.top, rect.top),
-                      std::max(content.right, rect.right), std::max(content.bottom, rect.bottom))
-              : rect;
-      any = true;
-    }
+    TRect const content = ChildrenUnion(page->GetHandle(), nullptr);
     area.right = std::max(static_cast<int>(area.right), content.Width() + 2 * m);
     area.bottom = std::max(static_cast<int>(area.bottom), content.Height() + 2 * m);
   }
@@ -610,19 +619,7 @@ void PropertyDialog::LayoutControls(bool repaint, TRect* extraMargins) {
         (!page->IsCenteredInPropertyPageH() && !page->IsCenteredInPropertyPageV())) {
       continue;
     }
-    TRect content(0, 0, 0, 0);
-    bool any = false;
-    for (HWND child = ::GetWindow(page->GetHandle(), GW_CHILD); child;
-         child = ::GetWindow(child, GW_HWNDNEXT)) {
-      TRect rect;
-      ::GetWindowRect(child, &rect);
-      ::MapWindowPoints(HWND_DESKTOP, page->GetHandle(), reinterpret_cast<POINT*>(&rect), 2);
-      content =
-          any ? TRect(std::min(content.left, rect.left), std::min(content.top, rect.top),
-                      std::max(content.right, rect.right), std::max(content.bottom, rect.bottom))
-              : rect;
-      any = true;
-    }
+    TRect content = ChildrenUnion(page->GetHandle(), page->GetHandle());
     if (extraMargins) {
       content = TRect(content.left - extraMargins->left, content.top - extraMargins->top,
                       content.right + extraMargins->right, content.bottom + extraMargins->bottom);

@@ -113,7 +113,8 @@ TWizardPage::TWizardPage(PropertyDialog* dialog, int resourceId, int controlId, 
 
 void TWizardPage::Init(int controlId, int bitmapId) {
   if (controlId != 0) {
-    Picture = new TBitmapControl(this, controlId, bitmapId, TBitmapControl::SunkenFrame);
+    Picture =
+        new TBitmapControl(this, controlId, bitmapId, TBitmapControl::SunkenFrame, LocalizedRsc);
   }
 }
 

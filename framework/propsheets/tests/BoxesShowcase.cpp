@@ -1,0 +1,114 @@
+// Shows the framework's boxes for a person to look at: a message box with a
+// path, a quoted name and numbers in colour, three buttons and the choice
+// not to show it again; a property sheet whose tabs stack in rows; a wizard
+// page with its picture. Given a file name, it also writes the screen as its
+// windows make it up (dialogs of this program can show black in a capture
+// of the X screen).
+#include "foundation/system/TModule.h"
+#include "foundation/text/LocalizedStrings.h"
+#include "framework/dialogs/TMessageBox.h"
+#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/propsheets/PropertyDialog.h"
+#include "framework/propsheets/Wizard.h"
+#include "framework/window/TApplication.h"
+#include "framework/window/TUIThreadData.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr UINT_PTR kCaptureTimer = 1;
+
+char const kMessage[] = "The label could not be saved to\n"
+                        "C:\\Labels\\Summer {2026}\\Front.cdl\n"
+                        "because \"Front cover\" holds 3 objects at -12 mm, 3.5e7f and 0x1F.\n"
+                        "Do you want to keep the changes?"
+                        "((&Save|&Discard|Cancel))((%showcase%))((s))((i=!))";
+
+std::string ProgramFolder() {
+  char path[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string const folder(path);
+  return folder.substr(0, folder.rfind('\\') + 1);
+}
+
+class TShowcaseBox : public TMessageBox {
+public:
+  TShowcaseBox() : TMessageBox(nullptr, kMessage, "Carvossa", 0, 2) {}
+  char const* CapturePath = nullptr;
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_TIMER && wParam == kCaptureTimer) {
+      ::KillTimer(GetHandle(), kCaptureTimer);
+      GraphicsTest::WriteComposedScreen(CapturePath);
+      return 0;
+    }
+    return TMessageBox::WindowProc(msg, wParam, lParam);
+  }
+
+protected:
+  void CleanupWindow() override {
+    TMessageBox::CleanupWindow();
+    ::PostQuitMessage(0);
+  }
+};
+
+void MoveTo(TWindow& window, int x, int y) {
+  ::SetWindowPos(window.GetHandle(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::ShowWindow(window.GetHandle(), SW_SHOWNA);
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
+  VeryFirstInit(nullptr);
+  TApplication app("BoxesShowcase");
+  GraphicsTest::TCommonRscScope resources;
+  std::ifstream in(ProgramFolder() + "system\\EnglishKv.str", std::ios::binary);
+  std::string const strings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  NotifyStringTable(reinterpret_cast<TStringEntry const*>(strings.data()), strings.size());
+  TModule english((ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(), true, true);
+  SetLocalizedRsc(&english, false);
+  // The choice not to show the message again is left as it was.
+  ::DeleteFileA((ProgramFolder() + "system\\MessageShowStatus.set").c_str());
+
+  PropertyDialog sheet(nullptr, 700, Tab::Stacked, GetDefModule());
+  char const* const names[] = {"&General",  "Te&xt",        "&Colours",   "&Printer",
+                               "&Layout",   "Ca&libration", "&Templates", "&Variables",
+                               "La&nguage", "&Start-up"};
+  for (char const* name : names) {
+    sheet.Add(name, new PropertyPage(701, GetDefModule()));
+  }
+  sheet.SetOpenPage(2);
+  sheet.Create();
+
+  TWizardDialog wizard(nullptr, 710, 0, GetDefModule());
+  wizard.Add("Kind", new TWizardPage(711, 200, 712, GetDefModule()));
+  wizard.Add("Texts", new TWizardPage(701, 0, 0, GetDefModule()));
+  wizard.Create();
+
+  TShowcaseBox box;
+  box.CapturePath = cmd && *cmd ? cmd : nullptr;
+  box.Create();
+
+  MoveTo(sheet, 10, 10);
+  TRect const sheetRect = sheet.GetWindowRect();
+  MoveTo(wizard, 10, sheetRect.bottom + 10);
+  MoveTo(box, sheetRect.right + 10, 10);
+  ::SetForegroundWindow(box.GetHandle());
+  if (box.CapturePath) {
+    ::SetTimer(box.GetHandle(), kCaptureTimer, 1500, nullptr);
+  }
+  // Closing the message box ends the program.
+  int const result = app.MessageLoop();
+  wizard.Destroy(IDCANCEL);
+  sheet.Destroy(IDCANCEL);
+  SetLocalizedRsc(nullptr, false);
+  NotifyStringTable(nullptr, 0);
+  return result;
+}
