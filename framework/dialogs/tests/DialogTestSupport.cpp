@@ -95,18 +95,17 @@ std::function<bool(HWND)> gAccepts;
 std::function<void(HWND)> gAnswer;
 bool gAnswered = false;
 
+BOOL CALLBACK FindAccepted(HWND window, LPARAM result) {
+  if (IsWindowVisible(window) && gAccepts && gAccepts(window)) {
+    *reinterpret_cast<HWND*>(result) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 void CALLBACK FindAndAnswer(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM result) {
-        if (IsWindowVisible(window) && gAccepts && gAccepts(window)) {
-          *reinterpret_cast<HWND*>(result) = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(GetCurrentThreadId(), &FindAccepted, reinterpret_cast<LPARAM>(&found));
   if (found == nullptr) {
     return;
   }
