@@ -6,7 +6,7 @@
 #include "framework/docview/ConfigGroups.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/frames/TPopupText.h"
-#include "framework/gadgets/TMessageBar.h"
+#include "framework/gadgets/StatusBar.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
 

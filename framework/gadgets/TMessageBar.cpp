@@ -3,7 +3,6 @@
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
-#include "framework/graphics/TUIBorder.h"
 #include "framework/window/TFrameWindow.h"
 
 #include <cstring>
@@ -11,51 +10,51 @@
 
 namespace {
 
-// Room above and below the text.
-constexpr int kTextMargin = 3;
+std::vector<TString<char>> gModeTexts;
 
-int TextHeight(TFont& font) {
-  HDC const dc = GetDC(nullptr);
-  HGDIOBJ const old = SelectObject(dc, font.GetGdiHandle());
-  TEXTMETRICA metrics{};
-  GetTextMetricsA(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return metrics.tmHeight;
+// The keys of the mode bits, 0 for the text-only ones.
+constexpr int kModeKeys[] = {0, VK_CAPITAL, VK_NUMLOCK, VK_SCROLL, VK_INSERT, 0};
+
+bool SameText(char const* a, char const* b) {
+  return a == b || (a && b && std::strcmp(a, b) == 0);
 }
 
 } // namespace
 
-DEFINE_RESPONSE_TABLE1(TMessageBar, TWindow)
-EV_MESSAGE(WM_PAINT, EvPaint, v),
-    EV_MESSAGE(WM_ERASEBKGND, EvEraseBkgnd, B_WPARAM), END_RESPONSE_TABLE;
+// --- Message bar ---------------------------------------------------------------------
 
 TMessageBar::TMessageBar(TWindow* parent, TFont* font, TModule* module)
-    : TGadgetWindow(parent, module), Font(font ? font : new TGadgetWindowFont) {
+    : TGadgetWindow(parent, Horizontal, font, module) {
   Attr.Id = kMessageBarId;
   Attr.Style |= WS_CLIPSIBLINGS;
-  Attr.H = TextHeight(*Font) + 2 * kTextMargin + 2;
+  auto* const pane = new TTextGadget(kTextPaneId, TGadget::Recessed, TTextGadget::Left, 10);
+  pane->SetWideAsPossible(true);
+  InsertGadget(*pane);
 }
 
 TMessageBar::~TMessageBar() {
   delete[] HintText;
-  delete Font;
-}
-
-void TMessageBar::SetupWindow() {
-  TGadgetWindow::SetupWindow();
-  SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(Font->GetGdiHandle()), 0);
 }
 
 void TMessageBar::SetText(char const* text) {
-  Text = text ? text : "";
-  if (Handle) {
-    ::InvalidateRect(Handle, nullptr, TRUE);
+  SetMessageText(kTextPaneId, text);
+}
+
+char const* TMessageBar::GetText() const {
+  auto* const pane = dynamic_cast<TTextGadget*>(GadgetWithId(kTextPaneId));
+  char const* const text = pane ? pane->GetText() : nullptr;
+  return text ? text : "";
+}
+
+void TMessageBar::SetMessageText(int id, char const* text) {
+  if (auto* const pane = dynamic_cast<TTextGadget*>(GadgetWithId(id))) {
+    pane->SetText(text);
   }
 }
 
 void TMessageBar::SetHintText(char const* text) {
-  if (text == HintText) {
+  // Compared by text: callers pass temporary or reused buffers.
+  if (SameText(text, HintText)) {
     return;
   }
   delete[] HintText;
@@ -66,56 +65,256 @@ void TMessageBar::SetHintText(char const* text) {
     std::memcpy(HintText, text, length + 1);
   }
   if (Handle) {
-    ::InvalidateRect(Handle, nullptr, TRUE);
+    Invalidate(true);
   }
 }
 
-bool TMessageBar::EvEraseBkgnd(HDC dc) {
-  RECT rect{};
-  ::GetClientRect(Handle, &rect);
-  ::FillRect(dc, &rect, ::GetSysColorBrush(COLOR_BTNFACE));
-  return true;
-}
-
-void TMessageBar::EvPaint() {
-  TPaintDC dc(Handle);
-  TRect client = GetClientRect();
-  HGDIOBJ const oldFont = SelectObject(dc.GetHDC(), Font->GetGdiHandle());
-  ::SetBkMode(dc.GetHDC(), TRANSPARENT);
+void TMessageBar::PaintGadgets(TDC& dc, bool erase, TRect& area) {
+  if (HighlightLine && area.top <= 0) {
+    TRect const line(area.left, 0, area.right, ::GetSystemMetrics(SM_CYBORDER));
+    HBRUSH const brush = ::CreateSolidBrush(::GetSysColor(COLOR_BTNHIGHLIGHT));
+    ::FillRect(dc.GetHDC(), &line, brush);
+    ::DeleteObject(brush);
+  }
+  if (HintText == nullptr) {
+    TGadgetWindow::PaintGadgets(dc, erase, area);
+    return;
+  }
+  TRect const client = GetClientRect();
+  int const oldMode = ::SetBkMode(dc.GetHDC(), TRANSPARENT);
+  ::SetBkColor(dc.GetHDC(), ::GetSysColor(COLOR_BTNFACE));
   ::SetTextColor(dc.GetHDC(), ::GetSysColor(COLOR_BTNTEXT));
-  // A hint covers the whole bar; otherwise the text sits in its sunken pane.
-  if (HintText) {
-    TRect area(5, 0, client.right, client.bottom);
-    ::DrawTextA(dc.GetHDC(), HintText, -1, &area, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  } else {
-    TRect pane(2, 2, client.right - 2, client.bottom - 2);
-    ::DrawEdge(dc.GetHDC(), &pane, BDR_SUNKENOUTER, BF_RECT);
-    TRect area(pane.left + 4, pane.top, pane.right - 4, pane.bottom);
-    ::DrawTextA(dc.GetHDC(), Text.c_str(), -1, &area, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  }
-  SelectObject(dc.GetHDC(), oldFont);
+  ::TextOutA(dc.GetHDC(), 5, (client.Height() - FontHeight) / 2, HintText,
+             static_cast<int>(std::strlen(HintText)));
+  ::SetBkMode(dc.GetHDC(), oldMode);
 }
+
+void TMessageBar::GetInnerRect(TRect& rect) {
+  TGadgetWindow::GetInnerRect(rect);
+  if (HighlightLine) {
+    rect.top += ::GetSystemMetrics(SM_CYBORDER);
+  }
+}
+
+void TMessageBar::GetDesiredSize(TSize& size) {
+  TGadgetWindow::GetDesiredSize(size);
+  if (HighlightLine) {
+    size.cy += 1;
+  }
+}
+
+// --- Status bar ----------------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(TStatusBar, TMessageBar)
-EV_MESSAGE(kFrameSizeMessage, EvUvelleFrameSize, v_WPARAM_LPARAM), END_RESPONSE_TABLE;
+EV_MESSAGE(WM_NCHITTEST, EvNCHitTest, U_POINT),
+    EV_MESSAGE(kFrameSizeMessage, EvUvelleFrameSize, v_WPARAM_LPARAM), END_RESPONSE_TABLE;
 
 TStatusBar::TStatusBar(TWindow* parent, TGadget::TBorderStyle style, unsigned modeIndicators,
                        TFont* font, TModule* module)
     : TMessageBar(parent, font, module), BorderStyle(style), ModeIndicators(modeIndicators) {
   // The decorated frame puts the bar back at its edge when it shows it.
   SetFlag(FlagFrameCommands);
+  if (style != TGadget::Plain && style != TGadget::Embossed) {
+    Spacing.Value = 2;
+  }
+  if (style == TGadget::Plain) {
+    // The panes' plain borders overlap the bar's edge.
+    Margins = TGadgetMargins(TGadgetMargins::BorderUnits, -1, -1, -1, -1);
+  } else if (style == TGadget::Raised || style == TGadget::Recessed) {
+    int const right = LayoutUnitsToPixels((modeIndicators & SizeGrip) ? 1 : 4);
+    int const border = ::GetSystemMetrics(SM_CYBORDER);
+    Margins =
+        TGadgetMargins(TGadgetMargins::Pixels, LayoutUnitsToPixels(4), right, border, border);
+  }
+  if (TGadget* const pane = FirstGadget()) {
+    pane->SetBorderStyle(style);
+  }
+  StartInserting();
+  std::vector<TString<char>> const& texts = gModeTexts;
+  for (unsigned bit = 0; bit < 6; ++bit) {
+    if (!(modeIndicators & (1u << bit)) || bit >= texts.size()) {
+      continue;
+    }
+    int const id = 30001 + static_cast<int>(bit);
+    TTextGadget* pane;
+    if (kModeKeys[bit]) {
+      pane = new TModeGadget(kModeKeys[bit], texts[bit].c_str(), id, style, TTextGadget::Center);
+    } else {
+      pane = new TTextGadget(id, style, TTextGadget::Left,
+                             static_cast<unsigned>(texts[bit].GetLength()), texts[bit].c_str());
+      pane->SetEnabled(false);
+    }
+    TGadgetMargins margins = pane->GetMargins();
+    margins.Left = margins.Right = 2;
+    pane->SetMargins(margins);
+    TGadgetWindow::InsertGadget(*pane, After, nullptr);
+    ++NumModeIndicators;
+  }
+  if (modeIndicators & SizeGrip) {
+    InsertSizeGrip();
+  }
+  StopInserting();
+}
+
+void TStatusBar::SetModeTexts(char const* barSeparated) {
+  gModeTexts.clear();
+  if (barSeparated == nullptr) {
+    return;
+  }
+  std::string const all(barSeparated);
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t const bar = all.find('|', start);
+    gModeTexts.emplace_back(all.substr(start, bar - start).c_str());
+    if (bar == std::string::npos) {
+      break;
+    }
+    start = bar + 1;
+  }
+}
+
+std::vector<TString<char>> const& TStatusBar::GetModeTexts() {
+  return gModeTexts;
+}
+
+void TStatusBar::SetModeIndicator(TModeIndicator indicator, bool on) {
+  unsigned bit = 0;
+  while (bit < 7 && (1u << bit) != indicator) {
+    ++bit;
+  }
+  if (TGadget* const pane = GadgetWithId(30001 + static_cast<int>(bit))) {
+    pane->SetEnabled(on);
+  }
+  if (on) {
+    ModeIndicatorState |= indicator;
+  } else {
+    ModeIndicatorState &= ~static_cast<unsigned>(indicator);
+  }
+}
+
+TGadget* TStatusBar::GetSizeGrip() const {
+  return GadgetWithId(TGadget::kSizeGripId);
+}
+
+TGadget* TStatusBar::FirstModePane() const {
+  unsigned const count = static_cast<unsigned>(GadgetCount());
+  if (NumModeIndicators == 0 || NumModeIndicators > count) {
+    return nullptr;
+  }
+  return (*this)[count - NumModeIndicators];
+}
+
+void TStatusBar::InsertGadget(TGadget& gadget, TPlacement placement, TGadget* sibling) {
+  gadget.SetBorderStyle(BorderStyle);
+  unsigned const count = static_cast<unsigned>(GadgetCount());
+  if (sibling == nullptr && count > NumModeIndicators) {
+    // New panes go before the mode panes and the grip.
+    sibling = (*this)[count - NumModeIndicators - 1];
+    placement = After;
+  }
+  TGadgetWindow::InsertGadget(gadget, placement, sibling);
+}
+
+void TStatusBar::InsertSizeGrip() {
+  auto* const grip = new TSizeGripGadget(TGadget::kSizeGripId);
+  TGadgetWindow::InsertGadget(*grip, After, nullptr);
+  TRect bounds = grip->GetBounds();
+  bounds.Enlarge(1);
+  grip->SetBounds(bounds);
+  grip->SetVisible(true);
+  ++NumModeIndicators;
+}
+
+void TStatusBar::SetHintText(char const* text) {
+  if (WideHints) {
+    TMessageBar::SetHintText(text);
+  } else {
+    SetText(text);
+  }
+}
+
+void TStatusBar::PositionGadget(TGadget* previous, TGadget* next, TPoint& point) {
+  if (BorderStyle == TGadget::Plain) {
+    point.x -= ::GetSystemMetrics(SM_CXBORDER);
+  }
+  if (next == nullptr || next->GetId() == TGadget::kSizeGripId) {
+    return;
+  }
+  // Mode panes are the gadgets at the end of the list.
+  bool isMode = false;
+  for (TGadget* gadget = FirstModePane(); gadget; gadget = gadget->NextGadget()) {
+    isMode = isMode || gadget == next;
+  }
+  if (!isMode) {
+    return;
+  }
+  switch (Spacing.Units) {
+  case TGadgetMargins::Pixels:
+    point.x += Spacing.Value;
+    break;
+  case TGadgetMargins::LayoutUnits:
+    point.x += LayoutUnitsToPixels(Spacing.Value);
+    break;
+  case TGadgetMargins::BorderUnits:
+    point.x += Spacing.Value * ::GetSystemMetrics(SM_CXBORDER);
+    break;
+  }
+  (void)previous;
+}
+
+unsigned TStatusBar::EvNCHitTest(TPoint& screenPoint) {
+  TGadget* const grip = GetSizeGrip();
+  if (grip && grip->GetEnabled() && grip->IsVisible() && Handle) {
+    TPoint client = screenPoint;
+    ScreenToClient(client);
+    TRect const& bounds = grip->GetBounds();
+    if (client.x >= bounds.left && client.x <= bounds.right && client.y >= bounds.top &&
+        client.y <= bounds.bottom) {
+      return HTBOTTOMRIGHT;
+    }
+  }
+  return TWindow::EvNCHitTest(screenPoint);
 }
 
 void TStatusBar::EvUvelleFrameSize(WPARAM sizeType, LPARAM) {
-  FrameSizeType = static_cast<unsigned>(sizeType);
+  if (sizeType == SIZE_MAXIMIZED) {
+    if (TGadget* const grip = GetSizeGrip()) {
+      Remove(*grip);
+      delete grip;
+      if (NumModeIndicators > 0) {
+        --NumModeIndicators;
+      }
+      LayoutSession();
+    }
+  } else if (sizeType == SIZE_RESTORED) {
+    if ((ModeIndicators & SizeGrip) && GetSizeGrip() == nullptr) {
+      InsertSizeGrip();
+      LayoutSession();
+    }
+  }
 }
+
+// --- Tip status bar ------------------------------------------------------------------
+
+DEFINE_RESPONSE_TABLE1(TTipStatusBar, TStatusBar)
+EV_MESSAGE(WM_MOUSEMOVE, EvMouseMove, v_U_POINT),
+    EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown, v_U_POINT), END_RESPONSE_TABLE;
 
 TTipStatusBar::TTipStatusBar(TWindow* parent, TGadget::TBorderStyle style, unsigned modeIndicators,
                              TFont* font, TModule* module)
     : TStatusBar(parent, style, modeIndicators, font, module) {}
 
+void TTipStatusBar::UseTips() {
+  UseTipsMode = true;
+  if (Direction == Horizontal) {
+    Margins = TGadgetMargins(TGadgetMargins::BorderUnits, 6, 6, 2, 2);
+  } else {
+    Margins.Units = TGadgetMargins::BorderUnits;
+  }
+}
+
 void TTipStatusBar::SetHintText(char const* text) {
-  if (!IsHintTextEnabled()) {
+  if (!IsHintTextEnabled() || dynamic_cast<TTextGadget*>(FirstGadget()) == nullptr) {
     return;
   }
   std::string firstLine;
@@ -131,6 +330,10 @@ void TTipStatusBar::SetHintText(char const* text) {
   }
 }
 
-StatusBar::StatusBar(TWindow* parent, TGadget::TBorderStyle style, unsigned modeIndicators,
-                     TFont* font, TModule* module)
-    : TTipStatusBar(parent, style, modeIndicators, font, module) {}
+void TTipStatusBar::EvMouseMove(unsigned modKeys, TPoint& point) {
+  TGadgetWindow::EvMouseMove(modKeys, point);
+}
+
+void TTipStatusBar::EvLButtonDown(unsigned modKeys, TPoint& point) {
+  TGadgetWindow::EvLButtonDown(modKeys, point);
+}

@@ -1,6 +1,7 @@
 #include "framework/mdi/TToolbarRes.h"
 
 #include "foundation/system/TModule.h"
+#include "framework/gadgets/TButtonGadget.h"
 #include "framework/gadgets/TGadgetWindow.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TCelArray.h"

@@ -8,7 +8,7 @@
 #include "framework/frames/TDropTarget.h"
 #include "framework/gadgets/TDragButton.h"
 #include "framework/gadgets/TFoldButton.h"
-#include "framework/gadgets/TMessageBar.h"
+#include "framework/gadgets/StatusBar.h"
 #include "framework/mdi/MDIChild.h"
 #include "framework/mdi/MDIClient.h"
 #include "framework/mdi/OnTheFlyActivation.h"

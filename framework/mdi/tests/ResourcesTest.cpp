@@ -1,3 +1,4 @@
+#include "framework/gadgets/TButtonGadget.h"
 #include "framework/gadgets/TGadgetWindow.h"
 #include "framework/graphics/TCelArray.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
