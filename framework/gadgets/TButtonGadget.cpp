@@ -431,8 +431,8 @@ void TButtonGadget::RunMenu(TPoint& point, long flags, bool anyClose) {
   LButtonUp(0, point);
   CancelPressed(point, false);
   SetButtonState(Up);
-  if (command != 0 &&
-      !(MenuCallback && MenuCallback(MenuCookie, command, MenuExecute, nullptr, nullptr, nullptr))) {
+  if (command != 0 && !(MenuCallback && MenuCallback(MenuCookie, command, MenuExecute, nullptr,
+                                                     nullptr, nullptr))) {
     TApplication* const app = Window ? Window->GetApplication() : nullptr;
     if (app && app->GetMainWindow() && app->GetMainWindow()->GetHandle()) {
       ::PostMessageA(app->GetMainWindow()->GetHandle(), WM_COMMAND, static_cast<WPARAM>(command),
@@ -489,8 +489,7 @@ void TMenuButtonGadget::BeginPressed(TPoint& point) {
 
 TBitmapButtonGadgetForMenu::TBitmapButtonGadgetForMenu(TResId resId, int id,
                                                        TSpeedMenuCallback callback,
-                                                       TSpeedMenuGerm const* germs,
-                                                       LONG_PTR cookie)
+                                                       TSpeedMenuGerm const* germs, LONG_PTR cookie)
     : TButtonGadget(static_cast<int>(reinterpret_cast<INT_PTR>(static_cast<char const*>(resId))),
                     id, Command, true, Up, false) {
   BindMenu(callback, germs, cookie);

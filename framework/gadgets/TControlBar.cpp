@@ -49,10 +49,10 @@ void PostToMainWindow(TGadgetWindow* window, int command) {
 
 TControlBar::TControlBar(TWindow* parent, TTileDirection direction, TFont* font, TModule* module)
     : TGadgetWindow(parent, direction, font, module) {
-  Margins = TGadgetMargins(TGadgetMargins::BorderUnits, ::GetSystemMetrics(SM_CXSIZEFRAME) + 2,
-                           ::GetSystemMetrics(SM_CXSIZEFRAME) + 2,
-                           ::GetSystemMetrics(SM_CYFIXEDFRAME),
-                           ::GetSystemMetrics(SM_CYFIXEDFRAME));
+  Margins =
+      TGadgetMargins(TGadgetMargins::BorderUnits, ::GetSystemMetrics(SM_CXSIZEFRAME) + 2,
+                     ::GetSystemMetrics(SM_CXSIZEFRAME) + 2, ::GetSystemMetrics(SM_CYFIXEDFRAME),
+                     ::GetSystemMetrics(SM_CYFIXEDFRAME));
   WantTooltip = true;
 }
 
@@ -282,8 +282,8 @@ void TTextGadget::Paint(TDC& dc) {
 
 TextGadget::TextGadget(int id, TBorderStyle style, TAlign align, unsigned numChars,
                        char const* text)
-    : TTextGadget(id, style, align, numChars, text, nullptr),
-      TextRGB(::GetSysColor(COLOR_BTNTEXT)), BackRGB(::GetSysColor(COLOR_BTNFACE)) {}
+    : TTextGadget(id, style, align, numChars, text, nullptr), TextRGB(::GetSysColor(COLOR_BTNTEXT)),
+      BackRGB(::GetSysColor(COLOR_BTNFACE)) {}
 
 void TextGadget::SetText(char const* text) {
   // The text, not the pointer, decides: a caller that reuses its buffer
@@ -376,8 +376,8 @@ void TextGadget::RButtonDown(unsigned modKeys, TPoint& point) {
 
 // --- Mode panes --------------------------------------------------------------------
 
-TModeGadget::TModeGadget(int virtualKey, char const* text, int id, TBorderStyle style,
-                         TAlign align, TFont* font)
+TModeGadget::TModeGadget(int virtualKey, char const* text, int id, TBorderStyle style, TAlign align,
+                         TFont* font)
     : TTextGadget(id, style, align, 10, text, font), VirtualKey(virtualKey) {
   SetShrinkWrap(true, true);
 }
@@ -395,8 +395,9 @@ void TModeGadget::OnIdle() {
 TBitmapGadget::TBitmapGadget(TResId resId, int id, TBorderStyle style, int numImages,
                              int startImage, bool sharedCels)
     : TGadget(id, style),
-      ResId(sharedCels ? 0
-                       : static_cast<int>(reinterpret_cast<INT_PTR>(static_cast<char const*>(resId)))),
+      ResId(sharedCels
+                ? 0
+                : static_cast<int>(reinterpret_cast<INT_PTR>(static_cast<char const*>(resId)))),
       BaseIndex(sharedCels
                     ? static_cast<int>(reinterpret_cast<INT_PTR>(static_cast<char const*>(resId)))
                     : 0),

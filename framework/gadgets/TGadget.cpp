@@ -224,7 +224,7 @@ void TGadget::SetMargins(TGadgetMargins const& margins) {
 
 void TGadget::SetBorderStyle(TBorderStyle style) {
   BorderStyle = style;
-  std::uint8_t const width = (style >= Plain && style <= Recessed)        ? 1
+  std::uint8_t const width = (style >= Plain && style <= Recessed)         ? 1
                              : (style >= Embossed && style <= WndRecessed) ? 2
                                                                            : 0;
   Borders.Left = Borders.Right = Borders.Top = Borders.Bottom = width;

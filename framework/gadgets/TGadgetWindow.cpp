@@ -431,7 +431,7 @@ void TGadgetWindow::LayoutLine(TTileDirection direction, TLayoutInfo& layout) {
     TRect& entry = layout.GadgetBounds[i];
     if (horizontal) {
       int const width = gadget->WideAsPossible ? std::max(static_cast<int>(sizes[i].cx), wideWidth)
-                                                 : static_cast<int>(sizes[i].cx);
+                                               : static_cast<int>(sizes[i].cx);
       int const height = gadget->Stretch ? across : sizes[i].cy;
       int const y = gadget->Stretch ? point.y : point.y + (across - height) / 2;
       entry = TRect(point.x, y, point.x + width, y + height);
@@ -445,12 +445,11 @@ void TGadgetWindow::LayoutLine(TTileDirection direction, TLayoutInfo& layout) {
     if (gadget->Next) {
       PositionGadget(gadget, gadget->Next, point);
     }
-    layout.DesiredSize.cx = static_cast<int>(
-        std::max(static_cast<unsigned>(layout.DesiredSize.cx),
-                 static_cast<unsigned>(entry.right + right)));
-    layout.DesiredSize.cy = static_cast<int>(
-        std::max(static_cast<unsigned>(layout.DesiredSize.cy),
-                 static_cast<unsigned>(entry.bottom + bottom)));
+    layout.DesiredSize.cx = static_cast<int>(std::max(static_cast<unsigned>(layout.DesiredSize.cx),
+                                                      static_cast<unsigned>(entry.right + right)));
+    layout.DesiredSize.cy =
+        static_cast<int>(std::max(static_cast<unsigned>(layout.DesiredSize.cy),
+                                  static_cast<unsigned>(entry.bottom + bottom)));
   }
 }
 
@@ -525,8 +524,8 @@ void TGadgetWindow::LayoutRectangular(TLayoutInfo& layout) {
         grow(layout.DesiredSize.cx,
              layout.GadgetBounds[static_cast<unsigned>(lastVisible)].right + right);
       }
-      singleWidth = FinishRow(rowFirst, gadgets[rowFirst], breaker, y, layout, rowHeight,
-                              singleWidth);
+      singleWidth =
+          FinishRow(rowFirst, gadgets[rowFirst], breaker, y, layout, rowHeight, singleWidth);
       x = left;
       y += rowHeight;
       if (!InRows(*breaker)) {
@@ -599,8 +598,8 @@ int TGadgetWindow::FinishRow(unsigned firstIndex, TGadget* first, TGadget* last,
       entry.left = 0;
       entry.right = rowWidth;
     }
-    layout.DesiredSize.cy = static_cast<int>(std::max(
-        static_cast<unsigned>(layout.DesiredSize.cy), static_cast<unsigned>(entry.bottom)));
+    layout.DesiredSize.cy = static_cast<int>(std::max(static_cast<unsigned>(layout.DesiredSize.cy),
+                                                      static_cast<unsigned>(entry.bottom)));
     layout.RowExtents[index] = InRows(*gadget) ? (counted > 1 ? rowHeight : -rowWidth) : 0;
     if (gadget == last) {
       break;

@@ -198,8 +198,8 @@ protected:
 private:
   void LayoutLine(TTileDirection direction, TLayoutInfo& layout);
   void LayoutRectangular(TLayoutInfo& layout);
-  int FinishRow(unsigned firstIndex, TGadget* first, TGadget* last, int rowTop,
-                TLayoutInfo& layout, int& rowHeight, int previousWidth);
+  int FinishRow(unsigned firstIndex, TGadget* first, TGadget* last, int rowTop, TLayoutInfo& layout,
+                int& rowHeight, int previousWidth);
   // Hands a button message to the capturing gadget or the one under it.
   TGadget* ButtonTarget(TPoint const& point);
 

@@ -123,8 +123,7 @@ TStatusBar::TStatusBar(TWindow* parent, TGadget::TBorderStyle style, unsigned mo
   } else if (style == TGadget::Raised || style == TGadget::Recessed) {
     int const right = LayoutUnitsToPixels((modeIndicators & SizeGrip) ? 1 : 4);
     int const border = ::GetSystemMetrics(SM_CYBORDER);
-    Margins =
-        TGadgetMargins(TGadgetMargins::Pixels, LayoutUnitsToPixels(4), right, border, border);
+    Margins = TGadgetMargins(TGadgetMargins::Pixels, LayoutUnitsToPixels(4), right, border, border);
   }
   if (TGadget* const pane = FirstGadget()) {
     pane->SetBorderStyle(style);

@@ -349,7 +349,8 @@ TEST(GadgetWindowFont, IsTheInterfaceFontWhateverTheSize) {
   EXPECT_STREQ(gui.lfFaceName, asked.lfFaceName);
   TGadgetWindow window;
   EXPECT_EQ(FontHeightOf(window.GetFont()), window.GetFontHeight());
-  EXPECT_EQ((4u * window.GetFontHeight() + 4) / 8, static_cast<unsigned>(window.LayoutUnitsToPixels(4)));
+  EXPECT_EQ((4u * window.GetFontHeight() + 4) / 8,
+            static_cast<unsigned>(window.LayoutUnitsToPixels(4)));
 }
 
 // --- Bars on a window ----------------------------------------------------------------
@@ -361,9 +362,7 @@ protected:
     bar->GetAttr().W = 300;
     return bar;
   }
-  static void Validate(TWindow& window) {
-    ValidateRect(window.GetHandle(), nullptr);
-  }
+  static void Validate(TWindow& window) { ValidateRect(window.GetHandle(), nullptr); }
   static bool NeedsPaint(TWindow& window) {
     RECT r{};
     return GetUpdateRect(window.GetHandle(), &r, FALSE) != FALSE;

@@ -1,0 +1,168 @@
+#include "framework/gadgets/StatusBar.h"
+#include "framework/controls/tests/ControlTestSupport.h"
+#include "framework/window/TFrameWindow.h"
+#include "framework/window/TUIThreadData.h"
+#include "framework/window/UvelleStrings.h"
+#include "framework/window/tests/UvelleTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace UvelleTest;
+
+// A status bar that counts its layout sessions.
+class TCountingStatusBar : public StatusBar {
+public:
+  TCountingStatusBar(TWindow* parent, unsigned modes)
+      : StatusBar(parent, TGadget::Recessed, modes) {}
+  void LayoutSession() override {
+    ++Sessions;
+    StatusBar::LayoutSession();
+  }
+  int Sessions = 0;
+};
+
+class StatusBarTest : public THostTest {
+protected:
+  TCountingStatusBar* NewBar(unsigned modes = 0) {
+    auto* const bar = new TCountingStatusBar(&Host, modes);
+    bar->GetAttr().W = 380;
+    return bar;
+  }
+  static bool NeedsPaint(TWindow& window) {
+    RECT r{};
+    return GetUpdateRect(window.GetHandle(), &r, FALSE) != FALSE;
+  }
+  void TearDown() override {
+    TStatusBar::SetModeTexts(nullptr);
+    THostTest::TearDown();
+  }
+};
+
+TEST_F(StatusBarTest, HintsShowTheirFirstLineAndTheSameTextTwiceRepaintsNothing) {
+  TCountingStatusBar* const bar = NewBar();
+  ASSERT_TRUE(bar->Create());
+  PumpFor(20);
+  bar->SetHintText("a\nb");
+  EXPECT_STREQ("a", bar->GetHintText());
+  EXPECT_TRUE(NeedsPaint(*bar));
+  ValidateRect(bar->GetHandle(), nullptr);
+  char buffer[16] = "a";
+  bar->SetHintText(buffer);
+  EXPECT_FALSE(NeedsPaint(*bar)) << "the same text from another buffer";
+  std::strcpy(buffer, "c");
+  bar->SetHintText(buffer);
+  EXPECT_STREQ("c", bar->GetHintText()) << "a reused buffer's new text is seen";
+  EXPECT_TRUE(NeedsPaint(*bar));
+  bar->SetHintText(nullptr);
+  EXPECT_EQ(nullptr, bar->GetHintText());
+
+  bar->SetWideHints(false);
+  bar->SetHintText("pane\nmore");
+  EXPECT_STREQ("pane", bar->GetText()) << "narrow hints go into the text pane";
+  EXPECT_EQ(nullptr, bar->GetHintText());
+  bar->UseTips();
+  bar->SetHintText("tip");
+  EXPECT_STREQ("tip", bar->GetText());
+}
+
+TEST_F(StatusBarTest, TheSizeGripFollowsMaximizeAndRestore) {
+  TCountingStatusBar* const bar = NewBar(TStatusBar::SizeGrip);
+  ASSERT_TRUE(bar->Create());
+  ASSERT_NE(nullptr, bar->GetSizeGrip());
+  EXPECT_TRUE(bar->GetSizeGrip()->IsVisible());
+  EXPECT_EQ(1u, bar->GetNumModeIndicators());
+  TRect const grip = bar->GetSizeGrip()->GetBounds();
+  EXPECT_EQ(bar->GetClientRect().right, grip.right + bar->LayoutUnitsToPixels(1));
+  TPoint corner(grip.right, grip.bottom - 1);
+  bar->ClientToScreen(corner);
+  EXPECT_EQ(static_cast<LRESULT>(HTBOTTOMRIGHT),
+            SendMessageA(bar->GetHandle(), WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)));
+
+  SendMessageA(bar->GetHandle(), kFrameSizeMessage, SIZE_MAXIMIZED, 0);
+  EXPECT_EQ(nullptr, bar->GetSizeGrip());
+  EXPECT_EQ(0u, bar->GetNumModeIndicators());
+  SendMessageA(bar->GetHandle(), kFrameSizeMessage, SIZE_RESTORED, 0);
+  EXPECT_NE(nullptr, bar->GetSizeGrip());
+
+  TCountingStatusBar* const plain = NewBar();
+  ASSERT_TRUE(plain->Create());
+  SendMessageA(plain->GetHandle(), kFrameSizeMessage, SIZE_RESTORED, 0);
+  EXPECT_EQ(nullptr, plain->GetSizeGrip()) << "never without the bit";
+}
+
+TEST_F(StatusBarTest, ModePanesComeFromTheTextsAndNewPanesGoBeforeThem) {
+  TCountingStatusBar* const none = NewBar(TStatusBar::CapsLock);
+  EXPECT_EQ(nullptr, none->GadgetWithId(30002)) << "no texts, no pane";
+  none->SetModeIndicator(TStatusBar::CapsLock, true);
+  EXPECT_TRUE(none->GetModeIndicator(TStatusBar::CapsLock));
+
+  TStatusBar::SetModeTexts(GetUvelleModule()->LoadStringA(kStatusModeNames).c_str());
+  ASSERT_EQ(6u, TStatusBar::GetModeTexts().size());
+  TCountingStatusBar* const bar = NewBar(TStatusBar::CapsLock | TStatusBar::NumLock |
+                                         TStatusBar::Record | TStatusBar::SizeGrip);
+  ASSERT_EQ(5, bar->GadgetCount());
+  auto* const caps = dynamic_cast<TModeGadget*>(bar->GadgetWithId(30002));
+  ASSERT_NE(nullptr, caps);
+  EXPECT_STREQ("CAPS", caps->GetText());
+  EXPECT_EQ(VK_CAPITAL, caps->GetVirtualKey());
+  auto* const record = dynamic_cast<TTextGadget*>(bar->GadgetWithId(30006));
+  ASSERT_NE(nullptr, record);
+  EXPECT_FALSE(record->GetEnabled());
+  EXPECT_EQ(4u, bar->GetNumModeIndicators());
+
+  auto* const pane = new TextGadget(77);
+  bar->InsertGadget(*pane);
+  EXPECT_EQ(pane, (*bar)[1]) << "before the mode panes";
+  EXPECT_EQ(TGadget::Recessed, pane->GetBorderStyle());
+  bar->SetModeIndicator(TStatusBar::NumLock, false);
+  EXPECT_FALSE(bar->GadgetWithId(30003)->GetEnabled());
+
+  ASSERT_TRUE(bar->Create());
+  int const spacing = bar->LayoutUnitsToPixels(2);
+  EXPECT_EQ(pane->GetBounds().right + spacing, caps->GetBounds().left) << "mode panes are spaced";
+}
+
+TEST_F(StatusBarTest, TextPanesSizeByCharactersAndRelayOutOnlyOnBigChanges) {
+  TCountingStatusBar* const bar = NewBar();
+  auto* const status = new TextGadget(60, TGadget::Recessed, TTextGadget::Left, 10, "0123456789");
+  status->SetShrinkWrap(false, true);
+  bar->InsertGadget(*status);
+  auto* const wide = new TTextGadget(61, TGadget::Recessed, TTextGadget::Left, 10);
+  wide->SetShrinkWrap(false, true);
+  bar->InsertGadget(*wide);
+  ASSERT_TRUE(bar->Create());
+
+  HDC const dc = GetDC(nullptr);
+  HGDIOBJ const old = SelectObject(dc, bar->GetFont().GetGdiHandle());
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  int l = 0;
+  int r = 0;
+  int t = 0;
+  int b = 0;
+  wide->GetOuterSizes(l, r, t, b);
+  TSize size;
+  wide->GetDesiredSize(size, true);
+  EXPECT_EQ(10 * metrics.tmMaxCharWidth + l + r, size.cx);
+  status->GetDesiredSize(size, true);
+  EXPECT_EQ(10 * metrics.tmAveCharWidth + l + r, size.cx);
+
+  int const sessions = bar->Sessions;
+  status->SetText("01234567");
+  EXPECT_EQ(sessions, bar->Sessions) << "two characters fewer: repaint only";
+  status->SetText("01234567");
+  status->SetText("012");
+  EXPECT_EQ(sessions + 1, bar->Sessions) << "five fewer: relayout";
+  wide->SetText("x");
+  EXPECT_EQ(sessions + 2, bar->Sessions);
+  wide->SetText("x");
+  EXPECT_EQ(sessions + 2, bar->Sessions) << "the same text changes nothing";
+}
+
+} // namespace
