@@ -68,7 +68,7 @@ TDib* TButtonGadget::GetGlyphDib() {
     }
     dib->MapUIColors(15);
     return dib;
-  } catch (std::exception const&) {
+  } catch (...) {
     return nullptr;
   }
 }
@@ -513,7 +513,7 @@ void TButtonGadgetEx::BuildCelArray() {
   OwnCelArray = nullptr;
   try {
     OwnCelArray = new TCelArray(Pattern);
-  } catch (std::exception const&) {
+  } catch (...) {
     OwnCelArray = nullptr;
   }
   GlyphIndex = 0;

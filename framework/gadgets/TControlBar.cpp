@@ -420,7 +420,7 @@ void TBitmapGadget::SysColorChange() {
   if (ResId == 0) {
     return;
   }
-  TModule* const module = Window ? Window->GetLocalizedRsc() : nullptr;
+  TModule* const module = Module ? Module : Window ? Window->GetLocalizedRsc() : nullptr;
   HINSTANCE const instance = module ? module->GetHandle() : ::GetModuleHandleA(nullptr);
   try {
     TDib dib(instance, TResId(ResId));
@@ -428,7 +428,7 @@ void TBitmapGadget::SysColorChange() {
       dib.MapUIColors(15);
       CelArray = new TCelArray(dib, NumImages);
     }
-  } catch (std::exception const&) {
+  } catch (...) {
     CelArray = nullptr;
   }
 }

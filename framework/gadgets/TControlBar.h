@@ -137,6 +137,8 @@ public:
   void Paint(TDC& dc) override;
 
   int GetImage() const { return CurrentImage; }
+  // The module of the images (null: the window's).
+  void SetModule(TModule* module) { Module = module; }
   // Answers the previous image.
   int SelectImage(int image, bool immediate);
 
@@ -144,6 +146,7 @@ private:
   TCelArray* Strip() const;
 
   int ResId;
+  TModule* Module = nullptr;
   TCelArray* CelArray = nullptr;
   int BaseIndex;
   int CurrentImage;

@@ -1,0 +1,260 @@
+#include "foundation/system/TException.h"
+#include "foundation/text/LocalizedStrings.h"
+#include "foundation/text/StringUtilities.h"
+#include "framework/controls/tests/ControlTestSupport.h"
+#include "framework/gadgets/Gauge.h"
+#include "framework/gadgets/StatusBar.h"
+#include "framework/window/TUIThreadData.h"
+#include "framework/window/tests/UvelleTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace UvelleTest;
+
+DWORD gNow = 1000000;
+DWORD FakeClock() {
+  return gNow;
+}
+
+std::string TimeOf(long ms, int precise) {
+  char text[64] = "";
+  GetTimeString(text, ms, precise);
+  return text;
+}
+
+class ProgressTest : public THostTest {
+protected:
+  void SetUp() override {
+    THostTest::SetUp();
+    gNow = 1000000;
+    StatusBar::SetClock(&FakeClock);
+    Bar = new StatusBar(&Host);
+    Bar->GetAttr().W = 390;
+    Bar->InsertGadget(*new TextGadget(71, TGadget::Recessed, TTextGadget::Left, 5, "own"));
+    ASSERT_TRUE(Bar->Create());
+    StatusBar::SetProgressBar(Bar);
+    Panes = Bar->GadgetCount();
+  }
+  void TearDown() override {
+    StatusBar::SetProgressBar(nullptr);
+    StatusBar::SetClock(nullptr);
+    if (TUIThreadData* const data = GetUIThreadData()) {
+      data->UserCancelled = false;
+      data->InputBlocked = false;
+    }
+    THostTest::TearDown();
+  }
+  // Time passes, then a report.
+  bool Report(AutoProgressBar& progress, DWORD ms, long position,
+              StatusBar::Mode mode = StatusBar::NoDetect) {
+    gNow += ms;
+    return progress.NotifyProgress(position, mode);
+  }
+  bool OwnPanesInPlace() const {
+    return Bar->GadgetCount() == Panes && Bar->GadgetWithId(71) && Bar->GadgetWithId(30000);
+  }
+  StatusBar* Bar = nullptr;
+  int Panes = 0;
+};
+
+TEST_F(ProgressTest, ShortWorkShowsNothingAndLongWorkTakesThePanesAndGivesThemBack) {
+  {
+    AutoProgressBar quick(1000, "Quick", true, 500);
+    EXPECT_TRUE(Report(quick, 100, 100));
+    EXPECT_TRUE(Report(quick, 350, 900));
+    EXPECT_FALSE(Bar->IsGaugeOpen());
+  }
+  EXPECT_TRUE(OwnPanesInPlace());
+  EXPECT_EQ(0, AutoProgressBar::GetLevel());
+  {
+    AutoProgressBar nearlyDone(1000, "Nearly", true, 500);
+    EXPECT_TRUE(Report(nearlyDone, 600, 800));
+    EXPECT_TRUE(Report(nearlyDone, 400, 950));
+    EXPECT_FALSE(Bar->IsGaugeOpen()) << "past 75 % and ending within the next delay";
+  }
+  {
+    AutoProgressBar slow(1000, "Slow", true, 500);
+    EXPECT_TRUE(Report(slow, 600, 425));
+    ASSERT_TRUE(Bar->IsGaugeOpen());
+    EXPECT_STREQ("Slow 42%", Bar->GetGauge()->GetText().c_str());
+    EXPECT_EQ(Panes, static_cast<int>(Bar->GetSavedGadgetCount()));
+    EXPECT_EQ(nullptr, Bar->GadgetWithId(71));
+    ASSERT_NE(nullptr, Bar->GetCancelGadget());
+    EXPECT_EQ(std::string(GetStaticString(StatusBar::kElapsedLabelId)) + TimeOf(600, 1),
+              Bar->GetElapsedGadget()->GetText());
+    EXPECT_FALSE(Bar->IsHintTextEnabled()) << "no hints over the progress display";
+  }
+  EXPECT_FALSE(Bar->IsGaugeOpen());
+  EXPECT_TRUE(OwnPanesInPlace());
+  EXPECT_TRUE(Bar->IsHintTextEnabled());
+  EXPECT_FALSE(GetUIThreadData()->InputBlocked);
+}
+
+TEST_F(ProgressTest, NestedProgressTakesTheGaugeAndGivesTitleAndTotalBack) {
+  AutoProgressBar outer(1000, "Outer", false, 500);
+  Report(outer, 600, 100);
+  ASSERT_TRUE(Bar->IsGaugeOpen());
+  {
+    AutoProgressBar inner(50, "Inner", false, 500);
+    EXPECT_EQ(2, AutoProgressBar::GetLevel());
+    EXPECT_STREQ("Inner %d%%", Bar->GetGaugeTitle().c_str());
+    EXPECT_EQ(50, Bar->GetTotal());
+    Report(inner, 200, 25);
+    EXPECT_STREQ("Inner 50%", Bar->GetGauge()->GetText().c_str());
+  }
+  EXPECT_STREQ("Outer %d%%", Bar->GetGaugeTitle().c_str());
+  EXPECT_EQ(1000, Bar->GetTotal());
+  EXPECT_TRUE(Bar->IsGaugeOpen()) << "the panes come back only at the outermost end";
+  outer.ValidateTimeDisplay();
+  outer.Destroy();
+  outer.Destroy();
+  EXPECT_TRUE(OwnPanesInPlace());
+  EXPECT_EQ(0, AutoProgressBar::GetLevel());
+  std::string const done =
+      std::string("Outer") + GetStaticString(StatusBar::kDurationJoinId) + TimeOf(800, 1);
+  EXPECT_STREQ(done.c_str(), Bar->GetHintText()) << "the name stops at the percent format";
+}
+
+TEST_F(ProgressTest, LongTotalsKeepTheirArithmeticInSixtyFourBits) {
+  long const total = 2000000000L;
+  AutoProgressBar big(total, "Samples", false, 500);
+  Report(big, 600, 1);
+  ASSERT_TRUE(Bar->IsGaugeOpen());
+  Report(big, 1000, total / 2);
+  EXPECT_STREQ("Samples 50%", Bar->GetGauge()->GetText().c_str());
+  EXPECT_GT(Bar->GetNextCheckProgress(), total / 2) << "the prediction did not wrap";
+  // Half the work in the 1000 ms since the first report: 1000 ms to go.
+  EXPECT_EQ(std::string(GetStaticString(StatusBar::kRemainingLabelId)) + TimeOf(1000, 0),
+            Bar->GetRemainingGadget()->GetText());
+}
+
+TEST_F(ProgressTest, ADisabledObjectChangesNothing) {
+  AutoProgressBar quiet(1000, "Quiet", true, -1);
+  EXPECT_TRUE(quiet.IsDisabled());
+  EXPECT_EQ(0, AutoProgressBar::GetLevel());
+  EXPECT_TRUE(Report(quiet, 2000, 10, StatusBar::ReturnOnCancel));
+  EXPECT_FALSE(Bar->IsGaugeOpen());
+  EXPECT_TRUE(OwnPanesInPlace());
+}
+
+TEST_F(ProgressTest, WithoutConfirmationARightClickCancelsAndTheCancelSticks) {
+  {
+    AutoProgressBar work(1000, "Work", true, 500);
+    Report(work, 600, 100);
+    ASSERT_TRUE(Bar->IsGaugeOpen());
+    work.ConfirmCancel(false);
+    EXPECT_TRUE(Report(work, 200, 200, StatusBar::ReturnOnCancel)) << "nobody asked";
+    SetForegroundWindow(Host.GetHandle());
+    MouseButton(MOUSEEVENTF_RIGHTDOWN, 0);
+    EXPECT_FALSE(Report(work, 200, 300, StatusBar::ReturnOnCancel));
+    MouseButton(MOUSEEVENTF_RIGHTUP, 0);
+    EXPECT_TRUE(GetUIThreadData()->UserCancelled);
+  }
+  EXPECT_TRUE(AutoProgressBar::GetConfirmCancel()) << "back to asking";
+  EXPECT_THROW(ThrowIfUserCancel(), TException);
+  EXPECT_THROW(ThrowIfUserCancel(), TException);
+  AutoProgressBar next(1000, "Next", true, 500);
+  EXPECT_NO_THROW(ThrowIfUserCancel());
+}
+
+int gStopAnswer = 1;
+int StopCallback() {
+  return gStopAnswer;
+}
+
+TEST_F(ProgressTest, TheStopCallbackDecidesAndEscapeInTheBackgroundDoesNotCancel) {
+  AutoProgressBar work(1000, "Work", true, 500);
+  work.SetStopMessageCallback(&StopCallback);
+  Report(work, 600, 100);
+  ASSERT_TRUE(Bar->IsGaugeOpen());
+
+  // Another thread's window in front: Escape does not reach this operation.
+  std::atomic<HWND> other{nullptr};
+  std::atomic<bool> done{false};
+  std::thread front([&] {
+    HWND const window = CreateWindowExA(0, "STATIC", "front", WS_POPUP | WS_VISIBLE, 600, 100, 80,
+                                        40, nullptr, nullptr, nullptr, nullptr);
+    other = window;
+    while (!done) {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageA(&msg);
+      }
+      Sleep(5);
+    }
+    DestroyWindow(window);
+  });
+  PumpUntil([&] { return other.load() != nullptr; });
+  SetForegroundWindow(other);
+  PumpUntil([&] { return GetForegroundWindow() == other.load(); }, 1000);
+  bool const inBackground = GetForegroundWindow() == other.load();
+  Key(VK_ESCAPE, true);
+  if (inBackground) {
+    EXPECT_TRUE(Report(work, 200, 200, StatusBar::ReturnOnCancel));
+  }
+  Key(VK_ESCAPE, false);
+  done = true;
+  front.join();
+
+  SetForegroundWindow(Host.GetHandle());
+  PumpUntil([&] { return GetForegroundWindow() == Host.GetHandle(); }, 1000);
+  Key(VK_ESCAPE, true);
+  gStopAnswer = 1;
+  EXPECT_TRUE(Report(work, 200, 300, StatusBar::ReturnOnCancel)) << "the callback goes on";
+  gStopAnswer = 0;
+  EXPECT_FALSE(Report(work, 200, 400, StatusBar::ReturnOnCancel));
+  Key(VK_ESCAPE, false);
+  gStopAnswer = 1;
+}
+
+TEST_F(ProgressTest, DurationsAreReportedUnlessPrevented) {
+  {
+    AutoDisplayDuration saving(TString<char>("Saving"));
+    gNow += 1500;
+  }
+  std::string const shown =
+      std::string("Saving") + GetStaticString(StatusBar::kDurationJoinId) + TimeOf(1500, 1);
+  EXPECT_STREQ(shown.c_str(), Bar->GetHintText());
+  Bar->SetHintText(nullptr);
+  {
+    AutoDisplayDuration quiet(TString<char>("Quiet"));
+    quiet.PreventDisplay();
+  }
+  EXPECT_EQ(nullptr, Bar->GetHintText());
+}
+
+class GaugeModeTest : public THostTest {};
+
+TEST_F(GaugeModeTest, PerMilleShowsPerCentValuesClampAndAnimationStops) {
+  auto* const gauge = new Gauge(&Host, "%d%%", 300, Gauge::SunkenBorder, 150, 20);
+  gauge->SetRange(0, 1000);
+  ASSERT_TRUE(gauge->Create());
+  EXPECT_TRUE(gauge->SetValue(425));
+  EXPECT_STREQ("42%", gauge->GetText().c_str());
+  gauge->SetRange(0, 100);
+  gauge->SetValue(42);
+  EXPECT_STREQ("42%", gauge->GetText().c_str());
+  EXPECT_TRUE(gauge->SetValue(500));
+  EXPECT_EQ(100, gauge->GetValue());
+  gauge->UpdateWindow();
+  EXPECT_FALSE(gauge->SetValue(100));
+  RECT dirty{};
+  EXPECT_FALSE(GetUpdateRect(gauge->GetHandle(), &dirty, FALSE)) << "a repeat repaints nothing";
+
+  gauge->SetMode(Gauge::StripesLeft);
+  EXPECT_NE(0u, gauge->GetTimerId());
+  gauge->SetMode(Gauge::Bar);
+  EXPECT_EQ(0u, gauge->GetTimerId());
+
+  auto* const plain = new Gauge(&Host, nullptr, 301, Gauge::NoBorder, 100, 20);
+  ASSERT_TRUE(plain->Create());
+  EXPECT_STREQ("", plain->GetText().c_str()) << "no caption, the bar alone";
+}
+
+} // namespace
