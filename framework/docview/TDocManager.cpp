@@ -9,6 +9,7 @@
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/docview/TView.h"
 #include "framework/frames/FrameWindow.h"
+#include "framework/gadgets/StatusBar.h"
 #include "framework/mdi/MDIClient.h"
 #include "framework/mdi/TMDIChild.h"
 #include "framework/window/TCommandEnabler.h"
@@ -103,6 +104,30 @@ bool IsBlockedInput(UINT message) {
   return (message >= WM_MOUSEFIRST && message <= 0x20A) ||
          (message >= WM_KEYFIRST && message <= 0x108) || message == 0xA0 || message == 0xA1 ||
          message == 0xA3 || message == 0xA4 || (message >= 0xA6 && message <= 0xA9);
+}
+
+// While the progress display shows, the presses its cancel detection reads.
+void RecordCancelInput(TUIThreadData& data, MSG const& msg) {
+  switch (msg.message) {
+  case WM_KEYDOWN:
+  case WM_KEYUP:
+  case WM_SYSKEYDOWN:
+  case WM_SYSKEYUP:
+    if (msg.wParam == VK_ESCAPE) {
+      data.EscapePressed = true;
+    }
+    break;
+  case WM_LBUTTONDOWN:
+  case WM_NCLBUTTONDOWN:
+    data.LeftButtonPressed = true;
+    break;
+  case WM_RBUTTONDOWN:
+  case WM_NCRBUTTONDOWN:
+    data.RightButtonPressed = true;
+    break;
+  default:
+    break;
+  }
 }
 
 bool IsComboBox(HWND window, DWORD styleBits) {
@@ -468,6 +493,10 @@ bool TDocManager::ProcessAppMsg(MSG& msg) {
       } else {
         data->CaptureWindow = nullptr;
       }
+    }
+    StatusBar* const bar = StatusBar::GetProgressBar();
+    if (bar && bar->IsGaugeOpen()) {
+      RecordCancelInput(*data, msg);
     }
     return true;
   }
