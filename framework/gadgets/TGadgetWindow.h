@@ -49,6 +49,9 @@ public:
 
   // The caller keeps i below the count.
   TGadget* operator[](unsigned i) const;
+  // An exact match for int indexes: gadget windows also convert to their
+  // handle, which a subscript could take as a pointer.
+  TGadget* operator[](int i) const { return (*this)[static_cast<unsigned>(i)]; }
   TGadget* GadgetWithId(int id) const;
   // The point is in the window's client coordinates.
   TGadget* GadgetFromPoint(TPoint const& point) const;
