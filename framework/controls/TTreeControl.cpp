@@ -101,7 +101,6 @@ void TTreeControl::Init(TTreeControlMemento const* memento) {
   EditorWindow = nullptr;
   EditorControl = nullptr;
   Buffers = nullptr;
-  LastEditorFocus = nullptr;
   RegisterBitmap(kTreePicture1);
   RegisterBitmap(kTreePicture2);
   RegisterBitmap(kTreeSortFlagPicture);

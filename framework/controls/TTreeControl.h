@@ -19,6 +19,7 @@
 
 class TBitmap;
 class TEditControl;
+class TSimpleEditControl;
 class TSpeedMenu;
 
 // The kit's records, by the names the control uses.
@@ -267,7 +268,6 @@ private:
   bool MoveFocusColumn(int step);
   void RefreshKit();
   void ColumnMenu();
-  void EndEdit(bool takeText);
   void CloseEditor();
   void SetKitText(int row, int column, TString<char> const& text);
   bool ModalEdit(int row, int column, TRect const& cell);
@@ -277,11 +277,10 @@ private:
   TArray<tagColumnEx>* SetupList;
   TArray<TPicture>* Pictures;
   TEditControl* EditorEdit;
-  TControl* OwnEditor;
+  TSimpleEditControl* OwnEditor;
   TWindow* EditorWindow;
   TControl* EditorControl;
   TVirtualBuffers* Buffers;
-  HWND LastEditorFocus;
 
   DECLARE_RESPONSE_TABLE(TTreeControl);
 };

@@ -3,11 +3,10 @@
 #include "framework/controls/TTreeControl.h"
 
 #include "foundation/system/TSystem.h"
-#include "framework/controls/TEdit.h"
 #include "framework/dialogs/TPureEditDialog.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TColor.h"
-#include "framework/valueedit/TNumericEditControl.h"
+#include "framework/valueedit/TStringEditControl.h"
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFocusSaver.h"
@@ -47,17 +46,6 @@ void ItemRelease(void* context, int columns, int row, SFTTREE_ITEM* item) {
     static_cast<TTreeControl*>(context)->VL_ReleaseItem(columns, row, item);
     return 0;
   });
-}
-
-// The text of a window as the program's 8-bit text.
-TString<char> NarrowText(HWND window) {
-  int const length = ::GetWindowTextLengthW(window);
-  std::vector<wchar_t> wide(static_cast<size_t>(length) + 1, L'\0');
-  ::GetWindowTextW(window, wide.data(), length + 1);
-  int const bytes = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, nullptr, 0, nullptr, nullptr);
-  std::vector<char> narrow(static_cast<size_t>(bytes > 0 ? bytes : 1), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, narrow.data(), bytes, nullptr, nullptr);
-  return TString<char>(narrow.data());
 }
 
 bool Held(int key) {
@@ -135,39 +123,38 @@ bool TTreeControl::StartEdit(int row, int column, bool fromPicture) {
     ModalEdit(row, column, cell);
     return false;
   }
-  TControl* control = editor;
-  if (control == nullptr) {
-    int const limit = column < ColumnInfos.GetCount() ? ColumnInfos[column].MaxEditLength : -1;
-    auto* const own = new TEdit(this, 0, "", cell.left, cell.top, cell.Width(), cell.Height(),
-                                limit > 0 ? static_cast<unsigned>(limit) : 0);
-    own->GetAttr().Style |= ES_AUTOHSCROLL;
-    OwnEditor = own;
-    control = own;
+  TSimpleEditControl* own = nullptr;
+  if (editor == nullptr) {
+    own = TSimpleEditControl::New(this, 0, cell, TString<unsigned short>());
+    own->SetMaxLength(column < ColumnInfos.GetCount() ? ColumnInfos[column].MaxEditLength : -1);
+    editor = own;
   }
+  OwnEditor = own;
   EditorEdit = editor;
-  EditorControl = control;
-  EditorWindow = control;
-  TAttr& attr = control->GetAttr();
+  EditorControl = editor;
+  EditorWindow = editor;
+  TAttr& attr = editor->GetAttr();
   attr.X = cell.left;
   attr.Y = cell.top;
   attr.W = cell.Width();
   attr.H = cell.Height();
   attr.Style &= ~static_cast<std::uint32_t>(WS_VISIBLE);
-  if (EditorEdit) {
-    EditorEdit->FrameColor = TColor::LtBlue;
-  }
-  if (!control->Create()) {
+  editor->SetAutoSize(true);
+  editor->FrameColor = TColor::LtBlue;
+  if (!editor->Create()) {
     CloseEditor();
     EditRow = -1;
     EditColumn = -1;
     return false;
   }
-  HWND const window = control->GetHandle();
+  HWND const window = editor->GetHandle();
   ::SendMessageA(window, WM_SETFONT, static_cast<WPARAM>(SendMessage(WM_GETFONT)), FALSE);
-  if (OwnEditor) {
-    TString<char> const text = GetEditControlInitString(row, column);
-    ::SetWindowTextA(window, text.c_str());
-    ::SendMessageA(window, EM_SETSEL, 0, -1);
+  if (own) {
+    own->SetText(TString<unsigned short>(GetEditControlInitString(row, column).c_str()), true,
+                 false, false);
+  }
+  if (NonDialogEditing) {
+    editor->SetNonDialogMode(true);
   }
   ::ShowWindow(window, SW_SHOW);
   ::SetFocus(window);
@@ -203,6 +190,9 @@ void TTreeControl::EvQuitEdit() {
   HWND const focus = ::GetFocus();
   HWND const editor = EditorWindow->GetHandle();
   bool const hadFocus = editor && (focus == editor || ::IsChild(editor, focus));
+  if (EditorEdit) {
+    EditorEdit->SetCancelMode();
+  }
   CloseEditor();
   if (hadFocus) {
     SetFocus();
@@ -224,9 +214,12 @@ void TTreeControl::EvValidateEdit() {
   int const column = EditColumn;
   HWND const editor = EditorWindow->GetHandle();
   bool const hadFocus = editor && (::GetFocus() == editor || ::IsChild(editor, ::GetFocus()));
+  if (EditorEdit) {
+    EditorEdit->ValidateInput();
+  }
   if (OwnEditor) {
     TString<char> const old = GetString(row, column);
-    TString<char> text = NarrowText(editor);
+    TString<char> text(OwnEditor->GetText().c_str());
     if (std::strcmp(old.c_str(), text.c_str()) != 0 && OnNewCellText(row, column, &text)) {
       SetKitText(row, column, text);
       changed = true;

@@ -12,21 +12,14 @@
   }
 
 int SftTree_RegisterApp(HINSTANCE instance) {
-  WNDCLASSA wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = TreeProc;
-  wc.cbClsExtra = 0;
-  wc.cbWndExtra = sizeof(Tree*);
-  wc.hInstance = instance;
-  wc.hIcon = NULL;
-  wc.hCursor = LoadCursorA(NULL, (char const*)IDC_ARROW);
-  wc.hbrBackground = NULL;
-  wc.lpszMenuName = NULL;
-  wc.lpszClassName = TREE_CLASS;
-  return RegisterClassA(&wc) != 0;
+  int const tree =
+      KitRegisterClass(instance, TREE_CLASS, TreeProc, CS_DBLCLKS, sizeof(Tree*), NULL);
+  KitRegisterClass(instance, TIP_CLASS, TipProc, CS_SAVEBITS, sizeof(HFONT), NULL);
+  return tree;
 }
 
 int SftTree_UnregisterApp(HINSTANCE instance) {
+  KitUnregisterClass(instance, TIP_CLASS);
   return KitUnregisterClass(instance, TREE_CLASS);
 }
 

@@ -8,6 +8,8 @@
 #include "SftTree.h"
 
 #define TREE_CLASS "QzFlexTree"
+/* The hover tooltip's window class. */
+#define TIP_CLASS "QzFlexTreeTip"
 #define LEVEL_INDENT SFTTREE_INDENT
 #define BUTTON_ROOM SFTTREE_INDENT
 #define TEXT_MARGIN 3
@@ -22,6 +24,12 @@
 /* Posted when a child is made (lParam): it is watched as the editor once its
    creator is done with it. */
 #define TREE_ADOPT (WM_APP + 0x3A1)
+/* The timer after which the pointer has rested long enough for a tooltip. */
+#define TIP_TIMER 0x3A2
+/* Pixels on either side of a title's right edge that grip its border. */
+#define BORDER_GRIP 3
+/* The narrowest a column is dragged. */
+#define MIN_DRAGGED_WIDTH 8
 
 typedef struct Cell {
   char* Text;
@@ -50,7 +58,8 @@ typedef enum HitKind {
   HitPicture,
   HitCellPicture,
   HitLabel,
-  HitCell
+  HitCell,
+  HitBorder /* the right edge of a column's title */
 } HitKind;
 
 typedef struct Hit {
@@ -132,6 +141,15 @@ typedef struct Tree {
   SFTTREE_DRAG Drag;
   int DropMark;
 
+  int Sizing; /* a column border is being dragged */
+  int SizeColumn;
+  int SizeFrom;  /* the pointer's x at the press */
+  int SizeWidth; /* the column's width at the press */
+
+  HWND Tip;     /* the hover tooltip, made on first use */
+  Hit TipPlace; /* where the pointer rests */
+  int Tracking; /* the system tells when the pointer leaves */
+
   HWND Editor;
   WNDPROC EditorProc;
   int EditSerial;
@@ -172,6 +190,8 @@ int TreeTotalWidth(Tree* tree);
 int TreeTreeColumn(Tree const* tree);
 int TreeRowTop(Tree* tree, int row);
 void TreeHitTest(Tree* tree, int x, int y, Hit* hit);
+/* The shown column whose title border lies under x, else -1. */
+int TreeBorderAt(Tree* tree, int x);
 void TreeUpdateScrollBars(Tree* tree);
 int TreeSetTop(Tree* tree, int row, int notify);
 void TreeMakeVisible(Tree* tree, int row);
@@ -203,5 +223,6 @@ void TreeAdoptEditor(Tree* tree, HWND editor);
 void TreeEndEdit(Tree* tree, int serial, int accept);
 
 LRESULT CALLBACK TreeProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK TipProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 
 #endif

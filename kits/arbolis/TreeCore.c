@@ -311,6 +311,20 @@ static int TreeRoom(Tree const* tree) {
   return tree->Buttons || tree->TreeLines ? BUTTON_ROOM : 0;
 }
 
+int TreeBorderAt(Tree* tree, int x) {
+  int const headerW = TreeRowHeaderWidth(tree);
+  for (int i = 0; i < tree->ColumnCount; ++i) {
+    int const column = tree->Order[i];
+    int left, right;
+    /* A border scrolled under the row headers cannot be gripped. */
+    if (TreeColumnSpan(tree, column, &left, &right) && right > headerW &&
+        x >= right - BORDER_GRIP && x <= right + BORDER_GRIP) {
+      return column;
+    }
+  }
+  return -1;
+}
+
 void TreeHitTest(Tree* tree, int x, int y, Hit* hit) {
   hit->Kind = HitNothing;
   hit->Row = -1;
@@ -333,7 +347,11 @@ void TreeHitTest(Tree* tree, int x, int y, Hit* hit) {
   }
   (void)right;
   if (y < titleH) {
-    if (x < headerW) {
+    int const border = TreeBorderAt(tree, x);
+    if (border >= 0) {
+      hit->Kind = HitBorder;
+      hit->Column = border;
+    } else if (x < headerW) {
       hit->Kind = HitCorner;
     } else if (column >= 0) {
       hit->Kind = HitTitle;

@@ -1,6 +1,6 @@
 /* The tree kit's window: creation and destruction, scrolling, the mouse and
-   the keyboard, dragging and the in-place editor, each told to the parent as
-   a notification. */
+   the keyboard, dragging rows and column borders, the hover tooltip and the
+   in-place editor, told to the parent as notifications. */
 #include "Tree.h"
 
 #define EDITOR_PROPERTY "QzFlexTreeEditor"
@@ -51,6 +51,9 @@ static void FreeRows(Tree* tree) {
 }
 
 static void FreeTree(Tree* tree) {
+  if (tree->Tip) {
+    DestroyWindow(tree->Tip);
+  }
   FreeRows(tree);
   TreeRelease(tree->Rows);
   TreeRelease(tree->Selected);
@@ -118,13 +121,218 @@ static void EndDrag(Tree* tree, int dropped) {
   }
 }
 
+/* The hover tooltip. It waits for the pointer to rest on one place (a title,
+   a cell, a row header) for the tooltip delay, then shows what
+   SftTree_GetToolTip answers there; it goes when the pointer moves to another
+   place or leaves, and at any press, key or scroll. */
+
+static void HideTip(Tree* tree) {
+  KillTimer(tree->Window, TIP_TIMER);
+  if (tree->Tip && IsWindowVisible(tree->Tip)) {
+    ShowWindow(tree->Tip, SW_HIDE);
+  }
+}
+
+/* The pointer is nowhere: the next move starts a new wait. */
+static void ForgetTipPlace(Tree* tree) {
+  HideTip(tree);
+  tree->TipPlace.Kind = HitNothing;
+  tree->TipPlace.Row = -2;
+  tree->TipPlace.Column = -2;
+}
+
+static int TipDelay(Tree const* tree) {
+  /* No delay of its own: the system's, which is the double-click time. */
+  return tree->ToolTipDelay > 0 ? tree->ToolTipDelay : (int)GetDoubleClickTime();
+}
+
+static int IsBlank(char const* text) {
+  for (; *text; ++text) {
+    if (*text != ' ' && *text != '\t') {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+static void ShowTip(Tree* tree) {
+  KillTimer(tree->Window, TIP_TIMER);
+  POINT point;
+  RECT client;
+  GetCursorPos(&point);
+  ScreenToClient(tree->Window, &point);
+  GetClientRect(tree->Window, &client);
+  if (!PtInRect(&client, point) || tree->Dragging || tree->Sizing || tree->Editor ||
+      !IsWindowEnabled(tree->Window)) {
+    return;
+  }
+  char text[SFTTREE_TOOLTIP_SIZE];
+  /* A blank answer is how an owner says there is nothing to tell. */
+  if (SftTree_GetToolTip(tree->Window, point.x, point.y, text, sizeof text) == 0 || IsBlank(text)) {
+    return;
+  }
+  if (tree->Tip == NULL) {
+    tree->Tip =
+        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, TIP_CLASS, "",
+                        WS_POPUP | WS_BORDER, 0, 0, 0, 0, GetAncestor(tree->Window, GA_ROOT), NULL,
+                        (HINSTANCE)GetWindowLongPtrA(tree->Window, GWLP_HINSTANCE), NULL);
+    if (tree->Tip == NULL) {
+      return;
+    }
+  }
+  HFONT const font = tree->Font ? tree->Font : (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+  SetWindowLongPtrA(tree->Tip, 0, (LONG_PTR)font);
+  SetWindowTextA(tree->Tip, text);
+  HDC dc = GetDC(tree->Tip);
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT area = {0, 0, 400, 0};
+  DrawTextA(dc, text, -1, &area, DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK | DT_EXPANDTABS);
+  SelectObject(dc, old);
+  ReleaseDC(tree->Tip, dc);
+  area.right += 2 * TEXT_MARGIN;
+  area.bottom += 2;
+  AdjustWindowRectEx(&area, WS_POPUP | WS_BORDER, FALSE, WS_EX_TOOLWINDOW);
+  int const width = area.right - area.left;
+  int const height = area.bottom - area.top;
+  /* Below the pointer, kept on the screen the pointer is on. */
+  POINT at;
+  GetCursorPos(&at);
+  int x = at.x;
+  int y = at.y + GetSystemMetrics(SM_CYCURSOR) / 2 + 4;
+  MONITORINFO monitor;
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoA(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    RECT const* work = &monitor.rcWork;
+    if (x + width > work->right) {
+      x = work->right - width;
+    }
+    if (x < work->left) {
+      x = work->left;
+    }
+    if (y + height > work->bottom) {
+      y = at.y - height - 4;
+    }
+  }
+  SetWindowPos(tree->Tip, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  InvalidateRect(tree->Tip, NULL, TRUE);
+}
+
+/* A move of the pointer over the window without a press. */
+static void Hover(Tree* tree, int x, int y) {
+  if (!tree->Tracking) {
+    TRACKMOUSEEVENT track;
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = tree->Window;
+    track.dwHoverTime = 0;
+    tree->Tracking = TrackMouseEvent(&track) != 0;
+  }
+  Hit hit;
+  TreeHitTest(tree, x, y, &hit);
+  /* One place is one title, or one cell (or row header) of a row. */
+  int const title = hit.Kind == HitTitle || hit.Kind == HitBorder || hit.Kind == HitCorner;
+  int const wasTitle = tree->TipPlace.Kind == HitTitle || tree->TipPlace.Kind == HitBorder ||
+                       tree->TipPlace.Kind == HitCorner;
+  if (title == wasTitle && hit.Row == tree->TipPlace.Row && hit.Column == tree->TipPlace.Column &&
+      tree->TipPlace.Kind != HitNothing) {
+    return;
+  }
+  HideTip(tree);
+  tree->TipPlace = hit;
+  if (hit.Kind == HitNothing) {
+    /* Nothing to tell here; a move back onto a place waits afresh. */
+    tree->TipPlace.Row = -2;
+    return;
+  }
+  if (tree->ToolTips) {
+    SetTimer(tree->Window, TIP_TIMER, (UINT)TipDelay(tree), NULL);
+  }
+}
+
+LRESULT CALLBACK TipProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+  case WM_NCHITTEST:
+    /* The pointer passes through to the tree below. */
+    return HTTRANSPARENT;
+  case WM_MOUSEACTIVATE:
+    return MA_NOACTIVATE;
+  case WM_ERASEBKGND:
+    return 1;
+  case WM_PAINT: {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT area;
+    GetClientRect(window, &area);
+    HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_INFOBK));
+    FillRect(dc, &area, back);
+    DeleteObject(back);
+    char text[SFTTREE_TOOLTIP_SIZE];
+    GetWindowTextA(window, text, sizeof text);
+    HGDIOBJ old = SelectObject(dc, (HFONT)GetWindowLongPtrA(window, 0));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+    InflateRect(&area, -TEXT_MARGIN, -1);
+    DrawTextA(dc, text, -1, &area, DT_NOPREFIX | DT_WORDBREAK | DT_EXPANDTABS);
+    SelectObject(dc, old);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  default:
+    return DefWindowProcA(window, msg, wParam, lParam);
+  }
+}
+
+/* Column borders: a press on the right edge of a title drags the edge; the
+   column keeps the width it is given as its own, even one that shared the
+   room before. */
+
+static void StartSizing(Tree* tree, int column, int x) {
+  int left, right;
+  if (!TreeColumnSpan(tree, column, &left, &right)) {
+    return;
+  }
+  tree->Sizing = 1;
+  tree->SizeColumn = column;
+  tree->SizeFrom = x;
+  tree->SizeWidth = right - left;
+  SetCapture(tree->Window);
+}
+
+static void SizeTo(Tree* tree, int x) {
+  int width = tree->SizeWidth + x - tree->SizeFrom;
+  if (width < MIN_DRAGGED_WIDTH) {
+    width = MIN_DRAGGED_WIDTH;
+  }
+  SFTTREE_COLUMN* column = &tree->Columns[tree->SizeColumn];
+  if (column->Width == width) {
+    return;
+  }
+  column->Width = width;
+  TreeUpdateScrollBars(tree);
+  TreeRepaint(tree);
+}
+
+static void EndSizing(Tree* tree) {
+  if (!tree->Sizing) {
+    return;
+  }
+  tree->Sizing = 0;
+  if (GetCapture() == tree->Window) {
+    ReleaseCapture();
+  }
+}
+
 static void LeftDown(Tree* tree, int x, int y) {
+  ForgetTipPlace(tree);
   if (GetFocus() != tree->Window) {
     SetFocus(tree->Window);
   }
   Hit hit;
   TreeHitTest(tree, x, y, &hit);
   switch (hit.Kind) {
+  case HitBorder:
+    StartSizing(tree, hit.Column, x);
+    return;
   case HitCorner:
     TreeNotify(tree, SFTTREE_N_CLICKCORNER);
     return;
@@ -199,10 +407,11 @@ static void LeftDown(Tree* tree, int x, int y) {
 }
 
 static void DoubleClick(Tree* tree, int x, int y) {
+  ForgetTipPlace(tree);
   Hit hit;
   TreeHitTest(tree, x, y, &hit);
   if (hit.Row < 0) {
-    if (hit.Kind == HitCorner || hit.Kind == HitTitle) {
+    if (hit.Kind == HitCorner || hit.Kind == HitTitle || hit.Kind == HitBorder) {
       LeftDown(tree, x, y);
     }
     return;
@@ -239,6 +448,14 @@ static void DoubleClick(Tree* tree, int x, int y) {
 }
 
 static void MouseMove(Tree* tree, int x, int y) {
+  if (tree->Sizing) {
+    SizeTo(tree, x);
+    return;
+  }
+  if (!tree->DragPending && !tree->Dragging) {
+    Hover(tree, x, y);
+    return;
+  }
   if (tree->DragPending && !tree->Dragging) {
     int const dx = x - tree->DragFrom.x;
     int const dy = y - tree->DragFrom.y;
@@ -289,6 +506,11 @@ static void MouseMove(Tree* tree, int x, int y) {
 }
 
 static void LeftUp(Tree* tree, int x, int y) {
+  if (tree->Sizing) {
+    SizeTo(tree, x);
+    EndSizing(tree);
+    return;
+  }
   if (!tree->Dragging) {
     tree->DragPending = 0;
     if (GetCapture() == tree->Window) {
@@ -320,6 +542,7 @@ static int NextShownColumn(Tree* tree, int step) {
 }
 
 static int KeyDown(Tree* tree, WPARAM key) {
+  ForgetTipPlace(tree);
   TreeUpdateShown(tree);
   int index = TreeShownIndex(tree, tree->Caret);
   int const page = TreeVisibleRows(tree);
@@ -399,6 +622,7 @@ static int KeyDown(Tree* tree, WPARAM key) {
 }
 
 static void Scroll(Tree* tree, int bar, int code) {
+  ForgetTipPlace(tree);
   SCROLLINFO info;
   info.cbSize = sizeof info;
   info.fMask = SIF_ALL;
@@ -581,6 +805,7 @@ LRESULT CALLBACK TreeProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     DoubleClick(tree, (short)LOWORD(lParam), (short)HIWORD(lParam));
     return 0;
   case WM_RBUTTONDOWN: {
+    ForgetTipPlace(tree);
     Hit hit;
     TreeHitTest(tree, (short)LOWORD(lParam), (short)HIWORD(lParam), &hit);
     if (hit.Row >= 0) {
@@ -602,11 +827,35 @@ LRESULT CALLBACK TreeProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_CAPTURECHANGED:
     if ((HWND)lParam != window) {
       EndDrag(tree, 0);
+      EndSizing(tree);
     }
     return 0;
   case WM_CANCELMODE:
+    ForgetTipPlace(tree);
     EndDrag(tree, 0);
+    EndSizing(tree);
     return 0;
+  case WM_MOUSELEAVE:
+    tree->Tracking = 0;
+    ForgetTipPlace(tree);
+    return 0;
+  case WM_TIMER:
+    if (wParam == TIP_TIMER) {
+      ShowTip(tree);
+      return 0;
+    }
+    return DefWindowProcA(window, msg, wParam, lParam);
+  case WM_SETCURSOR:
+    if (LOWORD(lParam) == HTCLIENT && (HWND)wParam == window) {
+      POINT point;
+      GetCursorPos(&point);
+      ScreenToClient(window, &point);
+      if (tree->Sizing || (point.y < TreeTitleHeight(tree) && TreeBorderAt(tree, point.x) >= 0)) {
+        SetCursor(LoadCursorA(NULL, (char const*)IDC_SIZEWE));
+        return TRUE;
+      }
+    }
+    return DefWindowProcA(window, msg, wParam, lParam);
   case WM_KEYDOWN:
     if (KeyDown(tree, wParam)) {
       return 0;
@@ -631,6 +880,7 @@ LRESULT CALLBACK TreeProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     TreeEndEdit(tree, (int)wParam, (int)lParam);
     return 0;
   case TREE_ADOPT:
+    ForgetTipPlace(tree);
     TreeAdoptEditor(tree, (HWND)lParam);
     return 0;
   case WM_NCDESTROY:

@@ -573,18 +573,8 @@ static LRESULT CALLBACK BoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
 }
 
 static int RegisterOne(HINSTANCE instance, char const* name, WNDPROC procedure, UINT style) {
-  WNDCLASSA wc;
-  wc.style = style;
-  wc.lpfnWndProc = procedure;
-  wc.cbClsExtra = 0;
-  wc.cbWndExtra = sizeof(Box*);
-  wc.hInstance = instance;
-  wc.hIcon = NULL;
-  wc.hCursor = LoadCursorA(NULL, (char const*)IDC_ARROW);
-  wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-  wc.lpszMenuName = NULL;
-  wc.lpszClassName = name;
-  return RegisterClassA(&wc) != 0;
+  return KitRegisterClass(instance, name, procedure, style, sizeof(Box*),
+                          (HBRUSH)(COLOR_WINDOW + 1));
 }
 
 int SftBox_RegisterApp(HINSTANCE instance) {

@@ -1,15 +1,16 @@
 #include "KitClass.h"
 
-int KitRegisterClass(HINSTANCE instance, char const* name) {
+int KitRegisterClass(HINSTANCE instance, char const* name, WNDPROC procedure, UINT style,
+                     int extraBytes, HBRUSH background) {
   WNDCLASSA wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = DefWindowProcA;
+  wc.style = style;
+  wc.lpfnWndProc = procedure;
   wc.cbClsExtra = 0;
-  wc.cbWndExtra = 0;
+  wc.cbWndExtra = extraBytes;
   wc.hInstance = instance;
   wc.hIcon = NULL;
   wc.hCursor = LoadCursorA(NULL, (char const*)IDC_ARROW);
-  wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+  wc.hbrBackground = background;
   wc.lpszMenuName = NULL;
   wc.lpszClassName = name;
   return RegisterClassA(&wc) != 0;

@@ -1,13 +1,16 @@
-/* What every stand-in kit does with its window class: registers it for an
-   application instance (its windows are plain windows for now) and removes it
-   again. The kit functions use the C calling convention, so their names are
-   the same in both targets' import libraries. */
+/* What every kit does with its window classes: registers them for an
+   application instance and removes them again. The kit functions use the C
+   calling convention, so their names are the same in both targets' import
+   libraries. */
 #ifndef KITS_COMMON_KITCLASS_H
 #define KITS_COMMON_KITCLASS_H
 
 #include <windows.h>
 
-int KitRegisterClass(HINSTANCE instance, char const* name);
+/* A class with the arrow cursor and no icon or menu; extraBytes of window
+   memory; a null background leaves erasing to the procedure. */
+int KitRegisterClass(HINSTANCE instance, char const* name, WNDPROC procedure, UINT style,
+                     int extraBytes, HBRUSH background);
 int KitUnregisterClass(HINSTANCE instance, char const* name);
 
 #endif

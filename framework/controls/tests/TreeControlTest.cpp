@@ -6,6 +6,7 @@
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/menus/TSpeedMenu.h"
+#include "framework/valueedit/TStringEditControl.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ public:
     char const* Title;
     int Width;
     int Picture;
+    int MaxEditLength = -1;
   };
 
   TTestTree(TWindow* parent, TTreeControlMemento const* memento, std::vector<TColumn> columns,
@@ -43,7 +45,7 @@ public:
       tagColumnEx record{};
       record.Width = c.Width;
       AddColumn(record, c.Name, c.Title, (std::string(c.Title) + " tip").c_str(), c.Picture, false,
-                false, -1);
+                false, c.MaxEditLength);
     }
     EndColumnSetup();
     for (std::vector<char const*> const& row : Rows) {
@@ -66,6 +68,18 @@ public:
     return AcceptText;
   }
   void OnPostEditing(int row, int column) override { PostEditings.push_back({row, column, ""}); }
+  bool OnStartEdit(int, int, bool, TEditControl** editor) override {
+    if (MakeEditor) {
+      *editor = MakeEditor(this);
+    }
+    return true;
+  }
+  bool OnValidateEdit(int row, int column, TControl* editor) override {
+    auto* const own = dynamic_cast<TStringEditControl*>(editor);
+    Validations.push_back(
+        {row, column, own ? TString<char>(own->GetText().c_str()).c_str() : "<not an editor>"});
+    return true;
+  }
   bool OnSortColumn(int, bool) override { return Sorts; }
   void OnDragEnd(int source, tagDragInfo* info, bool moved) override {
     DragEnds.push_back({source, info->Row, moved ? "moved" : "stayed"});
@@ -86,6 +100,8 @@ public:
   std::vector<TColumn> Columns;
   std::vector<std::vector<char const*>> Rows;
   std::function<ECellEditType(int, int)> EditType;
+  std::function<TEditControl*(TTreeControl*)> MakeEditor;
+  std::vector<TCall> Validations;
   int SelectionChanges = 0;
   bool AcceptText = true;
   bool Sorts = true;
@@ -95,6 +111,15 @@ public:
   std::vector<int> Deletes;
   std::vector<TCall> Buttons;
 };
+
+// The in-place editor behind a window, and its text as the program's text.
+TStringEditControl* EditorOf(HWND window) {
+  return dynamic_cast<TStringEditControl*>(GetWindowPtr(window));
+}
+std::string EditorText(HWND window) {
+  TStringEditControl* const editor = EditorOf(window);
+  return editor ? std::string(TString<char>(editor->GetText().c_str()).c_str()) : "<none>";
+}
 
 std::vector<TTestTree::TColumn> FourColumns() {
   return {{"name", "Name", 100, 0},
@@ -428,8 +453,10 @@ TEST_F(TreeControlTest, AnInPlaceEditEndsOnceAndTakesAChangedText) {
   HWND const editor = GetFocus();
   ASSERT_NE(editor, Kit);
   EXPECT_TRUE(IsChild(Kit, editor));
-  EXPECT_STREQ(TWindow::GetWindowText(editor).c_str(), "1");
-  SetWindowTextA(editor, "22");
+  // The cell's text, all selected: typing replaces it.
+  EXPECT_EQ(EditorText(editor), "1");
+  Type("22");
+  EXPECT_EQ(EditorText(editor), "22");
   Notify(SFTTREE_N_VALIDATEEDIT);
   Notify(SFTTREE_N_QUITEDIT);
   EXPECT_FALSE(tree->NowEditing());
@@ -468,6 +495,39 @@ TEST_F(TreeControlTest, AnInPlaceEditEndsOnceAndTakesAChangedText) {
   EXPECT_FALSE(tree->StartEdit(5, 1, false));
   EXPECT_FALSE(tree->StartEdit(0, 9, false));
   EXPECT_FALSE(tree->NowEditing());
+}
+
+TEST_F(TreeControlTest, TheEditorKeepsTheColumnsLimitOrIsTheHooksOwn) {
+  std::vector<TTestTree::TColumn> columns = FourColumns();
+  columns[1].MaxEditLength = 3;
+  TTestTree* const tree = Make(nullptr, columns);
+  PumpFor(30);
+  ASSERT_TRUE(tree->StartEdit(1, 1, false));
+  Pump();
+  Type("12345");
+  EXPECT_EQ(EditorText(GetFocus()), "123");
+  Key(VK_RETURN, true);
+  Key(VK_RETURN, false);
+  PumpFor(30);
+  EXPECT_STREQ(tree->GetString(1, 1).c_str(), "123");
+
+  // An editor of the hook's is given no text and is validated by the hook;
+  // the kit's text is the hook's business.
+  tree->MakeEditor = [](TTreeControl* parent) {
+    return new TSimpleEditControl(parent, 0, TString<unsigned short>());
+  };
+  ASSERT_TRUE(tree->StartEdit(2, 1, false));
+  Pump();
+  EXPECT_EQ(EditorText(GetFocus()), "");
+  Type("7");
+  Key(VK_RETURN, true);
+  Key(VK_RETURN, false);
+  PumpFor(30);
+  EXPECT_FALSE(tree->NowEditing());
+  EXPECT_EQ(tree->Validations, (std::vector<TTestTree::TCall>{{2, 1, "7"}}));
+  EXPECT_EQ(tree->NewTexts.size(), 1u);
+  EXPECT_STREQ(tree->GetString(2, 1).c_str(), "1");
+  EXPECT_EQ(tree->PostEditings.size(), 2u);
 }
 
 // What the person at the modal editor does once it is up: types, then ends
@@ -524,7 +584,8 @@ TEST_F(TreeControlTest, AnEditEndedInsideTheEditorsOwnKeyLeavesItForLater) {
   Pump();
   HWND const editor = GetFocus();
   ASSERT_TRUE(IsChild(Kit, editor));
-  SendMessageA(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x"));
+  ASSERT_NE(EditorOf(editor), nullptr);
+  EditorOf(editor)->SetText(TString<unsigned short>("x"), true, false, false);
   // The notification arrives while the editor's window procedure runs.
   struct TInside {
     HWND Kit;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -559,3 +560,124 @@ TEST_F(TreeKitTest, AVirtualListAsksForTheRowsItShows) {
 }
 
 } // namespace
+
+namespace {
+
+// The kit's hover tooltip window, shown or hidden, if one was made.
+HWND TipWindow() {
+  return FindWindowA("QzFlexTreeTip", nullptr);
+}
+
+bool TipShows(char const* text) {
+  HWND const tip = TipWindow();
+  if (tip == nullptr || !IsWindowVisible(tip)) {
+    return false;
+  }
+  char shown[SFTTREE_TOOLTIP_SIZE] = {};
+  GetWindowTextA(tip, shown, sizeof shown);
+  return std::strcmp(shown, text) == 0;
+}
+
+bool TipHidden() {
+  return TipWindow() == nullptr || !IsWindowVisible(TipWindow());
+}
+
+} // namespace
+
+TEST_F(TreeKitInputTest, ThePointerRestingOnAPlaceShowsItsTooltip) {
+  MakeTree();
+  AddColumns();
+  SftTree_AddString(Tree, "alpha");
+  SftTree_AddString(Tree, "beta");
+  struct TOwner {
+    bool Blank = false;
+  } owner;
+  SFTTREE_CALLBACK callback{
+      reinterpret_cast<void*>(+[](void* context, char* text, int kind, int row, int column, int*) {
+        if (static_cast<TOwner*>(context)->Blank) {
+          std::strcpy(text, " ");
+        } else if (kind == SFTTREE_TIP_TITLE) {
+          std::strcat(text, " tip");
+        } else {
+          std::sprintf(text, "row %d column %d", row, column);
+        }
+      }),
+      &owner};
+  SftTree_SetToolTipCallback(Tree, &callback);
+  // Off, nothing shows however long the pointer rests.
+  MoveMouseTo(CellPoint(1, 0));
+  PumpFor(150);
+  EXPECT_TRUE(TipHidden());
+
+  SftTree_SetToolTips(Tree, 1, 40);
+  RECT title{};
+  SftTree_GetCellRect(Tree, 0, 1, 1, &title, 0);
+  POINT p{title.left + 30, 4};
+  ClientToScreen(Tree, &p);
+  MoveMouseTo(p);
+  EXPECT_TRUE(PumpUntil([] { return TipShows("Size tip"); }, 1000));
+  // Another place: the tip goes and the new one comes after the delay.
+  MoveMouseTo(CellPoint(1, 2));
+  EXPECT_TRUE(PumpUntil([] { return TipShows("row 1 column 2"); }, 1000));
+  // A press takes it away.
+  LeftButton(true);
+  LeftButton(false);
+  EXPECT_TRUE(TipHidden());
+  // Leaving the window takes it away.
+  MoveMouseTo(CellPoint(0, 0));
+  EXPECT_TRUE(PumpUntil([] { return TipShows("row 0 column 0"); }, 1000));
+  RECT window{};
+  GetWindowRect(Window, &window);
+  MoveMouseTo(POINT{window.right + 40, window.bottom + 40});
+  EXPECT_TRUE(PumpUntil(TipHidden, 1000));
+  // A blank answer shows no tip.
+  owner.Blank = true;
+  MoveMouseTo(CellPoint(1, 1));
+  PumpFor(150);
+  EXPECT_TRUE(TipHidden());
+}
+
+TEST_F(TreeKitInputTest, DraggingATitleBorderSizesItsColumn) {
+  MakeTree();
+  AddColumns();
+  SftTree_AddString(Tree, "alpha");
+  PumpFor(30);
+  auto edge = [&](int column, int dx) {
+    RECT cell{};
+    SftTree_GetCellRect(Tree, 0, column, 1, &cell, 0);
+    POINT p{cell.right + dx, 5};
+    ClientToScreen(Tree, &p);
+    return p;
+  };
+  auto width = [&](int column) {
+    SFTTREE_COLUMN const* columns = nullptr;
+    SftTree_GetColumns(Tree, &columns);
+    return columns[column].Width;
+  };
+  RECT before{};
+  SftTree_GetCellRect(Tree, 0, 2, 1, &before, 0);
+  // Wider by the drag; the columns right of it move along.
+  POINT const from = edge(1, -1);
+  MoveMouseTo(from);
+  LeftButton(true);
+  EXPECT_EQ(GetCapture(), Tree);
+  DragTo(Tree, POINT{from.x + 40, from.y});
+  LeftButton(false);
+  EXPECT_EQ(width(1), 140);
+  EXPECT_EQ(width(0), 100);
+  RECT after{};
+  SftTree_GetCellRect(Tree, 0, 2, 1, &after, 0);
+  EXPECT_EQ(after.left, before.left + 40);
+  EXPECT_NE(GetCapture(), Tree);
+  // Never narrower than a grip's room, never hidden by a drag.
+  Sleep(GetDoubleClickTime() + 20);
+  POINT const first = edge(0, 1);
+  MoveMouseTo(first);
+  LeftButton(true);
+  DragTo(Tree, POINT{first.x - 300, first.y});
+  LeftButton(false);
+  EXPECT_GT(width(0), 0);
+  EXPECT_LT(width(0), 20);
+  // A press on a border is no title click.
+  EXPECT_EQ(CountOf(SFTTREE_N_CLICKTITLE), 0);
+}
