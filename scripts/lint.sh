@@ -65,7 +65,7 @@ check_layers() {
   done
 }
 check_layers foundation "memory core text threads time files persistence system undo" BascorApi.h
-check_layers framework "window graphics mdi controls menus gadgets frames valueedit docking dialogs docview printing propsheets" UvelleApi.h
+check_layers framework "window graphics mdi controls menus gadgets frames valueedit docking dialogs docview printing propsheets filebrowser helpauthoring" UvelleApi.h
 
 if command -v clang-format >/dev/null; then
   unformatted=$(for f in $files; do
