@@ -17,6 +17,7 @@
 #include "framework/graphics/TPalette.h"
 #include "framework/graphics/TPen.h"
 #include "framework/propsheets/PropertyDialog.h"
+#include "framework/valueedit/TEditControl.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindowSizer.h"
@@ -432,7 +433,7 @@ bool ExistActiveModalDialog() {
     return true;
   }
   if (HWND const focus = ::GetFocus()) {
-    if (IsClass(focus, "EDIT") || IsClass(focus, "QzEditControl")) {
+    if (IsClass(focus, "EDIT") || dynamic_cast<TEditControl*>(GetWindowPtr(focus)) != nullptr) {
       return true;
     }
   }
@@ -561,7 +562,7 @@ void Dialog::OnContextMenu(HWND control, LPARAM position) {
     }
   }
   // The value edit controls keep the right button for their own menus.
-  if (IsClass(control, "QzEditControl")) {
+  if (dynamic_cast<TEditControl*>(object) != nullptr) {
     return;
   }
   int const id = ::GetDlgCtrlID(control);

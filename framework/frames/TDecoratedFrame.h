@@ -20,9 +20,6 @@
 
 class TMDIChild;
 
-// The edges, shared with the docking classes.
-enum EAbsolutePosition { PosNone = 0, PosLeft = 1, PosRight = 4, PosTop = 16, PosBottom = 64 };
-
 // The highlighted menu item: none, or one without a hint.
 constexpr std::uint32_t kNoMenuItem = 0;
 constexpr std::uint32_t kMenuItemWithoutHint = 0xFFFFFFFFu;

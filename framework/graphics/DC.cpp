@@ -91,7 +91,7 @@ void DC::DrawFrame(TRect& rect, int style) {
 }
 
 void DC::FillExclusive(TRect const& rect, TBrush& brush, EBackgroundBitmap bg) {
-  if (bg != NoBackgroundBitmap && gBackgroundPainter && gBackgroundPainter(*Dc, bg, rect)) {
+  if (bg != BkgndNone && gBackgroundPainter && gBackgroundPainter(*Dc, bg, rect)) {
     return;
   }
   Dc->FillRect(rect, brush);

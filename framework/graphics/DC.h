@@ -9,6 +9,7 @@
 #include "foundation/core/Geometry.h"
 #include "framework/UvelleApi.h"
 #include "framework/graphics/TColor.h"
+#include "framework/window/WindowEnums.h"
 
 #include <windows.h>
 
@@ -18,9 +19,9 @@ class TDC;
 class TFont;
 
 // Which background bitmap of window painting a filled rectangle may show
-// instead of its brush; 0 asks for none. The window painting layer installs
-// the painter that knows the bitmaps; without one every request fills.
-enum EBackgroundBitmap : int { NoBackgroundBitmap = 0 };
+// instead of its brush; BkgndNone asks for none. The window painting layer
+// installs the painter that knows the bitmaps; without one every request
+// fills.
 using TBackgroundBitmapPainter = bool (*)(TDC& dc, EBackgroundBitmap bg, TRect const& rect);
 UVELLE_API void SetBackgroundBitmapPainter(TBackgroundBitmapPainter painter);
 
@@ -36,13 +37,10 @@ public:
   void DrawWFrame(int x, int y, int w, int h);
   // Bit 0x1 a black frame, then 0x2 sunken or else 0x4 raised.
   void DrawFrame(TRect& rect, int style);
-  void DrawRect(TRect& rect, TBrush& brush, EBackgroundBitmap bg = NoBackgroundBitmap);
-  void DrawRect(int l, int t, int r, int b, TBrush& brush,
-                EBackgroundBitmap bg = NoBackgroundBitmap);
-  void DrawWRect(int x, int y, int w, int h, TBrush& brush,
-                 EBackgroundBitmap bg = NoBackgroundBitmap);
-  void DrawRectHole(TRect& outer, TRect& inner, TBrush& brush,
-                    EBackgroundBitmap bg = NoBackgroundBitmap);
+  void DrawRect(TRect& rect, TBrush& brush, EBackgroundBitmap bg = BkgndNone);
+  void DrawRect(int l, int t, int r, int b, TBrush& brush, EBackgroundBitmap bg = BkgndNone);
+  void DrawWRect(int x, int y, int w, int h, TBrush& brush, EBackgroundBitmap bg = BkgndNone);
+  void DrawRectHole(TRect& outer, TRect& inner, TBrush& brush, EBackgroundBitmap bg = BkgndNone);
   // Image `index` of a strip of `count` images side by side.
   void DrawBitmap(TBitmap& strip, int x, int y, int count, int index, DWORD unused = 0);
   void DrawBitmap(HINSTANCE module, int resId, int x, int y, int count, int index,

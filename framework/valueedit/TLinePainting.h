@@ -24,16 +24,6 @@ class TEditToken;
 class TIcon;
 class TLinePainting;
 
-// Where an element's content sits in its cell.
-enum EAbsolutePosition : int {
-  PosLeft = 1,
-  PosHCentre = 2,
-  PosRight = 4,
-  PosTop = 16,
-  PosVCentre = 32,
-  PosBottom = 64,
-};
-
 class UVELLE_API TLineElement : public TListElement {
 public:
   TLineElement(int fixedWidth, EAbsolutePosition alignment);

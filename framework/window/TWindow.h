@@ -22,6 +22,7 @@
 #include "framework/window/TMouseAction.h"
 #include "framework/window/TXUvelle.h"
 #include "framework/window/UvelleStrings.h"
+#include "framework/window/WindowEnums.h"
 
 #include <cstdint>
 
@@ -57,22 +58,6 @@ public:
   TWindowPlacement() : WINDOWPLACEMENT{} { length = sizeof(WINDOWPLACEMENT); }
 };
 
-// The shared background bitmaps, process-wide, eleven slots; the program
-// names them by number (its own resources at 0, 1, 3 and 6).
-enum EBackgroundBitmap : int {
-  BkgndNone = -1,
-  BkgndShadow = 0,
-  BkgndDockingEdge = 1,
-  BkgndSlot2,
-  BkgndSlot3,
-  BkgndSlot4,
-  BkgndSlot5,
-  BkgndSlot6,
-  BkgndSlot7,
-  BkgndSlot8,
-  BkgndSlot9,
-  BkgndSlot10,
-};
 constexpr int kBackgroundBitmapCount = 11;
 
 class UVELLE_API TWindow : public virtual TEventHandler {
@@ -162,6 +147,7 @@ public:
   LRESULT SendNotification(HWND receiver, int id, NMHDR& header, UINT msg = WM_NOTIFY);
   virtual bool OnNewControlSelection(int, long, bool) { return false; }
   virtual bool OnNewControlValue(int, double, bool) { return false; }
+  virtual bool OnNewControlString(int, TString<unsigned short> const*, bool) { return false; }
   virtual void OnControlFocusLost(int) {}
   virtual void OnControlMessage(int, long, long) {}
   virtual void UpdateControls() {}

@@ -107,6 +107,22 @@ TEST(LinePaintingTest, TheValueBarFillsTheRatioRoundedUpInTheDisplaysColour) {
   EXPECT_EQ(canvas.Pixel(0, 10), RGB(255, 255, 255));
 }
 
+TEST(LinePaintingTest, ABackgroundBitmapTakesThePlaceOfTheColourBesideTheBar) {
+  // The grey bitmap of the test program's resources, tiled from the
+  // context's origin: column 1 of each 16-pixel tile is white at grey 0.
+  SetBackgroundBitmap(400, BkgndSlot3, 0, true);
+  TLinePainting painting(true);
+  TCanvas canvas(101, 20);
+  TColor const colour(RGB(10, 20, 30));
+  painting.DrawLine(canvas.DC(), TRect(0, 0, 101, 20), 2, colour, BkgndSlot3, 0.5f);
+  EXPECT_EQ(canvas.Pixel(49, 10), RGB(231, 212, 255));
+  EXPECT_EQ(canvas.Pixel(65, 10), RGB(255, 255, 255));
+  // An empty slot falls back on the colour.
+  SetBackgroundBitmap(0, BkgndSlot3, 0);
+  painting.DrawLine(canvas.DC(), TRect(0, 0, 101, 20), 2, colour, BkgndSlot3, 0.5f);
+  EXPECT_EQ(canvas.Pixel(65, 10), RGB(10, 20, 30));
+}
+
 TEST(LinePaintingTest, AnEmptyPaintingDrawsTheBackgroundAndIsNoWidth) {
   TLinePainting painting(false);
   TCanvas canvas(40, 20);
