@@ -121,6 +121,7 @@ public:
   bool IsModified() const { return Modified; }
   void SetModified(bool modified) { Modified = modified; }
   bool IsPaintingRangeLabel() const { return PaintingRangeLabel; }
+  void SetPaintingRangeLabel(bool painting) { PaintingRangeLabel = painting; }
   void ClearLinePainting() { Painting.Clear(); }
   TLinePainting& GetLinePainting() { return Painting; }
   int GetScrollOffset() const { return ScrollOffset; }

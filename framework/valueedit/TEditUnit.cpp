@@ -111,6 +111,17 @@ void TEditUnit::SetFocusedToken(int id) {
   }
 }
 
+void TEditUnit::RestoreFocusedToken(int id) {
+  TEditToken* token = id >= 0 ? FindToken(id) : nullptr;
+  if (token == nullptr || !token->IsEditable()) {
+    token = PreferredFocus != -1 ? FindToken(PreferredFocus) : nullptr;
+    if (token == nullptr || !token->IsEditable()) {
+      token = LastEditable();
+    }
+  }
+  Focused = token;
+}
+
 bool TEditUnit::SetFocusedToken(TEditToken* token) {
   if (token == Focused) {
     return false;

@@ -58,7 +58,9 @@ public:
   bool ReshapeWithFocus() const { return Reshape; }
   bool AllowTempOverflow() const { return TempOverflow; }
   bool InsertMode() const;
-  int GetNumDecimals() const;
+  // The decimals of the first token that has some; units of a fixed count
+  // answer it even while the fraction is hidden.
+  virtual int GetNumDecimals() const;
   TInterval<int> const* ControlSelection(TEditToken const* token) const;
   // Deletes the tokens and clears the control's painting.
   void Clear();
@@ -85,6 +87,10 @@ public:
   TEditToken* FindEditableTokenAt(TPoint const& point, int* index) const;
 
 protected:
+  // After a rebuild of the tokens: the focus goes back to the token with
+  // that identifier (else the preferred, else the last editable one)
+  // without telling anyone.
+  void RestoreFocusedToken(int id);
   TEditToken* FirstEditable() const;
   TEditToken* LastEditable() const;
 

@@ -1,8 +1,20 @@
 #include "framework/valueedit/TNumericEditControl.h"
 
+#include "foundation/persistence/TConfig.h"
+#include "foundation/text/LocalizedStrings.h"
 #include "framework/controls/TPopupSlider.h"
 #include "framework/frames/TFloatingFrame.h"
+#include "framework/frames/TPopupText.h"
+#include "framework/graphics/TIcon.h"
+#include "framework/menus/TSpeedMenu.h"
 #include "framework/valueedit/TNumericEditUnit.h"
+#include "framework/window/TApplication.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -10,19 +22,43 @@ bool KeyDown(int key) {
   return (::GetKeyState(key) & 0x8000) != 0;
 }
 
+// The numeric paste reads only short texts.
+constexpr std::size_t kMaxPasteBytes = 50;
+
 } // namespace
+
+DEFINE_RESPONSE_TABLE1(TNumericEditControl, TEditControl)
+EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDown, v_U_POINT),
+    EV_MESSAGE(WM_NCLBUTTONDOWN, EvNCLButtonDownNumeric, v_U_POINT),
+    EV_MESSAGE(kEditOpenPopupSliders, EvOpenPopupSliders, U_WPARAM_LPARAM), END_RESPONSE_TABLE;
 
 TNumericEditControl::TNumericEditControl(TWindow* parent, int id, int x, int y, int w, int h,
                                          TModule*)
-    : TEditControl(parent, id, TRect(x, y, x + w, y + h), StyleSpinButtons) {}
+    : TNumericEditControl(parent, id, TRect(x, y, x + w, y + h), StyleSpinButtons) {}
+
+namespace {
+int ScreenResolutionY() {
+  HDC const screen = ::GetDC(nullptr);
+  int const resolution = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return resolution > 0 ? resolution : 96;
+}
+} // namespace
 
 TNumericEditControl::TNumericEditControl(TWindow* parent, int id, int style)
-    : TEditControl(parent, id, style | StyleSpinButtons) {}
+    : TEditControl(parent, id, style | StyleSpinButtons), VerticalResolution(ScreenResolutionY()) {}
 
 TNumericEditControl::TNumericEditControl(TWindow* parent, int id, TRect const& rect, int style)
-    : TEditControl(parent, id, rect, style) {}
+    : TEditControl(parent, id, rect, style), VerticalResolution(ScreenResolutionY()) {}
 
 TNumericEditControl::~TNumericEditControl() = default;
+
+void TNumericEditControl::SetupWindow() {
+  TEditControl::SetupWindow();
+  if (NonDialog && KeyDown(VK_CONTROL)) {
+    PostMessage(kEditOpenPopupSliders, 0, 0);
+  }
+}
 
 void TNumericEditControl::SetUnit(TNumericEditUnit* unit) {
   NumericUnit = unit;
@@ -53,6 +89,87 @@ void TNumericEditControl::GetValue(double* value, bool flush) {
   *value = Modified ? Value : InitialValue;
 }
 
+namespace {
+template <class T> void ReadTruncated(TNumericEditControl& control, T* value, bool flush) {
+  double v = 0;
+  control.GetValue(&v, flush);
+  *value = static_cast<T>(std::trunc(v));
+}
+} // namespace
+
+void TNumericEditControl::GetValue(float* value, bool flush) {
+  double v = 0;
+  GetValue(&v, flush);
+  *value = static_cast<float>(v);
+}
+void TNumericEditControl::GetValue(int* value, bool flush) {
+  ReadTruncated(*this, value, flush);
+}
+void TNumericEditControl::GetValue(unsigned int* value, bool flush) {
+  ReadTruncated(*this, value, flush);
+}
+void TNumericEditControl::GetValue(long* value, bool flush) {
+  ReadTruncated(*this, value, flush);
+}
+void TNumericEditControl::GetValue(unsigned long* value, bool flush) {
+  ReadTruncated(*this, value, flush);
+}
+void TNumericEditControl::GetValue(short* value, bool flush) {
+  ReadTruncated(*this, value, flush);
+}
+void TNumericEditControl::GetValue(unsigned short* value, bool flush) {
+  ReadTruncated(*this, value, flush);
+}
+void TNumericEditControl::GetValue(char* value, bool flush) {
+  ReadTruncated(*this, value, flush);
+}
+void TNumericEditControl::GetValue(unsigned char* value, bool flush) {
+  ReadTruncated(*this, value, flush);
+}
+
+void TNumericEditControl::SetValue(float value, bool validate, bool tracking, bool keep) {
+  SetValue(static_cast<double>(value), validate, tracking, keep);
+}
+void TNumericEditControl::SetValue(int value, bool validate, bool tracking, bool keep) {
+  SetValue(static_cast<double>(value), validate, tracking, keep);
+}
+void TNumericEditControl::SetValue(unsigned int value, bool validate, bool tracking, bool keep) {
+  SetValue(static_cast<double>(value), validate, tracking, keep);
+}
+void TNumericEditControl::SetValue(long value, bool validate, bool tracking, bool keep) {
+  SetValue(static_cast<double>(value), validate, tracking, keep);
+}
+void TNumericEditControl::SetValue(unsigned long value, bool validate, bool tracking, bool keep) {
+  SetValue(static_cast<double>(value), validate, tracking, keep);
+}
+void TNumericEditControl::SetValue(short value, bool validate, bool tracking, bool keep) {
+  SetValue(static_cast<double>(value), validate, tracking, keep);
+}
+void TNumericEditControl::SetValue(unsigned short value, bool validate, bool tracking, bool keep) {
+  SetValue(static_cast<double>(value), validate, tracking, keep);
+}
+void TNumericEditControl::SetValue(char value, bool validate, bool tracking, bool keep) {
+  SetValue(static_cast<double>(value), validate, tracking, keep);
+}
+void TNumericEditControl::SetValue(unsigned char value, bool validate, bool tracking, bool keep) {
+  SetValue(static_cast<double>(value), validate, tracking, keep);
+}
+
+bool TNumericEditControl::IsValidValue() const {
+  double v = Value;
+  return NumericUnit == nullptr || NumericUnit->TokensToValue(&v, false);
+}
+
+void TNumericEditControl::SetDefaultValue() {
+  Typing.Clear();
+  if (NumericUnit) {
+    NumericUnit->ValueToTokens(DefaultValue);
+  }
+  Value = DefaultValue;
+  Modified = true;
+  FormattedDisplay(true, false);
+}
+
 void TNumericEditControl::SetValue(double value, bool validate, bool tracking,
                                    bool keepUnmodified) {
   Modified = keepUnmodified ? false : value != InitialValue;
@@ -72,11 +189,30 @@ void TNumericEditControl::SetValue(double value, bool validate, bool tracking,
   FormattedDisplay(validate, tracking);
 }
 
-void TNumericEditControl::SetMinMax(double min, double max) {
+void TNumericEditControl::SetMin(double min) {
+  if (min == Minimum) {
+    return;
+  }
   Minimum = min;
+  BoundChanged();
+}
+
+void TNumericEditControl::SetMax(double max) {
+  if (max == Maximum) {
+    return;
+  }
   Maximum = max;
-  if (GetHandle() && NumericUnit && (Value < min || Value > max)) {
-    Value = Value < min ? min : max;
+  BoundChanged();
+}
+
+void TNumericEditControl::SetMinMax(double min, double max) {
+  SetMin(min);
+  SetMax(max);
+}
+
+void TNumericEditControl::BoundChanged() {
+  if (GetHandle() && NumericUnit && (Value < Minimum || Value > Maximum)) {
+    Value = Value < Minimum ? Minimum : Maximum;
     NumericUnit->ValueToTokens(Value);
     ClearLinePainting();
     Typing.Clear();
@@ -142,6 +278,9 @@ void TNumericEditControl::CreateSliderPopup() {
   }
   // The focus loss the popup causes must neither report nor close anything.
   CreatingPopup = true;
+  if (TApplication* const app = GetApplication()) {
+    app->PumpWaitingMessages();
+  }
   PopupSliders = TPopupSlider::CreateInstance(NumericUnit, TPopupSlider::s_horizontal, false);
   CreatingPopup = false;
 }
@@ -314,6 +453,9 @@ bool TNumericEditControl::OnInputCharacter(unsigned int ch, bool isKey) {
 }
 
 bool TNumericEditControl::OnKeyDown(unsigned int vkey) {
+  if (OnNumericKey(vkey)) {
+    return true;
+  }
   if (NumericUnit == nullptr) {
     return TEditControl::OnKeyDown(vkey);
   }
@@ -360,5 +502,257 @@ bool TNumericEditControl::OnKeyDown(unsigned int vkey) {
     return true;
   default:
     return TEditControl::OnKeyDown(vkey);
+  }
+}
+
+bool TNumericEditControl::OnNumericKey(unsigned int vkey) {
+  bool const ctrl = KeyDown(VK_CONTROL);
+  if (ctrl && (vkey == 'C' || vkey == 'X')) {
+    CopyValue();
+    return true;
+  }
+  if (ctrl && vkey == 'V') {
+    PasteValue();
+    return true;
+  }
+  if (ctrl && vkey == VK_INSERT && NumericUnit) {
+    SetDefaultValue();
+    SetKeyInputTimer();
+    return true;
+  }
+  if (Insert && vkey == VK_DELETE && NumericUnit) {
+    if (NumericUnit->OnNewCharacter(VK_DELETE, true) != TEditToken::NotHandled) {
+      UnboundDisplay();
+    }
+    SetKeyInputTimer();
+    return true;
+  }
+  return false;
+}
+
+void TNumericEditControl::CopyValue() {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.8lf", Value);
+  if (!::OpenClipboard(GetHandle())) {
+    return;
+  }
+  ::EmptyClipboard();
+  std::size_t const size = std::strlen(text) + 1;
+  if (HGLOBAL const memory = ::GlobalAlloc(GMEM_MOVEABLE, size)) {
+    if (void* const p = ::GlobalLock(memory)) {
+      std::memcpy(p, text, size);
+      ::GlobalUnlock(memory);
+      if (::SetClipboardData(CF_TEXT, memory) == nullptr) {
+        ::GlobalFree(memory);
+      }
+    } else {
+      ::GlobalFree(memory);
+    }
+  }
+  ::CloseClipboard();
+}
+
+void TNumericEditControl::PasteValue() {
+  if (NumericUnit == nullptr || !::OpenClipboard(GetHandle())) {
+    return;
+  }
+  char text[kMaxPasteBytes + 1] = {};
+  bool readable = false;
+  if (HANDLE const memory = ::GetClipboardData(CF_TEXT)) {
+    // The clipboard is outside input: the text is measured inside its
+    // block, never past it.
+    SIZE_T const block = ::GlobalSize(memory);
+    if (auto const* const p = static_cast<char const*>(::GlobalLock(memory))) {
+      std::size_t const length = strnlen(p, block);
+      if (length < block && length < kMaxPasteBytes) {
+        std::memcpy(text, p, length);
+        readable = true;
+      }
+      ::GlobalUnlock(memory);
+    }
+  }
+  ::CloseClipboard();
+  if (!readable) {
+    return;
+  }
+  double const v = std::strtod(text, nullptr);
+  Typing.Clear();
+  NumericUnit->ValueToTokens(v);
+  Value = v;
+  Modified = true;
+  FormattedDisplay(true, false);
+}
+
+// --- mouse -------------------------------------------------------------------
+
+void TNumericEditControl::OnLButtonDown(unsigned int modKeys, TPoint const& point) {
+  if (Insert || NumericUnit == nullptr) {
+    TEditControl::OnLButtonDown(modKeys, point);
+    return;
+  }
+  Typing.Clear();
+  SetCapture();
+  ValueDragActive = true;
+  ValueDragMoved = false;
+  LastDragStep = 0;
+  DragStartTokenValue = NumericUnit->GetFocusedTokenValue();
+  DragStartValue = Value;
+  DragStartX = point.x;
+  DragStartY = point.y;
+}
+
+void TNumericEditControl::OnMouseMove(unsigned int modKeys, TPoint const& point) {
+  if (!ValueDragActive || NumericUnit == nullptr) {
+    TEditControl::OnMouseMove(modKeys, point);
+    return;
+  }
+  ::SetCursor(32003, nullptr);
+  int dy = DragStartY - point.y;
+  int const dead = ::GetSystemMetrics(SM_CYDRAG) / 2;
+  if (std::abs(dy) <= dead) {
+    dy = 0;
+  } else {
+    dy += dy > 0 ? -dead : dead;
+  }
+  int step = dy * (NumericUnit->GetTokenRange() > 10 ? 50 : 10) / VerticalResolution;
+  if (modKeys & MK_SHIFT) {
+    step *= 10;
+  }
+  if (step == LastDragStep) {
+    return;
+  }
+  LastDragStep = step;
+  NumericUnit->ValueToTokens(DragStartValue);
+  Value = DragStartValue;
+  if (step == 0) {
+    // Back at the start: the start value, not a step of the smallest size.
+    FormattedDisplay(true, true);
+  } else {
+    NumericUnit->ChangeFocusedTokenBy(step, true);
+  }
+  ValueDragMoved = true;
+}
+
+void TNumericEditControl::OnEndCapture() {
+  if (ValueDragActive) {
+    ValueDragActive = false;
+    if (ValueDragMoved && NumericUnit) {
+      double v = Value;
+      NumericUnit->TokensToValue(&v, false);
+      if (ParentValidate(&v)) {
+        NumericUnit->ValueToTokens(v);
+        Value = v;
+        ValueValid = true;
+        FocusedDisplay();
+      }
+      ParentNotify(Value, false);
+    }
+    ValueDragMoved = false;
+  }
+  // The base still needs to know a spin button was held.
+  TEditControl::OnEndCapture();
+  ButtonHeld = false;
+}
+
+bool TNumericEditControl::OnDoubleClick(unsigned int modKeys, TPoint const& point) {
+  if (Insert) {
+    return TEditControl::OnDoubleClick(modKeys, point);
+  }
+  CreateSliderPopup();
+  return true;
+}
+
+void TNumericEditControl::EvRButtonDown(WPARAM, TPoint&) {
+  if (PopupSliders) {
+    PopupSliders->ShutDownWindow(0);
+    PopupSliders = nullptr;
+    return;
+  }
+  SetControlFocus();
+  CreateSliderPopup();
+}
+
+void TNumericEditControl::EvNCLButtonDownNumeric(WPARAM hitTest, TPoint& screen) {
+  if (PopupSliders) {
+    PopupSliders->ShutDownWindow(0);
+    PopupSliders = nullptr;
+    return;
+  }
+  EvNCLButtonDown(hitTest, screen);
+}
+
+LRESULT TNumericEditControl::EvOpenPopupSliders(WPARAM, LPARAM) {
+  CreateSliderPopup();
+  return 0;
+}
+
+void TNumericEditControl::OnPopupTextOpportunity() {
+  if (NumericUnit == nullptr) {
+    return;
+  }
+  TPopupText::Show(&TNumericEditUnit::RangeLabelCallback, NumericUnit, this, GetClientRect(), 1000,
+                   0);
+}
+
+// --- history -----------------------------------------------------------------
+
+void TNumericEditControl::AllowHistory(char const* key, int limit, bool restore) {
+  HistoryKey = TString<char>(key);
+  SetIdentity(HistoryKey.c_str());
+  HistoryLimit = limit;
+  ShowButton(HistoryButton, true);
+  RestoreHistoryOnLoad = restore;
+}
+
+void TNumericEditControl::ShowHistoryMenu(TRect const& rect, bool fromButton) {
+  long const flags =
+      fromButton ? TSpeedMenu::BelowRect | TSpeedMenu::AtRightEdge : TSpeedMenu::BelowRect;
+  TSpeedMenu menu(this, flags, &rect);
+  if (History.empty()) {
+    menu.Append(0, TString<char>(GetStaticString(19026)), TSpeedMenu::ItemGrayed);
+  }
+  for (std::size_t i = 0; i < History.size() && NumericUnit; ++i) {
+    menu.Append(static_cast<int>(i + 1), NumericUnit->ConvertAsString(History[i]).to_astr());
+  }
+  int const command = menu.ExecutePopupMenu(false, false, false);
+  if (command > 0 && static_cast<std::size_t>(command) <= History.size()) {
+    SetValue(History[static_cast<std::size_t>(command - 1)], true, false, false);
+  }
+}
+
+void TNumericEditControl::OnSaveConfig(TConfig& config, long data) {
+  if (HistoryLimit != 0 && !HistoryKey.IsEmpty()) {
+    double v = 0;
+    GetValue(&v, true);
+    History.erase(std::remove(History.begin(), History.end(), v), History.end());
+    History.insert(History.begin(), v);
+    TConfigKey* const saved = config.GetCurrentKey();
+    config.MoveDown(HistoryKey.c_str());
+    config.MoveDown("History");
+    std::size_t const count = std::min(History.size(), static_cast<std::size_t>(HistoryLimit));
+    for (std::size_t i = 0; i < count; ++i) {
+      config.SetValue(History[i], "Item", static_cast<int>(i));
+    }
+    config.MoveTo(saved);
+  }
+  TEditControl::OnSaveConfig(config, data);
+}
+
+void TNumericEditControl::OnLoadConfig(TConfig& config, long data) {
+  bool const had = !History.empty();
+  if (!had && HistoryLimit != 0 && !HistoryKey.IsEmpty()) {
+    TConfigKey* const saved = config.GetCurrentKey();
+    if (config.MoveDownIfExist(HistoryKey.c_str()) && config.MoveDownIfExist("History")) {
+      for (int i = 0; config.ExistValue("Item", i); ++i) {
+        History.push_back(config.GetValue(0.0, "Item", i));
+      }
+    }
+    config.MoveTo(saved);
+    if (RestoreHistoryOnLoad && !History.empty()) {
+      SetValue(History.front(), false, false, false);
+    }
+  }
+  if (!had) {
+    TEditControl::OnLoadConfig(config, data);
   }
 }

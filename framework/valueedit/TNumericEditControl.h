@@ -2,13 +2,16 @@
 // value, a minimum and a maximum, shown by its edit unit's tokens. Digits
 // typed into a token wait in the typing buffer until the key timer (or a
 // read, or the focus leaving) accepts them; steps come from the keys and the
-// spin buttons; the popup sliders edit the unit. So far the core the units
-// and the popup sliders call; history and the range label come later.
+// spin buttons and vertical drags; the popup sliders edit the unit; resting
+// the mouse shows the range label. A history of values lives in the parent's
+// configuration and is offered in a menu.
 #ifndef FRAMEWORK_VALUEEDIT_TNUMERICEDITCONTROL_H
 #define FRAMEWORK_VALUEEDIT_TNUMERICEDITCONTROL_H
 
 #include "foundation/text/TString.h"
 #include "framework/valueedit/TEditControl.h"
+
+#include <vector>
 
 class PopupFrame;
 class TNumericEditUnit;
@@ -28,16 +31,51 @@ public:
   // The value as the program reads it: the pending typing accepted first
   // with flush; the initial value while the control is unmodified.
   void GetValue(double* value, bool flush);
+  // The same, truncated toward zero into the target type.
+  void GetValue(float* value, bool flush);
+  void GetValue(int* value, bool flush);
+  void GetValue(unsigned int* value, bool flush);
+  void GetValue(long* value, bool flush);
+  void GetValue(unsigned long* value, bool flush);
+  void GetValue(short* value, bool flush);
+  void GetValue(unsigned short* value, bool flush);
+  void GetValue(char* value, bool flush);
+  void GetValue(unsigned char* value, bool flush);
   // validate: the parent validates and hears of it; tracking: it is still
   // moving; keepUnmodified: the control stays unmodified.
   virtual void SetValue(double value, bool validate, bool tracking, bool keepUnmodified);
+  void SetValue(float value, bool validate, bool tracking, bool keepUnmodified);
+  void SetValue(int value, bool validate, bool tracking, bool keepUnmodified);
+  void SetValue(unsigned int value, bool validate, bool tracking, bool keepUnmodified);
+  void SetValue(long value, bool validate, bool tracking, bool keepUnmodified);
+  void SetValue(unsigned long value, bool validate, bool tracking, bool keepUnmodified);
+  void SetValue(short value, bool validate, bool tracking, bool keepUnmodified);
+  void SetValue(unsigned short value, bool validate, bool tracking, bool keepUnmodified);
+  void SetValue(char value, bool validate, bool tracking, bool keepUnmodified);
+  void SetValue(unsigned char value, bool validate, bool tracking, bool keepUnmodified);
+  // The tokens' value without clamping is in range.
+  bool IsValidValue() const;
   void SetInitialValue(double value);
+  // The value Ctrl+Insert restores.
+  void SetDefault(double value) { DefaultValue = value; }
+  void SetDefaultValue();
   double& MinValue() { return Minimum; }
   double& MaxValue() { return Maximum; }
   double MinValue() const { return Minimum; }
   double MaxValue() const { return Maximum; }
+  // A bound that moves past the value takes the value along, unreported.
+  void SetMin(double min);
+  void SetMax(double max);
   void SetMinMax(double min, double max);
   void SetStep(long small, long large);
+
+  // The history under key in the parent's configuration, limit entries
+  // written; with restore the newest entry becomes the value on load.
+  void AllowHistory(char const* key, int limit, bool restore);
+  std::vector<double> const& GetHistory() const { return History; }
+  void ShowHistoryMenu(TRect const& rect, bool fromButton) override;
+  void OnSaveConfig(TConfig& config, long data) override;
+  void OnLoadConfig(TConfig& config, long data) override;
 
   // Shows what is typed without accepting it; answers that value.
   double UnboundDisplay();
@@ -67,12 +105,28 @@ public:
   bool OnInputCharacter(unsigned int ch, bool isKey) override;
   bool OnKeyDown(unsigned int vkey) override;
   void SelectEditUnit(int unitId, bool notify) override;
+  bool OnDoubleClick(unsigned int modKeys, TPoint const& point) override;
+  void OnMouseMove(unsigned int modKeys, TPoint const& point) override;
+  void OnLButtonDown(unsigned int modKeys, TPoint const& point) override;
+  void OnEndCapture() override;
+  void OnPopupTextOpportunity() override;
+
+  void EvRButtonDown(WPARAM modKeys, TPoint& point);
+  void EvNCLButtonDownNumeric(WPARAM hitTest, TPoint& screen);
+  LRESULT EvOpenPopupSliders(WPARAM, LPARAM);
 
 protected:
   TNumericEditControl(TWindow* parent, int id, int style);
   TNumericEditControl(TWindow* parent, int id, TRect const& rect, int style);
 
   void UpdateLimits(double value);
+  void SetupWindow() override;
+  // The bound moved: a value beyond it becomes the bound.
+  void BoundChanged();
+  // Clipboard, default and insert-mode Delete keys of both modes.
+  bool OnNumericKey(unsigned int vkey);
+  void CopyValue();
+  void PasteValue();
 
   TNumericEditUnit* NumericUnit = nullptr;
   double InitialValue = 0;
@@ -85,6 +139,14 @@ protected:
   bool CreatingPopup = false;
   TString<unsigned short> Typing;
   PopupFrame* PopupSliders = nullptr;
+  int VerticalResolution = 96;
+  double DragStartValue = 0;
+  double DragStartTokenValue = 0;
+  // Newest first.
+  std::vector<double> History;
+  TString<char> HistoryKey;
+
+  DECLARE_RESPONSE_TABLE(TNumericEditControl);
 };
 
 #endif

@@ -1,5 +1,9 @@
 #include "framework/valueedit/TNumericEditUnit.h"
 
+#include "foundation/core/NumericUtilities.h"
+#include "foundation/text/LocalizedStrings.h"
+#include "framework/graphics/TDC.h"
+#include "framework/graphics/TFont.h"
 #include "framework/valueedit/TNumericEditControl.h"
 
 #include <algorithm>
@@ -35,7 +39,36 @@ void TNumericEditUnit::ClearFocusedToken() {
 }
 
 float TNumericEditUnit::ComputeExtent() const {
-  return 0;
+  if (!CanDisplayRangeAsBar()) {
+    return 0;
+  }
+  int const decimals = GetNumDecimals();
+  double lo = 0;
+  double hi = 0;
+  GetMinMaxVisualValues(&lo, &hi);
+  if (lo == hi) {
+    return 0;
+  }
+  double v = NativeToVisual(NumericControl->GetValue(), decimals);
+  if (!LogBar) {
+    return static_cast<float>((v - lo) / (hi - lo));
+  }
+  // A logarithmic scale needs a positive start: a range reaching 0 or below
+  // is shifted so that it starts at 1.
+  double const span = hi - lo;
+  double a = lo;
+  double b = hi;
+  if (a <= 0) {
+    v = v - lo + 1;
+    a = 1;
+    b = span + 1;
+  }
+  if (v <= a) {
+    return 0;
+  }
+  double const m = (b - a) / std::log(b / a);
+  double const mapped = b - m * std::log(b) + m * std::log(v);
+  return static_cast<float>((mapped - a) / span);
 }
 
 void TNumericEditUnit::OnNewFocusedToken() {
@@ -72,14 +105,59 @@ double TNumericEditUnit::VisualToNative(double value) const {
 }
 
 bool TNumericEditUnit::PrepareSliders() {
+  TEditToken* fraction = nullptr;
+  int i = 0;
+  for (TEditToken* t = static_cast<TEditToken*>(TokenList.GetLast()); t; t = Prev(t)) {
+    if (!t->IsEditable()) {
+      continue;
+    }
+    if (t->GetNumDecimals() != 0) {
+      fraction = t;
+      continue;
+    }
+    Slider::Color const colour = static_cast<Slider::Color>(i % 6 + 1);
+    double lo = t->GetMinPossibleValue();
+    double range = t->GetMaxPossibleValue() - lo;
+    double step = t->GetSliderStep();
+    double const division = t->GetNaturalDivision();
+    for (int j = 0; range > 0; ++j) {
+      long const offset = static_cast<long>(std::fmod(lo, division));
+      double maximum = 0;
+      if (range < 2 * division) {
+        maximum = range;
+        range = 0;
+      } else {
+        maximum = std::min(division - 1 - offset, range);
+        range = std::ceil(range / division);
+      }
+      AddSlider(t->GetIndex(), j, 0, static_cast<int>(maximum), step, offset, colour);
+      lo = RoundToClosestInteger(lo / division);
+      step *= division;
+    }
+    ++i;
+  }
+  if (fraction) {
+    int const d = fraction->GetNumDecimals();
+    double const p = std::pow(10.0, d);
+    AddSlider(new TSpinSliderFactory(fraction->GetIndex(), 0, 0, static_cast<int>(p) - 1, 1 / p, 0,
+                                     false, static_cast<Slider::Color>(i % 6 + 1)));
+  }
+  if (LogBar) {
+    if (Sliders == nullptr) {
+      Sliders = new TDoubleList(true);
+    }
+    Sliders->Prepend(new TSpinSliderFactory(-1, 0, 0, 10000, 0.0, 0, true, Slider::Automatic));
+  }
   return true;
 }
 
 void TNumericEditUnit::SlidersToValue(TSliderValue const*, int, double*) const {}
 
-// Without tokens of its own the unit leaves the faders to the popup.
-bool TNumericEditUnit::ValueToSlider(double, int, long, double* position) const {
-  *position = 0;
+// The popup places the fader itself from the value; the token's own value
+// is only a hint.
+bool TNumericEditUnit::ValueToSlider(double, int token, long, double* position) const {
+  TEditToken const* const t = FindToken(token);
+  *position = t ? t->StringToValue(nullptr) : 0;
   return false;
 }
 
@@ -243,6 +321,13 @@ bool TNumericEditUnit::NotifySliderEditing(bool start) {
   if (NumericControl->GetHandle()) {
     NumericControl->ClearLinePainting();
     NumericControl->Invalidate(false);
+    if (TWindow* const parent = NumericControl->GetParentO()) {
+      parent->OnControlFocusLost(NumericControl->GetId());
+    }
+    // The focus goes back where it belongs once the popup has gone.
+    if (NumericControl->IsNonDialogMode()) {
+      NumericControl->PostMessage(kEditNotifyParentNoFocus, 0, 0);
+    }
   }
   return false;
 }
@@ -272,4 +357,91 @@ void TNumericEditUnit::AddSlider(TSpinSliderFactory* definition) {
     Sliders = new TDoubleList(true);
   }
   Sliders->Append(definition);
+}
+
+void TNumericEditUnit::AddSlider(int token, int index, int min, int max, double step, long offset,
+                                 Slider::Color color) {
+  if (Sliders == nullptr) {
+    Sliders = new TDoubleList(true);
+  }
+  Sliders->Prepend(
+      new TSpinSliderFactory(token, index, min, max, step, static_cast<int>(offset), false, color));
+}
+
+int TNumericEditUnit::RangeLabelCallback(TPopupText::EOpcode opcode, void* what, void* userData) {
+  return static_cast<TNumericEditUnit*>(userData)->CB_RangeLabel(static_cast<int>(opcode), what);
+}
+
+int TNumericEditUnit::CB_RangeLabel(int opcode, void* what) {
+  bool const paint = opcode == 1;
+  float const ratio = paint ? ComputeExtent() : 0.0f;
+  TLinePainting painting(false);
+  TDoubleList saved(TokenList, nullptr);
+  int const focusedId = GetFocusedTokenIndex();
+  TNumericEditControl& control = *NumericControl;
+  TColor const background = control.BackgroundColor;
+  control.BackgroundColor = TColor::SysInfoBk;
+  control.SetPaintingRangeLabel(true);
+
+  int const decimals = GetNumDecimals();
+  double first = control.MinValue();
+  double second = control.MaxValue();
+  if (NativeToVisual(second, decimals) < NativeToVisual(first, decimals)) {
+    std::swap(first, second);
+  }
+  ValueToTokens(first);
+  TokensToLinePainting(painting, true);
+  TColor textBackground;
+  TColor text;
+  if (TEditToken const* const t = FirstToken()) {
+    t->GetColors(&textBackground, &text, 0);
+  }
+  EAbsolutePosition const bottomLeft = static_cast<EAbsolutePosition>(PosBottom | PosLeft);
+  TFont const& font = GetFont(FontGui);
+  unsigned short const slash[] = {' ', ' ', '/', ' ', ' ', 0};
+  painting.Add(TTextElement::Create(TString<unsigned short>(slash), font, textBackground, text, -1,
+                                    bottomLeft));
+  painting.Prepend(TTextElement::Create(TString<unsigned short>(GetStaticString(19025)), font,
+                                        textBackground, text, -1, bottomLeft));
+  ValueToTokens(second);
+  TokensToLinePainting(painting, true);
+  TSize size = painting.ComputeSize(0);
+  size.cx += 10;
+  size.cy += 2;
+  bool const bar = CanDisplayRangeAsBar();
+  if (bar) {
+    size.cy += 4;
+  }
+  if (paint) {
+    TDC dc(static_cast<HDC>(what));
+    TRect rect(0, 0, size.cx, size.cy - (bar ? 4 : 0));
+    painting.DrawLine(dc, rect, 5, TColor::SysInfoBk, BkgndNone, 0);
+    if (bar) {
+      rect.bottom += 4;
+    }
+    HBRUSH const black = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+    ::FrameRect(dc, &rect, black);
+    if (bar) {
+      TRect strip(rect.left + 1, rect.bottom - 4, rect.right - 1, rect.bottom - 1);
+      int const filled =
+          std::clamp(static_cast<int>(std::ceil((rect.Width() - 2) * static_cast<double>(ratio))),
+                     0, strip.Width());
+      TRect blue(strip.left, strip.top, strip.left + filled, strip.bottom);
+      TRect grey(blue.right, strip.top, strip.right, strip.bottom);
+      ::SetBkColor(dc, RGB(0, 0, 255));
+      ::ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &blue, nullptr, 0, nullptr);
+      ::SetBkColor(dc, TColor::LtGray.GetValue());
+      ::ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &grey, nullptr, 0, nullptr);
+    }
+  } else {
+    *static_cast<TSize*>(what) = size;
+  }
+
+  control.SetPaintingRangeLabel(false);
+  control.BackgroundColor = background;
+  Control->ClearLinePainting();
+  TokenList.DeleteAll();
+  TokenList.SwapWith(saved);
+  Focused = focusedId >= 0 ? FindToken(focusedId) : nullptr;
+  return 1;
 }

@@ -9,6 +9,7 @@
 
 #include "foundation/core/TDoubleList.h"
 #include "framework/controls/TPopupSlider.h"
+#include "framework/frames/TPopupText.h"
 #include "framework/valueedit/TEditUnit.h"
 
 #include <cstdint>
@@ -66,6 +67,14 @@ public:
   TDoubleList* GetSliders() const { return Sliders; }
   // Adds a definition at the end; the list is made on the first.
   void AddSlider(TSpinSliderFactory* definition);
+  // Puts a linear fader of a token's digit group in front of the others.
+  void AddSlider(int token, int index, int min, int max, double step, long offset,
+                 Slider::Color color);
+
+  // The range label's measure (what: the TSize to fill) and paint (what: the
+  // HDC) for the popup text service; userData is the unit.
+  static int RangeLabelCallback(TPopupText::EOpcode opcode, void* what, void* userData);
+  int CB_RangeLabel(int opcode, void* what);
   std::int32_t GetCustomRangeMode() const { return CustomRangeMode; }
   void SetCustomRangeMode(std::int32_t mode) { CustomRangeMode = mode; }
   TNumericEditControl* GetControl() const { return NumericControl; }

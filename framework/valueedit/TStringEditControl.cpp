@@ -1,6 +1,13 @@
 #include "framework/valueedit/TStringEditControl.h"
 
+#include "foundation/persistence/TConfig.h"
+#include "foundation/text/LocalizedStrings.h"
+#include "framework/frames/TPopupText.h"
+#include "framework/menus/TSpeedMenu.h"
 #include "framework/valueedit/TEditUnit.h"
+
+#include <algorithm>
+#include <cwctype>
 
 TStringEditControl::TStringEditControl(TWindow* parent, int id, TString<unsigned short> const& text,
                                        int style)
@@ -57,6 +64,26 @@ void TStringEditControl::SetText(TString<unsigned short> const& text, bool selec
   }
 }
 
+void TStringEditControl::InsertText(TString<unsigned short> const& text, int position,
+                                    bool select) {
+  TString<unsigned short> whole = StringUnit->TokensToText();
+  int const length = static_cast<int>(whole.GetLength());
+  position = std::clamp(position, 0, length);
+  TString<unsigned short> result = whole;
+  result.Insert(static_cast<unsigned long>(position), text);
+  StringUnit->TextToTokens(result);
+  StringUnit->EnsureFocusedToken();
+  int const end = position + static_cast<int>(text.GetLength());
+  SetCaretPosition(end);
+  if (select) {
+    Selection = TInterval<int>(position, end);
+  }
+  if (GetHandle()) {
+    FocusedDisplay();
+  }
+  ParentNotifyNewString(true);
+}
+
 TString<unsigned short> TStringEditControl::GetText() const {
   TString<unsigned short> text = StringUnit->TokensToText();
   if (!Forbidden.IsEmpty()) {
@@ -71,6 +98,11 @@ void TStringEditControl::SetupNewEditUnit() {
     Invalidate(false);
   }
   TEditControl::SetupNewEditUnit();
+}
+
+void TStringEditControl::CleanupWindow() {
+  TPopupText::Hide(this);
+  TEditControl::CleanupWindow();
 }
 
 void TStringEditControl::SetupWindow() {
@@ -127,18 +159,180 @@ void TStringEditControl::ParentNotifyNewString(bool tracking) {
   }
   ++NotificationGuard;
   Text = StringUnit->TokensToText();
-  static_cast<void>(tracking);
-  Parent->HandleMessage(WM_COMMAND, MAKEWPARAM(GetId(), kEditStringChanged),
-                        reinterpret_cast<LPARAM>(Text.c_str()));
+  if (!Parent->OnNewControlString(GetId(), &Text, tracking)) {
+    Parent->HandleMessage(WM_COMMAND, MAKEWPARAM(GetId(), kEditStringChanged),
+                          reinterpret_cast<LPARAM>(Text.c_str()));
+  }
   --NotificationGuard;
 }
 
+bool TStringEditControl::OnKeyDown(unsigned int vkey) {
+  if (vkey == VK_DOWN && IsButtonVisible(HistoryButton)) {
+    ShowHistoryMenu(GetWindowRect(), false);
+    return true;
+  }
+  return TEditControl::OnKeyDown(vkey);
+}
+
+// --- history -----------------------------------------------------------------
+
+bool TStringEditControl::SameText(TString<unsigned short> const& a,
+                                  TString<unsigned short> const& b) const {
+  if (a.GetLength() != b.GetLength()) {
+    return false;
+  }
+  for (unsigned long i = 0; i < a.GetLength(); ++i) {
+    wint_t x = a[i];
+    wint_t y = b[i];
+    if (!CaseSensitiveHistory) {
+      x = std::towupper(x);
+      y = std::towupper(y);
+    }
+    if (x != y) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void TStringEditControl::AllowHistory(char const* key, int limit, bool caseSensitive, bool sorted,
+                                      bool restore) {
+  HistoryKey = TString<char>(key);
+  SetIdentity(HistoryKey.c_str());
+  HistoryLimit = limit;
+  ShowButton(HistoryButton, true);
+  CaseSensitiveHistory = caseSensitive;
+  SortedHistory = sorted;
+  RestoreHistoryOnLoad = restore;
+}
+
+void TStringEditControl::UpdateHistory() {
+  TString<unsigned short> text = GetText();
+  ValidateTextForHistory(text);
+  if (text.IsEmpty()) {
+    return;
+  }
+  History.erase(std::remove_if(History.begin(), History.end(),
+                               [&](TString<unsigned short> const& e) { return SameText(e, text); }),
+                History.end());
+  History.insert(History.begin(), text);
+}
+
+void TStringEditControl::ShowHistoryMenu(TRect const& rect, bool fromButton) {
+  long const flags =
+      fromButton ? TSpeedMenu::BelowRect | TSpeedMenu::AtRightEdge : TSpeedMenu::BelowRect;
+  std::vector<TString<unsigned short>> entries = History;
+  if (SortedHistory) {
+    bool const exact = CaseSensitiveHistory;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [exact](TString<unsigned short> const& a, TString<unsigned short> const& b) {
+                       unsigned long const n = std::min(a.GetLength(), b.GetLength());
+                       for (unsigned long i = 0; i < n; ++i) {
+                         wint_t x = a[i];
+                         wint_t y = b[i];
+                         if (!exact) {
+                           x = std::towupper(x);
+                           y = std::towupper(y);
+                         }
+                         if (x != y) {
+                           return x < y;
+                         }
+                       }
+                       return a.GetLength() < b.GetLength();
+                     });
+  }
+  TSpeedMenu menu(this, flags, &rect);
+  if (entries.empty()) {
+    menu.Append(0, TString<char>(GetStaticString(19026)), TSpeedMenu::ItemGrayed);
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    menu.Append(static_cast<int>(i + 1), entries[i].to_astr());
+  }
+  int const command = menu.ExecutePopupMenu(false, false, false);
+  if (command > 0 && static_cast<std::size_t>(command) <= entries.size()) {
+    SetText(entries[static_cast<std::size_t>(command - 1)], false, true, false);
+  }
+}
+
+void TStringEditControl::OnSaveConfig(TConfig& config, long data) {
+  if (HistoryLimit != 0 && !HistoryKey.IsEmpty()) {
+    UpdateHistory();
+    TConfigKey* const saved = config.GetCurrentKey();
+    config.MoveDown(HistoryKey.c_str());
+    config.MoveDown("History");
+    std::size_t const count = std::min(History.size(), static_cast<std::size_t>(HistoryLimit));
+    for (std::size_t i = 0; i < count; ++i) {
+      config.SetValue(History[i].to_astr(), "Item", static_cast<int>(i));
+    }
+    config.MoveTo(saved);
+  }
+  TEditControl::OnSaveConfig(config, data);
+}
+
+void TStringEditControl::OnLoadConfig(TConfig& config, long data) {
+  bool const had = !History.empty();
+  if (!had && HistoryLimit != 0 && !HistoryKey.IsEmpty()) {
+    TConfigKey* const saved = config.GetCurrentKey();
+    if (config.MoveDownIfExist(HistoryKey.c_str()) && config.MoveDownIfExist("History")) {
+      for (int i = 0; config.ExistValue("Item", i); ++i) {
+        TString<char> const entry = config.GetValue("", "Item", i);
+        if (!entry.IsEmpty()) {
+          History.push_back(TString<unsigned short>(entry.c_str()));
+        }
+      }
+    }
+    config.MoveTo(saved);
+    if (RestoreHistoryOnLoad && !History.empty()) {
+      SetText(History.front(), false, false, false);
+    }
+  }
+  if (!had) {
+    TEditControl::OnLoadConfig(config, data);
+  }
+}
+
+TColoredSyntaxEditControl::TColoredSyntaxEditControl(TWindow* parent, int id,
+                                                     TString<unsigned short> const& text,
+                                                     TColoredToken const* colours)
+    : TStringEditControl(parent, id, text, 0) {
+  if (colours) {
+    SetColorTable(colours);
+  }
+}
+
+TColoredSyntaxEditControl::TColoredSyntaxEditControl(TWindow* parent, int id, TRect const& rect,
+                                                     TString<unsigned short> const& text,
+                                                     TColoredToken const* colours)
+    : TStringEditControl(parent, id, rect, text, 0) {
+  if (colours) {
+    SetColorTable(colours);
+  }
+}
+
+TColoredSyntaxEditControl* TColoredSyntaxEditControl::New(TWindow* parent, int id,
+                                                          TString<unsigned short> const& text,
+                                                          TColoredToken const* colours) {
+  return new TColoredSyntaxEditControl(parent, id, text, colours);
+}
+
+TColoredSyntaxEditControl* TColoredSyntaxEditControl::New(TWindow* parent, int id,
+                                                          TRect const& rect,
+                                                          TString<unsigned short> const& text,
+                                                          TColoredToken const* colours) {
+  return new TColoredSyntaxEditControl(parent, id, rect, text, colours);
+}
+
 TSimpleEditControl::TSimpleEditControl(TWindow* parent, int id, TString<unsigned short> const& text)
-    : TStringEditControl(parent, id, text, 0) {}
+    : TColoredSyntaxEditControl(parent, id, text, nullptr) {}
 
 TSimpleEditControl::TSimpleEditControl(TWindow* parent, int id, TRect const& rect,
                                        TString<unsigned short> const& text)
-    : TStringEditControl(parent, id, rect, text, 0) {}
+    : TColoredSyntaxEditControl(parent, id, rect, text, nullptr) {}
+
+TSimpleEditControl* TSimpleEditControl::New(TWindow* parent, int id,
+                                            TString<unsigned short> const& text) {
+  return new TSimpleEditControl(parent, id, text);
+}
 
 TSimpleEditControl* TSimpleEditControl::New(TWindow* parent, int id, TRect const& rect,
                                             TString<unsigned short> const& text) {

@@ -343,6 +343,35 @@ TEST_F(EditControlTest, InsertModeTypingUndoesAndRedoesInOneStep) {
   EXPECT_GT(Count(kEditStringChanged), 0);
 }
 
+// A parent that takes the string reports itself.
+class TStringParent : public THost {
+public:
+  std::vector<std::pair<std::string, bool>> Strings;
+  bool OnNewControlString(int id, TString<unsigned short> const* text, bool tracking) override {
+    if (id != 301) {
+      return false;
+    }
+    Strings.emplace_back(text->to_astr().c_str(), tracking);
+    return true;
+  }
+};
+
+TEST_F(EditControlTest, AParentThatTakesTheStringGetsNoCommand) {
+  TStringParent parent;
+  ASSERT_TRUE(parent.Create());
+  auto* const text = new TTestStringControl(&parent, 301, TRect(10, 10, 200, 34), "ab", nullptr);
+  ASSERT_TRUE(text->Create());
+  text->SetFocus();
+  PumpFor(30);
+  Type("c");
+  text->SetText(WString("xyz"), false, true, false);
+  ASSERT_EQ(parent.Strings.size(), 2u);
+  EXPECT_EQ(parent.Strings[0], std::make_pair(std::string("abc"), true));
+  EXPECT_EQ(parent.Strings[1], std::make_pair(std::string("xyz"), false));
+  EXPECT_EQ(parent.Count(WM_COMMAND, MAKEWPARAM(301, kEditStringChanged)), 0);
+  parent.Destroy();
+}
+
 TEST_F(EditControlTest, CtrlArrowsMoveByWordsAndShiftSelects) {
   TTestStringControl* const text = Text("alpha  beta gamma");
   ASSERT_TRUE(text->Create());
