@@ -281,7 +281,10 @@ void StatusBar::ShowGauge() {
     }
     UpdateCount = 0;
     StartInserting();
+    // The time panes keep their widths in characters while their texts
+    // change.
     ElapsedGadget = new TextGadget(0, TGadget::Recessed, TTextGadget::Left, 26);
+    ElapsedGadget->SetShrinkWrap(false, true);
     TGadgetWindow::InsertGadget(*ElapsedGadget, Before, FirstGadget());
     TSize elapsedSize;
     ElapsedGadget->GetDesiredSize(elapsedSize, true);
@@ -292,6 +295,7 @@ void StatusBar::ShowGauge() {
     GaugeGadget = new TControlGadget(*Gauge_, TGadget::Recessed);
     TGadgetWindow::InsertGadget(*GaugeGadget, Before, FirstGadget());
     RemainingGadget = new TextGadget(0, TGadget::Recessed, TTextGadget::Left, 34);
+    RemainingGadget->SetShrinkWrap(false, true);
     TGadgetWindow::InsertGadget(*RemainingGadget, After, ElapsedGadget);
     if (ShowCancel) {
       CancelSeparator = new TSeparatorGadget(true, -6);

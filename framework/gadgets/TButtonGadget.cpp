@@ -204,7 +204,9 @@ void TButtonGadget::Paint(TDC& dc) {
 
   if (!Text.IsEmpty()) {
     int const oldMode = ::SetBkMode(dc.GetHDC(), TRANSPARENT);
-    COLORREF const oldColor = ::SetTextColor(dc.GetHDC(), ::GetSysColor(COLOR_MENUTEXT));
+    // A disabled text button reads as disabled.
+    COLORREF const oldColor =
+        ::SetTextColor(dc.GetHDC(), ::GetSysColor(GetEnabled() ? COLOR_MENUTEXT : COLOR_GRAYTEXT));
     HGDIOBJ const oldFont = ::SelectObject(dc.GetHDC(), GetFont(FontGui).GetGdiHandle());
     ::TextOutA(dc.GetHDC(), 5, 2, Text.c_str(), static_cast<int>(Text.GetLength()));
     ::SelectObject(dc.GetHDC(), oldFont);
