@@ -1,5 +1,6 @@
 #include "framework/valueedit/TEditToken.h"
 
+#include "foundation/text/StringUtilities.h"
 #include "foundation/text/TStringPattern.h"
 #include "framework/graphics/TFont.h"
 #include "framework/valueedit/TEditControl.h"
@@ -236,7 +237,7 @@ TEditToken::ECharResult TEditToken::OnNewCharacter(unsigned int ch, WString& buf
   }
   WString const before = buffer;
   ECharResult const result = ProcessCharacter(ch, buffer, Text);
-  if (buffer != before) {
+  if (!AreEqual(buffer, before)) {
     Text = buffer;
   }
   return result;
@@ -440,7 +441,7 @@ bool TNumberToken::ValueToString(double value, bool forceMinus, bool clamp, bool
       text.Prepend('-');
     }
   }
-  if (text != Text) {
+  if (!AreEqual(text, Text)) {
     Text = text;
   }
   return valid;
