@@ -17,7 +17,10 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;ctl3d32=n}
 # window manager and DestroyWindow would otherwise wait for one.
 wine_prepare() {
   export WINEPREFIX=$1
-  wine_prefix_usable && return 0
+  if wine_prefix_usable; then
+    wine_add_test_printer
+    return 0
+  fi
   mkdir -p "$WINEPREFIX"
   (
     flock 9
@@ -35,6 +38,35 @@ wine_prepare() {
     "$wine_loader" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 </dev/null
     "$wine_server" -w
     touch "$WINEPREFIX/.carvossa-ready"
+  ) 9>"$WINEPREFIX.lock"
+  wine_add_test_printer
+}
+
+# The printing tests' PostScript printer, added once per prefix by our own
+# AddTestPrinter.exe (built beside the test programs of the prefix's build,
+# with its hand-written PPD). Without the program (nothing built yet) the
+# prefix stays without a printer and a later call adds it.
+wine_add_test_printer() {
+  [ -f "$WINEPREFIX/.carvossa-printer" ] && return 0
+  local bin program=
+  for bin in "$(dirname "$WINEPREFIX")/bin" "$(build_dir x86_64)/bin"; do
+    if [ -f "$bin/AddTestPrinter.exe" ] && [ -f "$bin/CarvossaTest.ppd" ]; then
+      program=$bin/AddTestPrinter.exe
+      break
+    fi
+  done
+  [ -n "$program" ] || return 0
+  (
+    flock 9
+    [ -f "$WINEPREFIX/.carvossa-printer" ] && exit 0
+    if "$wine_loader" "$program" >/dev/null 2>&1 </dev/null 9>&-; then
+      touch "$WINEPREFIX/.carvossa-printer"
+    else
+      echo "wine: the test printer could not be added to $WINEPREFIX" >&2
+    fi
+    # Outside a test session the server that the program started must not
+    # outlive it: started without a display it would break GUI programs.
+    [ -n "${CARVOSSA_WINE_SESSION:-}" ] || "$wine_server" -w
   ) 9>"$WINEPREFIX.lock"
 }
 
