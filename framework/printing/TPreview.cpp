@@ -36,9 +36,10 @@ TPrintPreviewDC::TPrintPreviewDC(TDC& screen, TPrintDC& printer, TRect const& sc
   ::SetWindowExtEx(dc, screenExtent.Width(), screenExtent.Height(), nullptr);
   ::SetViewportExtEx(dc, screenExtent.Width(), screenExtent.Height(), nullptr);
   ReScale();
-  // The clip is in the screen's device coordinates: it is applied before
-  // the mapping turns them into the printer's.
-  ::IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+  // The clip is in the screen's device coordinates, as regions are.
+  HRGN const region = ::CreateRectRgn(clip.left, clip.top, clip.right, clip.bottom);
+  ::ExtSelectClipRgn(dc, region, RGN_AND);
+  ::DeleteObject(region);
   PrnFont = static_cast<HFONT>(::GetCurrentObject(PrnDC.GetHDC(), OBJ_FONT));
   SyncFont();
 }
@@ -349,23 +350,28 @@ void TPreviewWin::LayoutPages() {
   }
   TRect area;
   Client->GetClientRect(area);
-  int const shorter =
-      PrinterPageSize.cx < PrinterPageSize.cy ? PrinterPageSize.cx : PrinterPageSize.cy;
-  int const longer =
-      PrinterPageSize.cx < PrinterPageSize.cy ? PrinterPageSize.cy : PrinterPageSize.cx;
-  int const ratio = shorter * 100 / longer;
+  int const pages = Page2 ? 2 : 1;
+  // The pages keep the paper's proportions: when the client is wider than
+  // the pages side by side, their height limits them, else their width.
+  bool const byHeight = static_cast<long long>(area.Height()) * PrinterPageSize.cx * pages <
+                        static_cast<long long>(area.Width()) * PrinterPageSize.cy;
 
   TLayoutMetrics first;
   first.X.Set(EdgeLeft, RelAfter, nullptr, EdgeLeft, 15);
   first.Y.Set(EdgeTop, RelAfter, nullptr, EdgeTop, 15);
-  if (area.Height() < ratio * area.Width() / 100) {
+  if (byHeight) {
     first.Height.Set(EdgeBottom, RelBefore, nullptr, EdgeBottom, 15);
     first.Width.Set(EdgeWidth, RelPercentOf, Page1, EdgeHeight,
-                    PrinterPageSize.cx * 95 / PrinterPageSize.cy);
+                    PrinterPageSize.cx * 100 / PrinterPageSize.cy);
   } else {
-    first.Width.Set(EdgeRight, RelBefore, nullptr, EdgeRight, 15);
+    if (pages == 1) {
+      first.Width.Set(EdgeRight, RelBefore, nullptr, EdgeRight, 15);
+    } else {
+      // Half the client, less the margins around and between the pages.
+      first.Width.Set(EdgeWidth, RelPercentOf, nullptr, EdgeWidth, 45);
+    }
     first.Height.Set(EdgeHeight, RelPercentOf, Page1, EdgeWidth,
-                     PrinterPageSize.cy * 95 / PrinterPageSize.cx);
+                     PrinterPageSize.cy * 100 / PrinterPageSize.cx);
   }
   Client->SetChildLayoutMetrics(*Page1, first);
   if (Page2) {

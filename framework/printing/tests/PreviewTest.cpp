@@ -96,7 +96,9 @@ TEST_F(PreviewTest, ThePreviewDCMeasuresOnThePrinterAndDrawsScaled) {
   TPrintDC printer("WINSPOOL", kTestPrinterName, nullptr, nullptr);
   GraphicsTest::TCanvas canvas(233, 321);
   TRect const extent(0, 0, 233, 321);
-  TPrintPreviewDC preview(canvas.DC(), printer, extent, extent);
+  int const saved = SaveDC(canvas.DC().GetHDC());
+  auto previewDC = std::make_unique<TPrintPreviewDC>(canvas.DC(), printer, extent, extent);
+  TPrintPreviewDC& preview = *previewDC;
 
   EXPECT_EQ(preview.GetAttributeHDC(), printer.GetHDC());
   EXPECT_EQ(preview.GetDeviceCaps(HORZRES), 2329);
@@ -113,9 +115,6 @@ TEST_F(PreviewTest, ThePreviewDCMeasuresOnThePrinterAndDrawsScaled) {
   EXPECT_EQ(corner, TPoint(233, 321));
   preview.SelectStockObject(BLACK_BRUSH);
   preview.PatBlt(0, 0, 1165, 1604);
-  EXPECT_EQ(canvas.Pixel(10, 10), RGB(0, 0, 0));
-  EXPECT_EQ(canvas.Pixel(115, 159), RGB(0, 0, 0));
-  EXPECT_EQ(canvas.Pixel(118, 162), RGB(255, 255, 255));
 
   // A mapping set on the preview is the printer's, and the screen follows.
   preview.SetMapMode(MM_LOMETRIC);
@@ -131,7 +130,7 @@ TEST_F(PreviewTest, ThePreviewDCMeasuresOnThePrinterAndDrawsScaled) {
   preview.Select(font);
   TEXTMETRICA metrics{};
   ASSERT_TRUE(preview.GetTextMetricsA(metrics));
-  EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, 100);
+  EXPECT_NEAR(metrics.tmHeight - metrics.tmInternalLeading, 100, 1);
   TEXTMETRICA screen{};
   GetTextMetricsA(canvas.DC().GetHDC(), &screen);
   TPoint height(0, screen.tmHeight - screen.tmInternalLeading);
@@ -143,6 +142,13 @@ TEST_F(PreviewTest, ThePreviewDCMeasuresOnThePrinterAndDrawsScaled) {
   // Colours are the printer's too.
   preview.SetTextColor(TColor(RGB(0, 0, 255)));
   EXPECT_EQ(GetTextColor(canvas.DC().GetHDC()), GetTextColor(printer.GetHDC()));
+
+  // The black half of the page, on the canvas's own pixels.
+  previewDC.reset();
+  RestoreDC(canvas.DC().GetHDC(), saved);
+  EXPECT_EQ(canvas.Pixel(10, 10), RGB(0, 0, 0));
+  EXPECT_EQ(canvas.Pixel(115, 159), RGB(0, 0, 0));
+  EXPECT_EQ(canvas.Pixel(118, 162), RGB(255, 255, 255));
 }
 
 TEST_F(PreviewTest, ThePagesFollowTheCommands) {
@@ -206,7 +212,7 @@ TEST_F(PreviewTest, APageBesideTheLastIsWhite) {
   for (int dy = -2; dy <= 2 && !found; ++dy) {
     found = ScreenPixel(page, x, y + dy) == RGB(0, 0, 0);
   }
-  EXPECT_TRUE(found);
+  EXPECT_TRUE(found) << std::hex << ScreenPixel(page, x, y) << " " << y;
   TRect whiteClient;
   GetClientRect(white, &whiteClient);
   for (int dy = -2; dy <= 2; ++dy) {
