@@ -46,9 +46,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   if (std::strstr(commandLine, "two")) {
     preview->SendMessage(WM_COMMAND, kCmPreviewTwoPages, 0);
   }
-  int const result = GraphicsTest::RunShowcase(*preview);
-  delete preview;
-  main->Destroy();
-  delete main;
-  return result;
+  return GraphicsTest::RunShowcase(*preview);
 }
