@@ -282,8 +282,8 @@ EV_COMMAND(kCmPreviewPrevious, CmPrevious), EV_COMMAND(kCmPreviewNext, CmNext),
     EV_COMMAND(kCmPreviewOnePage, CmOnePage), EV_COMMAND(kCmPreviewTwoPages, CmTwoPages),
     EV_COMMAND(kCmPreviewDone, CmDone), EV_COMMAND_ENABLE(kCmPreviewPrevious, CePrevious),
     EV_COMMAND_ENABLE(kCmPreviewNext, CeNext), EV_COMMAND_ENABLE(kCmPreviewOnePage, CeOnePage),
-    EV_COMMAND_ENABLE(kCmPreviewTwoPages, CeTwoPages),
-    EV_COMMAND_ENABLE(kCmPreviewDone, CeDone), END_RESPONSE_TABLE;
+    EV_COMMAND_ENABLE(kCmPreviewTwoPages, CeTwoPages), EV_COMMAND_ENABLE(kCmPreviewDone, CeDone),
+    EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT), END_RESPONSE_TABLE;
 
 TPreviewWin::TPreviewWin(TWindow* parent, TPrinter& printer, TPrintout& printout,
                          TWindow& dataWindow, char const* title, TLayoutWindow* client)
@@ -447,6 +447,11 @@ void TPreviewWin::CmTwoPages() {
   }
   LayoutPages();
   UpdateSpeedBar();
+}
+
+void TPreviewWin::EvSize(unsigned sizeType, TSize& size) {
+  TDecoratedFrame::EvSize(sizeType, size);
+  LayoutPages();
 }
 
 void TPreviewWin::CmDone() {

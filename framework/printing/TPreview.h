@@ -133,6 +133,8 @@ public:
   void CeOnePage(TCommandEnabler& enabler);
   void CeTwoPages(TCommandEnabler& enabler);
   void CeDone(TCommandEnabler& enabler);
+  // The pages' fit (by height or by width) follows the client's shape.
+  void EvSize(unsigned sizeType, TSize& size);
 
 protected:
   void SetupWindow() override;

@@ -1,9 +1,12 @@
 // The print preview for a person to look at, over the three-page sample
 // printout (a frame 10 mm inside each page, a line of text, the page number)
 // on the test printer, inside a main frame of 1000 by 740 pixels.
-// Usage: PrintPreviewShowcase.exe [two | print]
-//   two: after opening, the two-page command; print: prints the printout on
-//   the test printer (its port file) instead and ends, 0 when it printed.
+// Usage: PrintPreviewShowcase.exe [two] [FILE.bmp] | print
+//   two: after opening, the two-page command; FILE.bmp: also writes the
+//   screen as the windows make it up there (the preview frame is a popup,
+//   whose pixels an X capture under Xvfb shows black); print: prints the
+//   printout on the test printer (its port file) instead and ends, 0 when it
+//   printed.
 // The printed first page for comparison, outside Wine:
 //   gs -q -sDEVICE=png16m -r40 -dLastPage=1 -o page1.png PORTFILE
 // where PORTFILE is drive_c/CarvossaTestPrinter.ps of the Wine prefix.
@@ -19,11 +22,16 @@
 #include <windows.h>
 
 #include <cstring>
+#include <sstream>
+#include <string>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
   TApplication::SetWinMainParams(instance, previous, commandLine, show);
   VeryFirstInit(nullptr);
   TApplication app("PrintPreviewShowcase");
+  // The abort dialog's template and the print texts, as the program's start
+  // loads them.
+  UvelleTest::TEnglishScope english;
   TPrinter printer(&app);
   UvelleTest::TSamplePrintout printout(3);
   if (std::strstr(commandLine, "print")) {
@@ -45,6 +53,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   preview->ShowWindow(SW_SHOW);
   if (std::strstr(commandLine, "two")) {
     preview->SendMessage(WM_COMMAND, kCmPreviewTwoPages, 0);
+  }
+  std::istringstream words(commandLine);
+  for (std::string word; words >> word;) {
+    if (word.size() > 4 && word.compare(word.size() - 4, 4, ".bmp") == 0) {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+      RedrawWindow(preview->GetHandle(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      GraphicsTest::WriteComposedScreen(word.c_str());
+    }
   }
   return GraphicsTest::RunShowcase(*preview);
 }
