@@ -129,6 +129,14 @@ public:
   unsigned long GetLength() const { return static_cast<unsigned long>(GetStringRef()->length); }
   bool IsEmpty() const { return m_chars[0] == 0; }
   bool operator!() const { return IsEmpty(); }
+  // Through the pointer conversion these would compare buffers, not texts:
+  // equality of texts goes through AreEqual.
+  friend bool operator==(TString const&, TString const&) = delete;
+  friend bool operator!=(TString const&, TString const&) = delete;
+  friend bool operator==(TString const&, T const*) = delete;
+  friend bool operator!=(TString const&, T const*) = delete;
+  friend bool operator==(T const*, TString const&) = delete;
+  friend bool operator!=(T const*, TString const&) = delete;
   template <class I, class = std::enable_if_t<std::is_integral<I>::value>>
   T operator[](I index) const {
     return m_chars[index];

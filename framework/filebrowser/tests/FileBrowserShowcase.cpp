@@ -3,6 +3,7 @@
 // contents in the details view (name, size and date) sorted by size with the
 // arrow in that column's title and one file selected. The folder goes when
 // the window is closed.
+#include "foundation/text/StringUtilities.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/filebrowser/TFileBrowser.h"
 #include "framework/filebrowser/TFileBrowserPanes.h"
@@ -87,7 +88,7 @@ public:
     for (int i = 0; i < list->GetNumItem(); ++i) {
       TFileNameEx const* const path = list->PathOf(i);
       if (path && !path->IsFolder() &&
-          path->GetTitle(true) == TString<unsigned short>("Disc.txt")) {
+          AreEqual(path->GetTitle(true), TString<unsigned short>("Disc.txt"))) {
         list->SelectItem(i, true, true);
       }
     }
