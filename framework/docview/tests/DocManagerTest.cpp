@@ -430,11 +430,26 @@ void HookFileDialog(TFileSelector& selector) {
   selector.m_userHook = AnswerFileDialog;
 }
 
+// The system's file dialog leaves the current folder where the user chose a
+// file; the tests after this one find their data relative to theirs.
+class TCurrentFolderScope {
+public:
+  TCurrentFolderScope() { ::GetCurrentDirectoryA(sizeof m_folder, m_folder); }
+  ~TCurrentFolderScope() { ::SetCurrentDirectoryA(m_folder); }
+  TCurrentFolderScope(TCurrentFolderScope const&) = delete;
+  TCurrentFolderScope& operator=(TCurrentFolderScope const&) = delete;
+
+private:
+  char m_folder[MAX_PATH] = {};
+};
+
 TEST(DocManagerDialogTest, TheFileDialogOpensAndSaveAsWritesUnderTheChosenName) {
   TEnglishTexts const texts;
   OnDocAppThread<TDocApp>([](TDocApp& app) {
     TBoxScope boxes;
     TTempFolder folder;
+    // Back before the temporary folder goes, which cannot while it is current.
+    TCurrentFolderScope const currentFolder;
     TTextTemplate kind("DialogKind", "tst", kTextFlags);
     kind.SelectorHook = HookFileDialog;
     kind.OpenPath = TFileName(folder.GetFolder().c_str());
