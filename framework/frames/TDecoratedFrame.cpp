@@ -1,6 +1,7 @@
 #include "framework/frames/TDecoratedFrame.h"
 
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/frames/THarbor.h"
 #include "framework/gadgets/TMessageBar.h"
 
 namespace {
@@ -205,6 +206,7 @@ TDecoratedMDIFrame::TDecoratedMDIFrame(char const* title, TResId menu, TMDIClien
                                        bool trackMenuSelection, TModule* module) {
   InitMDIFrame(title, menu, client, module);
   InitDecorated(trackMenuSelection);
+  Harbor = new THarbor(*this);
 }
 
 TDecoratedMDIFrame::~TDecoratedMDIFrame() = default;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+class THarbor;
 class TMDIChild;
 
 // The highlighted menu item: none, or one without a hint.
@@ -83,6 +84,12 @@ public:
   // The layout places the MDI client: WM_SIZE does not reach the frame
   // procedure.
   LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+  // The docking harbour, a child window of the frame.
+  THarbor* GetHarbor() const { return Harbor; }
+
+protected:
+  THarbor* Harbor = nullptr;
 
   DECLARE_RESPONSE_TABLE(TDecoratedMDIFrame);
 };

@@ -1,0 +1,433 @@
+// Docking through real windows: bars inserted into a decorated MDI frame's
+// harbour, dragged by the harbour's capture with the pointer messages a
+// person's drag sends, Ctrl pressed through the input queue, and their slips
+// and places read back.
+#include "framework/frames/TDecoratedFrame.h"
+#include "framework/frames/TDockableGadgetWindow.h"
+#include "framework/frames/TEdgeSlip.h"
+#include "framework/frames/TFloatingSlip.h"
+#include "framework/frames/THarbor.h"
+#include "framework/gadgets/TButtonGadget.h"
+#include "framework/mdi/TMDIClient.h"
+#include "framework/mdi/tests/MdiTestSupport.h"
+#include "framework/window/tests/UvelleTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+using namespace MdiTest;
+using UvelleTest::Key;
+using UvelleTest::ReleaseInput;
+using UvelleTest::RestoreApp;
+
+// Remembers the places as the docking setup manager does, for the calls
+// that need one (docking back, floating at the remembered rectangle).
+class TPlaces : public TDockingSetupHooks {
+public:
+  struct Place {
+    EAbsolutePosition Last = PosTop;
+    TPoint Edge{-1, -1};
+    TRect Desk{-1, -1, -1, -1};
+  };
+  bool FindLocationInfo(TDockable const& dockable, EAbsolutePosition* current,
+                        EAbsolutePosition* last, TPoint* posEdge, TRect* posDesk) override {
+    auto const it = Places.find(&dockable);
+    if (it == Places.end()) {
+      return false;
+    }
+    if (current) {
+      *current = dockable.GetLocation();
+    }
+    if (last) {
+      *last = it->second.Last;
+    }
+    if (posEdge) {
+      *posEdge = it->second.Edge;
+    }
+    if (posDesk) {
+      *posDesk = it->second.Desk;
+    }
+    return true;
+  }
+  void DoBeforeNewLocation(TDockable& dockable, EAbsolutePosition old) override {
+    Leaving.push_back(old);
+    if (old != PosNone) {
+      Places[&dockable].Last = old;
+    }
+  }
+  void OnCloseDockable(THarbor&, TDockable& dockable) override { Closed.push_back(&dockable); }
+  void NotifyButtonSize(TDockable& dockable, int size) override { Sizes[&dockable] = size; }
+
+  std::map<TDockable const*, Place> Places;
+  std::vector<EAbsolutePosition> Leaving;
+  std::vector<TDockable*> Closed;
+  std::map<TDockable const*, int> Sizes;
+};
+
+class DockingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    THarbor::ResetFloatingCascade();
+    Client = new TMDIClient;
+    Frame = new TDecoratedMDIFrame("Docking", TResId(0), *Client);
+    Frame->GetAttr().X = 40;
+    Frame->GetAttr().Y = 30;
+    Frame->GetAttr().W = 700;
+    Frame->GetAttr().H = 500;
+    ASSERT_TRUE(Frame->Create());
+    ::ShowWindow(Frame->GetHandle(), SW_SHOWNORMAL);
+    ::SetForegroundWindow(Frame->GetHandle());
+    Pump();
+    Harbor = Frame->GetHarbor();
+    ASSERT_NE(nullptr, Harbor);
+  }
+  void TearDown() override {
+    ReleaseInput();
+    Pump();
+    delete Frame;
+    Pump();
+    RestoreApp();
+  }
+
+  // A bar of buttons with texts, a separator after the second.
+  TDockableControlBar* NewBar(int buttons, int firstId = 100) {
+    auto* const bar = new TDockableControlBar;
+    for (int i = 0; i < buttons; ++i) {
+      auto* const button = new TButtonGadget(0, firstId + i, TButtonGadget::Command, true);
+      button->SetText("Tool");
+      bar->InsertGadget(*button);
+      if (i == 1) {
+        bar->InsertGadget(*new TSeparatorGadget(false, -6));
+      }
+    }
+    return bar;
+  }
+
+  // Drags from the screen point through the harbour's capture.
+  void DragThrough(std::initializer_list<TPoint> points) {
+    for (TPoint const& p : points) {
+      TPoint client = p;
+      Harbor->ScreenToClient(client);
+      Harbor->HandleMessage(WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+    }
+  }
+  void Release(TPoint const& p) {
+    TPoint client = p;
+    Harbor->ScreenToClient(client);
+    Harbor->HandleMessage(WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+    Pump();
+  }
+  TRect ClientRect() { return Frame->GetClientWindow()->GetWindowRect(); }
+
+  TMDIClient* Client = nullptr;
+  TDecoratedMDIFrame* Frame = nullptr;
+  THarbor* Harbor = nullptr;
+};
+
+TEST_F(DockingTest, FloatingInsertsWithoutAPointCascadeFromTheStart) {
+  TPoint const expected[] = {{50, 100}, {75, 125}, {100, 150}};
+  for (TPoint const& at : expected) {
+    TDockableControlBar* const bar = NewBar(2);
+    auto* const slip = dynamic_cast<TFloatingSlip*>(Harbor->InsertDockable(*bar, PosNone));
+    ASSERT_NE(nullptr, slip);
+    Pump();
+    EXPECT_EQ(at, slip->GetWindowRect().TopLeft());
+    EXPECT_EQ(PosNone, bar->GetLocation());
+    EXPECT_EQ(TGadgetWindow::Rectangular, bar->GetDirection());
+    EXPECT_TRUE(::IsWindowVisible(slip->GetHandle()));
+    // The slip holds the bar exactly.
+    TRect const client = slip->GetClientRect();
+    EXPECT_EQ(bar->GetWindowRect().Size(), client.Size());
+  }
+  EXPECT_EQ(3, Harbor->GetControlBars().GetCount());
+}
+
+TEST_F(DockingTest, BarsDockInEdgeSlipsMadeOnFirstUseAndLieAlongTheirEdge) {
+  EXPECT_EQ(nullptr, Harbor->GetEdgeSlip(PosTop));
+  TDockableControlBar* const top = NewBar(3);
+  TPoint const origin(0, 0);
+  TDockingSlip* const slip = Harbor->InsertDockable(*top, PosTop, &origin, true);
+  Pump();
+  TEdgeSlip* const topSlip = Harbor->GetEdgeSlip(PosTop);
+  ASSERT_NE(nullptr, topSlip);
+  EXPECT_EQ(slip, topSlip);
+  EXPECT_EQ(PosTop, top->GetLocation());
+  EXPECT_EQ(TGadgetWindow::Horizontal, top->GetDirection());
+  EXPECT_EQ(topSlip->GetHandle(), ::GetParent(top->GetHandle()));
+  // The slip is as thick as its row; the client starts below it.
+  TRect const bar = top->GetWindowRect();
+  TRect const slipRect = topSlip->GetWindowRect();
+  EXPECT_GE(slipRect.Height(), bar.Height());
+  EXPECT_GE(ClientRect().top, bar.bottom - 1);
+  EXPECT_GT(bar.Width(), bar.Height());
+
+  TDockableControlBar* const left = NewBar(3, 200);
+  Harbor->InsertDockable(*left, PosLeft, &origin, true);
+  Pump();
+  EXPECT_EQ(TGadgetWindow::Vertical, left->GetDirection());
+  TRect const column = left->GetWindowRect();
+  EXPECT_GT(column.Height(), column.Width());
+  EXPECT_GE(ClientRect().left, column.right - 1);
+}
+
+TEST_F(DockingTest, AnEmptyEdgeSlipIsNotThickAndItsWindowsAreKeptWhenRemoved) {
+  TDockableControlBar* const bar = NewBar(2);
+  TPoint const origin(0, 0);
+  Harbor->InsertDockable(*bar, PosBottom, &origin, true);
+  Pump();
+  TEdgeSlip* const slip = Harbor->GetEdgeSlip(PosBottom);
+  ASSERT_NE(nullptr, slip);
+  EXPECT_GT(slip->GetThickness(), 0);
+  Harbor->RemoveDockable(*bar, false);
+  Pump();
+  EXPECT_EQ(0, slip->GetThickness());
+  EXPECT_EQ(0, slip->GetWindowRect().Height());
+  // Parked: hidden, a child of the harbour, out of the list of bars.
+  EXPECT_TRUE(::IsWindow(bar->GetHandle()));
+  EXPECT_FALSE(::IsWindowVisible(bar->GetHandle()));
+  EXPECT_EQ(Harbor->GetHandle(), ::GetParent(bar->GetHandle()));
+  EXPECT_EQ(0, Harbor->GetControlBars().GetCount());
+}
+
+TEST(SlipArrangementTest, ARowThatDoesNotFitWrapsItsLastItemsIntoANewRowAtMinusOne) {
+  using Item = TSlipArrangement::Item;
+  int tags[3];
+  std::vector<Item> items = {{-1, -1, 60, 20, &tags[0]}, {59, -1, 60, 20, &tags[1]}};
+  Item moved{100, -1, 60, 20, &tags[2]};
+  std::vector<TSlipArrangement::Row> rows;
+  // It cannot start before the second item's end, 119, which lies beyond the
+  // slip's length.
+  int const thickness = TSlipArrangement::Arrange(items, &moved, 110, false, rows);
+  ASSERT_EQ(2u, rows.size());
+  EXPECT_EQ(-1, rows[0].Coordinate);
+  ASSERT_EQ(2u, rows[0].Items.size());
+  EXPECT_EQ(19, rows[1].Coordinate);
+  ASSERT_EQ(1u, rows[1].Items.size());
+  EXPECT_EQ(-1, rows[1].Items[0].Position);
+  EXPECT_EQ(&tags[2], rows[1].Items[0].Tag);
+  EXPECT_EQ(40, thickness);
+}
+
+TEST(SlipArrangementTest, AnItemDroppedInsideARowPushesTheOthersAlong) {
+  using Item = TSlipArrangement::Item;
+  int tags[3];
+  std::vector<Item> items = {{-1, -1, 60, 20, &tags[0]}, {59, -1, 60, 20, &tags[1]}};
+  // Its middle lies inside the row's lines: it joins the row at 30.
+  Item moved{30, 2, 40, 20, &tags[2]};
+  std::vector<TSlipArrangement::Row> rows;
+  TSlipArrangement::Arrange(items, &moved, 400, false, rows);
+  ASSERT_EQ(1u, rows.size());
+  ASSERT_EQ(3u, rows[0].Items.size());
+  // Nothing overlaps and the order follows the drop.
+  EXPECT_EQ(&tags[0], rows[0].Items[0].Tag);
+  EXPECT_EQ(&tags[2], rows[0].Items[1].Tag);
+  EXPECT_EQ(&tags[1], rows[0].Items[2].Tag);
+  for (std::size_t i = 1; i < 3; ++i) {
+    EXPECT_LE(rows[0].Items[i - 1].Position + rows[0].Items[i - 1].Length,
+              rows[0].Items[i].Position);
+  }
+}
+
+TEST(SlipArrangementTest, AnEmptySlipIsNotThickAndABelowDropOpensANewRow) {
+  using Item = TSlipArrangement::Item;
+  std::vector<TSlipArrangement::Row> rows;
+  EXPECT_EQ(0, TSlipArrangement::Arrange({}, nullptr, 300, false, rows));
+  EXPECT_EQ(0, TSlipArrangement::Arrange({}, nullptr, 300, true, rows));
+  int tags[2];
+  std::vector<Item> items = {{-1, -1, 60, 20, &tags[0]}};
+  Item moved{0, 30, 60, 20, &tags[1]};
+  TSlipArrangement::Arrange(items, &moved, 300, false, rows);
+  ASSERT_EQ(2u, rows.size());
+  EXPECT_EQ(&tags[1], rows[1].Items[0].Tag);
+}
+
+TEST_F(DockingTest, ADragOverTheClientFloatsAndOverTheTopZoneDocks) {
+  TDockableControlBar* const bar = NewBar(3);
+  TPoint const origin(0, 0);
+  Harbor->InsertDockable(*bar, PosTop, &origin, true);
+  Pump();
+  TEdgeSlip* const topSlip = Harbor->GetEdgeSlip(PosTop);
+  TRect const start = bar->GetWindowRect();
+  TPoint grab(start.left + 3, start.top + 5);
+  ASSERT_TRUE(Harbor->OnBeginDrag(*bar, grab, PosTop, topSlip));
+  EXPECT_EQ(Harbor->GetHandle(), ::GetCapture());
+  EXPECT_EQ(topSlip->GetWindowRect(), Harbor->GetZone(PosTop));
+
+  TRect const client = ClientRect();
+  TPoint const middle((client.left + client.right) / 2, (client.top + client.bottom) / 2);
+  DragThrough({middle});
+  EXPECT_EQ(PosNone, Harbor->GetDragToLocation());
+  EXPECT_TRUE(Harbor->GetDragRect().Contains(middle));
+
+  TPoint const backOnTop(start.left + 40, start.top + 5);
+  DragThrough({backOnTop});
+  EXPECT_EQ(PosTop, Harbor->GetDragToLocation());
+
+  DragThrough({middle});
+  Release(middle);
+  EXPECT_EQ(nullptr, Harbor->GetDragDockable());
+  EXPECT_NE(Harbor->GetHandle(), ::GetCapture());
+  EXPECT_EQ(PosNone, bar->GetLocation());
+  auto* const floating = dynamic_cast<TFloatingSlip*>(bar->GetParentO());
+  ASSERT_NE(nullptr, floating);
+  EXPECT_TRUE(::IsWindowVisible(floating->GetHandle()));
+  EXPECT_EQ(TGadgetWindow::Rectangular, bar->GetDirection());
+  EXPECT_EQ(0, topSlip->GetThickness());
+}
+
+TEST_F(DockingTest, WithCtrlHeldTheTargetStaysFloating) {
+  TDockableControlBar* const bar = NewBar(3);
+  auto* const slip = dynamic_cast<TFloatingSlip*>(Harbor->InsertDockable(*bar, PosNone));
+  ASSERT_NE(nullptr, slip);
+  Pump();
+  TRect const client = ClientRect();
+  TPoint grab = slip->GetWindowRect().TopLeft().ShiftedBy(5, 5);
+  Harbor->OnBeginDrag(*slip, grab, PosNone, slip);
+  // Just inside the client's top: the band along its edge is the top zone.
+  TPoint const nearTop(client.left + 60, client.top + 2);
+  DragThrough({nearTop});
+  EXPECT_EQ(PosTop, Harbor->GetDragToLocation());
+  Key(VK_CONTROL, true);
+  DragThrough({nearTop});
+  EXPECT_EQ(PosNone, Harbor->GetDragToLocation());
+  TPoint const nearTop2(client.left + 61, client.top + 2);
+  DragThrough({nearTop2});
+  EXPECT_EQ(PosNone, Harbor->GetDragToLocation());
+  Release(nearTop2);
+  Key(VK_CONTROL, false);
+  EXPECT_EQ(PosNone, bar->GetLocation());
+  EXPECT_EQ(nullptr, Harbor->GetEdgeSlip(PosTop));
+}
+
+TEST_F(DockingTest, WithoutATopSlipTheTopZoneIsAHalfScrollBarBand) {
+  TDockableControlBar* const bar = NewBar(2);
+  auto* const slip = dynamic_cast<TFloatingSlip*>(Harbor->InsertDockable(*bar, PosNone));
+  Pump();
+  TPoint grab = slip->GetWindowRect().TopLeft().ShiftedBy(5, 5);
+  Harbor->OnBeginDrag(*slip, grab, PosNone, slip);
+  TRect const client = ClientRect();
+  TRect const zone = Harbor->GetZone(PosTop);
+  EXPECT_EQ(client.top, zone.top);
+  EXPECT_EQ(client.top + GetSystemMetrics(SM_CYHSCROLL) / 2, zone.bottom);
+  EXPECT_EQ(client.left, zone.left);
+  EXPECT_EQ(client.right, zone.right);
+  Release(grab);
+}
+
+TEST_F(DockingTest, ACaptionDoubleClickDocksAtTheLastEdgeAndCloseDestroysTheBar) {
+  TPlaces places;
+  Harbor->SetDockingSetupManager(&places);
+  TDockableControlBar* const bar = NewBar(2);
+  TPoint const origin(0, 0);
+  Harbor->InsertDockable(*bar, PosLeft, &origin, true);
+  Pump();
+  // Moved away from the left edge: the keeper learns where it was.
+  Harbor->MoveDockable(*bar, PosNone);
+  Pump();
+  ASSERT_EQ(1u, places.Leaving.size());
+  EXPECT_EQ(PosLeft, places.Leaving[0]);
+  auto* const slip = dynamic_cast<TFloatingSlip*>(bar->GetParentO());
+  ASSERT_NE(nullptr, slip);
+
+  TRect const caption = slip->GetWindowRect();
+  TPoint const onCaption(caption.left + caption.Width() / 2,
+                         caption.top + GetSystemMetrics(SM_CYSIZEFRAME) + 3);
+  ASSERT_EQ(HTCAPTION, static_cast<int>(::SendMessageA(slip->GetHandle(), WM_NCHITTEST, 0,
+                                                       MAKELPARAM(onCaption.x, onCaption.y))));
+  ::SendMessageA(slip->GetHandle(), WM_NCLBUTTONDBLCLK, HTCAPTION,
+                 MAKELPARAM(onCaption.x, onCaption.y));
+  Pump();
+  EXPECT_EQ(PosLeft, bar->GetLocation());
+  EXPECT_EQ(Harbor->GetEdgeSlip(PosLeft), bar->GetParentO());
+
+  // Floated again, its close box destroys it and tells the keeper.
+  Harbor->MoveDockable(*bar, PosNone);
+  Pump();
+  auto* const again = dynamic_cast<TFloatingSlip*>(bar->GetParentO());
+  ASSERT_NE(nullptr, again);
+  HWND const slipHandle = again->GetHandle();
+  ::SendMessageA(slipHandle, WM_CLOSE, 0, 0);
+  Pump();
+  ASSERT_EQ(1u, places.Closed.size());
+  EXPECT_EQ(static_cast<TDockable*>(bar), places.Closed[0]);
+  EXPECT_FALSE(::IsWindow(slipHandle));
+  EXPECT_EQ(0, Harbor->GetControlBars().GetCount());
+  Harbor->SetDockingSetupManager(nullptr);
+}
+
+TEST_F(DockingTest, ABarStartsADragOnItsGripOrSeparatorButNotOnAButton) {
+  TDockableControlBar* const bar = NewBar(3);
+  TPoint const origin(0, 0);
+  Harbor->InsertDockable(*bar, PosTop, &origin, true);
+  Pump();
+  TGadget* const grip = bar->FirstGadget();
+  ASSERT_NE(nullptr, dynamic_cast<TFlatHandleGadget*>(grip));
+  TPoint onGrip = grip->GetBounds().CenterPoint();
+  EXPECT_TRUE(bar->ShouldBeginDrag(onGrip));
+  TGadget* const button = bar->NextGadget(*grip);
+  TPoint onButton = button->GetBounds().CenterPoint();
+  EXPECT_FALSE(bar->ShouldBeginDrag(onButton));
+  TGadget* const separator = bar->NextGadget(*bar->NextGadget(*button));
+  ASSERT_NE(nullptr, dynamic_cast<TSeparatorGadget*>(separator));
+  TPoint onSeparator = separator->GetBounds().CenterPoint();
+  EXPECT_TRUE(bar->ShouldBeginDrag(onSeparator));
+
+  // A press on the grip hands the drag to the harbour.
+  bar->HandleMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onGrip.x, onGrip.y));
+  EXPECT_EQ(static_cast<TDockable*>(bar), Harbor->GetDragDockable());
+  EXPECT_EQ(PosTop, Harbor->GetDragFromLocation());
+  TPoint screen = onGrip;
+  bar->ClientToScreen(screen);
+  Release(screen);
+  EXPECT_EQ(PosTop, bar->GetLocation());
+}
+
+TEST_F(DockingTest, ResizingTheButtonsOfEveryBarIsRemembered) {
+  TPlaces places;
+  Harbor->SetDockingSetupManager(&places);
+  TDockableControlBar* const first = NewBar(2);
+  TDockableControlBar* const second = NewBar(2, 300);
+  TPoint const origin(0, 0);
+  Harbor->InsertDockable(*first, PosTop, &origin, true);
+  Harbor->InsertDockable(*second, PosNone);
+  Pump();
+  Harbor->ResizeToolbarButtons(4, true);
+  EXPECT_EQ(4, places.Sizes[first]);
+  EXPECT_EQ(4, places.Sizes[second]);
+  auto* const button = dynamic_cast<TButtonGadget*>(second->NextGadget(*second->FirstGadget()));
+  ASSERT_NE(nullptr, button);
+  EXPECT_EQ(4, button->GetBorders().Left);
+  EXPECT_EQ(4, button->GetBorders().Bottom);
+  Harbor->SetDockingSetupManager(nullptr);
+}
+
+TEST_F(DockingTest, AHorizontalBarAnswersItsVerticalSizeForTheLeftEdge) {
+  TDockableControlBar* const bar = NewBar(4);
+  TPoint const origin(0, 0);
+  Harbor->InsertDockable(*bar, PosTop, &origin, true);
+  Pump();
+  TSize const vertical = bar->ComputeSize(PosLeft, nullptr);
+  TSize const horizontal = bar->ComputeSize(PosTop, nullptr);
+  EXPECT_GT(vertical.cy, vertical.cx);
+  EXPECT_GT(horizontal.cx, horizontal.cy);
+  EXPECT_EQ(bar->GetWindowRect().Size(), horizontal);
+  // Floating without a row width: one gadget a row. With the height of one
+  // row as the hint the search widens the rows until they fit it.
+  TSize const tall = bar->ComputeSize(PosNone, nullptr);
+  TSize wide(1000, 0);
+  TSize const oneRow = bar->ComputeSize(PosNone, &wide);
+  ASSERT_LT(oneRow.cy, tall.cy);
+  TSize hint(0, oneRow.cy);
+  TSize const fitted = bar->ComputeSize(PosNone, &hint);
+  EXPECT_LE(fitted.cy, hint.cy);
+  EXPECT_GT(fitted.cx, tall.cx);
+  // Asking changes nothing.
+  EXPECT_EQ(TGadgetWindow::Horizontal, bar->GetDirection());
+  EXPECT_EQ(bar->GetWindowRect().Size(), horizontal);
+}
+
+} // namespace
