@@ -11,6 +11,8 @@
 #include "foundation/text/TString.h"
 #include "framework/valueedit/TEditControl.h"
 
+#include <cmath>
+#include <type_traits>
 #include <vector>
 
 class PopupFrame;
@@ -31,28 +33,26 @@ public:
   // The value as the program reads it: the pending typing accepted first
   // with flush; the initial value while the control is unmodified.
   void GetValue(double* value, bool flush);
-  // The same, truncated toward zero into the target type.
-  void GetValue(float* value, bool flush);
-  void GetValue(int* value, bool flush);
-  void GetValue(unsigned int* value, bool flush);
-  void GetValue(long* value, bool flush);
-  void GetValue(unsigned long* value, bool flush);
-  void GetValue(short* value, bool flush);
-  void GetValue(unsigned short* value, bool flush);
-  void GetValue(char* value, bool flush);
-  void GetValue(unsigned char* value, bool flush);
+  // The same, truncated toward zero into an integer type.
+  template <class T, class = std::enable_if_t<std::is_integral_v<T>>>
+  void GetValue(T* value, bool flush) {
+    double v = 0;
+    GetValue(&v, flush);
+    *value = static_cast<T>(std::trunc(v));
+  }
+  void GetValue(float* value, bool flush) {
+    double v = 0;
+    GetValue(&v, flush);
+    *value = static_cast<float>(v);
+  }
   // validate: the parent validates and hears of it; tracking: it is still
   // moving; keepUnmodified: the control stays unmodified.
   virtual void SetValue(double value, bool validate, bool tracking, bool keepUnmodified);
-  void SetValue(float value, bool validate, bool tracking, bool keepUnmodified);
-  void SetValue(int value, bool validate, bool tracking, bool keepUnmodified);
-  void SetValue(unsigned int value, bool validate, bool tracking, bool keepUnmodified);
-  void SetValue(long value, bool validate, bool tracking, bool keepUnmodified);
-  void SetValue(unsigned long value, bool validate, bool tracking, bool keepUnmodified);
-  void SetValue(short value, bool validate, bool tracking, bool keepUnmodified);
-  void SetValue(unsigned short value, bool validate, bool tracking, bool keepUnmodified);
-  void SetValue(char value, bool validate, bool tracking, bool keepUnmodified);
-  void SetValue(unsigned char value, bool validate, bool tracking, bool keepUnmodified);
+  // The program's other number types are converted to double.
+  template <class T, class = std::enable_if_t<std::is_arithmetic_v<T>>>
+  void SetValue(T value, bool validate, bool tracking, bool keepUnmodified) {
+    SetValue(static_cast<double>(value), validate, tracking, keepUnmodified);
+  }
   // The tokens' value without clamping is in range.
   bool IsValidValue() const;
   void SetInitialValue(double value);

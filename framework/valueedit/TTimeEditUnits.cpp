@@ -24,13 +24,13 @@ TFont* SmallFont() {
   return &GetFont(FontMedium);
 }
 
-// Reads the fields with the common sign rule: a leading "-" of the first
-// field, or a negative field while all before it are 0, makes the whole
-// value negative. Each field's factor comes from its identifier.
-template <class F> double SumFields(TEditUnit const& unit, F factor) {
+// Hands each editable field to field(identifier, magnitude) and answers the
+// sign of the whole value: a leading "-" of the first field, or a negative
+// field while all before it are 0, makes it negative.
+template <class F> double ReadFields(TEditUnit const& unit, F field) {
   double sign = 1;
-  double sum = 0;
   bool first = true;
+  bool allZero = true;
   for (TEditToken* t = unit.FirstToken(); t; t = TEditUnit::Next(t)) {
     if (!t->IsEditable()) {
       continue;
@@ -41,13 +41,22 @@ template <class F> double SumFields(TEditUnit const& unit, F factor) {
     first = false;
     double v = t->StringToValue(nullptr);
     if (v < 0) {
-      if (sum == 0) {
+      if (allZero) {
         sign = -1;
       }
       v = -v;
     }
-    sum += v * factor(t->GetIndex());
+    allZero = allZero && v == 0;
+    field(t->GetIndex(), v);
   }
+  return sign;
+}
+
+// The fields' sum with the sign rule above; each field's factor comes from
+// its identifier.
+template <class F> double SumFields(TEditUnit const& unit, F factor) {
+  double sum = 0;
+  double const sign = ReadFields(unit, [&](int id, double v) { sum += v * factor(id); });
   return sign * sum;
 }
 
@@ -101,14 +110,19 @@ double PeriodOf(double frequency, TTimeMetrics const* metrics) {
 
 // --- clock time --------------------------------------------------------------
 
-TTimeEditUnit::TTimeEditUnit(TNumericEditControl& control, TTimeMetrics const& metrics,
-                             long options)
-    : TNumericEditUnit(control, true), Metrics(&metrics), Options(options) {
+TTimeFieldsEditUnit::TTimeFieldsEditUnit(TNumericEditControl& control, bool reshapeWithFocus,
+                                         TTimeMetrics const& metrics, long options)
+    : TNumericEditUnit(control, reshapeWithFocus), Metrics(&metrics), Options(options) {
   SetSignTokenFirst(true);
-  SetPreferredFocusToken(kSeconds);
 }
 
-TTimeEditUnit::~TTimeEditUnit() = default;
+TTimeFieldsEditUnit::~TTimeFieldsEditUnit() = default;
+
+TTimeEditUnit::TTimeEditUnit(TNumericEditControl& control, TTimeMetrics const& metrics,
+                             long options)
+    : TTimeFieldsEditUnit(control, true, metrics, options) {
+  SetPreferredFocusToken(kSeconds);
+}
 
 bool TTimeEditUnit::TokensToValue(double* value, bool clamp) const {
   double const sr = Metrics->GetSampleRate();
@@ -242,13 +256,9 @@ double TPeriodTimeEditUnit::VisualToNative(double value) const {
 
 TTimecodeEditUnit::TTimecodeEditUnit(TNumericEditControl& control, TTimeMetrics const& metrics,
                                      long options)
-    : TNumericEditUnit(control, (options & kTimeUnitCompact) != 0), Metrics(&metrics),
-      Options(options) {
-  SetSignTokenFirst(true);
+    : TTimeFieldsEditUnit(control, (options & kTimeUnitCompact) != 0, metrics, options) {
   SetPreferredFocusToken(kSeconds);
 }
-
-TTimecodeEditUnit::~TTimecodeEditUnit() = default;
 
 double TTimecodeEditUnit::GetActualFramesPerSecond() const {
   switch (Options & kTimeUnitFrameRateMask) {
@@ -291,29 +301,11 @@ bool TTimecodeEditUnit::TokensToValue(double* value, bool clamp) const {
     });
   } else {
     double fields[6] = {};
-    double sign = 1;
-    bool first = true;
-    bool allZero = true;
-    for (TEditToken* t = FirstToken(); t; t = Next(t)) {
-      if (!t->IsEditable()) {
-        continue;
+    double const sign = ReadFields(*this, [&fields](int id, double v) {
+      if (id >= kHours && id <= kSubframes) {
+        fields[id] = std::trunc(v);
       }
-      if (first && !t->GetText().IsEmpty() && t->GetText()[0] == '-') {
-        sign = -1;
-      }
-      first = false;
-      double v = std::trunc(t->StringToValue(nullptr));
-      if (v < 0) {
-        if (allZero) {
-          sign = -1;
-        }
-        v = -v;
-      }
-      allZero = allZero && v == 0;
-      if (t->GetIndex() >= kHours && t->GetIndex() <= kSubframes) {
-        fields[t->GetIndex()] = v;
-      }
-    }
+    });
     long const minutes = static_cast<long>(fields[kHours] * 60 + fields[kMinutes]);
     long const seconds =
         static_cast<long>(fields[kHours] * 3600 + fields[kMinutes] * 60 + fields[kSeconds]);
@@ -423,37 +415,15 @@ void TTimecodeEditUnit::ValueToTokens(double value) {
 
 TMeasureEditUnit::TMeasureEditUnit(TNumericEditControl& control, TTimeMetrics const& metrics,
                                    int options)
-    : TNumericEditUnit(control, false), Metrics(&metrics), Options(options) {
-  SetSignTokenFirst(true);
-}
-
-TMeasureEditUnit::~TMeasureEditUnit() = default;
+    : TTimeFieldsEditUnit(control, false, metrics, options) {}
 
 bool TMeasureEditUnit::TokensToValue(double* value, bool clamp) const {
-  double sign = 1;
   long fields[4] = {};
-  bool first = true;
-  bool allZero = true;
-  for (TEditToken* t = FirstToken(); t; t = Next(t)) {
-    if (!t->IsEditable()) {
-      continue;
+  double const sign = ReadFields(*this, [&fields](int id, double v) {
+    if (id >= kBar && id <= kTick) {
+      fields[id] = static_cast<long>(std::trunc(v));
     }
-    if (first && !t->GetText().IsEmpty() && t->GetText()[0] == '-') {
-      sign = -1;
-    }
-    first = false;
-    long v = static_cast<long>(std::trunc(t->StringToValue(nullptr)));
-    if (v < 0) {
-      if (allZero) {
-        sign = -1;
-      }
-      v = -v;
-    }
-    allZero = allZero && v == 0;
-    if (t->GetIndex() >= kBar && t->GetIndex() <= kTick) {
-      fields[t->GetIndex()] = v;
-    }
-  }
+  });
   TMusicTiming const& timing = Metrics->GetMusicTiming();
   double const seconds = timing.MeasureToTime(fields[kBar], fields[kBeat], fields[kTick]);
   *value = VisualToNative(sign * seconds * Metrics->GetSampleRate());

@@ -32,16 +32,26 @@ enum : long {
   kTimeUnitFramesOnly = 0x1000000,
 };
 
-class UVELLE_API TTimeEditUnit : public TNumericEditUnit {
+// What the clock time, timecode and measure units share: the owner's
+// metrics and the unit identifier's option bits. A signed value carries its
+// sign in the first field.
+class UVELLE_API TTimeFieldsEditUnit : public TNumericEditUnit {
 public:
-  TTimeEditUnit(TNumericEditControl& control, TTimeMetrics const& metrics, long options);
-  ~TTimeEditUnit() override;
-  bool TokensToValue(double* value, bool clamp) const override;
-  void ValueToTokens(double value) override;
+  ~TTimeFieldsEditUnit() override;
 
 protected:
+  TTimeFieldsEditUnit(TNumericEditControl& control, bool reshapeWithFocus,
+                      TTimeMetrics const& metrics, long options);
+
   TTimeMetrics const* Metrics;
   long Options;
+};
+
+class UVELLE_API TTimeEditUnit : public TTimeFieldsEditUnit {
+public:
+  TTimeEditUnit(TNumericEditControl& control, TTimeMetrics const& metrics, long options);
+  bool TokensToValue(double* value, bool clamp) const override;
+  void ValueToTokens(double value) override;
 };
 
 class UVELLE_API TPeriodTimeEditUnit : public TTimeEditUnit {
@@ -51,30 +61,20 @@ public:
   double VisualToNative(double value) const override;
 };
 
-class UVELLE_API TTimecodeEditUnit : public TNumericEditUnit {
+class UVELLE_API TTimecodeEditUnit : public TTimeFieldsEditUnit {
 public:
   TTimecodeEditUnit(TNumericEditControl& control, TTimeMetrics const& metrics, long options);
-  ~TTimecodeEditUnit() override;
   bool TokensToValue(double* value, bool clamp) const override;
   void ValueToTokens(double value) override;
   // The frame rate the options choose, else the metrics'.
   double GetActualFramesPerSecond() const;
-
-protected:
-  TTimeMetrics const* Metrics;
-  long Options;
 };
 
-class UVELLE_API TMeasureEditUnit : public TNumericEditUnit {
+class UVELLE_API TMeasureEditUnit : public TTimeFieldsEditUnit {
 public:
   TMeasureEditUnit(TNumericEditControl& control, TTimeMetrics const& metrics, int options);
-  ~TMeasureEditUnit() override;
   bool TokensToValue(double* value, bool clamp) const override;
   void ValueToTokens(double value) override;
-
-protected:
-  TTimeMetrics const* Metrics;
-  int Options;
 };
 
 class UVELLE_API TPeriodMeasureEditUnit : public TMeasureEditUnit {

@@ -1,6 +1,7 @@
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/valueedit/tests/EditTestControls.h"
+#include "framework/valueedit/tests/EditTestFixture.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -52,29 +53,8 @@ public:
   }
 };
 
-// Runs inside a menu's own loop: the second item is chosen.
-void CALLBACK ChooseSecondMenuItem(HWND, UINT, UINT_PTR id, DWORD) {
-  ::KillTimer(nullptr, id);
-  for (WORD key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
-    SendKey(key, true);
-    SendKey(key, false);
-  }
-}
-
-class EditControlTest : public TPointerTest {
+class EditControlTest : public TEditControlFixture<TDialogHost> {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(Host.Create());
-    ::SetForegroundWindow(Host.GetHandle());
-    PumpFor(30);
-  }
-  void TearDown() override {
-    ReleaseInput();
-    ::OpenClipboard(nullptr);
-    ::EmptyClipboard();
-    ::CloseClipboard();
-    TPointerTest::TearDown();
-  }
   // A minutes:seconds control of 0 to 59:59 at 1:05.
   TButtonClock* Clock(int style, TRect const& rect = TRect(20, 20, 160, 44)) {
     TNumberOptions minutes;
@@ -125,16 +105,6 @@ protected:
     PumpFor(20);
   }
   static std::string Narrow(WString const& s) { return std::string(s.to_astr().c_str()); }
-  int Count(UINT code) const {
-    int n = 0;
-    for (TReceived const& r : Host.Received) {
-      n += r.Msg == WM_COMMAND && HIWORD(r.WParam) == code ? 1 : 0;
-    }
-    return n;
-  }
-
-  GraphicsTest::TCommonRscScope Resources;
-  TDialogHost Host;
 };
 
 TEST_F(EditControlTest, TheControlIsItsOwnClassWithoutDoubleClicksOrBrush) {

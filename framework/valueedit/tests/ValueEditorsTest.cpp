@@ -4,6 +4,7 @@
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/valueedit/TValueEditors.h"
 #include "framework/valueedit/tests/EditTestControls.h"
+#include "framework/valueedit/tests/EditTestFixture.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -16,29 +17,8 @@ namespace {
 using namespace UvelleTest;
 using WString = TString<unsigned short>;
 
-// Runs inside a menu's own loop: the second item is chosen.
-void CALLBACK ChooseSecond(HWND, UINT, UINT_PTR id, DWORD) {
-  ::KillTimer(nullptr, id);
-  for (WORD key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
-    SendKey(key, true);
-    SendKey(key, false);
-  }
-}
-
-class ValueEditorsTest : public TPointerTest {
+class ValueEditorsTest : public TEditControlFixture<> {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(Host.Create());
-    ::SetForegroundWindow(Host.GetHandle());
-    PumpFor(30);
-  }
-  void TearDown() override {
-    ReleaseInput();
-    ::OpenClipboard(nullptr);
-    ::EmptyClipboard();
-    ::CloseClipboard();
-    TPointerTest::TearDown();
-  }
   // One number token of 0 to 999 in a control of the given range.
   TTestNumericControl* Number(double value, double min, double max, TRect const& rect) {
     TNumberOptions options;
@@ -51,13 +31,6 @@ protected:
     minutes.Fill = '0';
     return new TTestNumericControl(&Host, 301, rect, 0, TTestNumericControl::Clock, minutes, 65, 0,
                                    3599);
-  }
-  int Count(UINT code) const {
-    int n = 0;
-    for (TReceived const& r : Host.Received) {
-      n += r.Msg == WM_COMMAND && HIWORD(r.WParam) == code ? 1 : 0;
-    }
-    return n;
   }
   void FocusByClick(TWindow& control) {
     MoveMouseTo(CentreOf(control.GetHandle()));
@@ -81,9 +54,6 @@ protected:
     ::SetClipboardData(CF_TEXT, memory);
     ::CloseClipboard();
   }
-
-  GraphicsTest::TCommonRscScope Resources;
-  THost Host;
 };
 
 TEST_F(ValueEditorsTest, AnOutOfRangeEntryShowsInvalidThenSettlesAtTheBound) {
@@ -235,7 +205,7 @@ TEST_F(ValueEditorsTest, NumericHistoriesKeepTheirLimitInTheConfiguration) {
   EXPECT_DOUBLE_EQ(value, 70);
   // The menu offers the entries, newest first; choosing one sets it.
   Host.Received.clear();
-  ::SetTimer(nullptr, 0, 150, ChooseSecond);
+  ::SetTimer(nullptr, 0, 150, ChooseSecondMenuItem);
   fresh->ShowHistoryMenu(fresh->GetWindowRect(), true);
   PumpFor(30);
   fresh->GetValue(&value, false);
@@ -258,7 +228,7 @@ TEST_F(ValueEditorsTest, StringHistoriesFoldLetterCaseWhenAsked) {
   // Sorted menu: "mix", "TAKE"; the second replaces the text and reports.
   text->SetText(WString("x"));
   Host.Received.clear();
-  ::SetTimer(nullptr, 0, 150, ChooseSecond);
+  ::SetTimer(nullptr, 0, 150, ChooseSecondMenuItem);
   text->ShowHistoryMenu(text->GetWindowRect(), false);
   PumpFor(30);
   EXPECT_EQ(std::string(text->GetText().to_astr().c_str()), "TAKE");
