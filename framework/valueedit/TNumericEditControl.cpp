@@ -486,22 +486,28 @@ void TNumericEditControl::CopyValue() {
   ::CloseClipboard();
 }
 
+bool TNumericEditControl::ReadPastedNumber(char const* bytes, std::size_t size, double* value) {
+  // The clipboard is outside input: the text is measured inside its block,
+  // never past it, and a block without a terminator holds no text.
+  std::size_t const length = strnlen(bytes, size);
+  if (length == size || length >= kMaxPasteBytes) {
+    return false;
+  }
+  char text[kMaxPasteBytes] = {};
+  std::memcpy(text, bytes, length);
+  *value = std::strtod(text, nullptr);
+  return true;
+}
+
 void TNumericEditControl::PasteValue() {
   if (NumericUnit == nullptr || !::OpenClipboard(GetHandle())) {
     return;
   }
-  char text[kMaxPasteBytes + 1] = {};
+  double v = 0;
   bool readable = false;
   if (HANDLE const memory = ::GetClipboardData(CF_TEXT)) {
-    // The clipboard is outside input: the text is measured inside its
-    // block, never past it.
-    SIZE_T const block = ::GlobalSize(memory);
     if (auto const* const p = static_cast<char const*>(::GlobalLock(memory))) {
-      std::size_t const length = strnlen(p, block);
-      if (length < block && length < kMaxPasteBytes) {
-        std::memcpy(text, p, length);
-        readable = true;
-      }
+      readable = ReadPastedNumber(p, ::GlobalSize(memory), &v);
       ::GlobalUnlock(memory);
     }
   }
@@ -509,7 +515,6 @@ void TNumericEditControl::PasteValue() {
   if (!readable) {
     return;
   }
-  double const v = std::strtod(text, nullptr);
   Typing.Clear();
   NumericUnit->ValueToTokens(v);
   Value = v;

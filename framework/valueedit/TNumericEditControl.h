@@ -12,6 +12,7 @@
 #include "framework/valueedit/TEditControl.h"
 
 #include <cmath>
+#include <cstddef>
 #include <type_traits>
 #include <vector>
 
@@ -128,6 +129,12 @@ protected:
   void CopyValue();
   void PasteValue();
 
+public:
+  // A pasted text of size bytes read as a number: false when it has no
+  // terminator inside the block or is 50 bytes or longer.
+  static bool ReadPastedNumber(char const* bytes, std::size_t size, double* value);
+
+protected:
   TNumericEditUnit* NumericUnit = nullptr;
   double InitialValue = 0;
   double Value = 0;

@@ -200,6 +200,60 @@ TEST(EditUnitKindsTest, TimecodeLabelsFramesAndDropFrameCounting) {
   EXPECT_NEAR(drop.Read(), 44100.0 * (30 * 3600 - 2 * (60 - 6)) / 29.97, 1e-6);
 }
 
+TEST(EditUnitKindsTest, TimecodeSubframesShowOnlyWithFullDisplayAndReadBack) {
+  TTimeMetrics const metrics = Metrics44k();
+  double const frame = 44100.0 / 25;
+  // One second, three frames and two quarter frames.
+  double const value = 44100 + 3 * frame + 2 * frame / 4;
+  struct {
+    long Options;
+    bool Focused;
+    char const* Shown;
+  } const cases[] = {
+      {0x2 | 0x80000 | 0x800 | 0x8000, true, "0 h 00 mn 01 s 03 fr 2 qf"},
+      {0x2 | 0x80000 | 0x800, true, "0:00:01. 03.2"},
+      {0x2 | 0x80000 | 0x1000 | 0x8000, true, "0 h 00 mn 01 s 03 fr 50 hf"},
+      // Compact and unfocused: no zero fields, no frames, no subframes.
+      {0x2 | 0x80000 | 0x800 | 0x8000 | 0x20000, false, "01 s "},
+  };
+  for (auto const& c : cases) {
+    TFocusControl control(0, 44100.0 * 3600);
+    control.Install(new TTimecodeEditUnit(control, metrics, c.Options));
+    EXPECT_EQ(control.Show(value, c.Focused), c.Shown) << std::hex << c.Options;
+  }
+  TFocusControl quarters(0, 44100.0 * 3600);
+  quarters.Install(new TTimecodeEditUnit(quarters, metrics, 0x2 | 0x80000 | 0x800 | 0x8000));
+  quarters.Show(value, true);
+  TEditToken const* const subframes = quarters.GetUnit()->FindToken(5);
+  ASSERT_NE(subframes, nullptr);
+  EXPECT_DOUBLE_EQ(subframes->GetMaxPossibleValue(), 3);
+  quarters.Type(5, "3");
+  EXPECT_DOUBLE_EQ(quarters.Read(), 44100 + 3 * frame + 3 * frame / 4);
+
+  TFocusControl hundredths(0, 44100.0 * 3600);
+  hundredths.Install(new TTimecodeEditUnit(hundredths, metrics, 0x2 | 0x80000 | 0x1000));
+  hundredths.Show(value, true);
+  hundredths.Type(5, "10");
+  EXPECT_DOUBLE_EQ(hundredths.Read(), 44100 + 3 * frame + 10 * frame / 100);
+}
+
+TEST(EditUnitKindsTest, APeriodInMeasuresShowsAndReadsAFrequency) {
+  TTimeMetrics const metrics = Metrics44k();
+  TFocusControl period(0.01, 20000);
+  period.Install(new TPeriodMeasureEditUnit(period, metrics, 0x8 | 0x400000));
+  // 0.5 Hz lasts two seconds: one bar at 120 quarters a minute in 4/4,
+  // counted from one.
+  EXPECT_EQ(period.Show(0.5, false), "2:1:000");
+  EXPECT_NEAR(period.Read(), 0.5, 1e-12);
+  // Two bars are four seconds: a quarter of a hertz.
+  period.Type(1, "3");
+  EXPECT_NEAR(period.Read(), 0.25, 1e-12);
+  // One beat is half a second: 2 Hz.
+  period.Type(1, "1");
+  period.Type(2, "2");
+  EXPECT_NEAR(period.Read(), 2, 1e-12);
+}
+
 TEST(EditUnitKindsTest, MeasuresCountFromOneAndPeriodsInvertFrequencies) {
   TTimeMetrics const metrics = Metrics44k();
   TFocusControl control(0, 44100.0 * 600);

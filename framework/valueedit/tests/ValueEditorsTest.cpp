@@ -1,5 +1,8 @@
+#include "foundation/files/TFileSelector.h"
 #include "foundation/persistence/TConfig.h"
+#include "foundation/text/LocalizedStrings.h"
 #include "framework/controls/tests/ControlTestSupport.h"
+#include "framework/frames/TPopupText.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/valueedit/TValueEditors.h"
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -17,8 +21,84 @@ namespace {
 using namespace UvelleTest;
 using WString = TString<unsigned short>;
 
+// What a thread timer read from the open popup menu before closing it.
+struct TMenuSeen {
+  int Count = -1;
+  UINT State = 0;
+  std::string Text;
+};
+TMenuSeen gMenuSeen;
+
+void CALLBACK ReadMenuAndClose(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  if (HWND const window = ::FindWindowA("#32768", nullptr)) {
+    auto const menu = reinterpret_cast<HMENU>(::SendMessageA(window, MN_GETHMENU, 0, 0));
+    gMenuSeen.Count = ::GetMenuItemCount(menu);
+    gMenuSeen.State = ::GetMenuState(menu, 0, MF_BYPOSITION);
+    char text[128] = "";
+    ::GetMenuStringA(menu, 0, text, sizeof text, MF_BYPOSITION);
+    gMenuSeen.Text = text;
+  }
+  SendKey(VK_ESCAPE, true);
+  SendKey(VK_ESCAPE, false);
+}
+
+// The common dialog a browse button opened, found among the thread's
+// top-level windows.
+HWND gDialog = nullptr;
+BOOL CALLBACK FindCommonDialog(HWND window, LPARAM) {
+  char name[16] = "";
+  ::GetClassNameA(window, name, sizeof name);
+  if (std::strcmp(name, "#32770") == 0 && ::IsWindowVisible(window)) {
+    gDialog = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// How a timer answers the dialog once it is up: the text typed into its file
+// name box first (none for the folder chooser), then OK; or Cancel.
+std::string gDialogFileName;
+bool gDialogOk = true;
+void CALLBACK AnswerCommonDialog(HWND, UINT, UINT_PTR id, DWORD) {
+  gDialog = nullptr;
+  ::EnumThreadWindows(::GetCurrentThreadId(), FindCommonDialog, 0);
+  if (gDialog == nullptr) {
+    return;
+  }
+  ::KillTimer(nullptr, id);
+  if (!gDialogFileName.empty()) {
+    for (int box : {0x47C, 0x480}) {
+      ::SendMessageA(gDialog, CDM_SETCONTROLTEXT, box,
+                     reinterpret_cast<LPARAM>(gDialogFileName.c_str()));
+    }
+  }
+  ::PostMessageA(gDialog, WM_COMMAND, gDialogOk ? IDOK : IDCANCEL, 0);
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return text;
+}
+
 class ValueEditorsTest : public TEditControlFixture<> {
 protected:
+  // Presses the browse button as a person does while a timer answers the
+  // dialog it opens.
+  void Browse(TEditControl& control, char const* fileName, bool ok) {
+    gDialogFileName = fileName;
+    gDialogOk = ok;
+    TRect const window = control.GetWindowRect();
+    TRect const button = control.GetButtonRect(TEditControl::ActionButton);
+    MoveMouseTo(POINT{window.left + button.CenterPoint().x, window.top + button.CenterPoint().y});
+    UINT_PTR const timer = ::SetTimer(nullptr, 0, 200, AnswerCommonDialog);
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    MouseButton(MOUSEEVENTF_LEFTUP);
+    ::KillTimer(nullptr, timer);
+    PumpFor(30);
+  }
   // One number token of 0 to 999 in a control of the given range.
   TTestNumericControl* Number(double value, double min, double max, TRect const& rect) {
     TNumberOptions options;
@@ -134,6 +214,74 @@ TEST_F(ValueEditorsTest, DraggingUpAnInchStepsTheTokenAndBackRestoresIt) {
   EXPECT_EQ(Count(kEditValueChanged), 1);
 }
 
+TEST_F(ValueEditorsTest, ASmallTokenDragsByTenAnInchAndShiftMultipliesTheStep) {
+  HDC const screen = ::GetDC(nullptr);
+  int const inch = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  int const dead = ::GetSystemMetrics(SM_CYDRAG) / 2;
+  auto drag = [&](TWindow& control, int pixels, bool shift) {
+    TRect const window = control.GetWindowRect();
+    POINT const start{window.left + window.Width() * 3 / 4, window.top + window.Height() / 2};
+    MoveMouseTo(start);
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    if (shift) {
+      Key(VK_SHIFT, true);
+    }
+    DragTo(control.GetHandle(), {start.x, start.y - pixels - dead});
+    PumpFor(30);
+    MouseButton(MOUSEEVENTF_LEFTUP);
+    if (shift) {
+      Key(VK_SHIFT, false);
+    }
+    PumpFor(30);
+  };
+  // A token of 0..9 moves ten a inch, not fifty: half an inch is 5.
+  TNumberOptions digit;
+  digit.Max = 9;
+  auto* const small = new TTestNumericControl(&Host, 300, TRect(20, 20, 160, 44), 0,
+                                              TTestNumericControl::Number, digit, 3, 0, 9);
+  ASSERT_TRUE(small->Create());
+  drag(*small, inch / 2, false);
+  EXPECT_DOUBLE_EQ(small->GetValue(), 3 + (inch / 2) * 10 / inch);
+  // Shift asks ten times as much of a 0..59 token.
+  TTestNumericControl* const clock = Clock(TRect(20, 200, 160, 224));
+  ASSERT_TRUE(clock->Create());
+  drag(*clock, inch / 10, true);
+  EXPECT_DOUBLE_EQ(clock->GetValue(), 65 + (inch / 10) * 50 / inch * 10);
+}
+
+TEST_F(ValueEditorsTest, CtrlSpinsByTheLargeStepAndCtrlShiftToTheTokensMaximum) {
+  TNumberOptions minutes;
+  minutes.Fill = '0';
+  auto* const clock =
+      new TTestNumericControl(&Host, 301, TRect(20, 20, 160, 44), TEditControl::StyleSpinButtons,
+                              TTestNumericControl::Clock, minutes, 65, 0, 3599);
+  ASSERT_TRUE(clock->Create());
+  ASSERT_TRUE(clock->IsButtonVisible(TEditControl::SpinUpButton));
+  TRect const window = clock->GetWindowRect();
+  TRect const up = clock->GetButtonRect(TEditControl::SpinUpButton);
+  TRect const down = clock->GetButtonRect(TEditControl::SpinDownButton);
+  auto press = [&](TRect const& button, std::initializer_list<WORD> modifiers) {
+    MoveMouseTo({window.left + button.CenterPoint().x, window.top + button.CenterPoint().y});
+    for (WORD m : modifiers) {
+      Key(m, true);
+    }
+    MouseButton(MOUSEEVENTF_LEFTDOWN, 0);
+    MouseButton(MOUSEEVENTF_LEFTUP, 0);
+    for (WORD m : modifiers) {
+      Key(m, false);
+    }
+    PumpFor(30);
+  };
+  // The seconds of 1:05.
+  press(up, {VK_CONTROL});
+  EXPECT_DOUBLE_EQ(clock->GetValue(), 75);
+  press(up, {VK_CONTROL, VK_SHIFT});
+  EXPECT_DOUBLE_EQ(clock->GetValue(), 119);
+  press(down, {VK_CONTROL, VK_SHIFT});
+  EXPECT_DOUBLE_EQ(clock->GetValue(), 60);
+}
+
 TEST_F(ValueEditorsTest, ValuesGoToTheClipboardAndShortTextsComeBack) {
   TTestNumericControl* const control = Number(42, 0, 100, TRect(20, 20, 160, 44));
   ASSERT_TRUE(control->Create());
@@ -168,6 +316,40 @@ TEST_F(ValueEditorsTest, ValuesGoToTheClipboardAndShortTextsComeBack) {
     Key(VK_CONTROL, false);
     PumpFor(30);
     EXPECT_DOUBLE_EQ(control->GetValue(), p.Value) << p.Bytes;
+  }
+}
+
+TEST_F(ValueEditorsTest, APastedTextIsMeasuredInsideItsBlock) {
+  // Each block is followed by digits that belong to no text.
+  struct {
+    char const* Memory;
+    std::size_t Block;
+    bool Read;
+    double Value;
+  } const cases[] = {
+      {"12.5\0"
+       "99",
+       5, true, 12.5},
+      {"25"
+       "99",
+       2, false, 0},
+      {"", 0, false, 0},
+      {"\0"
+       "77",
+       1, true, 0},
+      {"1234567890123456789012345678901234567890123456789\0"
+       "9",
+       50, true, 1234567890123456789012345678901234567890123456789.0},
+      {"12345678901234567890123456789012345678901234567890\0"
+       "9",
+       51, false, 0},
+  };
+  for (auto const& c : cases) {
+    double value = -1;
+    EXPECT_EQ(TNumericEditControl::ReadPastedNumber(c.Memory, c.Block, &value), c.Read) << c.Block;
+    if (c.Read) {
+      EXPECT_DOUBLE_EQ(value, c.Value) << c.Block;
+    }
   }
 }
 
@@ -296,6 +478,126 @@ TEST_F(ValueEditorsTest, RightClickOpensThePopupSlidersOnlyForARange) {
   EXPECT_EQ(ranged->GetPopupSliders(), nullptr);
   PumpFor(30);
   App().DeleteCondemned();
+}
+
+TEST_F(ValueEditorsTest, AnEmptyHistoryMenuShowsOneGreyedNotice) {
+  TTestNumericControl* const control = Number(5, 0, 100, TRect(20, 20, 160, 44));
+  control->AllowHistory("Empty", 5, false);
+  ASSERT_TRUE(control->Create());
+  Host.Received.clear();
+  gMenuSeen = TMenuSeen();
+  ::SetTimer(nullptr, 0, 150, ReadMenuAndClose);
+  control->ShowHistoryMenu(control->GetWindowRect(), true);
+  PumpFor(30);
+  EXPECT_EQ(gMenuSeen.Count, 1);
+  EXPECT_NE(gMenuSeen.State & MF_GRAYED, 0u);
+  EXPECT_EQ(gMenuSeen.Text, GetStaticString(19026));
+  EXPECT_DOUBLE_EQ(control->GetValue(), 5);
+  EXPECT_EQ(Count(kEditValueChanged), 0);
+
+  auto* const text = new TSimpleEditControl(&Host, 302, TRect(20, 60, 220, 84), WString("Take"));
+  text->AllowHistory("EmptyNames", 5, false, false, false);
+  ASSERT_TRUE(text->Create());
+  gMenuSeen = TMenuSeen();
+  ::SetTimer(nullptr, 0, 150, ReadMenuAndClose);
+  text->ShowHistoryMenu(text->GetWindowRect(), false);
+  PumpFor(30);
+  EXPECT_EQ(gMenuSeen.Count, 1);
+  EXPECT_NE(gMenuSeen.State & MF_GRAYED, 0u);
+  EXPECT_EQ(std::string(text->GetText().to_astr().c_str()), "Take");
+  EXPECT_EQ(Count(kEditStringChanged), 0);
+}
+
+TEST_F(ValueEditorsTest, ARestingMouseShowsTheRangeLabelAfterASecond) {
+  TRealNumberEditControl* const control =
+      TRealNumberEditControl::New(&Host, 303, TRect(20, 20, 160, 44), nullptr, 25, 0, 100, 0);
+  ASSERT_TRUE(control->Create());
+  TSize measured(0, 0);
+  control->GetUnit()->CB_RangeLabel(0, &measured);
+  auto shown = [] {
+    HWND const label = ::FindWindowA("QzPoputText", nullptr);
+    return label != nullptr && ::IsWindowVisible(label);
+  };
+  // The label's second runs from the first move over the control; the cursor
+  // may already rest where the control now is, so it moves twice.
+  POINT const centre = CentreOf(control->GetHandle());
+  DWORD const start = ::GetTickCount();
+  MoveMouseTo(POINT{centre.x - 1, centre.y});
+  MoveMouseTo(centre);
+  PumpFor(300);
+  EXPECT_FALSE(shown());
+  ASSERT_TRUE(PumpUntil(shown, 2500));
+  EXPECT_GE(::GetTickCount() - start, 900u);
+  TRect label;
+  ::GetWindowRect(::FindWindowA("QzPoputText", nullptr), &label);
+  EXPECT_EQ(label.Width(), measured.cx);
+  EXPECT_EQ(label.Height(), measured.cy);
+  // The label borrowed the tokens; they are back.
+  EXPECT_EQ(Shown(*control), "25");
+  MoveMouseTo(POINT{centre.x, centre.y + 200});
+  TPopupText::Hide(control);
+  PumpFor(30);
+}
+
+TEST_F(ValueEditorsTest, DoubleClickingATokenOpensThePopupSlidersOnlyForARange) {
+  auto doubleClick = [](TWindow& control) {
+    MoveMouseTo(CentreOf(control.GetHandle()));
+    for (int i = 0; i < 2; ++i) {
+      MouseButton(MOUSEEVENTF_LEFTDOWN, 10);
+      MouseButton(MOUSEEVENTF_LEFTUP, 10);
+    }
+    PumpFor(50);
+  };
+  TTestNumericControl* const flat = Number(5, 5, 5, TRect(20, 20, 160, 44));
+  ASSERT_TRUE(flat->Create());
+  doubleClick(*flat);
+  EXPECT_EQ(flat->GetPopupSliders(), nullptr);
+  PumpFor(::GetDoubleClickTime() + 50);
+
+  TTestNumericControl* const ranged = Number(5, 0, 100, TRect(20, 60, 160, 84));
+  ASSERT_TRUE(ranged->Create());
+  doubleClick(*ranged);
+  ASSERT_NE(ranged->GetPopupSliders(), nullptr);
+  // The sliders do not change the value by opening.
+  EXPECT_DOUBLE_EQ(ranged->GetValue(), 5);
+  MoveMouseTo(CentreOf(ranged->GetHandle()));
+  MouseButton(MOUSEEVENTF_RIGHTDOWN);
+  MouseButton(MOUSEEVENTF_RIGHTUP);
+  EXPECT_EQ(ranged->GetPopupSliders(), nullptr);
+  PumpFor(30);
+  App().DeleteCondemned();
+}
+
+TEST_F(ValueEditorsTest, ThePathBrowseButtonTakesTheChosenFolderAndACancelKeepsTheText) {
+  auto* const path = TFilePathEditControl::New(&Host, 305, TRect(20, 20, 300, 44),
+                                               TFileName("C:\\windows\\system32\\"));
+  ASSERT_TRUE(path->Create());
+  Host.Received.clear();
+  Browse(*path, "", false);
+  EXPECT_EQ(std::string(path->GetText().to_astr().c_str()), "C:\\windows\\system32\\");
+  EXPECT_EQ(Count(kEditStringChanged), 0);
+  // OK keeps the folder the chooser opened at, as the shell names it.
+  Browse(*path, "", true);
+  EXPECT_EQ(Lower(path->GetText().to_astr().c_str()), "c:\\windows\\system32");
+  EXPECT_EQ(Count(kEditStringChanged), 1);
+}
+
+TEST_F(ValueEditorsTest, TheFileNameBrowseButtonRunsTheSelectorFromTheTextsFolder) {
+  TFileSelector selector;
+  auto* const name =
+      TFileNameEditControl::New(&Host, 306, TFileName("C:\\windows\\win.ini"), selector);
+  ASSERT_TRUE(name->Create());
+  name->MoveWindow(TRect(20, 20, 300, 44), true);
+  Host.Received.clear();
+  Browse(*name, "", false);
+  EXPECT_EQ(selector.m_owner, Host.GetHandle());
+  EXPECT_EQ(Lower(selector.m_initialFolder.GetName().to_astr().c_str()).rfind("c:\\windows", 0),
+            0u);
+  EXPECT_EQ(std::string(name->GetText().to_astr().c_str()), "C:\\windows\\win.ini");
+  EXPECT_EQ(Count(kEditStringChanged), 0);
+  Browse(*name, "C:\\windows\\system.ini", true);
+  EXPECT_EQ(Lower(name->GetText().to_astr().c_str()), "c:\\windows\\system.ini");
+  EXPECT_EQ(Count(kEditStringChanged), 1);
 }
 
 } // namespace
