@@ -294,9 +294,16 @@ void TFrequencyEditControl::SelectEditUnit(int unitId, bool notify) {
 
 namespace {
 unsigned short const kSeparators[] = {'\\', '/', ':', 0};
-TColoredToken const kPathColours[] = {
-    {kSeparators, TColor(RGB(0, 0, 255)), TColor::Transparent, TColoredToken::AnyOfSet},
-    {nullptr, TColor::None, TColor::None, 0}};
+
+// Built at the first call: TColor's named colours are objects of another
+// file, and a table filled before they are initialised would take them as 0
+// (opaque black behind every separator).
+TColoredToken const* PathColours() {
+  static TColoredToken const colours[] = {
+      {kSeparators, TColor(RGB(0, 0, 255)), TColor::Transparent, TColoredToken::AnyOfSet},
+      {nullptr, TColor::None, TColor::None, 0}};
+  return colours;
+}
 } // namespace
 
 TFilePathEditControl::TFilePathEditControl(TWindow* parent, int id, TFileName const& path)
@@ -320,7 +327,7 @@ TFilePathEditControl* TFilePathEditControl::New(TWindow* parent, int id, TRect c
 }
 
 void TFilePathEditControl::Init() {
-  SetColorTable(kPathColours);
+  SetColorTable(PathColours());
   ShowButton(ActionButton, true, kActionBitmap);
   unsigned short const words[] = {'\\', '/', 0};
   SetWordSeparators(WString(words));

@@ -600,4 +600,26 @@ TEST_F(ValueEditorsTest, TheFileNameBrowseButtonRunsTheSelectorFromTheTextsFolde
   EXPECT_EQ(Count(kEditStringChanged), 1);
 }
 
+TEST_F(ValueEditorsTest, APathsSeparatorsAreBlueOnTheFieldsOwnBackground) {
+  auto* const path =
+      TFilePathEditControl::New(&Host, 305, TRect(20, 20, 300, 44), TFileName("C:\\Sounds\\Takes"));
+  ASSERT_TRUE(path->Create());
+  path->Invalidate(false);
+  path->UpdateWindow();
+  PumpFor(30);
+  int separators = 0;
+  for (TLineElement* e = path->GetLinePainting().GetFirstElement(); e; e = TLinePainting::Next(e)) {
+    auto* const text = static_cast<TTextElement*>(e);
+    if (text->GetTextColor() != RGB(0, 0, 255)) {
+      continue;
+    }
+    ++separators;
+    // The top row of the cell holds no ink: it shows what lies behind.
+    EXPECT_EQ(ScreenPixel(path->GetHandle(), e->Rect.right - 1, e->Rect.top),
+              GetSystemColor(COLOR_WINDOW))
+        << text->GetText().to_astr().c_str();
+  }
+  EXPECT_EQ(separators, 2);
+}
+
 } // namespace
