@@ -1,0 +1,113 @@
+// The docking of the screenshot: a decorated MDI frame with two tool bars in
+// the top slip, one in the left slip, one floating in its slip with the tiny
+// caption, a status bar at the bottom and two MDI children. With a path
+// ending in .bmp it also writes the composed screen there.
+#include "framework/docview/TDocManager.h"
+#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/frames/TDecoratedFrame.h"
+#include "framework/frames/TDockableGadgetWindow.h"
+#include "framework/frames/THarbor.h"
+#include "framework/gadgets/StatusBar.h"
+#include "framework/gadgets/TButtonGadget.h"
+#include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/mdi/MDIChild.h"
+#include "framework/mdi/MDIClient.h"
+
+#include <windows.h>
+
+#include <initializer_list>
+#include <sstream>
+#include <string>
+
+namespace {
+
+void PumpFor(DWORD ms) {
+  DWORD const until = GetTickCount() + ms;
+  MSG msg;
+  while (GetTickCount() < until) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(20);
+  }
+}
+
+TDockableControlBar* NewBar(char const* title, std::initializer_list<char const*> names, int id) {
+  auto* const bar = new TDockableControlBar;
+  bar->SetCaption(title);
+  int i = 0;
+  for (char const* name : names) {
+    if (name == nullptr) {
+      bar->InsertGadget(*new TSeparatorGadget(false, -6));
+      continue;
+    }
+    auto* const button = new TButtonGadget(0, id + i++, TButtonGadget::Command, true);
+    button->SetText(name);
+    bar->InsertGadget(*button);
+  }
+  return bar;
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+  VeryFirstInit(nullptr);
+  auto* const app = new TDocManager("DockingShowcase");
+  auto* const client = new MDIClient;
+  auto* const frame = new TDecoratedMDIFrame("Carvossa: docking", TResId(0), *client, true);
+  auto* const status = new StatusBar(frame, TGadget::Recessed, 0);
+  frame->Insert(*status, PosBottom);
+  frame->GetAttr().X = 30;
+  frame->GetAttr().Y = 20;
+  frame->GetAttr().W = 760;
+  frame->GetAttr().H = 540;
+  frame->Create();
+  ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
+  status->SetText("Ready");
+
+  THarbor& harbor = *frame->GetHarbor();
+  TPoint const first(0, 0);
+  harbor.InsertDockable(*NewBar("File", {"New", "Open", "Save", nullptr, "Print"}, 100), PosTop,
+                        &first, true);
+  TPoint const second(300, 0);
+  harbor.InsertDockable(*NewBar("Edit", {"Cut", "Copy", "Paste", nullptr, "Undo"}, 200), PosTop,
+                        &second, true);
+  harbor.InsertDockable(*NewBar("Objects", {"Text", "Line", "Circle", nullptr, "Image"}, 300),
+                        PosLeft, &first, true);
+
+  for (char const* title : {"Front cover.cda", "Disc.cda"}) {
+    auto* const child = new MDIChild(new TWindow(nullptr, title), false, false);
+    child->SetCaption(title);
+    child->Create();
+  }
+  client->CascadeChildren();
+  // Under X without a window manager the children's activation raises the
+  // frame's X window over owned windows mapped before it; Windows keeps
+  // owned windows on top. The slip comes once that is done.
+  PumpFor(500);
+  // Floating over the children, as a person leaves a palette.
+  TRect const frameRect = frame->GetWindowRect();
+  TPoint const desk(frameRect.left + 420, frameRect.top + 200);
+  auto* const slip = dynamic_cast<TWindow*>(
+      harbor.InsertDockable(*NewBar("Zoom", {"In", "Out", "Fit", "100%"}, 400), PosNone, &desk));
+  (void)slip;
+  // A .bmp argument gets the composed screen as well.
+  for (std::istringstream words(commandLine); !words.eof();) {
+    std::string word;
+    words >> word;
+    if (word.size() > 4 && word.compare(word.size() - 4, 4, ".bmp") == 0) {
+      PumpFor(800);
+      GraphicsTest::WriteComposedScreen(word.c_str());
+    }
+  }
+
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  delete frame;
+  delete app;
+  return 0;
+}
