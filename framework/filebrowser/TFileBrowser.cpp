@@ -3,11 +3,14 @@
 #include "foundation/files/TFileSelector.h"
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "foundation/text/StringUtilities.h"
+#include "framework/docview/TDocManager.h"
 #include "framework/filebrowser/ItemIdList.h"
 #include "framework/filebrowser/TFileBrowserPanes.h"
 #include "framework/graphics/TColor.h"
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/window/TFocusSaver.h"
+#include "framework/window/TUIThreadData.h"
 
 #include <objbase.h>
 #include <shellapi.h>
@@ -337,6 +340,25 @@ void TFileBrowser::RefreshFolderTree(TFileNameEx const& folder) {
   }
 }
 
+void TFileBrowser::ResetTreeItemStates() {
+  if (FolderPane && FolderPane->GetHandle()) {
+    FolderPane->ResetStates(FolderPane->GetRoot());
+  }
+}
+
+void TFileBrowser::UpdateCheckStatus(TFileNameEx const& item) {
+  if (FilePane == nullptr || FilePane->GetHandle() == nullptr) {
+    return;
+  }
+  for (int i = 0; i < FilePane->GetNumItem(); ++i) {
+    TFileNameEx const* const path = FilePane->PathOf(i);
+    if (path && AreEqual(path->GetName().c_str(), item.GetName().c_str(), false)) {
+      FilePane->SetCheck(i, IsFilePaneItemChecked(*path));
+      return;
+    }
+  }
+}
+
 // Files.
 
 void TFileBrowser::AddFilePattern(unsigned short const* pattern, bool refresh) {
@@ -380,6 +402,38 @@ void TFileBrowser::SelectAllFiles() {
 void TFileBrowser::CancelUniqueSelectedFileEvent() {
   if (FilePane && FilePane->GetHandle()) {
     FilePane->StopSingleSelection();
+  }
+}
+
+void TFileBrowser::StoreFilePaneSelections() {
+  if (FilePane == nullptr || FilePane->GetHandle() == nullptr) {
+    return;
+  }
+  TFileNameEx const folder = GetCurrentPath();
+  for (int i = 0; i < FilePane->GetNumItem(); ++i) {
+    if (TFileNameEx const* const path = FilePane->PathOf(i)) {
+      TFileNameEx const item = *path;
+      OnSetSelection(folder, item, FilePane->IsSelected(i));
+    }
+  }
+}
+
+void TFileBrowser::RestoreFilePaneSelections() {
+  if (FilePane == nullptr || FilePane->GetHandle() == nullptr) {
+    return;
+  }
+  // Deselected first, so that the selection rule meets only the new choice.
+  for (int i = 0; i < FilePane->GetNumItem(); ++i) {
+    TFileNameEx const* const path = FilePane->PathOf(i);
+    if (FilePane->IsSelected(i) && !(path && path->IsSelected())) {
+      FilePane->DeselectItem(i);
+    }
+  }
+  for (int i = 0; i < FilePane->GetNumItem(); ++i) {
+    TFileNameEx const* const path = FilePane->PathOf(i);
+    if (path && path->IsSelected() && !FilePane->IsSelected(i)) {
+      ListView_SetItemState(FilePane->GetHandle(), i, LVIS_SELECTED, LVIS_SELECTED);
+    }
   }
 }
 
@@ -501,6 +555,48 @@ bool TFileBrowser::PaneKey(WPARAM key, bool inTree) {
     break;
   }
   return false;
+}
+
+// Recent paths.
+
+TFileNameEx TFileBrowser::SelectRecentPathFromMenu(TWindow* owner, long flags, TRect const* place) {
+  TFlexList<TFileName> const* const paths = TFileSelector::GetPathList();
+  if (paths == nullptr || paths->GetCount() == 0) {
+    return TFileNameEx();
+  }
+  TSpeedMenu menu(owner, flags, place);
+  int id = 1;
+  for (TFileName* path = paths->GetFirst(); path; path = paths->GetNext(path)) {
+    menu.Append(id++, TString<char>(path->GetName().c_str()));
+  }
+  int const chosen = menu.ExecutePopupMenu(true, false, true);
+  id = 1;
+  for (TFileName* path = paths->GetFirst(); path; path = paths->GetNext(path), ++id) {
+    if (id == chosen) {
+      return TFileNameEx(*path, true, false, false, 0);
+    }
+  }
+  return TFileNameEx();
+}
+
+void TFileBrowser::AddCurrentPathToRecentPathList() {
+  TFileNameEx const current = GetCurrentPath();
+  if (!current.IsEmpty()) {
+    AddPathToRecentPathList(current);
+  }
+}
+
+void TFileBrowser::AddPathToRecentPathList(TFileName const& folder) {
+  TFileSelector::AddPathToRecentPathList(folder);
+}
+
+void TFileBrowser::SetCurrentPathAsLruPath(bool focusList) {
+  TFlexList<TFileName> const* const paths = TFileSelector::GetPathList();
+  if (paths == nullptr || paths->GetFirst() == nullptr) {
+    return;
+  }
+  TFileNameEx const folder(*paths->GetFirst(), true, false, false, 0);
+  SetCurrentPath(folder, false, focusList);
 }
 
 // Persistence.
@@ -698,8 +794,15 @@ void TFileBrowser::PerformAction(int action, TFlexList<TFileNameEx> const& items
       ShowProperties(GetHandle(), items, nullptr, 0, nullptr);
     }
     break;
+  case BrowseOpenAsDocument:
+    // The list's only: a tree answer of 3 does nothing.
+    if (!inTree && first && !first->IsEmpty()) {
+      if (TDocManager* const manager = DocManager()) {
+        manager->OpenProperDocument(*first, nullptr, nullptr);
+      }
+    }
+    break;
   default:
-    // Opening as a document is the list's; nothing else is done.
     break;
   }
 }

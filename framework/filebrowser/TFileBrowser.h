@@ -99,6 +99,11 @@ public:
   void SetRootName(char const* name);
   void RefreshCurrentView(bool reselect);
   void RefreshFolderTree(TFileNameEx const& folder);
+  // The tree's state images again from GetFolderStateIndex.
+  void ResetTreeItemStates();
+  // The check box of the list item with that path again from
+  // IsFilePaneItemChecked.
+  void UpdateCheckStatus(TFileNameEx const& item);
 
   // Files.
   void AddFilePattern(unsigned short const* pattern, bool refresh);
@@ -108,6 +113,10 @@ public:
   void SetFileViewStyle(int style, TFileNameEx const* folder);
   void SelectAllFiles();
   void CancelUniqueSelectedFileEvent();
+  // Tells OnSetSelection of every list item whether it is selected.
+  void StoreFilePaneSelections();
+  // Selects the list items whose paths carry the selected flag.
+  void RestoreFilePaneSelections();
   void SetCanReorderFiles(bool on);
   void SetSmartFocus();
   void EditItemName(TFileNameEx const& item, bool inTree);
@@ -115,6 +124,14 @@ public:
   void PossiblyCreateFolder(bool inTree, void* context);
   // The keys both panes share; true when the key needs nothing more.
   bool PaneKey(WPARAM key, bool inTree);
+
+  // The recent folders, shared with the file selector: a menu of them (an
+  // empty path when there is none or nothing was chosen), additions, and
+  // the most recent one shown.
+  TFileNameEx SelectRecentPathFromMenu(TWindow* owner, long flags, TRect const* place);
+  void AddCurrentPathToRecentPathList();
+  void AddPathToRecentPathList(TFileName const& folder);
+  void SetCurrentPathAsLruPath(bool focusList);
 
   // Persistence of the split and the path, in a group of the owner's stream.
   void WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const;

@@ -236,9 +236,9 @@ EV_MESSAGE(WM_CHAR, EvChar, v_U_U_U), EV_MESSAGE(WM_KEYDOWN, EvKeyDown, v_U_U_U)
     EV_MESSAGE(WM_TIMER, EvTimer, v_WPARAM), END_RESPONSE_TABLE;
 
 TFolderPane::TFolderPane(TFileBrowser* browser, int id, bool alternative, long flags)
-    : TreeView(browser, id, 0, 0, 10, 10), Browser(browser), Root(nullptr), SelectionTimer(0),
-      WaitingItem(nullptr), Alternative(alternative), DropItem(nullptr), Flags(flags),
-      StateImages(nullptr) {
+    : TreeView(browser, id, 0, 0, 10, 10), TDropTargetEx<HTREEITEM>(this), Browser(browser),
+      Root(nullptr), SelectionTimer(0), WaitingItem(nullptr), Alternative(alternative),
+      DropItem(nullptr), Flags(flags), StateImages(nullptr) {
   Attr.Style |= TVS_EDITLABELS | TVS_SHOWSELALWAYS | TVS_TRACKSELECT;
   if (flags & TFileBrowser::kTreeCheckBoxes) {
     Attr.Style |= TVS_CHECKBOXES;
@@ -419,23 +419,22 @@ void TFolderPane::EnumerateInto(HTREEITEM parent, TShellItem const& folderRecord
       state = INDEXTOOVERLAYMASK(kOverlayShare);
     }
     if (StateImages) {
+      // Only items without a path have a kind; those below the network are
+      // known to the owner by their display name.
       ESpecialFolderItem kind = OrdinaryFolder;
-      TString<unsigned short> display;
       if (found.Path.IsEmpty()) {
         if (AreItemIdListsEqual(absolute, Browser->GetComputerId())) {
           kind = ComputerFolder;
         } else if (AreItemIdListsEqual(absolute, Browser->GetNetworkId())) {
           kind = NetworkFolder;
           record->BelowNetwork = true;
+        } else if (folderRecord.BelowNetwork) {
+          kind = NetworkFolder;
+          record->BelowNetwork = true;
         }
-      } else if (folderRecord.BelowNetwork) {
-        kind = NetworkFolder;
-        display = TString<unsigned short>(DisplayName(absolute).c_str());
-        record->BelowNetwork = true;
       }
       record->Path.SetType(static_cast<signed char>(kind));
-      int const index = Browser->GetFolderStateIndex(record->Path, kind,
-                                                     display.IsEmpty() ? nullptr : display.c_str());
+      int const index = StateIndexOf(*record);
       if (index >= 0) {
         state |= INDEXTOSTATEIMAGEMASK(index);
       }
@@ -457,6 +456,36 @@ void TFolderPane::EnumerateInto(HTREEITEM parent, TShellItem const& folderRecord
     }
   }
   items->Release();
+}
+
+int TFolderPane::StateIndexOf(TShellItem const& record) const {
+  auto const kind = static_cast<ESpecialFolderItem>(record.Path.GetType());
+  if (record.BelowNetwork && record.Path.IsEmpty() && kind == NetworkFolder &&
+      !AreItemIdListsEqual(record.Absolute, Browser->GetNetworkId())) {
+    TString<unsigned short> const display(DisplayName(record.Absolute).c_str());
+    return Browser->GetFolderStateIndex(record.Path, kind, display.c_str());
+  }
+  return Browser->GetFolderStateIndex(record.Path, kind, nullptr);
+}
+
+void TFolderPane::ResetStates(HTREEITEM first) {
+  for (HTREEITEM item = first; item; item = GetNextBrother(item)) {
+    int index = -1;
+    if (TShellItem const* const record = RecordOf(item)) {
+      index = StateIndexOf(*record);
+    } else if (TFileNameEx const* const path = PathOf(item)) {
+      index = Browser->GetFolderStateIndex(
+          *path, static_cast<ESpecialFolderItem>(path->GetType() > 0 ? path->GetType() : 0),
+          nullptr);
+    }
+    TVITEMA state{};
+    state.mask = TVIF_STATE;
+    state.hItem = item;
+    state.stateMask = TVIS_STATEIMAGEMASK;
+    state.state = index >= 0 ? INDEXTOSTATEIMAGEMASK(index) : 0;
+    HandleMessage(TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&state));
+    ResetStates(GetChildItem(item));
+  }
 }
 
 void TFolderPane::GetDispInfo(NMTVDISPINFOA& info) {
@@ -685,6 +714,57 @@ LRESULT TFolderPane::EvGetDlgCode(LPARAM) {
   return DefaultProcessing() | DLGC_WANTTAB;
 }
 
+// Drops on the tree.
+
+void TFolderPane::OnDropSource(TDropableItem const& item, long) {
+  Browser->OnDropSource(item);
+}
+
+EDropRegionType TFolderPane::FindDropRegion(TDropableItem const& item, TPoint const& clientPoint) {
+  DropCode = 1;
+  long const flags = Browser->GetFlags();
+  if (item.Source == static_cast<TWindow*>(this) && !(flags & TFileBrowser::kDropOnItself)) {
+    // The caller keeps its cursor over the tree the drag came from.
+    return static_cast<EDropRegionType>(1);
+  }
+  if (!(flags & TFileBrowser::kAcceptDrops) || !Browser->AcceptDropItem(item)) {
+    return NoDropRegion;
+  }
+  HTREEITEM target = GetItemAtPoint(clientPoint, nullptr);
+  if (target == nullptr) {
+    target = GetSelectedItem();
+  }
+  if (target == nullptr) {
+    target = Root;
+  }
+  RegionInfo = target;
+  TFileNameEx const* const path = PathOf(target);
+  Browser->DestFolder = path ? *path : TFileNameEx();
+  Browser->DestItem = Browser->DestFolder;
+  return DropRegion;
+}
+
+int TFolderPane::MapRegionToCursorId(TDropableItem const& item) const {
+  return Browser->GetDropCursor(item);
+}
+
+void TFolderPane::OnMovingOverDropRegion(TDropableItem const&, TPoint const* clientPoint) {
+  HTREEITEM const wanted = clientPoint ? RegionInfo : nullptr;
+  if (wanted == DropItem) {
+    return;
+  }
+  // The drag image would leave traces in the repainted items.
+  ::ImageList_DragShowNolock(FALSE);
+  HandleMessage(TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(wanted));
+  DropItem = wanted;
+  ::UpdateWindow(GetHandle());
+  ::ImageList_DragShowNolock(TRUE);
+}
+
+void TFolderPane::OnLeavingDropRegion() {
+  OnMovingOverDropRegion(TDropableItem(), nullptr);
+}
+
 // The file list.
 
 DEFINE_RESPONSE_TABLE1(TFilePane, ListView)
@@ -694,10 +774,12 @@ EV_MESSAGE(WM_CHAR, EvChar, v_U_U_U), EV_MESSAGE(WM_KEYDOWN, EvKeyDown, v_U_U_U)
 
 TFilePane::TFilePane(int initialViewStyle, TFileBrowser* browser, int id, bool alternative,
                      long flags)
-    : ListView(browser, id, 0, 0, 10, 10), Folder(nullptr), FolderObject(nullptr),
-      SingleSelectionTimer(0), Browser(browser), DropHighlight(-1), DropTarget(-1), Folders(0),
-      Files(0), Alternative(alternative), Listed(false), Arrows{nullptr, nullptr}, ArrowColumn(-1),
-      InfoCache(new TFlexHashMap<TFileItemInfo>(200, true)), InitialViewStyle(initialViewStyle) {
+    : ListView(browser, id, 0, 0, 10, 10), TDropTarget(this), Folder(nullptr),
+      FolderObject(nullptr), SingleSelectionTimer(0), Browser(browser), DropHighlight(-1),
+      DropTarget(-1), Folders(0), Files(0), Alternative(alternative),
+      Listed(false), Arrows{nullptr, nullptr}, ArrowColumn(-1),
+      InfoCache(new TFlexHashMap<TFileItemInfo>(200, true)), InitialViewStyle(initialViewStyle),
+      CheckingSilently(false) {
   Attr.Style &= ~static_cast<std::uint32_t>(LVS_SORTASCENDING | LVS_SORTDESCENDING | LVS_TYPEMASK);
   Attr.Style |= static_cast<std::uint32_t>(initialViewStyle & LVS_TYPEMASK) | LVS_AUTOARRANGE |
                 LVS_EDITLABELS | LVS_SHAREIMAGELISTS;
@@ -1152,11 +1234,17 @@ void TFilePane::ItemChanged(NMLISTVIEW const& info) {
   }
   UINT const oldCheck = info.uOldState & LVIS_STATEIMAGEMASK;
   UINT const newCheck = info.uNewState & LVIS_STATEIMAGEMASK;
-  if (oldCheck && newCheck && oldCheck != newCheck) {
+  if (oldCheck && newCheck && oldCheck != newCheck && !CheckingSilently) {
     if (TFileNameEx const* const path = PathOf(info.iItem)) {
       Browser->OnCheckedFilePaneItem(*path, newCheck == INDEXTOSTATEIMAGEMASK(2));
     }
   }
+}
+
+void TFilePane::SetCheck(int index, bool on) {
+  CheckingSilently = true;
+  ListView_SetItemState(GetHandle(), index, INDEXTOSTATEIMAGEMASK(on ? 2 : 1), LVIS_STATEIMAGEMASK);
+  CheckingSilently = false;
 }
 
 void TFilePane::StopSingleSelection() {
@@ -1227,6 +1315,68 @@ void TFilePane::EvKeyDown(WPARAM key, unsigned, unsigned) {
 
 LRESULT TFilePane::EvGetDlgCode(LPARAM) {
   return DefaultProcessing() | DLGC_WANTTAB;
+}
+
+// Drops on the list.
+
+void TFilePane::OnDropSource(TDropableItem const& item, long) {
+  Browser->OnDropSource(item);
+}
+
+EDropRegionType TFilePane::FindDropRegion(TDropableItem const& item, TPoint const& clientPoint) {
+  DropCode = 1;
+  long const flags = Browser->GetFlags();
+  int const under = GetItemAtPoint(clientPoint, nullptr);
+  if (item.Source == static_cast<TWindow*>(this)) {
+    // The list's own items land only elsewhere, or beside themselves.
+    if (!(flags & TFileBrowser::kDropOnItself) || (under >= 0 && IsSelected(under))) {
+      return static_cast<EDropRegionType>(1);
+    }
+  }
+  if (!(flags & TFileBrowser::kAcceptDrops) || !Browser->AcceptDropItem(item)) {
+    return NoDropRegion;
+  }
+  TFileNameEx const* const path = PathOf(under);
+  bool const folder = path && path->IsFolder();
+  DropTarget = under >= 0 && (folder || (flags & TFileBrowser::kReorderFiles)) ? under : -1;
+  if (path && folder) {
+    Browser->DestFolder = *path;
+    Browser->DestItem = *path;
+  } else {
+    Browser->DestFolder = Browser->GetCurrentPath();
+    Browser->DestItem = TFileNameEx();
+  }
+  return DropRegion;
+}
+
+int TFilePane::MapRegionToCursorId(TDropableItem const& item) const {
+  return Browser->GetDropCursor(item);
+}
+
+void TFilePane::HighlightDropItem(int index) {
+  if (index == DropHighlight) {
+    return;
+  }
+  ::ImageList_DragShowNolock(FALSE);
+  if (DropHighlight >= 0) {
+    ListView_SetItemState(GetHandle(), DropHighlight, 0, LVIS_DROPHILITED);
+  }
+  if (index >= 0) {
+    ListView_SetItemState(GetHandle(), index, LVIS_DROPHILITED, LVIS_DROPHILITED);
+  }
+  DropHighlight = index;
+  ::UpdateWindow(GetHandle());
+  ::ImageList_DragShowNolock(TRUE);
+}
+
+void TFilePane::OnMovingOverDropRegion(TDropableItem const&, TPoint const* clientPoint) {
+  bool const show = clientPoint && (Browser->GetFlags() & TFileBrowser::kAcceptDrops);
+  HighlightDropItem(show ? DropTarget : -1);
+}
+
+void TFilePane::OnLeavingDropRegion() {
+  HighlightDropItem(-1);
+  DropTarget = -1;
 }
 
 // The splitter.

@@ -10,6 +10,7 @@
 #include "framework/controls/TSplitter.h"
 #include "framework/controls/TreeView.h"
 #include "framework/filebrowser/TFileBrowser.h"
+#include "framework/frames/TDropTarget.h"
 
 #include <windows.h>
 
@@ -47,7 +48,7 @@ public:
   bool Valid;
 };
 
-class UVELLE_API TFolderPane : public TreeView {
+class UVELLE_API TFolderPane : public TreeView, public TDropTargetEx<HTREEITEM> {
 public:
   TFolderPane(TFileBrowser* browser, int id, bool alternative, long flags);
   ~TFolderPane() override;
@@ -64,6 +65,9 @@ public:
   // The item with that path (the root for an empty one), depth first.
   HTREEITEM FindPath(TFileNameEx const& path, HTREEITEM from);
   void Refresh(TFileNameEx const& folder);
+  // The state image of the item and of all below and after it, from
+  // GetFolderStateIndex.
+  void ResetStates(HTREEITEM first);
   void PerformSelection(HTREEITEM item);
 
   // Notifications the browser passes on.
@@ -72,10 +76,21 @@ public:
   void GetDispInfo(NMTVDISPINFOA& info);
   void ItemDeleted(NMTREEVIEWA const& info);
 
+  // Drops: region 1 for the pane's own items (unless they may be dropped
+  // there), 0 where the browser takes none, else 2 with the browser's
+  // destination set.
+  void OnDropSource(TDropableItem const& item, long code) override;
+  EDropRegionType FindDropRegion(TDropableItem const& item, TPoint const& clientPoint) override;
+  int MapRegionToCursorId(TDropableItem const& item) const override;
+  void OnMovingOverDropRegion(TDropableItem const& item, TPoint const* clientPoint) override;
+  void OnLeavingDropRegion() override;
+
   void EvChar(WPARAM key, unsigned repeat, unsigned flags);
   void EvKeyDown(WPARAM key, unsigned repeat, unsigned flags);
   LRESULT EvGetDlgCode(LPARAM msg);
   void EvTimer(WPARAM id);
+
+  HTREEITEM GetDropHighlight() const { return DropItem; }
 
   enum : UINT_PTR { kSelectionTimer = 1 };
   enum : unsigned { kKeyRest = 250, kRemovableKeyRest = 800 };
@@ -85,6 +100,7 @@ protected:
   void CleanupWindow() override;
 
 private:
+  int StateIndexOf(TShellItem const& record) const;
   void EnumerateInto(HTREEITEM parent, TShellItem const& folderRecord, IShellFolder* folder);
 
   TFileBrowser* Browser;
@@ -99,7 +115,7 @@ private:
   DECLARE_RESPONSE_TABLE(TFolderPane);
 };
 
-class UVELLE_API TFilePane : public ListView {
+class UVELLE_API TFilePane : public ListView, public TDropTarget {
 public:
   TFilePane(int initialViewStyle, TFileBrowser* browser, int id, bool alternative, long flags);
   ~TFilePane() override;
@@ -116,6 +132,8 @@ public:
   int GetFileCount() const { return Files; }
   int GetArrowColumn() const { return ArrowColumn; }
   void SelectAll();
+  // Ticks or clears the item's check box without telling the browser.
+  void SetCheck(int index, bool on);
   void StopSingleSelection();
   // Copies of the selected items' paths, appended.
   void SelectedPaths(TFlexList<TFileNameEx>& paths);
@@ -125,11 +143,23 @@ public:
   void GetDispInfo(NMLVDISPINFOA& info);
   void ItemDeleted(NMLISTVIEW const& info);
 
+  // Drops: region 1 for the pane's own items (unless they may be dropped
+  // there), 0 where the browser takes none, else 2 with the browser's
+  // destination set.
+  void OnDropSource(TDropableItem const& item, long code) override;
+  EDropRegionType FindDropRegion(TDropableItem const& item, TPoint const& clientPoint) override;
+  int MapRegionToCursorId(TDropableItem const& item) const override;
+  void OnMovingOverDropRegion(TDropableItem const& item, TPoint const* clientPoint) override;
+  void OnLeavingDropRegion() override;
+
   void EvChar(WPARAM key, unsigned repeat, unsigned flags);
   void EvKeyDown(WPARAM key, unsigned repeat, unsigned flags);
   LRESULT EvGetDlgCode(LPARAM msg);
   void EvTimer(WPARAM id);
   void EvSize(unsigned sizeType, TSize& size);
+
+  int GetDropHighlight() const { return DropHighlight; }
+  int GetDropTarget() const { return DropTarget; }
 
   enum : UINT_PTR { kSingleSelectionTimer = 1 };
   enum : unsigned { kSingleSelectionDelay = 500 };
@@ -148,6 +178,7 @@ private:
   WIN32_FIND_DATAA const* FindData(TFileName const& path);
   void ShowArrow();
   bool IsFolderAt(int index);
+  void HighlightDropItem(int index);
 
   TShellItem* Folder;
   IShellFolder* FolderObject;
@@ -163,6 +194,7 @@ private:
   int ArrowColumn;
   TFlexHashMap<TFileItemInfo>* InfoCache;
   int InitialViewStyle;
+  bool CheckingSilently;
 
   DECLARE_RESPONSE_TABLE(TFilePane);
 };

@@ -1,9 +1,12 @@
 #include "framework/filebrowser/TFileBrowser.h"
 
+#include "foundation/files/TFileSelector.h"
 #include "foundation/persistence/TTaggedStream.h"
+#include "foundation/text/StringUtilities.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/filebrowser/ItemIdList.h"
 #include "framework/filebrowser/TFileBrowserPanes.h"
+#include "framework/frames/TDropTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +14,9 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -360,6 +365,347 @@ TEST_F(FileBrowserTest, WhatTheHooksRefuseIsNotDone) {
   EXPECT_EQ(Browser->Menus[0].Type, BrowseFolderItem);
   EXPECT_STREQ(TString<char>(Browser->GetCurrentPath().GetName().c_str()).c_str(), before.c_str());
   EXPECT_EQ(GetForegroundWindow(), Host.GetHandle());
+}
+
+// Keys typed once a tracked menu shows; a menu still open a second later is
+// ended, so that a lost key fails the test instead of blocking it.
+std::vector<WORD> gMenuKeys;
+void CALLBACK TypeMenuKeys(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  for (WORD key : gMenuKeys) {
+    SendKey(key, true);
+    SendKey(key, false);
+  }
+}
+void CALLBACK EndTheMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  EndMenu();
+}
+void TypeInMenu(std::vector<WORD> keys) {
+  gMenuKeys = std::move(keys);
+  SetTimer(nullptr, 0, 300, TypeMenuKeys);
+  SetTimer(nullptr, 0, 1300, EndTheMenu);
+}
+
+std::string Narrow(TFileName const& name) {
+  return TString<char>(name.GetName().c_str()).c_str();
+}
+
+TEST_F(FileBrowserTest, RecentPathsComeFromTheFileSelectorsList) {
+  TTestFolder folder;
+  Make(0);
+  TFileSelector::DestroyPathList();
+  // Nothing to offer: no menu and an empty answer.
+  EXPECT_TRUE(Browser->SelectRecentPathFromMenu(Browser, 0, nullptr).IsEmpty());
+
+  TFileNameEx alpha = folder.Path();
+  alpha.Append(TString<unsigned short>("alpha").c_str());
+  Browser->SetCurrentPath(alpha, false, false);
+  PumpFor(30);
+  Browser->AddCurrentPathToRecentPathList();
+  TFileNameEx beta = folder.Path();
+  beta.Append(TString<unsigned short>("beta").c_str());
+  Browser->AddPathToRecentPathList(beta);
+  TFlexList<TFileName>* const paths = TFileSelector::GetPathList();
+  ASSERT_EQ(paths->GetCount(), 2);
+  EXPECT_EQ(Narrow(*paths->GetFirst()), Narrow(beta));
+
+  // The most recent one is shown, without collapsing the tree.
+  Browser->SetCurrentPathAsLruPath(true);
+  PumpFor(30);
+  EXPECT_EQ(Narrow(Browser->GetCurrentPath()), Narrow(beta));
+  EXPECT_EQ(GetFocus(), Browser->GetFilePaneWindow()->GetHandle());
+
+  // The menu lists them newest first; the second is alpha.
+  TypeInMenu({VK_DOWN, VK_DOWN, VK_RETURN});
+  TFileNameEx const chosen = Browser->SelectRecentPathFromMenu(Browser, 0, nullptr);
+  EXPECT_EQ(Narrow(chosen), Narrow(alpha));
+  EXPECT_TRUE(chosen.IsFolder());
+  PumpFor(1100);
+  TypeInMenu({VK_ESCAPE});
+  EXPECT_TRUE(Browser->SelectRecentPathFromMenu(Browser, 0, nullptr).IsEmpty());
+  PumpFor(1100);
+  TFileSelector::DestroyPathList();
+}
+
+// A browser over a hierarchy of its owner's: a root "Projects" with the
+// folders "Music" (holding "Live" and three files, two of them marked
+// selected) and "Video", and the tree's state image 3 for "Music".
+class TAltBrowser : public TFileBrowser {
+public:
+  explicit TAltBrowser(TWindow* parent, long flags)
+      : TFileBrowser(parent, kBrowserId, 1, flags | kAlternative) {
+    Attr.X = 0;
+    Attr.Y = 0;
+    Attr.W = 1000;
+    Attr.H = 400;
+  }
+  TFileNameEx GetRootFolder(int* icon, int* openIcon) const override {
+    *icon = 0;
+    *openIcon = 0;
+    return TFileNameEx(TFileName("Projects"), true, false, true, 0);
+  }
+  void CollectFilesInFolder(TFileNameEx const& folder, TFlexList<TFileNameEx>& items,
+                            bool foldersOnly) override {
+    std::string const name = Narrow(folder);
+    Asked.push_back(name + (foldersOnly ? " folders" : " all"));
+    auto add = [&](char const* path, bool isFolder, bool selected, bool sub) {
+      if (isFolder || !foldersOnly) {
+        items.Append(new TFileNameEx(TFileName(path), isFolder, selected, sub, 0));
+      }
+    };
+    if (name.empty()) {
+      add("Video", true, false, false);
+      add("Music", true, false, true);
+    } else if (name == "Music") {
+      add("Music\\b.wav", false, true, false);
+      add("Music\\Live", true, false, false);
+      add("Music\\c.wav", false, false, false);
+      add("Music\\a.wav", false, true, false);
+    }
+  }
+  void OnSetSelection(TFileNameEx const& folder, TFileNameEx const& item, bool selected) override {
+    Stored[Narrow(item)] = selected;
+    StoredFolder = Narrow(folder);
+  }
+  int GetFolderStateIndex(TFileNameEx const& folder, ESpecialFolderItem,
+                          unsigned short const*) const override {
+    return Narrow(folder) == "Music" ? 3 : -1;
+  }
+  bool IsFilePaneItemChecked(TFileNameEx const& item) const override {
+    return Checked.count(Narrow(item)) != 0;
+  }
+  void OnCheckedFilePaneItem(TFileNameEx const& item, bool on) override {
+    Ticks.push_back(Narrow(item) + (on ? " on" : " off"));
+  }
+  std::vector<std::string> Asked;
+  std::map<std::string, bool> Stored;
+  std::string StoredFolder;
+  std::set<std::string> Checked;
+  std::vector<std::string> Ticks;
+};
+
+class FileBrowserAltTest : public FileBrowserTest {
+protected:
+  void TearDown() override {
+    if (Alt) {
+      Alt->Destroy();
+      delete Alt;
+      Alt = nullptr;
+    }
+    FileBrowserTest::TearDown();
+  }
+  TAltBrowser* MakeAlt(long flags) {
+    Alt = new TAltBrowser(&Host, flags);
+    EXPECT_TRUE(Alt->Create());
+    PumpFor(50);
+    return Alt;
+  }
+  std::vector<std::string> AltListed() {
+    std::vector<std::string> names;
+    TFilePane* const list = Alt->GetFilePaneWindow();
+    for (int i = 0; i < list->GetNumItem(); ++i) {
+      TFileNameEx const* const path = list->PathOf(i);
+      names.push_back(path ? Narrow(*path) : "?");
+    }
+    return names;
+  }
+  TAltBrowser* Alt = nullptr;
+};
+
+TEST_F(FileBrowserAltTest, TheOwnersHierarchyFillsTreeAndList) {
+  MakeAlt(0);
+  TFolderPane* const tree = Alt->GetFolderPaneWindow();
+  EXPECT_STREQ(tree->GetItemName(tree->GetRoot()).c_str(), "Projects");
+  // The root's children as the owner gave them; only "Music" can open.
+  HTREEITEM const video = tree->GetChildItem(tree->GetRoot());
+  ASSERT_NE(video, nullptr);
+  HTREEITEM const music = tree->GetNextBrother(video);
+  ASSERT_NE(music, nullptr);
+  EXPECT_STREQ(tree->GetItemName(music).c_str(), "Music");
+
+  Alt->SetCurrentPath(TFileNameEx(TFileName("music"), true, false, true, 0), true, false);
+  PumpFor(30);
+  EXPECT_EQ(Narrow(Alt->GetCurrentPath()), "Music");
+  EXPECT_NE(std::find(Alt->Asked.begin(), Alt->Asked.end(), "Music all"), Alt->Asked.end());
+  // Folders first, then files by title.
+  EXPECT_EQ(AltListed(), (std::vector<std::string>{"Music\\Live", "Music\\a.wav", "Music\\b.wav",
+                                                   "Music\\c.wav"}));
+  EXPECT_EQ(Alt->GetFilePaneWindow()->GetFolderCount(), 1);
+  EXPECT_EQ(Alt->GetFilePaneWindow()->GetFileCount(), 3);
+
+  // A path below: each element found by its label.
+  Alt->SetCurrentPath(TFileNameEx(TFileName("Music\\Live"), true, false, false, 0), true, false);
+  PumpFor(30);
+  EXPECT_EQ(Narrow(Alt->GetCurrentPath()), "Music\\Live");
+  EXPECT_TRUE(AltListed().empty());
+  EXPECT_TRUE(Alt->CanGoUpOneLevel());
+  Alt->GoUpOneLevel();
+  PumpFor(30);
+  EXPECT_EQ(Narrow(Alt->GetCurrentPath()), "Music");
+}
+
+TEST_F(FileBrowserAltTest, SelectionsAreStoredAndRestoredThroughTheOwner) {
+  MakeAlt(0);
+  Alt->SetCurrentPath(TFileNameEx(TFileName("Music"), true, false, true, 0), true, false);
+  PumpFor(30);
+  TFilePane* const list = Alt->GetFilePaneWindow();
+  ASSERT_EQ(list->GetNumItem(), 4);
+  list->SelectItem(0, true, true); // the folder "Live"
+  // The owner's marks: a.wav and b.wav, and the folder goes.
+  Alt->RestoreFilePaneSelections();
+  std::vector<std::string> const names = AltListed();
+  std::vector<std::string> selected;
+  for (int i = 0; i < list->GetNumItem(); ++i) {
+    if (list->IsSelected(i)) {
+      selected.push_back(names[static_cast<size_t>(i)]);
+    }
+  }
+  EXPECT_EQ(selected, (std::vector<std::string>{"Music\\a.wav", "Music\\b.wav"}));
+
+  list->SelectItem(3, true, true); // c.wav alone
+  Alt->StoreFilePaneSelections();
+  EXPECT_EQ(Alt->StoredFolder, "Music");
+  EXPECT_EQ(Alt->Stored, (std::map<std::string, bool>{{"Music\\Live", false},
+                                                      {"Music\\a.wav", false},
+                                                      {"Music\\b.wav", false},
+                                                      {"Music\\c.wav", true}}));
+}
+
+TEST_F(FileBrowserAltTest, CheckBoxesAndStateImagesFollowTheOwner) {
+  MakeAlt(TFileBrowser::kListCheckBoxes);
+  Alt->Checked.insert("Music\\b.wav");
+  Alt->SetCurrentPath(TFileNameEx(TFileName("Music"), true, false, true, 0), true, false);
+  PumpFor(30);
+  TFilePane* const list = Alt->GetFilePaneWindow();
+  auto ticked = [&](int i) { return ListView_GetCheckState(list->GetHandle(), i) != 0; };
+  EXPECT_FALSE(ticked(1));
+  // The owner ticks a.wav: the box follows, and the owner is not told back.
+  Alt->Checked.insert("Music\\a.wav");
+  Alt->UpdateCheckStatus(TFileNameEx(TFileName("MUSIC\\A.WAV"), false, false, false, 0));
+  EXPECT_TRUE(ticked(1));
+  EXPECT_FALSE(ticked(3));
+  EXPECT_TRUE(Alt->Ticks.empty());
+  // A person's click on c.wav's box is told.
+  RECT box{};
+  ListView_GetItemRect(list->GetHandle(), 3, &box, LVIR_ICON);
+  POINT p{box.left - 8, (box.top + box.bottom) / 2};
+  ClientToScreen(list->GetHandle(), &p);
+  MoveMouseTo(p);
+  LeftButton(true);
+  LeftButton(false);
+  PumpFor(50);
+  EXPECT_TRUE(ticked(3));
+  EXPECT_EQ(Alt->Ticks, (std::vector<std::string>{"Music\\c.wav on"}));
+
+  // The tree's state images again from the owner.
+  TFolderPane* const tree = Alt->GetFolderPaneWindow();
+  Alt->ResetTreeItemStates();
+  HTREEITEM const music = tree->GetNextBrother(tree->GetChildItem(tree->GetRoot()));
+  EXPECT_EQ(TreeView_GetItemState(tree->GetHandle(), music, TVIS_STATEIMAGEMASK),
+            INDEXTOSTATEIMAGEMASK(3));
+  EXPECT_EQ(TreeView_GetItemState(tree->GetHandle(), tree->GetRoot(), TVIS_STATEIMAGEMASK), 0u);
+}
+
+// A browser that takes what is dropped of type 5 and notes where it went.
+class TDropBrowser : public TTestBrowser {
+public:
+  TDropBrowser(TWindow* parent, long flags) : TTestBrowser(parent, flags) {}
+  bool AcceptDropItem(TDropableItem const& item) override { return item.Type == 5; }
+  void OnDropSource(TDropableItem const& item) override {
+    Dropped.push_back(std::to_string(item.Type) + " " + Narrow(GetDestFolder()));
+  }
+  std::vector<std::string> Dropped;
+};
+
+TEST_F(FileBrowserTest, ThePanesTakeDropsIntoTheFolderUnderTheCursor) {
+  TTestFolder folder;
+  auto* const browser = new TDropBrowser(&Host, TFileBrowser::kAcceptDrops);
+  Browser = browser;
+  ASSERT_TRUE(Browser->Create());
+  PumpFor(50);
+  Browser->AddFilePattern(TString<unsigned short>("*.txt").c_str(), false);
+  Browser->SetCurrentPath(folder.Path(), false, false);
+  PumpFor(30);
+  TFilePane* const list = Browser->GetFilePaneWindow();
+  TFolderPane* const tree = Browser->GetFolderPaneWindow();
+  std::vector<std::string> const names = Listed();
+  auto index = [&](char const* name) {
+    return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+  };
+  auto overListItem = [&](int i) {
+    RECT r{};
+    ListView_GetItemRect(list->GetHandle(), i, &r, LVIR_LABEL);
+    POINT p{r.left + 5, (r.top + r.bottom) / 2};
+    ClientToScreen(list->GetHandle(), &p);
+    MoveMouseTo(p);
+  };
+  std::string const current = Narrow(folder.Path());
+  TDropableItem const item(nullptr, 5, nullptr);
+
+  BeginDragAndDropAction();
+  // Over a folder of the list: into that folder, which is highlighted.
+  overListItem(index("alpha"));
+  EXPECT_EQ(FindDropTarget(item, -1, nullptr, false), DropRegion);
+  EXPECT_EQ(g_currentDropTarget, static_cast<TDropTarget*>(list));
+  EXPECT_EQ(Narrow(Browser->GetDestFolder()), current + "\\alpha");
+  EXPECT_EQ(Narrow(Browser->GetDestItem()), current + "\\alpha");
+  EXPECT_EQ(list->GetDropHighlight(), index("alpha"));
+  EXPECT_NE(ListView_GetItemState(list->GetHandle(), index("alpha"), LVIS_DROPHILITED), 0u);
+  // Over a file: into the current folder; the file is a target only while
+  // files may be reordered (the details view allows it).
+  overListItem(index("small.txt"));
+  EXPECT_EQ(FindDropTarget(item, -1, nullptr, false), DropRegion);
+  EXPECT_EQ(Narrow(Browser->GetDestFolder()), current);
+  EXPECT_TRUE(Browser->GetDestItem().IsEmpty());
+  EXPECT_EQ(list->GetDropTarget(), index("small.txt"));
+  Browser->SetCanReorderFiles(false);
+  overListItem(index("one.txt"));
+  EXPECT_EQ(FindDropTarget(item, -1, nullptr, false), DropRegion);
+  EXPECT_EQ(list->GetDropTarget(), -1);
+  EXPECT_EQ(list->GetDropHighlight(), -1);
+  // Something the browser refuses: no drop, and the list is left.
+  TDropableItem const other(nullptr, 6, nullptr);
+  EXPECT_EQ(FindDropTarget(other, -1, nullptr, false), NoDropRegion);
+  EXPECT_EQ(g_currentDropTarget, nullptr);
+  // Over the tree's selected folder; the list's highlight has gone.
+  RECT r{};
+  TreeView_GetItemRect(tree->GetHandle(), tree->GetSelectedItem(), &r, TRUE);
+  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(tree->GetHandle(), &p);
+  MoveMouseTo(p);
+  EXPECT_EQ(FindDropTarget(item, -1, nullptr, false), DropRegion);
+  EXPECT_EQ(g_currentDropTarget, static_cast<TDropTarget*>(tree));
+  EXPECT_EQ(Narrow(Browser->GetDestFolder()), current);
+  EXPECT_EQ(tree->GetDropHighlight(), tree->GetSelectedItem());
+  // The drop, as a drag source makes it.
+  g_currentDropTarget->OnMovingOverDropRegion(TDropableItem(), nullptr);
+  g_currentDropTarget->OnDropSource(item, 0);
+  EndDragAndDropAction();
+  EXPECT_EQ(tree->GetDropHighlight(), nullptr);
+  EXPECT_EQ(browser->Dropped, (std::vector<std::string>{"5 " + current}));
+}
+
+TEST_F(FileBrowserTest, APaneKeepsTheCallersCursorForItsOwnItemsAndRefusesWithoutTheFlag) {
+  TTestFolder folder;
+  auto* const browser = new TDropBrowser(&Host, 0);
+  Browser = browser;
+  ASSERT_TRUE(Browser->Create());
+  PumpFor(50);
+  Browser->SetCurrentPath(folder.Path(), false, false);
+  PumpFor(30);
+  TFilePane* const list = Browser->GetFilePaneWindow();
+  POINT p = CentreOf(list->GetHandle());
+  MoveMouseTo(p);
+  BeginDragAndDropAction();
+  // Without flag 0x8 nothing is taken.
+  EXPECT_EQ(FindDropTarget(TDropableItem(nullptr, 5, nullptr), -1, nullptr, false), NoDropRegion);
+  // The list's own item: no region, and no target is current.
+  EXPECT_EQ(static_cast<int>(FindDropTarget(TDropableItem(list, 5, nullptr), -1, nullptr, true)),
+            1);
+  EXPECT_EQ(g_currentDropTarget, nullptr);
+  EXPECT_EQ(list->GetDropCode(), 1);
+  EndDragAndDropAction();
 }
 
 } // namespace
