@@ -33,6 +33,21 @@ public:
 
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
 
+// The system's file and folder dialogs leave the current folder where the user
+// chose; without the source tree named in the environment the tests find their
+// data relative to the folder they started in.
+class TCurrentFolderKeeper : public ::testing::EmptyTestEventListener {
+public:
+  TCurrentFolderKeeper() { ::GetCurrentDirectoryA(sizeof m_folder, m_folder); }
+  void OnTestEnd(::testing::TestInfo const&) override { ::SetCurrentDirectoryA(m_folder); }
+
+private:
+  char m_folder[MAX_PATH] = {};
+};
+
+bool const gFolderKept =
+    (::testing::UnitTest::GetInstance()->listeners().Append(new TCurrentFolderKeeper), true);
+
 } // namespace
 
 TApplication& App() {
