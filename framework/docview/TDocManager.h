@@ -262,6 +262,12 @@ public:
     long Number;
   };
   std::vector<THelpToken> const& GetHelpTokens() const { return HelpTokens; }
+  // The help-id authoring tool edits the tokens and the table in place.
+  std::vector<THelpToken>& EditHelpTokens() { return HelpTokens; }
+  std::vector<TContextHelpRecord>& EditContextHelp() {
+    LoadContextHelp();
+    return ContextHelp;
+  }
   bool IsHelpAuthoringActive() const { return HelpAuthoring; }
   int GetTipIndex() const { return TipIndex; }
   void SetTipIndex(int index) { TipIndex = index; }
