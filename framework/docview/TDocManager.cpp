@@ -10,6 +10,7 @@
 #include "framework/docview/TView.h"
 #include "framework/frames/FrameWindow.h"
 #include "framework/gadgets/StatusBar.h"
+#include "framework/helpauthoring/HelpAuthoring.h"
 #include "framework/mdi/MDIClient.h"
 #include "framework/mdi/TMDIChild.h"
 #include "framework/window/TCommandEnabler.h"
@@ -378,6 +379,7 @@ bool TDocManager::CanClose() {
 }
 
 void TDocManager::OnCloseInstance() {
+  ::HelpAuthoring::TRedactis::Unload();
   ContextHelp.clear();
   Quitting = true;
   OpenHelpWindow(HELP_QUIT, 0, false);

@@ -375,6 +375,10 @@ private:
   void EndSplash(bool wait);
   bool AnyDocumentOf(TDocTemplate const* kind, TDocument const& doc) const;
   void LoadContextHelp();
+  // The help-id editor for the request's window and control; context is the
+  // table's topic for them, null when they have none.
+  void EditHelpId(HELPINFO const& info, TWindow* window, unsigned short key, unsigned short control,
+                  std::uint32_t const* context);
 
   TConfig Preferences;
   TFileHistorian FileHistorian;

@@ -8,6 +8,7 @@
 #include "framework/dialogs/TDialog.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/frames/FrameWindow.h"
+#include "framework/helpauthoring/TDialogEditHelpId.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
 
@@ -375,6 +376,7 @@ void TDocManager::DoHelp(HELPINFO* info) {
   int const type = info->iContextType;
   unsigned short key = 0;
   bool window = false;
+  TWindow* behind = nullptr;
   if (type == HELPINFO_WINDOW || type < 0) {
     if (type == kContextRequest) {
       key = static_cast<unsigned short>(info->dwContextId);
@@ -382,7 +384,6 @@ void TDocManager::DoHelp(HELPINFO* info) {
       key = static_cast<unsigned short>(reinterpret_cast<THelpInfoWithKey const*>(info)->Key);
     } else {
       auto const item = static_cast<HWND>(info->hItemHandle);
-      TWindow* behind = nullptr;
       if (info->iCtrlId != 0) {
         behind = GetWindowPtr(::GetParent(item));
         if (behind == nullptr) {
@@ -405,7 +406,9 @@ void TDocManager::DoHelp(HELPINFO* info) {
   std::uint32_t context = 0;
   bool const found = FindContextHelp(key, control, &context);
   if (authoring) {
-    // Editing help ids belongs to the help-id authoring tool.
+    if (HelpAuthoring) {
+      EditHelpId(*info, behind, key, control, found ? &context : nullptr);
+    }
     return;
   }
   if (key == 0 && control == 0) {
@@ -420,6 +423,36 @@ void TDocManager::DoHelp(HELPINFO* info) {
     return;
   }
   OpenHelpWindow(MainFrameHandle(*this), kHelpContextPopup, context, window);
+}
+
+void TDocManager::EditHelpId(HELPINFO const& info, TWindow* window, unsigned short key,
+                             unsigned short control, std::uint32_t const* context) {
+  TString<char> token;
+  TContextHelpRecord* record = nullptr;
+  if (context) {
+    for (TContextHelpRecord& each : ContextHelp) {
+      if (each.Key == key && each.Control == control) {
+        record = &each;
+        break;
+      }
+    }
+    for (THelpToken const& each : HelpTokens) {
+      if (each.Number == static_cast<long>(*context)) {
+        token = each.Name.c_str();
+        break;
+      }
+    }
+  }
+  // The editor is modal: it belongs to the top window of the request.
+  TWindow* parent = nullptr;
+  if (window && window->GetHandle()) {
+    parent = GetWindowPtr(::GetAncestor(window->GetHandle(), GA_ROOT));
+  }
+  if (parent == nullptr) {
+    parent = GetFrameWindow();
+  }
+  TDialogEditHelpId editor(parent, *this, token, record, key, &info);
+  editor.Execute();
 }
 
 void TDocManager::OnInitInstance() {
