@@ -1,0 +1,97 @@
+// The help-id editor of the screenshot: a token in its field, the PLENA and
+// BREVA editions ticked, a title and an RTF file. With a file name as its
+// command line it writes the composed screen there and ends.
+#include "foundation/files/TFileName.h"
+#include "foundation/system/TModule.h"
+#include "foundation/text/LocalizedStrings.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/helpauthoring/TDialogEditHelpId.h"
+#include "framework/valueedit/TStringEditControl.h"
+#include "framework/window/TUIThreadData.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr UINT_PTR kCaptureTimer = 1;
+
+std::string ProgramFile(char const* relative) {
+  return TFileName::CreateApplicationRelative(relative).GetName().to_astr().c_str();
+}
+
+class TShowcaseEditor : public TDialogEditHelpId {
+public:
+  TShowcaseEditor(TDocManager& manager, HELPINFO const& info)
+      : TDialogEditHelpId(nullptr, manager, TString<char>("IDH_cover_title"), nullptr, 7, &info) {}
+  char const* CapturePath = nullptr;
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_TIMER && wParam == kCaptureTimer) {
+      ::KillTimer(GetHandle(), kCaptureTimer);
+      GraphicsTest::WriteComposedScreen(CapturePath);
+      ::PostQuitMessage(0);
+      return 0;
+    }
+    if (msg == WM_CLOSE || (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL)) {
+      ::PostQuitMessage(0);
+    }
+    return TDialogEditHelpId::WindowProc(msg, wParam, lParam);
+  }
+};
+
+void SetField(HWND dialog, TWindow& any, int id, char const* text) {
+  if (auto* const field =
+          dynamic_cast<TStringEditControl*>(any.GetWindowPtr(::GetDlgItem(dialog, id)))) {
+    field->SetText(TString<char>(text).to_wstr(), false, false, false);
+  }
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
+  VeryFirstInit(nullptr);
+  std::ifstream in(ProgramFile("system\\EnglishKv.str"), std::ios::binary);
+  std::string const table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  NotifyStringTable(reinterpret_cast<TStringEntry const*>(table.data()), table.size());
+  auto* const app = new TDocManager("HelpIdEditorShowcase");
+  GraphicsTest::TCommonRscScope resources;
+  TModule english(ProgramFile("system\\EnglishRsc_Kv.dll").c_str(), true, true);
+  SetLocalizedRsc(&english, false);
+
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iContextType = HELPINFO_WINDOW;
+  info.iCtrlId = 101;
+  TShowcaseEditor editor(*app, info);
+  editor.CapturePath = cmd && *cmd ? cmd : nullptr;
+  editor.Create();
+  HWND const handle = editor.GetHandle();
+  ::SetWindowPos(handle, nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::CheckDlgButton(handle, kHelpIdFirstEdition, BST_CHECKED);
+  ::CheckDlgButton(handle, kHelpIdFirstEdition + 2, BST_CHECKED);
+  SetField(handle, editor, kHelpIdTitle, "The cover's title");
+  SetField(handle, editor, kHelpIdKeywords, "cover;title");
+  SetField(handle, editor, kHelpIdRtfFile, "C:\\Help\\Project\\English\\Labels.rtf");
+  ::ShowWindow(handle, SW_SHOW);
+  ::SetForegroundWindow(handle);
+  if (editor.CapturePath) {
+    ::SetTimer(handle, kCaptureTimer, 1200, nullptr);
+  }
+  MSG msg;
+  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (!::IsDialogMessageA(handle, &msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+  }
+  editor.Destroy(IDCANCEL);
+  SetLocalizedRsc(nullptr, false);
+  NotifyStringTable(nullptr, 0);
+  return 0;
+}
