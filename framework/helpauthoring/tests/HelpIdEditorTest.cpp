@@ -461,3 +461,33 @@ TEST(HelpIdEditorTest, WithoutTheLibraryInItsFolderTheTopicCommandsDoNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TStep ExpectTexts(char const* token, char const* store) {
+  return [token, store](HWND editor) {
+    EXPECT_EQ(std::string(TWindow::GetWindowText(::GetDlgItem(editor, kHelpIdToken)).c_str()),
+              token);
+    EXPECT_EQ(std::string(TWindow::GetWindowText(::GetDlgItem(editor, kHelpIdStore)).c_str()),
+              store);
+    return true;
+  };
+}
+
+TEST(HelpIdEditorTest, CopyKeepsTheTokenForThePasteOfALaterOpening) {
+  TBoxScope const boxes;
+  TAuthoringFiles const files(kHeader, "");
+  TResult const first =
+      HelpOnEdit({ReleaseModifiers(), TypeInto(kHelpIdToken, "shared"), Wait(2), Click(kHelpIdCopy),
+                  Wait(3), ExpectTexts("shared", "shared"), Click(IDCANCEL)});
+  ASSERT_TRUE(first.Opened);
+  TResult const second =
+      HelpOnEdit({ReleaseModifiers(), TypeInto(kHelpIdToken, "other"), Wait(2), Click(kHelpIdPaste),
+                  Wait(3), ExpectTexts("shared", "shared"), Click(IDCANCEL)});
+  ASSERT_TRUE(second.Opened);
+  EXPECT_TRUE(second.Closed);
+  EXPECT_EQ(std::string(TDialogEditHelpId::GetTokenStore().c_str()), "shared");
+  EXPECT_FALSE(ProgramFileExists(HelpAuthoring::kTableFile)) << "cancel applies nothing";
+}
+
+} // namespace
