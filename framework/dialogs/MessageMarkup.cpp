@@ -123,6 +123,14 @@ TMessageMarkup ParseMessageMarkup(char const* text) {
   return result;
 }
 
+TString<char> NeutralizeMarkup(char const* text) {
+  std::string result(text ? text : "");
+  for (std::size_t p = result.find("(("); p != std::string::npos; p = result.find("((", p + 2)) {
+    result.insert(p + 1, 1, ' ');
+  }
+  return TString<char>(result.c_str());
+}
+
 TArray<int> AssignMnemonics(TArray<TString<char>>& labels) {
   TArray<int> letters;
   bool taken[26] = {};

@@ -41,6 +41,11 @@ struct TMessageMarkup {
 
 UVELLE_API TMessageMarkup ParseMessageMarkup(char const* text);
 
+// A name or path to be put into a message text: every "((" in it would start
+// the markup (a file "mix ((final)).wav" would name the buttons), so it
+// becomes "( (".
+UVELLE_API TString<char> NeutralizeMarkup(char const* text);
+
 // Puts "&" before each label's first letter A to Z (upper-cased) that no
 // earlier label has taken and answers the letters (0: none). A label that
 // already carries a mnemonic keeps it, and its letter counts as taken.

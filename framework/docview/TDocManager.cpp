@@ -4,6 +4,7 @@
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/controls/TSplashWindow.h"
 #include "framework/dialogs/MessageBoxes.h"
+#include "framework/dialogs/MessageMarkup.h"
 #include "framework/docview/ConfigGroups.h"
 #include "framework/docview/TDocument.h"
 #include "framework/docview/TEarlyInitInfo.h"
@@ -613,7 +614,9 @@ bool TDocManager::OnCommandEnable(TCommandEnabler& enabler) {
 void TDocManager::CmDocInfo() {
   TDocument* const document = FindActiveDocument();
   if (document && document->GetTemplate().HasFlag(TDocTemplateData::HasInfo)) {
-    ::MessageBoxA(document->GetInfo(0).c_str(), GetName(), MB_OK | MB_ICONINFORMATION);
+    // The information is names, paths and figures, never markup.
+    ::MessageBoxA(NeutralizeMarkup(document->GetInfo(0).c_str()).c_str(), GetName(),
+                  MB_OK | MB_ICONINFORMATION);
   }
 }
 

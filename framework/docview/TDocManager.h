@@ -216,7 +216,8 @@ public:
                          bool withReferencedOnes);
   bool CanCloseAll(TDocTemplate const* kind);
   bool CloseAll(TDocTemplate const* kind);
-  void CloseEmptyDocuments(TDocTemplate const* kind);
+  // keep: a document spared (the one just opened, which may be empty itself).
+  void CloseEmptyDocuments(TDocTemplate const* kind, TDocument const* keep = nullptr);
   void DeleteAllDocumentsWithoutView(TDocTemplate const* kind);
   // wParam: a template or 0.
   LRESULT CloseAllUnchanged(WPARAM kind, LPARAM);

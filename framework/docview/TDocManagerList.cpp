@@ -272,7 +272,20 @@ bool TDocManager::CloseAll(TDocTemplate const* kind) {
 }
 
 LRESULT TDocManager::CloseAllUnchanged(WPARAM kindParam, LPARAM) {
-  auto const* const kind = reinterpret_cast<TDocTemplate const*>(kindParam);
+  // Any process can post this message: its parameter is used as a template
+  // only when it is one of ours.
+  TDocTemplate const* kind = nullptr;
+  if (kindParam != 0) {
+    TDoubleList* const list = GetTemplateList();
+    for (TListElement* e = list ? list->GetFirst() : nullptr; e && !kind; e = list->GetNext(e)) {
+      if (reinterpret_cast<WPARAM>(static_cast<TDocTemplate*>(e)) == kindParam) {
+        kind = static_cast<TDocTemplate*>(e);
+      }
+    }
+    if (kind == nullptr) {
+      return 0;
+    }
+  }
   TDocument* doc = Documents.GetFirst();
   while (doc) {
     TDocument* const next = Documents.GetNext(doc);
@@ -290,10 +303,10 @@ LRESULT TDocManager::CloseAllUnchanged(WPARAM kindParam, LPARAM) {
   return 1;
 }
 
-void TDocManager::CloseEmptyDocuments(TDocTemplate const* kind) {
+void TDocManager::CloseEmptyDocuments(TDocTemplate const* kind, TDocument const* keep) {
   std::vector<TDocument*> empty;
   for (TDocument* doc : Documents) {
-    if (IsOf(*doc, kind) && doc->IsEmpty() && doc->IsCloseable()) {
+    if (doc != keep && IsOf(*doc, kind) && doc->IsEmpty() && doc->IsCloseable()) {
       empty.push_back(doc);
     }
   }

@@ -281,7 +281,8 @@ TDocument* TDocManager::OpenDocument(TDocTemplate& kind, TFileName const& name,
         document->SetUntitledIndex(0);
         document->SetChanged(false);
         if (kind.HasFlag(TDocTemplateData::ClosesEmptyOnOpen) && document->GetNumView() > 0) {
-          CloseEmptyDocuments(&kind);
+          // An empty file opens as an empty document: it is the one asked for.
+          CloseEmptyDocuments(&kind, document);
         }
         result = document;
       }

@@ -7,6 +7,7 @@
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/time/ValueFormatting.h"
 #include "framework/dialogs/MessageBoxes.h"
+#include "framework/dialogs/MessageMarkup.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TView.h"
 #include "framework/frames/FrameWindow.h"
@@ -638,7 +639,7 @@ TString<char> TDocument::GetInfo(int) const {
 }
 
 TString<char> TDocument::GetSaveQueryMessage() const {
-  return BuildString(kMsgSaveChanges, GetTitle(true, false).c_str());
+  return BuildString(kMsgSaveChanges, NeutralizeMarkup(GetTitle(true, false).c_str()).c_str());
 }
 
 bool TDocument::OnSave(TFileFormat const&, TFileName const&, ESaveMode, bool*, int,
@@ -873,6 +874,14 @@ bool TDocument::WriteKeepingPrevious(TFileFormat const& format, TFileName const&
                                      ESaveMode mode, bool* updateName, int index,
                                      TFileWritingOptions const* options, bool first, bool second,
                                      int backupMode) {
+  // A backup of a backup ("x.~av" with the suffix "~") has the file's own
+  // name: making it would move the good file away, and the write check would
+  // delete it as "the old backup".
+  TFileName backupName = name;
+  backupName.SetBackupExtension(Template.BackupSuffix.to_wstr().c_str());
+  if (backupName.Compare(name, 0) == 0) {
+    backupMode = TFile::BM_None;
+  }
   TPreviousFileKeeper keeper(name, backupMode, Template.BackupSuffix);
   TString<unsigned short> const suffix = Template.BackupSuffix.to_wstr();
   HWND const frame = FrameHandle(Manager);

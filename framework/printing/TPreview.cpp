@@ -257,6 +257,22 @@ void TPreviewPage::Paint(TDC& dc, bool, TRect& area, TPrintHelper const*) {
   TRect client;
   GetClientRect(client);
   TPrintPreviewDC preview(dc, PrinterDC, client, area);
+  // The preview DC dies with this paint: the printout goes back to the
+  // printer's DC, which outlives it, however the page code ends.
+  class TParamsRestorer {
+  public:
+    TParamsRestorer(TPrintout& printout, TPrintDC& printer, TSize const& size)
+        : Printout(printout), Printer(printer), Size(size) {}
+    ~TParamsRestorer() { Printout.SetPrintParams(&Printer, Size); }
+    TParamsRestorer(TParamsRestorer const&) = delete;
+    TParamsRestorer& operator=(TParamsRestorer const&) = delete;
+
+  private:
+    TPrintout& Printout;
+    TPrintDC& Printer;
+    TSize Size;
+  };
+  TParamsRestorer const restorer(Printout, PrinterDC, PrinterPageSize);
   Printout.SetPrintParams(&preview, PrinterPageSize);
   if (Printout.HasPage(PageNumber)) {
     Printout.BeginPrinting();
@@ -313,6 +329,10 @@ TPreviewWin::TPreviewWin(TWindow* parent, TPrinter& printer, TPrintout& printout
 }
 
 TPreviewWin::~TPreviewWin() {
+  // The printout outlives the preview: it must not keep the DC deleted here.
+  if (Printout.GetPrintDC() == PrnDC) {
+    Printout.SetPrintParams(nullptr, TSize(0, 0));
+  }
   delete PrnDC;
 }
 

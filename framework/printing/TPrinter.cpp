@@ -46,10 +46,11 @@ private:
 // The end of a job, however it ends: a document still open is aborted (a
 // spooler failure, a cancel or a hook that throws must not leave it open),
 // the parent comes back, the abort window goes, a cancel that names the job
-// is forgotten and the DC is deleted.
+// is forgotten, the printout lets go of the DC and the DC is deleted.
 class TJobEnd {
 public:
-  TJobEnd(TWindow* parent, std::unique_ptr<TPrintDC>& dc) : Parent(parent), DC(dc) {}
+  TJobEnd(TWindow* parent, TPrintout& printout, std::unique_ptr<TPrintDC>& dc)
+      : Parent(parent), Printout(printout), DC(dc) {}
   ~TJobEnd() {
     if (DocumentOpen) {
       DC->AbortDoc();
@@ -64,6 +65,10 @@ public:
     if (gUserAbortDC == DC->GetHDC()) {
       gUserAbortDC = nullptr;
     }
+    // The next Print asks the printout for its pages before it has a new DC.
+    if (Printout.GetPrintDC() == DC.get()) {
+      Printout.SetPrintParams(nullptr, TSize(0, 0));
+    }
     DC.reset();
   }
   TJobEnd(TJobEnd const&) = delete;
@@ -75,6 +80,7 @@ public:
 
 private:
   TWindow* Parent;
+  TPrintout& Printout;
   std::unique_ptr<TPrintDC>& DC;
 };
 
@@ -323,7 +329,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt, bool set
 
   SetPageSizes(*dc);
   printout.SetPrintParams(dc.get(), PageSize);
-  TJobEnd job(parent, dc);
+  TJobEnd job(parent, printout, dc);
   job.AbortWindow = CreateAbortWindow(parent, printout);
   waitCursor.Restore();
   if (parent) {

@@ -3,6 +3,7 @@
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/docview/TEarlyInitInfo.h"
+#include "framework/window/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/UvelleMessageBox.h"
@@ -143,24 +144,33 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM key, LPARAM flags) {
   if (code < 0 || code == HC_NOREMOVE) {
     return ::CallNextHookEx(hook, code, key, flags);
   }
-  bool const down = (flags & 0x80000000) == 0;
-  if (key == VK_TAB && ::GetKeyState(VK_MENU) >= 0) {
-    if (down && MoveFocusAcross(::GetKeyState(VK_SHIFT) < 0)) {
-      return 1;
-    }
-  } else if (down && ::GetKeyState(VK_CONTROL) < 0) {
-    // The key state does not hold the key being pressed yet.
-    bool const pageDown = key == VK_NEXT || ::GetKeyState(VK_NEXT) < 0;
-    bool const pageUp = key == VK_PRIOR || ::GetKeyState(VK_PRIOR) < 0;
-    PropertyPage* page = nullptr;
-    PropertyDialog* const dialog = pageDown || pageUp ? OwningDialog(::GetFocus(), &page) : nullptr;
-    if (dialog) {
-      if (pageDown) {
-        dialog->SelectNext();
-      } else {
-        dialog->SelectPrevious();
+  // Switching pages runs page code (creating a page can fail): its exception
+  // is kept for the loop and the key goes on to the next hook.
+  LRESULT const eaten = GuardCallback<LRESULT>(0, [&]() -> LRESULT {
+    bool const down = (flags & 0x80000000) == 0;
+    if (key == VK_TAB && ::GetKeyState(VK_MENU) >= 0) {
+      if (down && MoveFocusAcross(::GetKeyState(VK_SHIFT) < 0)) {
+        return 1;
+      }
+    } else if (down && ::GetKeyState(VK_CONTROL) < 0) {
+      // The key state does not hold the key being pressed yet.
+      bool const pageDown = key == VK_NEXT || ::GetKeyState(VK_NEXT) < 0;
+      bool const pageUp = key == VK_PRIOR || ::GetKeyState(VK_PRIOR) < 0;
+      PropertyPage* page = nullptr;
+      PropertyDialog* const dialog =
+          pageDown || pageUp ? OwningDialog(::GetFocus(), &page) : nullptr;
+      if (dialog) {
+        if (pageDown) {
+          dialog->SelectNext();
+        } else {
+          dialog->SelectPrevious();
+        }
       }
     }
+    return 0;
+  });
+  if (eaten) {
+    return 1;
   }
   return ::CallNextHookEx(hook, code, key, flags);
 }

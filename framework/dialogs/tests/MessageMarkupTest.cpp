@@ -141,6 +141,29 @@ TEST(MessageMarkupTest, SystemTypesBecomeButtonsIconsAndAnswers) {
   }
 }
 
+// A name put into a message keeps its text and cannot start the markup.
+TEST(MessageMarkupTest, ANeutralizedNameNeitherCutsTheTextNorNamesTheButtons) {
+  struct {
+    char const* name;
+    char const* neutral;
+  } const cases[] = {
+      {"mix ((final)).wav", "mix ( (final)).wav"},
+      {"a(((b", "a( ( (b"},
+      {"((s))((%k%))", "( (s))( (%k%))"},
+      {"plain (one).wav", "plain (one).wav"},
+      {"", ""},
+  };
+  for (auto const& c : cases) {
+    std::string const neutral = NeutralizeMarkup(c.name).c_str();
+    EXPECT_EQ(neutral, c.neutral);
+    std::string const text = "Save " + neutral + "?";
+    TMessageMarkup const markup = ParseMessageMarkup((text + "((&Yes|&No|Cancel))").c_str());
+    EXPECT_EQ(markup.Text.c_str(), text) << c.name;
+    EXPECT_EQ(LabelsOf(markup), (std::vector<std::string>{"&Yes", "&No", "Cancel"})) << c.name;
+    EXPECT_FALSE(markup.Suppressible) << c.name;
+  }
+}
+
 std::string Body(char const* text, char const* name = "Carvossa") {
   std::string const rtf = BuildMessageRichText(text, "{\\fonttbl{\\f0 Arial;}}", name).c_str();
   std::size_t const start = rtf.find("\\uc1 ") + 5;

@@ -570,6 +570,36 @@ TEST(DocManagerOpenTest, ACopyModeLeavesNoDocumentOfTheFileOpen) {
   });
 }
 
+// A kind that closes its empty documents when one opens: an empty file is
+// an empty document too, and it is the one the person asked for.
+TEST(DocManagerOpenTest, OpeningAnEmptyFileClosesTheOtherEmptyDocumentsButNotItself) {
+  struct TKind : TTextTemplate {
+    TKind() : TTextTemplate("EmptyKind", "tst", kTextFlags | TDocTemplateData::ClosesEmptyOnOpen) {}
+    TDocument* OpenDoc(TFileName const& name, DocMemento const* memento, bool withView,
+                       bool openFlag, bool asTemplate, bool forceNew, void* extra) override {
+      auto* const doc = static_cast<TTextDocument*>(
+          TTextTemplate::OpenDoc(name, memento, withView, openFlag, asTemplate, forceNew, extra));
+      doc->Empty = doc->Text.empty();
+      return doc;
+    }
+  };
+  OnDocAppThread<TDocApp>([](TDocApp& app) {
+    TTempFolder folder;
+    TKind kind;
+    auto* const blank = new TTextDocument(kind, nullptr);
+    blank->Empty = true;
+    kind.CreateView(*blank, nullptr);
+    TDocument* const opened =
+        app.OpenDocument(kind, Name(folder.Write("empty.tst", "")), nullptr, false, true, nullptr,
+                         true, true, false, kOpenNormal, nullptr);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(app.GetDocList().HasElement(opened));
+    EXPECT_FALSE(app.GetDocList().HasElement(blank));
+    EXPECT_EQ(app.GetDocList().GetCount(), 1);
+    app.CloseAll(nullptr);
+  });
+}
+
 TEST(DocManagerOpenTest, RevertReloadsAChangedDocumentAfterTheQuestion) {
   OnDocAppThread<TDocApp>([](TDocApp& app) {
     TBoxScope boxes({IDNO, IDYES});

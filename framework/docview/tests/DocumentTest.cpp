@@ -6,6 +6,7 @@
 #include "foundation/core/TListOfPointers.h"
 #include "foundation/files/TFile.h"
 #include "foundation/files/TFileSelector.h"
+#include "framework/dialogs/MessageMarkup.h"
 
 #include <gtest/gtest.h>
 
@@ -340,6 +341,51 @@ TEST(DocumentSaveTest, AFailedOrThrowingSaveLeavesThePreviousFileAndItsBackup) {
   });
 }
 
+// A backup file ("b.~st") has itself as its backup name: saving it with
+// backups on must neither lose it on a failure nor leave a file aside.
+TEST(DocumentSaveTest, SavingABackupFileKeepsItWhenTheSaveFailsAndLeavesNothingAside) {
+  OnDocAppThread<TDocApp>([](TDocApp&) {
+    for (auto failure : {TTextDocument::SavesWell, TTextDocument::FailsHalfWritten,
+                         TTextDocument::ThrowsHalfWritten}) {
+      TTempFolder folder;
+      TTextTemplate kind("BackupOfBackupKind", "tst", 0);
+      std::string const file = folder.Write("b.~st", "the good text");
+      TFileName const name(file.c_str());
+      TTextDocument doc(kind, &name);
+      doc.Text = "the new text";
+      doc.SetChanged(true);
+      doc.Failure = failure;
+      TDocManager::BackupModeOverrider const overrider(TFile::BM_Always);
+      bool saved = false;
+      try {
+        saved = doc.SaveDoc(TFileFormat(), name, TDocument::Save, 0, nullptr, false, false);
+      } catch (TException const&) {
+        EXPECT_EQ(failure, TTextDocument::ThrowsHalfWritten);
+      }
+      EXPECT_EQ(saved, failure == TTextDocument::SavesWell);
+      EXPECT_EQ(folder.Read("b.~st"), saved ? "the new text" : "the good text") << failure;
+      EXPECT_EQ(folder.Files().size(), 1u) << failure << ": nothing left aside";
+    }
+  });
+}
+
+// The question before closing a changed document names it: a title with
+// "((" must not become the question's buttons (every answer would save).
+TEST(DocumentTest, TheSaveQuestionKeepsItsButtonsWhateverTheTitle) {
+  TEnglishTexts const texts;
+  OnDocAppThread<TDocApp>([](TDocApp&) {
+    TTextTemplate kind("QuestionKind", "tst", 0);
+    TFileName const name("C:\\music\\mix ((final)).tst");
+    TTextDocument doc(kind, &name);
+    std::string const question = doc.GetSaveQueryMessage().c_str();
+    TMessageMarkup const markup = ParseMessageMarkup(
+        (question + TranslateMessageBoxType(MB_YESNOCANCEL).Groups.c_str()).c_str());
+    EXPECT_EQ(markup.Labels.GetCount(), 3);
+    EXPECT_NE(std::string(markup.Text.c_str()).find("(final))"), std::string::npos)
+        << markup.Text.c_str();
+  });
+}
+
 TEST(DocumentSaveTest, SavingUnderANewNameRenamesAndRemembersTheOldOne) {
   OnDocAppThread<TDocApp>([](TDocApp& app) {
     TTempFolder folder;
@@ -464,6 +510,15 @@ TEST(DocumentListTest, CloseAllUnchangedTakesTheTemplateFromItsParameter) {
     auto* const changed = new TTextDocument(kind, nullptr);
     changed->SetChanged(true);
     auto* const foreign = new TTextDocument(other, nullptr);
+    // A parameter that is no template of ours (another process can post the
+    // message) closes nothing.
+    TTextTemplate* const gone = new TTextTemplate("GoneKind", "tst", 0);
+    WPARAM const stale = reinterpret_cast<WPARAM>(gone);
+    delete gone;
+    for (WPARAM foreign : {stale, static_cast<WPARAM>(0x12345678)}) {
+      EXPECT_EQ(app.CloseAllUnchanged(foreign, 0), 0);
+      EXPECT_TRUE(app.GetDocList().HasElement(unchanged));
+    }
     EXPECT_EQ(app.CloseAllUnchanged(reinterpret_cast<WPARAM>(&kind), 0), 1);
     EXPECT_FALSE(app.GetDocList().HasElement(unchanged));
     EXPECT_TRUE(app.GetDocList().HasElement(changed));

@@ -235,3 +235,26 @@ TEST_F(PreviewTest, ALandscapePageHasNoTwoPageMode) {
   Command(kCmPreviewTwoPages);
   EXPECT_EQ(frame.GetPage2(), nullptr);
 }
+
+// The preview DC lives only during a page's paint and the printer DC only as
+// long as the preview: a printout that asks for its DC later (its dialog
+// information for the next job) must find none rather than a deleted one.
+TEST_F(PreviewTest, ThePrintoutKeepsNeitherThePaintsDCNorThePreviewsAfterThem) {
+  struct TCountingPrintout : TSamplePrintout {
+    using TSamplePrintout::TSamplePrintout;
+    void PrintPage(int page, TRect& rect, unsigned flags) override {
+      ++Painted;
+      TSamplePrintout::PrintPage(page, rect, flags);
+    }
+    int Painted = 0;
+  };
+  TCountingPrintout printout(2);
+  TPreviewWin& frame = Open(printout);
+  RedrawWindow(frame.GetPage1()->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_GT(printout.Painted, 0);
+  EXPECT_EQ(printout.GetPrintDC(), &frame.GetPrinterDC());
+  DestroyWindow(Frame->GetHandle());
+  delete Frame;
+  Frame = nullptr;
+  EXPECT_EQ(printout.GetPrintDC(), nullptr);
+}

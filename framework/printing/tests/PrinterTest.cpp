@@ -347,6 +347,37 @@ TEST_F(PrinterTest, AHookThatThrowsLeavesNoJobBehind) {
   EXPECT_EQ(next.ShowpagesPerDocument, std::vector<int>{1});
 }
 
+// The next job asks the printout for its pages before it has a DC: the
+// printout must not still hold the one the last job deleted.
+TEST_F(PrinterTest, AfterAJobThePrintoutHoldsNoDeletedDC) {
+  struct TDCWatchingPrintout : TRecordingPrintout {
+    using TRecordingPrintout::TRecordingPrintout;
+    void GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo) override {
+      DCsAsked.push_back(GetPrintDC());
+      TRecordingPrintout::GetDialogInfo(minPage, maxPage, selFrom, selTo);
+    }
+    std::vector<TPrintDC*> DCsAsked;
+  };
+  TPrinter printer(&App());
+  for (bool throws : {false, true}) {
+    TDCWatchingPrintout printout(2);
+    if (throws) {
+      printout.OnPage = [](int) { throw std::runtime_error("page failed"); };
+    }
+    try {
+      EXPECT_TRUE(printer.Print(Parent, printout, false));
+      EXPECT_FALSE(throws);
+    } catch (std::runtime_error const&) {
+      EXPECT_TRUE(throws);
+    }
+    EXPECT_EQ(printout.GetPrintDC(), nullptr) << throws;
+    printout.OnPage = nullptr;
+    EXPECT_TRUE(printer.Print(Parent, printout, false));
+    ASSERT_EQ(printout.DCsAsked.size(), 2u);
+    EXPECT_EQ(printout.DCsAsked[1], nullptr) << throws;
+  }
+}
+
 TEST_F(PrinterTest, ADialogWithoutDeviceContextRaisesAPrinterError) {
   struct TNoDCPrinter : TPrinter {
     using TPrinter::TPrinter;

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
   }
   bool BeforeLeaving() override {
     gEvents.push_back(Name + ".BeforeLeaving");
+    if (FailsToLeave) {
+      throw std::runtime_error("leaving failed");
+    }
     return Leave;
   }
   void CmHelpHere() { gEvents.push_back(Name + ".Help"); }
@@ -48,6 +52,7 @@ public:
   std::string Name;
   bool CanClose;
   bool Leave = true;
+  bool FailsToLeave = false;
 
   DECLARE_RESPONSE_TABLE(TPage);
 };
@@ -269,6 +274,29 @@ TEST_F(PropertyDialogTest, KeysSwitchPagesAndMoveTheFocusAcrossTheStrip) {
   });
   EXPECT_EQ(sheet.Execute(), IDCANCEL);
   EXPECT_TRUE(UvelleTest::Answered());
+}
+
+// Ctrl+PageDown switches pages from inside the system's keyboard hook: page
+// code that fails there must reach the sheet's loop, not unwind through the
+// system's frames.
+TEST_F(PropertyDialogTest, APageThatFailsOnCtrlPageDownEndsTheRunThroughTheLoop) {
+  TSheet sheet;
+  auto* const first = new TPage("a", kLargePage);
+  first->FailsToLeave = true;
+  sheet.Add("&Alpha", first);
+  sheet.Add("&Beta", new TPage("b", kSmallPage));
+  UvelleTest::AnswerWhenShown(IsSheet, [&](HWND box) {
+    SetForegroundWindow(box);
+    SendMessageA(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(sheet.GetTabControl()->GetHandle()),
+                 1);
+    UvelleTest::SendKey(VK_CONTROL, true);
+    Tap(VK_NEXT);
+    UvelleTest::SendKey(VK_CONTROL, false);
+  });
+  EXPECT_EQ(sheet.Execute(), -1);
+  EXPECT_TRUE(UvelleTest::Answered());
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"sheet.BeforeLeaving 1", "a.BeforeLeaving"}));
+  EXPECT_EQ(sheet.GetHandle(), nullptr);
 }
 
 TEST_F(PropertyDialogTest, StackedTabsPutTheSelectedRowNextToThePage) {
