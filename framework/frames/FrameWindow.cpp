@@ -95,7 +95,12 @@ void FrameWindow::LoadPref(TConfig& config) {
   config.MoveDown("StatusBar");
   StatusBarFont = config.GetValue(0, "Font");
   ShowStatusBar = config.GetValue(1, "Show");
-  TabMode = data->NoMdiTabs ? 0 : config.GetValue(static_cast<int>(PosBottom), "MdiTabs");
+  int tabs = data->NoMdiTabs ? PosNone : config.GetValue(static_cast<int>(PosBottom), "MdiTabs");
+  if (tabs != PosNone && tabs != PosLeft && tabs != PosRight && tabs != PosTop &&
+      tabs != PosBottom) {
+    tabs = PosBottom;
+  }
+  SetTabMode(static_cast<EAbsolutePosition>(tabs));
   config.MoveUp();
 }
 
@@ -135,7 +140,7 @@ void FrameWindow::SavePref(TConfig& config) {
   config.MoveDown("StatusBar");
   config.SetValue(StatusBarFont, "Font");
   config.SetValue(ShowStatusBar, "Show");
-  config.SetValue(TabMode, "MdiTabs");
+  config.SetValue(static_cast<int>(GetTabMode()), "MdiTabs");
   config.MoveUp();
 }
 

@@ -1,0 +1,336 @@
+#include "framework/docview/TDocManager.h"
+#include "framework/frames/FrameWindow.h"
+#include "framework/frames/TDecoratedFrame.h"
+#include "framework/frames/TDropTarget.h"
+#include "framework/frames/TMdiTabControl.h"
+#include "framework/mdi/MDIChild.h"
+#include "framework/mdi/MDIClient.h"
+#include "framework/mdi/OnTheFlyActivation.h"
+#include "framework/mdi/tests/MdiTestSupport.h"
+#include "framework/window/CallbackGuard.h"
+#include "framework/window/tests/UvelleTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace MdiTest;
+using UvelleTest::LeftButton;
+using UvelleTest::MouseButton;
+using UvelleTest::MoveMouseTo;
+using UvelleTest::PumpUntil;
+
+// MDI children live on the document manager's desktop.
+class TTabsApp : public TDocManager {
+public:
+  TTabsApp() : TDocManager("tabs", gModule, false) {}
+  static TModule* gModule;
+};
+TModule* TTabsApp::gModule = nullptr;
+
+// A decorated MDI frame with its desktop, shown at a fixed place.
+struct TTabbedShell {
+  explicit TTabbedShell(EAbsolutePosition edge) {
+    Client = new MDIClient;
+    Frame = new FrameWindow("tabbed", TResId(0), *Client, true);
+    Frame->SetTabMode(edge);
+    Frame->GetAttr().X = 10;
+    Frame->GetAttr().Y = 10;
+    Frame->GetAttr().W = 600;
+    Frame->GetAttr().H = 420;
+    EXPECT_TRUE(Frame->Create());
+    ::ShowWindow(Frame->GetHandle(), SW_SHOWNORMAL);
+    PumpFor(30);
+  }
+  ~TTabbedShell() {
+    delete Frame;
+    Pump();
+    // The frame's preferences switched the library-wide tooltips on.
+    EnableToolTips(false);
+  }
+  void Close(MDIChild* child) {
+    ::SendMessageA(child->GetHandle(), WM_CLOSE, 0, 0);
+    Pump();
+  }
+  MDIChild* Open(char const* title) {
+    auto* const child = new MDIChild(new TWindow(nullptr, "view"));
+    child->SetCaption(title);
+    EXPECT_TRUE(child->Create());
+    Pump();
+    return child;
+  }
+  HWND Active() {
+    return reinterpret_cast<HWND>(::SendMessageA(Client->GetHandle(), WM_MDIGETACTIVE, 0, 0));
+  }
+  TMdiTabControl& Strip() { return *Frame->GetTabControl(); }
+  std::vector<std::string> Titles() {
+    std::vector<std::string> titles;
+    for (int i = 0; i < Strip().GetTabCount(); ++i) {
+      titles.push_back(Strip().GetTabText(i));
+    }
+    return titles;
+  }
+  // The centre of a tab on the screen.
+  POINT TabCentre(int index) {
+    TRect const tab = Strip().GetTabRect(index);
+    POINT centre{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+    ::ClientToScreen(Strip().GetHandle(), &centre);
+    return centre;
+  }
+  MDIClient* Client;
+  FrameWindow* Frame;
+};
+
+RECT ScreenRect(HWND window) {
+  RECT rect{};
+  ::GetWindowRect(window, &rect);
+  return rect;
+}
+
+class MdiTabsTest : public ::testing::Test {
+protected:
+  void TearDown() override {
+    UvelleTest::ReleaseInput();
+    Pump();
+    UvelleTest::RestoreApp();
+    EXPECT_FALSE(HasPendingException());
+  }
+};
+
+TEST_F(MdiTabsTest, TheStripShowsWhileChildrenExistAndHoldsOneTabEach) {
+  UvelleTest::OnAppThread<TTabsApp>([](TTabsApp&) {
+    auto* const desktop = new MDIClient;
+    TDecoratedMDIFrame before("stored", TResId(0), *desktop);
+    before.SetTabMode(PosBottom);
+    EXPECT_EQ(PosBottom, before.GetTabMode());
+    EXPECT_EQ(nullptr, before.GetTabControl());
+
+    TTabbedShell shell(PosTop);
+    ASSERT_NE(nullptr, shell.Frame->GetTabControl());
+    TMdiTabControl& strip = shell.Strip();
+    EXPECT_FALSE(::IsWindowVisible(strip.GetHandle()));
+    EXPECT_EQ(0, strip.GetTabCount());
+    int const thickness = strip.GetRowThickness();
+    EXPECT_GT(thickness, 10);
+    TMargins const& margins = shell.Frame->GetTabbedClientMargins();
+    EXPECT_EQ(TMargins(4, thickness + 6, 4, 4), margins);
+    RECT const client = ScreenRect(shell.Client->GetHandle());
+    TRect const tabbed = shell.Frame->GetTabbedClientRect();
+    EXPECT_EQ(
+        TRect(client.left - 4, client.top - thickness - 6, client.right + 4, client.bottom + 4),
+        tabbed);
+
+    MDIChild* const alpha = shell.Open("Alpha");
+    EXPECT_TRUE(::IsWindowVisible(strip.GetHandle()));
+    MDIChild* const beta = shell.Open("Beta");
+    MDIChild* const gamma = shell.Open("Gamma");
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "Beta", "Gamma"}), shell.Titles());
+    EXPECT_EQ(alpha, strip.GetTabChild(0));
+    EXPECT_EQ(gamma, strip.GetTabChild(2));
+    EXPECT_EQ(2, strip.GetCurrentTab());
+    // The strip runs above the client, as wide as it.
+    RECT const row = ScreenRect(strip.GetHandle());
+    EXPECT_EQ(client.left, row.left);
+    EXPECT_EQ(client.right, row.right);
+    EXPECT_EQ(client.top - 2, row.bottom);
+    EXPECT_EQ(thickness, row.bottom - row.top);
+
+    beta->SetCaption("Beta renamed");
+    Pump();
+    EXPECT_EQ("Beta renamed", strip.GetTabText(1));
+    beta->SetCaption(nullptr);
+    Pump();
+    EXPECT_EQ("", strip.GetTabText(1));
+
+    shell.Close(beta);
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "Gamma"}), shell.Titles());
+    EXPECT_EQ(gamma->GetHandle(), shell.Active());
+    EXPECT_EQ(1, strip.GetCurrentTab());
+    shell.Close(gamma);
+    shell.Close(alpha);
+    EXPECT_EQ(0, strip.GetTabCount());
+    EXPECT_FALSE(::IsWindowVisible(strip.GetHandle()));
+  });
+}
+
+TEST_F(MdiTabsTest, ClickingATabActivatesItsChildAndActivatingAChildSelectsItsTab) {
+  UvelleTest::OnAppThread<TTabsApp>([](TTabsApp&) {
+    TTabbedShell shell(PosBottom);
+    MDIChild* const alpha = shell.Open("Alpha");
+    MDIChild* const beta = shell.Open("Beta");
+    MDIChild* const gamma = shell.Open("Gamma");
+    TMdiTabControl& strip = shell.Strip();
+    ASSERT_EQ(3, strip.GetTabCount());
+    EXPECT_EQ(gamma->GetHandle(), shell.Active());
+
+    MoveMouseTo(shell.TabCentre(0));
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    MouseButton(MOUSEEVENTF_LEFTUP);
+    PumpUntil([&] { return shell.Active() == alpha->GetHandle(); });
+    EXPECT_EQ(alpha->GetHandle(), shell.Active());
+    EXPECT_EQ(0, strip.GetCurrentTab());
+
+    // Activated another way (as by the window menu): only its tab follows.
+    ::SendMessageA(shell.Client->GetHandle(), WM_MDIACTIVATE,
+                   reinterpret_cast<WPARAM>(beta->GetHandle()), 0);
+    Pump();
+    EXPECT_EQ(1, strip.GetCurrentTab());
+    EXPECT_EQ(beta->GetHandle(), shell.Active());
+    EXPECT_FALSE(strip.IsActivatingFromFrame());
+
+    // The point lookup: tabs give their children, the strip's far lines and
+    // its empty part give none.
+    POINT const centre = shell.TabCentre(2);
+    EXPECT_EQ(gamma, shell.Frame->GetMdiChildFromTab(TPoint(centre.x, centre.y)));
+    RECT const row = ScreenRect(strip.GetHandle());
+    EXPECT_EQ(nullptr, shell.Frame->GetMdiChildFromTab(TPoint(centre.x, row.bottom)));
+    EXPECT_NE(nullptr, shell.Frame->GetMdiChildFromTab(TPoint(centre.x, row.bottom - 1)));
+    EXPECT_EQ(nullptr, shell.Frame->GetMdiChildFromTab(TPoint(row.right - 2, centre.y)));
+    EXPECT_EQ(nullptr, shell.Frame->GetMdiChildFromTab(TPoint(row.right, centre.y)));
+    EXPECT_EQ(nullptr, shell.Frame->GetMdiChildFromTab(TPoint(centre.x, row.top - 1)));
+  });
+}
+
+TEST_F(MdiTabsTest, ADoubleClickOnTheStripMaximizesOrRestoresTheCurrentChild) {
+  UvelleTest::OnAppThread<TTabsApp>([](TTabsApp&) {
+    TTabbedShell shell(PosTop);
+    shell.Open("Alpha");
+    MDIChild* const beta = shell.Open("Beta");
+    auto showCmd = [&] {
+      WINDOWPLACEMENT placement{};
+      placement.length = sizeof placement;
+      ::GetWindowPlacement(beta->GetHandle(), &placement);
+      return placement.showCmd;
+    };
+    auto doubleClick = [&] {
+      MoveMouseTo(shell.TabCentre(1));
+      MouseButton(MOUSEEVENTF_LEFTDOWN, 5);
+      MouseButton(MOUSEEVENTF_LEFTUP, 5);
+      MouseButton(MOUSEEVENTF_LEFTDOWN, 5);
+      MouseButton(MOUSEEVENTF_LEFTUP, 30);
+      PumpFor(50);
+    };
+    EXPECT_EQ(static_cast<UINT>(SW_SHOWNORMAL), showCmd());
+    doubleClick();
+    EXPECT_EQ(static_cast<UINT>(SW_SHOWMAXIMIZED), showCmd());
+    doubleClick();
+    EXPECT_EQ(static_cast<UINT>(SW_SHOWNORMAL), showCmd());
+    ::ShowWindow(beta->GetHandle(), SW_MINIMIZE);
+    Pump();
+    ::SendMessageA(shell.Client->GetHandle(), WM_MDIACTIVATE,
+                   reinterpret_cast<WPARAM>(beta->GetHandle()), 0);
+    Pump();
+    ASSERT_EQ(1, shell.Strip().GetCurrentTab());
+    doubleClick();
+    EXPECT_EQ(static_cast<UINT>(SW_SHOWNORMAL), showCmd());
+  });
+}
+
+TEST_F(MdiTabsTest, AnotherEdgeRebuildsTheStripWithEveryChildAndOffRemovesIt) {
+  UvelleTest::OnAppThread<TTabsApp>([](TTabsApp&) {
+    TTabbedShell shell(PosTop);
+    MDIChild* const alpha = shell.Open("Alpha");
+    shell.Open("Beta");
+    shell.Open("Gamma");
+    ::SendMessageA(shell.Client->GetHandle(), WM_MDIACTIVATE,
+                   reinterpret_cast<WPARAM>(alpha->GetHandle()), 0);
+    Pump();
+    TMdiTabControl* const first = shell.Frame->GetTabControl();
+    shell.Frame->SetTabMode(PosTop);
+    EXPECT_EQ(first, shell.Frame->GetTabControl());
+
+    struct {
+      EAbsolutePosition Edge;
+      int TMargins::*Side;
+    } const edges[] = {{PosLeft, &TMargins::left},
+                       {PosRight, &TMargins::right},
+                       {PosBottom, &TMargins::bottom},
+                       {PosTop, &TMargins::top}};
+    for (auto const& e : edges) {
+      shell.Frame->SetTabMode(e.Edge);
+      Pump();
+      ASSERT_NE(nullptr, shell.Frame->GetTabControl()) << e.Edge;
+      TMdiTabControl& strip = shell.Strip();
+      EXPECT_EQ((std::vector<std::string>{"Alpha", "Beta", "Gamma"}), shell.Titles()) << e.Edge;
+      EXPECT_EQ(0, strip.GetCurrentTab()) << e.Edge;
+      EXPECT_TRUE(::IsWindowVisible(strip.GetHandle())) << e.Edge;
+      TMargins const margins = shell.Frame->GetTabbedClientMargins();
+      EXPECT_EQ(strip.GetRowThickness() + 6, margins.*e.Side) << e.Edge;
+      RECT const client = ScreenRect(shell.Client->GetHandle());
+      RECT const row = ScreenRect(strip.GetHandle());
+      switch (e.Edge) {
+      case PosLeft:
+        EXPECT_EQ(client.left - 2, row.right);
+        EXPECT_EQ(client.top, row.top);
+        break;
+      case PosRight:
+        EXPECT_EQ(client.right + 2, row.left);
+        EXPECT_EQ(client.bottom, row.bottom);
+        break;
+      case PosBottom:
+        EXPECT_EQ(client.bottom + 2, row.top);
+        break;
+      default:
+        EXPECT_EQ(client.top - 2, row.bottom);
+        break;
+      }
+      // A tab of a side strip still names its child.
+      POINT const centre = shell.TabCentre(0);
+      EXPECT_EQ(alpha, shell.Frame->GetMdiChildFromTab(TPoint(centre.x, centre.y))) << e.Edge;
+    }
+
+    shell.Frame->SetTabMode(PosNone);
+    Pump();
+    EXPECT_EQ(nullptr, shell.Frame->GetTabControl());
+    EXPECT_EQ(TMargins(0, 0, 0, 0), shell.Frame->GetTabbedClientMargins());
+    RECT frameClient{};
+    ::GetClientRect(shell.Frame->GetHandle(), &frameClient);
+    RECT const client = ScreenRect(shell.Client->GetHandle());
+    EXPECT_EQ(frameClient.right - frameClient.left, client.right - client.left);
+    EXPECT_EQ(nullptr, shell.Frame->GetMdiChildFromTab(TPoint(client.left + 5, client.top + 5)));
+    EXPECT_EQ(TRect(client), shell.Frame->GetTabbedClientRect());
+  });
+}
+
+TEST_F(MdiTabsTest, SomethingDraggedOverATabActivatesItsChild) {
+  UvelleTest::OnAppThread<TTabsApp>([](TTabsApp&) {
+    TTabbedShell shell(PosTop);
+    MDIChild* const alpha = shell.Open("Alpha");
+    MDIChild* const beta = shell.Open("Beta");
+    EXPECT_EQ(beta->GetHandle(), shell.Active());
+    TDropableItem item(nullptr, 1, nullptr);
+    BeginDragAndDropAction();
+    InitOnTheFlyMdiActivate();
+    MoveMouseTo(shell.TabCentre(0));
+    HICON cursor = nullptr;
+    EXPECT_EQ(ActivationRegion, FindDropTarget(item, 17014, &cursor, false));
+    Pump();
+    EXPECT_EQ(alpha->GetHandle(), shell.Active());
+    EXPECT_EQ(0, shell.Strip().GetCurrentTab());
+    // Past the tabs the strip offers nothing.
+    RECT const row = ScreenRect(shell.Strip().GetHandle());
+    MoveMouseTo(POINT{row.right - 3, (row.top + row.bottom) / 2});
+    EXPECT_EQ(NoDropRegion, FindDropTarget(item, 17014, &cursor, false));
+    EndOnTheFlyMdiActivate();
+    EndDragAndDropAction();
+    EXPECT_EQ(alpha->GetHandle(), shell.Active());
+  });
+}
+
+TEST_F(MdiTabsTest, RestoringALayoutStopsTheStripsRedrawing) {
+  UvelleTest::OnAppThread<TTabsApp>([](TTabsApp&) {
+    TTabbedShell shell(PosTop);
+    shell.Open("Alpha");
+    HWND const strip = shell.Strip().GetHandle();
+    EXPECT_TRUE(::IsWindowVisible(strip));
+    shell.Frame->DoBeforeRestoringLayout();
+    EXPECT_FALSE(::IsWindowVisible(strip));
+    shell.Frame->DoAfterRestoringLayout();
+    EXPECT_TRUE(::IsWindowVisible(strip));
+  });
+}
+
+} // namespace

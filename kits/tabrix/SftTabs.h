@@ -1,0 +1,94 @@
+/* The tab-control kit's programming interface: a window of the class
+   "QzTabControl32" holds a row of tabs along one of its edges and is driven
+   by messages passed to the exported window procedure SftTabs_WndProc (or
+   sent to the window). The records are this header's structs. When the user picks a tab the control
+   makes it current and sends its parent WM_COMMAND with the notification
+   code SFTTABSN_SWITCHED and the control's window handle. Item data is
+   pointer-sized. */
+#ifndef KITS_TABRIX_SFTTABS_H
+#define KITS_TABRIX_SFTTABS_H
+
+#include <windows.h>
+
+#ifdef TABRIX_BUILD
+#define SFTTABS_API
+#else
+#define SFTTABS_API __declspec(dllimport)
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SFTTABS_CLASS "QzTabControl32"
+
+/* Messages: wParam, lParam -> result. */
+#define SFTTABSM_ADDTAB (WM_USER + 10)         /* 0, text -> index, -1 when out of memory */
+#define SFTTABSM_DELETETAB (WM_USER + 13)      /* index, 0 -> non-zero when deleted */
+#define SFTTABSM_GETCONTROLINFO (WM_USER + 14) /* 0, SFTTABS_CONTROL* -> non-zero */
+#define SFTTABSM_GETCURRENTTAB (WM_USER + 15)  /* 0, 0 -> index, -1 when none */
+#define SFTTABSM_GETTABINFO (WM_USER + 16)     /* index, SFTTABS_TAB* -> non-zero */
+#define SFTTABSM_SETCONTROLINFO (WM_USER + 26) /* 0, SFTTABS_CONTROL* -> non-zero */
+#define SFTTABSM_SETCURRENTTAB (WM_USER + 27)  /* index, 0 -> non-zero; no notification */
+#define SFTTABSM_SETTABINFO (WM_USER + 28)     /* index, SFTTABS_TAB* -> non-zero */
+#define SFTTABSM_SETTABTEXT (WM_USER + 29)     /* index, text -> non-zero */
+#define SFTTABSM_GETTABTEXT (WM_USER + 30)     /* index, buffer or NULL -> length, -1 for none */
+#define SFTTABSM_GETTABCOUNT (WM_USER + 102)   /* 0, 0 -> number of tabs */
+#define SFTTABSM_SETTABTIP (WM_USER + 106)     /* index, text -> non-zero */
+#define SFTTABSM_GETTABTIP (WM_USER + 107)     /* index, buffer or NULL -> length, -1 for none */
+#define SFTTABSM_SETOPTION (WM_USER + 109)     /* option, 0 -> non-zero when known */
+
+/* The text getters copy the text and its terminator into a buffer that the
+   caller sized from the length a first call with NULL answered. */
+
+/* The notification code of a tab picked by the user. */
+#define SFTTABSN_SWITCHED 5
+
+/* The edge of the tab row. */
+#define SFTTABS_EDGE_TOP 21
+#define SFTTABS_EDGE_LEFT 22
+#define SFTTABS_EDGE_RIGHT 23
+#define SFTTABS_EDGE_BOTTOM 24
+
+/* Options of SFTTABSM_SETOPTION. */
+#define SFTTABS_OPTION_FLAT 22 /* tabs drawn flat, without 3-D edges */
+
+/* A colour field's value for "the kit's own choice". */
+#define SFTTABS_COLOR_DEFAULT ((COLORREF)0xFF000000)
+
+/* The control as a whole. SFTTABSM_SETCONTROLINFO reads Edge only; the
+   thickness is the kit's answer. */
+typedef struct SFTTABS_CONTROL {
+  INT32 Edge;         /* SFTTABS_EDGE_... */
+  INT32 RowThickness; /* pixels across the tab row */
+} SFTTABS_CONTROL;
+
+/* One tab. SFTTABSM_SETTABINFO writes ItemData, the colours and Flags; the
+   rectangle is the kit's answer in the control's client coordinates. */
+typedef struct SFTTABS_TAB {
+  /* The caller's, pointer-sized. */
+  LPARAM ItemData;
+  /* The text and the mark line of the tab while it is current;
+     SFTTABS_COLOR_DEFAULT: the system's text colour and no mark line. */
+  COLORREF CurrentTextColor;
+  COLORREF MarkColor;
+  /* SFTTABS_TAB_... */
+  INT32 Flags;
+  INT32 Left;
+  INT32 Top;
+  INT32 Width;
+  INT32 Height;
+} SFTTABS_TAB;
+
+#define SFTTABS_TAB_ENABLED 0x1
+#define SFTTABS_TAB_SHOWN 0x2
+
+SFTTABS_API int SftTabs_RegisterApp(HINSTANCE instance);
+SFTTABS_API int SftTabs_UnregisterApp(HINSTANCE instance);
+SFTTABS_API LRESULT WINAPI SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
