@@ -85,7 +85,10 @@ typedef struct SFTTABS_TAB {
 
 SFTTABS_API int SftTabs_RegisterApp(HINSTANCE instance);
 SFTTABS_API int SftTabs_UnregisterApp(HINSTANCE instance);
-SFTTABS_API LRESULT WINAPI SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+/* The control's window procedure, with the C calling convention of the kit's
+   functions (the class itself is registered with a system-convention one
+   that calls it). */
+SFTTABS_API LRESULT SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 #ifdef __cplusplus
 }

@@ -129,7 +129,7 @@ static void Layout(Control* control) {
   for (int i = 0; i < control->Count; ++i) {
     int length = control->Tabs[i].Bounds.left;
     if (total > available && total > 0 && available > 0) {
-      length = (int)((LONGLONG)length * available / total);
+      length = MulDiv(length, available, total);
       if (length < MIN_TAB_LENGTH) {
         length = MIN_TAB_LENGTH;
       }
@@ -361,7 +361,7 @@ static void DestroyControl(Control* control) {
   Release(control);
 }
 
-LRESULT WINAPI SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Control* control = window ? ControlOf(window) : NULL;
   if (message == WM_NCCREATE) {
     control = (Control*)Allocate(sizeof(Control));
@@ -513,9 +513,12 @@ LRESULT WINAPI SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   }
 }
 
+static LRESULT CALLBACK ClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return SftTabs_WndProc(window, message, wParam, lParam);
+}
+
 int SftTabs_RegisterApp(HINSTANCE instance) {
-  return KitRegisterClass(instance, SFTTABS_CLASS, SftTabs_WndProc, CS_DBLCLKS, sizeof(void*),
-                          NULL);
+  return KitRegisterClass(instance, SFTTABS_CLASS, ClassProcedure, CS_DBLCLKS, sizeof(void*), NULL);
 }
 
 int SftTabs_UnregisterApp(HINSTANCE instance) {
