@@ -1,84 +1,103 @@
 #include "framework/gadgets/TCaptionButton.h"
 
 #include "framework/window/CallbackGuard.h"
+#include "framework/window/TApplication.h"
 #include "framework/window/TWindow.h"
 
 namespace {
 
-// The caption buttons of the system at the right end of the caption.
-int SystemButtonCount(ULONG style, ULONG exStyle) {
-  if ((style & WS_SYSMENU) == 0) {
-    return 0;
-  }
-  if ((exStyle & WS_EX_TOOLWINDOW) == 0 && (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) != 0) {
-    return 3;
-  }
-  return 1;
+constexpr COLORREF kSquareColor = RGB(255, 0, 255);
+
+void Fill(HDC dc, RECT const& r, COLORREF colour) {
+  HBRUSH const brush = ::CreateSolidBrush(colour);
+  ::FillRect(dc, &r, brush);
+  ::DeleteObject(brush);
+}
+
+void Line(HDC dc, int x0, int y0, int x1, int y1, int colourIndex) {
+  HPEN const pen = ::CreatePen(PS_SOLID, 1, ::GetSysColor(colourIndex));
+  HGDIOBJ const old = ::SelectObject(dc, pen);
+  ::MoveToEx(dc, x0, y0, nullptr);
+  ::LineTo(dc, x1, y1);
+  ::SelectObject(dc, old);
+  ::DeleteObject(pen);
 }
 
 } // namespace
 
-TCaptionButton::TCaptionButton(TWindow* owner, int position, int kind)
-    : Owner(owner), OwnerHandle(nullptr), LastPoint(0, 0), KeyState(0), Position(position),
-      Kind(kind), Initialized(false), Pressed(false) {}
+TCaptionButton::TCaptionButton(TWindow* window, int index, int kind)
+    : Window(window), HWnd(nullptr), CursorPos(0, 0), MouseKeys(0), Width(0), Height(0), Kind(kind),
+      Index(index), Pressed(false) {
+  if (index >= 0) {
+    bool const tool = window && (window->GetExStyle() & WS_EX_TOOLWINDOW) != 0;
+    Width = ::GetSystemMetrics(tool ? SM_CXSMSIZE : SM_CXSIZE) - 4;
+    Height = ::GetSystemMetrics(tool ? SM_CYSMSIZE : SM_CYSIZE) - 4;
+  }
+}
 
 TCaptionButton::~TCaptionButton() = default;
 
 void TCaptionButton::Init() {
-  OwnerHandle = Owner ? Owner->GetHandle() : nullptr;
-  Initialized = OwnerHandle != nullptr;
+  HWND const handle = Window ? Window->GetHandle() : nullptr;
+  if (Index < 0 || handle == nullptr) {
+    return;
+  }
+  ULONG const style = static_cast<ULONG>(::GetWindowLongPtrA(handle, GWL_STYLE));
+  if ((style & WS_CAPTION) == WS_CAPTION) {
+    HWnd = handle;
+  }
 }
 
 void TCaptionButton::GetButtonRect(RECT* rect) const {
   *rect = RECT{0, 0, 0, 0};
-  if (OwnerHandle == nullptr) {
+  if (HWnd == nullptr) {
     return;
   }
-  ULONG const style = static_cast<ULONG>(GetWindowLongPtrA(OwnerHandle, GWL_STYLE));
-  ULONG const exStyle = static_cast<ULONG>(GetWindowLongPtrA(OwnerHandle, GWL_EXSTYLE));
-  bool const tool = (exStyle & WS_EX_TOOLWINDOW) != 0;
-  int const buttonWidth = GetSystemMetrics(tool ? SM_CXSMSIZE : SM_CXSIZE);
-  int const buttonHeight = GetSystemMetrics(tool ? SM_CYSMSIZE : SM_CYSIZE);
-  bool const thick = (style & WS_THICKFRAME) != 0;
-  int const frameX = GetSystemMetrics(thick ? SM_CXSIZEFRAME : SM_CXFIXEDFRAME);
-  int const frameY = GetSystemMetrics(thick ? SM_CYSIZEFRAME : SM_CYFIXEDFRAME);
-  RECT window{};
-  ::GetWindowRect(OwnerHandle, &window);
-  POINT origin{0, 0};
-  ::ClientToScreen(OwnerHandle, &origin);
-  int const right =
-      window.right - frameX - 2 - (SystemButtonCount(style, exStyle) + Position) * buttonWidth;
-  rect->right = right - origin.x;
-  rect->left = rect->right - (buttonWidth - 2);
-  rect->top = window.top + frameY + 2 - origin.y;
-  rect->bottom = rect->top + buttonHeight - 4;
+  ULONG const style = static_cast<ULONG>(::GetWindowLongPtrA(HWnd, GWL_STYLE));
+  ULONG const exStyle = static_cast<ULONG>(::GetWindowLongPtrA(HWnd, GWL_EXSTYLE));
+  RECT client{};
+  ::GetClientRect(HWnd, &client);
+  int x = client.right - ::GetSystemMetrics(SM_CXBORDER) - ::GetSystemMetrics(SM_CYDLGFRAME) - 8 -
+          Width * (Index + ((style & WS_MAXIMIZEBOX) != 0 ? 3 : 2));
+  if ((style & WS_MINIMIZEBOX) != 0) {
+    x -= Width;
+  }
+  if ((exStyle & WS_EX_CONTEXTHELP) != 0) {
+    x -= Width;
+  }
+  int frameTop = 0;
+  if ((style & WS_CAPTION) == WS_CAPTION) {
+    frameTop = ::GetSystemMetrics((style & WS_THICKFRAME) != 0 ? SM_CYFRAME : SM_CYDLGFRAME);
+  }
+  int const top =
+      frameTop +
+      (::GetSystemMetrics(SM_CYCAPTION) - ::GetSystemMetrics(SM_CYBORDER) - Height + 1) / 2;
+  *rect = RECT{x, top, x + Width, top + Height};
 }
 
 bool TCaptionButton::IsInButton(POINT const* screenPoint) const {
-  if (!Initialized || screenPoint == nullptr) {
+  if (HWnd == nullptr || screenPoint == nullptr || ::IsIconic(HWnd)) {
     return false;
   }
   RECT r;
   GetButtonRect(&r);
-  POINT origin{0, 0};
-  ::ClientToScreen(OwnerHandle, &origin);
-  OffsetRect(&r, origin.x, origin.y);
+  RECT window{};
+  ::GetWindowRect(HWnd, &window);
+  OffsetRect(&r, window.left, window.top);
   return PtInRect(&r, *screenPoint) != FALSE;
 }
 
 HRGN TCaptionButton::RegionWithout(HRGN region) const {
+  RECT window{};
+  ::GetWindowRect(HWnd, &window);
   RECT button;
   GetButtonRect(&button);
-  POINT origin{0, 0};
-  ::ClientToScreen(OwnerHandle, &origin);
-  OffsetRect(&button, origin.x, origin.y);
+  OffsetRect(&button, window.left, window.top);
   HRGN const buttonRegion = ::CreateRectRgnIndirect(&button);
   HRGN whole = nullptr;
   HRGN base = region;
   if (reinterpret_cast<INT_PTR>(region) == 0 || reinterpret_cast<INT_PTR>(region) == 1) {
-    RECT r{};
-    ::GetWindowRect(OwnerHandle, &r);
-    whole = ::CreateRectRgnIndirect(&r);
+    whole = ::CreateRectRgnIndirect(&window);
     base = whole;
   }
   HRGN const cut = ::CreateRectRgn(0, 0, 0, 0);
@@ -92,91 +111,140 @@ HRGN TCaptionButton::RegionWithout(HRGN region) const {
 
 void TCaptionButton::PaintButton(bool pressed) {
   Pressed = pressed;
-  if (OwnerHandle == nullptr || !::IsWindow(OwnerHandle) || ::IsIconic(OwnerHandle)) {
+  if (HWnd == nullptr || !::IsWindow(HWnd) || ::IsIconic(HWnd)) {
+    return;
+  }
+  HDC const dc = ::GetWindowDC(HWnd);
+  if (dc == nullptr) {
     return;
   }
   RECT r;
   GetButtonRect(&r);
-  // Client coordinates to the window context's, whose origin is the window's
-  // top-left corner.
-  RECT window{};
-  ::GetWindowRect(OwnerHandle, &window);
-  POINT origin{0, 0};
-  ::ClientToScreen(OwnerHandle, &origin);
-  OffsetRect(&r, origin.x - window.left, origin.y - window.top);
-  HDC const dc = GetWindowDC(OwnerHandle);
-  if (dc == nullptr) {
-    return;
+  RECT inner = r;
+  InflateRect(&inner, -1, -1);
+  COLORREF const face = ::GetSysColor(COLOR_BTNFACE);
+  Fill(dc, inner, face);
+
+  RECT glyph = inner;
+  if (pressed) {
+    OffsetRect(&glyph, 1, 1);
   }
-  UINT state = pressed ? DFCS_PUSHED : 0;
-  if (Kind == 0) {
-    // Up rolls the window to its caption; down opens it again.
-    state |= Owner && Owner->IsFolded() ? DFCS_SCROLLDOWN : DFCS_SCROLLUP;
-    DrawFrameControl(dc, &r, DFC_SCROLL, state);
+  int const innerWidth = inner.right - inner.left;
+  int const innerHeight = inner.bottom - inner.top;
+  if (Kind == 1) {
+    int const third = innerHeight / 3;
+    RECT const block{glyph.left + innerWidth / 3, glyph.top + third, glyph.right - third - 1,
+                     glyph.bottom - third};
+    Fill(dc, block, kSquareColor);
+    // Rounds the square off.
+    ::SetPixel(dc, block.left, block.top, face);
+    ::SetPixel(dc, block.right - 1, block.top, face);
+    ::SetPixel(dc, block.left, block.bottom - 1, face);
+    ::SetPixel(dc, block.right - 1, block.bottom - 1, face);
   } else {
-    DrawFrameControl(dc, &r, DFC_CAPTION, state | DFCS_CAPTIONRESTORE);
+    int const top = glyph.top + (innerHeight - 2) / 2;
+    RECT const bar{glyph.left + 1, top, glyph.right - 2, top + 2};
+    Fill(dc, bar, ::GetSysColor(COLOR_ACTIVECAPTION));
   }
-  ReleaseDC(OwnerHandle, dc);
+
+  int const left = r.left;
+  int const topEdge = r.top;
+  int const right = r.right - 1;
+  int const bottom = r.bottom - 1;
+  if (pressed) {
+    Line(dc, right, topEdge, right, bottom + 1, COLOR_BTNHIGHLIGHT);
+    Line(dc, left, bottom, right, bottom, COLOR_BTNHIGHLIGHT);
+    Line(dc, left, bottom, left, topEdge, COLOR_3DDKSHADOW);
+    Line(dc, left, topEdge, right, topEdge, COLOR_3DDKSHADOW);
+    Line(dc, left + 1, bottom - 1, left + 1, topEdge + 1, COLOR_BTNSHADOW);
+    Line(dc, left + 1, topEdge + 1, right - 1, topEdge + 1, COLOR_BTNSHADOW);
+  } else {
+    Line(dc, left, bottom, left, topEdge, COLOR_BTNHIGHLIGHT);
+    Line(dc, left, topEdge, right, topEdge, COLOR_BTNHIGHLIGHT);
+    Line(dc, right, topEdge, right, bottom + 1, COLOR_3DDKSHADOW);
+    Line(dc, left, bottom, right, bottom, COLOR_3DDKSHADOW);
+    Line(dc, right - 1, topEdge + 1, right - 1, bottom, COLOR_BTNSHADOW);
+    Line(dc, left + 1, bottom - 1, right - 1, bottom - 1, COLOR_BTNSHADOW);
+  }
+  ::ReleaseDC(HWnd, dc);
 }
 
-void TCaptionButton::OnButtonUp(bool) {}
+void TCaptionButton::OnButtonUp(bool inside) {
+  if (inside) {
+    ::MessageBeep(static_cast<UINT>(-1));
+  }
+}
 
-bool TCaptionButton::OnMessage(MSG&) {
+bool TCaptionButton::OnMessage(MSG& msg) {
+  switch (msg.message) {
+  case WM_MOUSEMOVE: {
+    POINT point{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+    ::ClientToScreen(msg.hwnd, &point);
+    CursorPos = TPoint(point);
+    MouseKeys = static_cast<unsigned>(msg.wParam);
+    break;
+  }
+  case WM_LBUTTONUP:
+    MouseKeys &= ~static_cast<unsigned>(MK_LBUTTON);
+    break;
+  default:
+    break;
+  }
   return false;
 }
 
+bool TCaptionButton::MessageHook(MSG& msg, void* button) {
+  return static_cast<TCaptionButton*>(button)->OnMessage(msg);
+}
+
 void TCaptionButton::DoButtonLoop() {
-  if (!Initialized) {
+  if (HWnd == nullptr) {
     return;
   }
-  ::SetCapture(OwnerHandle);
   PaintButton(true);
+  MouseKeys |= MK_LBUTTON;
+  ::SetCapture(HWnd);
+  POINT cursor{};
+  ::GetCursorPos(&cursor);
+  CursorPos = TPoint(cursor);
   bool inside = true;
-  bool released = false;
+  TApplication* const app = Window->GetApplication();
   MSG msg;
-  while (!released && ::GetCapture() == OwnerHandle) {
-    if (!::GetMessageA(&msg, nullptr, 0, 0)) {
-      // Quit goes back to the loop that owns it.
-      ::PostQuitMessage(static_cast<int>(msg.wParam));
+  // A quit stays in the queue for the loop that owns it.
+  while (!::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) {
+    if (::GetCapture() != HWnd) {
       break;
     }
-    LastPoint = TPoint(msg.pt);
-    if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) {
-      KeyState = static_cast<unsigned>(msg.wParam);
-    }
-    if (OnMessage(msg)) {
-      continue;
-    }
-    switch (msg.message) {
-    case WM_MOUSEMOVE:
-    case WM_NCMOUSEMOVE: {
-      bool const now = IsInButton(&msg.pt);
-      if (now != inside) {
-        inside = now;
-        PaintButton(inside);
+    if (app) {
+      app->PumpWaitingMessages(&TCaptionButton::MessageHook, this);
+    } else {
+      while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+          ::PostQuitMessage(static_cast<int>(msg.wParam));
+          break;
+        }
+        if (!OnMessage(msg)) {
+          ::TranslateMessage(&msg);
+          UvelleDispatchMessage(msg);
+        }
       }
+    }
+    if ((MouseKeys & MK_LBUTTON) == 0) {
       break;
     }
-    case WM_LBUTTONUP:
-    case WM_NCLBUTTONUP:
-      inside = IsInButton(&msg.pt);
-      released = true;
-      break;
-    case WM_KEYDOWN:
-      if (msg.wParam == VK_ESCAPE) {
-        inside = false;
-        released = true;
-      }
-      break;
-    default:
-      ::TranslateMessage(&msg);
-      UvelleDispatchMessage(msg);
-      break;
+    bool const now = IsInButton(&CursorPos);
+    if (now != inside) {
+      inside = now;
+      PaintButton(inside);
     }
-  }
-  if (::GetCapture() == OwnerHandle) {
-    ::ReleaseCapture();
+    // Messages peeked at but left in the queue would not wake the wait.
+    if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      ::WaitMessage();
+    }
   }
   PaintButton(false);
-  OnButtonUp(released && inside);
+  if (::GetCapture() == HWnd) {
+    ::ReleaseCapture();
+  }
+  OnButtonUp(IsInButton(&CursorPos));
 }

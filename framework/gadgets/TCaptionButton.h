@@ -13,44 +13,52 @@ class TWindow;
 
 class UVELLE_API TCaptionButton {
 public:
-  // position: counted from the right among the caption's extra buttons;
-  // kind: the picture (0 folding arrows, 1 the MDI drag picture).
-  TCaptionButton(TWindow* owner, int position, int kind);
+  // index: the button's place counted from the system's buttons (negative:
+  // the button never becomes active); kind: 1 the square picture of the MDI
+  // drag button, anything else a bar.
+  TCaptionButton(TWindow* window, int index, int kind);
   TCaptionButton(TCaptionButton const&) = delete;
   TCaptionButton& operator=(TCaptionButton const&) = delete;
   virtual ~TCaptionButton();
 
-  // Runs until the left button is released (OnButtonUp with whether the
-  // pointer was on the button) or the press is cancelled (Escape, lost
-  // capture: OnButtonUp(false)).
+  // Runs until the left button is released or the capture is taken away,
+  // then calls OnButtonUp with whether the pointer was last on the button.
   virtual void DoButtonLoop();
+  // A beep when released on the button; derived buttons act here.
   virtual void OnButtonUp(bool inside);
-  // True when the message was consumed.
+  // Sees each message pumped by the loop; true keeps it from being
+  // dispatched.
   virtual bool OnMessage(MSG& msg);
+  static bool MessageHook(MSG& msg, void* button);
 
-  // Ready once the owner has a handle.
+  // Takes the window's handle once it has one and a caption.
   void Init();
-  bool IsInitialized() const { return Initialized; }
+  bool IsInitialized() const { return HWnd != nullptr; }
   bool IsInButton(POINT const* screenPoint) const;
-  // Relative to the owner's client origin.
+  // In window coordinates: relative to the window's top-left corner.
   void GetButtonRect(RECT* rect) const;
-  // Nothing when the owner has no handle or is minimized.
+  // Nothing without a handle or while the window is minimized.
   void PaintButton(bool pressed);
   // A non-client paint region (0 or 1: the whole window) without the
   // button's rectangle, in screen coordinates; the caller deletes it.
   HRGN RegionWithout(HRGN region) const;
 
-  TWindow* GetOwner() const { return Owner; }
+  TWindow* GetWindow() const { return Window; }
   bool IsPressed() const { return Pressed; }
+  int GetWidth() const { return Width; }
+  int GetHeight() const { return Height; }
 
 protected:
-  TWindow* Owner;
-  HWND OwnerHandle;
-  TPoint LastPoint;
-  unsigned KeyState;
-  int Position;
+  TWindow* Window;
+  HWND HWnd;
+  TPoint CursorPos;
+  unsigned MouseKeys;
+  int Width;
+  int Height;
   int Kind;
-  bool Initialized;
+  int Index;
+
+private:
   bool Pressed;
 };
 

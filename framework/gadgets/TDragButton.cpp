@@ -33,26 +33,22 @@ TDragButton::TDragButton(MDIChild* child)
 
 TDragButton::~TDragButton() = default;
 
-bool TDragButton::Filter(MSG& msg, void* button) {
-  return static_cast<TDragButton*>(button)->OnMessage(msg);
-}
-
 void TDragButton::DoButtonLoop() {
-  if (!Initialized || !::IsWindowEnabled(OwnerHandle)) {
+  if (HWnd == nullptr || !::IsWindowEnabled(HWnd)) {
     return;
   }
-  Child = dynamic_cast<MDIChild*>(Owner);
+  Child = dynamic_cast<MDIChild*>(Window);
   if (Child == nullptr || !Child->OnBeginDrag()) {
     return;
   }
-  TApplication* const app = Owner->GetApplication();
+  TApplication* const app = Window->GetApplication();
   DragResult = nullptr;
-  ::SetCapture(OwnerHandle);
+  ::SetCapture(HWnd);
   PaintButton(true);
-  KeyState = MK_LBUTTON;
+  MouseKeys = MK_LBUTTON;
   POINT cursor{};
   ::GetCursorPos(&cursor);
-  LastPoint = TPoint(cursor);
+  CursorPos = TPoint(cursor);
   bool completed = false;
   for (;;) {
     // Messages already in the queue when the loop starts (a quick release)
@@ -63,44 +59,44 @@ void TDragButton::DoButtonLoop() {
     }
     // A quit stays in the queue for the loop that owns it.
     if (::PeekMessageA(&waiting, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) ||
-        ::GetCapture() != OwnerHandle) {
+        ::GetCapture() != HWnd) {
       break;
     }
     if (app) {
-      app->PumpWaitingMessages(&TDragButton::Filter, this);
+      app->PumpWaitingMessages(&TCaptionButton::MessageHook, this);
       app->OnIdle();
     }
-    if ((KeyState & MK_LBUTTON) == 0) {
+    if ((MouseKeys & MK_LBUTTON) == 0) {
       completed = true;
       break;
     }
   }
   PaintButton(false);
-  if (::GetCapture() == OwnerHandle) {
+  if (::GetCapture() == HWnd) {
     ::ReleaseCapture();
   }
-  Child->OnEndDrag(completed, DragResult, LastPoint, static_cast<int>(KeyState));
+  Child->OnEndDrag(completed, DragResult, CursorPos, static_cast<int>(MouseKeys));
 }
 
 bool TDragButton::OnMessage(MSG& msg) {
   switch (msg.message) {
   case WM_MOUSEMOVE: {
     POINT point{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
-    ::ClientToScreen(OwnerHandle, &point);
-    LastPoint = TPoint(point);
-    KeyState = static_cast<unsigned>(msg.wParam);
-    DragResult = Child->OnDragging(LastPoint, static_cast<int>(KeyState));
+    ::ClientToScreen(HWnd, &point);
+    CursorPos = TPoint(point);
+    MouseKeys = static_cast<unsigned>(msg.wParam);
+    DragResult = Child->OnDragging(CursorPos, static_cast<int>(MouseKeys));
     break;
   }
   case WM_KEYDOWN:
   case WM_KEYUP:
   case WM_SYSKEYDOWN:
   case WM_SYSKEYUP:
-    KeyState = HeldKeys();
-    DragResult = Child->OnDragging(LastPoint, static_cast<int>(KeyState));
+    MouseKeys = HeldKeys();
+    DragResult = Child->OnDragging(CursorPos, static_cast<int>(MouseKeys));
     break;
   case WM_LBUTTONUP:
-    KeyState &= ~static_cast<unsigned>(MK_LBUTTON);
+    MouseKeys &= ~static_cast<unsigned>(MK_LBUTTON);
     break;
   default:
     break;

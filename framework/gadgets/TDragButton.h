@@ -24,8 +24,6 @@ public:
   bool OnMessage(MSG& msg) override;
 
 private:
-  static bool Filter(MSG& msg, void* button);
-
   MDIChild* Child;
   void* DragResult;
 };

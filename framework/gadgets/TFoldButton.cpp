@@ -4,6 +4,6 @@
 
 void TFoldButton::OnButtonUp(bool inside) {
   if (inside) {
-    Owner->Fold();
+    Window->Fold();
   }
 }

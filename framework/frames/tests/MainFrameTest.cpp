@@ -626,9 +626,9 @@ public:
   TRect ButtonOnScreen() const {
     RECT r;
     GetDragButton()->GetButtonRect(&r);
-    POINT origin{0, 0};
-    ::ClientToScreen(GetHandle(), &origin);
-    OffsetRect(&r, origin.x, origin.y);
+    RECT frame{};
+    ::GetWindowRect(GetHandle(), &frame);
+    OffsetRect(&r, frame.left, frame.top);
     return TRect(r);
   }
   bool AllowDrag = true;
@@ -700,9 +700,7 @@ TEST(MdiDragButtonTest, TheCaptionButtonAnswersItsOwnHitCodeAndShowsTheMoveCurso
     ASSERT_FALSE(button.IsEmpty());
     RECT fold;
     child->GetFoldButton()->GetButtonRect(&fold);
-    POINT origin{0, 0};
-    ClientToScreen(child->GetHandle(), &origin);
-    EXPECT_LE(button.right, fold.left + origin.x) << "left of the fold button";
+    EXPECT_LE(button.right, fold.left + child->GetWindowRect().left) << "left of the fold button";
     auto hit = [&](TPoint const& p) {
       return SendMessageA(child->GetHandle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
     };

@@ -151,6 +151,9 @@ TEST_F(ProgressTest, WithoutConfirmationARightClickCancelsAndTheCancelSticks) {
     work.ConfirmCancel(false);
     EXPECT_TRUE(Report(work, 200, 200, StatusBar::ReturnOnCancel)) << "nobody asked";
     SetForegroundWindow(Host.GetHandle());
+    // On the client: a right click left on a caption would open the system
+    // menu and its modal loop.
+    MoveCursor(CentreOf(Host.GetHandle()).x, CentreOf(Host.GetHandle()).y);
     MouseButton(MOUSEEVENTF_RIGHTDOWN, 0);
     EXPECT_FALSE(Report(work, 200, 300, StatusBar::ReturnOnCancel));
     MouseButton(MOUSEEVENTF_RIGHTUP, 0);

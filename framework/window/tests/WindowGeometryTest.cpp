@@ -227,12 +227,11 @@ TEST_F(TGeometryTest, PressingTheFoldButtonFoldsTheWindow) {
   Pump();
   RECT r;
   button->GetButtonRect(&r);
-  TPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  ::ClientToScreen(window.GetHandle(), &centre);
-  EXPECT_EQ(window.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)), 10000);
-  // The button lies in the caption, left of the system's buttons.
   RECT frame{};
   ::GetWindowRect(window.GetHandle(), &frame);
+  TPoint centre(frame.left + (r.left + r.right) / 2, frame.top + (r.top + r.bottom) / 2);
+  EXPECT_EQ(window.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)), 10000);
+  // The button lies in the caption, left of the system's buttons.
   EXPECT_LT(centre.y,
             frame.top + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) + 2);
   EXPECT_LT(centre.x, frame.right - 3 * GetSystemMetrics(SM_CXSIZE) + 2);
