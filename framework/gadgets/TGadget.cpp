@@ -6,6 +6,7 @@
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TUIBorder.h"
 #include "framework/menus/TTooltip.h"
+#include "framework/window/TUIThreadData.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -98,11 +99,29 @@ bool TGadget::GetToolTipText(TString<char>*) const {
   return false;
 }
 
+namespace {
+
+TGadgetActionHook gGadgetActionHook = nullptr;
+
+void TellDockingSetup(EGadgetAction action, TGadget* gadget, int id) {
+  TUIThreadData* const data = GetUIThreadData();
+  if (gGadgetActionHook && data && data->DockingSetupManager) {
+    gGadgetActionHook(action, gadget, id);
+  }
+}
+
+} // namespace
+
+void SetGadgetActionHook(TGadgetActionHook hook) {
+  gGadgetActionHook = hook;
+}
+
 void TGadget::Created() {
   TTooltip* const tooltip = TGadgetWindow::GetTooltip();
   if (Window && Window->GetHandle() && tooltip && tooltip->GetHandle() && !IsReservedId(Id)) {
     tooltip->AddTool(TToolInfo(Window->GetHandle(), Bounds, static_cast<UINT_PTR>(Id)));
   }
+  TellDockingSetup(GadgetCreated, this, Id);
 }
 
 void TGadget::Removed() {
@@ -110,6 +129,7 @@ void TGadget::Removed() {
   if (Window && Window->GetHandle() && tooltip && tooltip->GetHandle() && !IsReservedId(Id)) {
     tooltip->DeleteTool(TToolInfo(Window->GetHandle(), Bounds, static_cast<UINT_PTR>(Id)));
   }
+  TellDockingSetup(GadgetRemoved, this, Id);
 }
 
 void TGadget::Moved() {

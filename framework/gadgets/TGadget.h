@@ -14,7 +14,16 @@
 #include <cstdint>
 
 class TDC;
+class TGadget;
 class TGadgetWindow;
+
+// What every gadget reports to the thread's docking setup manager, which
+// keeps the user's speed bars in step with the gadgets that exist.
+enum EGadgetAction { GadgetCreated = 0, GadgetRemoved = 1 };
+// The manager lives above the gadgets and puts its OnGadgetAction here; a
+// gadget calls it only while the thread has a manager.
+using TGadgetActionHook = int (*)(EGadgetAction action, TGadget* gadget, int id);
+UVELLE_API void SetGadgetActionHook(TGadgetActionHook hook);
 
 // Margins around a gadget's contents or a window's gadgets.
 struct UVELLE_API TGadgetMargins {

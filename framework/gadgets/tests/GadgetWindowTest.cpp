@@ -420,6 +420,48 @@ TEST_F(GadgetBarTest, ReservedIdsGetNoTooltipTool) {
   EXPECT_EQ(bar->GadgetWithId(31000)->GetBounds(), TRect(found.rect));
 }
 
+struct TGadgetAction {
+  EGadgetAction Action;
+  TGadget* Gadget;
+  int Id;
+};
+std::vector<TGadgetAction> gGadgetActions;
+
+int RecordGadgetAction(EGadgetAction action, TGadget* gadget, int id) {
+  gGadgetActions.push_back(TGadgetAction{action, gadget, id});
+  return 0;
+}
+
+TEST_F(GadgetBarTest, GadgetsTellTheDockingSetupManagerOnlyWhenTheThreadHasOne) {
+  gGadgetActions.clear();
+  SetGadgetActionHook(&RecordGadgetAction);
+  TUIThreadData* const data = GetUIThreadData();
+  ASSERT_NE(nullptr, data);
+  ASSERT_EQ(nullptr, data->DockingSetupManager) << "none until the program makes one";
+  TCountingBar* const bar = NewBar();
+  bar->InsertGadget(*new TBox(20, 20, 41));
+  ASSERT_TRUE(bar->Create());
+  auto* const quiet = new TBox(20, 20, 42);
+  bar->InsertGadget(*quiet);
+  delete quiet;
+  EXPECT_TRUE(gGadgetActions.empty());
+
+  // The gadgets only pass the manager's existence on; they never touch it.
+  alignas(8) char standIn[8] = {};
+  data->DockingSetupManager = reinterpret_cast<TDockingSetupManager*>(standIn);
+  auto* const heard = new TBox(20, 20, 43);
+  bar->InsertGadget(*heard);
+  delete heard;
+  data->DockingSetupManager = nullptr;
+  SetGadgetActionHook(nullptr);
+  ASSERT_EQ(2u, gGadgetActions.size());
+  EXPECT_EQ(GadgetCreated, gGadgetActions[0].Action);
+  EXPECT_EQ(43, gGadgetActions[0].Id);
+  EXPECT_EQ(heard, gGadgetActions[0].Gadget);
+  EXPECT_EQ(GadgetRemoved, gGadgetActions[1].Action);
+  EXPECT_EQ(43, gGadgetActions[1].Id);
+}
+
 TEST_F(GadgetBarTest, TheMouseGoesToTheGadgetUnderItInItsOwnCoordinates) {
   TCountingBar* const bar = NewBar();
   auto* const a = new TBox(40, 20, 1);
