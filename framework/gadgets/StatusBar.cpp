@@ -149,12 +149,7 @@ void StatusBar::OpenGauge(long total, TString<char> const& title, bool showCance
   ProgressReported = false;
   GaugeMode = 0;
   StopMessageCallback = nullptr;
-  GaugeGadget = nullptr;
-  CancelBitmapGadget = nullptr;
-  CancelSeparator = nullptr;
-  RemainingGadget = nullptr;
-  ElapsedGadget = nullptr;
-  Gauge_ = nullptr;
+  DropGaugePanes();
   LastPercent = -1;
   OnePercent = std::max(1L, total / 100);
 }

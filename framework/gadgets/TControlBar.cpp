@@ -227,6 +227,10 @@ void TTextGadget::SetText(char const* text) {
 
 void TTextGadget::GetDesiredSize(TSize& size, bool horizontal) {
   TGadget::GetDesiredSize(size, horizontal);
+  AddTextSize(size, false);
+}
+
+void TTextGadget::AddTextSize(TSize& size, bool averageWidth) {
   TFont* const font = PaneFont();
   if (font == nullptr) {
     return;
@@ -240,7 +244,9 @@ void TTextGadget::GetDesiredSize(TSize& size, bool horizontal) {
     int top = 0;
     int bottom = 0;
     GetOuterSizes(left, right, top, bottom);
-    size.cx = static_cast<int>(NumChars) * measure.Metrics.tmMaxCharWidth + left + right;
+    int const charWidth =
+        averageWidth ? measure.Metrics.tmAveCharWidth : measure.Metrics.tmMaxCharWidth;
+    size.cx = static_cast<int>(NumChars) * charWidth + left + right;
   }
   if (ShrinkWrapHeight) {
     size.cy += measure.Metrics.tmHeight + 2;
@@ -303,24 +309,7 @@ void TextGadget::SetText(char const* text) {
 
 void TextGadget::GetDesiredSize(TSize& size, bool horizontal) {
   TGadget::GetDesiredSize(size, horizontal);
-  TFont* const font = PaneFont();
-  if (font == nullptr) {
-    return;
-  }
-  TMeasure const measure(*font);
-  if (ShrinkWrapWidth && Text) {
-    size.cx += measure.Width(Text, TextLen);
-  } else {
-    int left = 0;
-    int right = 0;
-    int top = 0;
-    int bottom = 0;
-    GetOuterSizes(left, right, top, bottom);
-    size.cx = static_cast<int>(NumChars) * measure.Metrics.tmAveCharWidth + left + right;
-  }
-  if (ShrinkWrapHeight) {
-    size.cy += measure.Metrics.tmHeight + 2;
-  }
+  AddTextSize(size, true);
 }
 
 void TextGadget::Paint(TDC& dc) {

@@ -77,6 +77,9 @@ protected:
   TFont* PaneFont() const;
   // Replaces the copy; answers the old length.
   int StoreText(char const* text);
+  // The text's extent, or NumChars characters of the font's average or
+  // maximum width, and the text's height; nothing without a font.
+  void AddTextSize(TSize& size, bool averageWidth);
 
   TColor TextColor;
   char* Text = nullptr;

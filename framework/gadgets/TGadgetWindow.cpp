@@ -666,48 +666,37 @@ TGadget* TGadgetWindow::ButtonTarget(TPoint const& point) {
   return nullptr;
 }
 
-void TGadgetWindow::EvLButtonDown(unsigned modKeys, TPoint& point) {
+void TGadgetWindow::RouteButton(TButtonHandler handler, unsigned modKeys, TPoint const& point) {
   if (TGadget* const gadget = ButtonTarget(point)) {
     TPoint local(point.x - gadget->Bounds.left, point.y - gadget->Bounds.top);
-    gadget->LButtonDown(modKeys, local);
+    (gadget->*handler)(modKeys, local);
   }
+}
+
+void TGadgetWindow::EvLButtonDown(unsigned modKeys, TPoint& point) {
+  RouteButton(&TGadget::LButtonDown, modKeys, point);
   TWindow::EvLButtonDown(modKeys, point);
 }
 
 void TGadgetWindow::EvLButtonUp(unsigned modKeys, TPoint& point) {
-  if (TGadget* const gadget = ButtonTarget(point)) {
-    TPoint local(point.x - gadget->Bounds.left, point.y - gadget->Bounds.top);
-    gadget->LButtonUp(modKeys, local);
-  }
+  RouteButton(&TGadget::LButtonUp, modKeys, point);
   TWindow::EvLButtonUp(modKeys, point);
 }
 
 void TGadgetWindow::EvLButtonDblClk(unsigned modKeys, TPoint& point) {
   // The second press of a double click counts as a release and a new press.
-  if (TGadget* const gadget = ButtonTarget(point)) {
-    TPoint local(point.x - gadget->Bounds.left, point.y - gadget->Bounds.top);
-    gadget->LButtonUp(modKeys, local);
-  }
-  if (TGadget* const gadget = ButtonTarget(point)) {
-    TPoint local(point.x - gadget->Bounds.left, point.y - gadget->Bounds.top);
-    gadget->LButtonDown(modKeys, local);
-  }
+  RouteButton(&TGadget::LButtonUp, modKeys, point);
+  RouteButton(&TGadget::LButtonDown, modKeys, point);
   TWindow::EvLButtonDblClk(modKeys, point);
 }
 
 void TGadgetWindow::EvRButtonDown(unsigned modKeys, TPoint& point) {
-  if (TGadget* const gadget = ButtonTarget(point)) {
-    TPoint local(point.x - gadget->Bounds.left, point.y - gadget->Bounds.top);
-    gadget->RButtonDown(modKeys, local);
-  }
+  RouteButton(&TGadget::RButtonDown, modKeys, point);
   TWindow::EvRButtonDown(modKeys, point);
 }
 
 void TGadgetWindow::EvRButtonUp(unsigned modKeys, TPoint& point) {
-  if (TGadget* const gadget = ButtonTarget(point)) {
-    TPoint local(point.x - gadget->Bounds.left, point.y - gadget->Bounds.top);
-    gadget->RButtonUp(modKeys, local);
-  }
+  RouteButton(&TGadget::RButtonUp, modKeys, point);
   TWindow::EvRButtonUp(modKeys, point);
 }
 

@@ -205,6 +205,9 @@ private:
                 int& rowHeight, int previousWidth);
   // Hands a button message to the capturing gadget or the one under it.
   TGadget* ButtonTarget(TPoint const& point);
+  using TButtonHandler = void (TGadget::*)(unsigned modKeys, TPoint& point);
+  // Hands a button message to its target gadget in the gadget's coordinates.
+  void RouteButton(TButtonHandler handler, unsigned modKeys, TPoint const& point);
 
   DECLARE_RESPONSE_TABLE(TGadgetWindow);
 };
