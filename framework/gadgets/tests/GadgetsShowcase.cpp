@@ -5,6 +5,8 @@
 // remaining time and the cancel button. The second frame's status bar shows
 // its text pane, the CAPS and NUM mode panes with the framework's mode texts
 // and the size grip.
+#include "foundation/files/TFile.h"
+#include "foundation/text/LocalizedStrings.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/gadgets/StatusBar.h"
 #include "framework/gadgets/TButtonGadget.h"
@@ -15,6 +17,10 @@
 #include "framework/window/UvelleStrings.h"
 
 #include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -60,6 +66,8 @@ EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT), END_RESPONSE_TABLE;
 class TShowcase : public TFrame {
 public:
   TShowcase() : TFrame("Gadgets: tool bar and progress display", 20, 20) {
+    // The caption's fold button shows the caption buttons' painting.
+    SetCanBeFold();
     Tools = new TControlBar(this);
     Tools->GetAttr().W = 640;
     char const* const names[] = {"Open", "Save", "Bold", "Print"};
@@ -129,6 +137,12 @@ private:
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   VeryFirstInit(nullptr);
+  // The program's English texts: the progress display's time labels.
+  std::ifstream in(
+      TFileName::CreateApplicationRelative("system\\EnglishKv.str").GetName().to_astr().c_str(),
+      std::ios::binary);
+  std::string const table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  NotifyStringTable(reinterpret_cast<TStringEntry const*>(table.data()), table.size());
   TApplication app("GadgetsShowcase");
   GraphicsTest::TCommonRscScope resources;
   TStatusBar::SetModeTexts(GetUvelleModule()->LoadStringA(kStatusModeNames).c_str());

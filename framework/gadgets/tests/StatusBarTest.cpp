@@ -42,6 +42,39 @@ protected:
   }
 };
 
+// Caps Lock as a person toggles it; the pane follows at the bar's idle.
+TEST_F(StatusBarTest, ModePanesFollowToggleKeysAndHeldKeysAtIdle) {
+  TCountingStatusBar* const bar = NewBar();
+  auto* const caps = new TModeGadget(VK_CAPITAL, "CAPS");
+  auto* const shift = new TModeGadget(VK_SHIFT, "SHIFT");
+  bar->InsertGadget(*caps);
+  bar->InsertGadget(*shift);
+  ASSERT_TRUE(bar->Create());
+  SetForegroundWindow(Host.GetHandle());
+  PumpFor(20);
+  bool const wasOn = (GetKeyState(VK_CAPITAL) & 1) != 0;
+  auto toggleCaps = [] {
+    Key(VK_CAPITAL, true);
+    Key(VK_CAPITAL, false);
+  };
+  bar->OnIdle();
+  EXPECT_EQ(wasOn, caps->GetEnabled());
+  toggleCaps();
+  bar->OnIdle();
+  EXPECT_NE(wasOn, caps->GetEnabled()) << "the toggle's state, not whether it is held";
+  toggleCaps();
+  bar->OnIdle();
+  EXPECT_EQ(wasOn, caps->GetEnabled());
+
+  EXPECT_FALSE(shift->GetEnabled());
+  Key(VK_SHIFT, true);
+  bar->OnIdle();
+  EXPECT_TRUE(shift->GetEnabled()) << "held";
+  Key(VK_SHIFT, false);
+  bar->OnIdle();
+  EXPECT_FALSE(shift->GetEnabled());
+}
+
 TEST_F(StatusBarTest, HintsShowTheirFirstLineAndTheSameTextTwiceRepaintsNothing) {
   TCountingStatusBar* const bar = NewBar();
   ASSERT_TRUE(bar->Create());
