@@ -103,4 +103,18 @@ private:
   std::vector<unsigned char> Bytes;
 };
 
+// The document manager's database of MDI layouts, with its record type
+// "MDILayout" registered.
+class UVELLE_API TDocSetupDatabase : public TDatabase {
+public:
+  TDocSetupDatabase(TFileName const& file, char const* owner);
+  short GetLayoutType() const { return LayoutType; }
+  // "system\layout" + the program's configuration suffix + ".dat" in the
+  // program's folder.
+  static TFileName GetDefaultFile();
+
+private:
+  short LayoutType;
+};
+
 #endif

@@ -38,6 +38,12 @@ TConfig MakePreferences(char const* settingsFile, bool configMode) {
                  static_cast<TConfig::EMode>(configMode ? kConfigModeFlags : 0), false);
 }
 
+// The layout file names the program that wrote it.
+char const* LayoutOwner() {
+  TEarlyInitInfo const* const info = GetEarlyInitInfo();
+  return info && info->AppName ? info->AppName : "";
+}
+
 bool IsNtPlatform() {
   OSVERSIONINFOA version{};
   version.dwOSVersionInfoSize = sizeof version;
@@ -166,14 +172,16 @@ TDocManager::TDocManager(char const* name, char const* settingsFile, bool config
                          bool mainThread)
     : TApplication(name, gModule, mainThread),
       Preferences(MakePreferences(settingsFile, configMode)),
-      FileHistorian(Preferences, historianFlag), MinSplashTime(minSplashTime), SplashDib(splashDib),
-      AboutValue(aboutValue) {
+      FileHistorian(Preferences, historianFlag),
+      LayoutDatabase(TDocSetupDatabase::GetDefaultFile(), LayoutOwner()),
+      MinSplashTime(minSplashTime), SplashDib(splashDib), AboutValue(aboutValue) {
   Register();
 }
 
 TDocManager::TDocManager(char const* name, TModule*& globalModule, bool mainThread)
     : TApplication(name, globalModule, mainThread), Preferences("Main", TConfig::M_None),
-      FileHistorian(Preferences, false) {
+      FileHistorian(Preferences, false),
+      LayoutDatabase(TDocSetupDatabase::GetDefaultFile(), LayoutOwner()) {
   Register();
 }
 
@@ -347,7 +355,7 @@ void TDocManager::InitInstance() {
   }
   DoBeforeRestoreLayout();
   if (!commandLineDocument) {
-    RestoreLayout();
+    RestoreLayout(LayoutDatabase, LayoutDatabase.GetLayoutType());
   }
   PumpWaitingMessages();
   EndSplash(true);
@@ -373,7 +381,7 @@ bool TDocManager::CanClose() {
   // Ctrl held at that moment inverts the preference.
   bool const ctrl = ::GetKeyState(VK_CONTROL) < 0;
   if (AutoSaveLayout != ctrl) {
-    SaveLayout();
+    SaveLayout(LayoutDatabase, LayoutDatabase.GetLayoutType());
   }
   OnCloseInstance();
   return true;
@@ -393,10 +401,6 @@ void TDocManager::RestoreDockingLayout() {
   // The docking set-up manager arrives with the docking layouts; until then
   // a program sets none and nothing is restored.
 }
-
-void TDocManager::SaveLayout() {}
-
-void TDocManager::RestoreLayout() {}
 
 void TDocManager::NotifyNoMoreFrame() {
   Frame = nullptr;

@@ -21,6 +21,7 @@
 #include "foundation/text/TString.h"
 #include "foundation/threads/TCriticalSection.h"
 #include "framework/UvelleApi.h"
+#include "framework/docview/TDatabase.h"
 #include "framework/docview/TDocTemplate.h"
 #include "framework/docview/TDocument.h"
 #include "framework/docview/TFileHistorian.h"
@@ -127,10 +128,11 @@ public:
   virtual void DoAfterRestoringLayout() {}
   virtual int SelectContextHelp(int) const { return 0; }
   virtual void OnGlobalRemoteControlMessage(char const*) {}
-  // The layout of the MDI windows; the layout database arrives with the
-  // layouts, until then both do nothing.
-  virtual void SaveLayout();
-  virtual void RestoreLayout();
+  // The layout of the MDI windows: one record per remembered document and
+  // one per MDI window, in one write. The manager passes LayoutDatabase and
+  // its type; a program may pass another database.
+  virtual void SaveLayout(TDatabase& db, short type);
+  virtual void RestoreLayout(TDatabase const& db, short type);
   virtual void RestoreDockingLayout();
   virtual bool OnStartRubber() { return false; }
   virtual void OnEndRubber(TRect const&) {}
@@ -305,6 +307,7 @@ public:
   MDIClient* GetMDIClient() const { return Client; }
   void SetMDIClient(MDIClient* client) { Client = client; }
   TConfig& GetPreferences() { return Preferences; }
+  TDocSetupDatabase& GetLayoutDatabase() { return LayoutDatabase; }
   TFileHistorian& GetFileHistorian() { return FileHistorian; }
   // The main frame's File menu groups the recent files by template.
   bool GroupsHistoryByTemplate() const { return GroupHistoryByTemplate; }
@@ -391,6 +394,7 @@ private:
   bool ShowStartupScreen = true;
   TCriticalSection WarningLock;
   int WarningReentry = 0;
+  TDocSetupDatabase LayoutDatabase;
   bool RestoringLayout = false;
   // Documents are list elements of Documents: this list holds pointers.
   TListOfPointers<TDocument> CondemnedDocuments{false};

@@ -66,7 +66,10 @@ private:
 };
 
 // A flat block made by the program's documents and views; its first 32-bit
-// value is its total size in bytes, the rest is the program's.
+// value is its total size in bytes, the rest is the program's. The program
+// allocates it from the foundation's default heap (GetDefaultHeap) and the
+// framework frees it with NH_Heap::FreeMem once it is stored; a template
+// that unpacks one only reads it during the call.
 struct TPackedMemento {
   std::uint32_t Size;
 };

@@ -156,8 +156,9 @@ public:
   void InitMainWindow() override;
   void OnProcessExternalProcessInfo(TString<unsigned short> const& text) override;
   void OnGlobalRemoteControlMessage(char const* text) override { RemoteTexts.push_back(text); }
-  void SaveLayout() override { ++LayoutSaves; }
-  void RestoreLayout() override { ++LayoutRestores; }
+  // The tests of the layouts call the framework's own.
+  void SaveLayout(TDatabase&, short) override { ++LayoutSaves; }
+  void RestoreLayout(TDatabase const&, short) override { ++LayoutRestores; }
   bool OnCommand(int id) override;
   void OnExceptionMessage(TException& e) override { ExceptionTexts.push_back(e.GetText()); }
 

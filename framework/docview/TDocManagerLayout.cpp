@@ -1,0 +1,260 @@
+// The MDI layout: which documents were open and how their windows lay, kept
+// in the layout database as one record per document and one per MDI window.
+#include "foundation/memory/NH_Heap.h"
+#include "foundation/system/TException.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/TMemento.h"
+#include "framework/docview/TView.h"
+#include "framework/frames/FrameWindow.h"
+#include "framework/mdi/MDIClient.h"
+#include "framework/window/TWindow.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kLayoutTypeName[] = "MDILayout";
+constexpr unsigned short kLayoutTypeVersion = 1;
+// The kit's record slots grow by this many; a missing file is made.
+constexpr long kLayoutGrowBy = 5;
+constexpr unsigned long kLayoutFlags = DATORN_CREATE;
+
+// The fixed part of a layout record: the kit's header, then three fields.
+constexpr unsigned short kLayoutFixedSize = DATORN_HEADER_SIZE + 12;
+enum ELayoutKind : std::int32_t { kDocumentRecord = 0, kViewRecord = 1 };
+enum ELayoutTag : short { kTemplateTag = 1, kNamesTag = 4, kMementoTag = 5 };
+
+struct TLayoutFields {
+  std::int32_t Kind;
+  std::int32_t Order;
+  std::int32_t DocumentId;
+};
+
+// A packed memento as bytes; empty for none. Its size field must match.
+using TPackedBytes = std::string;
+
+TPackedBytes Pack(TPackedMemento* packed) {
+  TPackedBytes bytes;
+  if (packed) {
+    if (packed->Size >= sizeof(TPackedMemento)) {
+      bytes.assign(reinterpret_cast<char const*>(packed), packed->Size);
+    }
+    NH_Heap::FreeMem(packed);
+  }
+  return bytes;
+}
+
+TPackedMemento const* AsPacked(TPackedBytes const& bytes) {
+  return bytes.empty() ? nullptr : reinterpret_cast<TPackedMemento const*>(bytes.data());
+}
+
+struct TDocMementoItem {
+  std::int32_t DocumentId;
+  TString<char> TemplateName;
+  TString<char> Names;
+  TPackedBytes Packed;
+};
+
+struct TViewMementoItem {
+  std::int32_t Order;
+  std::int32_t DocumentId;
+  TPackedBytes Packed;
+};
+
+void WriteRecord(TDatabase& db, short type, TLayoutFields const& fields, TDocMementoItem const* doc,
+                 TPackedBytes const& packed) {
+  unsigned char fixed[kLayoutFixedSize] = {};
+  std::memcpy(fixed + DATORN_HEADER_SIZE, &fields, sizeof fields);
+  TRecordMaker maker(type, kLayoutFixedSize, fixed);
+  if (doc) {
+    maker.AppendVarString(kTemplateTag, doc->TemplateName);
+    maker.AppendVarString(kNamesTag, doc->Names);
+  }
+  if (!packed.empty()) {
+    maker.AppendVarData(kMementoTag, packed.data(), static_cast<unsigned long>(packed.size()));
+  }
+  maker.AppendVarStop();
+  db.AddRecord(maker);
+}
+
+// A stored memento whose size field differs from its data counts as none.
+TPackedBytes ReadPacked(TDatabase const& db, unsigned long record) {
+  unsigned long size = 0;
+  void* const data = db.LoadVarData(record, kMementoTag, &size);
+  TPackedBytes bytes;
+  if (data) {
+    std::uint32_t stated = 0;
+    if (size >= sizeof stated) {
+      std::memcpy(&stated, data, sizeof stated);
+    }
+    if (size >= sizeof stated && stated == size) {
+      bytes.assign(static_cast<char const*>(data), size);
+    }
+    NH_Heap::FreeMem(data);
+  }
+  return bytes;
+}
+
+// The first document that may be remembered and has a view in the MDI window.
+TView* RememberedViewIn(TFlexList<TDocument> const& documents, HWND child) {
+  for (TDocument* doc : documents) {
+    if (doc->IsFileLess() || doc->IsUntitled() || !doc->CanBeMemorizedInLayout()) {
+      continue;
+    }
+    for (TView* view : doc->GetViews()) {
+      TWindow* const window = view->GetWindow();
+      if (window && window->GetHandle() && ::GetParent(window->GetHandle()) == child) {
+        return view;
+      }
+    }
+  }
+  return nullptr;
+}
+
+} // namespace
+
+TDocSetupDatabase::TDocSetupDatabase(TFileName const& file, char const* owner)
+    : TDatabase(file, owner, kLayoutGrowBy, kLayoutFlags),
+      LayoutType(RegisterType(kLayoutTypeName, kLayoutTypeVersion)) {}
+
+TFileName TDocSetupDatabase::GetDefaultFile() {
+  TEarlyInitInfo const* const info = GetEarlyInitInfo();
+  return TFileName::CreateApplicationRelative("system\\layout", info ? info->ConfigSuffix : nullptr,
+                                              "dat");
+}
+
+void TDocManager::SaveLayout(TDatabase& db, short type) {
+  if (db.IsReadOnly()) {
+    return;
+  }
+  try {
+    if (Client == nullptr || Client->GetHandle() == nullptr) {
+      return;
+    }
+    std::vector<TDocMementoItem> docs;
+    std::vector<TViewMementoItem> views;
+    for (HWND child = ::GetWindow(Client->GetHandle(), GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      if (::GetWindow(child, GW_OWNER) != nullptr || GetWindowPtr(child) == nullptr) {
+        continue;
+      }
+      TView* const view = RememberedViewIn(Documents, child);
+      if (view == nullptr) {
+        continue;
+      }
+      TDocument& doc = *view->GetDocument();
+      std::int32_t const id = doc.GetEverlastingId();
+      views.push_back(
+          {static_cast<std::int32_t>(views.size()), id, Pack(view->CreatePackedMemento())});
+      bool const known = std::any_of(docs.begin(), docs.end(), [id](TDocMementoItem const& item) {
+        return item.DocumentId == id;
+      });
+      if (!known) {
+        docs.push_back({id, doc.GetTemplate().GetName(), doc.GetFileNamesAsOneString("\t"),
+                        Pack(doc.CreatePackedMemento())});
+      }
+    }
+    // One write replaces the old layout, or a failed one keeps it whole.
+    TDatabase::TUpdate update(db);
+    db.DeleteAllRecords(type);
+    for (TDocMementoItem const& doc : docs) {
+      WriteRecord(db, type, {kDocumentRecord, 0, doc.DocumentId}, &doc, doc.Packed);
+    }
+    for (TViewMementoItem const& view : views) {
+      WriteRecord(db, type, {kViewRecord, view.Order, view.DocumentId}, nullptr, view.Packed);
+    }
+    update.Commit();
+  } catch (...) {
+    // The program is ending: a layout that cannot be made must not stop it,
+    // and the database kept its previous file.
+  }
+}
+
+void TDocManager::RestoreLayout(TDatabase const& db, short type) {
+  if (::GetKeyState(VK_CONTROL) < 0 || RestoringLayout) {
+    return;
+  }
+  DoBeforeRestoringLayout();
+  if (Frame) {
+    Frame->DoBeforeRestoringLayout();
+  }
+  RestoringLayout = true;
+  for (TDocument* doc : Documents) {
+    doc->SetRestoredFromLayout(false);
+  }
+  try {
+    std::vector<TDocMementoItem> docs;
+    std::vector<TViewMementoItem> views;
+    TDatabase::TFinder finder(db, type);
+    for (unsigned long record = finder.GetFirst(); record; record = finder.GetNext()) {
+      unsigned char fixed[kLayoutFixedSize] = {};
+      if (db.GetFixedPart(record, fixed, sizeof fixed) < kLayoutFixedSize) {
+        continue;
+      }
+      TLayoutFields fields{};
+      std::memcpy(&fields, fixed + DATORN_HEADER_SIZE, sizeof fields);
+      if (fields.Kind == kDocumentRecord) {
+        docs.push_back({fields.DocumentId, db.GetVarString(record, kTemplateTag),
+                        db.GetVarString(record, kNamesTag), ReadPacked(db, record)});
+      } else if (fields.Kind == kViewRecord) {
+        views.push_back({fields.Order, fields.DocumentId, ReadPacked(db, record)});
+      }
+    }
+    std::stable_sort(
+        views.begin(), views.end(),
+        [](TViewMementoItem const& a, TViewMementoItem const& b) { return a.Order < b.Order; });
+    // The bottom-most window first, so that the topmost is made last.
+    for (auto v = views.rbegin(); v != views.rend(); ++v) {
+      auto const d = std::find_if(docs.begin(), docs.end(), [&](TDocMementoItem const& item) {
+        return item.DocumentId == v->DocumentId;
+      });
+      if (d == docs.end()) {
+        continue;
+      }
+      TDocTemplate* const kind = FindTemplate(d->TemplateName.c_str());
+      if (kind == nullptr) {
+        continue;
+      }
+      TString<unsigned short> const names(d->Names.c_str());
+      bool exact = false;
+      if (TDocument* const open = FindDocument(*kind, names, &exact)) {
+        Uncondemn(open);
+        if (exact) {
+          if (!open->IsRestoredFromLayout()) {
+            std::unique_ptr<DocMemento> memento(
+                kind->CreateUnpackedDocMemento(AsPacked(d->Packed)));
+            open->ApplyMemento(memento.get());
+            open->SetRestoredFromLayout(true);
+          }
+          std::unique_ptr<ViewMemento> memento(
+              kind->CreateUnpackedViewMemento(AsPacked(v->Packed)));
+          kind->CreateView(*open, memento.get());
+        }
+        continue;
+      }
+      std::unique_ptr<DocMemento> memento(kind->CreateUnpackedDocMemento(AsPacked(d->Packed)));
+      if (memento) {
+        memento->AdoptViewMemento(kind->CreateUnpackedViewMemento(AsPacked(v->Packed)));
+      }
+      if (TDocument* const opened =
+              OpenMultiFileDocument(*kind, names, memento.get(), true, true, nullptr)) {
+        opened->SetRestoredFromLayout(true);
+      }
+    }
+  } catch (AException const& e) {
+    WarnUser(e, true);
+  }
+  RestoringLayout = false;
+  for (TDocument* doc : Documents) {
+    doc->UpdateViewTitles();
+  }
+  DoAfterRestoringLayout();
+  if (Frame) {
+    Frame->DoAfterRestoringLayout();
+  }
+}

@@ -1,0 +1,302 @@
+// The MDI layout saved at the end and restored at the start: documents and
+// their windows through the layout database, with damaged records and
+// failed writes.
+#include "foundation/memory/NH_Heap.h"
+#include "framework/docview/TDatabase.h"
+#include "framework/docview/tests/DocViewTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace DocViewTest;
+
+constexpr unsigned kLayoutFlags = TDocTemplateData::MultiSelect | TDocTemplateData::LivesByViews;
+
+// A view memento that carries one number.
+class TNumberMemento : public ViewMemento {
+public:
+  explicit TNumberMemento(std::int32_t number) : Number(number) {}
+  std::int32_t Number;
+};
+
+struct TPackedNumber {
+  TPackedMemento Head;
+  std::int32_t Number;
+};
+
+// A view that packs its number into its memento.
+class TNumberView : public TTextView {
+public:
+  TNumberView(TDocument& doc, std::int32_t number) : TTextView(doc), Number(number) {}
+  TPackedMemento* CreatePackedMemento() override {
+    auto* const packed =
+        static_cast<TPackedNumber*>(GetDefaultHeap().AllocMem(sizeof(TPackedNumber)));
+    packed->Head.Size = sizeof(TPackedNumber);
+    packed->Number = Number;
+    return &packed->Head;
+  }
+  std::int32_t Number;
+};
+
+// A kind whose views are numbered (by their memento when they have one) and
+// that records the view mementos it unpacks (-1 for none).
+class TNumberTemplate : public TTextTemplate {
+public:
+  explicit TNumberTemplate(char const* name) : TTextTemplate(name, "tst", kLayoutFlags) {}
+
+  TView* CreateView(TDocument& document, ViewMemento const* memento) override {
+    auto const* number = dynamic_cast<TNumberMemento const*>(memento);
+    auto* const view = new TNumberView(document, number ? number->Number : ++LastNumber);
+    auto* const child = new MDIChild(view);
+    child->Create();
+    return view;
+  }
+  ViewMemento* CreateUnpackedViewMemento(TPackedMemento const* packed) override {
+    if (packed == nullptr) {
+      Unpacked.push_back(-1);
+      return nullptr;
+    }
+    auto const* number = reinterpret_cast<TPackedNumber const*>(packed);
+    Unpacked.push_back(number->Number);
+    return new TNumberMemento(number->Number);
+  }
+  DocMemento* CreateUnpackedDocMemento(TPackedMemento const*) override { return new DocMemento; }
+
+  std::int32_t LastNumber = 0;
+  std::vector<std::int32_t> Unpacked;
+};
+
+// The manager of the tests with the framework's own layout operations.
+class TLayoutApp : public TDocApp {
+public:
+  void SaveLayout(TDatabase& db, short type) override { TDocManager::SaveLayout(db, type); }
+  void RestoreLayout(TDatabase const& db, short type) override {
+    TDocManager::RestoreLayout(db, type);
+  }
+};
+
+struct TLayoutRecord {
+  std::int32_t Kind;
+  std::int32_t Order;
+  std::int32_t DocumentId;
+  std::string Template;
+  std::string Names;
+  std::int32_t Number; // the packed view number, -1 for none
+};
+
+std::vector<TLayoutRecord> Records(TDatabase const& db, short type) {
+  std::vector<TLayoutRecord> records;
+  TDatabase::TFinder finder(db, type);
+  for (unsigned long r = finder.GetFirst(); r; r = finder.GetNext()) {
+    unsigned char fixed[DATORN_HEADER_SIZE + 12] = {};
+    EXPECT_EQ(db.GetFixedPart(r, fixed, sizeof fixed), sizeof fixed);
+    TLayoutRecord record{};
+    std::memcpy(&record.Kind, fixed + DATORN_HEADER_SIZE, 12);
+    record.Template = db.GetVarString(r, 1).c_str();
+    record.Names = db.GetVarString(r, 4).c_str();
+    unsigned long size = 0;
+    record.Number = -1;
+    if (void* data = db.LoadVarData(r, 5, &size)) {
+      if (size == sizeof(TPackedNumber)) {
+        record.Number = static_cast<TPackedNumber*>(data)->Number;
+      }
+      NH_Heap::FreeMem(data);
+    }
+    records.push_back(record);
+  }
+  return records;
+}
+
+TDocument* Open(TDocManager& app, TDocTemplate& kind, std::string const& path) {
+  return app.OpenMultiFileDocument(kind, TString<unsigned short>(path.c_str()), nullptr, false,
+                                   true, nullptr);
+}
+
+// The view in the topmost MDI window.
+TNumberView* TopView(TDocManager& app) {
+  HWND const top = ::GetWindow(app.GetMDIClient()->GetHandle(), GW_CHILD);
+  for (TDocument* doc : app.GetDocList()) {
+    for (TView* view : doc->GetViews()) {
+      if (::GetParent(view->GetWindow()->GetHandle()) == top) {
+        return dynamic_cast<TNumberView*>(view);
+      }
+    }
+  }
+  return nullptr;
+}
+
+void CloseEverything(TDocManager& app) {
+  app.CloseAll(nullptr);
+  app.DeleteCondemned();
+  UvelleTest::Pump();
+}
+
+TEST(LayoutTest, TwoViewsOfOneDocumentComeBackOnceWithTheTopmostOnTop) {
+  OnDocAppThread<TLayoutApp>([](TLayoutApp& app) {
+    app.MakeShell();
+    TTempFolder folder;
+    TNumberTemplate kind("LayoutKind");
+    std::string const a = folder.Write("a.tst", "A");
+    std::string const b = folder.Write("b.tst", "B");
+    TDocument* const docA = Open(app, kind, a); // view 1, at the bottom
+    ASSERT_NE(docA, nullptr);
+    TDocument* const docB = Open(app, kind, b); // view 2
+    ASSERT_NE(docB, nullptr);
+    kind.CreateView(*docA, nullptr);                         // view 3
+    auto* const untitled = new TTextDocument(kind, nullptr); // view 4, on top
+    ASSERT_TRUE(untitled->IsUntitled());
+    kind.CreateView(*untitled, nullptr);
+    UvelleTest::Pump();
+    std::int32_t const idA = docA->GetEverlastingId();
+    std::int32_t const idB = docB->GetEverlastingId();
+
+    TDocSetupDatabase db(TFileName(folder.Path("layout.dat").c_str()), "LayoutTest");
+    short const type = db.GetLayoutType();
+    ASSERT_NE(type, 0);
+    app.SaveLayout(db, type);
+    std::vector<TLayoutRecord> const saved = Records(db, type);
+    ASSERT_EQ(saved.size(), 5u) << "two documents, three windows; the untitled one is left out";
+    EXPECT_EQ(saved[0].Kind, 0);
+    EXPECT_EQ(saved[0].DocumentId, idA);
+    EXPECT_EQ(saved[0].Template, "LayoutKind");
+    EXPECT_EQ(saved[0].Names, a);
+    EXPECT_EQ(saved[1].DocumentId, idB);
+    EXPECT_EQ(saved[1].Names, b);
+    std::vector<std::int32_t> const expectedViews[] = {
+        {1, 0, idA, 3}, {1, 1, idB, 2}, {1, 2, idA, 1}};
+    for (std::size_t i = 0; i < 3; ++i) {
+      TLayoutRecord const& r = saved[2 + i];
+      EXPECT_EQ((std::vector<std::int32_t>{r.Kind, r.Order, r.DocumentId, r.Number}),
+                expectedViews[i])
+          << "view record " << i;
+    }
+
+    CloseEverything(app);
+    ASSERT_EQ(app.GetDocList().GetCount(), 0);
+    kind.Opened = 0;
+    TDocSetupDatabase reopened(TFileName(folder.Path("layout.dat").c_str()), "LayoutTest");
+    app.RestoreLayout(reopened, reopened.GetLayoutType());
+    UvelleTest::Pump();
+    EXPECT_EQ(kind.Opened, 2) << "each document is opened once";
+    EXPECT_EQ(kind.Unpacked, (std::vector<std::int32_t>{1, 2, 3})) << "bottom-most first";
+    ASSERT_EQ(app.GetDocList().GetCount(), 2);
+    TDocument* const againA = app.FindDocument(kind, TString<unsigned short>(a.c_str()), nullptr);
+    ASSERT_NE(againA, nullptr);
+    EXPECT_EQ(againA->GetNumView(), 2);
+    EXPECT_TRUE(againA->IsRestoredFromLayout());
+    TNumberView* const top = TopView(app);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->Number, 3) << "the former topmost window is on top again";
+    EXPECT_FALSE(app.IsNowRestoringLayout());
+    CloseEverything(app);
+  });
+}
+
+// Writes one document record and one view record as a layout would.
+void WriteLayout(TDatabase& db, short type, char const* kindName, std::string const& names,
+                 std::string const& viewMemento) {
+  unsigned char fixed[DATORN_HEADER_SIZE + 12] = {};
+  std::int32_t const docFields[3] = {0, 0, 42};
+  std::memcpy(fixed + DATORN_HEADER_SIZE, docFields, sizeof docFields);
+  TRecordMaker doc(type, sizeof fixed, fixed);
+  doc.AppendVarString(1, kindName);
+  doc.AppendVarString(4, names.c_str());
+  doc.AppendVarStop();
+  ASSERT_NE(db.AddRecord(doc), 0u);
+  std::int32_t const viewFields[3] = {1, 0, 42};
+  std::memcpy(fixed + DATORN_HEADER_SIZE, viewFields, sizeof viewFields);
+  TRecordMaker view(type, sizeof fixed, fixed);
+  if (!viewMemento.empty()) {
+    view.AppendVarData(5, viewMemento.data(), static_cast<unsigned long>(viewMemento.size()));
+  }
+  view.AppendVarStop();
+  ASSERT_NE(db.AddRecord(view), 0u);
+}
+
+TEST(LayoutTest, RestoringSkipsWhatCannotBeBelievedOrWhenCtrlIsHeld) {
+  OnDocAppThread<TLayoutApp>([](TLayoutApp& app) {
+    app.MakeShell();
+    TTempFolder folder;
+    TNumberTemplate kind("LayoutKind");
+    std::string const a = folder.Write("a.tst", "A");
+    std::string const good("\x08\x00\x00\x00\x07\x00\x00\x00", 8);
+    std::string const wrongSize("\x0C\x00\x00\x00\x07\x00\x00\x00", 8);
+    struct TCase {
+      char const* Name;
+      char const* Kind;
+      std::string Memento;
+      bool Ctrl;
+      std::vector<std::int32_t> Unpacked;
+      int Documents;
+    };
+    TCase const cases[] = {
+        {"a good layout", "LayoutKind", good, false, {7}, 1},
+        {"a memento whose size field differs from its data",
+         "LayoutKind",
+         wrongSize,
+         false,
+         {-1},
+         1},
+        {"a kind that no longer exists", "GoneKind", good, false, {}, 0},
+        {"Ctrl held", "LayoutKind", good, true, {}, 0},
+    };
+    int index = 0;
+    for (TCase const& c : cases) {
+      TDocSetupDatabase db(
+          TFileName(folder.Path("layout" + std::to_string(++index) + ".dat").c_str()),
+          "LayoutTest");
+      WriteLayout(db, db.GetLayoutType(), c.Kind, a, c.Memento);
+      kind.Unpacked.clear();
+      SetKeyState(VK_CONTROL, c.Ctrl);
+      app.RestoreLayout(db, db.GetLayoutType());
+      SetKeyState(VK_CONTROL, false);
+      EXPECT_EQ(kind.Unpacked, c.Unpacked) << c.Name;
+      EXPECT_EQ(app.GetDocList().GetCount(), c.Documents) << c.Name;
+      CloseEverything(app);
+    }
+  });
+}
+
+TEST(LayoutTest, AFailedOrReadOnlySaveKeepsThePreviousLayout) {
+  OnDocAppThread<TLayoutApp>([](TLayoutApp& app) {
+    app.MakeShell();
+    TTempFolder folder;
+    TNumberTemplate kind("LayoutKind");
+    std::string const a = folder.Write("a.tst", "A");
+    std::string const b = folder.Write("b.tst", "B");
+    std::string const path = folder.Path("layout.dat");
+    TDocSetupDatabase db(TFileName(path.c_str()), "LayoutTest");
+    short const type = db.GetLayoutType();
+    Open(app, kind, a);
+    app.SaveLayout(db, type);
+    std::string const previous = folder.Read("layout.dat");
+    CloseEverything(app);
+    Open(app, kind, b);
+    // A folder where the temporary file must go makes the write fail.
+    ASSERT_TRUE(::CreateDirectoryA((path + ".tmp").c_str(), nullptr));
+    app.SaveLayout(db, type);
+    ::RemoveDirectoryA((path + ".tmp").c_str());
+    EXPECT_EQ(folder.Read("layout.dat"), previous);
+    {
+      HANDLE const holder = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      TDocSetupDatabase readOnly(TFileName(path.c_str()), "LayoutTest");
+      EXPECT_TRUE(readOnly.IsReadOnly());
+      app.SaveLayout(readOnly, readOnly.GetLayoutType());
+      ::CloseHandle(holder);
+    }
+    EXPECT_EQ(folder.Read("layout.dat"), previous);
+    TDocSetupDatabase reread(TFileName(path.c_str()), "LayoutTest");
+    std::vector<TLayoutRecord> const records = Records(reread, reread.GetLayoutType());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].Names, a);
+    CloseEverything(app);
+  });
+}
+
+} // namespace
