@@ -10,6 +10,7 @@
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/docview/TView.h"
 #include "framework/frames/FrameWindow.h"
+#include "framework/frames/TDockingSetupManager.h"
 #include "framework/gadgets/StatusBar.h"
 #include "framework/helpauthoring/HelpAuthoring.h"
 #include "framework/mdi/MDIClient.h"
@@ -391,6 +392,9 @@ void TDocManager::OnCloseInstance() {
   ::HelpAuthoring::TRedactis::Unload();
   ContextHelp.clear();
   Quitting = true;
+  if (DockingSetup) {
+    DockingSetup->FreezePlaces(true);
+  }
   OpenHelpWindow(HELP_QUIT, 0, false);
   SetFileSelectorExpandBitmap(nullptr);
   Preferences.MoveToRoot();
@@ -398,8 +402,9 @@ void TDocManager::OnCloseInstance() {
 }
 
 void TDocManager::RestoreDockingLayout() {
-  // The docking set-up manager arrives with the docking layouts; until then
-  // a program sets none and nothing is restored.
+  if (DockingSetup) {
+    DockingSetup->RestoreDockableLayout(Frame);
+  }
 }
 
 void TDocManager::NotifyNoMoreFrame() {
