@@ -117,6 +117,19 @@ TPoint THarborPort::GetEdgePoint(TDockable& dockable) {
   return TPoint(origin.x, origin.y);
 }
 
+namespace {
+
+// The gadgets sit below the manager and reach it through this hook, only while
+// the thread has one.
+int TellCurrentManager(EGadgetAction action, TGadget* gadget, int id) {
+  TUIThreadData* const data = GetUIThreadData();
+  return data && data->DockingSetupManager
+             ? data->DockingSetupManager->OnGadgetAction(action, gadget, id)
+             : 0;
+}
+
+} // namespace
+
 TDockingSetupManager* TDockingSetupManager::Create(TPublicCommandId* commands, int commandCount,
                                                    TSpeedBarPresetMemento const* presets,
                                                    int presetCount,
@@ -135,6 +148,7 @@ TDockingSetupManager::TDockingSetupManager(TPublicCommandId* commands, int comma
   if (TUIThreadData* const data = GetUIThreadData()) {
     data->DockingSetupManager = this;
   }
+  SetGadgetActionHook(TellCurrentManager);
 }
 
 TDockingSetupManager::~TDockingSetupManager() {

@@ -13,6 +13,7 @@
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
 #include "framework/frames/THarbor.h"
+#include "framework/gadgets/TGadget.h"
 #include "framework/window/WindowEnums.h"
 
 #include <windows.h>
@@ -22,9 +23,6 @@
 
 class TDecoratedMDIFrame;
 class TGadget;
-
-// What a gadget tells the manager when it is made or goes.
-enum EGadgetAction : int { GadgetCreated = 0, GadgetRemoved = 1 };
 
 // The glyph of a public command: a resource id, and a pattern value that,
 // when not 0, draws the button from the pattern's state cells.
