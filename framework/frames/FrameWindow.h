@@ -38,9 +38,6 @@ public:
   virtual TString<char> OnHintMessage(int id);
   virtual void LoadPref(TConfig& config);
   virtual void SavePref(TConfig& config);
-  // Around the document manager's restore of the MDI layout.
-  virtual void DoBeforeRestoringLayout() {}
-  virtual void DoAfterRestoringLayout() {}
 
   void InsertStatusBar();
   StatusBar* GetStatusBar() const { return Bar; }
