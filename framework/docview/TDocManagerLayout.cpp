@@ -179,11 +179,47 @@ void TDocManager::RestoreLayout(TDatabase const& db, short type) {
   if (::GetKeyState(VK_CONTROL) < 0 || RestoringLayout) {
     return;
   }
-  DoBeforeRestoringLayout();
-  if (Frame) {
-    Frame->DoBeforeRestoringLayout();
-  }
-  RestoringLayout = true;
+  // Ends the restore on every path, an exception that is not the system's
+  // included: a flag left set would refuse every later restore, and the
+  // frame would keep its tab strip paused.
+  class TRestoreScope {
+  public:
+    explicit TRestoreScope(TDocManager& manager) : Manager(manager) {
+      Manager.DoBeforeRestoringLayout();
+      if (Manager.Frame) {
+        Manager.Frame->DoBeforeRestoringLayout();
+      }
+      Manager.RestoringLayout = true;
+    }
+    TRestoreScope(TRestoreScope const&) = delete;
+    TRestoreScope& operator=(TRestoreScope const&) = delete;
+    ~TRestoreScope() {
+      if (!Finished) {
+        try {
+          Finish();
+        } catch (...) {
+          // Only reached while another exception unwinds: that one is the
+          // one to report.
+        }
+      }
+    }
+    void Finish() {
+      Finished = true;
+      Manager.RestoringLayout = false;
+      for (TDocument* doc : Manager.Documents) {
+        doc->UpdateViewTitles();
+      }
+      Manager.DoAfterRestoringLayout();
+      if (Manager.Frame) {
+        Manager.Frame->DoAfterRestoringLayout();
+      }
+    }
+
+  private:
+    TDocManager& Manager;
+    bool Finished = false;
+  };
+  TRestoreScope scope(*this);
   for (TDocument* doc : Documents) {
     doc->SetRestoredFromLayout(false);
   }
@@ -249,12 +285,5 @@ void TDocManager::RestoreLayout(TDatabase const& db, short type) {
   } catch (AException const& e) {
     WarnUser(e, true);
   }
-  RestoringLayout = false;
-  for (TDocument* doc : Documents) {
-    doc->UpdateViewTitles();
-  }
-  DoAfterRestoringLayout();
-  if (Frame) {
-    Frame->DoAfterRestoringLayout();
-  }
+  scope.Finish();
 }

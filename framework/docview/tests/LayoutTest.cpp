@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -71,13 +72,18 @@ public:
   std::vector<std::int32_t> Unpacked;
 };
 
-// The manager of the tests with the framework's own layout operations.
+// The manager of the tests with the framework's own layout operations, and
+// a count of the hooks around a restore.
 class TLayoutApp : public TDocApp {
 public:
   void SaveLayout(TDatabase& db, short type) override { TDocManager::SaveLayout(db, type); }
   void RestoreLayout(TDatabase const& db, short type) override {
     TDocManager::RestoreLayout(db, type);
   }
+  void DoBeforeRestoringLayout() override { ++Before; }
+  void DoAfterRestoringLayout() override { ++After; }
+  int Before = 0;
+  int After = 0;
 };
 
 struct TLayoutRecord {
@@ -259,6 +265,41 @@ TEST(LayoutTest, RestoringSkipsWhatCannotBeBelievedOrWhenCtrlIsHeld) {
       EXPECT_EQ(app.GetDocList().GetCount(), c.Documents) << c.Name;
       CloseEverything(app);
     }
+  });
+}
+
+// A kind whose view mementos cannot be unpacked, by a failure that is not
+// one of the system's exceptions.
+class TBrokenTemplate : public TNumberTemplate {
+public:
+  using TNumberTemplate::TNumberTemplate;
+  ViewMemento* CreateUnpackedViewMemento(TPackedMemento const*) override {
+    throw std::runtime_error("unpacking failed");
+  }
+};
+
+TEST(LayoutTest, ARestoreThatEndsInAForeignExceptionStillEndsTheRestore) {
+  OnDocAppThread<TLayoutApp>([](TLayoutApp& app) {
+    app.MakeShell();
+    TTempFolder folder;
+    std::string const a = folder.Write("a.tst", "A");
+    TDocSetupDatabase db(TFileName(folder.Path("layout.dat").c_str()), "LayoutTest");
+    short const type = db.GetLayoutType();
+    {
+      TBrokenTemplate broken("LayoutKind");
+      WriteLayout(db, type, "LayoutKind", a, "");
+      EXPECT_THROW(app.RestoreLayout(db, type), std::runtime_error);
+      EXPECT_FALSE(app.IsNowRestoringLayout()) << "the flag would refuse every later restore";
+      EXPECT_EQ(app.Before, 1);
+      EXPECT_EQ(app.After, 1) << "the frame's strip must not stay paused";
+      CloseEverything(app);
+    }
+    TNumberTemplate kind("LayoutKind");
+    app.RestoreLayout(db, type);
+    EXPECT_EQ(app.Before, 2);
+    EXPECT_EQ(kind.Opened, 1) << "the next restore runs";
+    EXPECT_FALSE(app.IsNowRestoringLayout());
+    CloseEverything(app);
   });
 }
 
