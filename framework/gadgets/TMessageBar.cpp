@@ -4,6 +4,7 @@
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
 #include "framework/window/TFrameWindow.h"
+#include "framework/window/TUIThreadData.h"
 
 #include <cstring>
 #include <string>
@@ -330,6 +331,19 @@ void TTipStatusBar::SetHintText(char const* text) {
 }
 
 void TTipStatusBar::EvMouseMove(unsigned modKeys, TPoint& point) {
+  TUIThreadData* const data = UseTipsMode ? GetUIThreadData() : nullptr;
+  if (data == nullptr) {
+    TGadgetWindow::EvMouseMove(modKeys, point);
+    return;
+  }
+  // The panes of a tips bar show hints while the mouse moves over them; the
+  // thread's switch goes back to what it was, also when a gadget throws.
+  struct TRestore {
+    TUIThreadData* Data;
+    bool Was;
+    ~TRestore() { Data->HintsEnabled = Was; }
+  } const restore{data, data->HintsEnabled};
+  data->HintsEnabled = true;
   TGadgetWindow::EvMouseMove(modKeys, point);
 }
 

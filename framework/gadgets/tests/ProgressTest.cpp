@@ -2,6 +2,7 @@
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/StringUtilities.h"
 #include "framework/controls/tests/ControlTestSupport.h"
+#include "framework/dialogs/tests/DialogTestSupport.h"
 #include "framework/gadgets/Gauge.h"
 #include "framework/gadgets/StatusBar.h"
 #include "framework/window/TUIThreadData.h"
@@ -164,6 +165,56 @@ TEST_F(ProgressTest, WithoutConfirmationARightClickCancelsAndTheCancelSticks) {
   EXPECT_THROW(ThrowIfUserCancel(), TException);
   AutoProgressBar next(1000, "Next", true, 500);
   EXPECT_NO_THROW(ThrowIfUserCancel());
+}
+
+// The system's question box of this thread.
+bool IsQuestionBox(HWND window) {
+  char name[16] = "";
+  GetClassNameA(window, name, sizeof name);
+  return std::string(name) == "#32770";
+}
+
+std::string CaptionOf(HWND window) {
+  char text[128] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+// Escape held as a person holds it while the operation reports; a timer
+// answers the question that the report raises.
+TEST_F(ProgressTest, ACancelRequestAsksAndOnlyYesCancels) {
+  AutoProgressBar work(1000, "Work", true, 500);
+  Report(work, 600, 100);
+  ASSERT_TRUE(Bar->IsGaugeOpen());
+
+  std::string asked;
+  struct {
+    int button;
+    bool goesOn;
+  } const answers[] = {{IDNO, true}, {IDYES, false}};
+  for (auto const& answer : answers) {
+    SCOPED_TRACE(answer.button == IDNO ? "No" : "Yes");
+    // Only a request while the program is in front counts.
+    SetForegroundWindow(Host.GetHandle());
+    PumpUntil([&] { return GetForegroundWindow() == Host.GetHandle(); }, 1000);
+    // The display's focus news, which resets the keys that it does not see
+    // held, arrives before the key goes down.
+    PumpFor(150);
+    asked.clear();
+    AnswerWhenShown(IsQuestionBox, [&asked, &answer](HWND box) {
+      asked = CaptionOf(box);
+      PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(answer.button), 0);
+    });
+    Key(VK_ESCAPE, true);
+    bool const goesOn =
+        Report(work, 200, answer.button == IDNO ? 200 : 300, StatusBar::ReturnOnCancel);
+    Key(VK_ESCAPE, false);
+    EXPECT_TRUE(Answered()) << "the question was asked";
+    EXPECT_EQ(std::string(App().GetName()), asked) << "captioned with the program's name";
+    EXPECT_EQ(answer.goesOn, goesOn);
+    EXPECT_EQ(!answer.goesOn, GetUIThreadData()->UserCancelled);
+  }
+  EXPECT_THROW(ThrowIfUserCancel(), TException);
 }
 
 int gStopAnswer = 1;

@@ -102,6 +102,46 @@ TEST_F(StatusBarTest, HintsShowTheirFirstLineAndTheSameTextTwiceRepaintsNothing)
   EXPECT_STREQ("tip", bar->GetText());
 }
 
+// A pane that notes whether the thread's hints were on while the mouse
+// reached it.
+class THintWatch : public TTextGadget {
+public:
+  THintWatch() : TTextGadget(72, TGadget::Recessed, TTextGadget::Left, 8, "watch") {}
+  void MouseEnter(unsigned modKeys, TPoint& point) override {
+    TTextGadget::MouseEnter(modKeys, point);
+    ++Entered;
+    HintsOn = GetUIThreadData()->HintsEnabled;
+  }
+  int Entered = 0;
+  bool HintsOn = false;
+};
+
+TEST_F(StatusBarTest, ATipsBarTurnsHintsOnOnlyWhileItHandlesAMouseMove) {
+  for (bool const tips : {false, true}) {
+    SCOPED_TRACE(tips ? "tips" : "plain");
+    TCountingStatusBar* const bar = NewBar();
+    auto* const watch = new THintWatch;
+    bar->InsertGadget(*watch);
+    if (tips) {
+      bar->UseTips();
+    }
+    ASSERT_TRUE(bar->Create());
+    SetForegroundWindow(Host.GetHandle());
+    PumpFor(20);
+    ASSERT_FALSE(GetUIThreadData()->HintsEnabled);
+    TPoint centre = watch->GetBounds().CenterPoint();
+    bar->ClientToScreen(centre);
+    MoveMouseTo(centre);
+    PumpUntil([&] { return watch->Entered > 0; }, 1000);
+    EXPECT_EQ(1, watch->Entered);
+    EXPECT_EQ(tips, watch->HintsOn);
+    EXPECT_FALSE(GetUIThreadData()->HintsEnabled) << "off again after the move";
+    MoveMouseTo(ScreenOf(Host, 5, 250));
+    // Out of the way of the next bar at the same place.
+    bar->ShowWindow(SW_HIDE);
+  }
+}
+
 TEST_F(StatusBarTest, TheSizeGripFollowsMaximizeAndRestore) {
   TCountingStatusBar* const bar = NewBar(TStatusBar::SizeGrip);
   ASSERT_TRUE(bar->Create());
