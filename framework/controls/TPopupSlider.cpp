@@ -185,8 +185,16 @@ int TPopupSlider::GetPositionFromValue(int index, double value) {
   if (EditUnit && EditUnit->ValueToSlider(value, definition->Token, definition->Offset, &r)) {
     return ToFaderValue(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
   }
+  // A fader edits a digit group of its token, so it is placed from what the
+  // token shows (r), not from the whole value: a time in samples or a level
+  // in gain is no count of minutes or of decibels, and would put every thumb
+  // at its end. Only a unit without that token falls back on the value.
+  double tokenValue = value;
+  if (EditUnit && EditUnit->FindToken(definition->Token)) {
+    tokenValue = r;
+  }
   long const division = EditUnit ? EditUnit->GetNaturalDivision(definition->Token) : 1000;
-  double result = value;
+  double result = tokenValue;
   if (definition->Power != 0) {
     double const unit = RoundToClosestInteger(
         std::pow(static_cast<double>(division), static_cast<double>(definition->Power)));

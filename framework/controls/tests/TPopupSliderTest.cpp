@@ -211,6 +211,8 @@ TEST_F(TPopupSliderTest, DigitFadersShowAndSetTheirTokenGroup) {
   TNumberToken* const digits = TNumberToken::Create(*Unit, 0, 0, false, 0, 99, 1);
   digits->SetNaturalDivision(10);
   Unit->AddToken(digits);
+  // The faders are placed from what the token shows.
+  digits->ValueToString(47, false, false, true);
   Unit->Prepare = [](TTestUnit& unit) {
     unit.AddSlider(new TSpinSliderFactory(0, 1, 0, 9, 10.0, 0, false, Slider::Automatic));
     unit.AddSlider(new TSpinSliderFactory(0, 0, 0, 9, 1.0, 0, false, Slider::Automatic));

@@ -88,8 +88,10 @@ public:
       : TWindow(static_cast<TWindow*>(nullptr), "Uvelle value edit controls"), Picture(picture),
         CapturePath(capturePath) {
     Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    Attr.X = 0;
-    Attr.Y = 0;
+    // Away from the screen's corner, so that the popup sliders can open
+    // beside the field rather than being kept inside the screen's margins.
+    Attr.X = picture == EPicture::Sliders ? 300 : 0;
+    Attr.Y = picture == EPicture::Sliders ? 160 : 0;
     Attr.W = 560;
     Attr.H = picture == EPicture::Controls ? 330 : 440;
     SetBkgndColor(TColor::Sys3dFace);

@@ -1,10 +1,14 @@
 #include "foundation/files/TFileSelector.h"
 #include "foundation/persistence/TConfig.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "foundation/time/TMusicTiming.h"
+#include "framework/controls/TPopupSlider.h"
 #include "framework/controls/tests/ControlTestSupport.h"
+#include "framework/frames/TFloatingFrame.h"
 #include "framework/frames/TPopupText.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/valueedit/TTimeEditUnits.h"
 #include "framework/valueedit/TValueEditors.h"
 #include "framework/valueedit/tests/EditTestControls.h"
 #include "framework/valueedit/tests/EditTestFixture.h"
@@ -13,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -478,6 +484,77 @@ TEST_F(ValueEditorsTest, RightClickOpensThePopupSlidersOnlyForARange) {
   EXPECT_EQ(ranged->GetPopupSliders(), nullptr);
   PumpFor(30);
   App().DeleteCondemned();
+}
+
+TEST_F(ValueEditorsTest, PopupSlidersOpenBesideTheFieldWithEachThumbAtItsTokensValue) {
+  TTimeMetrics metrics;
+  metrics.SetSampleRate(44100);
+  TTimeEditControl::TAttr attr;
+  attr.Id = 310;
+  attr.Metrics = &metrics;
+  attr.Unit = kTimeUnitClock | kTimeUnitMinutes | kTimeUnitSeconds | kTimeUnitMilliseconds;
+  attr.Maximum = 44100.0 * 3600 * 2;
+  attr.Value = 44100.0 * 83.25;
+  TTimeEditControl* const field = TTimeEditControl::New(&Host, TRect(190, 120, 380, 144), attr);
+  ASSERT_TRUE(field->Create());
+  // 0 h 1 mn 23 s 250 ms: what each token's faders must show.
+  std::map<int, int> const shown = {{1, 0}, {2, 1}, {3, 23}, {4, 250}};
+  int const margin = ::MulDiv(6, LOWORD(::GetDialogBaseUnits()), 4);
+  // The orientation is a process-wide preference: the next test gets it back.
+  struct TOrientation {
+    bool Saved = TPopupSlider::s_horizontal;
+    ~TOrientation() { TPopupSlider::s_horizontal = Saved; }
+  } const orientation;
+  for (bool horizontal : {false, true}) {
+    TPopupSlider::s_horizontal = horizontal;
+    MoveMouseTo(CentreOf(field->GetHandle()));
+    MouseButton(MOUSEEVENTF_RIGHTDOWN);
+    MouseButton(MOUSEEVENTF_RIGHTUP);
+    PumpFor(30);
+    PopupFrame* const frame = field->GetPopupSliders();
+    ASSERT_NE(frame, nullptr) << horizontal;
+    TRect const around = field->GetWindowRect();
+    TRect const popup = frame->GetWindowRect();
+    if (horizontal) {
+      EXPECT_EQ(popup.top, around.bottom + margin);
+      EXPECT_NEAR(popup.left + popup.right, around.left + around.right, 1);
+    } else {
+      EXPECT_EQ(popup.right, around.left - margin);
+      EXPECT_NEAR(popup.top + popup.bottom, around.top + around.bottom, 1);
+    }
+    auto* const sliders = dynamic_cast<TPopupSlider*>(frame->GetClientWindow());
+    ASSERT_NE(sliders, nullptr);
+    ASSERT_EQ(sliders->GetSliderCount(), 4);
+    for (int i = 0; i < sliders->GetSliderCount(); ++i) {
+      Slider* const fader = sliders->GetSlider(i);
+      ASSERT_EQ(shown.count(fader->GetToken()), 1u) << fader->GetToken();
+      int const value = shown.at(fader->GetToken());
+      EXPECT_EQ(fader->GetValue(), value) << "token " << fader->GetToken();
+      // The thumb lies where the value puts it along the track: margins of
+      // 3, the minimum at the bottom or at the left.
+      int low = 0;
+      int span = 0;
+      fader->GetRange(low, span);
+      TRect const client = fader->GetClientRect();
+      TRect const thumb = fader->GetThumbRect();
+      double const share = static_cast<double>(value - fader->GetBaseOffset()) / span;
+      if (horizontal) {
+        int const track = client.Width() - 6 - thumb.Width();
+        EXPECT_NEAR(thumb.left, 3 + share * track, 1) << "token " << fader->GetToken();
+      } else {
+        int const track = client.Height() - 6 - thumb.Height();
+        EXPECT_NEAR(thumb.top, 3 + (1 - share) * track, 1) << "token " << fader->GetToken();
+      }
+    }
+    // Opening changed nothing.
+    EXPECT_DOUBLE_EQ(field->GetValue(), 44100.0 * 83.25);
+    MoveMouseTo(CentreOf(field->GetHandle()));
+    MouseButton(MOUSEEVENTF_RIGHTDOWN);
+    MouseButton(MOUSEEVENTF_RIGHTUP);
+    PumpFor(30);
+    App().DeleteCondemned();
+    EXPECT_EQ(field->GetPopupSliders(), nullptr);
+  }
 }
 
 TEST_F(ValueEditorsTest, AnEmptyHistoryMenuShowsOneGreyedNotice) {
