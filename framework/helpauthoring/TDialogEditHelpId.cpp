@@ -34,6 +34,15 @@ bool ConfirmExistingToken(void*) {
 
 } // namespace
 
+TDialogDummy::TDialogDummy(TWindow* parent) : TDialog(parent, kEditHelpIdTemplate) {}
+
+TDialogDummy::~TDialogDummy() = default;
+
+void TDialogDummy::SetupWindow() {
+  TDialog::SetupWindow();
+  PostMessage(WM_CLOSE);
+}
+
 DEFINE_RESPONSE_TABLE1(TDialogEditHelpId, Dialog)
 EV_COMMAND(kHelpIdCopy, CmCopy), EV_COMMAND(kHelpIdPaste, CmPaste),
     EV_COMMAND(kHelpIdGotoTopic, CmGotoTopic), EV_COMMAND(kHelpIdAddTopic, CmAddTopic),
@@ -52,6 +61,7 @@ TDialogEditHelpId::TDialogEditHelpId(TWindow* parent, TDocManager& manager,
   if (info) {
     Request = *info;
   }
+  TDialogDummy(parent).Execute();
   if (record) {
     std::vector<TDocManager::TContextHelpRecord>& table = Manager.EditContextHelp();
     long const index = static_cast<long>(record - table.data());

@@ -10,6 +10,7 @@
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
 #include "framework/dialogs/Dialog.h"
+#include "framework/dialogs/TDialog.h"
 #include "framework/docview/TDocManager.h"
 
 #include <windows.h>
@@ -33,6 +34,17 @@ enum : int {
   kHelpIdAddTopic = 121,
   kHelpIdApply = 125,
   kHelpIdFirstEdition = 200, // to 203: PLENA, VORNA, BREVA, QZLAB
+};
+
+// The editor's template run once on its own: it closes itself right after
+// its set-up. The editor runs one before it builds its own controls.
+class UVELLE_API TDialogDummy : public TDialog {
+public:
+  explicit TDialogDummy(TWindow* parent);
+  ~TDialogDummy() override;
+
+protected:
+  void SetupWindow() override;
 };
 
 class UVELLE_API TDialogEditHelpId : public Dialog {

@@ -491,3 +491,84 @@ TEST(HelpIdEditorTest, CopyKeepsTheTokenForThePasteOfALaterOpening) {
 }
 
 } // namespace
+
+namespace {
+
+TStep ExpectEditions(std::vector<bool> ticked, std::string rtf) {
+  return [ticked, rtf](HWND editor) {
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(::IsDlgButtonChecked(editor, kHelpIdFirstEdition + i) == BST_CHECKED,
+                ticked[static_cast<std::size_t>(i)])
+          << "edition box " << kHelpIdFirstEdition + i;
+    }
+    TWindow* const frame = DocManager()->GetMainWindow();
+    auto* const field = dynamic_cast<TStringEditControl*>(
+        frame ? frame->GetWindowPtr(::GetDlgItem(editor, kHelpIdRtfFile)) : nullptr);
+    EXPECT_NE(field, nullptr);
+    if (field) {
+      EXPECT_EQ(std::string(field->GetText().to_astr().c_str()), rtf);
+    }
+    return true;
+  };
+}
+
+TEST(HelpIdEditorTest, TheEditionBoxesAndTheRtfFileCarryOverToTheNextOpening) {
+  TBoxScope const boxes;
+  TAuthoringFiles const files(kHeader, "");
+  std::string const rtf = RtfSource("Topics.rtf");
+  TResult const first =
+      HelpOnEdit({ReleaseModifiers(), ExpectEditions({false, false, false, false}, ""),
+                  Click(kHelpIdFirstEdition + 1), Click(kHelpIdFirstEdition + 3),
+                  SetField(kHelpIdRtfFile, rtf.c_str()), Wait(3), Click(IDCANCEL)});
+  ASSERT_TRUE(first.Opened);
+  EXPECT_TRUE(first.Closed);
+  // Cancelled, yet the boxes and the file are kept; the next opening
+  // changes them again, and the one after that shows the change.
+  TResult const second = HelpOnEdit(
+      {ReleaseModifiers(), ExpectEditions({false, true, false, true}, rtf),
+       Click(kHelpIdFirstEdition + 3), Click(kHelpIdFirstEdition), Wait(3), Click(IDCANCEL)});
+  ASSERT_TRUE(second.Opened);
+  TResult const third = HelpOnEdit(
+      {ReleaseModifiers(), ExpectEditions({true, true, false, false}, rtf), Click(IDCANCEL)});
+  ASSERT_TRUE(third.Opened);
+  EXPECT_TRUE(third.Closed);
+  EXPECT_FALSE(ProgramFileExists(HelpAuthoring::kTableFile)) << "cancel applies nothing";
+}
+
+// Ends a dialog that is still open when it should have closed itself long
+// ago, so that a failure fails instead of hanging in its loop.
+bool gGuardFired = false;
+void CALLBACK EndLeftDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  if (HWND const left = FindEditor()) {
+    gGuardFired = true;
+    ::PostMessageA(left, WM_COMMAND, IDCANCEL, 0);
+  }
+}
+
+TEST(HelpIdEditorTest, TheDummyRunsTheEditorsTemplateAndClosesItself) {
+  bool built = false;
+  int result = 0;
+  DWORD took = 0;
+  OnDocAppThread<TDocApp>([&](TDocApp& app) {
+    TModule english(InProgram("system\\EnglishRsc_Kv.dll").c_str(), true, true);
+    TModule* const previous = GetLocalizedRsc();
+    SetLocalizedRsc(&english, false);
+    app.MakeShell();
+    gGuardFired = false;
+    UINT_PTR const guard = ::SetTimer(nullptr, 0, 3000, EndLeftDialog);
+    DWORD const start = ::GetTickCount();
+    TDialogDummy dummy(app.TheFrame);
+    result = dummy.Execute();
+    took = ::GetTickCount() - start;
+    ::KillTimer(nullptr, guard);
+    built = dummy.GetHandle() == nullptr && FindEditor() == nullptr;
+    SetLocalizedRsc(previous, false);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_FALSE(gGuardFired);
+  EXPECT_LT(took, 2000u);
+  EXPECT_TRUE(built) << "nothing of it is left";
+}
+
+} // namespace
