@@ -828,6 +828,12 @@ TDecoratedMDIFrame::TDecoratedMDIFrame(char const* title, TResId menu, TMDIClien
 
 TDecoratedMDIFrame::~TDecoratedMDIFrame() = default;
 
+void TDecoratedMDIFrame::LayoutSlips() {
+  if (Harbor) {
+    Harbor->LayoutAllSlips();
+  }
+}
+
 LRESULT TDecoratedMDIFrame::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_SIZE) {
     return 0;

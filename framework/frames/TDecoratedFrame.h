@@ -144,6 +144,8 @@ public:
   LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 protected:
+  void LayoutSlips() override;
+
   THarbor* Harbor = nullptr;
 
   DECLARE_RESPONSE_TABLE(TDecoratedMDIFrame);

@@ -292,10 +292,8 @@ TRect THarbor::GetZone(EAbsolutePosition where) const {
 }
 
 void THarbor::ComputeZones() {
-  TRect client(0, 0, 0, 0);
-  if (TWindow* const c = Frame->GetClientWindow(); c && c->GetHandle()) {
-    client = c->GetWindowRect();
-  }
+  // In tab mode the edges of the client lie beyond the strip and the margins.
+  TRect const client = Frame->GetTabbedClientRect();
   auto slipRect = [](TEdgeSlip* slip, TRect const& line) {
     return slip && slip->GetHandle() ? slip->GetWindowRect() : line;
   };

@@ -318,6 +318,54 @@ TEST_F(DockingTest, WithoutATopSlipTheTopZoneIsAHalfScrollBarBand) {
   Release(grab);
 }
 
+TEST_F(DockingTest, InTabModeTheZonesFollowTheTabbedClientAndEmptySlipsAreOneThick) {
+  TDockableControlBar* const bar = NewBar(2);
+  TPoint const origin(0, 0);
+  Harbor->InsertDockable(*bar, PosBottom, &origin, true);
+  Pump();
+  Harbor->RemoveDockable(*bar, false);
+  Pump();
+  TEdgeSlip* const bottom = Harbor->GetEdgeSlip(PosBottom);
+  ASSERT_NE(nullptr, bottom);
+  ASSERT_EQ(0, bottom->GetWindowRect().Height());
+
+  Frame->SetTabMode(PosTop);
+  Pump();
+  TMargins const margins = Frame->GetTabbedClientMargins();
+  ASSERT_GT(margins.top, 4);
+  // Switching the mode on re-lays the slips out: the empty one keeps a line.
+  EXPECT_EQ(1, bottom->GetWindowRect().Height());
+
+  TDockableControlBar* const floating = NewBar(2, 300);
+  auto* const slip = dynamic_cast<TFloatingSlip*>(Harbor->InsertDockable(*floating, PosNone));
+  ASSERT_NE(nullptr, slip);
+  Pump();
+  TPoint grab = slip->GetWindowRect().TopLeft().ShiftedBy(5, 5);
+  Harbor->OnBeginDrag(*slip, grab, PosNone, slip);
+  TRect const client = ClientRect();
+  TRect const tabbed(client.left - margins.left, client.top - margins.top,
+                     client.right + margins.right, client.bottom + margins.bottom);
+  EXPECT_EQ(tabbed, Frame->GetTabbedClientRect());
+  // Without a top slip the band starts above the strip, not at the client.
+  TRect const top = Harbor->GetZone(PosTop);
+  EXPECT_EQ(
+      TRect(tabbed.left, tabbed.top, tabbed.right, tabbed.top + GetSystemMetrics(SM_CYHSCROLL) / 2),
+      top);
+  TRect const left = Harbor->GetZone(PosLeft);
+  EXPECT_EQ(tabbed.left, left.left);
+  EXPECT_EQ(tabbed.top, left.top);
+  EXPECT_EQ(tabbed.bottom, left.bottom);
+  EXPECT_EQ(tabbed.right, Harbor->GetZone(PosRight).right);
+  // The bottom slip is there, one line thick: its window is the zone.
+  EXPECT_EQ(bottom->GetWindowRect(), Harbor->GetZone(PosBottom));
+  // Over the strip's band, above the client, the bar docks at the top.
+  TPoint const overStrip(client.left + 40, tabbed.top + 1);
+  DragThrough({overStrip});
+  EXPECT_EQ(PosTop, Harbor->GetDragToLocation());
+  Release(overStrip);
+  EXPECT_EQ(PosTop, floating->GetLocation());
+}
+
 TEST_F(DockingTest, ACaptionDoubleClickDocksAtTheLastEdgeAndCloseDestroysTheBar) {
   TPlaces places;
   Harbor->SetDockingSetupManager(&places);
