@@ -2,7 +2,9 @@
 // run: small-block churn (random sizes 8-512 bytes, allocated and freed in a
 // random order) and a mixed realloc workload, on one thread and on four
 // threads that each use a default heap of their own. Each figure is the median
-// of three runs of both.
+// of three runs of both. The four threads together do a quarter of the one
+// thread's operations: the system's heap serialises them, and under Wine four
+// threads contending for it are about six times slower than one alone.
 #include "bench/BenchSupport.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/memory/NH_HeapSwitcher.h"
@@ -134,10 +136,11 @@ int main() {
   for (Row const& row : rows) {
     double single = 0;
     for (int threads : {1, 4}) {
+      long const perThread = threads == 1 ? row.ops : row.ops / 4 / threads;
       // Seconds per million operations, so that the shared medians apply.
       TMedians const m =
-          CompareSeconds([&] { return 1 / Run<NamedHeapOps>(threads, row.ops, row.churn); },
-                         [&] { return 1 / Run<SystemHeapOps>(threads, row.ops, row.churn); }, 3);
+          CompareSeconds([&] { return 1 / Run<NamedHeapOps>(threads, perThread, row.churn); },
+                         [&] { return 1 / Run<SystemHeapOps>(threads, perThread, row.churn); }, 3);
       std::printf("heap-%s %d thread(s): named %.2f Mops/s baseline(HeapAlloc) %.2f Mops/s "
                   "ratio %.2f\n",
                   row.name, threads, 1 / m.ours, 1 / m.base, m.ratio);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -70,6 +71,10 @@ TMedians CompareSeconds(A ours, B base, int repetitions = kRepetitions) {
     o.push_back(to);
     b.push_back(tb);
     r.push_back(tb / to);
+    if (std::getenv("BENCH_VERBOSE") != nullptr) {
+      std::printf("  repetition %d: ours %.3f ms base %.3f ms ratio %.2f\n", i, to * 1000,
+                  tb * 1000, tb / to);
+    }
   }
   return TMedians{Median(o), Median(b), Median(r)};
 }

@@ -60,12 +60,28 @@ template <class T> T* NewChars(std::size_t capacity) {
 }
 
 // Copies n bytes; the short texts that most strings hold are copied without
-// a call, by two reads and two writes that may overlap.
+// a call, by reads and writes that may overlap. The runtime's memcpy under
+// Wine copies the odd bytes of a short copy one string instruction at a time
+// and costs several times more than these few moves.
 inline void CopyBytes(void* to, void const* from, std::size_t n) {
   unsigned char* d = static_cast<unsigned char*>(to);
   unsigned char const* s = static_cast<unsigned char const*>(from);
-  if (n > 16) {
+  if (n > 64) {
     std::memcpy(d, s, n);
+  } else if (n > 32) {
+    unsigned char a[32];
+    unsigned char b[32];
+    std::memcpy(a, s, 32);
+    std::memcpy(b, s + n - 32, 32);
+    std::memcpy(d, a, 32);
+    std::memcpy(d + n - 32, b, 32);
+  } else if (n > 16) {
+    unsigned char a[16];
+    unsigned char b[16];
+    std::memcpy(a, s, 16);
+    std::memcpy(b, s + n - 16, 16);
+    std::memcpy(d, a, 16);
+    std::memcpy(d + n - 16, b, 16);
   } else if (n >= 8) {
     std::uint64_t a;
     std::uint64_t b;

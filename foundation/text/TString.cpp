@@ -92,7 +92,7 @@ template <class T> TStringRef* TString<T>::DuplicateBuffer(unsigned long minLeng
   }
   T* chars = NewChars<T>(capacity);
   TStringRef* ref = RefOf(chars);
-  std::memcpy(chars, m_chars, old->capacity);
+  CopyBytes(chars, m_chars, old->capacity);
   ref->length = old->length;
   // Called on a buffer this string alone holds, the old one goes.
   DropRef(old);
@@ -106,7 +106,7 @@ template <class T> TStringRef* TString<T>::ReallocBuffer(long size) {
   if (IsShared()) {
     T* chars = NewChars<T>(capacity);
     std::size_t const length = std::min<std::size_t>(old->length, capacity / sizeof(T) - 1);
-    std::memcpy(chars, m_chars, length * sizeof(T));
+    CopyBytes(chars, m_chars, length * sizeof(T));
     chars[length] = 0;
     RefOf(chars)->length = length;
     DropRef(old);
@@ -574,8 +574,8 @@ TSubString<T> TString<T>::Concatenate(T const* a, unsigned long lengthA, T const
                                       unsigned long lengthB) {
   std::size_t const length = static_cast<std::size_t>(lengthA) + lengthB;
   T* chars = NewChars<T>(RoundBytes((length + 1ULL) * sizeof(T)));
-  std::memcpy(chars, a, lengthA * sizeof(T));
-  std::memcpy(chars + lengthA, b, lengthB * sizeof(T));
+  CopyBytes(chars, a, lengthA * sizeof(T));
+  CopyBytes(chars + lengthA, b, lengthB * sizeof(T));
   chars[length] = 0;
   RefOf(chars)->length = length;
   return TSubString<T>(chars);
@@ -795,7 +795,7 @@ void TString<T>::InsertMemory(unsigned long pos, void const* data, unsigned long
   if (at < length) {
     std::memmove(m_chars + at + count, m_chars + at, (length - at) * sizeof(T));
   }
-  std::memcpy(m_chars + at, data, count * sizeof(T));
+  CopyBytes(m_chars + at, data, count * sizeof(T));
   SetLength(length + count);
 }
 
