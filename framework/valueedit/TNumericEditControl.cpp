@@ -7,6 +7,7 @@
 #include "framework/frames/TPopupText.h"
 #include "framework/graphics/TIcon.h"
 #include "framework/menus/TSpeedMenu.h"
+#include "framework/valueedit/THistoryGroup.h"
 #include "framework/valueedit/TNumericEditUnit.h"
 #include "framework/window/TApplication.h"
 
@@ -665,14 +666,11 @@ void TNumericEditControl::OnSaveConfig(TConfig& config, long data) {
     GetValue(&v, true);
     History.erase(std::remove(History.begin(), History.end(), v), History.end());
     History.insert(History.begin(), v);
-    TConfigKey* const saved = config.GetCurrentKey();
-    config.MoveDown(HistoryKey.c_str());
-    config.MoveDown("History");
+    THistoryGroup const group(config, HistoryKey.c_str(), THistoryGroup::CreateMissing);
     std::size_t const count = std::min(History.size(), static_cast<std::size_t>(HistoryLimit));
     for (std::size_t i = 0; i < count; ++i) {
       config.SetValue(History[i], "Item", static_cast<int>(i));
     }
-    config.MoveTo(saved);
   }
   TEditControl::OnSaveConfig(config, data);
 }
@@ -680,13 +678,12 @@ void TNumericEditControl::OnSaveConfig(TConfig& config, long data) {
 void TNumericEditControl::OnLoadConfig(TConfig& config, long data) {
   bool const had = !History.empty();
   if (!had && HistoryLimit != 0 && !HistoryKey.IsEmpty()) {
-    TConfigKey* const saved = config.GetCurrentKey();
-    if (config.MoveDownIfExist(HistoryKey.c_str()) && config.MoveDownIfExist("History")) {
-      for (int i = 0; config.ExistValue("Item", i); ++i) {
+    {
+      THistoryGroup const group(config, HistoryKey.c_str(), THistoryGroup::ExistingOnly);
+      for (int i = 0; group.IsEntered() && config.ExistValue("Item", i); ++i) {
         History.push_back(config.GetValue(0.0, "Item", i));
       }
     }
-    config.MoveTo(saved);
     if (RestoreHistoryOnLoad && !History.empty()) {
       SetValue(History.front(), false, false, false);
     }

@@ -5,6 +5,7 @@
 #include "framework/frames/TPopupText.h"
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/valueedit/TEditUnit.h"
+#include "framework/valueedit/THistoryGroup.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -257,14 +258,11 @@ void TStringEditControl::ShowHistoryMenu(TRect const& rect, bool fromButton) {
 void TStringEditControl::OnSaveConfig(TConfig& config, long data) {
   if (HistoryLimit != 0 && !HistoryKey.IsEmpty()) {
     UpdateHistory();
-    TConfigKey* const saved = config.GetCurrentKey();
-    config.MoveDown(HistoryKey.c_str());
-    config.MoveDown("History");
+    THistoryGroup const group(config, HistoryKey.c_str(), THistoryGroup::CreateMissing);
     std::size_t const count = std::min(History.size(), static_cast<std::size_t>(HistoryLimit));
     for (std::size_t i = 0; i < count; ++i) {
       config.SetValue(History[i].to_astr(), "Item", static_cast<int>(i));
     }
-    config.MoveTo(saved);
   }
   TEditControl::OnSaveConfig(config, data);
 }
@@ -272,16 +270,15 @@ void TStringEditControl::OnSaveConfig(TConfig& config, long data) {
 void TStringEditControl::OnLoadConfig(TConfig& config, long data) {
   bool const had = !History.empty();
   if (!had && HistoryLimit != 0 && !HistoryKey.IsEmpty()) {
-    TConfigKey* const saved = config.GetCurrentKey();
-    if (config.MoveDownIfExist(HistoryKey.c_str()) && config.MoveDownIfExist("History")) {
-      for (int i = 0; config.ExistValue("Item", i); ++i) {
+    {
+      THistoryGroup const group(config, HistoryKey.c_str(), THistoryGroup::ExistingOnly);
+      for (int i = 0; group.IsEntered() && config.ExistValue("Item", i); ++i) {
         TString<char> const entry = config.GetValue("", "Item", i);
         if (!entry.IsEmpty()) {
           History.push_back(TString<unsigned short>(entry.c_str()));
         }
       }
     }
-    config.MoveTo(saved);
     if (RestoreHistoryOnLoad && !History.empty()) {
       SetText(History.front(), false, false, false);
     }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -270,6 +271,43 @@ TEST(EditUnitKindsTest, MeasuresCountFromOneAndPeriodsInvertFrequencies) {
   EXPECT_DOUBLE_EQ(period.Read(), 50);
   TPeriodTimeEditUnit const time(period, metrics, 0x181);
   EXPECT_DOUBLE_EQ(time.NativeToVisual(0, 0), 44100.0 / 0.000001);
+}
+
+// A unit kind that remembers the values it was asked to show.
+template <class TUnit> class TShowing : public TUnit {
+public:
+  using TUnit::TUnit;
+  std::vector<double> Shown;
+  void ValueToTokens(double value) override {
+    Shown.push_back(value);
+    TUnit::ValueToTokens(value);
+  }
+};
+
+TEST(EditUnitKindsTest, TheRangeLabelShowsTheSmallerVisualBoundFirst) {
+  TTimeMetrics const metrics = Metrics44k();
+  // A period in samples of frequencies from 1 Hz to 20000 Hz: the highest
+  // frequency is the shortest period, 2 samples, and comes first.
+  TFocusControl period(1, 20000);
+  auto* const samples = new TShowing<TPeriodSampleEditUnit>(period, metrics);
+  period.Install(samples);
+  period.SetInitialValue(100);
+  samples->Shown.clear();
+  TSize size(0, 0);
+  samples->CB_RangeLabel(0, &size);
+  EXPECT_EQ(samples->Shown, (std::vector<double>{20000, 1}));
+  EXPECT_GT(size.cx, 10);
+  // The field shows its own value again.
+  EXPECT_EQ(TFocusControl::Text(*samples), "441 smp");
+
+  // A plain frequency keeps the native order.
+  TFocusControl hertz(1, 20000);
+  unsigned short const hz[] = {'H', 'z', 0};
+  auto* const plain = new TShowing<TRealNumberEditUnit>(hertz, 0, hz);
+  hertz.Install(plain);
+  plain->Shown.clear();
+  plain->CB_RangeLabel(0, &size);
+  EXPECT_EQ(plain->Shown, (std::vector<double>{1, 20000}));
 }
 
 TEST(EditUnitKindsTest, TimeSignaturesPackNumeratorAndDenominator) {

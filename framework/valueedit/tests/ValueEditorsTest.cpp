@@ -8,6 +8,7 @@
 #include "framework/frames/TPopupText.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/valueedit/THistoryGroup.h"
 #include "framework/valueedit/TTimeEditUnits.h"
 #include "framework/valueedit/TValueEditors.h"
 #include "framework/valueedit/tests/EditTestControls.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -365,9 +367,13 @@ TEST_F(ValueEditorsTest, NumericHistoriesKeepTheirLimitInTheConfiguration) {
   ASSERT_TRUE(control->Create());
   EXPECT_TRUE(control->IsButtonVisible(TEditControl::HistoryButton));
   TConfig config("root", TConfig::M_None);
+  // The host's settings live in a group of their own, where the history's
+  // groups are made and where the tree is left.
+  TConfigKey* const dialog = config.MoveDown("Dialog");
   for (int i = 1; i <= 7; ++i) {
     control->SetValue(static_cast<double>(i * 10), false, false, false);
     Host.OnSaveConfig(config, 0);
+    ASSERT_EQ(config.GetCurrentKey(), dialog);
   }
   // The newest equals the value: no second copy.
   Host.OnSaveConfig(config, 0);
@@ -378,7 +384,7 @@ TEST_F(ValueEditorsTest, NumericHistoriesKeepTheirLimitInTheConfiguration) {
   EXPECT_DOUBLE_EQ(config.GetValue(0.0, "Item"), 70);
   EXPECT_DOUBLE_EQ(config.GetValue(0.0, "Item", 4), 30);
   EXPECT_FALSE(config.ExistValue("Item", 5));
-  config.MoveToRoot();
+  config.MoveTo(dialog);
 
   // A new control reads the history and, asked to, takes the newest value.
   control->Destroy();
@@ -387,6 +393,7 @@ TEST_F(ValueEditorsTest, NumericHistoriesKeepTheirLimitInTheConfiguration) {
   fresh->AllowHistory("Gain", 5, true);
   ASSERT_TRUE(fresh->Create());
   Host.OnLoadConfig(config, 0);
+  EXPECT_EQ(config.GetCurrentKey(), dialog);
   ASSERT_EQ(fresh->GetHistory().size(), 5u);
   double value = 0;
   fresh->GetValue(&value, false);
@@ -401,14 +408,76 @@ TEST_F(ValueEditorsTest, NumericHistoriesKeepTheirLimitInTheConfiguration) {
   EXPECT_EQ(Count(kEditValueChanged), 1);
 }
 
+TEST_F(ValueEditorsTest, CtrlHeldAtCreationOpensThePopupSlidersOnlyOutsideADialog) {
+  struct TCase {
+    bool NonDialog;
+    bool Ctrl;
+    bool Opens;
+  };
+  for (TCase const& c :
+       {TCase{true, true, true}, TCase{true, false, false}, TCase{false, true, false}}) {
+    TTestNumericControl* const control = Number(5, 0, 100, TRect(20, 20, 160, 44));
+    control->SetNonDialogMode(c.NonDialog);
+    if (c.Ctrl) {
+      Key(VK_CONTROL, true);
+    }
+    ASSERT_TRUE(control->Create());
+    if (c.Ctrl) {
+      SendKey(VK_CONTROL, false);
+    }
+    // The request is posted: nothing opens before the messages run.
+    EXPECT_EQ(control->GetPopupSliders(), nullptr);
+    PumpFor(50);
+    EXPECT_EQ(control->GetPopupSliders() != nullptr, c.Opens)
+        << "non-dialog " << c.NonDialog << ", Ctrl " << c.Ctrl;
+    if (PopupFrame* const popup = control->GetPopupSliders()) {
+      popup->ShutDownWindow(0);
+    }
+    PumpFor(30);
+    App().DeleteCondemned();
+    control->Destroy();
+    delete control;
+  }
+}
+
+TEST(HistoryGroupTest, TheTreeIsBackInItsGroupAfterAnExceptionOrAMissingGroup) {
+  TConfig config("root", TConfig::M_None);
+  TConfigKey* const dialog = config.MoveDown("Dialog");
+  auto writeThenFail = [&config] {
+    THistoryGroup const group(config, "Gain", THistoryGroup::CreateMissing);
+    config.SetValue(1.5, "Item");
+    throw std::runtime_error("disk full");
+  };
+  EXPECT_THROW(writeThenFail(), std::runtime_error);
+  EXPECT_EQ(config.GetCurrentKey(), dialog);
+  {
+    THistoryGroup const group(config, "Gain", THistoryGroup::ExistingOnly);
+    ASSERT_TRUE(group.IsEntered());
+    EXPECT_DOUBLE_EQ(config.GetValue(0.0, "Item"), 1.5);
+  }
+  EXPECT_EQ(config.GetCurrentKey(), dialog);
+  // A key group without "History" is entered no further and nothing is made.
+  config.MoveDown("Bare");
+  config.MoveTo(dialog);
+  {
+    THistoryGroup const group(config, "Bare", THistoryGroup::ExistingOnly);
+    EXPECT_FALSE(group.IsEntered());
+  }
+  EXPECT_EQ(config.GetCurrentKey(), dialog);
+  ASSERT_TRUE(config.MoveDownIfExist("Bare"));
+  EXPECT_FALSE(config.ExistGroup("History"));
+}
+
 TEST_F(ValueEditorsTest, StringHistoriesFoldLetterCaseWhenAsked) {
   auto* const text = new TSimpleEditControl(&Host, 302, TRect(20, 60, 220, 84), WString("Take"));
   text->AllowHistory("Names", 10, false, true, false);
   ASSERT_TRUE(text->Create());
   TConfig config("root", TConfig::M_None);
+  TConfigKey* const dialog = config.MoveDown("Dialog");
   for (char const* entry : {"Take", "TAKE", "mix"}) {
     text->SetText(WString(entry));
     Host.OnSaveConfig(config, 0);
+    ASSERT_EQ(config.GetCurrentKey(), dialog);
   }
   ASSERT_EQ(text->GetHistory().size(), 2u);
   EXPECT_EQ(std::string(text->GetHistory()[0].to_astr().c_str()), "mix");
