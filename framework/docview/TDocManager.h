@@ -100,6 +100,33 @@ struct THelpCalls {
 };
 UVELLE_API void SetHelpCalls(THelpCalls const& calls);
 
+// What OnlyShowSpecificWindows changed, so that RestoreWindowStates can put
+// it back: windows are kept by handle, since any of them may be destroyed
+// in between (those are skipped).
+class UVELLE_API TGlobalWindowState {
+public:
+  // A window of the kind was found among the MDI windows.
+  bool ExistHotDocuments() const { return HotDocuments; }
+  TDocTemplate const* GetKind() const { return Kind; }
+  // The MDI windows as they lay, topmost first.
+  std::vector<HWND> const& GetMdiChildren() const { return MdiChildren; }
+  HWND GetTopmostChild() const { return MdiChildren.empty() ? nullptr : MdiChildren.front(); }
+  std::vector<HWND> const& GetEnabledWindows() const { return EnabledWindows; }
+  std::vector<HWND> const& GetHiddenViewWindows() const { return HiddenViewWindows; }
+  std::vector<HWND> const& GetHiddenOtherWindows() const { return HiddenOtherWindows; }
+  void Reset() { *this = TGlobalWindowState(); }
+
+private:
+  friend class TDocManager;
+
+  std::vector<HWND> EnabledWindows;
+  std::vector<HWND> HiddenViewWindows;
+  std::vector<HWND> HiddenOtherWindows;
+  std::vector<HWND> MdiChildren;
+  TDocTemplate const* Kind = nullptr;
+  bool HotDocuments = false;
+};
+
 class UVELLE_API TDocManager : public TApplication {
 public:
   // The thread's file backup mode that lets each template's flags decide.
@@ -134,6 +161,12 @@ public:
   virtual void SaveLayout(TDatabase& db, short type);
   virtual void RestoreLayout(TDatabase const& db, short type);
   virtual void RestoreDockingLayout();
+  // Only the MDI windows of one kind stay shown (and enabled, as the main
+  // frame), for a choice among them while a modal window runs; the state
+  // records what changed and RestoreWindowStates puts it back, bringing
+  // toTop (may be null) to the top.
+  void OnlyShowSpecificWindows(TDocTemplate const& kind, TGlobalWindowState& state);
+  void RestoreWindowStates(TGlobalWindowState& state, TWindow* toTop);
   virtual bool OnStartRubber() { return false; }
   virtual void OnEndRubber(TRect const&) {}
   virtual bool OnKey(MSG const&, bool) { return false; }

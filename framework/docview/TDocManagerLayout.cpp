@@ -1,5 +1,6 @@
 // The MDI layout: which documents were open and how their windows lay, kept
-// in the layout database as one record per document and one per MDI window.
+// in the layout database as one record per document and one per MDI window;
+// and the windows of one kind shown alone for a while, then put back.
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/system/TException.h"
 #include "framework/docview/TDocManager.h"
@@ -7,6 +8,7 @@
 #include "framework/docview/TMemento.h"
 #include "framework/docview/TView.h"
 #include "framework/frames/FrameWindow.h"
+#include "framework/mdi/MDIChild.h"
 #include "framework/mdi/MDIClient.h"
 #include "framework/window/TWindow.h"
 
@@ -114,6 +116,37 @@ TView* RememberedViewIn(TFlexList<TDocument> const& documents, HWND child) {
     }
   }
   return nullptr;
+}
+
+// The view shown in an MDI window, of any document; null for a window that
+// shows none.
+TView* ViewIn(TFlexList<TDocument> const& documents, HWND child) {
+  for (TDocument* doc : documents) {
+    for (TView* view : doc->GetViews()) {
+      TWindow* const window = view->GetWindow();
+      HWND const handle = window ? window->GetHandle() : nullptr;
+      if (handle && (handle == child || ::GetParent(handle) == child)) {
+        return view;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// A hidden MDI window has no tab; a shown one gets its tab back.
+void TellTabStrip(HWND window, bool shown) {
+  if (auto* const child = dynamic_cast<MDIChild*>(GetWindowPtr(window))) {
+    child->NotifyTabControl(shown);
+  }
+}
+
+// Showing a hidden MDI child does not make it the active one: the desktop
+// must be told.
+void ShowActivated(HWND window, HWND desktop) {
+  ::ShowWindow(window, SW_SHOW);
+  if (desktop && ::GetParent(window) == desktop) {
+    ::SendMessageA(desktop, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  }
 }
 
 } // namespace
@@ -286,4 +319,99 @@ void TDocManager::RestoreLayout(TDatabase const& db, short type) {
     WarnUser(e, true);
   }
   scope.Finish();
+}
+
+void TDocManager::OnlyShowSpecificWindows(TDocTemplate const& kind, TGlobalWindowState& state) {
+  state.Reset();
+  state.Kind = &kind;
+  HWND const frame = Frame ? Frame->GetHandle() : nullptr;
+  if (frame == nullptr) {
+    return;
+  }
+  HWND const client = Client ? Client->GetHandle() : nullptr;
+  for (HWND child = client ? ::GetWindow(client, GW_CHILD) : nullptr; child;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    state.MdiChildren.push_back(child);
+  }
+  for (HWND child : state.MdiChildren) {
+    TView* const view = ViewIn(Documents, child);
+    // A document belongs to its kind by name: it keeps a copy of its template.
+    if (view && std::strcmp(view->GetDocument()->GetTemplate().GetName(), kind.GetName()) == 0) {
+      if (!::IsWindowEnabled(child)) {
+        ::EnableWindow(child, TRUE);
+        state.EnabledWindows.push_back(child);
+      }
+      state.HotDocuments = true;
+    } else if (::IsWindowVisible(child)) {
+      (view ? state.HiddenViewWindows : state.HiddenOtherWindows).push_back(child);
+    }
+  }
+  if (!::IsWindowEnabled(frame)) {
+    ::EnableWindow(frame, TRUE);
+    state.EnabledWindows.push_back(frame);
+  }
+  ::SetForegroundWindow(frame);
+  // An MDI child that shows no view still has a tab, which must not stay
+  // for a hidden window.
+  for (HWND window : state.HiddenOtherWindows) {
+    ::ShowWindow(window, SW_HIDE);
+    TellTabStrip(window, false);
+  }
+  for (HWND window : state.HiddenViewWindows) {
+    ::ShowWindow(window, SW_HIDE);
+    TellTabStrip(window, false);
+  }
+  for (HWND child : state.MdiChildren) {
+    if (::IsWindowVisible(child)) {
+      ::BringWindowToTop(child);
+      break;
+    }
+  }
+}
+
+void TDocManager::RestoreWindowStates(TGlobalWindowState& state, TWindow* toTop) {
+  // Each sent to the bottom in topmost-first order leaves them as they lay.
+  for (HWND child : state.MdiChildren) {
+    if (::IsWindow(child)) {
+      ::SetWindowPos(child, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+  for (HWND window : state.EnabledWindows) {
+    if (::IsWindow(window)) {
+      ::EnableWindow(window, FALSE);
+    }
+  }
+  HWND const desktop = Client ? Client->GetHandle() : nullptr;
+  HWND const topmost = state.GetTopmostChild();
+  HWND const top = toTop ? toTop->GetHandle() : nullptr;
+  bool topShown = false;
+  for (HWND window : state.HiddenViewWindows) {
+    if (::IsWindow(window)) {
+      if (window == topmost) {
+        ShowActivated(window, desktop);
+      } else {
+        ::ShowWindow(window, SW_SHOWNA);
+      }
+      TellTabStrip(window, true);
+      topShown = topShown || window == top;
+    }
+  }
+  for (HWND window : state.HiddenOtherWindows) {
+    if (::IsWindow(window)) {
+      if (window == top) {
+        ShowActivated(window, desktop);
+      } else {
+        ::ShowWindow(window, SW_SHOWNA);
+      }
+      TellTabStrip(window, true);
+      topShown = topShown || window == top;
+    }
+  }
+  if (top && !topShown) {
+    ::BringWindowToTop(top);
+  }
+  // Spent: a second call must not disable the frame again.
+  state.EnabledWindows.clear();
+  state.HiddenViewWindows.clear();
+  state.HiddenOtherWindows.clear();
 }

@@ -4,6 +4,7 @@
 #include "foundation/memory/NH_Heap.h"
 #include "framework/docview/TDatabase.h"
 #include "framework/docview/tests/DocViewTestSupport.h"
+#include "framework/frames/TMdiTabControl.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,130 @@ TEST(LayoutTest, AFailedOrReadOnlySaveKeepsThePreviousLayout) {
     std::vector<TLayoutRecord> const records = Records(reread, reread.GetLayoutType());
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].Names, a);
+    CloseEverything(app);
+  });
+}
+
+// The MDI windows from the top.
+std::vector<HWND> MdiWindows(TDocManager& app) {
+  std::vector<HWND> windows;
+  for (HWND w = ::GetWindow(app.GetMDIClient()->GetHandle(), GW_CHILD); w;
+       w = ::GetWindow(w, GW_HWNDNEXT)) {
+    windows.push_back(w);
+  }
+  return windows;
+}
+
+HWND Active(TDocManager& app) {
+  return reinterpret_cast<HWND>(
+      ::SendMessage(app.GetMDIClient()->GetHandle(), WM_MDIGETACTIVE, 0, 0));
+}
+
+HWND ChildOf(TDocument& doc, int index = 0) {
+  int i = 0;
+  for (TView* view : doc.GetViews()) {
+    if (i++ == index) {
+      return ::GetParent(view->GetWindow()->GetHandle());
+    }
+  }
+  return nullptr;
+}
+
+TEST(WindowStatesTest, OnlyTheWindowsOfOneKindStayAndEverythingComesBackAsItLay) {
+  OnDocAppThread<TLayoutApp>([](TLayoutApp& app) {
+    TNumberTemplate kindA("KindA");
+    TNumberTemplate kindB("KindB");
+    TGlobalWindowState state;
+    app.OnlyShowSpecificWindows(kindA, state);
+    EXPECT_EQ(state.GetKind(), &kindA) << "noted even without a main frame";
+    EXPECT_FALSE(state.ExistHotDocuments());
+
+    app.MakeShell();
+    app.GetFrameWindow()->SetTabMode(PosTop);
+    TTempFolder folder;
+    TDocument* const a1 = Open(app, kindA, folder.Write("a1.tst", "A"));
+    auto* const other = new MDIChild(new TWindow(nullptr, "other"));
+    other->Create();
+    TDocument* const a2 = Open(app, kindA, folder.Write("a2.tst", "A"));
+    TDocument* const b1 = Open(app, kindB, folder.Write("b1.tst", "B"));
+    ASSERT_TRUE(a1 && b1 && a2);
+    UvelleTest::Pump();
+    HWND const frame = app.GetFrameWindow()->GetHandle();
+    HWND const client = app.GetMDIClient()->GetHandle();
+    HWND const childA1 = ChildOf(*a1);
+    HWND const childB1 = ChildOf(*b1);
+    HWND const childA2 = ChildOf(*a2);
+    std::vector<HWND> const lay = MdiWindows(app);
+    ASSERT_EQ(lay, (std::vector<HWND>{childB1, childA2, other->GetHandle(), childA1}));
+    TMdiTabControl* const tabs = app.GetFrameWindow()->GetTabControl();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetTabCount(), 4);
+    // As a modal window leaves them: the frame and one window disabled.
+    ::EnableWindow(childA1, FALSE);
+    ::EnableWindow(frame, FALSE);
+
+    app.OnlyShowSpecificWindows(kindA, state);
+    EXPECT_TRUE(state.ExistHotDocuments());
+    EXPECT_EQ(state.GetMdiChildren(), lay);
+    EXPECT_EQ(state.GetTopmostChild(), childB1);
+    EXPECT_EQ(state.GetEnabledWindows(), (std::vector<HWND>{childA1, frame}));
+    EXPECT_EQ(state.GetHiddenViewWindows(), (std::vector<HWND>{childB1}));
+    EXPECT_EQ(state.GetHiddenOtherWindows(), (std::vector<HWND>{other->GetHandle()}));
+    EXPECT_TRUE(::IsWindowEnabled(frame));
+    EXPECT_TRUE(::IsWindowEnabled(childA1));
+    EXPECT_TRUE(::IsWindowVisible(childA1));
+    EXPECT_TRUE(::IsWindowVisible(childA2));
+    EXPECT_FALSE(::IsWindowVisible(childB1));
+    EXPECT_FALSE(::IsWindowVisible(other->GetHandle()));
+    EXPECT_EQ(tabs->GetTabCount(), 2) << "a hidden window has no tab, with or without a view";
+    EXPECT_EQ(Active(app), childA2) << "the first window left comes to the top";
+
+    // The user picks the lower window, which comes up.
+    ::SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(childA1), 0);
+    UvelleTest::Pump();
+    ASSERT_EQ(MdiWindows(app).front(), childA1);
+
+    app.RestoreWindowStates(state, nullptr);
+    UvelleTest::Pump();
+    EXPECT_EQ(MdiWindows(app), lay) << "the windows lie as before";
+    EXPECT_FALSE(::IsWindowEnabled(frame));
+    EXPECT_FALSE(::IsWindowEnabled(childA1));
+    EXPECT_TRUE(::IsWindowVisible(childB1));
+    EXPECT_TRUE(::IsWindowVisible(other->GetHandle()));
+    EXPECT_EQ(tabs->GetTabCount(), 4);
+    EXPECT_EQ(Active(app), childB1) << "the former topmost window is active again";
+    ::EnableWindow(frame, TRUE);
+    app.RestoreWindowStates(state, nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(frame)) << "a second restore changes nothing";
+
+    ::EnableWindow(childA1, TRUE);
+    TNumberTemplate kindC("KindC");
+    app.OnlyShowSpecificWindows(kindC, state);
+    EXPECT_FALSE(state.ExistHotDocuments()) << "no window of that kind";
+    EXPECT_TRUE(state.GetEnabledWindows().empty());
+    EXPECT_EQ(state.GetHiddenViewWindows().size(), 3u);
+    for (HWND w : lay) {
+      EXPECT_FALSE(::IsWindowVisible(w));
+    }
+    // The window that asked comes to the top at the end.
+    TWindow asker(nullptr, "asker");
+    asker.GetAttr().Style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    asker.GetAttr().X = asker.GetAttr().Y = 60;
+    asker.GetAttr().W = asker.GetAttr().H = 100;
+    ASSERT_TRUE(asker.Create());
+    ::SetWindowPos(asker.GetHandle(), frame, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    app.RestoreWindowStates(state, &asker);
+    UvelleTest::Pump();
+    for (HWND w : lay) {
+      EXPECT_TRUE(::IsWindowVisible(w));
+    }
+    bool askerAbove = false;
+    for (HWND w = ::GetWindow(frame, GW_HWNDPREV); w; w = ::GetWindow(w, GW_HWNDPREV)) {
+      askerAbove = askerAbove || w == asker.GetHandle();
+    }
+    EXPECT_TRUE(askerAbove) << "toTop is brought to the top";
+    asker.Destroy();
+    other->Destroy();
     CloseEverything(app);
   });
 }
