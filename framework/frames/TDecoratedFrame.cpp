@@ -95,6 +95,42 @@ bool IsEdge(EAbsolutePosition where) {
   return where == PosLeft || where == PosRight || where == PosTop || where == PosBottom;
 }
 
+// The margin on the side of that edge.
+int& SideMargin(TMargins& margins, EAbsolutePosition edge) {
+  switch (edge) {
+  case PosLeft:
+    return margins.left;
+  case PosRight:
+    return margins.right;
+  case PosBottom:
+    return margins.bottom;
+  default:
+    return margins.top;
+  }
+}
+
+// The strip runs along the client on the edge's side, as long as the client,
+// as thick as its row and a small gap away from the client.
+void StripMetrics(TLayoutMetrics& metrics, EAbsolutePosition edge, TWindow& client, int thickness) {
+  bool const lengthwiseX = edge == PosTop || edge == PosBottom;
+  TLayoutConstraint& start = lengthwiseX ? metrics.X : metrics.Y;
+  TLayoutConstraint& end = lengthwiseX ? metrics.Width : metrics.Height;
+  TLayoutConstraint& place = lengthwiseX ? metrics.Y : metrics.X;
+  TLayoutConstraint& across = lengthwiseX ? metrics.Height : metrics.Width;
+  TEdge const first = lengthwiseX ? EdgeLeft : EdgeTop;
+  TEdge const last = lengthwiseX ? EdgeRight : EdgeBottom;
+  TEdge const nearSide = lengthwiseX ? EdgeTop : EdgeLeft;
+  TEdge const farSide = lengthwiseX ? EdgeBottom : EdgeRight;
+  start.Set(first, RelSameAs, &client, first, 0);
+  end.Set(last, RelSameAs, &client, last, 0);
+  across.Absolute(lengthwiseX ? EdgeHeight : EdgeWidth, thickness);
+  if (edge == PosTop || edge == PosLeft) {
+    place.Set(farSide, RelBefore, &client, nearSide, kStripGap);
+  } else {
+    place.Set(nearSide, RelAfter, &client, farSide, kStripGap);
+  }
+}
+
 template <class TAction> void ForEachChild(TWindow& parent, TAction action) {
   TWindow* const last = parent.GetLastChild();
   for (TWindow* child = parent.GetFirstChild(); child;) {
@@ -617,35 +653,9 @@ void TDecoratedFrame::InitTabMode(EAbsolutePosition edge, bool redraw) {
     strip->Kit(SFTTABSM_DELETETAB, 0);
 
     TabbedClientMargins = TMargins(kTabbedMargin, kTabbedMargin, kTabbedMargin, kTabbedMargin);
-    int const stripSide = thickness + kStripExtraMargin;
+    SideMargin(TabbedClientMargins, edge) = thickness + kStripExtraMargin;
     TLayoutMetrics metrics(kLayoutPixels);
-    switch (edge) {
-    case PosTop:
-    case PosBottom:
-      metrics.X.Set(EdgeLeft, RelSameAs, client, EdgeLeft, 0);
-      metrics.Width.Set(EdgeRight, RelSameAs, client, EdgeRight, 0);
-      metrics.Height.Absolute(EdgeHeight, thickness);
-      if (edge == PosTop) {
-        TabbedClientMargins.top = stripSide;
-        metrics.Y.Set(EdgeBottom, RelBefore, client, EdgeTop, kStripGap);
-      } else {
-        TabbedClientMargins.bottom = stripSide;
-        metrics.Y.Set(EdgeTop, RelAfter, client, EdgeBottom, kStripGap);
-      }
-      break;
-    default:
-      metrics.Y.Set(EdgeTop, RelSameAs, client, EdgeTop, 0);
-      metrics.Height.Set(EdgeBottom, RelSameAs, client, EdgeBottom, 0);
-      metrics.Width.Absolute(EdgeWidth, thickness);
-      if (edge == PosLeft) {
-        TabbedClientMargins.left = stripSide;
-        metrics.X.Set(EdgeRight, RelBefore, client, EdgeLeft, kStripGap);
-      } else {
-        TabbedClientMargins.right = stripSide;
-        metrics.X.Set(EdgeLeft, RelAfter, client, EdgeRight, kStripGap);
-      }
-      break;
-    }
+    StripMetrics(metrics, edge, *client, thickness);
     SetChildLayoutMetrics(*strip, metrics);
 
     strip->SendMessage(WM_SETREDRAW, FALSE, 0);
