@@ -15,6 +15,8 @@ using Row = TSlipArrangement::Row;
 
 // The band of non-client area above and below an edge slip's rows.
 constexpr int kBand = 2;
+// Posted to itself: re-pack the rows for a new length.
+constexpr UINT kRearrangeMessage = WM_USER + 20;
 
 int End(Item const& item) {
   return item.Position + item.Length;
@@ -108,12 +110,16 @@ void UpdateThickness(Row& row) {
 }
 
 // Places the item and moves the row's overflow into the next row; answers
-// whether anything wrapped.
-bool PlaceAndWrap(std::vector<Row>& rows, int coordinate, std::size_t index, int limit) {
+// whether anything wrapped. The overflow starts at the first item that
+// starts beyond the limit, or with wholeItems at the first that ends beyond
+// it.
+bool PlaceAndWrap(std::vector<Row>& rows, int coordinate, std::size_t index, int limit,
+                  bool wholeItems = false) {
   Row* row = &RowAt(rows, coordinate);
   RowPlacer(row->Items, limit).Place(index);
-  auto first = std::find_if(row->Items.begin(), row->Items.end(),
-                            [&](Item const& item) { return item.Position >= limit; });
+  auto first = std::find_if(row->Items.begin(), row->Items.end(), [&](Item const& item) {
+    return wholeItems ? End(item) > limit : item.Position >= limit;
+  });
   // The first item of a row stays, however long it is.
   if (first == row->Items.begin() && first != row->Items.end()) {
     ++first;
@@ -138,7 +144,7 @@ bool PlaceAndWrap(std::vector<Row>& rows, int coordinate, std::size_t index, int
       ++firstIndex;
     }
   }
-  PlaceAndWrap(rows, next, firstIndex, limit);
+  PlaceAndWrap(rows, next, firstIndex, limit, wholeItems);
   return true;
 }
 
@@ -213,7 +219,9 @@ EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown, v_U_POINT),
     EV_MESSAGE(WM_NCCALCSIZE, EvNCCalcSize, U_B_LPARAM),
     EV_MESSAGE(WM_NCPAINT, EvNCPaint, v_WPARAM),
     EV_MESSAGE(WM_PARENTNOTIFY, EvParentNotify, v_ParentNotify),
-    EV_MESSAGE(WM_WINDOWPOSCHANGING, EvWindowPosChanging, v_POINTER), END_RESPONSE_TABLE;
+    EV_MESSAGE(WM_WINDOWPOSCHANGING, EvWindowPosChanging, v_POINTER),
+    EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT),
+    EV_MESSAGE(kRearrangeMessage, EvRearrange, v), END_RESPONSE_TABLE;
 
 TEdgeSlip::TEdgeSlip(TDecoratedFrame& frame, EAbsolutePosition where, TModule* module)
     : Location(where), Vertical(where == PosLeft || where == PosRight), OwnerFrame(&frame) {
@@ -288,21 +296,28 @@ void TEdgeSlip::ArrangeAllDockables(TWindow* moved) {
   std::vector<Row> rows;
   int thickness =
       TSlipArrangement::Arrange(items, haveMoved ? &movedItem : nullptr, limit, Vertical, rows);
-  // At set-up every row wraps its overflow, until none overflows.
+  // Without a moved window every row wraps its overflow, until none
+  // overflows: its first window settles among its neighbours, then its last
+  // one is kept inside the slip's length, which pushes the row together and
+  // wraps every window that would still stick out (the slip may have become
+  // shorter).
   if (!haveMoved) {
     bool wrapped = true;
     while (wrapped) {
       wrapped = false;
       for (std::size_t i = 0; i < rows.size() && !wrapped; ++i) {
-        if (!rows[i].Items.empty()) {
-          wrapped = PlaceAndWrap(rows, rows[i].Coordinate, 0, limit);
+        if (rows[i].Items.empty()) {
+          continue;
         }
+        wrapped = PlaceAndWrap(rows, rows[i].Coordinate, 0, limit) ||
+                  PlaceAndWrap(rows, rows[i].Coordinate, rows[i].Items.size() - 1, limit, true);
       }
       if (wrapped) {
         thickness = TSlipArrangement::Renumber(rows, Vertical);
       }
     }
   }
+  ArrangedLength = Vertical ? window.Height() : window.Width();
   int const shift =
       Location == PosRight || (Location == PosBottom && OwnerFrame->GetTabMode() == PosBottom) ? 1
                                                                                                : 0;
@@ -525,4 +540,19 @@ void TEdgeSlip::EvParentNotify(unsigned event, LPARAM childHandleOrX, unsigned c
 
 void TEdgeSlip::EvWindowPosChanging(WINDOWPOS& windowPos) {
   TWindow::EvWindowPosChanging(windowPos);
+}
+
+// The frame lays its slips out inside its own layout pass: a slip that got
+// another length re-packs its rows once that pass is over.
+void TEdgeSlip::EvSize(unsigned sizeType, TSize& size) {
+  TWindow::EvSize(sizeType, size);
+  int const length = Vertical ? GetWindowRect().Height() : GetWindowRect().Width();
+  if (SetUp && !RearrangePosted && length != ArrangedLength && GetFirstChild()) {
+    RearrangePosted = ::PostMessageA(Handle, kRearrangeMessage, 0, 0) != FALSE;
+  }
+}
+
+void TEdgeSlip::EvRearrange() {
+  RearrangePosted = false;
+  ArrangeAllDockables(nullptr);
 }

@@ -73,6 +73,8 @@ public:
   void EvNCPaint(HRGN region);
   void EvParentNotify(unsigned event, LPARAM childHandleOrX, unsigned childIdOrY);
   void EvWindowPosChanging(WINDOWPOS& windowPos);
+  void EvSize(unsigned sizeType, TSize& size);
+  void EvRearrange();
 
 protected:
   void SetupWindow() override;
@@ -87,6 +89,9 @@ private:
   bool SetUp = false;
   bool InsertingDockable = false;
   int Thickness = 0;
+  // The length the rows were packed for, and a re-pack waiting in the queue.
+  int ArrangedLength = -1;
+  bool RearrangePosted = false;
   TDecoratedFrame* OwnerFrame;
 
   DECLARE_RESPONSE_TABLE(TEdgeSlip);

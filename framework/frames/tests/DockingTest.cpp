@@ -318,6 +318,49 @@ TEST_F(DockingTest, WithoutATopSlipTheTopZoneIsAHalfScrollBarBand) {
   Release(grab);
 }
 
+TEST_F(DockingTest, RowsWrapAgainWhenTheFrameNarrows) {
+  std::vector<TDockableControlBar*> bars;
+  TPoint at(0, 0);
+  for (int i = 0; i < 3; ++i) {
+    TDockableControlBar* const bar = NewBar(3, 100 + 10 * i);
+    Harbor->InsertDockable(*bar, PosTop, &at, true);
+    Pump();
+    TRect const placed = bar->GetWindowRect();
+    at = TPoint(placed.right, placed.top);
+    Harbor->GetEdgeSlip(PosTop)->ScreenToClient(at);
+    bars.push_back(bar);
+  }
+  TEdgeSlip* const slip = Harbor->GetEdgeSlip(PosTop);
+  int const rowThickness = slip->GetThickness();
+  for (TDockableControlBar* bar : bars) {
+    ASSERT_EQ(bars[0]->GetWindowRect().top, bar->GetWindowRect().top) << "one row";
+  }
+  int const width = bars[0]->GetWindowRect().Width();
+
+  // Room for one bar and a half: every bar ends up in a row of its own, the
+  // whole bar inside the slip.
+  TRect const frame = Frame->GetWindowRect();
+  TRect const inside = Frame->GetClientRect();
+  int const nonClient = frame.Width() - inside.Width();
+  Frame->SetWindowPos(nullptr, 0, 0, nonClient + width + width / 2, frame.Height(),
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  TRect const narrow = slip->GetWindowRect();
+  ASSERT_EQ(width + width / 2, narrow.Width());
+  std::vector<int> tops;
+  for (TDockableControlBar* bar : bars) {
+    TRect const r = bar->GetWindowRect();
+    EXPECT_LE(r.right, narrow.right);
+    EXPECT_GE(r.left, narrow.left - 1);
+    tops.push_back(r.top);
+  }
+  EXPECT_LT(tops[0], tops[1]);
+  EXPECT_LT(tops[1], tops[2]);
+  EXPECT_GE(slip->GetThickness(), 3 * rowThickness - 2);
+  // The client starts below the thicker slip.
+  EXPECT_GE(ClientRect().top, bars[2]->GetWindowRect().bottom - 1);
+}
+
 TEST_F(DockingTest, InTabModeTheZonesFollowTheTabbedClientAndEmptySlipsAreOneThick) {
   TDockableControlBar* const bar = NewBar(2);
   TPoint const origin(0, 0);
