@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -475,6 +476,176 @@ TEST_F(DockingTest, ABarStartsADragOnItsGripOrSeparatorButNotOnAButton) {
   bar->ClientToScreen(screen);
   Release(screen);
   EXPECT_EQ(PosTop, bar->GetLocation());
+}
+
+TEST_F(DockingTest, InFullDragModeTheBarMovesLiveAndChangesItsSlipOnTheWay) {
+  Harbor->SetFullDragMode(true);
+  TDockableControlBar* const bar = NewBar(3);
+  TPoint const origin(0, 0);
+  Harbor->InsertDockable(*bar, PosTop, &origin, true);
+  Pump();
+  TEdgeSlip* const topSlip = Harbor->GetEdgeSlip(PosTop);
+  TRect const start = bar->GetWindowRect();
+  TPoint grab(start.left + 3, start.top + 5);
+  Harbor->OnBeginDrag(*bar, grab, PosTop, topSlip);
+
+  // Over the client the bar floats at once and the drag goes on with its
+  // floating slip.
+  TRect const client = ClientRect();
+  TPoint const middle((client.left + client.right) / 2, (client.top + client.bottom) / 2);
+  DragThrough({middle});
+  auto* const floating = dynamic_cast<TFloatingSlip*>(bar->GetParentO());
+  ASSERT_NE(nullptr, floating);
+  EXPECT_EQ(PosNone, bar->GetLocation());
+  EXPECT_EQ(static_cast<TDockable*>(floating), Harbor->GetDragDockable());
+  EXPECT_EQ(PosNone, Harbor->GetDragFromLocation());
+  EXPECT_EQ(Harbor->GetHandle(), ::GetCapture());
+  EXPECT_TRUE(::IsWindowVisible(floating->GetHandle()));
+
+  // Further moves carry the slip along, keeping the grab.
+  TPoint const before = floating->GetWindowRect().TopLeft();
+  TPoint const further(middle.x + 30, middle.y + 20);
+  DragThrough({further});
+  EXPECT_EQ(before.ShiftedBy(30, 20), floating->GetWindowRect().TopLeft());
+  EXPECT_EQ(floating, bar->GetParentO());
+
+  // Back over the top slip it docks there again, still dragging.
+  TPoint const onTop(start.left + 60, start.top + 5);
+  DragThrough({onTop});
+  EXPECT_EQ(PosTop, bar->GetLocation());
+  EXPECT_EQ(topSlip, bar->GetParentO());
+  EXPECT_EQ(static_cast<TDockable*>(bar), Harbor->GetDragDockable());
+  Release(onTop);
+  EXPECT_EQ(nullptr, Harbor->GetDragDockable());
+  EXPECT_NE(Harbor->GetHandle(), ::GetCapture());
+  EXPECT_EQ(PosTop, bar->GetLocation());
+  EXPECT_EQ(TGadgetWindow::Horizontal, bar->GetDirection());
+}
+
+TEST_F(DockingTest, AGripDoubleClickFloatsAKnownBarAtItsRememberedRectangle) {
+  TPlaces places;
+  Harbor->SetDockingSetupManager(&places);
+  TDockableControlBar* const known = NewBar(3);
+  TDockableControlBar* const stranger = NewBar(2, 300);
+  TPoint const origin(0, 0);
+  Harbor->InsertDockable(*known, PosTop, &origin, true);
+  Harbor->InsertDockable(*stranger, PosLeft, &origin, true);
+  Pump();
+  TSize const size = known->ComputeSize(PosNone, nullptr);
+  places.Places[known].Desk = TRect(TPoint(220, 160), size);
+
+  auto doubleClickGrip = [](TDockableControlBar& bar) {
+    TPoint const grip = bar.FirstGadget()->GetBounds().CenterPoint();
+    bar.HandleMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(grip.x, grip.y));
+    Pump();
+  };
+  doubleClickGrip(*known);
+  auto* const slip = dynamic_cast<TFloatingSlip*>(known->GetParentO());
+  ASSERT_NE(nullptr, slip);
+  EXPECT_EQ(PosNone, known->GetLocation());
+  EXPECT_EQ(TPoint(220, 160), slip->GetWindowRect().TopLeft());
+  EXPECT_EQ(TGadgetWindow::Rectangular, known->GetDirection());
+  ASSERT_EQ(1u, places.Leaving.size());
+  EXPECT_EQ(PosTop, places.Leaving[0]);
+
+  // A bar the keeper does not know stays where it is.
+  doubleClickGrip(*stranger);
+  EXPECT_EQ(PosLeft, stranger->GetLocation());
+  EXPECT_EQ(Harbor->GetEdgeSlip(PosLeft), stranger->GetParentO());
+  Harbor->SetDockingSetupManager(nullptr);
+}
+
+TEST_F(DockingTest, ADoubleClickInAnEdgeSlipIsHandedToTheFrame) {
+  TDockableControlBar* const bar = NewBar(2);
+  TPoint const origin(0, 0);
+  Harbor->InsertDockable(*bar, PosBottom, &origin, true);
+  Pump();
+  TEdgeSlip* const slip = Harbor->GetEdgeSlip(PosBottom);
+  // The frame's owner answers the message; here the frame's procedure is
+  // watched for it.
+  static UINT seen = 0;
+  seen = 0;
+  WNDPROC const previous = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
+      Frame->GetHandle(), GWLP_WNDPROC,
+      reinterpret_cast<LONG_PTR>(+[](HWND window, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+        if (msg == kEdgeSlipDoubleClickMessage) {
+          seen = msg;
+          return 0;
+        }
+        return ::CallWindowProcA(reinterpret_cast<WNDPROC>(::GetPropA(window, "TestPrevious")),
+                                 window, msg, w, l);
+      })));
+  ::SetPropA(Frame->GetHandle(), "TestPrevious", reinterpret_cast<HANDLE>(previous));
+  TRect const barRect = bar->GetWindowRect();
+  TPoint beside(barRect.right + 20, barRect.top + 2);
+  slip->ScreenToClient(beside);
+  slip->HandleMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(beside.x, beside.y));
+  ::SetWindowLongPtrA(Frame->GetHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+  ::RemovePropA(Frame->GetHandle(), "TestPrevious");
+  EXPECT_EQ(kEdgeSlipDoubleClickMessage, seen);
+}
+
+// A dockable that takes widths in steps of 50 and is as tall as its rows:
+// 600 pixels of content in rows of 20.
+class TSteppedDockable : public TDockable {
+public:
+  TSize ComputeSize(EAbsolutePosition, TSize* hint) override {
+    int width = 200;
+    if (hint && hint->cx > 0) {
+      width = std::max(50, static_cast<int>(hint->cx) / 50 * 50);
+    } else if (hint && hint->cy > 0) {
+      width = std::max(50, (600 / std::max(static_cast<int>(hint->cy) / 20, 1) + 49) / 50 * 50);
+    }
+    return TSize(width, (600 + width - 1) / width * 20);
+  }
+  void GetRect(TRect& rect) override { rect = TRect(0, 0, 0, 0); }
+  void LayoutAt(EAbsolutePosition, TSize*) override {}
+  bool ShouldBeginDrag(TPoint&) override { return false; }
+  TWindow* GetWindow() override { return nullptr; }
+  THarbor* GetHarbor() override { return nullptr; }
+  bool IsFreelySizable() override { return false; }
+};
+
+TEST(FitSizingRectTest, TheRectangleSnapsAndKeepsTheSideOrCornerOppositeTheDrag) {
+  struct Case {
+    unsigned Side;
+    TRect Expected;
+  };
+  // Dragged from (100, 100, 330, 200): widths snap down to 200 (rows of 60
+  // high), heights of 100 take rows of 150 (80 high).
+  Case const cases[] = {
+      {WMSZ_LEFT, TRect(130, 120, 330, 180)},        // right side, vertical middle
+      {WMSZ_RIGHT, TRect(100, 120, 300, 180)},       // left side, vertical middle
+      {WMSZ_TOP, TRect(140, 120, 290, 200)},         // bottom side, horizontal middle
+      {WMSZ_BOTTOM, TRect(140, 100, 290, 180)},      // top side, horizontal middle
+      {WMSZ_TOPLEFT, TRect(130, 140, 330, 200)},     // right and bottom
+      {WMSZ_TOPRIGHT, TRect(100, 140, 300, 200)},    // left and bottom
+      {WMSZ_BOTTOMLEFT, TRect(130, 100, 330, 160)},  // right and top
+      {WMSZ_BOTTOMRIGHT, TRect(100, 100, 300, 160)}, // left and top
+  };
+  TSteppedDockable dockable;
+  for (Case const& c : cases) {
+    TRect rect(100, 100, 330, 200);
+    FitSizingRect(dockable, c.Side, rect);
+    EXPECT_EQ(c.Expected, rect) << "side " << c.Side;
+  }
+}
+
+TEST_F(DockingTest, SizingAFloatingBarByItsBorderTakesAWidthTheBarCanTake) {
+  TDockableControlBar* const bar = NewBar(6);
+  auto* const slip = dynamic_cast<TFloatingSlip*>(Harbor->InsertDockable(*bar, PosNone));
+  ASSERT_NE(nullptr, slip);
+  Pump();
+  TRect const now = slip->GetWindowRect();
+  // A person drags the left border 37 pixels further out.
+  RECT sizing{now.left - 37, now.top, now.right, now.bottom};
+  ::SendMessageA(slip->GetHandle(), WM_SIZING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&sizing));
+  TSize hint(now.Width() + 37, 0);
+  TSize const fitting = bar->ComputeSize(PosNone, &hint);
+  EXPECT_EQ(now.right, sizing.right);
+  EXPECT_EQ(fitting.cx, sizing.right - sizing.left);
+  EXPECT_EQ(fitting.cy, sizing.bottom - sizing.top);
+  EXPECT_EQ((now.top + now.bottom) / 2 - fitting.cy / 2, sizing.top);
 }
 
 TEST_F(DockingTest, ResizingTheButtonsOfEveryBarIsRemembered) {
