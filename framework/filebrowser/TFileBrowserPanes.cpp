@@ -4,6 +4,7 @@
 #include "foundation/time/TTime.h"
 #include "foundation/time/ValueFormatting.h"
 #include "framework/filebrowser/ItemIdList.h"
+#include "framework/frames/TPopupText.h"
 #include "framework/graphics/TImageList.h"
 
 #include <objbase.h>
@@ -232,8 +233,9 @@ unsigned int TFileItemInfo::GetHashedValue() const {
 
 DEFINE_RESPONSE_TABLE1(TFolderPane, TreeView)
 EV_MESSAGE(WM_CHAR, EvChar, v_U_U_U), EV_MESSAGE(WM_KEYDOWN, EvKeyDown, v_U_U_U),
-    EV_MESSAGE(WM_GETDLGCODE, EvGetDlgCode, U_POINTER),
-    EV_MESSAGE(WM_TIMER, EvTimer, v_WPARAM), END_RESPONSE_TABLE;
+    EV_MESSAGE(WM_GETDLGCODE, EvGetDlgCode, U_POINTER), EV_MESSAGE(WM_TIMER, EvTimer, v_WPARAM),
+    EV_MESSAGE(WM_MOUSEMOVE, EvTreeMouseMove, v_U_POINT),
+    EV_MESSAGE(WM_LBUTTONDOWN, EvTreeLButtonDown, v_U_POINT), END_RESPONSE_TABLE;
 
 TFolderPane::TFolderPane(TFileBrowser* browser, int id, bool alternative, long flags)
     : TreeView(browser, id, 0, 0, 10, 10), TDropTargetEx<HTREEITEM>(this), Browser(browser),
@@ -243,6 +245,7 @@ TFolderPane::TFolderPane(TFileBrowser* browser, int id, bool alternative, long f
   if (flags & TFileBrowser::kTreeCheckBoxes) {
     Attr.Style |= TVS_CHECKBOXES;
   }
+  DoMouseAction();
 }
 
 TFolderPane::~TFolderPane() = default;
@@ -714,6 +717,106 @@ LRESULT TFolderPane::EvGetDlgCode(LPARAM) {
   return DefaultProcessing() | DLGC_WANTTAB;
 }
 
+HTREEITEM TFolderPane::HitItem(TPoint const& point, UINT flags) {
+  TVHITTESTINFO hit{};
+  hit.pt = point;
+  HandleMessage(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  return hit.hItem && (hit.flags & flags) ? hit.hItem : nullptr;
+}
+
+TString<char> TFolderPane::TipOf(HTREEITEM item) {
+  TFileNameEx const* const path = PathOf(item);
+  if (path == nullptr) {
+    return TString<char>();
+  }
+  ESpecialFolderItem kind = OrdinaryFolder;
+  if (TShellItem const* const record = RecordOf(item)) {
+    if (record->Path.IsEmpty()) {
+      if (AreItemIdListsEqual(record->Absolute, Browser->GetComputerId())) {
+        kind = ComputerFolder;
+      } else if (record->BelowNetwork ||
+                 AreItemIdListsEqual(record->Absolute, Browser->GetNetworkId())) {
+        kind = NetworkFolder;
+      }
+    }
+  } else if (path->GetType() > 0) {
+    kind = static_cast<ESpecialFolderItem>(path->GetType());
+  }
+  return Browser->GetFolderTip(*path, kind);
+}
+
+void TFolderPane::EvTreeMouseMove(WPARAM keys, TPoint& point) {
+  if (HTREEITEM const item =
+          HitItem(point, TVHT_ONITEMLABEL | TVHT_ONITEMRIGHT | TVHT_ONITEMSTATEICON)) {
+    TString<char> const tip = TipOf(item);
+    TRect label;
+    if (!tip.IsEmpty() && GetItemRect(item, label, false)) {
+      // Right of the label's end, at its middle; gone once the pointer
+      // leaves the label.
+      POINT at{label.right, (label.top + label.bottom) / 2};
+      ::ClientToScreen(GetHandle(), &at);
+      TPopupText::Show(tip.c_str(), this, TPoint(at.x, at.y), RelativeRight, 0, &label, kTipDelay,
+                       0);
+    }
+  }
+  TWindow::EvMouseMove(static_cast<unsigned>(keys), point);
+}
+
+void TFolderPane::EvTreeLButtonDown(WPARAM keys, TPoint& point) {
+  if (HTREEITEM const item = HitItem(point, TVHT_ONITEMSTATEICON)) {
+    TString<char> const tip = TipOf(item);
+    Browser->OnClickOnTreeStateImage(tip.c_str());
+  }
+  TWindow::EvLButtonDown(static_cast<unsigned>(keys), point);
+}
+
+void TFolderPane::HighlightAsDropItem(HTREEITEM item) {
+  if (item == DropItem) {
+    return;
+  }
+  // The drag image would leave traces in the repainted items.
+  ::ImageList_DragShowNolock(FALSE);
+  HandleMessage(TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(item));
+  DropItem = item;
+  ::UpdateWindow(GetHandle());
+  ::ImageList_DragShowNolock(TRUE);
+}
+
+TMouseAction* TFolderPane::OnStartMouseAction(EMouseButton button, unsigned keys,
+                                              TPoint const& point) {
+  bool const begun = Browser->DragBegun;
+  Browser->DragBegun = false;
+  if (!begun || !(Flags & TFileBrowser::kFoldersWithFiles)) {
+    return nullptr;
+  }
+  HTREEITEM item = GetItemAtPoint(point, nullptr);
+  if (item == nullptr) {
+    item = GetSelectedItem();
+  }
+  TFileNameEx const* const path = PathOf(item);
+  if (item == nullptr || item == Root || path == nullptr) {
+    return nullptr;
+  }
+  TFlexList<TFileNameEx> items;
+  auto* const dragged = new TFileNameEx(*path);
+  dragged->SetSelected(true);
+  items.Append(dragged);
+  TMouseAction* const action =
+      Browser->OnStartMouseActionEx(button, keys, point, items, true, false);
+  items.DeleteAll();
+  if (action) {
+    HighlightAsDropItem(item);
+    if (!(Flags & TFileBrowser::kNoDragImage)) {
+      InitDragSprite(*action, item, point);
+    }
+  }
+  return action;
+}
+
+void TFolderPane::OnPreDeleteMouseAction(TMouseAction&) {
+  HighlightAsDropItem(nullptr);
+}
+
 // Drops on the tree.
 
 void TFolderPane::OnDropSource(TDropableItem const& item, long) {
@@ -749,16 +852,7 @@ int TFolderPane::MapRegionToCursorId(TDropableItem const& item) const {
 }
 
 void TFolderPane::OnMovingOverDropRegion(TDropableItem const&, TPoint const* clientPoint) {
-  HTREEITEM const wanted = clientPoint ? RegionInfo : nullptr;
-  if (wanted == DropItem) {
-    return;
-  }
-  // The drag image would leave traces in the repainted items.
-  ::ImageList_DragShowNolock(FALSE);
-  HandleMessage(TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(wanted));
-  DropItem = wanted;
-  ::UpdateWindow(GetHandle());
-  ::ImageList_DragShowNolock(TRUE);
+  HighlightAsDropItem(clientPoint ? RegionInfo : nullptr);
 }
 
 void TFolderPane::OnLeavingDropRegion() {
@@ -786,6 +880,7 @@ TFilePane::TFilePane(int initialViewStyle, TFileBrowser* browser, int id, bool a
   if (flags & TFileBrowser::kListCheckBoxes) {
     ExtendedStyle |= LVS_EX_CHECKBOXES;
   }
+  DoMouseAction();
 }
 
 TFilePane::~TFilePane() {
@@ -1315,6 +1410,24 @@ void TFilePane::EvKeyDown(WPARAM key, unsigned, unsigned) {
 
 LRESULT TFilePane::EvGetDlgCode(LPARAM) {
   return DefaultProcessing() | DLGC_WANTTAB;
+}
+
+TMouseAction* TFilePane::OnStartMouseAction(EMouseButton button, unsigned keys,
+                                            TPoint const& point) {
+  long const flags = Browser->GetFlags();
+  TFileNameEx const* const under = PathOf(GetItemAtPoint(point, nullptr));
+  if (under == nullptr || (under->IsFolder() && !(flags & TFileBrowser::kFoldersWithFiles))) {
+    return nullptr;
+  }
+  TFlexList<TFileNameEx> items;
+  SelectedPaths(items);
+  TMouseAction* const action =
+      Browser->OnStartMouseActionEx(button, keys, point, items, false, GetNumSelectedItem() > 1);
+  items.DeleteAll();
+  if (action && !(flags & TFileBrowser::kNoDragImage)) {
+    InitDragSprite(*action, point);
+  }
+  return action;
 }
 
 // Drops on the list.

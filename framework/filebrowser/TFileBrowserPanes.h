@@ -89,11 +89,23 @@ public:
   void EvKeyDown(WPARAM key, unsigned repeat, unsigned flags);
   LRESULT EvGetDlgCode(LPARAM msg);
   void EvTimer(WPARAM id);
+  // Folder tips while the pointer is over an item.
+  void EvTreeMouseMove(WPARAM keys, TPoint& point);
+  // A press on an item's state image tells the owner that item's tip.
+  void EvTreeLButtonDown(WPARAM keys, TPoint& point);
+
+  // A dragged folder: after the tree's own begin-drag and only where
+  // folders may be dragged.
+  TMouseAction* OnStartMouseAction(EMouseButton button, unsigned keys,
+                                   TPoint const& point) override;
+  void OnPreDeleteMouseAction(TMouseAction& action) override;
 
   HTREEITEM GetDropHighlight() const { return DropItem; }
+  // What GetFolderTip says of the item; empty for none.
+  TString<char> TipOf(HTREEITEM item);
 
   enum : UINT_PTR { kSelectionTimer = 1 };
-  enum : unsigned { kKeyRest = 250, kRemovableKeyRest = 800 };
+  enum : unsigned { kKeyRest = 250, kRemovableKeyRest = 800, kTipDelay = 200 };
 
 protected:
   void SetupWindow() override;
@@ -101,6 +113,9 @@ protected:
 
 private:
   int StateIndexOf(TShellItem const& record) const;
+  // The item under a client point where the hit test flags it, else null.
+  HTREEITEM HitItem(TPoint const& point, UINT flags);
+  void HighlightAsDropItem(HTREEITEM item);
   void EnumerateInto(HTREEITEM parent, TShellItem const& folderRecord, IShellFolder* folder);
 
   TFileBrowser* Browser;
@@ -157,6 +172,11 @@ public:
   LRESULT EvGetDlgCode(LPARAM msg);
   void EvTimer(WPARAM id);
   void EvSize(unsigned sizeType, TSize& size);
+
+  // Dragged items: the selection, when the press was on a file (or on any
+  // item where folders go with files).
+  TMouseAction* OnStartMouseAction(EMouseButton button, unsigned keys,
+                                   TPoint const& point) override;
 
   int GetDropHighlight() const { return DropHighlight; }
   int GetDropTarget() const { return DropTarget; }

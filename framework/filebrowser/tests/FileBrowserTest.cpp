@@ -4,9 +4,14 @@
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/text/StringUtilities.h"
 #include "framework/controls/tests/ControlTestSupport.h"
+#include "framework/docview/tests/DocViewTestSupport.h"
 #include "framework/filebrowser/ItemIdList.h"
 #include "framework/filebrowser/TFileBrowserPanes.h"
 #include "framework/frames/TDropTarget.h"
+#include "framework/frames/TPopupText.h"
+#include "framework/graphics/TImageList.h"
+#include "framework/window/TMouseAction.h"
+#include "framework/window/TUIThreadData.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +19,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -706,6 +712,446 @@ TEST_F(FileBrowserTest, APaneKeepsTheCallersCursorForItsOwnItemsAndRefusesWithou
   EXPECT_EQ(g_currentDropTarget, nullptr);
   EXPECT_EQ(list->GetDropCode(), 1);
   EndDragAndDropAction();
+}
+
+// What a drag out of the panes did: the owner's hook and the action it made.
+struct TDragLog {
+  int Starts = 0;
+  std::vector<std::string> Items;
+  std::vector<bool> Marked;
+  bool InTree = false;
+  bool Several = false;
+  int Moves = 0;
+  bool SawImage = false;
+  int Ups = 0;
+  int Ended = 0;
+};
+
+class TDragAction : public TMouseAction {
+public:
+  TDragAction(TPoint const& start, TDragLog& log) : TMouseAction(start, 5), Log(log) {}
+  ~TDragAction() override { ++Log.Ended; }
+  void OnMouseMove() override {
+    ++Log.Moves;
+    Log.SawImage = Log.SawImage || GetSubAction() != nullptr;
+  }
+  bool OnButtonUp() override {
+    ++Log.Ups;
+    return true;
+  }
+
+private:
+  TDragLog& Log;
+};
+
+class TDragBrowser : public TTestBrowser {
+public:
+  TDragBrowser(TWindow* parent, long flags) : TTestBrowser(parent, flags) {}
+  TMouseAction* OnStartMouseActionEx(EMouseButton, unsigned, TPoint const& point,
+                                     TFlexList<TFileNameEx> const& items, bool inTree,
+                                     bool several) override {
+    ++Log.Starts;
+    Log.Items.clear();
+    Log.Marked.clear();
+    for (TFileNameEx* item = items.GetFirst(); item; item = items.GetNext(item)) {
+      Log.Items.push_back(TString<char>(item->GetTitle(true).c_str()).c_str());
+      Log.Marked.push_back(item->IsSelected());
+    }
+    Log.InTree = inTree;
+    Log.Several = several;
+    return new TDragAction(point, Log);
+  }
+  TDragLog Log;
+};
+
+INPUT MouseInput(POINT const& at, DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  return input;
+}
+
+POINT gLetGoAt{};
+void CALLBACK LetGo(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  INPUT up = MouseInput(gLetGoAt, MOUSEEVENTF_LEFTUP);
+  SendInput(1, &up, sizeof up);
+}
+
+// A person's press, drag and release from one screen point to another. The
+// press goes with the first moves: the pane follows a pressed button in a
+// loop of its own until the pointer leaves the press's neighbourhood. A
+// guard lets the button go after three seconds whatever happened, so that a
+// lost move fails the test instead of holding it in that loop. during runs
+// while the button is still down.
+void PressDragRelease(POINT const& from, POINT const& to, std::function<void()> const& during) {
+  MoveMouseTo(from);
+  POINT const middle{(from.x + to.x) / 2, (from.y + to.y) / 2};
+  INPUT inputs[3] = {MouseInput(from, MOUSEEVENTF_LEFTDOWN), MouseInput(middle, 0),
+                     MouseInput(to, 0)};
+  gLetGoAt = to;
+  UINT_PTR const guard = SetTimer(nullptr, 0, 3000, LetGo);
+  SendInput(3, inputs, sizeof(INPUT));
+  PumpFor(150);
+  for (int step = 1; step <= 3; ++step) {
+    INPUT move = MouseInput(POINT{to.x + 4 * step, to.y + 2 * step}, 0);
+    SendInput(1, &move, sizeof move);
+    PumpFor(40);
+  }
+  if (during) {
+    during();
+  }
+  KillTimer(nullptr, guard);
+  INPUT up = MouseInput(POINT{to.x + 12, to.y + 6}, MOUSEEVENTF_LEFTUP);
+  SendInput(1, &up, sizeof up);
+  PumpFor(150);
+}
+
+TEST_F(FileBrowserTest, FilesDraggedOutOfTheListFollowTheOwnersActionWithAPicture) {
+  TTestFolder folder;
+  auto* const browser = new TDragBrowser(&Host, 0);
+  Browser = browser;
+  ASSERT_TRUE(Browser->Create());
+  PumpFor(50);
+  Browser->AddFilePattern(TString<unsigned short>("*.txt").c_str(), false);
+  Browser->SetCurrentPath(folder.Path(), false, false);
+  PumpFor(30);
+  TFilePane* const list = Browser->GetFilePaneWindow();
+  std::vector<std::string> const names = Listed();
+  auto centreOf = [&](char const* name) {
+    int const i = static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+    RECT r{};
+    ListView_GetItemRect(list->GetHandle(), i, &r, LVIR_LABEL);
+    POINT p{r.left + 8, (r.top + r.bottom) / 2};
+    ClientToScreen(list->GetHandle(), &p);
+    return p;
+  };
+  POINT const file = centreOf("small.txt");
+  bool inAction = false;
+  PressDragRelease(file, POINT{file.x + 60, file.y + 40},
+                   [&] { inAction = list->GetMouseAction() != nullptr; });
+  TDragLog const& log = browser->Log;
+  ASSERT_EQ(log.Starts, 1);
+  EXPECT_TRUE(inAction);
+  EXPECT_EQ(log.Items, (std::vector<std::string>{"small.txt"}));
+  EXPECT_FALSE(log.InTree);
+  EXPECT_FALSE(log.Several);
+  EXPECT_GT(log.Moves, 0);
+  EXPECT_TRUE(log.SawImage) << "a picture of the items follows the pointer";
+  EXPECT_EQ(log.Ups, 1);
+  EXPECT_EQ(log.Ended, 1);
+  EXPECT_EQ(list->GetMouseAction(), nullptr);
+
+  // A folder is not dragged where folders do not go with files.
+  POINT const alpha = centreOf("alpha");
+  PressDragRelease(alpha, POINT{alpha.x + 60, alpha.y + 40}, nullptr);
+  EXPECT_EQ(log.Starts, 1);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(FileBrowserTest, AFolderDraggedOutOfTheTreeGoesAloneMarkedAndHighlighted) {
+  TTestFolder folder;
+  auto* const browser =
+      new TDragBrowser(&Host, TFileBrowser::kFoldersWithFiles | TFileBrowser::kNoDragImage);
+  Browser = browser;
+  ASSERT_TRUE(Browser->Create());
+  PumpFor(50);
+  Browser->SetCurrentPath(folder.Path(), false, false);
+  PumpFor(30);
+  TFolderPane* const tree = Browser->GetFolderPaneWindow();
+  HTREEITEM const current = tree->GetSelectedItem();
+  tree->Expand(current, TVE_EXPAND);
+  PumpFor(30);
+  HTREEITEM const alpha = tree->GetChildItem(current);
+  ASSERT_NE(alpha, nullptr);
+  ASSERT_STREQ(tree->GetItemName(alpha).c_str(), "alpha");
+  RECT r{};
+  TreeView_GetItemRect(tree->GetHandle(), alpha, &r, TRUE);
+  POINT from{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(tree->GetHandle(), &from);
+  HTREEITEM highlighted = nullptr;
+  PressDragRelease(from, POINT{from.x + 50, from.y + 60},
+                   [&] { highlighted = tree->GetDropHighlight(); });
+  TDragLog const& log = browser->Log;
+  ASSERT_EQ(log.Starts, 1);
+  EXPECT_EQ(log.Items, (std::vector<std::string>{"alpha"}));
+  EXPECT_EQ(log.Marked, (std::vector<bool>{true}));
+  EXPECT_TRUE(log.InTree);
+  EXPECT_FALSE(log.Several);
+  EXPECT_EQ(highlighted, alpha) << "the dragged folder shows as the drag's source";
+  EXPECT_FALSE(log.SawImage) << "no picture with flag 0x40";
+  EXPECT_EQ(log.Ended, 1);
+  EXPECT_EQ(tree->GetDropHighlight(), nullptr);
+  EXPECT_EQ(TreeView_GetDropHilight(tree->GetHandle()), nullptr);
+}
+
+// The owner's hierarchy with tips and a state picture for "Music".
+class TTipBrowser : public TAltBrowser {
+public:
+  explicit TTipBrowser(TWindow* parent) : TAltBrowser(parent, 0) {
+    StatePictures = std::make_unique<TImageList>(TSize(16, 16), ILC_COLOR24 | ILC_MASK, 4, 1);
+    HICON const icon = LoadIcon(nullptr, IDI_APPLICATION);
+    for (int i = 0; i < 4; ++i) {
+      ImageList_ReplaceIcon(*StatePictures, -1, icon);
+    }
+  }
+  TString<char> GetFolderTip(TFileNameEx const& folder, ESpecialFolderItem) const override {
+    return Narrow(folder) == "Music" ? TString<char>("Live and studio takes") : TString<char>();
+  }
+  TImageList* GetTreeStateImageList() override { return StatePictures.get(); }
+  void OnClickOnTreeStateImage(char const* tip) override {
+    Clicked.push_back(tip ? tip : "(null)");
+  }
+  std::unique_ptr<TImageList> StatePictures;
+  std::vector<std::string> Clicked;
+};
+
+// Lets both buttons go when a press is still held after three seconds: a
+// tree that follows a pressed button in a loop of its own is then let out.
+void CALLBACK ReleaseButtons(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  SendMouseButton(MOUSEEVENTF_LEFTUP);
+}
+
+TEST_F(FileBrowserAltTest, TreeTipsShowRightOfTheLabelAndAStateClickTellsTheTip) {
+  auto* const browser = new TTipBrowser(&Host);
+  Alt = browser;
+  ASSERT_TRUE(Alt->Create());
+  PumpFor(50);
+  TFolderPane* const tree = Alt->GetFolderPaneWindow();
+  HTREEITEM const video = tree->GetChildItem(tree->GetRoot());
+  ASSERT_NE(video, nullptr);
+  HTREEITEM const music = tree->GetNextBrother(video);
+  ASSERT_NE(music, nullptr);
+  auto labelOf = [&](HTREEITEM item) {
+    RECT r{};
+    TreeView_GetItemRect(tree->GetHandle(), item, &r, TRUE);
+    return r;
+  };
+  auto popup = [] {
+    TUIThreadData* const data = GetUIThreadData();
+    TPopupText* const shown = data ? data->CurrentPopupText : nullptr;
+    return shown && IsWindowVisible(shown->GetHandle()) ? shown : nullptr;
+  };
+
+  // Over "Video": no tip, nothing shows.
+  RECT const videoLabel = labelOf(video);
+  POINT over{(videoLabel.left + videoLabel.right) / 2, (videoLabel.top + videoLabel.bottom) / 2};
+  ClientToScreen(tree->GetHandle(), &over);
+  MoveMouseTo(over);
+  PumpFor(400);
+  EXPECT_EQ(popup(), nullptr);
+
+  // Over "Music": its tip, after the delay, right of the label's end.
+  RECT const label = labelOf(music);
+  over = POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+  ClientToScreen(tree->GetHandle(), &over);
+  DWORD const moved = GetTickCount();
+  MoveMouseTo(over, 0);
+  ASSERT_TRUE(PumpUntil([&] { return popup() != nullptr; }, 2000));
+  EXPECT_GE(GetTickCount() - moved, 150u) << "shown after a delay";
+  TPopupText* const tip = popup();
+  EXPECT_STREQ(tip->GetText().c_str(), "Live and studio takes");
+  EXPECT_EQ(tip->GetOwner(), static_cast<TWindow*>(tree));
+  RECT shown{};
+  GetWindowRect(tip->GetHandle(), &shown);
+  POINT end{label.right, (label.top + label.bottom) / 2};
+  ClientToScreen(tree->GetHandle(), &end);
+  EXPECT_GE(shown.left, end.x);
+  EXPECT_LE(shown.left, end.x + 4);
+  EXPECT_LE(shown.top, end.y);
+  EXPECT_GE(shown.bottom, end.y);
+  TPopupText::Hide(nullptr);
+  PumpFor(30);
+
+  // A press on Music's state picture tells the owner that tip.
+  Alt->ResetTreeItemStates();
+  RECT row{};
+  TreeView_GetItemRect(tree->GetHandle(), music, &row, FALSE);
+  POINT state{-1, (row.top + row.bottom) / 2};
+  for (int x = row.left; x < label.left && state.x < 0; ++x) {
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{x, state.y};
+    TreeView_HitTest(tree->GetHandle(), &hit);
+    if (hit.hItem == music && (hit.flags & TVHT_ONITEMSTATEICON)) {
+      state.x = x + 3;
+    }
+  }
+  ASSERT_GE(state.x, 0) << "Music shows a state picture";
+  ClientToScreen(tree->GetHandle(), &state);
+  MoveMouseTo(state);
+  UINT_PTR const guard = SetTimer(nullptr, 0, 3000, ReleaseButtons);
+  // Both go before the tree runs the press.
+  SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+  SendMouseButton(MOUSEEVENTF_LEFTUP);
+  PumpFor(100);
+  KillTimer(nullptr, guard);
+  EXPECT_EQ(browser->Clicked, (std::vector<std::string>{"Live and studio takes"}));
+  // A press on the label itself tells nothing.
+  MoveMouseTo(over);
+  SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+  SendMouseButton(MOUSEEVENTF_LEFTUP);
+  PumpFor(100);
+  EXPECT_EQ(browser->Clicked.size(), 1u);
+}
+
+// The list's "open as a document" on the application's thread: the file goes
+// to the document manager, which opens it with the kind of its extension.
+TEST(FileBrowserDocumentTest, OpenAsADocumentHandsTheListsFileToTheDocumentManager) {
+  int opened = -1;
+  int otherOpened = -1;
+  std::vector<TTestBrowser::TMenu> menus;
+  DocViewTest::OnDocAppThread<DocViewTest::TDocApp>([&](DocViewTest::TDocApp& app) {
+    CoInitialize(nullptr);
+    {
+      app.MakeShell();
+      DocViewTest::TTextTemplate kind("BrowsedKind", "txt", TDocTemplateData::LivesByViews);
+      DocViewTest::TTextTemplate other("OtherKind", "dat", TDocTemplateData::LivesByViews);
+      TTestFolder folder;
+      THost host;
+      ASSERT_TRUE(host.Create());
+      MoveWindow(host.GetHandle(), 0, 0, 1100, 520, TRUE);
+      SetForegroundWindow(host.GetHandle());
+      auto* const browser = new TTestBrowser(&host, 0);
+      ASSERT_TRUE(browser->Create());
+      PumpFor(50);
+      browser->AddFilePattern(TString<unsigned short>("*.txt").c_str(), false);
+      browser->SetCurrentPath(folder.Path(), false, false);
+      PumpFor(30);
+      browser->MenuAnswer = BrowseOpenAsDocument;
+      TFilePane* const list = browser->GetFilePaneWindow();
+      int small = -1;
+      for (int i = 0; i < list->GetNumItem(); ++i) {
+        TFileNameEx const* const path = list->PathOf(i);
+        if (path && AreEqual(TString<char>(path->GetTitle(true).c_str()).c_str(), "small.txt")) {
+          small = i;
+        }
+      }
+      ASSERT_GE(small, 0);
+      list->SelectItem(small, true, true);
+      RECT r{};
+      ListView_GetItemRect(list->GetHandle(), small, &r, LVIR_LABEL);
+      POINT p{r.left + 8, (r.top + r.bottom) / 2};
+      ClientToScreen(list->GetHandle(), &p);
+      MoveMouseTo(p);
+      // Both go before the list runs the press: it follows the button in a
+      // loop of its own.
+      SendMouseButton(MOUSEEVENTF_RIGHTDOWN);
+      SendMouseButton(MOUSEEVENTF_RIGHTUP);
+      PumpFor(200);
+      menus = browser->Menus;
+      opened = kind.Opened;
+      otherOpened = other.Opened;
+      ReleaseInput();
+      browser->Destroy();
+      delete browser;
+      host.Destroy();
+    }
+    CoUninitialize();
+  });
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_FALSE(menus[0].InTree);
+  EXPECT_EQ(menus[0].Type, BrowseFileItem);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(otherOpened, 0);
+}
+
+// An owner that lets items be renamed, makes a folder "fresh" on disk when
+// asked for a new one and notes what it is asked to remove.
+class TEditBrowser : public TTestBrowser {
+public:
+  explicit TEditBrowser(TWindow* parent) : TTestBrowser(parent, 0) {}
+  bool CanRename(TFileNameEx const&) override { return true; }
+  bool OnNewItemName(TFileNameEx const& item, TString<unsigned short>& name) override {
+    bool const accepted = TFileBrowser::OnNewItemName(item, name);
+    Renames.push_back(TString<char>(item.GetTitle(true).c_str()).c_str() + std::string(" > ") +
+                      TString<char>(name.c_str()).c_str());
+    return accepted;
+  }
+  bool OnNewFolderChance(TFileNameEx& folder, void*) override {
+    ParentOfNew = Narrow(folder);
+    folder.Append(TString<unsigned short>("fresh").c_str());
+    return CreateDirectoryW(reinterpret_cast<wchar_t const*>(folder.GetName().c_str()), nullptr);
+  }
+  bool OnRemoveChance(TFileNameEx const& folder, TFlexList<TFileNameEx> const& items) override {
+    RemoveFolder = Narrow(folder);
+    for (TFileNameEx* item = items.GetFirst(); item; item = items.GetNext(item)) {
+      Removed.push_back(TString<char>(item->GetTitle(true).c_str()).c_str());
+    }
+    return true;
+  }
+  std::vector<std::string> Renames;
+  std::string ParentOfNew;
+  std::string RemoveFolder;
+  std::vector<std::string> Removed;
+};
+
+TEST_F(FileBrowserTest, KeysRenameMakeFoldersAndRemoveThroughTheOwner) {
+  TTestFolder folder;
+  auto* const browser = new TEditBrowser(&Host);
+  Browser = browser;
+  ASSERT_TRUE(Browser->Create());
+  PumpFor(50);
+  Browser->AddFilePattern(TString<unsigned short>("*.txt").c_str(), false);
+  Browser->SetCurrentPath(folder.Path(), false, true);
+  PumpFor(30);
+  TFilePane* const list = Browser->GetFilePaneWindow();
+  auto indexOf = [&](char const* name) {
+    std::vector<std::string> const names = Listed();
+    auto const at = std::find(names.begin(), names.end(), name);
+    return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+  };
+  std::string const current = Narrow(folder.Path());
+
+  // F2 on the focused file, a new name typed with blanks around it, Enter.
+  list->SelectItem(indexOf("small.txt"), true, true);
+  list->SetFocus();
+  Key(VK_F2, true);
+  Key(VK_F2, false);
+  ASSERT_TRUE(PumpUntil([&] { return list->GetEditControl() != nullptr; }, 1000));
+  Type(" tiny ");
+  Key(VK_RETURN, true);
+  Key(VK_RETURN, false);
+  PumpFor(50);
+  EXPECT_EQ(browser->Renames, (std::vector<std::string>{"small.txt > tiny"}));
+  int const renamed = indexOf("tiny");
+  ASSERT_GE(renamed, 0) << "the item's path takes the new title";
+  char label[64] = {};
+  ListView_GetItemText(list->GetHandle(), renamed, 0, label, sizeof label);
+  EXPECT_STREQ(label, "tiny");
+
+  // Insert: the owner's new folder is shown and its name is edited at once.
+  size_t const fills = Browser->Folders.size();
+  list->SetFocus();
+  Key(VK_INSERT, true);
+  Key(VK_INSERT, false);
+  PumpFor(50);
+  EXPECT_EQ(browser->ParentOfNew, current);
+  EXPECT_GT(Browser->Folders.size(), fills);
+  int const fresh = indexOf("fresh");
+  EXPECT_GE(fresh, 0);
+  EXPECT_NE(list->GetEditControl(), nullptr);
+  Key(VK_ESCAPE, true);
+  Key(VK_ESCAPE, false);
+  PumpFor(30);
+  EXPECT_EQ(browser->Renames.size(), 1u) << "a cancelled edit renames nothing";
+  RemoveDirectoryW((folder.Root + L"\\fresh").c_str());
+
+  // Delete: the selected files go to the owner, and the view is filled again.
+  list->SelectItem(indexOf("one.txt"), true, true);
+  ListView_SetItemState(list->GetHandle(), indexOf("three.txt"), LVIS_SELECTED, LVIS_SELECTED);
+  size_t const before = Browser->Folders.size();
+  list->SetFocus();
+  Key(VK_DELETE, true);
+  Key(VK_DELETE, false);
+  PumpFor(50);
+  EXPECT_EQ(browser->RemoveFolder, current);
+  std::vector<std::string> removed = browser->Removed;
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed, (std::vector<std::string>{"one.txt", "three.txt"}));
+  EXPECT_GT(Browser->Folders.size(), before);
 }
 
 } // namespace
