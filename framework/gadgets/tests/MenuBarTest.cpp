@@ -1,5 +1,6 @@
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/gadgets/TButtonGadget.h"
+#include "framework/gadgets/TControlBar.h"
 #include "framework/gadgets/TMenuBar.h"
 #include "framework/gadgets/TToolBox.h"
 #include "framework/menus/TMenu.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,171 @@ std::string ItemText(HMENU menu, int position) {
   char text[64] = "";
   GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
   return text;
+}
+
+// --- A person at a menu bar ----------------------------------------------------
+//
+// A menu's own loop runs while a menu is open, so the person's moves and
+// buttons come from a thread timer that the loop dispatches: one step every
+// 150 ms. The last step ends any menu still open, so that a lost gesture
+// fails the test instead of blocking it.
+
+std::vector<int> gOpened;   // the cookies of the menus shown, in order
+std::vector<int> gExecuted; // the commands chosen
+HMENU gShownMenu = nullptr;
+
+bool MenuCallback(LONG_PTR cookie, int id, EMenuOpcode opcode, void* menu, TSpeedMenuEnabler*,
+                  TSpeedMenu*) {
+  if (opcode == MenuBeforeShow) {
+    gOpened.push_back(static_cast<int>(cookie));
+    gShownMenu = static_cast<HMENU>(menu);
+  } else if (opcode == MenuExecute) {
+    gExecuted.push_back(id);
+    return true;
+  }
+  return false;
+}
+TSpeedMenuGerm const kOneGerms[] = {{101, nullptr, "Alpha", 0, 0, nullptr, nullptr},
+                                    {102, nullptr, "Beta", 0, 0, nullptr, nullptr},
+                                    {0, nullptr, nullptr, 0, 0, nullptr, nullptr}};
+TSpeedMenuGerm const kTwoGerms[] = {{201, nullptr, "Gamma", 0, 0, nullptr, nullptr},
+                                    {0, nullptr, nullptr, 0, 0, nullptr, nullptr}};
+
+std::vector<std::function<void()>> gSteps;
+std::size_t gNextStep = 0;
+bool gMenuOpenAtEnd = false;
+
+void SendPointer(POINT const& at, DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof input);
+}
+
+bool AMenuIsShown() {
+  HWND const menu = FindWindowA("#32768", nullptr);
+  return menu && IsWindowVisible(menu);
+}
+
+void CALLBACK RunStep(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (gNextStep < gSteps.size()) {
+    gSteps[gNextStep++]();
+    return;
+  }
+  KillTimer(nullptr, timer);
+  gMenuOpenAtEnd = AMenuIsShown();
+  EndMenu();
+  gNextStep = gSteps.size() + 1;
+}
+
+// The first item of the menu last shown, in screen coordinates.
+POINT FirstItem() {
+  RECT item{};
+  GetMenuItemRect(nullptr, gShownMenu, 0, &item);
+  return POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+}
+
+class MenuBarTest : public TPointerTest {
+protected:
+  void SetUp() override {
+    gOpened.clear();
+    gExecuted.clear();
+    gShownMenu = nullptr;
+    gMenuOpenAtEnd = false;
+    ASSERT_TRUE(Host.Create());
+    SetForegroundWindow(Host.GetHandle());
+    PumpFor(30);
+  }
+  template <class Bar> Bar* NewBar() {
+    auto* const bar = new Bar(&Host);
+    bar->GetAttr().W = 300;
+    One = new TMenuButtonGadget("One", &MenuCallback, kOneGerms, 1);
+    Two = new TMenuButtonGadget("Two", &MenuCallback, kTwoGerms, 2);
+    bar->InsertGadget(*One);
+    bar->InsertGadget(*Two);
+    EXPECT_TRUE(bar->Create());
+    PumpFor(30);
+    TPoint one = One->GetBounds().CenterPoint();
+    TPoint two = Two->GetBounds().CenterPoint();
+    bar->ClientToScreen(one);
+    bar->ClientToScreen(two);
+    AtOne = one;
+    AtTwo = two;
+    return bar;
+  }
+  // Presses the left button at the point and runs the steps from the
+  // menus' loops; comes back when every step and the final end have run.
+  void Gesture(POINT const& pressAt, std::vector<std::function<void()>> steps) {
+    gSteps = std::move(steps);
+    gNextStep = 0;
+    MoveMouseTo(pressAt);
+    SetTimer(nullptr, 0, 150, &RunStep);
+    SendPointer(pressAt, MOUSEEVENTF_LEFTDOWN);
+    PumpUntil([] { return gNextStep > gSteps.size(); }, 8000);
+    PumpFor(100);
+  }
+  POINT ScreenOfHost(int x, int y) {
+    TPoint point(x, y);
+    Host.ClientToScreen(point);
+    return point;
+  }
+  THost Host;
+  TMenuButtonGadget* One = nullptr;
+  TMenuButtonGadget* Two = nullptr;
+  POINT AtOne{};
+  POINT AtTwo{};
+};
+
+TEST_F(MenuBarTest, SlidingOntoAnotherTitleSwitchesToItsMenu) {
+  auto* const bar = NewBar<TMenuBar>();
+  Gesture(AtOne, {[&] { SendPointer(AtOne, MOUSEEVENTF_LEFTUP); }, [&] { SendPointer(AtTwo, 0); },
+                  [] {}, [] {}});
+  EXPECT_EQ((std::vector<int>{1, 2}), gOpened) << "the second menu opened without a click";
+  EXPECT_TRUE(gMenuOpenAtEnd) << "and stayed open";
+  EXPECT_TRUE(gExecuted.empty());
+  EXPECT_EQ(nullptr, bar->GetOpenGadget());
+  EXPECT_EQ(TButtonGadget::Up, One->GetButtonState());
+  EXPECT_EQ(TButtonGadget::Up, Two->GetButtonState());
+}
+
+TEST_F(MenuBarTest, PressDragAndReleaseOnAnItemSendsItsCommand) {
+  NewBar<TMenuBar>();
+  Gesture(AtOne, {[] {}, [] {}, [] { SendPointer(FirstItem(), 0); }, [] {},
+                  [] { SendPointer(FirstItem(), MOUSEEVENTF_LEFTUP); }, [] {}});
+  EXPECT_EQ((std::vector<int>{1}), gOpened);
+  EXPECT_EQ((std::vector<int>{101}), gExecuted);
+  EXPECT_FALSE(gMenuOpenAtEnd);
+}
+
+TEST_F(MenuBarTest, PressDragAndReleaseOutsideTheMenuClosesIt) {
+  NewBar<TMenuBar>();
+  POINT const away = ScreenOfHost(340, 200);
+  Gesture(AtOne,
+          {[] {}, [] {}, [] { SendPointer(FirstItem(), 0); }, [] {}, [&] { SendPointer(away, 0); },
+           [&] { SendPointer(away, MOUSEEVENTF_LEFTUP); }, [] {}, [] {}});
+  EXPECT_EQ((std::vector<int>{1}), gOpened);
+  EXPECT_TRUE(gExecuted.empty());
+  EXPECT_FALSE(gMenuOpenAtEnd) << "the release outside closed the menu";
+}
+
+// The click that closes a menu reaches the button under it as well.
+TEST_F(MenuBarTest, AClickThatClosesAMenuDoesNotReopenItButOpensAnotherOne) {
+  NewBar<TControlBar>();
+  Gesture(AtOne, {[&] { SendPointer(AtOne, MOUSEEVENTF_LEFTUP); },
+                  [&] { SendPointer(AtOne, MOUSEEVENTF_LEFTDOWN); },
+                  [&] { SendPointer(AtOne, MOUSEEVENTF_LEFTUP); }, [] {}});
+  EXPECT_EQ((std::vector<int>{1}), gOpened) << "its own menu stays closed";
+  EXPECT_FALSE(gMenuOpenAtEnd);
+
+  gOpened.clear();
+  PumpFor(300);
+  Gesture(AtOne, {[&] { SendPointer(AtOne, MOUSEEVENTF_LEFTUP); },
+                  [&] { SendPointer(AtTwo, MOUSEEVENTF_LEFTDOWN); },
+                  [&] { SendPointer(AtTwo, MOUSEEVENTF_LEFTUP); }, [] {}});
+  EXPECT_EQ((std::vector<int>{1, 2}), gOpened) << "another button's menu opens";
+  EXPECT_TRUE(gMenuOpenAtEnd);
 }
 
 TEST(MultiPopup, BuildsNestedPopupsNumberedInListOrder) {

@@ -110,10 +110,12 @@ public:
   void MouseEnter(unsigned modKeys, TPoint& point) override {
     TTextGadget::MouseEnter(modKeys, point);
     ++Entered;
-    HintsOn = GetUIThreadData()->HintsEnabled;
+    if (GetUIThreadData()->HintsEnabled) {
+      ++EnteredWithHints;
+    }
   }
   int Entered = 0;
-  bool HintsOn = false;
+  int EnteredWithHints = 0;
 };
 
 TEST_F(StatusBarTest, ATipsBarTurnsHintsOnOnlyWhileItHandlesAMouseMove) {
@@ -133,8 +135,9 @@ TEST_F(StatusBarTest, ATipsBarTurnsHintsOnOnlyWhileItHandlesAMouseMove) {
     bar->ClientToScreen(centre);
     MoveMouseTo(centre);
     PumpUntil([&] { return watch->Entered > 0; }, 1000);
-    EXPECT_EQ(1, watch->Entered);
-    EXPECT_EQ(tips, watch->HintsOn);
+    // The display's late echoes of the move may make it leave and enter again.
+    EXPECT_GE(watch->Entered, 1);
+    EXPECT_EQ(tips ? watch->Entered : 0, watch->EnteredWithHints);
     EXPECT_FALSE(GetUIThreadData()->HintsEnabled) << "off again after the move";
     MoveMouseTo(ScreenOf(Host, 5, 250));
     // Out of the way of the next bar at the same place.
@@ -236,6 +239,15 @@ TEST_F(StatusBarTest, TextPanesSizeByCharactersAndRelayOutOnlyOnBigChanges) {
   EXPECT_EQ(sessions + 2, bar->Sessions);
   wide->SetText("x");
   EXPECT_EQ(sessions + 2, bar->Sessions) << "the same text changes nothing";
+
+  char buffer[16] = "abcdefgh";
+  status->SetText(buffer);
+  std::strcpy(buffer, "abcdefgX");
+  status->SetText(buffer);
+  EXPECT_STREQ("abcdefgX", status->GetText()) << "a reused buffer's new text is seen";
+  ValidateRect(bar->GetHandle(), nullptr);
+  status->SetText("abcdefgX");
+  EXPECT_FALSE(NeedsPaint(*bar)) << "the same text from elsewhere repaints nothing";
 }
 
 } // namespace
