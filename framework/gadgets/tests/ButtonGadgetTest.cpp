@@ -1,9 +1,12 @@
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/gadgets/TControlBar.h"
+#include "framework/menus/TTooltip.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -16,6 +19,10 @@ public:
     if (enabler.GetId() == 7) {
       enabler.Enable(false);
       enabler.SetCheck(true);
+      return;
+    }
+    if (enabler.GetId() == 14) {
+      enabler.SetText("fourteen's tip");
       return;
     }
     if (enabler.GetId() == 8) {
@@ -196,6 +203,29 @@ TEST_F(ButtonGadgetTest, ACallbackThatExecutesTheCommandPostsNothing) {
   EXPECT_TRUE(button->GetToolTipText(&tip));
   EXPECT_STREQ("tip of 12", tip.c_str());
   EXPECT_FALSE(Add(13, TButtonGadget::Command)->GetToolTipText(&tip));
+}
+
+// What a tooltip asks the bar for a tool, as its notification asks.
+std::string TipOf(TControlBar& bar, int id) {
+  TTooltipText record;
+  record.hdr.hwndFrom = nullptr;
+  record.hdr.idFrom = static_cast<UINT_PTR>(id);
+  record.hdr.code = TTN_NEEDTEXTA;
+  SendMessageA(bar.GetHandle(), WM_NOTIFY, static_cast<WPARAM>(id),
+               reinterpret_cast<LPARAM>(&record));
+  return record.szText;
+}
+
+TEST_F(ButtonGadgetTest, TipsComeFromTheButtonsCallbackOrElseFromTheCommandsEnabler) {
+  auto* const bound = TButtonGadget::NewCommandButton(0, 12, &Callback, kGerms, 0);
+  bound->SetText("Cb");
+  Bar->InsertGadget(*bound);
+  Add(14, TButtonGadget::Command);
+  Add(15, TButtonGadget::Command);
+  Create();
+  EXPECT_EQ("tip of 12", TipOf(*Bar, 12));
+  EXPECT_EQ("fourteen's tip", TipOf(*Bar, 14)) << "the owner's enable handler supplies it";
+  EXPECT_EQ("", TipOf(*Bar, 15)) << "nobody has a tip for it";
 }
 
 } // namespace

@@ -1,7 +1,10 @@
+#include "framework/controls/TEdit.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/gadgets/TControlBar.h"
 #include "framework/gadgets/TGadgetWindow.h"
+#include "framework/graphics/TBitmap.h"
+#include "framework/graphics/TCelArray.h"
 #include "framework/menus/TTooltip.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
@@ -483,6 +486,80 @@ TEST_F(GadgetBarTest, TheMouseGoesToTheGadgetUnderItInItsOwnCoordinates) {
   EXPECT_EQ('L', b->Events.back());
   EXPECT_EQ('E', a->Events.back());
   EXPECT_EQ(a, bar->GetGadgetAtMouse());
+}
+
+// A shared strip of four 12 x 12 cells in four colours.
+TCelArray* FourColourStrip(COLORREF const (&colours)[4]) {
+  HDC const screen = GetDC(nullptr);
+  HDC const dc = CreateCompatibleDC(screen);
+  HBITMAP const bitmap = CreateCompatibleBitmap(screen, 12, 48);
+  HGDIOBJ const old = SelectObject(dc, bitmap);
+  for (int i = 0; i < 4; ++i) {
+    RECT const cell{0, 12 * i, 12, 12 * i + 12};
+    HBRUSH const brush = CreateSolidBrush(colours[i]);
+    FillRect(dc, &cell, brush);
+    DeleteObject(brush);
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return new TCelArray(new TBitmap(bitmap, AutoDelete), 4, TSize(12, 12));
+}
+
+TEST_F(GadgetBarTest, ABitmapGadgetOfTheSharedStripShowsTheCellsFromItsBase) {
+  COLORREF const colours[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)};
+  TCountingBar* const bar = NewBar();
+  bar->SetCelArray(FourColourStrip(colours));
+  auto* const image = new TBitmapGadget(TResId(2), 40, TGadget::None, 2, 0, true);
+  bar->InsertGadget(*image);
+  TSize size;
+  image->GetDesiredSize(size, true);
+  EXPECT_EQ(TSize(12, 12), size) << "the strip's cell size";
+  ASSERT_TRUE(bar->Create());
+  bar->UpdateWindow();
+  PumpFor(30);
+  TPoint const inside = image->GetBounds().TopLeft() + TSize(6, 6);
+  EXPECT_EQ(colours[2], ScreenPixel(bar->GetHandle(), inside.x, inside.y)) << "base 2, image 0";
+
+  EXPECT_EQ(0, image->SelectImage(1, true));
+  EXPECT_EQ(colours[3], ScreenPixel(bar->GetHandle(), inside.x, inside.y));
+  Validate(*bar);
+  EXPECT_EQ(1, image->SelectImage(1, false));
+  EXPECT_FALSE(NeedsPaint(*bar)) << "the current image again repaints nothing";
+}
+
+TEST_F(GadgetBarTest, AControlGadgetPlacesItsControlInsideItsBorders) {
+  TCountingBar* const bar = NewBar();
+  auto* const edit = new TEdit(nullptr, 321, "text", 0, 0, 80, 22);
+  auto* const gadget = new TControlGadget(*edit, TGadget::Recessed);
+  EXPECT_EQ(321, gadget->GetId()) << "the control's id";
+  bar->InsertGadget(*new TBox(30, 10));
+  bar->InsertGadget(*gadget);
+  ASSERT_TRUE(bar->Create());
+  PumpFor(20);
+  ASSERT_NE(nullptr, edit->GetHandle()) << "made with the bar";
+  EXPECT_EQ(bar->GetHandle(), GetParent(edit->GetHandle()));
+  EXPECT_TRUE(IsWindowVisible(edit->GetHandle()));
+
+  int l = 0;
+  int r = 0;
+  int t = 0;
+  int b = 0;
+  gadget->GetOuterSizes(l, r, t, b);
+  TSize size;
+  gadget->GetDesiredSize(size, true);
+  EXPECT_EQ(TSize(80 + l + r, 22 + t + b), size);
+  TRect placed = edit->GetWindowRect();
+  bar->ScreenToClient(placed);
+  TRect const& bounds = gadget->GetBounds();
+  EXPECT_EQ(TRect(bounds.left + (l + r) / 2, bounds.top + (t + b) / 2, bounds.right - (l + r) / 2,
+                  bounds.bottom - (t + b) / 2),
+            placed);
+
+  gadget->DesiredWidth = 50;
+  gadget->GetDesiredSize(size, true);
+  EXPECT_EQ(50, size.cx) << "a fixed desired width wins";
+  EXPECT_EQ(22 + t + b, size.cy);
 }
 
 } // namespace

@@ -249,6 +249,76 @@ TEST(ToolBox, LaysItsGadgetsOutInAGridOfEqualCells) {
   EXPECT_EQ(2, pair.GetNumColumns());
 }
 
+TEST_F(MenuBarTest, AMenuGadgetOpensItsCopyAtItsCornerAndSendsTheChoiceToItsTarget) {
+  TMenu menu(AutoDelete);
+  menu.AppendMenu(MF_STRING, 301, "Recent");
+  menu.AppendMenu(MF_STRING, 302, "Other");
+  auto* const bar = new TControlBar(&Host);
+  bar->GetAttr().W = 300;
+  auto* const gadget = new TMenuGadget(menu, &Host, 9, TGadget::Raised, nullptr);
+  bar->InsertGadget(*gadget);
+  ASSERT_TRUE(bar->Create());
+  PumpFor(30);
+  TPoint corner = gadget->GetBounds().TopLeft();
+  bar->ClientToScreen(corner);
+  TPoint centre = gadget->GetBounds().CenterPoint();
+  bar->ClientToScreen(centre);
+  HMENU const popup = gadget->GetPopup()->GetHandle();
+  RECT first{};
+  auto item = [&] {
+    GetMenuItemRect(nullptr, popup, 0, &first);
+    return POINT{(first.left + first.right) / 2, (first.top + first.bottom) / 2};
+  };
+  Gesture(centre,
+          {[&] { SendPointer(centre, MOUSEEVENTF_LEFTUP); }, [&] { SendPointer(item(), 0); },
+           [&] { SendPointer(item(), MOUSEEVENTF_LEFTDOWN); },
+           [&] { SendPointer(item(), MOUSEEVENTF_LEFTUP); }, [] {}});
+  EXPECT_FALSE(gMenuOpenAtEnd);
+  PumpUntil([&] { return Host.CountCommands(301) == 1; }, 1000);
+  EXPECT_EQ(1, Host.CountCommands(301)) << "the chosen item went to the target";
+  int const slack = 2 * GetSystemMetrics(SM_CXEDGE) + 2;
+  EXPECT_GE(first.left, corner.x);
+  EXPECT_LE(first.left, corner.x + slack) << "the popup opened at the gadget's corner";
+  EXPECT_GE(first.top, corner.y);
+  EXPECT_LE(first.top, corner.y + slack);
+}
+
+TEST_F(MenuBarTest, ABitmapMenuButtonRunsItsOwnCommandBeforeTheChosenOne) {
+  auto* const bar = new TControlBar(&Host);
+  bar->GetAttr().W = 300;
+  auto* const button = new TBitmapButtonGadgetForMenu(TResId(0), 77, &MenuCallback, kOneGerms, 1);
+  button->SetText("Both");
+  bar->InsertGadget(*button);
+  ASSERT_TRUE(bar->Create());
+  PumpFor(30);
+  TPoint centre = button->GetBounds().CenterPoint();
+  bar->ClientToScreen(centre);
+  Gesture(centre, {[] {}, [] { SendPointer(FirstItem(), 0); },
+                   [] { SendPointer(FirstItem(), MOUSEEVENTF_LEFTUP); }, [] {}});
+  EXPECT_EQ((std::vector<int>{1}), gOpened);
+  EXPECT_EQ((std::vector<int>{77, 101}), gExecuted) << "its own command first";
+  EXPECT_FALSE(gMenuOpenAtEnd);
+}
+
+class ToolBoxWindowTest : public THostTest {};
+
+TEST_F(ToolBoxWindowTest, AToolBoxWindowTakesTheSizeOfItsGridAsItGrows) {
+  auto* const box = new TToolBox(&Host, 3, -1);
+  for (int i = 0; i < 7; ++i) {
+    box->InsertGadget(*new TBox(10 + i, 20 - i));
+  }
+  ASSERT_TRUE(box->Create());
+  PumpFor(20);
+  EXPECT_EQ(3 * 16, box->GetClientRect().Width());
+  EXPECT_EQ(3 * 20, box->GetClientRect().Height());
+
+  box->InsertGadget(*new TBox(30, 5));
+  box->LayoutSession();
+  EXPECT_EQ(3 * 30, box->GetClientRect().Width()) << "the widest gadget sets the cells";
+  EXPECT_EQ(3 * 20, box->GetClientRect().Height());
+  EXPECT_EQ(TRect(30, 40, 60, 60), (*box)[7]->GetBounds()) << "row by row";
+}
+
 TEST(MenuGadget, TakesItsTextFromTheMenusFirstItem) {
   TMenu menu(AutoDelete);
   menu.AppendMenu(MF_STRING, 301, "Recent");
