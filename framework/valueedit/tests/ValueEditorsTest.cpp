@@ -10,6 +10,7 @@
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/valueedit/THistoryGroup.h"
 #include "framework/valueedit/TTimeEditUnits.h"
+#include "framework/valueedit/TValueEditUnits.h"
 #include "framework/valueedit/TValueEditors.h"
 #include "framework/valueedit/tests/EditTestControls.h"
 #include "framework/valueedit/tests/EditTestFixture.h"
@@ -490,6 +491,55 @@ TEST_F(ValueEditorsTest, StringHistoriesFoldLetterCaseWhenAsked) {
   PumpFor(30);
   EXPECT_EQ(std::string(text->GetText().to_astr().c_str()), "TAKE");
   EXPECT_EQ(Count(kEditStringChanged), 1);
+}
+
+TEST_F(ValueEditorsTest, AStringFieldRefusesForbiddenCharactersAndKeepsItsLengthAndCase) {
+  auto* const text = new TSimpleEditControl(&Host, 302, TRect(20, 60, 260, 84), WString(""));
+  unsigned short const forbidden[] = {'1', 0};
+  text->SetForbiddenChar(forbidden);
+  text->SetMaxLength(5);
+  text->SetOnlyUpperCase(true);
+  ASSERT_TRUE(text->Create());
+  FocusByClick(*text);
+  Host.Received.clear();
+  Type("ab1cdefg");
+  PumpFor(30);
+  EXPECT_EQ(std::string(text->GetText().to_astr().c_str()), "ABCDE");
+  // Each accepted character was reported, nothing else.
+  EXPECT_EQ(Count(kEditStringChanged), 5);
+  // No limit: the text grows on.
+  text->SetMaxLength(-1);
+  Type("hij");
+  PumpFor(30);
+  EXPECT_EQ(std::string(text->GetText().to_astr().c_str()), "ABCDEHIJ");
+  EXPECT_EQ(Count(kEditStringChanged), 8);
+}
+
+TEST_F(ValueEditorsTest, ALevelFieldSwitchesToPercentFromItsUnitMenu) {
+  TAudioLevelEditControl::TAttr attr;
+  attr.Id = 304;
+  attr.Unit = 1;
+  attr.Value = 0.5;
+  TAudioLevelEditControl* const level =
+      TAudioLevelEditControl::New(&Host, TRect(20, 20, 200, 44), attr);
+  ASSERT_TRUE(level->Create());
+  ASSERT_TRUE(level->IsButtonVisible(TEditControl::UnitButton));
+  EXPECT_EQ(Shown(*level), "-6.02 dB");
+  TRect const window = level->GetWindowRect();
+  TRect const button = level->GetButtonRect(TEditControl::UnitButton);
+  Host.Received.clear();
+  // The menu runs its own loop: the keys go from a timer.
+  UINT_PTR const timer = ::SetTimer(nullptr, 0, 300, ChooseSecondMenuItem);
+  MoveMouseTo({window.left + button.CenterPoint().x, window.top + button.CenterPoint().y});
+  MouseButton(MOUSEEVENTF_LEFTDOWN);
+  MouseButton(MOUSEEVENTF_LEFTUP);
+  ::KillTimer(nullptr, timer);
+  ASSERT_TRUE(PumpUntil([&] { return level->GetCurrentEditUnitId() == 2; }, 1500));
+  EXPECT_NE(dynamic_cast<TPercentEditUnit*>(level->GetUnit()), nullptr);
+  // The value stays; only its face changes.
+  EXPECT_DOUBLE_EQ(level->GetValue(), 0.5);
+  EXPECT_EQ(Shown(*level).substr(0, 2), "50");
+  EXPECT_NE(Shown(*level).find('%'), std::string::npos);
 }
 
 TEST_F(ValueEditorsTest, TheTreeEditorsCallSelectsTheWholeText) {
