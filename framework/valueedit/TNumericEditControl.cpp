@@ -262,11 +262,15 @@ void TNumericEditControl::OnLooseFocus() {
     PopupSliders->ShutDownWindow(0);
     PopupSliders = nullptr;
   }
-  Typing.Clear();
+  // Input the key timer had still to accept is the user's change: leaving
+  // the field accepts it as the timer would, or the shown value would not be
+  // the one the program reads and the parent would never hear of it.
   if (KeyTimer) {
     KillTimer(kKeyTimer);
     KeyTimer = 0;
+    Modified = true;
   }
+  Typing.Clear();
   FormattedDisplay(Modified, false);
   if (!CreatingPopup && Parent) {
     Parent->OnControlFocusLost(GetId());

@@ -150,6 +150,53 @@ TEST_F(EditControlTest, TypedDigitsWaitForTheKeyTimerThenNotifyOnce) {
   EXPECT_DOUBLE_EQ(value, 63);
 }
 
+TEST_F(EditControlTest, TokenModeKeysStepJumpAndMoveTheFocusedToken) {
+  TButtonClock* const clock = Clock(0);
+  ASSERT_TRUE(clock->Create());
+  TRect const seconds = TokenCell(*clock, 1);
+  Click(*clock, seconds.left + 2, seconds.top + seconds.Height() / 2);
+  ASSERT_EQ(::GetFocus(), clock->GetHandle());
+  clock->SetStep(1, 10);
+  // From 1:05 with the seconds focused; each key's value and the token that
+  // has the focus afterwards.
+  struct TStep {
+    WORD Modifier;
+    WORD Key;
+    double Value;
+    int Focused;
+  };
+  TStep const steps[] = {
+      {0, VK_UP, 66, 1},     {0, VK_DOWN, 65, 1},
+      {0, VK_PRIOR, 75, 1},  {0, VK_NEXT, 65, 1},
+      {0, VK_HOME, 119, 1},  {0, VK_END, 60, 1},
+      {0, VK_LEFT, 60, 0},   {0, VK_UP, 120, 0},
+      {0, VK_RIGHT, 120, 1}, {VK_CONTROL, VK_INSERT, 65, 1},
+  };
+  for (TStep const& step : steps) {
+    Host.Received.clear();
+    if (step.Modifier) {
+      Chord(step.Modifier, step.Key);
+    } else {
+      Press(step.Key);
+    }
+    EXPECT_DOUBLE_EQ(clock->GetValue(), step.Value) << "key " << step.Key;
+    EXPECT_EQ(clock->GetEditUnit()->GetFocusedTokenIndex(), step.Focused) << "key " << step.Key;
+    // A step is a final value at once; a move of the focus reports nothing.
+    bool const moves = step.Key == VK_LEFT || step.Key == VK_RIGHT;
+    EXPECT_EQ(Count(kEditValueChanged), moves ? 0 : 1) << "key " << step.Key;
+    // The key timer a key restarted is settled before the next key.
+    double settled = 0;
+    clock->GetValue(&settled, true);
+    EXPECT_DOUBLE_EQ(settled, step.Value) << "key " << step.Key;
+  }
+  // Space empties the focused token; the empty seconds read as 0.
+  Press(VK_SPACE);
+  EXPECT_EQ(Narrow(clock->GetEditUnit()->FindToken(1)->GetText()), " ");
+  double value = 0;
+  clock->GetValue(&value, true);
+  EXPECT_DOUBLE_EQ(value, 60);
+}
+
 TEST_F(EditControlTest, AHeldSpinButtonStepsAtThePressThenRepeatsAndReportsOnceAtRelease) {
   TButtonClock* const clock = Clock(TEditControl::StyleSpinButtons);
   ASSERT_TRUE(clock->Create());

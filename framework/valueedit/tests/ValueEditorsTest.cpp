@@ -194,6 +194,50 @@ TEST_F(ValueEditorsTest, ValuesBoundsAndTheUnmodifiedRead) {
   EXPECT_DOUBLE_EQ(control->GetValue(), 50);
 }
 
+TEST_F(ValueEditorsTest, ACancelledEditShowsAndReportsTheInitialValueFromThenOn) {
+  TTestNumericControl* const control = Number(5, 0, 100, TRect(20, 20, 160, 44));
+  ASSERT_TRUE(control->Create());
+  control->SetValue(40.0, false, false, false);
+  Host.Received.clear();
+  control->SetCancelMode();
+  EXPECT_EQ(Shown(*control), "5");
+  EXPECT_DOUBLE_EQ(control->GetValue(), 5);
+  ASSERT_EQ(Count(kEditValueChanged), 1);
+  // Later values are not taken: the initial one shows and is reported.
+  control->SetValue(70.0, true, false, false);
+  EXPECT_EQ(Shown(*control), "5");
+  EXPECT_DOUBLE_EQ(control->GetValue(), 5);
+  EXPECT_EQ(Count(kEditValueChanged), 2);
+}
+
+TEST_F(ValueEditorsTest, LeavingTheFieldAcceptsTypedDigitsAndReportsOnlyAChange) {
+  TTestNumericControl* const field = Number(5, 0, 100, TRect(20, 20, 160, 44));
+  TTestNumericControl* const other = Number(7, 0, 100, TRect(20, 60, 160, 84));
+  ASSERT_TRUE(field->Create());
+  ASSERT_TRUE(other->Create());
+  // In and out without a change: no value reaches the parent.
+  FocusByClick(*field);
+  Host.Received.clear();
+  FocusByClick(*other);
+  ASSERT_EQ(::GetFocus(), other->GetHandle());
+  EXPECT_EQ(Count(kEditValueChanged), 0);
+  // Digits typed and left before the key timer's second: taken at once. (A
+  // second click at once would be the field's double click.)
+  PumpFor(::GetDoubleClickTime() + 50);
+  FocusByClick(*field);
+  Type("42");
+  Host.Received.clear();
+  FocusByClick(*other);
+  EXPECT_FALSE(field->IsBeingTyped());
+  double read = 0;
+  field->GetValue(&read, false);
+  EXPECT_DOUBLE_EQ(read, 42);
+  EXPECT_EQ(Count(kEditValueChanged), 1);
+  // The key timer has nothing left to report.
+  PumpFor(1200);
+  EXPECT_EQ(Count(kEditValueChanged), 1);
+}
+
 TEST_F(ValueEditorsTest, DraggingUpAnInchStepsTheTokenAndBackRestoresIt) {
   TTestNumericControl* const clock = Clock(TRect(20, 200, 160, 224));
   ASSERT_TRUE(clock->Create());
