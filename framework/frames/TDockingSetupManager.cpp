@@ -85,7 +85,44 @@ bool IsDocked(EAbsolutePosition where) {
 
 } // namespace
 
+int TTempDockableItem::Compare(TObject const& other, int) const {
+  auto const& o = static_cast<TTempDockableItem const&>(other);
+  auto order = [](long a, long b) { return a < b ? -1 : a > b ? 1 : 0; };
+  if (LocCurr != o.LocCurr) {
+    return order(LocCurr, o.LocCurr);
+  }
+  if (LocCurr == PosRight) {
+    return PosEdge.x != o.PosEdge.x ? order(PosEdge.x, o.PosEdge.x) : order(PosEdge.y, o.PosEdge.y);
+  }
+  if (LocCurr == PosBottom) {
+    return PosEdge.y != o.PosEdge.y ? order(PosEdge.y, o.PosEdge.y) : order(PosEdge.x, o.PosEdge.x);
+  }
+  return 0;
+}
+
 TDockingPort::~TDockingPort() = default;
+
+bool TDockingPort::IsLive(TDockable const*) {
+  return true;
+}
+
+THarborPort::THarborPort(THarbor& harbor) : Harbor(harbor), HarborHandle(harbor.GetHandle()) {}
+
+bool THarborPort::IsLive(TDockable const* dockable) {
+  if (HarborHandle == nullptr) {
+    return true;
+  }
+  if (!::IsWindow(HarborHandle)) {
+    return false;
+  }
+  TDoubleList const& bars = Harbor.GetControlBars();
+  for (TListElement* e = bars.GetFirst(); e; e = bars.GetNext(e)) {
+    if (static_cast<TDockable const*>(static_cast<TDockableControlBar*>(e)) == dockable) {
+      return true;
+    }
+  }
+  return false;
+}
 
 void THarborPort::Insert(TDockable& dockable, EAbsolutePosition where, TPoint const& point,
                          bool pointInSlip, TSize const& size) {
@@ -162,6 +199,31 @@ void TDockingSetupManager::FreezePlaces(bool frozen) {
   Frozen = frozen;
 }
 
+void TDockingSetupManager::ForgetDeadBars() {
+  for (TListElement* e = GetFirst(); e; e = GetNext(e)) {
+    auto* const item = static_cast<TDockableItemMemento*>(e);
+    if (item->Dockable && !IsLive(item->Dockable)) {
+      item->Dockable = nullptr;
+    }
+  }
+}
+
+bool TDockingSetupManager::IsLive(TDockable const* dockable) const {
+  return dockable && (Port == nullptr || Port->IsLive(dockable));
+}
+
+TDockingPort& TDockingSetupManager::PortFor(THarbor& harbor) {
+  if (OwnPort == nullptr || !OwnPort->Serves(harbor)) {
+    ForgetDeadBars();
+    if (Port == OwnPort) {
+      Port = nullptr;
+    }
+    delete OwnPort;
+    OwnPort = new THarborPort(harbor);
+  }
+  return *OwnPort;
+}
+
 TPublicCommandId* TDockingSetupManager::FindCommandIdFromKey(int id, int subKey) const {
   if (!PublicCommands || PublicCommandCount <= 0) {
     return nullptr;
@@ -215,6 +277,7 @@ void TDockingSetupManager::CapturePlace(TDockableItemMemento& item, EAbsolutePos
 }
 
 void TDockingSetupManager::SaveDockableLayout(TConfig& config) {
+  ForgetDeadBars();
   TConfigKey* const start = config.GetCurrentKey();
   int index = 0;
   for (TListElement* e = GetFirst(); e; e = GetNext(e), ++index) {
@@ -305,8 +368,7 @@ void TDockingSetupManager::LoadDockableLayout(TConfig& config,
   }
 }
 
-TDockable* TDockingSetupManager::BuiltItem(TDockableItemMemento* memento,
-                                           TDockableItemMemento* temp) {
+TDockable* TDockingSetupManager::BuiltItem(TDockableItemMemento* memento, TTempDockableItem* temp) {
   TSpeedBarMemento* const bar = memento ? AsSpeedBar(memento) : nullptr;
   if (!bar) {
     return nullptr;
@@ -381,11 +443,12 @@ TDockable* TDockingSetupManager::BuiltItem(TDockableItemMemento* memento,
 }
 
 void TDockingSetupManager::InsertItem(TDockingPort& port, TDockable& dockable,
-                                      TDockableItemMemento const& item) {
-  bool const docked = IsDocked(item.LocCurr);
-  TPoint const point = docked ? item.PosEdge : TPoint(item.PosDesk.left, item.PosDesk.top);
-  TSize const size(item.PosDesk.right - item.PosDesk.left, item.PosDesk.bottom - item.PosDesk.top);
-  port.Insert(dockable, docked ? item.LocCurr : PosNone, point, docked, size);
+                                      EAbsolutePosition where, TPoint const& posEdge,
+                                      TRect const& posDesk) {
+  bool const docked = IsDocked(where);
+  TPoint const point = docked ? posEdge : TPoint(posDesk.left, posDesk.top);
+  TSize const size(posDesk.right - posDesk.left, posDesk.bottom - posDesk.top);
+  port.Insert(dockable, docked ? where : PosNone, point, docked, size);
 }
 
 void TDockingSetupManager::RestoreDockableLayout(TDecoratedMDIFrame* frame) {
@@ -393,66 +456,39 @@ void TDockingSetupManager::RestoreDockableLayout(TDecoratedMDIFrame* frame) {
   if (!harbor) {
     return;
   }
-  delete OwnPort;
-  OwnPort = new THarborPort(*harbor);
-  Port = OwnPort;
-  RestoreDockableLayout(*OwnPort);
+  RestoreDockableLayout(PortFor(*harbor));
   harbor->SetDockingSetupManager(this);
 }
 
 void TDockingSetupManager::RestoreDockableLayout(TDockingPort& port) {
+  ForgetDeadBars();
   Port = &port;
-  struct TTemp {
-    TDockableItemMemento Place;
-    TDockableItemMemento* Item;
-  };
-  std::vector<TTemp*> temps;
+  TDoubleList temps(true);
   for (TListElement* e = GetFirst(); e; e = GetNext(e)) {
     auto* const item = static_cast<TDockableItemMemento*>(e);
     if (!item->Visible || item->Dockable) {
       continue;
     }
-    auto* const temp = new TTemp{{}, item};
-    if (BuiltItem(item, &temp->Place)) {
-      temps.push_back(temp);
+    auto* const temp = new TTempDockableItem;
+    if (BuiltItem(item, temp)) {
+      temps.Append(temp);
     } else {
       delete temp;
     }
   }
-  // Bars at the right and bottom edges go in in the order of their places, so
-  // that each row comes back as it was.
-  std::stable_sort(temps.begin(), temps.end(), [](TTemp const* a, TTemp const* b) {
-    TDockableItemMemento const& x = a->Place;
-    TDockableItemMemento const& y = b->Place;
-    if (x.LocCurr != y.LocCurr) {
-      return x.LocCurr < y.LocCurr;
-    }
-    if (x.LocCurr == PosRight) {
-      return x.PosEdge.x != y.PosEdge.x ? x.PosEdge.x < y.PosEdge.x : x.PosEdge.y < y.PosEdge.y;
-    }
-    if (x.LocCurr == PosBottom) {
-      return x.PosEdge.y != y.PosEdge.y ? x.PosEdge.y < y.PosEdge.y : x.PosEdge.x < y.PosEdge.x;
-    }
-    return false;
-  });
-  for (TTemp* temp : temps) {
-    InsertItem(port, *temp->Place.Dockable, temp->Place);
-    delete temp;
+  temps.Sort();
+  for (TListElement* e = temps.GetFirst(); e; e = temps.GetNext(e)) {
+    auto* const temp = static_cast<TTempDockableItem*>(e);
+    InsertItem(port, *temp->Dockable, temp->LocCurr, temp->PosEdge, temp->PosDesk);
   }
 }
 
 void TDockingSetupManager::Show(THarbor& harbor, char const* name) {
-  if (!OwnPort) {
-    OwnPort = new THarborPort(harbor);
-  }
-  Show(*OwnPort, name);
+  Show(PortFor(harbor), name);
 }
 
 void TDockingSetupManager::Close(THarbor& harbor, char const* name) {
-  if (!OwnPort) {
-    OwnPort = new THarborPort(harbor);
-  }
-  Close(*OwnPort, name);
+  Close(PortFor(harbor), name);
 }
 
 void TDockingSetupManager::ToggleDisplay(THarbor& harbor, char const* name) {
@@ -464,6 +500,7 @@ void TDockingSetupManager::ToggleDisplay(THarbor& harbor, char const* name) {
 }
 
 void TDockingSetupManager::Show(TDockingPort& port, char const* name) {
+  ForgetDeadBars();
   Port = &port;
   for (TListElement* e = GetFirst(); e; e = GetNext(e)) {
     auto* const item = static_cast<TDockableItemMemento*>(e);
@@ -471,7 +508,7 @@ void TDockingSetupManager::Show(TDockingPort& port, char const* name) {
       continue;
     }
     if (TDockable* const dockable = BuiltItem(item, nullptr)) {
-      InsertItem(port, *dockable, *item);
+      InsertItem(port, *dockable, item->LocCurr, item->PosEdge, item->PosDesk);
       item->Visible = true;
       item->Dockable = dockable;
     }
@@ -480,6 +517,7 @@ void TDockingSetupManager::Show(TDockingPort& port, char const* name) {
 }
 
 void TDockingSetupManager::Close(TDockingPort& port, char const* name) {
+  ForgetDeadBars();
   Port = &port;
   TDockableItemMemento* const item = FindItem(name);
   if (!item || !item->Dockable) {
@@ -504,12 +542,12 @@ void TDockingSetupManager::ToggleDisplay(TDockingPort& port, char const* name) {
 
 bool TDockingSetupManager::IsVisible(char const* name) const {
   TDockableItemMemento const* const item = FindItem(name);
-  return item && item->Dockable && item->Visible;
+  return item && IsLive(item->Dockable) && item->Visible;
 }
 
 TDockable* TDockingSetupManager::FindDockable(char const* name) const {
   TDockableItemMemento const* const item = FindItem(name);
-  return item ? item->Dockable : nullptr;
+  return item && IsLive(item->Dockable) ? item->Dockable : nullptr;
 }
 
 bool TDockingSetupManager::FindLocationInfo(TDockable const& dockable, EAbsolutePosition* current,
@@ -547,7 +585,13 @@ void TDockingSetupManager::DoBeforeNewLocation(TDockable& dockable, EAbsolutePos
 
 void TDockingSetupManager::OnCloseDockable(THarbor&, TDockable& dockable) {
   TDockableItemMemento* const item = ItemOf(dockable);
-  if (Frozen || !item) {
+  if (!item) {
+    return;
+  }
+  if (Frozen) {
+    // The place and the shown state stay for the next start, but the bar is
+    // gone: a later save or show must not reach it.
+    item->Dockable = nullptr;
     return;
   }
   item->LocCurr = dockable.GetLocation();

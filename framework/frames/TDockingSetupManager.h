@@ -86,6 +86,20 @@ public:
   std::vector<TCommandPair> Commands;
 };
 
+// A bar being restored with the place it goes to. The bars go in in this
+// order, by location, and at the right and bottom edges by their places, so
+// that each row comes back as it was; others compare equal and keep their
+// order.
+class UVELLE_API TTempDockableItem : public TListElement {
+public:
+  int Compare(TObject const& other, int mode) const override;
+
+  TDockable* Dockable = nullptr;
+  TRect PosDesk{-1, -1, -1, -1};
+  TPoint PosEdge{-1, -1};
+  EAbsolutePosition LocCurr = PosNone;
+};
+
 // The docking calls the manager makes; the harbour answers them, tests may
 // stand in.
 class UVELLE_API TDockingPort {
@@ -98,6 +112,9 @@ public:
   // of a docked one's client area in its slip's client coordinates.
   virtual TRect GetDeskRect(TDockable& dockable) = 0;
   virtual TPoint GetEdgePoint(TDockable& dockable) = 0;
+  // Whether a bar the manager put in is still there; the pointer itself is
+  // not followed, since a bar whose frame went is gone without a word.
+  virtual bool IsLive(TDockable const* dockable);
 
 protected:
   TDockingPort() = default;
@@ -108,15 +125,22 @@ protected:
 // The port of a real harbour.
 class UVELLE_API THarborPort : public TDockingPort {
 public:
-  explicit THarborPort(THarbor& harbor) : Harbor(harbor) {}
+  explicit THarborPort(THarbor& harbor);
   void Insert(TDockable& dockable, EAbsolutePosition where, TPoint const& point, bool pointInSlip,
               TSize const& size) override;
   void Remove(TDockable& dockable) override;
   TRect GetDeskRect(TDockable& dockable) override;
   TPoint GetEdgePoint(TDockable& dockable) override;
+  // Among the harbour's bars while the harbour's window exists.
+  bool IsLive(TDockable const* dockable) override;
+  // The same harbour object, and not a new one made where a gone one was.
+  bool Serves(THarbor const& harbor) const {
+    return &Harbor == &harbor && HarborHandle == harbor.GetHandle();
+  }
 
 private:
   THarbor& Harbor;
+  HWND HarborHandle;
 };
 
 class UVELLE_API TDockingSetupManager : public TDoubleList, public TDockingSetupHooks {
@@ -161,14 +185,19 @@ protected:
   TDockingSetupManager(TPublicCommandId* commands, int commandCount,
                        TSpeedBarPresetMemento const* presets, int presetCount,
                        TGadgetActionCallback callback);
-  virtual TDockable* BuiltItem(TDockableItemMemento* memento, TDockableItemMemento* temp);
+  virtual TDockable* BuiltItem(TDockableItemMemento* memento, TTempDockableItem* temp);
   TPublicCommandId* FindCommandIdFromKey(int id, int subKey) const;
   TSpeedBarPresetMemento const* FindSpeedBarPreset(char const* name) const;
 
 private:
   TDockableItemMemento* ItemOf(TDockable const& dockable) const;
   void CapturePlace(TDockableItemMemento& item, EAbsolutePosition where);
-  void InsertItem(TDockingPort& port, TDockable& dockable, TDockableItemMemento const& item);
+  // Drops the bars that went without a notification (with their frame).
+  void ForgetDeadBars();
+  bool IsLive(TDockable const* dockable) const;
+  TDockingPort& PortFor(THarbor& harbor);
+  void InsertItem(TDockingPort& port, TDockable& dockable, EAbsolutePosition where,
+                  TPoint const& posEdge, TRect const& posDesk);
 
   TPublicCommandId* PublicCommands;
   int PublicCommandCount;

@@ -158,6 +158,11 @@ TEST(LayoutTest, TwoViewsOfOneDocumentComeBackOnceWithTheTopmostOnTop) {
     auto* const untitled = new TTextDocument(kind, nullptr); // view 4, on top
     ASSERT_TRUE(untitled->IsUntitled());
     kind.CreateView(*untitled, nullptr);
+    TTextTemplate fileLessKind("FileLessKind", "tst", kLayoutFlags | TDocTemplateData::FileLess);
+    TFileName const fileLessName(b.c_str());
+    auto* const fileLess = new TTextDocument(fileLessKind, &fileLessName); // view 5
+    ASSERT_TRUE(fileLess->IsFileLess());
+    fileLessKind.CreateView(*fileLess, nullptr);
     UvelleTest::Pump();
     std::int32_t const idA = docA->GetEverlastingId();
     std::int32_t const idB = docB->GetEverlastingId();
@@ -167,7 +172,8 @@ TEST(LayoutTest, TwoViewsOfOneDocumentComeBackOnceWithTheTopmostOnTop) {
     ASSERT_NE(type, 0);
     app.SaveLayout(db, type);
     std::vector<TLayoutRecord> const saved = Records(db, type);
-    ASSERT_EQ(saved.size(), 5u) << "two documents, three windows; the untitled one is left out";
+    ASSERT_EQ(saved.size(), 5u)
+        << "two documents, three windows; the untitled and file-less ones are left out";
     EXPECT_EQ(saved[0].Kind, 0);
     EXPECT_EQ(saved[0].DocumentId, idA);
     EXPECT_EQ(saved[0].Template, "LayoutKind");
@@ -230,6 +236,8 @@ TEST(LayoutTest, RestoringSkipsWhatCannotBeBelievedOrWhenCtrlIsHeld) {
     app.MakeShell();
     TTempFolder folder;
     TNumberTemplate kind("LayoutKind");
+    TNumberTemplate ignored("IgnoredKind");
+    ignored.IgnoreThis();
     std::string const a = folder.Write("a.tst", "A");
     std::string const good("\x08\x00\x00\x00\x07\x00\x00\x00", 8);
     std::string const wrongSize("\x0C\x00\x00\x00\x07\x00\x00\x00", 8);
@@ -250,6 +258,7 @@ TEST(LayoutTest, RestoringSkipsWhatCannotBeBelievedOrWhenCtrlIsHeld) {
          {-1},
          1},
         {"a kind that no longer exists", "GoneKind", good, false, {}, 0},
+        {"a kind removed from the list", "IgnoredKind", good, false, {}, 0},
         {"Ctrl held", "LayoutKind", good, true, {}, 0},
     };
     int index = 0;

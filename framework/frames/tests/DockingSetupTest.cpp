@@ -1,14 +1,20 @@
 // The user speed bars' layout: loading it with its defaults and presets,
-// building bars from the public commands, and remembering a closed bar.
+// building bars from the public commands, remembering a closed bar, and the
+// same through a real decorated frame's harbour, round to a new frame.
+#include "framework/frames/TDecoratedFrame.h"
 #include "framework/frames/TDockableGadgetWindow.h"
 #include "framework/frames/TDockingSetupManager.h"
+#include "framework/frames/TEdgeSlip.h"
+#include "framework/frames/TFloatingSlip.h"
 #include "framework/gadgets/TButtonGadget.h"
+#include "framework/mdi/TMDIClient.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -195,6 +201,46 @@ TEST(DockingSetupTest, BarsAreBuiltFromTheSortedCommandTableAndAClosedBarIsSaved
   EXPECT_EQ(port.Removed, 2);
 }
 
+TEST(DockingSetupTest, BarsGoInByLocationAndAtTheRightAndBottomEdgesByTheirPlaces) {
+  struct TCase {
+    char const* Name;
+    EAbsolutePosition Where;
+    TPoint Edge;
+  };
+  // In list order; the harbour must receive them sorted.
+  TCase const cases[] = {
+      {"r1", PosRight, {10, 5}},  {"t1", PosTop, {40, 0}},     {"r2", PosRight, {2, 9}},
+      {"b1", PosBottom, {0, 30}}, {"b2", PosBottom, {50, 10}}, {"f", PosNone, {-1, -1}},
+      {"r3", PosRight, {2, 3}},   {"t2", PosTop, {0, 0}},      {"l", PosLeft, {0, 0}}};
+  std::vector<TSpeedBarPresetMemento> presets;
+  TCommandPair const none[] = {{0, 0}};
+  for (TCase const& c : cases) {
+    presets.push_back({c.Name, nullptr, c.Where, 0, none});
+  }
+  TManagerScope scope(TDockingSetupManager::Create(nullptr, 0, presets.data(),
+                                                   static_cast<int>(presets.size()), nullptr));
+  TConfig config("ToolBars", TConfig::M_None);
+  scope.Manager->LoadDockableLayout(config, presets.data(), -1);
+  for (TCase const& c : cases) {
+    scope.Manager->FindItem(c.Name)->PosEdge = c.Edge;
+  }
+  TRecordingPort port;
+  scope.Manager->RestoreDockableLayout(port);
+  std::vector<std::string> order;
+  for (auto const& insert : port.Inserted) {
+    for (TCase const& c : cases) {
+      if (c.Where == insert.Where && (c.Where == PosNone || c.Edge == insert.Point)) {
+        order.push_back(c.Name);
+      }
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"f", "l", "r3", "r2", "r1", "t1", "t2", "b2", "b1"}))
+      << "equal places keep the list's order";
+  for (TCase const& c : cases) {
+    delete scope.Manager->FindDockable(c.Name)->GetWindow();
+  }
+}
+
 TEST(DockingSetupTest, GadgetActionsGoToTheCallbackAndTheManagerLeavesTheThread) {
   static std::vector<int> actions;
   actions.clear();
@@ -209,6 +255,159 @@ TEST(DockingSetupTest, GadgetActionsGoToTheCallbackAndTheManagerLeavesTheThread)
   EXPECT_EQ(GetUIThreadData()->DockingSetupManager, nullptr);
   TManagerScope none(TDockingSetupManager::Create(nullptr, 0, nullptr, 0, nullptr));
   EXPECT_EQ(none.Manager->OnGadgetAction(GadgetCreated, nullptr, 5), 0);
+}
+
+// A decorated MDI frame with its harbour, shown.
+TDecoratedMDIFrame* NewFrame() {
+  auto* const client = new TMDIClient;
+  auto* const frame = new TDecoratedMDIFrame("Speed bars", TResId(0), *client);
+  frame->GetAttr().X = 40;
+  frame->GetAttr().Y = 30;
+  frame->GetAttr().W = 700;
+  frame->GetAttr().H = 500;
+  EXPECT_TRUE(frame->Create());
+  ::ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
+  UvelleTest::Pump();
+  return frame;
+}
+
+// Where a bar lies: its location, its origin in its edge slip or its
+// floating slip's rectangle.
+struct TPlace {
+  EAbsolutePosition Where;
+  TPoint Edge;
+  TRect Desk;
+  bool operator==(TPlace const& o) const {
+    return Where == o.Where && Edge == o.Edge && Desk == o.Desk;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, TPlace const& p) {
+  return out << p.Where << " (" << p.Edge.x << "," << p.Edge.y << ") (" << p.Desk.left << ","
+             << p.Desk.top << "," << p.Desk.right << "," << p.Desk.bottom << ")";
+}
+
+TPlace PlaceOf(THarbor& harbor, TDockable* dockable) {
+  if (dockable == nullptr) {
+    return {PosNone, TPoint(-9, -9), TRect(-9, -9, -9, -9)};
+  }
+  THarborPort port(harbor);
+  EAbsolutePosition const where = dockable->GetLocation();
+  return {where, where == PosNone ? TPoint(-1, -1) : port.GetEdgePoint(*dockable),
+          where == PosNone ? port.GetDeskRect(*dockable) : TRect(-1, -1, -1, -1)};
+}
+
+TPublicCommandId Glyphless(int id) {
+  TPublicCommandId command = Button(id, 0);
+  command.Bitmap.ResId = 0;
+  return command;
+}
+
+TEST(DockingSetupHarbourTest, BarsFollowTheUsersMovesAndCloseAndComeBackWhereTheyWere) {
+  THarbor::ResetFloatingCascade();
+  TPublicCommandId commands[] = {Glyphless(10), Glyphless(11), Glyphless(12)};
+  TCommandPair const topPairs[] = {{10, 0}, {11, 0}, {0, 0}};
+  TCommandPair const leftPairs[] = {{11, 0}, {-1, 6}, {12, 0}, {0, 0}};
+  TCommandPair const floatPairs[] = {{10, 0}, {12, 0}, {0, 0}};
+  char const* topTitle = "Top";
+  char const* leftTitle = "Left";
+  char const* floatTitle = "Float";
+  TSpeedBarPresetMemento const presets[] = {{"Top", &topTitle, PosTop, 2, topPairs},
+                                            {"Left", &leftTitle, PosLeft, 2, leftPairs},
+                                            {"Float", &floatTitle, PosNone, 2, floatPairs}};
+  TManagerScope scope(TDockingSetupManager::Create(commands, 3, presets, 3, nullptr));
+  TDockingSetupManager& manager = *scope.Manager;
+  TConfig config("ToolBars", TConfig::M_None);
+  manager.LoadDockableLayout(config, presets, -1);
+  TDecoratedMDIFrame* frame = NewFrame();
+  THarbor* harbor = frame->GetHarbor();
+  ASSERT_NE(harbor, nullptr);
+  manager.RestoreDockableLayout(frame);
+  UvelleTest::Pump();
+  EXPECT_EQ(harbor->GetDockingSetupManager(), &manager);
+  EXPECT_EQ(harbor->GetControlBars().GetCount(), 3);
+  TDockable* const top = manager.FindDockable("Top");
+  TDockable* const left = manager.FindDockable("Left");
+  TDockable* const floating = manager.FindDockable("Float");
+  ASSERT_TRUE(top && left && floating);
+  EXPECT_EQ(top->GetWindow()->GetParentO(), harbor->GetEdgeSlip(PosTop));
+  EXPECT_EQ(left->GetWindow()->GetParentO(), harbor->GetEdgeSlip(PosLeft));
+  auto* slip = dynamic_cast<TFloatingSlip*>(floating->GetWindow()->GetParentO());
+  ASSERT_NE(slip, nullptr);
+  EXPECT_EQ(slip->GetWindowRect().TopLeft(), TPoint(50, 100)) << "an unset place cascades";
+
+  // The user takes the left bar to the bottom and the floating one aside.
+  TPoint const leftOrigin = PlaceOf(*harbor, left).Edge;
+  TPoint const origin(0, 0);
+  harbor->MoveDockable(*left, PosBottom, &origin, true);
+  slip->MoveWindow(300, 240, slip->GetWindowRect().Width(), slip->GetWindowRect().Height(), true);
+  UvelleTest::Pump();
+  auto* const leftItem = manager.FindItem("Left");
+  EXPECT_EQ(leftItem->LocLast, PosLeft);
+  EXPECT_EQ(leftItem->PosEdge, leftOrigin) << "its place at the edge it left";
+  EXPECT_EQ(left->GetLocation(), PosBottom);
+
+  // Its close box closes the floating bar, which remembers where it was.
+  TRect const floatRect = slip->GetWindowRect();
+  ::SendMessageA(slip->GetHandle(), WM_CLOSE, 0, 0);
+  UvelleTest::Pump();
+  EXPECT_FALSE(manager.IsVisible("Float"));
+  EXPECT_EQ(manager.FindItem("Float")->PosDesk, floatRect);
+  EXPECT_EQ(harbor->GetControlBars().GetCount(), 2);
+  manager.Show(*harbor, "Float");
+  UvelleTest::Pump();
+  ASSERT_TRUE(manager.IsVisible("Float"));
+  EXPECT_EQ(PlaceOf(*harbor, manager.FindDockable("Float")).Desk, floatRect)
+      << "shown again where it was closed";
+
+  manager.ToggleDisplay(*harbor, "Top");
+  UvelleTest::Pump();
+  EXPECT_FALSE(manager.IsVisible("Top"));
+  EXPECT_EQ(harbor->GetControlBars().GetCount(), 2);
+  manager.ToggleDisplay(*harbor, "Top");
+  UvelleTest::Pump();
+  EXPECT_TRUE(manager.IsVisible("Top"));
+  EXPECT_EQ(manager.FindDockable("Top")->GetLocation(), PosTop);
+
+  // Along its row, away from the start.
+  TPoint const along(120, 0);
+  harbor->MoveDockable(*manager.FindDockable("Top"), PosTop, &along, true);
+  UvelleTest::Pump();
+  ASSERT_GT(PlaceOf(*harbor, manager.FindDockable("Top")).Edge.x, 60);
+  std::vector<TPlace> before;
+  for (char const* name : {"Top", "Left", "Float"}) {
+    before.push_back(PlaceOf(*harbor, manager.FindDockable(name)));
+  }
+  manager.SaveDockableLayout(config);
+  // The application quits: closing the frame closes no bar in the layout.
+  manager.FreezePlaces(true);
+  delete frame;
+  UvelleTest::Pump();
+  EXPECT_EQ(manager.FindDockable("Top"), nullptr) << "no bar is reached once it is gone";
+  manager.SaveDockableLayout(config);
+  config.MoveToRoot();
+  for (char const* item : {"Item", "Item1", "Item2"}) {
+    ASSERT_NE(config.MoveDownIfExist(item), nullptr);
+    EXPECT_TRUE(config.GetValue(false, "Visible")) << item;
+    config.MoveToRoot();
+  }
+
+  // The next start.
+  manager.FreezePlaces(false);
+  THarbor::ResetFloatingCascade();
+  manager.LoadDockableLayout(config, presets, -1);
+  frame = NewFrame();
+  harbor = frame->GetHarbor();
+  manager.RestoreDockableLayout(frame);
+  UvelleTest::Pump();
+  std::vector<TPlace> after;
+  for (char const* name : {"Top", "Left", "Float"}) {
+    after.push_back(PlaceOf(*harbor, manager.FindDockable(name)));
+  }
+  EXPECT_EQ(after, before);
+  harbor->SetDockingSetupManager(nullptr);
+  delete frame;
+  UvelleTest::Pump();
 }
 
 } // namespace
