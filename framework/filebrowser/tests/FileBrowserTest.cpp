@@ -1154,4 +1154,165 @@ TEST_F(FileBrowserTest, KeysRenameMakeFoldersAndRemoveThroughTheOwner) {
   EXPECT_GT(Browser->Folders.size(), before);
 }
 
+// An owner that opens files itself and hears of a file that stayed chosen.
+class TOpenBrowser : public TTestBrowser {
+public:
+  TOpenBrowser(TWindow* parent, long flags) : TTestBrowser(parent, flags) {}
+  bool OnOpen(TFileName const& file) override {
+    Opened.push_back(Narrow(file));
+    return true;
+  }
+  void OnUniqueSelectedFile(TFileNameEx const& file) override {
+    Chosen.push_back(Narrow(file));
+    ChosenAt = GetTickCount();
+  }
+  bool CanRename(TFileNameEx const&) override { return true; }
+  std::vector<std::string> Opened;
+  std::vector<std::string> Chosen;
+  DWORD ChosenAt = 0;
+};
+
+// An edit command of the program, answered with a fixed action.
+class TFixedEditContext : public TFileBrowserEditContext {
+public:
+  TFixedEditContext(TFileBrowser& browser, int answer)
+      : TFileBrowserEditContext(browser), Answer(answer) {}
+  int OnExecute(int command, TFileNameEx const&, TFlexList<TFileNameEx> const&,
+                EFileBrowserItemType, bool, void**) override {
+    Commands.push_back(command);
+    return Answer;
+  }
+  int Answer;
+  std::vector<int> Commands;
+};
+
+TEST_F(FileBrowserTest, EnterOpensBackspaceGoesUpAndTabChangesPanes) {
+  TTestFolder folder;
+  auto* const browser = new TOpenBrowser(&Host, 0);
+  Browser = browser;
+  ASSERT_TRUE(Browser->Create());
+  PumpFor(50);
+  Browser->AddFilePattern(TString<unsigned short>("*.txt").c_str(), false);
+  Browser->SetCurrentPath(folder.Path(), false, true);
+  PumpFor(30);
+  TFilePane* const list = Browser->GetFilePaneWindow();
+  TFolderPane* const tree = Browser->GetFolderPaneWindow();
+  auto indexOf = [&](char const* name) {
+    std::vector<std::string> const names = Listed();
+    return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+  };
+  std::string const current = Narrow(folder.Path());
+
+  // A file chosen alone is told once, half a second later.
+  DWORD const chosen = GetTickCount();
+  list->SelectItem(indexOf("one.txt"), true, true);
+  EXPECT_TRUE(PumpUntil([&] { return !browser->Chosen.empty(); }, 2000));
+  EXPECT_EQ(browser->Chosen, (std::vector<std::string>{current + "\\one.txt"}));
+  EXPECT_GE(browser->ChosenAt - chosen, 400u);
+  EXPECT_EQ(Narrow(Browser->GetFocusedFile()), current + "\\one.txt");
+  EXPECT_TRUE(Browser->GetFocusedFolder().IsEmpty());
+
+  // Enter on the file: the owner opens it.
+  list->SetFocus();
+  Key(VK_RETURN, true);
+  Key(VK_RETURN, false);
+  EXPECT_EQ(browser->Opened, (std::vector<std::string>{current + "\\one.txt"}));
+  // Enter on a folder: the folder becomes the current one.
+  list->SelectItem(indexOf("beta"), true, true);
+  Key(VK_RETURN, true);
+  Key(VK_RETURN, false);
+  PumpFor(30);
+  EXPECT_EQ(Narrow(Browser->GetCurrentPath()), current + "\\beta");
+  EXPECT_EQ(browser->Opened.size(), 1u);
+  // Backspace in the list: one level up.
+  list->SetFocus();
+  Key(VK_BACK, true);
+  Key(VK_BACK, false);
+  PumpFor(30);
+  EXPECT_EQ(Narrow(Browser->GetCurrentPath()), current);
+  // Tab: from the list to the tree and back.
+  list->SetFocus();
+  Key(VK_TAB, true);
+  Key(VK_TAB, false);
+  EXPECT_EQ(GetFocus(), tree->GetHandle());
+  Key(VK_TAB, true);
+  Key(VK_TAB, false);
+  EXPECT_EQ(GetFocus(), list->GetHandle());
+}
+
+TEST_F(FileBrowserTest, TheProgramsEditCommandsActOnTheFocusedPane) {
+  TTestFolder folder;
+  auto* const browser = new TOpenBrowser(&Host, TFileBrowser::kOpenFoldersOnly);
+  Browser = browser;
+  ASSERT_TRUE(Browser->Create());
+  PumpFor(50);
+  Browser->AddFilePattern(TString<unsigned short>("*.txt").c_str(), false);
+  Browser->SetCurrentPath(folder.Path(), false, true);
+  PumpFor(30);
+  TFilePane* const list = Browser->GetFilePaneWindow();
+  std::vector<std::string> const names = Listed();
+  auto indexOf = [&](char const* name) {
+    return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+  };
+  std::string const current = Narrow(folder.Path());
+
+  // Neither pane has the focus: the program is not even asked.
+  SetFocus(Host.GetHandle());
+  {
+    TFixedEditContext context(*Browser, BrowseRename);
+    EXPECT_EQ(context.FocusedPane, -1);
+    context.Execute(11);
+    EXPECT_TRUE(context.Commands.empty());
+  }
+  // Two files selected in the focused list.
+  list->SelectItem(indexOf("one.txt"), true, true);
+  ListView_SetItemState(list->GetHandle(), indexOf("small.txt"), LVIS_SELECTED, LVIS_SELECTED);
+  list->SetFocus();
+  {
+    TFixedEditContext context(*Browser, BrowseOpen);
+    EXPECT_EQ(context.FocusedPane, 0);
+    EXPECT_EQ(context.Type, BrowseSeveralItems);
+    EXPECT_EQ(context.Items.GetCount(), 2);
+    EXPECT_EQ(Narrow(context.CurrentFolder), current);
+    // Open takes the first item, as the owner's OnOpen; flag 0x1000 only
+    // keeps the list's own Enter and double click from opening files.
+    context.Execute(12);
+    EXPECT_EQ(context.Commands, (std::vector<int>{12}));
+    ASSERT_EQ(browser->Opened.size(), 1u);
+    // A copy answers the same way.
+    TFileBrowserEditContext const copy(context);
+    EXPECT_EQ(copy.Items.GetCount(), 2);
+    EXPECT_EQ(copy.Type, BrowseSeveralItems);
+  }
+  // Enter on a file opens nothing with flag 0x1000.
+  list->SelectItem(indexOf("small.txt"), true, true);
+  list->SetFocus();
+  Key(VK_RETURN, true);
+  Key(VK_RETURN, false);
+  EXPECT_EQ(browser->Opened.size(), 1u);
+  // Rename: the list's focused item goes into label editing.
+  {
+    TFixedEditContext context(*Browser, BrowseRename);
+    EXPECT_EQ(context.Type, BrowseFileItem);
+    context.Execute(13);
+    EXPECT_NE(list->GetEditControl(), nullptr);
+  }
+  Key(VK_ESCAPE, true);
+  Key(VK_ESCAPE, false);
+  PumpFor(30);
+  // The tree focused: the current folder alone; explore is not offered.
+  Browser->GetFolderPaneWindow()->SetFocus();
+  {
+    TFixedEditContext context(*Browser, BrowseExplore);
+    EXPECT_EQ(context.FocusedPane, 1);
+    EXPECT_EQ(context.Type, BrowseFolderItem);
+    ASSERT_EQ(context.Items.GetCount(), 1);
+    EXPECT_EQ(Narrow(*context.Items.GetFirst()), current);
+    context.Execute(14);
+    EXPECT_EQ(context.Commands, (std::vector<int>{14}));
+  }
+  PumpFor(100);
+  EXPECT_EQ(GetForegroundWindow(), Host.GetHandle()) << "no explorer window was opened";
+}
+
 } // namespace
