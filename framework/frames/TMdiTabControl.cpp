@@ -6,6 +6,8 @@
 #include "framework/mdi/TMDIClient.h"
 #include "kits/tabrix/SftTabs.h"
 
+#include <windowsx.h>
+
 DEFINE_RESPONSE_TABLE1(TMdiTabControl, TSftTabs)
 EV_NOTIFY(SFTTABSN_SWITCHED, 0xFFFFFFFF, TabSwitched, v), END_RESPONSE_TABLE;
 
@@ -121,8 +123,19 @@ void TMdiTabControl::MaximizeOrRestoreCurrent() {
   ::SetFocus(child->GetHandle());
 }
 
+bool TMdiTabControl::IsOnScrollArrow(TPoint const& clientPoint) {
+  SFTTABS_SCROLL scroll{};
+  if (!Kit(SFTTABSM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&scroll)) || !scroll.Scrolling) {
+    return false;
+  }
+  POINT const point{clientPoint.x, clientPoint.y};
+  return ::PtInRect(&scroll.Back, point) || ::PtInRect(&scroll.Forward, point);
+}
+
 LRESULT TMdiTabControl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_LBUTTONDBLCLK && ActivatingFromFrame == 0) {
+  // Quick presses on the row's scroll arrows scroll it, whatever their pace.
+  if (msg == WM_LBUTTONDBLCLK && ActivatingFromFrame == 0 &&
+      !IsOnScrollArrow(TPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))) {
     MaximizeOrRestoreCurrent();
   }
   return TSftTabs::WindowProc(msg, wParam, lParam);

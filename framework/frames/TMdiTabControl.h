@@ -40,6 +40,9 @@ public:
   std::string GetTabTip(int index);
   // The row's thickness across the strip, in pixels.
   int GetRowThickness();
+  // Whether the point (client coordinates) lies on one of the arrows that
+  // scroll a row of more tabs than fit.
+  bool IsOnScrollArrow(TPoint const& clientPoint);
 
   bool IsActivatingFromFrame() const { return ActivatingFromFrame != 0; }
   void SetActivatingFromFrame(bool on) { ActivatingFromFrame = on ? 1 : 0; }

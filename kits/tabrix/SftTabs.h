@@ -4,7 +4,8 @@
    sent to the window). The records are this header's structs. When the user picks a tab the control
    makes it current and sends its parent WM_COMMAND with the notification
    code SFTTABSN_SWITCHED and the control's window handle. Item data is
-   pointer-sized. */
+   pointer-sized. A tab's tip shows below the pointer once it rests on the
+   tab. */
 #ifndef KITS_TABRIX_SFTTABS_H
 #define KITS_TABRIX_SFTTABS_H
 
@@ -37,6 +38,7 @@ extern "C" {
 #define SFTTABSM_SETTABTIP (WM_USER + 106)     /* index, text -> non-zero */
 #define SFTTABSM_GETTABTIP (WM_USER + 107)     /* index, buffer or NULL -> length, -1 for none */
 #define SFTTABSM_SETOPTION (WM_USER + 109)     /* option, 0 -> non-zero when known */
+#define SFTTABSM_GETSCROLLINFO (WM_USER + 110) /* 0, SFTTABS_SCROLL* -> non-zero */
 
 /* The text getters copy the text and its terminator into a buffer that the
    caller sized from the length a first call with NULL answered. */
@@ -79,6 +81,17 @@ typedef struct SFTTABS_TAB {
   INT32 Width;
   INT32 Height;
 } SFTTABS_TAB;
+
+/* The scrolling of the row. When the tabs, shrunk to their least length, do
+   not fit, two arrow buttons at the row's end scroll it by a tab; making a
+   tab current scrolls it into view. A tab scrolled away reports an empty
+   rectangle, one partly shown the part that shows. */
+typedef struct SFTTABS_SCROLL {
+  INT32 First;     /* the first tab shown */
+  INT32 Scrolling; /* non-zero while the arrows show */
+  RECT Back;       /* towards the first tab; empty while not scrolling */
+  RECT Forward;
+} SFTTABS_SCROLL;
 
 #define SFTTABS_TAB_ENABLED 0x1
 #define SFTTABS_TAB_SHOWN 0x2

@@ -3,9 +3,12 @@
    colours, flags) in a row along one edge of its client area; the current
    tab is drawn raised with a mark line on the row's outer side. The row is
    one tab thick across the control; lengthwise each tab is as long as its
-   text, all shrunk alike when they do not fit. Tabs on the left and right
-   edges carry their text turned. The kit keeps no state outside the
-   windows. */
+   text, all shrunk alike when they do not fit, down to a least length.
+   When even that does not fit, two arrow buttons at the row's end scroll
+   it a tab at a time, and the current tab is always scrolled into view.
+   Tabs on the left and right edges carry their text turned. A tab's tip
+   shows in a small window of the kit's own once the pointer rests on the
+   tab. The kit keeps no state outside the windows. */
 #define TABRIX_BUILD
 #include "SftTabs.h"
 
@@ -13,9 +16,13 @@
 
 #define TEXT_PADDING 8
 #define ROW_PADDING 8
-#define MIN_TAB_LENGTH 24
+#define MIN_TAB_LENGTH 48
 #define ROW_START 2
 #define MARK_THICKNESS 2
+#define TIP_CLASS "QzTabTip"
+#define TIP_TIMER 1
+#define TIP_MARGIN 3
+#define TIP_WIDTH 400
 
 typedef struct Tab {
   char* Text;
@@ -24,7 +31,10 @@ typedef struct Tab {
   COLORREF CurrentTextColor;
   COLORREF MarkColor;
   INT32 Flags;
+  /* Where the tab lies with the row scrolled; partly or wholly outside the
+     row's tab area while scrolled away. */
   RECT Bounds;
+  int Length;
 } Tab;
 
 typedef struct Control {
@@ -37,6 +47,16 @@ typedef struct Control {
   int Flat;
   HFONT Font;
   int LayoutDirty;
+  /* Scrolling: the first tab shown, whether the arrows show, and where the
+     tabs may lie along the row (from ROW_START to TabAreaEnd). */
+  int First;
+  int Scrolling;
+  int TabAreaEnd;
+  /* The hover tip: its window, the tab the pointer rests on (-1 none) and
+     whether the pointer's leaving is watched. */
+  HWND Tip;
+  int TipTab;
+  int Tracking;
 } Control;
 
 static void* Allocate(SIZE_T size) {
@@ -95,26 +115,34 @@ static int RowThickness(Control* control) {
   return height + ROW_PADDING;
 }
 
-static void Layout(Control* control) {
+/* The length of each arrow button along the row. */
+static int ArrowLength(int thickness) {
+  return thickness > 8 ? thickness - 4 : thickness;
+}
+
+static int RowLength(Control* control) {
+  RECT client;
+  GetClientRect(control->Window, &client);
+  return IsVerticalEdge(control->Edge) ? client.bottom - client.top : client.right - client.left;
+}
+
+/* The first tab from which the rest of the row fills the tab area. */
+static int LastFirst(Control* control) {
+  int const room = control->TabAreaEnd - ROW_START;
+  int sum = 0;
+  int first = control->Count;
+  while (first > 0 && sum + control->Tabs[first - 1].Length <= room) {
+    --first;
+    sum += control->Tabs[first].Length;
+  }
+  return first < control->Count ? first : (control->Count > 0 ? control->Count - 1 : 0);
+}
+
+static void Place(Control* control) {
   RECT client;
   GetClientRect(control->Window, &client);
   int const vertical = IsVerticalEdge(control->Edge);
   int const thickness = RowThickness(control);
-  int const available =
-      (vertical ? client.bottom - client.top : client.right - client.left) - 2 * ROW_START;
-  HDC const dc = GetDC(control->Window);
-  HFONT const old = (HFONT)SelectObject(dc, FontOf(control));
-  int total = 0;
-  for (int i = 0; i < control->Count; ++i) {
-    SIZE extent = {0, 0};
-    GetTextExtentPoint32A(dc, control->Tabs[i].Text, lstrlenA(control->Tabs[i].Text), &extent);
-    int const length = extent.cx + 2 * TEXT_PADDING;
-    control->Tabs[i].Bounds.left = length; /* the wanted length, for now */
-    total += length;
-  }
-  SelectObject(dc, old);
-  ReleaseDC(control->Window, dc);
-
   /* The row's outer side: the side of the control's edge. */
   int across = 0;
   if (control->Edge == SFTTABS_EDGE_BOTTOM) {
@@ -126,14 +154,11 @@ static void Layout(Control* control) {
     across = 0;
   }
   int position = ROW_START;
+  for (int i = 0; i < control->First && i < control->Count; ++i) {
+    position -= control->Tabs[i].Length;
+  }
   for (int i = 0; i < control->Count; ++i) {
-    int length = control->Tabs[i].Bounds.left;
-    if (total > available && total > 0 && available > 0) {
-      length = MulDiv(length, available, total);
-      if (length < MIN_TAB_LENGTH) {
-        length = MIN_TAB_LENGTH;
-      }
-    }
+    int const length = control->Tabs[i].Length;
     RECT* const bounds = &control->Tabs[i].Bounds;
     if (vertical) {
       bounds->left = across;
@@ -148,7 +173,94 @@ static void Layout(Control* control) {
     }
     position += length;
   }
+}
+
+static void Layout(Control* control) {
+  int const thickness = RowThickness(control);
+  int const available = RowLength(control) - 2 * ROW_START;
+  HDC const dc = GetDC(control->Window);
+  HFONT const old = (HFONT)SelectObject(dc, FontOf(control));
+  int total = 0;
+  for (int i = 0; i < control->Count; ++i) {
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32A(dc, control->Tabs[i].Text, lstrlenA(control->Tabs[i].Text), &extent);
+    control->Tabs[i].Length = extent.cx + 2 * TEXT_PADDING;
+    total += control->Tabs[i].Length;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(control->Window, dc);
+
+  if (total > available && total > 0 && available > 0) {
+    int shrunk = 0;
+    for (int i = 0; i < control->Count; ++i) {
+      int const wanted = control->Tabs[i].Length;
+      int length = MulDiv(wanted, available, total);
+      int const least = wanted < MIN_TAB_LENGTH ? wanted : MIN_TAB_LENGTH;
+      if (length < least) {
+        length = least;
+      }
+      control->Tabs[i].Length = length;
+      shrunk += length;
+    }
+    total = shrunk;
+  }
+  control->Scrolling = total > available && control->Count > 1;
+  control->TabAreaEnd = ROW_START + available;
+  if (control->Scrolling) {
+    control->TabAreaEnd -= 2 * ArrowLength(thickness);
+  }
+  if (!control->Scrolling || control->First < 0) {
+    control->First = 0;
+  } else if (control->First > LastFirst(control)) {
+    control->First = LastFirst(control);
+  }
+  Place(control);
   control->LayoutDirty = 0;
+}
+
+/* The part of a tab inside the row's tab area; empty when scrolled away. */
+static RECT VisibleBounds(Control* control, int index) {
+  RECT bounds = control->Tabs[index].Bounds;
+  if (IsVerticalEdge(control->Edge)) {
+    if (bounds.top < ROW_START) {
+      bounds.top = ROW_START;
+    }
+    if (bounds.bottom > control->TabAreaEnd) {
+      bounds.bottom = control->TabAreaEnd;
+    }
+    if (bounds.bottom < bounds.top) {
+      bounds.bottom = bounds.top;
+    }
+  } else {
+    if (bounds.left < ROW_START) {
+      bounds.left = ROW_START;
+    }
+    if (bounds.right > control->TabAreaEnd) {
+      bounds.right = control->TabAreaEnd;
+    }
+    if (bounds.right < bounds.left) {
+      bounds.right = bounds.left;
+    }
+  }
+  return bounds;
+}
+
+/* The two arrow buttons at the row's end: back (towards the first tab) and
+   forward. */
+static void ArrowBounds(Control* control, RECT* back, RECT* forward) {
+  int const thickness = RowThickness(control);
+  int const arrow = ArrowLength(thickness);
+  RECT const* const first = control->Count > 0 ? &control->Tabs[0].Bounds : NULL;
+  int const start = control->TabAreaEnd;
+  if (IsVerticalEdge(control->Edge)) {
+    int const left = first ? first->left : 0;
+    SetRect(back, left, start, left + thickness, start + arrow);
+    SetRect(forward, left, start + arrow, left + thickness, start + 2 * arrow);
+  } else {
+    int const top = first ? first->top : 0;
+    SetRect(back, start, top, start + arrow, top + thickness);
+    SetRect(forward, start + arrow, top, start + 2 * arrow, top + thickness);
+  }
 }
 
 static void EnsureLayout(Control* control) {
@@ -165,11 +277,53 @@ static void Changed(Control* control) {
 static int TabAt(Control* control, POINT point) {
   EnsureLayout(control);
   for (int i = 0; i < control->Count; ++i) {
-    if (PtInRect(&control->Tabs[i].Bounds, point)) {
+    RECT const bounds = VisibleBounds(control, i);
+    if (PtInRect(&bounds, point)) {
       return i;
     }
   }
   return -1;
+}
+
+/* Scrolls the row so that the whole tab shows (as much as shows of it when
+   it is longer than the tab area). */
+static void ScrollIntoView(Control* control, int index) {
+  EnsureLayout(control);
+  if (!control->Scrolling || index < 0 || index >= control->Count) {
+    return;
+  }
+  int first = control->First;
+  if (index < first) {
+    first = index;
+  } else {
+    int const room = control->TabAreaEnd - ROW_START;
+    int sum = 0;
+    for (int i = first; i <= index; ++i) {
+      sum += control->Tabs[i].Length;
+    }
+    while (first < index && sum > room) {
+      sum -= control->Tabs[first].Length;
+      ++first;
+    }
+  }
+  if (first != control->First) {
+    control->First = first;
+    Place(control);
+    InvalidateRect(control->Window, NULL, TRUE);
+  }
+}
+
+/* One tab back or forward; non-zero when the row moved. */
+static int ScrollBy(Control* control, int step) {
+  EnsureLayout(control);
+  int first = control->First + step;
+  if (!control->Scrolling || first < 0 || first > LastFirst(control)) {
+    return 0;
+  }
+  control->First = first;
+  Place(control);
+  InvalidateRect(control->Window, NULL, TRUE);
+  return 1;
 }
 
 static void FillColor(HDC dc, RECT const* rect, COLORREF color) {
@@ -253,12 +407,42 @@ static void PaintTab(Control* control, HDC dc, int index, HFONT turned) {
   }
 }
 
+static void PaintArrows(Control* control, HDC dc) {
+  RECT back;
+  RECT forward;
+  ArrowBounds(control, &back, &forward);
+  int const vertical = IsVerticalEdge(control->Edge);
+  UINT backState = vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT;
+  UINT forwardState = vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT;
+  if (control->First <= 0) {
+    backState |= DFCS_INACTIVE;
+  }
+  if (control->First >= LastFirst(control)) {
+    forwardState |= DFCS_INACTIVE;
+  }
+  if (control->Flat) {
+    backState |= DFCS_FLAT;
+    forwardState |= DFCS_FLAT;
+  }
+  DrawFrameControl(dc, &back, DFC_SCROLL, backState);
+  DrawFrameControl(dc, &forward, DFC_SCROLL, forwardState);
+}
+
 static void Paint(Control* control, HDC dc) {
   RECT client;
   GetClientRect(control->Window, &client);
   FillColor(dc, &client, GetSysColor(COLOR_BTNFACE));
   EnsureLayout(control);
   HFONT const turned = IsVerticalEdge(control->Edge) ? TurnedFont(control) : NULL;
+  SaveDC(dc);
+  if (control->Scrolling) {
+    /* The tabs scrolled away do not reach into the arrows. */
+    if (IsVerticalEdge(control->Edge)) {
+      IntersectClipRect(dc, client.left, ROW_START, client.right, control->TabAreaEnd);
+    } else {
+      IntersectClipRect(dc, ROW_START, client.top, control->TabAreaEnd, client.bottom);
+    }
+  }
   for (int i = 0; i < control->Count; ++i) {
     if (i != control->Current) {
       PaintTab(control, dc, i, turned);
@@ -267,8 +451,143 @@ static void Paint(Control* control, HDC dc) {
   if (control->Current >= 0 && control->Current < control->Count) {
     PaintTab(control, dc, control->Current, turned);
   }
+  RestoreDC(dc, -1);
+  if (control->Scrolling) {
+    PaintArrows(control, dc);
+  }
   if (turned) {
     DeleteObject(turned);
+  }
+}
+
+/* The hover tip. It waits for the pointer to rest on a tab for the tooltip
+   delay, then shows the tab's tip below the pointer; it goes when the
+   pointer moves to another tab or leaves, at any press and when the tabs
+   change. */
+
+static void HideTip(Control* control) {
+  KillTimer(control->Window, TIP_TIMER);
+  if (control->Tip && IsWindowVisible(control->Tip)) {
+    ShowWindow(control->Tip, SW_HIDE);
+  }
+}
+
+static void ForgetTipTab(Control* control) {
+  HideTip(control);
+  control->TipTab = -1;
+}
+
+static void ShowTip(Control* control) {
+  KillTimer(control->Window, TIP_TIMER);
+  POINT point;
+  GetCursorPos(&point);
+  ScreenToClient(control->Window, &point);
+  int const index = TabAt(control, point);
+  if (index < 0 || index != control->TipTab || control->Tabs[index].Tip[0] == '\0' ||
+      !IsWindowEnabled(control->Window)) {
+    return;
+  }
+  char const* const text = control->Tabs[index].Tip;
+  if (control->Tip == NULL) {
+    control->Tip =
+        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, TIP_CLASS, "",
+                        WS_POPUP | WS_BORDER, 0, 0, 0, 0, GetAncestor(control->Window, GA_ROOT),
+                        NULL, (HINSTANCE)GetWindowLongPtrA(control->Window, GWLP_HINSTANCE), NULL);
+    if (control->Tip == NULL) {
+      return;
+    }
+  }
+  HFONT const font = FontOf(control);
+  SetWindowLongPtrA(control->Tip, 0, (LONG_PTR)font);
+  SetWindowTextA(control->Tip, text);
+  HDC const dc = GetDC(control->Tip);
+  HGDIOBJ const old = SelectObject(dc, font);
+  RECT area = {0, 0, TIP_WIDTH, 0};
+  DrawTextA(dc, text, -1, &area, DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK | DT_EXPANDTABS);
+  SelectObject(dc, old);
+  ReleaseDC(control->Tip, dc);
+  area.right += 2 * TIP_MARGIN;
+  area.bottom += 2;
+  AdjustWindowRectEx(&area, WS_POPUP | WS_BORDER, FALSE, WS_EX_TOOLWINDOW);
+  int const width = area.right - area.left;
+  int const height = area.bottom - area.top;
+  /* Below the pointer, kept on the screen the pointer is on. */
+  POINT at;
+  GetCursorPos(&at);
+  int x = at.x;
+  int y = at.y + GetSystemMetrics(SM_CYCURSOR) / 2 + 4;
+  MONITORINFO monitor;
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoA(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    RECT const* const work = &monitor.rcWork;
+    if (x + width > work->right) {
+      x = work->right - width;
+    }
+    if (x < work->left) {
+      x = work->left;
+    }
+    if (y + height > work->bottom) {
+      y = at.y - height - 4;
+    }
+  }
+  SetWindowPos(control->Tip, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  InvalidateRect(control->Tip, NULL, TRUE);
+}
+
+/* A move of the pointer over the control without a press. */
+static void Hover(Control* control, POINT point) {
+  if (!control->Tracking) {
+    TRACKMOUSEEVENT track;
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = control->Window;
+    track.dwHoverTime = 0;
+    control->Tracking = TrackMouseEvent(&track) != 0;
+  }
+  int const index = TabAt(control, point);
+  if (index == control->TipTab) {
+    return;
+  }
+  HideTip(control);
+  control->TipTab = index;
+  if (index >= 0 && control->Tabs[index].Tip[0] != '\0') {
+    /* No delay of its own: the system's, which is the double-click time. */
+    SetTimer(control->Window, TIP_TIMER, GetDoubleClickTime(), NULL);
+  }
+}
+
+static LRESULT CALLBACK TipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+  case WM_NCHITTEST:
+    /* The pointer passes through to the tabs below. */
+    return HTTRANSPARENT;
+  case WM_MOUSEACTIVATE:
+    return MA_NOACTIVATE;
+  case WM_ERASEBKGND:
+    return 1;
+  case WM_PAINT: {
+    PAINTSTRUCT paint;
+    HDC const dc = BeginPaint(window, &paint);
+    RECT area;
+    GetClientRect(window, &area);
+    FillColor(dc, &area, GetSysColor(COLOR_INFOBK));
+    int const length = GetWindowTextLengthA(window);
+    char* const text = (char*)Allocate((SIZE_T)length + 1);
+    if (text) {
+      GetWindowTextA(window, text, length + 1);
+      HGDIOBJ const old = SelectObject(dc, (HFONT)GetWindowLongPtrA(window, 0));
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+      InflateRect(&area, -TIP_MARGIN, -1);
+      DrawTextA(dc, text, -1, &area, DT_NOPREFIX | DT_WORDBREAK | DT_EXPANDTABS);
+      SelectObject(dc, old);
+      Release(text);
+    }
+    EndPaint(window, &paint);
+    return 0;
+  }
+  default:
+    return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 
@@ -318,6 +637,7 @@ static LRESULT DeleteTab(Control* control, int index) {
   if (index < 0 || index >= control->Count) {
     return 0;
   }
+  ForgetTipTab(control);
   Release(control->Tabs[index].Text);
   Release(control->Tabs[index].Tip);
   for (int i = index; i + 1 < control->Count; ++i) {
@@ -353,6 +673,9 @@ static LRESULT GetText(char const* text, char* buffer) {
 }
 
 static void DestroyControl(Control* control) {
+  if (control->Tip) {
+    DestroyWindow(control->Tip);
+  }
   for (int i = 0; i < control->Count; ++i) {
     Release(control->Tabs[i].Text);
     Release(control->Tabs[i].Tip);
@@ -370,6 +693,7 @@ LRESULT SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     control->Window = window;
     control->Current = -1;
+    control->TipTab = -1;
     control->Edge = SFTTABS_EDGE_TOP;
     control->LayoutDirty = 1;
     SetWindowLongPtrA(window, 0, (LONG_PTR)control);
@@ -402,9 +726,27 @@ LRESULT SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     EndPaint(window, &paint);
     return 0;
   }
+  case WM_LBUTTONDBLCLK:
   case WM_LBUTTONDOWN: {
     POINT const point = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    ForgetTipTab(control);
+    EnsureLayout(control);
+    if (control->Scrolling) {
+      RECT back;
+      RECT forward;
+      ArrowBounds(control, &back, &forward);
+      if (PtInRect(&back, point) || PtInRect(&forward, point)) {
+        ScrollBy(control, PtInRect(&back, point) ? -1 : 1);
+        return 0;
+      }
+    }
+    if (message == WM_LBUTTONDBLCLK) {
+      return DefWindowProcA(window, message, wParam, lParam);
+    }
     int const index = TabAt(control, point);
+    if (index >= 0) {
+      ScrollIntoView(control, index);
+    }
     if (index >= 0 && index != control->Current &&
         (control->Tabs[index].Flags & SFTTABS_TAB_ENABLED) != 0) {
       control->Current = index;
@@ -416,6 +758,42 @@ LRESULT SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       }
     }
     return 0;
+  }
+  case WM_MOUSEMOVE: {
+    POINT const point = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    Hover(control, point);
+    return 0;
+  }
+  case WM_MOUSELEAVE:
+    control->Tracking = 0;
+    ForgetTipTab(control);
+    return 0;
+  case WM_CANCELMODE:
+  case WM_RBUTTONDOWN:
+  case WM_MBUTTONDOWN:
+    ForgetTipTab(control);
+    return DefWindowProcA(window, message, wParam, lParam);
+  case WM_TIMER:
+    if (wParam == TIP_TIMER) {
+      ShowTip(control);
+      return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+  case SFTTABSM_GETSCROLLINFO: {
+    SFTTABS_SCROLL* const record = (SFTTABS_SCROLL*)lParam;
+    if (record == NULL) {
+      return 0;
+    }
+    EnsureLayout(control);
+    record->First = control->First;
+    record->Scrolling = control->Scrolling;
+    if (control->Scrolling) {
+      ArrowBounds(control, &record->Back, &record->Forward);
+    } else {
+      SetRectEmpty(&record->Back);
+      SetRectEmpty(&record->Forward);
+    }
+    return 1;
   }
   case SFTTABSM_ADDTAB:
     return AddTab(control, (char const*)lParam);
@@ -446,6 +824,7 @@ LRESULT SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     control->Current = (int)wParam;
+    ScrollIntoView(control, control->Current);
     InvalidateRect(window, NULL, TRUE);
     return 1;
   case SFTTABSM_GETTABINFO: {
@@ -456,14 +835,15 @@ LRESULT SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     EnsureLayout(control);
     Tab const* const tab = &control->Tabs[index];
+    RECT const bounds = VisibleBounds(control, index);
     record->ItemData = tab->ItemData;
     record->CurrentTextColor = tab->CurrentTextColor;
     record->MarkColor = tab->MarkColor;
     record->Flags = tab->Flags;
-    record->Left = tab->Bounds.left;
-    record->Top = tab->Bounds.top;
-    record->Width = tab->Bounds.right - tab->Bounds.left;
-    record->Height = tab->Bounds.bottom - tab->Bounds.top;
+    record->Left = bounds.left;
+    record->Top = bounds.top;
+    record->Width = bounds.right - bounds.left;
+    record->Height = bounds.bottom - bounds.top;
     return 1;
   }
   case SFTTABSM_SETTABINFO: {
@@ -518,9 +898,11 @@ static LRESULT CALLBACK ClassProcedure(HWND window, UINT message, WPARAM wParam,
 }
 
 int SftTabs_RegisterApp(HINSTANCE instance) {
+  KitRegisterClass(instance, TIP_CLASS, TipProc, CS_SAVEBITS, sizeof(HFONT), NULL);
   return KitRegisterClass(instance, SFTTABS_CLASS, ClassProcedure, CS_DBLCLKS, sizeof(void*), NULL);
 }
 
 int SftTabs_UnregisterApp(HINSTANCE instance) {
+  KitUnregisterClass(instance, TIP_CLASS);
   return KitUnregisterClass(instance, SFTTABS_CLASS);
 }

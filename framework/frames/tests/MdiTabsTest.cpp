@@ -9,6 +9,7 @@
 #include "framework/mdi/tests/MdiTestSupport.h"
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
+#include "kits/tabrix/SftTabs.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,134 @@ TEST_F(MdiTabsTest, ClickingATabActivatesItsChildAndActivatingAChildSelectsItsTa
     EXPECT_EQ(nullptr, shell.Frame->GetMdiChildFromTab(TPoint(row.right - 2, centre.y)));
     EXPECT_EQ(nullptr, shell.Frame->GetMdiChildFromTab(TPoint(row.right, centre.y)));
     EXPECT_EQ(nullptr, shell.Frame->GetMdiChildFromTab(TPoint(centre.x, row.top - 1)));
+  });
+}
+
+// The tab kit's hover tip window, shown or hidden, when one was made.
+bool TabTipShows(char const* text) {
+  HWND const tip = ::FindWindowA("QzTabTip", nullptr);
+  if (tip == nullptr || !::IsWindowVisible(tip)) {
+    return false;
+  }
+  char shown[512] = {};
+  ::GetWindowTextA(tip, shown, sizeof shown);
+  return std::string(shown) == text;
+}
+
+bool TabTipHidden() {
+  HWND const tip = ::FindWindowA("QzTabTip", nullptr);
+  return tip == nullptr || !::IsWindowVisible(tip);
+}
+
+TEST_F(MdiTabsTest, APointerRestingOnATabShowsItsFileNamesAsATip) {
+  UvelleTest::OnAppThread<TTabsApp>([](TTabsApp&) {
+    TTabbedShell shell(PosTop);
+    MDIChild* const alpha = shell.Open("Alpha");
+    MDIChild* const beta = shell.Open("Beta");
+    shell.Frame->OnNewMDIChildTitle(alpha, "Alpha", "C:\\labels\\alpha.cdl | C:\\x\\b.cdl");
+    TMdiTabControl& strip = shell.Strip();
+    EXPECT_EQ("C:\\labels\\alpha.cdl | C:\\x\\b.cdl", strip.GetTabTip(0));
+    EXPECT_EQ("", strip.GetTabTip(1));
+
+    MoveMouseTo(shell.TabCentre(0));
+    DWORD const rested = ::GetTickCount();
+    EXPECT_TRUE(
+        PumpUntil([] { return TabTipShows("C:\\labels\\alpha.cdl | C:\\x\\b.cdl"); }, 3000));
+    EXPECT_GE(::GetTickCount() - rested, ::GetDoubleClickTime() / 2) << "after a rest";
+    // Below the pointer, not over the tab.
+    RECT tip{};
+    ::GetWindowRect(::FindWindowA("QzTabTip", nullptr), &tip);
+    EXPECT_GT(tip.top, shell.TabCentre(0).y);
+
+    // A tab without a tip shows none; the first tab's goes at once.
+    MoveMouseTo(shell.TabCentre(1));
+    EXPECT_TRUE(PumpUntil(TabTipHidden, 1000));
+    PumpFor(::GetDoubleClickTime() + 200);
+    EXPECT_TRUE(TabTipHidden());
+
+    // Back on the first tab, then a press: the tip goes with the press.
+    MoveMouseTo(shell.TabCentre(0));
+    ASSERT_TRUE(PumpUntil([] { return !TabTipHidden(); }, 3000));
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    MouseButton(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(PumpUntil(TabTipHidden, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return shell.Active() == alpha->GetHandle(); }));
+
+    // Leaving the strip takes the tip away.
+    MoveMouseTo(shell.TabCentre(0));
+    PumpFor(::GetDoubleClickTime() + 400);
+    RECT const client = ScreenRect(shell.Client->GetHandle());
+    MoveMouseTo(POINT{(client.left + client.right) / 2, (client.top + client.bottom) / 2});
+    EXPECT_TRUE(PumpUntil(TabTipHidden, 1000));
+    (void)beta;
+  });
+}
+
+TEST_F(MdiTabsTest, TabsThatDoNotFitScrollAndTheCurrentOneIsAlwaysInView) {
+  UvelleTest::OnAppThread<TTabsApp>([](TTabsApp&) {
+    TTabbedShell shell(PosTop);
+    std::vector<MDIChild*> children;
+    for (int i = 0; i < 16; ++i) {
+      children.push_back(shell.Open(("A label with a long name " + std::to_string(i)).c_str()));
+    }
+    TMdiTabControl& strip = shell.Strip();
+    ASSERT_EQ(16, strip.GetTabCount());
+    SFTTABS_SCROLL scroll{};
+    ASSERT_TRUE(strip.Kit(SFTTABSM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&scroll)));
+    ASSERT_TRUE(scroll.Scrolling);
+    RECT const row = ScreenRect(strip.GetHandle());
+    int const rowLength = row.right - row.left;
+    // The current tab, the last one, shows whole before the arrows; the
+    // first is scrolled away and answers an empty rectangle.
+    EXPECT_EQ(15, strip.GetCurrentTab());
+    TRect const last = strip.GetTabRect(15);
+    EXPECT_GT(last.Width(), 0);
+    EXPECT_LE(last.right, scroll.Back.left);
+    EXPECT_LE(scroll.Forward.right, rowLength);
+    EXPECT_EQ(0, strip.GetTabRect(0).Width());
+    EXPECT_GT(scroll.First, 0);
+    // No tab lies under the arrows.
+    POINT arrow{(scroll.Back.left + scroll.Back.right) / 2,
+                (scroll.Back.top + scroll.Back.bottom) / 2};
+    ::ClientToScreen(strip.GetHandle(), &arrow);
+    EXPECT_EQ(nullptr, shell.Frame->GetMdiChildFromTab(TPoint(arrow.x, arrow.y)));
+
+    // A click on the back arrow scrolls by one tab and activates nothing.
+    HWND const active = shell.Active();
+    int const first = scroll.First;
+    MoveMouseTo(arrow);
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    MouseButton(MOUSEEVENTF_LEFTUP);
+    PumpFor(50);
+    strip.Kit(SFTTABSM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&scroll));
+    EXPECT_EQ(first - 1, scroll.First);
+    EXPECT_EQ(active, shell.Active());
+    EXPECT_EQ(static_cast<UINT>(SW_SHOWNORMAL), [&] {
+      WINDOWPLACEMENT placement{};
+      placement.length = sizeof placement;
+      ::GetWindowPlacement(active, &placement);
+      return placement.showCmd;
+    }());
+
+    // Activating the first child another way brings its tab into view.
+    ::SendMessageA(shell.Client->GetHandle(), WM_MDIACTIVATE,
+                   reinterpret_cast<WPARAM>(children[0]->GetHandle()), 0);
+    Pump();
+    strip.Kit(SFTTABSM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&scroll));
+    EXPECT_EQ(0, scroll.First);
+    EXPECT_EQ(0, strip.GetCurrentTab());
+    EXPECT_GT(strip.GetTabRect(0).Width(), 0);
+    POINT const firstTab = shell.TabCentre(0);
+    EXPECT_EQ(children[0], shell.Frame->GetMdiChildFromTab(TPoint(firstTab.x, firstTab.y)));
+
+    // Closing children until the rest fit takes the arrows away.
+    for (int i = 15; i >= 4; --i) {
+      shell.Close(children[static_cast<std::size_t>(i)]);
+    }
+    strip.Kit(SFTTABSM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&scroll));
+    EXPECT_FALSE(scroll.Scrolling);
+    EXPECT_EQ(0, scroll.First);
+    EXPECT_GT(strip.GetTabRect(3).Width(), 0);
   });
 }
 
