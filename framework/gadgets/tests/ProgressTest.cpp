@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -215,6 +217,61 @@ TEST_F(ProgressTest, ACancelRequestAsksAndOnlyYesCancels) {
     EXPECT_EQ(!answer.goesOn, GetUIThreadData()->UserCancelled);
   }
   EXPECT_THROW(ThrowIfUserCancel(), TException);
+}
+
+TEST_F(ProgressTest, TheReportedDurationNamesTheOperationUpToItsFirstPercentSign) {
+  struct {
+    char const* title;
+    char const* name;
+  } const cases[] = {{"Mixing \t%s of 2", "Mixing"}, {"Copy 50% done", "Copy 50"}, {"", ""}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.title);
+    {
+      AutoProgressBar work(100, c.title, false, 500);
+      work.ValidateTimeDisplay();
+      gNow += 300;
+    }
+    std::string const shown =
+        std::string(c.name) + GetStaticString(StatusBar::kDurationJoinId) + TimeOf(300, 1);
+    EXPECT_STREQ(shown.c_str(), Bar->GetHintText());
+  }
+}
+
+// Escape held while the operation asks now and then.
+TEST_F(ProgressTest, CheckIfCancelLooksOnlyAtEveryNthCallAndNotTwiceWithin100ms) {
+  AutoProgressBar work(1000, "Work", true, 500);
+  Report(work, 600, 100);
+  ASSERT_TRUE(Bar->IsGaugeOpen());
+  std::vector<bool> answers;
+  for (int i = 0; i < 8; ++i) {
+    gNow += 200;
+    answers.push_back(Bar->CheckIfCancel(false, 4));
+  }
+  EXPECT_EQ(0, std::count(answers.begin(), answers.end(), true)) << "nobody asked";
+
+  SetForegroundWindow(Host.GetHandle());
+  PumpUntil([&] { return GetForegroundWindow() == Host.GetHandle(); }, 1000);
+  PumpFor(150);
+  work.ConfirmCancel(false);
+  Key(VK_ESCAPE, true);
+  answers.clear();
+  for (int i = 0; i < 8; ++i) {
+    gNow += 200;
+    answers.push_back(Bar->CheckIfCancel(false, 4));
+  }
+  Key(VK_ESCAPE, false);
+  ASSERT_EQ(2, std::count(answers.begin(), answers.end(), true)) << "two calls of eight looked";
+  auto const first = std::find(answers.begin(), answers.end(), true);
+  EXPECT_TRUE(*(first + 4)) << "four calls apart";
+
+  GetUIThreadData()->UserCancelled = false;
+  gNow += 200;
+  EXPECT_FALSE(Bar->CheckIfCancel(false, 1)) << "a look without a request";
+  Key(VK_ESCAPE, true);
+  EXPECT_FALSE(Bar->CheckIfCancel(false, 1)) << "within 100 ms of the last look";
+  gNow += 150;
+  EXPECT_TRUE(Bar->CheckIfCancel(false, 1));
+  Key(VK_ESCAPE, false);
 }
 
 int gStopAnswer = 1;
