@@ -1,6 +1,7 @@
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/gadgets/TControlBar.h"
+#include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/menus/TTooltip.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
@@ -226,6 +227,40 @@ TEST_F(ButtonGadgetTest, TipsComeFromTheButtonsCallbackOrElseFromTheCommandsEnab
   EXPECT_EQ("tip of 12", TipOf(*Bar, 12));
   EXPECT_EQ("fourteen's tip", TipOf(*Bar, 14)) << "the owner's enable handler supplies it";
   EXPECT_EQ("", TipOf(*Bar, 15)) << "nobody has a tip for it";
+}
+
+TEST_F(ButtonGadgetTest, APatternButtonShowsTheCellOfItsStateAndNoHotCellRightAfterAClick) {
+  ASSERT_NE(GraphicsTest::TestResources(), nullptr);
+  GraphicsTest::TCommonRscScope scope(GraphicsTest::TestResources());
+  // Cells: normal 0, down 1, hot 2, disabled 3; no pressed cell.
+  auto* const button =
+      new TButtonGadgetEx(TBitmapPattern{TResId(300), 0x0F}, 20, TButtonGadget::NonExclusive);
+  Bar->InsertGadget(*button);
+  // The pointer away from the bar: only the moves below reach the button.
+  TPoint below(200, 250);
+  Host.ClientToScreen(below);
+  MoveMouseTo(below);
+  Create();
+  TPoint centre = button->GetBounds().CenterPoint();
+  TPoint away(Bar->GetClientRect().right - 2, centre.y);
+  EXPECT_EQ(0, button->CurrentCell());
+  Bar->EvMouseMove(0, centre);
+  EXPECT_EQ(2, button->CurrentCell()) << "hot under the mouse";
+  Bar->EvLButtonDown(0, centre);
+  EXPECT_EQ(1, button->CurrentCell()) << "pressed while up: the down cell";
+  Bar->EvLButtonUp(0, centre);
+  EXPECT_EQ(TButtonGadget::Down, button->GetButtonState());
+  EXPECT_EQ(1, button->CurrentCell()) << "down, and not hot right after the click";
+  Bar->EvLButtonDown(0, centre);
+  EXPECT_EQ(0, button->CurrentCell()) << "pressed while down: the normal cell";
+  Bar->EvLButtonUp(0, centre);
+  EXPECT_EQ(0, button->CurrentCell());
+  Bar->EvMouseMove(0, away);
+  Bar->EvMouseMove(0, centre);
+  EXPECT_EQ(2, button->CurrentCell()) << "hot again once the mouse came back";
+  button->SetEnabled(false);
+  EXPECT_EQ(3, button->CurrentCell());
+  PumpFor(20);
 }
 
 } // namespace
