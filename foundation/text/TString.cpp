@@ -129,36 +129,50 @@ template <class T> TStringRef* TString<T>::ReallocBuffer(long size) {
 }
 
 // Makes the buffer private with room for count more characters, growing by
-// about a tenth of the length for the appends that follow.
+// about a tenth of the length for the appends that follow. A private buffer
+// is resized with one call into the heap, which keeps it where it is when its
+// block holds the new size.
 template <class T> void TString<T>::MakeRoom(std::size_t count) {
-  unsigned long long const length = GetStringRef()->length;
+  TStringRef* ref = GetStringRef();
+  unsigned long long const length = ref->length;
   if (length + count >= kStringEnd) {
     throw std::bad_alloc();
   }
-  if (GetStringRef()->capacity > (length + count) * sizeof(T)) {
-    CopyBeforeWrite();
+  bool const shared = IsShared();
+  if (ref->capacity > (length + count) * sizeof(T)) {
+    if (shared) {
+      DuplicateBuffer(0);
+    }
     return;
   }
   std::size_t const capacity = GrownCapacity<T>(length, count);
-  if (IsShared()) {
+  if (shared) {
     DuplicateBuffer(static_cast<unsigned long>(capacity / sizeof(T) - 1));
     return;
   }
   // A short buffer that must move to grow goes where it has room to double:
   // the growths that follow take place where it is, without a copy, as they
   // would with a buffer that doubles. Its capacity stays the growth rule's.
+  // A block that shrinks never moves, so the block's size stays exactly the
+  // header and the capacity.
   std::size_t const bytes = sizeof(TStringRef) + capacity;
-  std::size_t const room = nh::SmallBlockRoom(GetStringRef());
+  std::size_t const room = nh::SmallBlockRoom(ref);
+  void* block = nullptr;
   if (room != 0 && bytes > room && bytes < kLargestSmallBlock) {
-    void* block = s_stringHeap->Realloc(
-        GetStringRef(),
-        static_cast<unsigned long>(std::min<std::size_t>(2 * bytes, kLargestSmallBlock)), 0);
-    if (!block) {
-      throw std::bad_alloc();
+    block = s_stringHeap->Realloc(
+        ref, static_cast<unsigned long>(std::min<std::size_t>(2 * bytes, kLargestSmallBlock)), 0);
+    if (block) {
+      block = s_stringHeap->Realloc(block, static_cast<unsigned long>(bytes), 0);
     }
-    m_chars = reinterpret_cast<T*>(static_cast<TStringRef*>(block) + 1);
+  } else {
+    block = s_stringHeap->Realloc(ref, static_cast<unsigned long>(bytes), 0);
   }
-  ReallocBuffer(static_cast<long>(capacity / sizeof(T)));
+  if (!block) {
+    throw std::bad_alloc();
+  }
+  ref = static_cast<TStringRef*>(block);
+  ref->capacity = static_cast<std::uint32_t>(capacity);
+  m_chars = reinterpret_cast<T*>(ref + 1);
 }
 
 template <class T> void TString<T>::SetLength(std::size_t length) {
