@@ -108,6 +108,12 @@ bool TDockingPort::IsLive(TDockable const*) {
 
 THarborPort::THarborPort(THarbor& harbor) : Harbor(harbor), HarborHandle(harbor.GetHandle()) {}
 
+void THarborPort::Detach(TDockingSetupHooks const* manager) {
+  if (HarborHandle && ::IsWindow(HarborHandle) && Harbor.GetDockingSetupManager() == manager) {
+    Harbor.SetDockingSetupManager(nullptr);
+  }
+}
+
 bool THarborPort::IsLive(TDockable const* dockable) {
   if (HarborHandle == nullptr) {
     return true;
@@ -191,6 +197,10 @@ TDockingSetupManager::TDockingSetupManager(TPublicCommandId* commands, int comma
 TDockingSetupManager::~TDockingSetupManager() {
   if (TUIThreadData* const data = GetUIThreadData(); data && data->DockingSetupManager == this) {
     data->DockingSetupManager = nullptr;
+  }
+  // Its slips would tell a manager that is gone of every bar they close.
+  if (OwnPort) {
+    OwnPort->Detach(this);
   }
   delete OwnPort;
 }

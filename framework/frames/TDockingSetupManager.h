@@ -134,6 +134,8 @@ public:
   // Among the harbour's bars while the harbour's window exists.
   bool IsLive(TDockable const* dockable) override;
   // The same harbour object, and not a new one made where a gone one was.
+  // The harbour forgets the manager that goes, while the harbour is there.
+  void Detach(TDockingSetupHooks const* manager);
   bool Serves(THarbor const& harbor) const {
     return &Harbor == &harbor && HarborHandle == harbor.GetHandle();
   }

@@ -81,10 +81,11 @@ TDockingSetupManager* StartWithBars(TDocApp& app, TConfig& config) {
   return manager;
 }
 
+// The manager goes before the frame, which the run then closes.
 void EndWithBars(TDocApp& app, TDockingSetupManager* manager) {
-  app.TheFrame->GetHarbor()->SetDockingSetupManager(nullptr);
   app.DockingSetup = nullptr;
   delete manager;
+  EXPECT_EQ(app.TheFrame->GetHarbor()->GetDockingSetupManager(), nullptr);
 }
 
 TConfig* gSaved = nullptr;

@@ -405,7 +405,16 @@ TEST(DockingSetupHarbourTest, BarsFollowTheUsersMovesAndCloseAndComeBackWhereThe
     after.push_back(PlaceOf(*harbor, manager.FindDockable(name)));
   }
   EXPECT_EQ(after, before);
-  harbor->SetDockingSetupManager(nullptr);
+
+  // A manager that goes before its frame leaves the harbour; the bars it
+  // made stay and may still be closed.
+  TWindow* const toolSlip = manager.FindDockable("Float")->GetWindow()->GetParentO();
+  delete scope.Manager;
+  scope.Manager = nullptr;
+  EXPECT_EQ(harbor->GetDockingSetupManager(), nullptr);
+  ::SendMessageA(toolSlip->GetHandle(), WM_CLOSE, 0, 0);
+  UvelleTest::Pump();
+  EXPECT_EQ(harbor->GetControlBars().GetCount(), 2);
   delete frame;
   UvelleTest::Pump();
 }
