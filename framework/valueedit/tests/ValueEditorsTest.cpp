@@ -720,6 +720,58 @@ TEST_F(ValueEditorsTest, PopupSlidersOpenBesideTheFieldWithEachThumbAtItsTokensV
   }
 }
 
+TEST_F(ValueEditorsTest, OutsideADialogTheFocusGoesToTheParentWhenThePopupSlidersClose) {
+  TTestNumericControl* const control = Number(5, 0, 100, TRect(20, 20, 160, 44));
+  control->SetNonDialogMode(true);
+  ASSERT_TRUE(control->Create());
+  MoveMouseTo(CentreOf(control->GetHandle()));
+  MouseButton(MOUSEEVENTF_RIGHTDOWN);
+  MouseButton(MOUSEEVENTF_RIGHTUP);
+  PopupFrame* const frame = control->GetPopupSliders();
+  ASSERT_NE(frame, nullptr);
+  // The popup goes; as on Windows, the field that opened it has the
+  // keyboard again before the messages run.
+  frame->ShutDownWindow(0);
+  App().DeleteCondemned();
+  EXPECT_EQ(control->GetPopupSliders(), nullptr);
+  control->SetFocus();
+  ASSERT_EQ(::GetFocus(), control->GetHandle());
+  PumpFor(50);
+  // A field of a bar hands the keyboard back to the window it serves.
+  EXPECT_EQ(::GetFocus(), Host.GetHandle());
+  EXPECT_DOUBLE_EQ(control->GetValue(), 5);
+}
+
+TEST_F(ValueEditorsTest, ALevelFieldsFadersShowItsDecibelsAndGiveThemBack) {
+  TAudioLevelEditControl::TAttr attr;
+  attr.Id = 304;
+  attr.Unit = 1;
+  attr.Value = 0.5;
+  TAudioLevelEditControl* const level =
+      TAudioLevelEditControl::New(&Host, TRect(190, 120, 380, 144), attr);
+  ASSERT_TRUE(level->Create());
+  level->SetFocus();
+  level->CreateSliderPopup();
+  PopupFrame* const frame = level->GetPopupSliders();
+  ASSERT_NE(frame, nullptr);
+  auto* const sliders = dynamic_cast<TPopupSlider*>(frame->GetClientWindow());
+  ASSERT_NE(sliders, nullptr);
+  // -6.02 dB: the whole decibels on a fader from -145 dB (its offset), the
+  // hundredths on one of their own.
+  ASSERT_EQ(sliders->GetSliderCount(), 2);
+  Slider* const whole = sliders->GetSlider(0);
+  Slider* const hundredths = sliders->GetSlider(1);
+  EXPECT_EQ(whole->GetValue() + sliders->GetDefinition(0)->Offset, -6);
+  EXPECT_EQ(hundredths->GetValue(), 2);
+  // Moving the hundredths to 50 gives -6.50 dB.
+  ::SendMessageA(sliders->GetHandle(), WM_VSCROLL, MAKEWPARAM(Slider::ThumbDragged, 50),
+                 reinterpret_cast<LPARAM>(hundredths->GetHandle()));
+  EXPECT_NEAR(20 * std::log10(level->GetValue()), -6.5, 1e-9);
+  frame->ShutDownWindow(0);
+  PumpFor(30);
+  App().DeleteCondemned();
+}
+
 TEST_F(ValueEditorsTest, AnEmptyHistoryMenuShowsOneGreyedNotice) {
   TTestNumericControl* const control = Number(5, 0, 100, TRect(20, 20, 160, 44));
   control->AllowHistory("Empty", 5, false);
