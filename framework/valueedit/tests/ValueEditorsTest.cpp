@@ -586,6 +586,32 @@ TEST_F(ValueEditorsTest, ALevelFieldSwitchesToPercentFromItsUnitMenu) {
   EXPECT_NE(Shown(*level).find('%'), std::string::npos);
 }
 
+TEST_F(ValueEditorsTest, AStringFieldOffersItsHistoryOnDownAndStaysInInsertMode) {
+  auto* const text = new TSimpleEditControl(&Host, 302, TRect(20, 60, 220, 84), WString("mix"));
+  text->AllowHistory("Takes", 5, false, false, false);
+  ASSERT_TRUE(text->Create());
+  TConfig config("root", TConfig::M_None);
+  Host.OnSaveConfig(config, 0);
+  text->SetText(WString("take"));
+  Host.OnSaveConfig(config, 0);
+  FocusByClick(*text);
+  ASSERT_EQ(::GetFocus(), text->GetHandle());
+  EXPECT_TRUE(text->InsertMode());
+  // Insert does not leave insert mode in a string field.
+  Key(VK_INSERT, true);
+  Key(VK_INSERT, false);
+  EXPECT_TRUE(text->InsertMode());
+  // Down drops the history, newest first.
+  gMenuSeen = TMenuSeen();
+  ::SetTimer(nullptr, 0, 150, ReadMenuAndClose);
+  Key(VK_DOWN, true);
+  Key(VK_DOWN, false);
+  PumpFor(30);
+  EXPECT_EQ(gMenuSeen.Count, 2);
+  EXPECT_EQ(gMenuSeen.Text, "take");
+  EXPECT_EQ(std::string(text->GetText().to_astr().c_str()), "take");
+}
+
 TEST_F(ValueEditorsTest, TheTreeEditorsCallSelectsTheWholeText) {
   auto* const text = TSimpleEditControl::New(&Host, 302, TRect(20, 60, 220, 84), WString("a"));
   ASSERT_TRUE(text->Create());
