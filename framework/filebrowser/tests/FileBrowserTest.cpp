@@ -1315,4 +1315,56 @@ TEST_F(FileBrowserTest, TheProgramsEditCommandsActOnTheFocusedPane) {
   EXPECT_EQ(GetForegroundWindow(), Host.GetHandle()) << "no explorer window was opened";
 }
 
+TEST_F(FileBrowserTest, TheTreeRefreshesAFolderRenamesItsItemAndItsRoot) {
+  TTestFolder folder;
+  auto* const browser = new TEditBrowser(&Host);
+  Browser = browser;
+  ASSERT_TRUE(Browser->Create());
+  PumpFor(50);
+  Browser->SetCurrentPath(folder.Path(), false, false);
+  PumpFor(30);
+  TFolderPane* const tree = Browser->GetFolderPaneWindow();
+  HTREEITEM const current = tree->GetSelectedItem();
+  tree->Expand(current, TVE_EXPAND);
+  PumpFor(30);
+  auto children = [&] {
+    std::vector<std::string> names;
+    for (HTREEITEM child = tree->GetChildItem(tree->GetSelectedItem()); child;
+         child = tree->GetNextBrother(child)) {
+      names.push_back(tree->GetItemName(child).c_str());
+    }
+    return names;
+  };
+  EXPECT_EQ(children(), (std::vector<std::string>{"alpha", "beta"}));
+
+  // A folder made behind the tree's back shows after a refresh of its
+  // parent; the selection stays where it was.
+  CreateDirectoryW((folder.Root + L"\\gamma").c_str(), nullptr);
+  Browser->RefreshFolderTree(folder.Path());
+  PumpFor(30);
+  EXPECT_EQ(Narrow(Browser->GetCurrentPath()), Narrow(folder.Path()));
+  tree->Expand(tree->GetSelectedItem(), TVE_EXPAND);
+  EXPECT_EQ(children(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+  RemoveDirectoryW((folder.Root + L"\\gamma").c_str());
+
+  // F2 in the tree (beside a list): the selected folder's label is edited;
+  // the new name goes to the owner and into the item's path.
+  tree->SetFocus();
+  Key(VK_F2, true);
+  Key(VK_F2, false);
+  ASSERT_TRUE(PumpUntil([&] { return tree->GetEditControl() != nullptr; }, 1000));
+  Type("renamed");
+  Key(VK_RETURN, true);
+  Key(VK_RETURN, false);
+  PumpFor(50);
+  std::string const title = TString<char>(folder.Path().GetTitle(true).c_str()).c_str();
+  EXPECT_EQ(browser->Renames, (std::vector<std::string>{title + " > renamed"}));
+  EXPECT_STREQ(tree->GetItemName(tree->GetSelectedItem()).c_str(), "renamed");
+  EXPECT_EQ(Narrow(Browser->GetCurrentPath()), "C:\\renamed");
+
+  // The root takes a name of the program's.
+  Browser->SetRootName("Everything");
+  EXPECT_STREQ(tree->GetItemName(tree->GetRoot()).c_str(), "Everything");
+}
+
 } // namespace
