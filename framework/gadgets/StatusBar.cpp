@@ -27,6 +27,9 @@ DWORD SystemClock() {
 
 StatusBar::TClock gClock = &SystemClock;
 StatusBar* gProgressBar = nullptr;
+// Every status bar of the process, so that a progress object can tell
+// whether its bar still exists.
+std::vector<StatusBar const*> gLiveBars;
 
 // The titles and totals of the live progress objects, outermost first.
 struct GaugeData {
@@ -88,9 +91,12 @@ TApplication* ThreadApplication() {
 
 StatusBar::StatusBar(TWindow* parent, TGadget::TBorderStyle style, unsigned modeIndicators,
                      TFont* font, TModule* module)
-    : TTipStatusBar(parent, style, modeIndicators, font, module) {}
+    : TTipStatusBar(parent, style, modeIndicators, font, module) {
+  gLiveBars.push_back(this);
+}
 
 StatusBar::~StatusBar() {
+  gLiveBars.erase(std::remove(gLiveBars.begin(), gLiveBars.end(), this), gLiveBars.end());
   if (gProgressBar == this) {
     gProgressBar = nullptr;
   }
@@ -118,6 +124,19 @@ StatusBar* StatusBar::GetProgressBar() {
   TApplication* const app = ThreadApplication();
   auto* const frame = app ? dynamic_cast<FrameWindow*>(app->GetMainWindow()) : nullptr;
   return frame ? frame->GetStatusBar() : nullptr;
+}
+
+bool StatusBar::IsAlive(StatusBar const* bar) {
+  return bar && std::find(gLiveBars.begin(), gLiveBars.end(), bar) != gLiveBars.end();
+}
+
+void StatusBar::CleanupWindow() {
+  RemainingGadget = ElapsedGadget = nullptr;
+  GaugeGadget = nullptr;
+  CancelSeparator = nullptr;
+  CancelBitmapGadget = nullptr;
+  Gauge_ = nullptr;
+  TTipStatusBar::CleanupWindow();
 }
 
 bool StatusBar::IsHintTextEnabled() {
@@ -505,6 +524,10 @@ void AutoProgressBar::Init(long total, TString<char> const& title, bool showCanc
   }
 }
 
+StatusBar* AutoProgressBar::LiveBar() const {
+  return StatusBar::IsAlive(Bar) ? Bar : nullptr;
+}
+
 void AutoProgressBar::Destroy() {
   if (Disabled || Destroyed) {
     return;
@@ -513,39 +536,43 @@ void AutoProgressBar::Destroy() {
   GaugeData outer;
   bool const anyLeft = PopGaugeData(&outer);
   int const level = gLevel--;
-  if (Bar == nullptr) {
-    if (level <= 1) {
-      gLevel = 0;
-    }
-    return;
+  StatusBar* const bar = LiveBar();
+  if (bar) {
+    bar->CurrentProgress = nullptr;
   }
-  Bar->CurrentProgress = nullptr;
   if (level >= 2) {
-    if (anyLeft) {
-      Bar->ResetProgressBar(outer.Title, outer.Total);
-    } else {
-      Bar->ResetGauge();
+    if (bar && anyLeft) {
+      bar->ResetProgressBar(outer.Title, outer.Total);
+    } else if (bar) {
+      bar->ResetGauge();
     }
     return;
   }
   gLevel = 0;
   ClearGaugeData();
-  TString<char> const title = Bar->GaugeTitle;
-  Bar->CloseGauge(true);
-  if (TUIThreadData* const data = GetUIThreadData()) {
-    data->InputBlocked = false;
-  }
-  if (!Bar->SavedGadgets.empty()) {
-    Bar->StartInserting();
-    for (TGadget* gadget : Bar->SavedGadgets) {
-      Bar->TGadgetWindow::InsertGadget(*gadget, TGadgetList::After, nullptr);
+  // The input lock goes with the outermost progress, also when its bar has
+  // gone meanwhile: left on, it would swallow the user's input for good.
+  if (Bar) {
+    if (TUIThreadData* const data = GetUIThreadData()) {
+      data->InputBlocked = false;
     }
-    Bar->SavedGadgets.clear();
-    Bar->StopInserting();
-    Bar->LayoutSession();
-    if (Bar->GetHandle()) {
-      Bar->Invalidate(true);
-      Bar->UpdateWindow();
+  }
+  if (bar == nullptr) {
+    return;
+  }
+  TString<char> const title = bar->GaugeTitle;
+  bar->CloseGauge(true);
+  if (!bar->SavedGadgets.empty()) {
+    bar->StartInserting();
+    for (TGadget* gadget : bar->SavedGadgets) {
+      bar->TGadgetWindow::InsertGadget(*gadget, TGadgetList::After, nullptr);
+    }
+    bar->SavedGadgets.clear();
+    bar->StopInserting();
+    bar->LayoutSession();
+    if (bar->GetHandle()) {
+      bar->Invalidate(true);
+      bar->UpdateWindow();
     }
   }
   if (ShowDuration) {
@@ -558,27 +585,28 @@ void AutoProgressBar::Destroy() {
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) {
       name.pop_back();
     }
-    Bar->NotifyCompletedOperation(TString<char>(name.c_str()),
+    bar->NotifyCompletedOperation(TString<char>(name.c_str()),
                                   static_cast<long>(StatusBar::Now() - StartTime));
   }
 }
 
 bool AutoProgressBar::NotifyProgress(long progress, StatusBar::Mode mode) {
-  if (Disabled || Bar == nullptr) {
+  StatusBar* const bar = Disabled ? nullptr : LiveBar();
+  if (bar == nullptr) {
     return true;
   }
-  return Bar->NotifyProgress(progress, mode);
+  return bar->NotifyProgress(progress, mode);
 }
 
 void AutoProgressBar::Reset(TString<char> const& title, long total) {
-  if (!Disabled && Bar) {
-    Bar->ResetProgressBar(title, total);
+  if (StatusBar* const bar = Disabled ? nullptr : LiveBar()) {
+    bar->ResetProgressBar(title, total);
   }
 }
 
 void AutoProgressBar::SetStopMessageCallback(StatusBar::TStopMessageCallback callback) {
-  if (!Disabled && Bar) {
-    Bar->SetStopMessageCallback(callback);
+  if (StatusBar* const bar = Disabled ? nullptr : LiveBar()) {
+    bar->SetStopMessageCallback(callback);
   }
 }
 

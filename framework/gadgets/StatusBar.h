@@ -49,6 +49,9 @@ public:
   // The bar that progress objects report to; null: the main frame's.
   static void SetProgressBar(StatusBar* bar);
   static StatusBar* GetProgressBar();
+  // Whether the bar still exists: a progress object may outlive the bar it
+  // reports to.
+  static bool IsAlive(StatusBar const* bar);
 
   void OpenGauge(long total, TString<char> const& title, bool showCancel, long delay,
                  bool captureMouse);
@@ -81,6 +84,11 @@ public:
   // True when the user asked to cancel (and confirmed); ThrowOnCancel
   // raises the cancel exception instead.
   bool DetectUserCancel(Mode mode);
+
+protected:
+  // The window's end deletes the panes of the progress display with the
+  // other gadgets; the bar forgets them first.
+  void CleanupWindow() override;
 
 private:
   friend class AutoProgressBar;
@@ -152,6 +160,8 @@ public:
 
 private:
   void Init(long total, TString<char> const& title, bool showCancel, long delay);
+  // The bar while it exists, else null.
+  StatusBar* LiveBar() const;
 
   StatusBar* Bar = nullptr;
   bool ShowDuration = false;

@@ -274,6 +274,28 @@ TEST_F(ProgressTest, CheckIfCancelLooksOnlyAtEveryNthCallAndNotTwiceWithin100ms)
   Key(VK_ESCAPE, false);
 }
 
+TEST_F(ProgressTest, AProgressWhoseBarWentEndsWithoutTouchingItAndUnlocksInput) {
+  auto* const other = new StatusBar(&Host);
+  other->GetAttr().W = 390;
+  ASSERT_TRUE(other->Create());
+  StatusBar::SetProgressBar(other);
+  {
+    AutoProgressBar outer(1000, "Outer", true, 500);
+    {
+      AutoProgressBar inner(100, "Inner", true, 500);
+      Report(inner, 600, 10);
+      ASSERT_TRUE(other->IsGaugeOpen());
+      EXPECT_TRUE(GetUIThreadData()->InputBlocked);
+      TWindow::ShutDownWindow(other);
+      EXPECT_TRUE(Report(inner, 200, 50, StatusBar::ReturnOnCancel)) << "nothing to report to";
+    }
+    EXPECT_EQ(1, AutoProgressBar::GetLevel());
+    EXPECT_TRUE(GetUIThreadData()->InputBlocked);
+  }
+  EXPECT_EQ(0, AutoProgressBar::GetLevel());
+  EXPECT_FALSE(GetUIThreadData()->InputBlocked) << "the input lock went with the outermost";
+}
+
 int gStopAnswer = 1;
 int StopCallback() {
   return gStopAnswer;
