@@ -1,5 +1,7 @@
 #include "foundation/system/TException.h"
 
+#include "foundation/system/PostedException.h"
+
 #include "foundation/files/TFileName.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/threads/TCommonThreadData.h"
@@ -7,11 +9,40 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <memory>
 #include <new>
+#include <unordered_set>
 
 namespace {
 
 std::uintptr_t g_postWindow = 0;
+
+// The copies posted and not yet claimed. A slim lock needs no construction,
+// so posting works from any thread at any time of the process's life.
+SRWLOCK g_postedLock = SRWLOCK_INIT;
+
+std::unordered_set<std::uintptr_t>& PostedCopies() {
+  static auto* const copies = new std::unordered_set<std::uintptr_t>;
+  return *copies;
+}
+
+void RecordPosted(TException const* copy) {
+  AcquireSRWLockExclusive(&g_postedLock);
+  try {
+    PostedCopies().insert(reinterpret_cast<std::uintptr_t>(copy));
+  } catch (...) {
+    ReleaseSRWLockExclusive(&g_postedLock);
+    throw;
+  }
+  ReleaseSRWLockExclusive(&g_postedLock);
+}
+
+bool ForgetPosted(std::uintptr_t address) {
+  AcquireSRWLockExclusive(&g_postedLock);
+  bool const known = PostedCopies().erase(address) != 0;
+  ReleaseSRWLockExclusive(&g_postedLock);
+  return known;
+}
 
 // Null when text is null or empty, or when the string cannot be allocated: a
 // text that cannot be kept must not turn into a second failure while raising.
@@ -176,14 +207,25 @@ void TExceptionThrower::SetAndThrow(TException const& exception) {
   if (!IsPosting())
     throw TException(exception);
   // The receiver owns the copy; when nothing can receive it, it is ours to free.
-  TException* copy = new TException(exception);
+  auto copy = std::make_unique<TException>(exception);
+  // Recorded before it is posted: the receiver may claim it at once.
+  RecordPosted(copy.get());
   BOOL posted = m_window != 0
                     ? PostMessageA(reinterpret_cast<HWND>(m_window), kPostedExceptionMessage, 0,
-                                   reinterpret_cast<LPARAM>(copy))
+                                   reinterpret_cast<LPARAM>(copy.get()))
                     : PostThreadMessageA(m_thread, kPostedExceptionMessage, 0,
-                                         reinterpret_cast<LPARAM>(copy));
-  if (!posted)
-    delete copy;
+                                         reinterpret_cast<LPARAM>(copy.get()));
+  if (posted)
+    copy.release();
+  else
+    ForgetPosted(reinterpret_cast<std::uintptr_t>(copy.get()));
+}
+
+std::unique_ptr<TException> ClaimPostedException(std::intptr_t lParam) {
+  auto const address = static_cast<std::uintptr_t>(lParam);
+  if (address == 0 || !ForgetPosted(address))
+    return nullptr;
+  return std::unique_ptr<TException>(reinterpret_cast<TException*>(address));
 }
 
 void TExceptionThrower::SetAndThrow() {

@@ -13,7 +13,8 @@
 class TFileName;
 
 // The message that carries a posted exception: wParam 0, lParam the address of
-// a TException allocated with new, which the receiver owns and deletes.
+// a TException allocated with new, which the receiver takes with
+// ClaimPostedException (foundation/system/PostedException.h) and then owns.
 constexpr unsigned int kPostedExceptionMessage = 0x83EB;
 
 class BASCOR_API AException {

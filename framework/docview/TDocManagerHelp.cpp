@@ -1,6 +1,7 @@
 #include "framework/docview/TDocManager.h"
 
 #include "foundation/files/TFile.h"
+#include "foundation/system/PostedException.h"
 #include "foundation/system/TException.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/dialogs/Dialog.h"
@@ -17,6 +18,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -661,10 +663,10 @@ void TDocManager::CmWarnUser() {
 }
 
 LRESULT TDocManager::EvException(WPARAM, LPARAM exception) {
-  if (exception != 0) {
-    auto* const posted = reinterpret_cast<TException*>(exception);
+  // Only a copy this process posted is touched: the message id is fixed and
+  // any other process could post it with any address.
+  if (std::unique_ptr<TException> const posted = ClaimPostedException(exception)) {
     WarnUser(*posted, false);
-    delete posted;
   }
   return 1;
 }

@@ -6,6 +6,7 @@
 #include "foundation/files/TFile.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/persistence/tests/TaggedTestData.h"
+#include "foundation/system/PostedException.h"
 #include "foundation/system/TException.h"
 #include "foundation/text/LocalizedStrings.h"
 
@@ -688,11 +689,12 @@ TEST(TConfig, FailedSaveIsPostedOrRethrown) {
 
   MSG msg;
   while (PeekMessageA(&msg, nullptr, kPostedExceptionMessage, kPostedExceptionMessage, PM_REMOVE))
-    delete reinterpret_cast<TException*>(msg.lParam);
+    ClaimPostedException(msg.lParam);
   EXPECT_NO_THROW(config.Save(name, false));
   ASSERT_TRUE(
       PeekMessageA(&msg, nullptr, kPostedExceptionMessage, kPostedExceptionMessage, PM_REMOVE));
-  std::unique_ptr<TException> posted(reinterpret_cast<TException*>(msg.lParam));
+  std::unique_ptr<TException> const posted = ClaimPostedException(msg.lParam);
+  ASSERT_TRUE(posted);
   char full[MAX_PATH * 2] = {};
   WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<wchar_t const*>(name.GetName().c_str()), -1, full,
                       sizeof full - 1, nullptr, nullptr);

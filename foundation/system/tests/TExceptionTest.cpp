@@ -1,5 +1,7 @@
 #include "foundation/system/TException.h"
 
+#include "foundation/system/PostedException.h"
+
 #include "foundation/files/TFileName.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +20,9 @@ std::unique_ptr<TException> TakePostedException(HWND window) {
   if (!PeekMessageA(&msg, window, kPostedExceptionMessage, kPostedExceptionMessage, PM_REMOVE))
     return nullptr;
   EXPECT_EQ(msg.wParam, 0u);
-  return std::unique_ptr<TException>(reinterpret_cast<TException*>(msg.lParam));
+  std::unique_ptr<TException> posted = ClaimPostedException(msg.lParam);
+  EXPECT_TRUE(posted) << "a posted copy is known to the process";
+  return posted;
 }
 
 // A registered post window is process-wide: leave none behind.
@@ -124,6 +128,22 @@ TEST(TExceptionTest, PostingModeWithARegisteredWindowPostsToIt) {
   }
   DestroyWindow(window);
   EXPECT_EQ(TException::GetPostHandle(), 0u);
+}
+
+TEST(TExceptionTest, OnlyACopyThisProcessPostedIsClaimedAndOnlyOnce) {
+  TException forged("not posted");
+  EXPECT_FALSE(ClaimPostedException(reinterpret_cast<std::intptr_t>(&forged)));
+  EXPECT_FALSE(ClaimPostedException(0));
+  EXPECT_FALSE(ClaimPostedException(-1));
+
+  TExceptionThrower(true).SetAndThrow("posted once");
+  MSG msg;
+  ASSERT_TRUE(
+      PeekMessageA(&msg, nullptr, kPostedExceptionMessage, kPostedExceptionMessage, PM_REMOVE));
+  std::unique_ptr<TException> const posted = ClaimPostedException(msg.lParam);
+  ASSERT_TRUE(posted);
+  EXPECT_STREQ(posted->GetText(), "posted once");
+  EXPECT_FALSE(ClaimPostedException(msg.lParam)) << "a second claim would free it twice";
 }
 
 TEST(TExceptionTest, PostingToAThreadWithoutQueueLosesNothingButTheMessage) {

@@ -1,3 +1,4 @@
+#include "foundation/system/PostedException.h"
 #include "foundation/system/TException.h"
 #include "foundation/threads/TCommandThread.h"
 #include "foundation/threads/TCommonThreadData.h"
@@ -254,6 +255,7 @@ TEST(CommandThread, AFailingCommandIsReportedToTheMainThreadAndNotHandled) {
   EXPECT_TRUE(thread.SendMessageTimeOut(0x8000, 0, 0, 3000));
   ASSERT_TRUE(PeekMessageA(&msg, reinterpret_cast<HWND>(-1), kPostedExceptionMessage,
                            kPostedExceptionMessage, PM_REMOVE));
-  std::unique_ptr<TException> posted(reinterpret_cast<TException*>(msg.lParam));
+  std::unique_ptr<TException> const posted = ClaimPostedException(msg.lParam);
+  ASSERT_TRUE(posted);
   EXPECT_STREQ(posted->GetText(), "command failed");
 }

@@ -1,4 +1,5 @@
 #include "foundation/threads/TThread.h"
+#include "foundation/system/PostedException.h"
 #include "foundation/system/TException.h"
 #include "foundation/threads/TCommonThreadData.h"
 #include "foundation/threads/TThreadEvent.h"
@@ -112,7 +113,8 @@ TEST(TThread, AFailingMainLoopIsReportedToTheMainThread) {
   EXPECT_EQ(code, static_cast<DWORD>(-1));
   ASSERT_TRUE(PeekMessageA(&msg, reinterpret_cast<HWND>(-1), kPostedExceptionMessage,
                            kPostedExceptionMessage, PM_REMOVE));
-  std::unique_ptr<TException> posted(reinterpret_cast<TException*>(msg.lParam));
+  std::unique_ptr<TException> const posted = ClaimPostedException(msg.lParam);
+  ASSERT_TRUE(posted);
   EXPECT_STREQ(posted->GetText(), "loop failed");
   EXPECT_EQ(posted->GetErrorCode(), 5u);
 }

@@ -353,12 +353,17 @@ TEST(WarningTest, AWorkerWarnsWhileABoxIsShownWithoutWaitingForIt) {
   });
 }
 
-TEST(WarningTest, APostedExceptionIsShownAndFreed) {
+TEST(WarningTest, APostedExceptionIsShownAndOnlyOneThisProcessPosted) {
   OnDocAppThread<TDocApp>([](TDocApp& app) {
     TBoxScope boxes;
     app.MakeShell();
-    ::PostMessageA(app.TheFrame->GetHandle(), kPostedExceptionMessage, 0,
-                   reinterpret_cast<LPARAM>(new TException("posted")));
+    HWND const frame = app.TheFrame->GetHandle();
+    TException forged("forged");
+    ::PostMessageA(frame, kPostedExceptionMessage, 0, reinterpret_cast<LPARAM>(&forged));
+    std::uintptr_t const before = TException::GetPostHandle();
+    TException::NotifyPostHandle(reinterpret_cast<std::uintptr_t>(frame));
+    TExceptionThrower(true).SetAndThrow("posted");
+    TException::NotifyPostHandle(before);
     UvelleTest::PumpFor(100);
     EXPECT_EQ(Boxes().Shown(), (std::vector<std::string>{"posted\n"}));
   });
