@@ -269,9 +269,17 @@ TDocument* TDocManager::OpenDocument(TDocTemplate& kind, TFileName const& name,
           kind.OpenDoc(name, memento, activate && !copyMode, openFlag, false, forceNew, extra);
       if (document) {
         if (copyMode) {
-          TDocument* const copy = document->OpenCopy(mode);
           TDocument* const opened = document;
           document = nullptr;
+          TDocument* copy = nullptr;
+          try {
+            copy = opened->OpenCopy(mode);
+          } catch (...) {
+            // The document was opened only to be copied: it has no view to
+            // close it, and must not keep its file open.
+            opened->Delete();
+            throw;
+          }
           opened->Delete();
           return copy;
         }

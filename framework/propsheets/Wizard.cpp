@@ -101,13 +101,14 @@ DEFINE_RESPONSE_TABLE1(TWizardPage, PropertyPage)
 EV_COMMAND(kWizardNext, CmSelectNext), END_RESPONSE_TABLE;
 
 TWizardPage::TWizardPage(int resourceId, int controlId, int bitmapId, TModule* module)
-    : PropertyPage(resourceId, module), OwnNext(false), Picture(nullptr) {
+    : PropertyPage(resourceId, module), OwnNext(false), MadeHiddenNext(false), Picture(nullptr) {
   Init(controlId, bitmapId);
 }
 
 TWizardPage::TWizardPage(PropertyDialog* dialog, int resourceId, int controlId, int bitmapId,
                          TModule* module)
-    : PropertyPage(dialog, resourceId, module), OwnNext(false), Picture(nullptr) {
+    : PropertyPage(dialog, resourceId, module), OwnNext(false), MadeHiddenNext(false),
+      Picture(nullptr) {
   Init(controlId, bitmapId);
 }
 
@@ -120,8 +121,14 @@ void TWizardPage::Init(int controlId, int bitmapId) {
 
 void TWizardPage::SetupWindow() {
   PropertyPage::SetupWindow();
+  // A page made again on a later visit gets its hidden button back with the
+  // other children; it must not be taken for a Next button of the page's own.
+  if (MadeHiddenNext) {
+    return;
+  }
   OwnNext = GetDlgItem(kWizardNext) != nullptr;
   if (!OwnNext) {
+    MadeHiddenNext = true;
     // Enter on the page presses Next through a hidden default button.
     auto* const button = new TButton(this, kWizardNext, "", 0, 0, 60, 30, true);
     button->GetAttr().Style &= ~static_cast<std::uint32_t>(WS_VISIBLE);

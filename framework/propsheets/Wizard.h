@@ -68,6 +68,7 @@ private:
   void Init(int controlId, int bitmapId);
 
   bool OwnNext;
+  bool MadeHiddenNext;
   TBitmapControl* Picture;
 
   DECLARE_RESPONSE_TABLE(TWizardPage);

@@ -537,12 +537,16 @@ TEST(DocManagerOpenTest, AFailedReopenAfterTheReloadQuestionTouchesNoDeletedDocu
 }
 
 TEST(DocManagerOpenTest, ACopyModeLeavesNoDocumentOfTheFileOpen) {
+  static bool copyFails = false;
   struct TCopyingTemplate : TTextTemplate {
     TCopyingTemplate() : TTextTemplate("CopyModeKind", "tst", kTextFlags) {}
   };
   struct TCopyingDocument : TTextDocument {
     using TTextDocument::TTextDocument;
     TDocument* OpenCopy(EOpenMode) const override {
+      if (copyFails) {
+        throw TException("no room for the copy");
+      }
       auto* const copy = new TTextDocument(GetTemplate(), nullptr);
       copy->Text = Text;
       return copy;
@@ -556,18 +560,32 @@ TEST(DocManagerOpenTest, ACopyModeLeavesNoDocumentOfTheFileOpen) {
       return doc;
     }
   };
-  OnDocAppThread<TDocApp>([](TDocApp& app) {
-    TTempFolder folder;
-    TKind kind;
-    std::string const file = folder.Write("copy.tst", "original");
-    TDocument* const copy = app.OpenDocument(kind, Name(file), nullptr, false, true, nullptr, true,
-                                             true, false, 4, nullptr);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(static_cast<TTextDocument*>(copy)->Text, "original");
-    EXPECT_TRUE(copy->IsUntitled());
-    EXPECT_EQ(app.FindDocument(kind, TString<char>(file.c_str()).to_wstr(), nullptr), nullptr);
-    copy->Delete();
-  });
+  for (bool const fails : {false, true}) {
+    SCOPED_TRACE(fails ? "the copy fails" : "the copy is made");
+    copyFails = fails;
+    OnDocAppThread<TDocApp>([fails](TDocApp& app) {
+      TBoxScope boxes({IDOK});
+      TTempFolder folder;
+      TKind kind;
+      std::string const file = folder.Write("copy.tst", "original");
+      TDocument* const copy = app.OpenDocument(kind, Name(file), nullptr, false, true, nullptr,
+                                               true, true, false, 4, nullptr);
+      EXPECT_EQ(app.FindDocument(kind, TString<char>(file.c_str()).to_wstr(), nullptr), nullptr);
+      if (fails) {
+        EXPECT_EQ(copy, nullptr);
+        EXPECT_EQ(app.GetDocList().GetCount(), 0);
+        std::vector<std::string> const shown = Boxes().Shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], "no room for the copy\n");
+        return;
+      }
+      ASSERT_NE(copy, nullptr);
+      EXPECT_EQ(static_cast<TTextDocument*>(copy)->Text, "original");
+      EXPECT_TRUE(copy->IsUntitled());
+      copy->Delete();
+    });
+  }
+  copyFails = false;
 }
 
 // A kind that closes its empty documents when one opens: an empty file is

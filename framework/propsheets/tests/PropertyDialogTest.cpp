@@ -323,7 +323,8 @@ TEST_F(PropertyDialogTest, StackedTabsPutTheSelectedRowNextToThePage) {
 
 class TWizard : public TWizardDialog {
 public:
-  explicit TWizard(int resourceId) : TWizardDialog(nullptr, resourceId, 0, GetDefModule()) {}
+  explicit TWizard(int resourceId, Tab::Style style = 0)
+      : TWizardDialog(nullptr, resourceId, style, GetDefModule()) {}
   bool OnFinish() override {
     gEvents.push_back("finish");
     return Finish;
@@ -358,6 +359,23 @@ TEST_F(PropertyDialogTest, WizardSkipsDisabledPagesAndEndsOnTheLastWithOk) {
   });
   EXPECT_EQ(wizard.Execute(), IDOK);
   EXPECT_TRUE(UvelleTest::Answered());
+}
+
+TEST_F(PropertyDialogTest, WizardPageMadeAgainOnRevisitStillPressesNextOnEnter) {
+  TWizard wizard(kWizardOk, Tab::CreateOnDemand);
+  wizard.Add("One", new TWizardPage(kSmallPage, 0, 0, GetDefModule()));
+  wizard.Add("Two", new TWizardPage(kSmallPage, 0, 0, GetDefModule()));
+  UvelleTest::AnswerWhenShown(IsWizard, [&](HWND box) {
+    EXPECT_EQ(LOWORD(SendMessageA(box, DM_GETDEFID, 0, 0)), kWizardNext);
+    Click(box, kWizardNext);
+    EXPECT_EQ(LOWORD(SendMessageA(box, DM_GETDEFID, 0, 0)), IDOK);
+    Click(box, kWizardBack);
+    ASSERT_EQ(wizard.GetCurrPage(), 0);
+    EXPECT_FALSE(static_cast<TWizardPage*>(wizard.GetPageRef(0))->HasOwnNextButton());
+    EXPECT_EQ(LOWORD(SendMessageA(box, DM_GETDEFID, 0, 0)), kWizardNext);
+    Command(box, IDOK);
+  });
+  EXPECT_EQ(wizard.Execute(), IDOK);
 }
 
 TEST_F(PropertyDialogTest, WizardWithoutOkFinishesWithNextAndRelabelsItAfterBack) {
