@@ -1,5 +1,7 @@
 #include "foundation/system/GuardedCall.h"
 
+#include "foundation/system/PostedException.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -76,7 +78,8 @@ TEST(GuardedCall, WithoutAnOwnerTheFailureIsPostedToTheMainThread) {
   EXPECT_FALSE(GuardedCall(false, []() -> bool { throw TException("posted", 3UL); }));
   ASSERT_TRUE(PeekMessageA(&msg, reinterpret_cast<HWND>(-1), kPostedExceptionMessage,
                            kPostedExceptionMessage, PM_REMOVE));
-  std::unique_ptr<TException> posted(reinterpret_cast<TException*>(msg.lParam));
+  std::unique_ptr<TException> const posted = ClaimPostedException(msg.lParam);
+  ASSERT_TRUE(posted);
   EXPECT_STREQ("posted", posted->GetText());
   EXPECT_EQ(3u, posted->GetErrorCode());
 }
