@@ -861,7 +861,18 @@ TString<T>& TString<T>::Insert(unsigned long pos, TString const& s, unsigned lon
   return *this;
 }
 
+// The commonest insertion of all, another string at the end of a private
+// buffer with room, takes no further call.
 template <class T> TString<T>& TString<T>::Append(TString const& s) {
+  TStringRef* const ref = GetStringRef();
+  std::size_t const length = ref->length;
+  std::size_t const count = s.GetStringRef()->length;
+  if (&s != this && ref->refCount == 1 && m_chars != s_null.m_chars &&
+      ref->capacity > (length + count) * sizeof(T)) {
+    CopyBytes(m_chars + length, s.m_chars, count * sizeof(T));
+    SetLength(length + count);
+    return *this;
+  }
   return Insert(kStringEnd, s, kStringEnd);
 }
 template <class T> TString<T>& TString<T>::Append(T const* text) {
