@@ -1,0 +1,128 @@
+// The decorated MDI frame of the screenshot: the MDI tab strip at the top
+// with a tab for each of three children (the active one current), a tool bar
+// with its grip in the top slip, another in the left slip, one floating in
+// its slip with the tiny caption, and the status bar at the bottom. The
+// pointer rests on the first tab, so that its tip shows. With a path ending
+// in .bmp it also writes the composed screen there.
+#include "framework/docview/TDocManager.h"
+#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/frames/TDecoratedFrame.h"
+#include "framework/frames/TDockableGadgetWindow.h"
+#include "framework/frames/THarbor.h"
+#include "framework/frames/TMdiTabControl.h"
+#include "framework/gadgets/StatusBar.h"
+#include "framework/gadgets/TButtonGadget.h"
+#include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/mdi/MDIChild.h"
+#include "framework/mdi/MDIClient.h"
+
+#include <windows.h>
+
+#include <initializer_list>
+#include <sstream>
+#include <string>
+
+namespace {
+
+void PumpFor(DWORD ms) {
+  DWORD const until = GetTickCount() + ms;
+  MSG msg;
+  while (GetTickCount() < until) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(20);
+  }
+}
+
+TDockableControlBar* NewBar(char const* title, std::initializer_list<char const*> names, int id) {
+  auto* const bar = new TDockableControlBar;
+  bar->SetCaption(title);
+  int i = 0;
+  for (char const* name : names) {
+    if (name == nullptr) {
+      bar->InsertGadget(*new TSeparatorGadget(false, -6));
+      continue;
+    }
+    auto* const button = new TButtonGadget(0, id + i++, TButtonGadget::Command, true);
+    button->SetText(name);
+    bar->InsertGadget(*button);
+  }
+  return bar;
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+  VeryFirstInit(nullptr);
+  auto* const app = new TDocManager("DecoratedFrameShowcase");
+  auto* const client = new MDIClient;
+  auto* const frame = new TDecoratedMDIFrame("Carvossa: decorated frame", TResId(0), *client, true);
+  auto* const status = new StatusBar(frame, TGadget::Recessed, 0);
+  frame->Insert(*status, PosBottom);
+  // Only stored now; the strip comes with the frame's window.
+  frame->SetTabMode(PosTop);
+  frame->GetAttr().X = 30;
+  frame->GetAttr().Y = 20;
+  frame->GetAttr().W = 760;
+  frame->GetAttr().H = 540;
+  frame->Create();
+  ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
+  status->SetText("Ready");
+
+  THarbor& harbor = *frame->GetHarbor();
+  TPoint const first(0, 0);
+  harbor.InsertDockable(*NewBar("File", {"New", "Open", "Save", nullptr, "Print"}, 100), PosTop,
+                        &first, true);
+  harbor.InsertDockable(*NewBar("Objects", {"Text", "Line", "Circle", nullptr, "Image"}, 300),
+                        PosLeft, &first, true);
+
+  char const* const titles[] = {"Front cover.cda", "Back cover.cda", "Disc.cda"};
+  char const* const files[] = {"C:\\Labels\\Front cover.cda", "C:\\Labels\\Back cover.cda",
+                               "C:\\Labels\\Disc.cda"};
+  for (int i = 0; i < 3; ++i) {
+    auto* const child = new MDIChild(new TWindow(nullptr, titles[i]), false, false);
+    child->SetCaption(titles[i]);
+    child->Create();
+    frame->OnNewMDIChildTitle(child, titles[i], files[i]);
+  }
+  client->CascadeChildren();
+  // Under X without a window manager the children's activation raises the
+  // frame's X window over owned windows mapped before it; Windows keeps
+  // owned windows on top. The slip comes once that is done.
+  PumpFor(500);
+  TRect const frameRect = frame->GetWindowRect();
+  TPoint const desk(frameRect.left + 470, frameRect.top + 230);
+  harbor.InsertDockable(*NewBar("Zoom", {"In", "Out", "Fit", "100%"}, 400), PosNone, &desk);
+
+  // The pointer rests on the first tab.
+  if (TMdiTabControl* const strip = frame->GetTabControl()) {
+    TRect const tab = strip->GetTabRect(0);
+    POINT at{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+    ClientToScreen(strip->GetHandle(), &at);
+    SetCursorPos(at.x, at.y);
+    PumpFor(50);
+    SetCursorPos(at.x + 1, at.y);
+  }
+  PumpFor(GetDoubleClickTime() + 300);
+
+  // A .bmp argument gets the composed screen as well.
+  for (std::istringstream words(commandLine); !words.eof();) {
+    std::string word;
+    words >> word;
+    if (word.size() > 4 && word.compare(word.size() - 4, 4, ".bmp") == 0) {
+      PumpFor(800);
+      GraphicsTest::WriteComposedScreen(word.c_str());
+    }
+  }
+
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  delete frame;
+  delete app;
+  return 0;
+}
