@@ -221,6 +221,14 @@ TEST(MainFrameTest, MenuHintsReachTheStatusBarButNotForChildEntries) {
     EXPECT_EQ(kMenuItemWithoutHint, shell.Frame->GetMenuItemId());
     SendMessageA(frame, WM_ENTERIDLE, MSGF_MENU, 0);
     EXPECT_STREQ("", bar->GetText()) << "no hint for a child entry";
+    // A popup entry: the main frame has no item for it, unlike the plain
+    // decorated frame, which takes the item at that position (here 100).
+    SendMessageA(frame, WM_MENUSELECT, MAKEWPARAM(100, MF_STRING), reinterpret_cast<LPARAM>(menu));
+    SendMessageA(frame, WM_ENTERIDLE, MSGF_MENU, 0);
+    SendMessageA(frame, WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP), reinterpret_cast<LPARAM>(menu));
+    EXPECT_EQ(kNoMenuItem, shell.Frame->GetMenuItemId());
+    SendMessageA(frame, WM_ENTERIDLE, MSGF_MENU, 0);
+    EXPECT_STREQ("", bar->GetText()) << "no hint while a popup entry is highlighted";
     SendMessageA(frame, WM_MENUSELECT, MAKEWPARAM(100, MF_STRING), reinterpret_cast<LPARAM>(menu));
     SendMessageA(frame, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     EXPECT_EQ(kNoMenuItem, shell.Frame->GetMenuItemId());
