@@ -319,6 +319,42 @@ TEST_F(DockingTest, WithoutATopSlipTheTopZoneIsAHalfScrollBarBand) {
   Release(grab);
 }
 
+TEST_F(DockingTest, RowsStartALineFurtherInAtTheRightAndAtTheBottomBesideBottomTabs) {
+  // Where a bar's row starts, across the slip, in the slip's client area.
+  auto across = [](TDockableControlBar& bar, bool vertical) {
+    TPoint origin = bar.GetWindowRect().TopLeft();
+    bar.GetParentO()->ScreenToClient(origin);
+    return vertical ? origin.x : origin.y;
+  };
+  TPoint const origin(0, 0);
+  TDockableControlBar* const left = NewBar(2);
+  TDockableControlBar* const right = NewBar(2, 200);
+  Harbor->InsertDockable(*left, PosLeft, &origin, true);
+  Harbor->InsertDockable(*right, PosRight, &origin, true);
+  Pump();
+  EXPECT_EQ(TGadgetWindow::Vertical, right->GetDirection());
+  EXPECT_EQ(-1, across(*left, true));
+  EXPECT_EQ(0, across(*right, true));
+  // The right column lies right of the client, at the frame's edge.
+  TRect const column = Harbor->GetEdgeSlip(PosRight)->GetWindowRect();
+  EXPECT_GE(column.left, ClientRect().right - 1);
+  TPoint frameRight(Frame->GetClientRect().right, 0);
+  Frame->ClientToScreen(frameRight);
+  EXPECT_EQ(frameRight.x, column.right);
+
+  TDockableControlBar* const top = NewBar(2, 300);
+  TDockableControlBar* const bottom = NewBar(2, 400);
+  Harbor->InsertDockable(*top, PosTop, &origin, true);
+  Harbor->InsertDockable(*bottom, PosBottom, &origin, true);
+  Pump();
+  EXPECT_EQ(-1, across(*top, false));
+  EXPECT_EQ(-1, across(*bottom, false));
+  Frame->SetTabMode(PosBottom);
+  Pump();
+  EXPECT_EQ(-1, across(*top, false));
+  EXPECT_EQ(0, across(*bottom, false));
+}
+
 TEST_F(DockingTest, RowsWrapAgainWhenTheFrameNarrows) {
   std::vector<TDockableControlBar*> bars;
   TPoint at(0, 0);
