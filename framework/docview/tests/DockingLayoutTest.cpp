@@ -6,11 +6,11 @@
 #include "framework/frames/TDockingSetupManager.h"
 #include "framework/frames/TFloatingSlip.h"
 #include "framework/frames/THarbor.h"
+#include "framework/frames/tests/DockingPlace.h"
 #include "framework/gadgets/TButtonGadget.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <vector>
 
 namespace {
@@ -38,32 +38,10 @@ TSpeedBarPresetMemento const gPresets[] = {{"Edit", &gEditTitle, PosTop, 2, gEdi
                                            {"Tools", &gToolTitle, PosNone, 2, gToolPairs}};
 char const* const gNames[] = {"Edit", "View", "Tools"};
 
-struct TPlace {
-  EAbsolutePosition Where;
-  TPoint Edge;
-  TRect Desk;
-  bool operator==(TPlace const& o) const {
-    return Where == o.Where && Edge == o.Edge && Desk == o.Desk;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, TPlace const& p) {
-  return out << p.Where << " (" << p.Edge.x << "," << p.Edge.y << ") (" << p.Desk.left << ","
-             << p.Desk.top << "," << p.Desk.right << "," << p.Desk.bottom << ")";
-}
-
 std::vector<TPlace> Places(THarbor& harbor, TDockingSetupManager& manager) {
-  THarborPort port(harbor);
   std::vector<TPlace> places;
   for (char const* name : gNames) {
-    TDockable* const bar = manager.FindDockable(name);
-    if (bar == nullptr) {
-      places.push_back({PosNone, TPoint(-9, -9), TRect(-9, -9, -9, -9)});
-      continue;
-    }
-    EAbsolutePosition const where = bar->GetLocation();
-    places.push_back({where, where == PosNone ? TPoint(-1, -1) : port.GetEdgePoint(*bar),
-                      where == PosNone ? port.GetDeskRect(*bar) : TRect(-1, -1, -1, -1)});
+    places.push_back(PlaceOf(harbor, manager.FindDockable(name)));
   }
   return places;
 }

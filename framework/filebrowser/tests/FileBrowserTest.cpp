@@ -149,6 +149,23 @@ protected:
     }
     return names;
   }
+  // Makes the window of a browser of the test's own kind and shows the folder
+  // in it, the list filtered by the pattern when there is one; null when the
+  // window could not be made.
+  template <class TKind>
+  TKind* Show(TKind* browser, TTestFolder const& folder, char const* pattern, bool select) {
+    Browser = browser;
+    if (!Browser->Create()) {
+      return nullptr;
+    }
+    PumpFor(50);
+    if (pattern) {
+      Browser->AddFilePattern(TString<unsigned short>(pattern).c_str(), false);
+    }
+    Browser->SetCurrentPath(folder.Path(), false, select);
+    PumpFor(30);
+    return browser;
+  }
   TTestBrowser* Browser = nullptr;
 };
 
@@ -627,12 +644,7 @@ public:
 TEST_F(FileBrowserTest, ThePanesTakeDropsIntoTheFolderUnderTheCursor) {
   TTestFolder folder;
   auto* const browser = new TDropBrowser(&Host, TFileBrowser::kAcceptDrops);
-  Browser = browser;
-  ASSERT_TRUE(Browser->Create());
-  PumpFor(50);
-  Browser->AddFilePattern(TString<unsigned short>("*.txt").c_str(), false);
-  Browser->SetCurrentPath(folder.Path(), false, false);
-  PumpFor(30);
+  ASSERT_TRUE(Show(browser, folder, "*.txt", false));
   TFilePane* const list = Browser->GetFilePaneWindow();
   TFolderPane* const tree = Browser->GetFolderPaneWindow();
   std::vector<std::string> const names = Listed();
@@ -695,11 +707,7 @@ TEST_F(FileBrowserTest, ThePanesTakeDropsIntoTheFolderUnderTheCursor) {
 TEST_F(FileBrowserTest, APaneKeepsTheCallersCursorForItsOwnItemsAndRefusesWithoutTheFlag) {
   TTestFolder folder;
   auto* const browser = new TDropBrowser(&Host, 0);
-  Browser = browser;
-  ASSERT_TRUE(Browser->Create());
-  PumpFor(50);
-  Browser->SetCurrentPath(folder.Path(), false, false);
-  PumpFor(30);
+  ASSERT_TRUE(Show(browser, folder, nullptr, false));
   TFilePane* const list = Browser->GetFilePaneWindow();
   POINT p = CentreOf(list->GetHandle());
   MoveMouseTo(p);
@@ -812,12 +820,7 @@ void PressDragRelease(POINT const& from, POINT const& to, std::function<void()> 
 TEST_F(FileBrowserTest, FilesDraggedOutOfTheListFollowTheOwnersActionWithAPicture) {
   TTestFolder folder;
   auto* const browser = new TDragBrowser(&Host, 0);
-  Browser = browser;
-  ASSERT_TRUE(Browser->Create());
-  PumpFor(50);
-  Browser->AddFilePattern(TString<unsigned short>("*.txt").c_str(), false);
-  Browser->SetCurrentPath(folder.Path(), false, false);
-  PumpFor(30);
+  ASSERT_TRUE(Show(browser, folder, "*.txt", false));
   TFilePane* const list = Browser->GetFilePaneWindow();
   std::vector<std::string> const names = Listed();
   auto centreOf = [&](char const* name) {
@@ -855,11 +858,7 @@ TEST_F(FileBrowserTest, AFolderDraggedOutOfTheTreeGoesAloneMarkedAndHighlighted)
   TTestFolder folder;
   auto* const browser =
       new TDragBrowser(&Host, TFileBrowser::kFoldersWithFiles | TFileBrowser::kNoDragImage);
-  Browser = browser;
-  ASSERT_TRUE(Browser->Create());
-  PumpFor(50);
-  Browser->SetCurrentPath(folder.Path(), false, false);
-  PumpFor(30);
+  ASSERT_TRUE(Show(browser, folder, nullptr, false));
   TFolderPane* const tree = Browser->GetFolderPaneWindow();
   HTREEITEM const current = tree->GetSelectedItem();
   tree->Expand(current, TVE_EXPAND);
@@ -1091,12 +1090,7 @@ public:
 TEST_F(FileBrowserTest, KeysRenameMakeFoldersAndRemoveThroughTheOwner) {
   TTestFolder folder;
   auto* const browser = new TEditBrowser(&Host);
-  Browser = browser;
-  ASSERT_TRUE(Browser->Create());
-  PumpFor(50);
-  Browser->AddFilePattern(TString<unsigned short>("*.txt").c_str(), false);
-  Browser->SetCurrentPath(folder.Path(), false, true);
-  PumpFor(30);
+  ASSERT_TRUE(Show(browser, folder, "*.txt", true));
   TFilePane* const list = Browser->GetFilePaneWindow();
   auto indexOf = [&](char const* name) {
     std::vector<std::string> const names = Listed();
@@ -1189,12 +1183,7 @@ public:
 TEST_F(FileBrowserTest, EnterOpensBackspaceGoesUpAndTabChangesPanes) {
   TTestFolder folder;
   auto* const browser = new TOpenBrowser(&Host, 0);
-  Browser = browser;
-  ASSERT_TRUE(Browser->Create());
-  PumpFor(50);
-  Browser->AddFilePattern(TString<unsigned short>("*.txt").c_str(), false);
-  Browser->SetCurrentPath(folder.Path(), false, true);
-  PumpFor(30);
+  ASSERT_TRUE(Show(browser, folder, "*.txt", true));
   TFilePane* const list = Browser->GetFilePaneWindow();
   TFolderPane* const tree = Browser->GetFolderPaneWindow();
   auto indexOf = [&](char const* name) {
@@ -1243,12 +1232,7 @@ TEST_F(FileBrowserTest, EnterOpensBackspaceGoesUpAndTabChangesPanes) {
 TEST_F(FileBrowserTest, TheProgramsEditCommandsActOnTheFocusedPane) {
   TTestFolder folder;
   auto* const browser = new TOpenBrowser(&Host, TFileBrowser::kOpenFoldersOnly);
-  Browser = browser;
-  ASSERT_TRUE(Browser->Create());
-  PumpFor(50);
-  Browser->AddFilePattern(TString<unsigned short>("*.txt").c_str(), false);
-  Browser->SetCurrentPath(folder.Path(), false, true);
-  PumpFor(30);
+  ASSERT_TRUE(Show(browser, folder, "*.txt", true));
   TFilePane* const list = Browser->GetFilePaneWindow();
   std::vector<std::string> const names = Listed();
   auto indexOf = [&](char const* name) {
@@ -1318,11 +1302,7 @@ TEST_F(FileBrowserTest, TheProgramsEditCommandsActOnTheFocusedPane) {
 TEST_F(FileBrowserTest, TheTreeRefreshesAFolderRenamesItsItemAndItsRoot) {
   TTestFolder folder;
   auto* const browser = new TEditBrowser(&Host);
-  Browser = browser;
-  ASSERT_TRUE(Browser->Create());
-  PumpFor(50);
-  Browser->SetCurrentPath(folder.Path(), false, false);
-  PumpFor(30);
+  ASSERT_TRUE(Show(browser, folder, nullptr, false));
   TFolderPane* const tree = Browser->GetFolderPaneWindow();
   HTREEITEM const current = tree->GetSelectedItem();
   tree->Expand(current, TVE_EXPAND);

@@ -6,6 +6,7 @@
 #include "framework/frames/TDockingSetupManager.h"
 #include "framework/frames/TEdgeSlip.h"
 #include "framework/frames/TFloatingSlip.h"
+#include "framework/frames/tests/DockingPlace.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/mdi/TMDIClient.h"
 #include "framework/window/TUIThreadData.h"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -269,32 +269,6 @@ TDecoratedMDIFrame* NewFrame() {
   ::ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
   UvelleTest::Pump();
   return frame;
-}
-
-// Where a bar lies: its location, its origin in its edge slip or its
-// floating slip's rectangle.
-struct TPlace {
-  EAbsolutePosition Where;
-  TPoint Edge;
-  TRect Desk;
-  bool operator==(TPlace const& o) const {
-    return Where == o.Where && Edge == o.Edge && Desk == o.Desk;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, TPlace const& p) {
-  return out << p.Where << " (" << p.Edge.x << "," << p.Edge.y << ") (" << p.Desk.left << ","
-             << p.Desk.top << "," << p.Desk.right << "," << p.Desk.bottom << ")";
-}
-
-TPlace PlaceOf(THarbor& harbor, TDockable* dockable) {
-  if (dockable == nullptr) {
-    return {PosNone, TPoint(-9, -9), TRect(-9, -9, -9, -9)};
-  }
-  THarborPort port(harbor);
-  EAbsolutePosition const where = dockable->GetLocation();
-  return {where, where == PosNone ? TPoint(-1, -1) : port.GetEdgePoint(*dockable),
-          where == PosNone ? port.GetDeskRect(*dockable) : TRect(-1, -1, -1, -1)};
 }
 
 TPublicCommandId Glyphless(int id) {
