@@ -305,7 +305,14 @@ void TPopupSlider::UpdateSpinControl(WPARAM code) {
   double group = 0;
   bool grouping = false;
   int previousToken = 0;
-  auto fold = [&total](double part) { total += total >= 0 ? part : -part; };
+  // The sign of a value lies in its first token ("-0 dB 50", "-0 h 1 mn"),
+  // which a fader of a zero group cannot carry: while the parts so far add
+  // up to nothing, a value that was negative stays negative.
+  bool const negative = EditUnit->NativeToVisual(CurrentValue(), EditUnit->GetNumDecimals()) < 0;
+  auto fold = [&total, negative](double part) {
+    bool const subtract = total < 0 || (total == 0 && negative && part > 0);
+    total += subtract ? -part : part;
+  };
   HWND const focus = ::GetFocus();
   for (int i = 0; i < SliderCount; ++i) {
     TSpinSliderFactory const* const definition = GetDefinition(i);

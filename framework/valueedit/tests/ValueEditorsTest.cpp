@@ -793,6 +793,14 @@ TEST_F(ValueEditorsTest, ALevelFieldsFadersShowItsDecibelsAndGiveThemBack) {
   ::SendMessageA(sliders->GetHandle(), WM_VSCROLL, MAKEWPARAM(Slider::ThumbDragged, 50),
                  reinterpret_cast<LPARAM>(hundredths->GetHandle()));
   EXPECT_NEAR(20 * std::log10(level->GetValue()), -6.5, 1e-9);
+  // Whole decibels of 0 keep the sign: -0.50 dB, then -0.25 dB.
+  ::SendMessageA(sliders->GetHandle(), WM_VSCROLL,
+                 MAKEWPARAM(Slider::ThumbDragged, -sliders->GetDefinition(0)->Offset),
+                 reinterpret_cast<LPARAM>(whole->GetHandle()));
+  EXPECT_NEAR(20 * std::log10(level->GetValue()), -0.5, 1e-9);
+  ::SendMessageA(sliders->GetHandle(), WM_VSCROLL, MAKEWPARAM(Slider::ThumbDragged, 25),
+                 reinterpret_cast<LPARAM>(hundredths->GetHandle()));
+  EXPECT_NEAR(20 * std::log10(level->GetValue()), -0.25, 1e-9);
   frame->ShutDownWindow(0);
   PumpFor(30);
   App().DeleteCondemned();
