@@ -138,9 +138,17 @@ public:
   struct TStep {
     long Position;
     DWORD Tick;
+    int Timer; // how many timer messages the bar had had by then
   };
   std::vector<TStep> Steps;
-  void NotifyNewPos() override { Steps.push_back({Position, GetTickCount()}); }
+  int Timers = 0;
+  void NotifyNewPos() override { Steps.push_back({Position, GetTickCount(), Timers}); }
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_TIMER) {
+      ++Timers;
+    }
+    return ScrollBar::WindowProc(msg, wParam, lParam);
+  }
 };
 
 class TAutoScrollWatcher : public TWindow {
@@ -313,11 +321,11 @@ TEST_F(ScrollBarTest, AFastMoveInsideTheWatchedAreaDelaysTheNextStep) {
   bar->EnableAutoScroll(watcher, TRect(area.left, area.top, area.right, area.bottom + 200), false);
   PumpFor(300);
   ASSERT_GE(bar->Steps.size(), 3u);
-  DWORD longestGap = 0;
+  // Counted in timer messages, not milliseconds: a busy machine delays ticks
+  // and then delivers them close together.
   for (std::size_t i = 1; i < bar->Steps.size(); ++i) {
-    longestGap = std::max(longestGap, bar->Steps[i].Tick - bar->Steps[i - 1].Tick);
+    EXPECT_EQ(bar->Steps[i].Timer - bar->Steps[i - 1].Timer, 1) << "without moves every tick steps";
   }
-  EXPECT_LT(longestGap, 90u) << "without moves every tick steps";
   // The move counts from when the system reports it: until then a tick
   // still sees the pointer where it was. No messages run meanwhile.
   SetCursorPos(start.x + 20, start.y);
@@ -330,11 +338,12 @@ TEST_F(ScrollBarTest, AFastMoveInsideTheWatchedAreaDelaysTheNextStep) {
     Sleep(5);
   }
   bar->Steps.clear();
-  DWORD const moved = GetTickCount();
+  int const moved = bar->Timers;
   PumpFor(400);
   bar->DisableAutoScroll();
   ASSERT_FALSE(bar->Steps.empty());
-  EXPECT_GE(bar->Steps.front().Tick - moved, 90u) << "two ticks pass before the next step";
+  // Neither the tick that sees the move nor the one after it steps.
+  EXPECT_GE(bar->Steps.front().Timer - moved, 3) << "two ticks pass before the next step";
   LeftButton(false);
 }
 
