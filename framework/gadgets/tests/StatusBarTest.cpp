@@ -170,6 +170,29 @@ TEST_F(StatusBarTest, TheSizeGripFollowsMaximizeAndRestore) {
   EXPECT_EQ(nullptr, plain->GetSizeGrip()) << "never without the bit";
 }
 
+// The frame's own size changes reach the bar, as a person maximizes it.
+TEST_F(StatusBarTest, AFramesMaximizeAndRestoreTakeTheGripAwayAndBringItBack) {
+  TFrameWindow frame(nullptr, "grip");
+  frame.GetAttr().Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  frame.GetAttr().X = 120;
+  frame.GetAttr().Y = 120;
+  frame.GetAttr().W = 400;
+  frame.GetAttr().H = 250;
+  auto* const bar = new StatusBar(&frame, TGadget::Recessed, TStatusBar::SizeGrip);
+  bar->GetAttr().W = 380;
+  ASSERT_TRUE(frame.Create());
+  PumpFor(30);
+  ASSERT_NE(nullptr, bar->GetSizeGrip());
+  frame.ShowWindow(SW_MAXIMIZE);
+  PumpUntil([&] { return bar->GetSizeGrip() == nullptr; }, 1000);
+  EXPECT_TRUE(IsZoomed(frame.GetHandle()));
+  EXPECT_EQ(nullptr, bar->GetSizeGrip()) << "no grip while maximized";
+  frame.ShowWindow(SW_RESTORE);
+  PumpUntil([&] { return bar->GetSizeGrip() != nullptr; }, 1000);
+  EXPECT_NE(nullptr, bar->GetSizeGrip()) << "back when restored";
+  frame.Destroy();
+}
+
 TEST_F(StatusBarTest, ModePanesComeFromTheTextsAndNewPanesGoBeforeThem) {
   TCountingStatusBar* const none = NewBar(TStatusBar::CapsLock);
   EXPECT_EQ(nullptr, none->GadgetWithId(30002)) << "no texts, no pane";
