@@ -7,6 +7,7 @@
 #include "framework/frames/TDecoratedFrame.h"
 #include "framework/frames/TDockableGadgetWindow.h"
 #include "framework/frames/THarbor.h"
+#include "framework/frames/tests/ShowcaseBars.h"
 #include "framework/gadgets/StatusBar.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
@@ -15,41 +16,8 @@
 
 #include <windows.h>
 
-#include <initializer_list>
 #include <sstream>
 #include <string>
-
-namespace {
-
-void PumpFor(DWORD ms) {
-  DWORD const until = GetTickCount() + ms;
-  MSG msg;
-  while (GetTickCount() < until) {
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    Sleep(20);
-  }
-}
-
-TDockableControlBar* NewBar(char const* title, std::initializer_list<char const*> names, int id) {
-  auto* const bar = new TDockableControlBar;
-  bar->SetCaption(title);
-  int i = 0;
-  for (char const* name : names) {
-    if (name == nullptr) {
-      bar->InsertGadget(*new TSeparatorGadget(false, -6));
-      continue;
-    }
-    auto* const button = new TButtonGadget(0, id + i++, TButtonGadget::Command, true);
-    button->SetText(name);
-    bar->InsertGadget(*button);
-  }
-  return bar;
-}
-
-} // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   VeryFirstInit(nullptr);
