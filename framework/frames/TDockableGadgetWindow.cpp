@@ -194,6 +194,10 @@ void TDockableGadgetWindow::EvLButtonDown(unsigned modKeys, TPoint& point) {
       ::GetParent(Handle) != Parent->GetHandle()) {
     return;
   }
+  // A drag that floats the bar starts from the shape it has in its slip: a
+  // row along a top or bottom edge, a column along a side, the slip's width
+  // when it already floats.
+  SetRectangularDimensions(Parent->GetAttr().W, Parent->GetAttr().H, -1);
   // The slip decides whether the press starts a drag.
   TPoint inParent = point;
   ::MapWindowPoints(Handle, Parent->GetHandle(), &inParent, 1);

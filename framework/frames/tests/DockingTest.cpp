@@ -729,3 +729,33 @@ TEST_F(DockingTest, AHorizontalBarAnswersItsVerticalSizeForTheLeftEdge) {
 }
 
 } // namespace
+
+TEST_F(DockingTest, ABarDraggedOffAnEdgeFloatsInTheShapeItHadThere) {
+  struct Case {
+    EAbsolutePosition Edge;
+    bool Row;
+  };
+  for (Case const c : {Case{PosTop, true}, Case{PosLeft, false}}) {
+    SCOPED_TRACE(c.Edge);
+    TDockableControlBar* const bar = NewBar(6);
+    TPoint const origin(0, 0);
+    Harbor->InsertDockable(*bar, c.Edge, &origin, true);
+    Pump();
+    TPoint const grip = bar->FirstGadget()->GetBounds().CenterPoint();
+    bar->HandleMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grip.x, grip.y));
+    ASSERT_EQ(static_cast<TDockable*>(bar), Harbor->GetDragDockable());
+    TRect const client = ClientRect();
+    TPoint const middle((client.left + client.right) / 2, (client.top + client.bottom) / 2);
+    DragThrough({middle});
+    Release(middle);
+    ASSERT_EQ(PosNone, bar->GetLocation());
+    TRect const floating = bar->GetWindowRect();
+    if (c.Row) {
+      EXPECT_GT(floating.Width(), 3 * floating.Height());
+    } else {
+      EXPECT_GT(floating.Height(), 3 * floating.Width());
+    }
+    delete bar->GetParentO();
+    Pump();
+  }
+}
