@@ -19,7 +19,6 @@
 #include <windows.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,15 +63,6 @@ private:
   char const* DisplayName = "Labels";
 };
 
-void PressKey(WORD key) {
-  INPUT input[2] = {};
-  input[0].type = INPUT_KEYBOARD;
-  input[0].ki.wVk = key;
-  input[1] = input[0];
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  ::SendInput(2, input, sizeof(INPUT));
-}
-
 class TShowcaseFrame : public FrameWindow {
 public:
   explicit TShowcaseFrame(TMDIClient& client) : FrameWindow("Carvossa", TResId(0), client, true) {}
@@ -92,7 +82,7 @@ public:
       }
       // Down to the favourites and into their submenu, as a person would.
       for (WORD key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT}) {
-        PressKey(key);
+        GraphicsTest::PressKey(key);
       }
       return 0;
     }
@@ -119,11 +109,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
   gCapturePath = cmd && *cmd ? cmd : nullptr;
   VeryFirstInit(nullptr);
   // The program's English texts: the exit item's caption, "Untitled".
-  std::ifstream in(
-      TFileName::CreateApplicationRelative("system\\EnglishKv.str").GetName().to_astr().c_str(),
-      std::ios::binary);
-  std::string const table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  NotifyStringTable(reinterpret_cast<TStringEntry const*>(table.data()), table.size());
+  GraphicsTest::LoadEnglishStrings();
 
   static TLabelTemplate kind;
   auto* const app = new TDocManager("DocViewShowcase");
@@ -192,11 +178,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
   }
 
   ::SetTimer(frame->GetHandle(), kMenuTimer, 300, nullptr);
-  MSG msg;
-  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
-  }
+  GraphicsTest::PumpUntilQuit();
   frame->SetMenuDescr(nullptr);
   app->SetQuitting(true);
   delete frame;

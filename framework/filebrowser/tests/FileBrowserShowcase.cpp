@@ -4,7 +4,6 @@
 // arrow in that column's title and one file selected. The folder goes when
 // the window is closed.
 #include "foundation/files/TFileName.h"
-#include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/StringUtilities.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/filebrowser/TFileBrowser.h"
@@ -16,8 +15,6 @@
 
 #include <objbase.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -117,11 +114,7 @@ void CALLBACK Arrange(HWND, UINT, UINT_PTR timer, DWORD) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   VeryFirstInit(nullptr);
   // The program's English texts: the titles of the list's columns.
-  std::ifstream in(
-      TFileName::CreateApplicationRelative("system\\EnglishKv.str").GetName().to_astr().c_str(),
-      std::ios::binary);
-  std::string const table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  NotifyStringTable(reinterpret_cast<TStringEntry const*>(table.data()), table.size());
+  GraphicsTest::LoadEnglishStrings();
   CoInitialize(nullptr);
   MakeFolder();
   int result;

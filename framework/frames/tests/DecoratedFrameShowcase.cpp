@@ -19,9 +19,6 @@
 
 #include <windows.h>
 
-#include <sstream>
-#include <string>
-
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   VeryFirstInit(nullptr);
   auto* const app = new TDocManager("DecoratedFrameShowcase");
@@ -59,7 +56,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   // Under X without a window manager the children's activation raises the
   // frame's X window over owned windows mapped before it; Windows keeps
   // owned windows on top. The slip comes once that is done.
-  PumpFor(500);
+  GraphicsTest::PumpFor(500);
   TRect const frameRect = frame->GetWindowRect();
   TPoint const desk(frameRect.left + 470, frameRect.top + 230);
   harbor.InsertDockable(*NewBar("Zoom", {"In", "Out", "Fit", "100%"}, 400), PosNone, &desk);
@@ -70,26 +67,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     POINT at{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
     ClientToScreen(strip->GetHandle(), &at);
     SetCursorPos(at.x, at.y);
-    PumpFor(50);
+    GraphicsTest::PumpFor(50);
     SetCursorPos(at.x + 1, at.y);
   }
-  PumpFor(GetDoubleClickTime() + 300);
+  GraphicsTest::PumpFor(GetDoubleClickTime() + 300);
 
-  // A .bmp argument gets the composed screen as well.
-  for (std::istringstream words(commandLine); !words.eof();) {
-    std::string word;
-    words >> word;
-    if (word.size() > 4 && word.compare(word.size() - 4, 4, ".bmp") == 0) {
-      PumpFor(800);
-      GraphicsTest::WriteComposedScreen(word.c_str());
-    }
-  }
-
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
+  GraphicsTest::WriteComposedScreens(commandLine, 800);
+  GraphicsTest::PumpUntilQuit();
   delete frame;
   delete app;
   return 0;

@@ -16,9 +16,6 @@
 
 #include <windows.h>
 
-#include <sstream>
-#include <string>
-
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   VeryFirstInit(nullptr);
   auto* const app = new TDocManager("DockingShowcase");
@@ -53,28 +50,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   // Under X without a window manager the children's activation raises the
   // frame's X window over owned windows mapped before it; Windows keeps
   // owned windows on top. The slip comes once that is done.
-  PumpFor(500);
+  GraphicsTest::PumpFor(500);
   // Floating over the children, as a person leaves a palette.
   TRect const frameRect = frame->GetWindowRect();
   TPoint const desk(frameRect.left + 420, frameRect.top + 200);
   auto* const slip = dynamic_cast<TWindow*>(
       harbor.InsertDockable(*NewBar("Zoom", {"In", "Out", "Fit", "100%"}, 400), PosNone, &desk));
   (void)slip;
-  // A .bmp argument gets the composed screen as well.
-  for (std::istringstream words(commandLine); !words.eof();) {
-    std::string word;
-    words >> word;
-    if (word.size() > 4 && word.compare(word.size() - 4, 4, ".bmp") == 0) {
-      PumpFor(800);
-      GraphicsTest::WriteComposedScreen(word.c_str());
-    }
-  }
-
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
+  GraphicsTest::WriteComposedScreens(commandLine, 800);
+  GraphicsTest::PumpUntilQuit();
   delete frame;
   delete app;
   return 0;

@@ -8,6 +8,7 @@
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/docview/TView.h"
 #include "framework/frames/FrameWindow.h"
+#include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/mdi/MDIChild.h"
 #include "framework/mdi/MDIClient.h"
 #include "framework/menus/TMenuDescr.h"
@@ -87,11 +88,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                reinterpret_cast<LPARAM>(file));
   SendMessageA(frame->GetHandle(), WM_ENTERIDLE, MSGF_MENU, 0);
 
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
+  GraphicsTest::PumpUntilQuit();
   frame->SetMenuDescr(nullptr);
   delete frame;
   for (TDocument* document : documents) {

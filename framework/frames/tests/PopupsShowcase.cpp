@@ -94,17 +94,6 @@ TSpeedMenuGerm const kMenuGerms[] = {
     {TSpeedMenuGerm::End, nullptr, nullptr, 0, 0, nullptr, nullptr},
 };
 
-void PressKey(WORD key) {
-  INPUT input[2] = {};
-  for (INPUT& one : input) {
-    one.type = INPUT_KEYBOARD;
-    one.ki.wVk = key;
-    one.ki.wScan = static_cast<WORD>(::MapVirtualKeyA(key, 0));
-  }
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  ::SendInput(2, input, sizeof(INPUT));
-}
-
 class TShowcase : public TWindow {
 public:
   TShowcase() : TWindow(static_cast<TWindow*>(nullptr), "Uvelle tooltips, popups and menus") {
@@ -213,9 +202,9 @@ public:
                                   TPopupArrow::Yellow, Screen(kLeftArrowTip));
     // Down to "Zoom" (the greyed item is passed over) and into its submenu.
     for (int i = 0; i < 5; ++i) {
-      PressKey(VK_DOWN);
+      GraphicsTest::PressKey(VK_DOWN);
     }
-    PressKey(VK_RIGHT);
+    GraphicsTest::PressKey(VK_RIGHT);
   }
 
   void OpenMenu() {

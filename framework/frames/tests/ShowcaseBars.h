@@ -1,26 +1,11 @@
-// What the frame showcases share: a message pump that runs for a while, and
-// tool bars of text buttons for the harbour.
+// What the frame showcases share: tool bars of text buttons for the harbour.
 #ifndef FRAMEWORK_FRAMES_TESTS_SHOWCASEBARS_H
 #define FRAMEWORK_FRAMES_TESTS_SHOWCASEBARS_H
 
 #include "framework/frames/TDockableGadgetWindow.h"
 #include "framework/gadgets/TButtonGadget.h"
 
-#include <windows.h>
-
 #include <initializer_list>
-
-inline void PumpFor(DWORD ms) {
-  DWORD const until = GetTickCount() + ms;
-  MSG msg;
-  while (GetTickCount() < until) {
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    Sleep(20);
-  }
-}
 
 // A null name makes a separator; the buttons take consecutive ids from id.
 inline TDockableControlBar* NewBar(char const* title, std::initializer_list<char const*> names,

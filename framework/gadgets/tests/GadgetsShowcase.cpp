@@ -5,8 +5,6 @@
 // remaining time and the cancel button. The second frame's status bar shows
 // its text pane, the CAPS and NUM mode panes with the framework's mode texts
 // and the size grip.
-#include "foundation/files/TFile.h"
-#include "foundation/text/LocalizedStrings.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/gadgets/StatusBar.h"
 #include "framework/gadgets/TButtonGadget.h"
@@ -18,8 +16,6 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -138,11 +134,7 @@ private:
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   VeryFirstInit(nullptr);
   // The program's English texts: the progress display's time labels.
-  std::ifstream in(
-      TFileName::CreateApplicationRelative("system\\EnglishKv.str").GetName().to_astr().c_str(),
-      std::ios::binary);
-  std::string const table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  NotifyStringTable(reinterpret_cast<TStringEntry const*>(table.data()), table.size());
+  GraphicsTest::LoadEnglishStrings();
   TApplication app("GadgetsShowcase");
   GraphicsTest::TCommonRscScope resources;
   TStatusBar::SetModeTexts(GetUvelleModule()->LoadStringA(kStatusModeNames).c_str());

@@ -1,6 +1,7 @@
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 
 #include "foundation/tests/TestData.h"
+#include "foundation/text/LocalizedStrings.h"
 #include "framework/graphics/TOutputBitmap.h"
 #include "framework/window/CallbackGuard.h"
 #include "framework/window/TApplication.h"
@@ -8,6 +9,9 @@
 #include "framework/window/TWindow.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace GraphicsTest {
 
@@ -104,11 +108,7 @@ int RunShowcase(HINSTANCE instance, char const* title, TSize size, COLORREF back
   if (window == nullptr) {
     return 1;
   }
-  MSG msg;
-  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
-  }
+  PumpUntilQuit();
   return 0;
 }
 
@@ -126,6 +126,61 @@ int RunShowcase(TWindow& window) {
     }
   }
   return 0;
+}
+
+void PumpFor(DWORD ms) {
+  DWORD const until = ::GetTickCount() + ms;
+  MSG msg;
+  while (::GetTickCount() < until) {
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+    ::Sleep(20);
+  }
+}
+
+void PumpUntilQuit(HWND dialog) {
+  MSG msg;
+  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (dialog == nullptr || !::IsDialogMessageA(dialog, &msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+  }
+}
+
+void PressKey(WORD key) {
+  INPUT input[2] = {};
+  for (INPUT& one : input) {
+    one.type = INPUT_KEYBOARD;
+    one.ki.wVk = key;
+    one.ki.wScan = static_cast<WORD>(::MapVirtualKeyA(key, 0));
+  }
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(2, input, sizeof(INPUT));
+}
+
+void LoadEnglishStrings() {
+  // The string table keeps pointers into these bytes.
+  static std::string table;
+  std::ifstream in(ProgramFolder() + "system\\EnglishKv.str", std::ios::binary);
+  table.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  NotifyStringTable(reinterpret_cast<TStringEntry const*>(table.data()), table.size());
+}
+
+bool NamesBmp(std::string const& word) {
+  return word.size() > 4 && word.compare(word.size() - 4, 4, ".bmp") == 0;
+}
+
+void WriteComposedScreens(char const* commandLine, DWORD settle) {
+  std::istringstream words(commandLine ? commandLine : "");
+  for (std::string word; words >> word;) {
+    if (NamesBmp(word)) {
+      PumpFor(settle);
+      WriteComposedScreen(word.c_str());
+    }
+  }
 }
 
 namespace {

@@ -72,6 +72,26 @@ int RunShowcase(HINSTANCE instance, char const* title, TSize size, COLORREF back
 // closed; the answer is the program's exit code.
 int RunShowcase(TWindow& window);
 
+// Dispatches the thread's messages for `ms` milliseconds, so that what was
+// set going (timers, layout, painting) has happened when it returns.
+void PumpFor(DWORD ms);
+// Dispatches the thread's messages until WM_QUIT; with a dialog named, its
+// keyboard messages go through the dialog's navigation first.
+void PumpUntilQuit(HWND dialog = nullptr);
+// Presses and releases a key as a keyboard does: the virtual key with its
+// scan code.
+void PressKey(WORD key);
+// Notifies the program's English string file (system\EnglishKv.str beside the
+// program), so that texts by id are not shown as "***". The table stays
+// loaded until the program ends.
+void LoadEnglishStrings();
+// A word of a screenshot program's command line that names a BMP file to
+// write the composed screen to.
+bool NamesBmp(std::string const& word);
+// For each word of the command line that names a BMP file: dispatches the
+// messages for `settle` milliseconds, then writes the composed screen there.
+void WriteComposedScreens(char const* commandLine, DWORD settle);
+
 // Writes the screen as this program's windows make it up, as a 24-bit BMP:
 // each visible top-level window, bottom first, copied from its own window DC
 // through its window region onto the desktop colour. Under Xvfb this Wine

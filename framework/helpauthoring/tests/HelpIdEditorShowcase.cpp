@@ -13,8 +13,6 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -56,9 +54,7 @@ void SetField(HWND dialog, TWindow& any, int id, char const* text) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
   VeryFirstInit(nullptr);
-  std::ifstream in(ProgramFile("system\\EnglishKv.str"), std::ios::binary);
-  std::string const table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  NotifyStringTable(reinterpret_cast<TStringEntry const*>(table.data()), table.size());
+  GraphicsTest::LoadEnglishStrings();
   auto* const app = new TDocManager("HelpIdEditorShowcase");
   GraphicsTest::TCommonRscScope resources;
   TModule english(ProgramFile("system\\EnglishRsc_Kv.dll").c_str(), true, true);
@@ -83,13 +79,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
   if (editor.CapturePath) {
     ::SetTimer(handle, kCaptureTimer, 1200, nullptr);
   }
-  MSG msg;
-  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (!::IsDialogMessageA(handle, &msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
-  }
+  GraphicsTest::PumpUntilQuit(handle);
   editor.Destroy(IDCANCEL);
   SetLocalizedRsc(nullptr, false);
   NotifyStringTable(nullptr, 0);

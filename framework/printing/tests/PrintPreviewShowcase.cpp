@@ -56,7 +56,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   }
   std::istringstream words(commandLine);
   for (std::string word; words >> word;) {
-    if (word.size() > 4 && word.compare(word.size() - 4, 4, ".bmp") == 0) {
+    if (GraphicsTest::NamesBmp(word)) {
       MSG msg;
       while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);

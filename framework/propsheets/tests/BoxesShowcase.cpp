@@ -5,6 +5,7 @@
 // windows make it up (dialogs of this program can show black in a capture
 // of the X screen).
 #include "foundation/system/TModule.h"
+#include "foundation/tests/TestData.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/dialogs/TMessageBox.h"
 #include "framework/docview/TEarlyInitInfo.h"
@@ -16,8 +17,6 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -29,13 +28,6 @@ char const kMessage[] = "The label could not be saved to\n"
                         "because \"Front cover\" holds 3 objects at -12 mm, 3.5e7f and 0x1F.\n"
                         "Do you want to keep the changes?"
                         "((&Save|&Discard|Cancel))((%showcase%))((s))((i=!))";
-
-std::string ProgramFolder() {
-  char path[MAX_PATH] = {};
-  ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string const folder(path);
-  return folder.substr(0, folder.rfind('\\') + 1);
-}
 
 class TShowcaseBox : public TMessageBox {
 public:
@@ -69,9 +61,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
   VeryFirstInit(nullptr);
   TApplication app("BoxesShowcase");
   GraphicsTest::TCommonRscScope resources;
-  std::ifstream in(ProgramFolder() + "system\\EnglishKv.str", std::ios::binary);
-  std::string const strings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  NotifyStringTable(reinterpret_cast<TStringEntry const*>(strings.data()), strings.size());
+  GraphicsTest::LoadEnglishStrings();
   TModule english((ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(), true, true);
   SetLocalizedRsc(&english, false);
   // The choice not to show the message again is left as it was.

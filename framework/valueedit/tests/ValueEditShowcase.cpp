@@ -15,7 +15,6 @@
 // A word ending in ".bmp" names a file that receives the composed screen
 // (popups included) once the picture is ready.
 #include "foundation/files/TFileName.h"
-#include "foundation/text/LocalizedStrings.h"
 #include "foundation/time/TMusicTiming.h"
 #include "framework/controls/Slider.h"
 #include "framework/controls/TStatic.h"
@@ -29,8 +28,6 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -271,21 +268,12 @@ private:
   TAudioLevelEditControl* Decibel = nullptr;
 };
 
-// The program's English texts: the unit names, the range caption.
-void LoadStrings() {
-  static std::string table;
-  std::ifstream in(
-      TFileName::CreateApplicationRelative("system\\EnglishKv.str").GetName().to_astr().c_str(),
-      std::ios::binary);
-  table.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  NotifyStringTable(reinterpret_cast<TStringEntry const*>(table.data()), table.size());
-}
-
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
   VeryFirstInit(nullptr);
-  LoadStrings();
+  // The program's English texts: the unit names, the range caption.
+  GraphicsTest::LoadEnglishStrings();
   EPicture picture = EPicture::Controls;
   static std::string capture;
   std::istringstream words(cmd ? cmd : "");
@@ -296,7 +284,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
       picture = EPicture::Range;
     } else if (word == "sliders") {
       picture = EPicture::Sliders;
-    } else if (word.size() > 4 && word.compare(word.size() - 4, 4, ".bmp") == 0) {
+    } else if (GraphicsTest::NamesBmp(word)) {
       capture = word;
     }
   }
