@@ -199,32 +199,37 @@ TEST_F(SpinEditTest, TheValueMenuOffersEveryValueTheCommandAccepts) {
   TRecordingSpinEdit* const edit = MakeRange("", 0, 10);
   edit->SpinAttr.SetInitial(4);
   Show();
+  // A fresh menu's item at a position: its text.
+  auto itemText = [edit](int position) {
+    HMENU const menu = edit->MakeValueMenu();
+    char text[32] = {};
+    GetMenuStringA(menu, position, text, sizeof text, MF_BYPOSITION);
+    DestroyMenu(menu);
+    return std::string(text);
+  };
+  // An item's command and the text it leaves.
+  auto choose = [edit](WPARAM id) {
+    SendMessageA(edit->GetHandle(), WM_COMMAND, id, 0);
+    return Text(*edit);
+  };
   HMENU menu = edit->MakeValueMenu();
   ASSERT_EQ(GetMenuItemCount(menu), 11);
   for (int i = 0; i <= 10; ++i) {
     EXPECT_EQ(GetMenuItemID(menu, i), static_cast<UINT>(10000 + i));
     EXPECT_EQ((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0, i == 4);
   }
-  char text[32] = {};
-  GetMenuStringA(menu, 10, text, sizeof text, MF_BYPOSITION);
-  EXPECT_STREQ(text, "10");
   DestroyMenu(menu);
-  SendMessageA(edit->GetHandle(), WM_COMMAND, 10007, 0);
-  EXPECT_EQ(Text(*edit), "7");
+  EXPECT_EQ(itemText(10), "10");
+  EXPECT_EQ(choose(10007), "7");
   // An id past the range is not the menu's.
-  SendMessageA(edit->GetHandle(), WM_COMMAND, 10011, 0);
-  EXPECT_EQ(Text(*edit), "7");
+  EXPECT_EQ(choose(10011), "7");
 
   // 0 ... 2.3 by 0.1: 2.0 to 2.3 are offered too, the last command works.
   edit->SpinAttr.SetFormat(".1");
   edit->SpinAttr.SetRange(0.0, 2.3);
   EXPECT_EQ(edit->GetMenuItemCount(), 24);
-  menu = edit->MakeValueMenu();
-  GetMenuStringA(menu, 23, text, sizeof text, MF_BYPOSITION);
-  EXPECT_STREQ(text, "2.3");
-  DestroyMenu(menu);
-  SendMessageA(edit->GetHandle(), WM_COMMAND, 10023, 0);
-  EXPECT_EQ(Text(*edit), "2.3");
+  EXPECT_EQ(itemText(23), "2.3");
+  EXPECT_EQ(choose(10023), "2.3");
 
   // A wide range offers no more items than the commands answer.
   edit->SpinAttr.SetFormat("");
@@ -234,8 +239,7 @@ TEST_F(SpinEditTest, TheValueMenuOffersEveryValueTheCommandAccepts) {
   EXPECT_EQ(GetMenuItemCount(menu), 1000);
   EXPECT_EQ(GetMenuItemID(menu, 999), 10999u);
   DestroyMenu(menu);
-  SendMessageA(edit->GetHandle(), WM_COMMAND, 10999, 0);
-  EXPECT_EQ(Text(*edit), "999");
+  EXPECT_EQ(choose(10999), "999");
 }
 
 TEST_F(SpinEditTest, AListSpinEditMatchesItsTextAgainstTheItems) {

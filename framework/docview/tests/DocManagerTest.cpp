@@ -43,6 +43,14 @@ TTextDocument* OpenedText(TDocManager& app, std::string const& path) {
   return nullptr;
 }
 
+// Opens a file as the open command does: activated, into the recent list,
+// no second copy; `askReload` says whether a changed open copy asks first.
+TDocument* Open(TDocManager& app, TDocTemplate& kind, std::string const& path,
+                bool askReload = false, bool* alreadyOpen = nullptr) {
+  return app.OpenDocument(kind, Name(path), nullptr, askReload, true, alreadyOpen, true, true,
+                          false, kOpenNormal, nullptr);
+}
+
 std::vector<std::string> Values(TConfig& config, char const* group) {
   std::vector<std::string> names;
   config.MoveToRoot();
@@ -493,20 +501,16 @@ TEST(DocManagerOpenTest, OpeningAChangedOpenFileAsksOnceAndNoKeepsIt) {
     TTextTemplate kind("AskKind", "tst", kTextFlags);
     std::string const file = folder.Write("ask.tst", "disk");
     bool already = false;
-    TDocument* const doc = app.OpenDocument(kind, Name(file), nullptr, true, true, &already, true,
-                                            true, false, kOpenNormal, nullptr);
+    TDocument* const doc = Open(app, kind, file, true, &already);
     ASSERT_NE(doc, nullptr);
     EXPECT_FALSE(already);
     static_cast<TTextDocument*>(doc)->Text = "edited";
     doc->SetChanged(true);
-    EXPECT_EQ(app.OpenDocument(kind, Name(file), nullptr, true, true, &already, true, true, false,
-                               kOpenNormal, nullptr),
-              doc);
+    EXPECT_EQ(Open(app, kind, file, true, &already), doc);
     EXPECT_TRUE(already);
     EXPECT_EQ(Boxes().Shown().size(), 1u);
     // Yes reloads it from the disk.
-    TDocument* const reloaded = app.OpenDocument(kind, Name(file), nullptr, true, true, &already,
-                                                 true, true, false, kOpenNormal, nullptr);
+    TDocument* const reloaded = Open(app, kind, file, true, &already);
     ASSERT_NE(reloaded, nullptr);
     EXPECT_EQ(static_cast<TTextDocument*>(reloaded)->Text, "disk");
     EXPECT_EQ(app.GetDocList().GetCount(), 1);
@@ -521,14 +525,11 @@ TEST(DocManagerOpenTest, AFailedReopenAfterTheReloadQuestionTouchesNoDeletedDocu
     TTempFolder folder;
     TTextTemplate kind("ReopenKind", "tst", kTextFlags);
     std::string const file = folder.Write("reopen.tst", "disk");
-    TDocument* const doc = app.OpenDocument(kind, Name(file), nullptr, true, true, nullptr, true,
-                                            true, false, kOpenNormal, nullptr);
+    TDocument* const doc = Open(app, kind, file, true);
     ASSERT_NE(doc, nullptr);
     doc->SetChanged(true);
     kind.ThrowOnOpen = true;
-    EXPECT_EQ(app.OpenDocument(kind, Name(file), nullptr, true, true, nullptr, true, true, false,
-                               kOpenNormal, nullptr),
-              nullptr);
+    EXPECT_EQ(Open(app, kind, file, true), nullptr);
     EXPECT_EQ(app.GetDocList().GetCount(), 0);
     std::vector<std::string> const shown = Boxes().Shown();
     ASSERT_EQ(shown.size(), 2u);
@@ -607,9 +608,7 @@ TEST(DocManagerOpenTest, OpeningAnEmptyFileClosesTheOtherEmptyDocumentsButNotIts
     auto* const blank = new TTextDocument(kind, nullptr);
     blank->Empty = true;
     kind.CreateView(*blank, nullptr);
-    TDocument* const opened =
-        app.OpenDocument(kind, Name(folder.Write("empty.tst", "")), nullptr, false, true, nullptr,
-                         true, true, false, kOpenNormal, nullptr);
+    TDocument* const opened = Open(app, kind, folder.Write("empty.tst", ""));
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(app.GetDocList().HasElement(opened));
     EXPECT_FALSE(app.GetDocList().HasElement(blank));
@@ -624,8 +623,7 @@ TEST(DocManagerOpenTest, RevertReloadsAChangedDocumentAfterTheQuestion) {
     TTempFolder folder;
     TTextTemplate kind("RevertKind", "tst", kTextFlags);
     std::string const file = folder.Write("revert.tst", "saved");
-    TDocument* const doc = app.OpenDocument(kind, Name(file), nullptr, false, true, nullptr, true,
-                                            true, false, kOpenNormal, nullptr);
+    TDocument* const doc = Open(app, kind, file);
     ASSERT_NE(doc, nullptr);
     doc->RevertToSaved(false);
     EXPECT_TRUE(Boxes().Shown().empty()) << "an unchanged document is left alone";
@@ -645,18 +643,12 @@ TEST(DocManagerOpenTest, ASingleDocumentKindClosesItsOpenDocumentFirst) {
   OnDocAppThread<TDocApp>([](TDocApp& app) {
     TTempFolder folder;
     TTextTemplate kind("SingleKind", "tst", kTextFlags | TDocTemplateData::SingleDocument);
-    TDocument* const first =
-        app.OpenDocument(kind, Name(folder.Write("1.tst", "1")), nullptr, false, true, nullptr,
-                         true, true, false, kOpenNormal, nullptr);
+    TDocument* const first = Open(app, kind, folder.Write("1.tst", "1"));
     ASSERT_NE(first, nullptr);
-    TDocument* const second =
-        app.OpenDocument(kind, Name(folder.Write("2.tst", "2")), nullptr, false, true, nullptr,
-                         true, true, false, kOpenNormal, nullptr);
+    TDocument* const second = Open(app, kind, folder.Write("2.tst", "2"));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(app.GetDocList().GetCount(), 1);
-    EXPECT_EQ(app.OpenDocument(kind, Name(folder.Path("missing.tst")), nullptr, false, true,
-                               nullptr, true, true, false, kOpenNormal, nullptr),
-              nullptr);
+    EXPECT_EQ(Open(app, kind, folder.Path("missing.tst")), nullptr);
     app.CloseAll(nullptr);
   });
 }

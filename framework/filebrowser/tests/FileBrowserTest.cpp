@@ -125,29 +125,43 @@ protected:
     MoveWindow(Host.GetHandle(), 0, 0, 1100, 520, TRUE);
   }
   void TearDown() override {
-    if (Browser) {
-      Browser->Destroy();
-      delete Browser;
-      Browser = nullptr;
-    }
+    Dispose(Browser);
     THostTest::TearDown();
     CoUninitialize();
   }
+  // Creates a browser the test made in the host and lets its panes fill.
+  template <class TBrowser> static TBrowser* Created(TBrowser* browser) {
+    EXPECT_TRUE(browser->Create());
+    PumpFor(50);
+    return browser;
+  }
+  template <class TBrowser> static void Dispose(TBrowser*& browser) {
+    if (browser) {
+      browser->Destroy();
+      delete browser;
+      browser = nullptr;
+    }
+  }
   TTestBrowser* Make(long flags, int view = 1) {
     Browser = new TTestBrowser(&Host, flags, view);
-    EXPECT_TRUE(Browser->Create());
-    PumpFor(50);
-    return Browser;
+    return Created(Browser);
+  }
+  // What a browser's list shows, in its order, each entry as `name` gives it.
+  template <class TName>
+  static std::vector<std::string> ListedIn(TFileBrowser& browser, TName name) {
+    std::vector<std::string> names;
+    TFilePane* const list = browser.GetFilePaneWindow();
+    for (int i = 0; i < list->GetNumItem(); ++i) {
+      TFileNameEx const* const path = list->PathOf(i);
+      names.push_back(path ? name(*path) : "?");
+    }
+    return names;
   }
   // The titles the list shows, in its order.
   std::vector<std::string> Listed() {
-    std::vector<std::string> names;
-    TFilePane* const list = Browser->GetFilePaneWindow();
-    for (int i = 0; i < list->GetNumItem(); ++i) {
-      TFileNameEx const* const path = list->PathOf(i);
-      names.push_back(path ? TString<char>(path->GetTitle(true).c_str()).c_str() : "?");
-    }
-    return names;
+    return ListedIn(*Browser, [](TFileNameEx const& path) -> std::string {
+      return TString<char>(path.GetTitle(true).c_str()).c_str();
+    });
   }
   // Makes the window of a browser of the test's own kind and shows the folder
   // in it, the list filtered by the pattern when there is one; null when the
@@ -511,27 +525,15 @@ public:
 class FileBrowserAltTest : public FileBrowserTest {
 protected:
   void TearDown() override {
-    if (Alt) {
-      Alt->Destroy();
-      delete Alt;
-      Alt = nullptr;
-    }
+    Dispose(Alt);
     FileBrowserTest::TearDown();
   }
   TAltBrowser* MakeAlt(long flags) {
     Alt = new TAltBrowser(&Host, flags);
-    EXPECT_TRUE(Alt->Create());
-    PumpFor(50);
-    return Alt;
+    return Created(Alt);
   }
   std::vector<std::string> AltListed() {
-    std::vector<std::string> names;
-    TFilePane* const list = Alt->GetFilePaneWindow();
-    for (int i = 0; i < list->GetNumItem(); ++i) {
-      TFileNameEx const* const path = list->PathOf(i);
-      names.push_back(path ? Narrow(*path) : "?");
-    }
-    return names;
+    return ListedIn(*Alt, [](TFileNameEx const& path) { return Narrow(path); });
   }
   TAltBrowser* Alt = nullptr;
 };

@@ -168,31 +168,33 @@ TEST_F(DecoratedFrameTest, ADecorationsCommandHidesAndShowsItAtItsEdge) {
   EXPECT_EQ(ClientOf(frame).left, Placed(*client).left);
   EXPECT_EQ(Placed(*inner).bottom, Placed(*client).top);
 
-  TStateEnabler shown(612);
-  frame.EvCommandEnable(shown);
-  EXPECT_TRUE(shown.Enabled);
-  EXPECT_TRUE(shown.Checked);
+  // The command is always enabled and checked while its decoration shows.
+  auto expectChecked = [&frame](unsigned id, bool checked) {
+    TStateEnabler state(id);
+    frame.EvCommandEnable(state);
+    EXPECT_TRUE(state.Enabled) << id;
+    EXPECT_EQ(checked, state.Checked) << id;
+  };
+  auto command = [&frame](WPARAM id) {
+    frame.SendMessage(WM_COMMAND, id, 0);
+    Pump();
+  };
+  expectChecked(612, true);
 
-  frame.SendMessage(WM_COMMAND, 612, 0);
-  Pump();
+  command(612);
   EXPECT_FALSE(::IsWindowVisible(inner->GetHandle()));
   EXPECT_EQ(Placed(*outer).bottom, Placed(*client).top);
-  TStateEnabler hidden(612);
-  frame.EvCommandEnable(hidden);
-  EXPECT_TRUE(hidden.Enabled);
-  EXPECT_FALSE(hidden.Checked);
+  expectChecked(612, false);
 
   // Shown again beside the last visible decoration of its edge that comes
   // before it among the children: on that one's outer side.
-  frame.SendMessage(WM_COMMAND, 612, 0);
-  Pump();
+  command(612);
   EXPECT_TRUE(::IsWindowVisible(inner->GetHandle()));
   EXPECT_EQ(ClientOf(frame).top, Placed(*inner).top);
   EXPECT_EQ(Placed(*inner).bottom, Placed(*outer).top);
   EXPECT_EQ(Placed(*outer).bottom, Placed(*client).top);
 
-  frame.SendMessage(WM_COMMAND, 613, 0);
-  Pump();
+  command(613);
   EXPECT_TRUE(::IsWindowVisible(later->GetHandle()));
   EXPECT_EQ(40, Placed(*later).right - Placed(*later).left);
   EXPECT_EQ(Placed(*later).right, Placed(*client).left);

@@ -107,6 +107,14 @@ protected:
     }
     return bar;
   }
+  // Such a bar docked at the start of the edge's first row.
+  TDockableControlBar* DockedBar(int buttons, EAbsolutePosition edge) {
+    TDockableControlBar* const bar = NewBar(buttons);
+    TPoint const origin(0, 0);
+    Harbor->InsertDockable(*bar, edge, &origin, true);
+    Pump();
+    return bar;
+  }
 
   // Drags from the screen point through the harbour's capture.
   void DragThrough(std::initializer_list<TPoint> points) {
@@ -176,10 +184,7 @@ TEST_F(DockingTest, BarsDockInEdgeSlipsMadeOnFirstUseAndLieAlongTheirEdge) {
 }
 
 TEST_F(DockingTest, AnEmptyEdgeSlipIsNotThickAndItsWindowsAreKeptWhenRemoved) {
-  TDockableControlBar* const bar = NewBar(2);
-  TPoint const origin(0, 0);
-  Harbor->InsertDockable(*bar, PosBottom, &origin, true);
-  Pump();
+  TDockableControlBar* const bar = DockedBar(2, PosBottom);
   TEdgeSlip* const slip = Harbor->GetEdgeSlip(PosBottom);
   ASSERT_NE(nullptr, slip);
   EXPECT_GT(slip->GetThickness(), 0);
@@ -247,10 +252,7 @@ TEST(SlipArrangementTest, AnEmptySlipIsNotThickAndABelowDropOpensANewRow) {
 }
 
 TEST_F(DockingTest, ADragOverTheClientFloatsAndOverTheTopZoneDocks) {
-  TDockableControlBar* const bar = NewBar(3);
-  TPoint const origin(0, 0);
-  Harbor->InsertDockable(*bar, PosTop, &origin, true);
-  Pump();
+  TDockableControlBar* const bar = DockedBar(3, PosTop);
   TEdgeSlip* const topSlip = Harbor->GetEdgeSlip(PosTop);
   TRect const start = bar->GetWindowRect();
   TPoint grab(start.left + 3, start.top + 5);
@@ -399,10 +401,7 @@ TEST_F(DockingTest, RowsWrapAgainWhenTheFrameNarrows) {
 }
 
 TEST_F(DockingTest, InTabModeTheZonesFollowTheTabbedClientAndEmptySlipsAreOneThick) {
-  TDockableControlBar* const bar = NewBar(2);
-  TPoint const origin(0, 0);
-  Harbor->InsertDockable(*bar, PosBottom, &origin, true);
-  Pump();
+  TDockableControlBar* const bar = DockedBar(2, PosBottom);
   Harbor->RemoveDockable(*bar, false);
   Pump();
   TEdgeSlip* const bottom = Harbor->GetEdgeSlip(PosBottom);
@@ -449,10 +448,7 @@ TEST_F(DockingTest, InTabModeTheZonesFollowTheTabbedClientAndEmptySlipsAreOneThi
 TEST_F(DockingTest, ACaptionDoubleClickDocksAtTheLastEdgeAndCloseDestroysTheBar) {
   TPlaces places;
   Harbor->SetDockingSetupManager(&places);
-  TDockableControlBar* const bar = NewBar(2);
-  TPoint const origin(0, 0);
-  Harbor->InsertDockable(*bar, PosLeft, &origin, true);
-  Pump();
+  TDockableControlBar* const bar = DockedBar(2, PosLeft);
   // Moved away from the left edge: the keeper learns where it was.
   Harbor->MoveDockable(*bar, PosNone);
   Pump();
@@ -488,10 +484,7 @@ TEST_F(DockingTest, ACaptionDoubleClickDocksAtTheLastEdgeAndCloseDestroysTheBar)
 }
 
 TEST_F(DockingTest, ABarStartsADragOnItsGripOrSeparatorButNotOnAButton) {
-  TDockableControlBar* const bar = NewBar(3);
-  TPoint const origin(0, 0);
-  Harbor->InsertDockable(*bar, PosTop, &origin, true);
-  Pump();
+  TDockableControlBar* const bar = DockedBar(3, PosTop);
   TGadget* const grip = bar->FirstGadget();
   ASSERT_NE(nullptr, dynamic_cast<TFlatHandleGadget*>(grip));
   TPoint onGrip = grip->GetBounds().CenterPoint();
@@ -516,10 +509,7 @@ TEST_F(DockingTest, ABarStartsADragOnItsGripOrSeparatorButNotOnAButton) {
 
 TEST_F(DockingTest, InFullDragModeTheBarMovesLiveAndChangesItsSlipOnTheWay) {
   Harbor->SetFullDragMode(true);
-  TDockableControlBar* const bar = NewBar(3);
-  TPoint const origin(0, 0);
-  Harbor->InsertDockable(*bar, PosTop, &origin, true);
-  Pump();
+  TDockableControlBar* const bar = DockedBar(3, PosTop);
   TEdgeSlip* const topSlip = Harbor->GetEdgeSlip(PosTop);
   TRect const start = bar->GetWindowRect();
   TPoint grab(start.left + 3, start.top + 5);
@@ -592,10 +582,7 @@ TEST_F(DockingTest, AGripDoubleClickFloatsAKnownBarAtItsRememberedRectangle) {
 }
 
 TEST_F(DockingTest, ADoubleClickInAnEdgeSlipIsHandedToTheFrame) {
-  TDockableControlBar* const bar = NewBar(2);
-  TPoint const origin(0, 0);
-  Harbor->InsertDockable(*bar, PosBottom, &origin, true);
-  Pump();
+  TDockableControlBar* const bar = DockedBar(2, PosBottom);
   TEdgeSlip* const slip = Harbor->GetEdgeSlip(PosBottom);
   // The frame's owner answers the message; here the frame's procedure is
   // watched for it.
@@ -704,10 +691,7 @@ TEST_F(DockingTest, ResizingTheButtonsOfEveryBarIsRemembered) {
 }
 
 TEST_F(DockingTest, AHorizontalBarAnswersItsVerticalSizeForTheLeftEdge) {
-  TDockableControlBar* const bar = NewBar(4);
-  TPoint const origin(0, 0);
-  Harbor->InsertDockable(*bar, PosTop, &origin, true);
-  Pump();
+  TDockableControlBar* const bar = DockedBar(4, PosTop);
   TSize const vertical = bar->ComputeSize(PosLeft, nullptr);
   TSize const horizontal = bar->ComputeSize(PosTop, nullptr);
   EXPECT_GT(vertical.cy, vertical.cx);
@@ -737,10 +721,7 @@ TEST_F(DockingTest, ABarDraggedOffAnEdgeFloatsInTheShapeItHadThere) {
   };
   for (Case const c : {Case{PosTop, true}, Case{PosLeft, false}}) {
     SCOPED_TRACE(c.Edge);
-    TDockableControlBar* const bar = NewBar(6);
-    TPoint const origin(0, 0);
-    Harbor->InsertDockable(*bar, c.Edge, &origin, true);
-    Pump();
+    TDockableControlBar* const bar = DockedBar(6, c.Edge);
     TPoint const grip = bar->FirstGadget()->GetBounds().CenterPoint();
     bar->HandleMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grip.x, grip.y));
     ASSERT_EQ(static_cast<TDockable*>(bar), Harbor->GetDragDockable());

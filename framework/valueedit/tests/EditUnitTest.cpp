@@ -133,29 +133,36 @@ TEST(EditUnitTest, BackspaceOnAOneDigitTokenLeavesABlankAndGoesBack) {
   EXPECT_EQ(Narrow(token.GetText()), " ");
 }
 
-TEST(EditUnitTest, RadixSixteenTakesLowerCaseLettersAsUpperCase) {
-  TNumberOptions options;
-  options.Max = 255;
-  options.Radix = 16;
-  auto control = NumberControl(options);
-  TNumberToken& token = TokenOf(*control);
-  TTyped typed;
-  typed.Type(token, "fe");
-  EXPECT_EQ(typed.Answers, "13");
-  EXPECT_EQ(Narrow(token.GetText()), "FE");
-  EXPECT_DOUBLE_EQ(token.StringToValue(nullptr), 254);
-}
-
-TEST(EditUnitTest, GroupedTypingRegroupsTheText) {
-  TNumberOptions options;
-  options.Max = 9999999;
-  options.Grouping = true;
-  auto control = NumberControl(options);
-  TNumberToken& token = TokenOf(*control);
-  TTyped typed;
-  typed.Type(token, "12345");
-  EXPECT_EQ(Narrow(token.GetText()), "12 345");
-  EXPECT_DOUBLE_EQ(token.StringToValue(nullptr), 12345);
+TEST(EditUnitTest, TypedDigitsTakeTheRadixAndGroupingOfTheOptions) {
+  struct TCase {
+    char const* Name;
+    TNumberOptions Options;
+    char const* Keys;
+    char const* Answers; // null: not looked at
+    char const* Shown;
+    double Value;
+  };
+  TNumberOptions hex;
+  hex.Max = 255;
+  hex.Radix = 16;
+  TNumberOptions grouped;
+  grouped.Max = 9999999;
+  grouped.Grouping = true;
+  TCase const cases[] = {
+      {"radix 16 takes lower-case letters as upper case", hex, "fe", "13", "FE", 254},
+      {"grouped typing regroups the text", grouped, "12345", nullptr, "12 345", 12345},
+  };
+  for (TCase const& c : cases) {
+    auto control = NumberControl(c.Options);
+    TNumberToken& token = TokenOf(*control);
+    TTyped typed;
+    typed.Type(token, c.Keys);
+    if (c.Answers) {
+      EXPECT_EQ(typed.Answers, c.Answers) << c.Name;
+    }
+    EXPECT_EQ(Narrow(token.GetText()), c.Shown) << c.Name;
+    EXPECT_DOUBLE_EQ(token.StringToValue(nullptr), c.Value) << c.Name;
+  }
 }
 
 TEST(EditUnitTest, AProportionalStepScalesLargeValuesAndMovesSmallOnesByOne) {
