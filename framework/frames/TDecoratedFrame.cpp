@@ -238,70 +238,52 @@ void TDecoratedFrame::Insert(TWindow& decoration, EAbsolutePosition where) {
 }
 
 // The decoration goes between the neighbour and whatever the neighbour was
-// beside on that edge (the frame's edge when nothing).
+// beside on that edge (the frame's edge when nothing). A left decoration does
+// across what a top one does down, a right one what a bottom one does.
 void TDecoratedFrame::InsertAtEdge(TWindow& decoration, EAbsolutePosition where,
                                    TWindow& neighbour) {
   TWindow* const client = ClientWnd;
-  if (client == nullptr) {
+  if (client == nullptr || !IsEdge(where)) {
     return;
   }
   bool const nextToClient = &neighbour == client;
+  bool const stacksDown = where == PosTop || where == PosBottom;
+  // Along the axis the decorations stack on: the edge nearer the frame's
+  // top or left, and the one opposite.
+  TEdge const nearEdge = stacksDown ? EdgeTop : EdgeLeft;
+  TEdge const farEdge = stacksDown ? EdgeBottom : EdgeRight;
   TLayoutMetrics besides(kLayoutPixels);
   GetChildLayoutMetrics(neighbour, besides);
   TLayoutMetrics metrics(kLayoutPixels);
-  switch (where) {
-  case PosTop: {
-    TWindow* const outer = besides.Y.RelWin;
-    besides.Y.Set(EdgeTop, Beside(RelAfter, neighbour), &decoration, EdgeBottom,
-                  nextToClient ? TabbedClientMargins.top : 0);
-    metrics.Y.Set(EdgeTop, Beside(RelAfter, decoration), outer, outer ? EdgeBottom : EdgeTop, 0);
-    metrics.Height.AsIs(EdgeHeight);
-    SpanWidth(metrics, decoration);
-    break;
-  }
-  case PosBottom: {
+  TLayoutConstraint& neighbourPlace = stacksDown ? besides.Y : besides.X;
+  TLayoutConstraint& place = stacksDown ? metrics.Y : metrics.X;
+  // The tabbed client's margin on that side.
+  int const margin = SideMargin(TabbedClientMargins, where);
+  if (where == PosTop || where == PosLeft) {
+    TWindow* const outer = neighbourPlace.RelWin;
+    neighbourPlace.Set(nearEdge, Beside(RelAfter, neighbour), &decoration, farEdge,
+                       nextToClient ? margin : 0);
+    place.Set(nearEdge, Beside(RelAfter, decoration), outer, outer ? farEdge : nearEdge, 0);
+  } else {
+    // A bottom or right decoration's place constraint holds its far edge; the
+    // client's far edge by its size constraint.
     TWindow* outer = nullptr;
     if (nextToClient) {
-      outer = besides.Height.RelWin;
-      besides.Height.Set(EdgeBottom, Beside(RelBefore, neighbour), &decoration, EdgeTop,
-                         TabbedClientMargins.bottom);
+      TLayoutConstraint& neighbourSize = stacksDown ? besides.Height : besides.Width;
+      outer = neighbourSize.RelWin;
+      neighbourSize.Set(farEdge, Beside(RelBefore, neighbour), &decoration, nearEdge, margin);
     } else {
-      outer = besides.Y.RelWin;
-      besides.Y.Set(EdgeBottom, RelSameAs, &decoration, EdgeTop, 0);
+      outer = neighbourPlace.RelWin;
+      neighbourPlace.Set(farEdge, RelSameAs, &decoration, nearEdge, 0);
     }
-    metrics.Y.Set(EdgeBottom, Beside(RelBefore, decoration), outer, outer ? EdgeTop : EdgeBottom,
-                  0);
+    place.Set(farEdge, Beside(RelBefore, decoration), outer, outer ? nearEdge : farEdge, 0);
+  }
+  if (stacksDown) {
     metrics.Height.AsIs(EdgeHeight);
     SpanWidth(metrics, decoration);
-    break;
-  }
-  case PosLeft: {
-    TWindow* const outer = besides.X.RelWin;
-    besides.X.Set(EdgeLeft, Beside(RelAfter, neighbour), &decoration, EdgeRight,
-                  nextToClient ? TabbedClientMargins.left : 0);
-    metrics.X.Set(EdgeLeft, Beside(RelAfter, decoration), outer, outer ? EdgeRight : EdgeLeft, 0);
+  } else {
     metrics.Width.AsIs(EdgeWidth);
     FollowClientHeight(metrics, decoration, *client, TabbedClientMargins);
-    break;
-  }
-  case PosRight: {
-    // A right decoration's X constraint holds its right edge.
-    TWindow* outer = nullptr;
-    if (nextToClient) {
-      outer = besides.Width.RelWin;
-      besides.Width.Set(EdgeRight, Beside(RelBefore, neighbour), &decoration, EdgeLeft,
-                        TabbedClientMargins.right);
-    } else {
-      outer = besides.X.RelWin;
-      besides.X.Set(EdgeRight, RelSameAs, &decoration, EdgeLeft, 0);
-    }
-    metrics.X.Set(EdgeRight, Beside(RelBefore, decoration), outer, outer ? EdgeLeft : EdgeRight, 0);
-    metrics.Width.AsIs(EdgeWidth);
-    FollowClientHeight(metrics, decoration, *client, TabbedClientMargins);
-    break;
-  }
-  default:
-    return;
   }
   SetChildLayoutMetrics(neighbour, besides);
   SetChildLayoutMetrics(decoration, metrics);
