@@ -300,7 +300,10 @@ std::string ColourParenthesisedPaths(std::string const& in) {
   return out;
 }
 
-std::string ColourQuotedStrings(std::string const& in) {
+// Copies RTF text, passing its control words through, and colours blue each
+// span that spanAt finds (its length at a position, 0 for none); the colour
+// in force before a span comes back after it.
+template <class TSpanAt> std::string ColourSpans(std::string const& in, TSpanAt spanAt) {
   std::string out;
   std::size_t p = 0;
   while (p < in.size()) {
@@ -308,20 +311,28 @@ std::string ColourQuotedStrings(std::string const& in) {
       p = SkipControl(in, p, out);
       continue;
     }
-    if (in[p] == '"') {
-      std::size_t const close = in.find('"', p + 1);
-      if (close != std::string::npos) {
-        std::string const restore = RestoreCode(out);
-        out += kBlue;
-        out.append(in, p, close + 1 - p);
-        out += restore;
-        p = close + 1;
-        continue;
-      }
+    std::size_t const n = spanAt(in, p);
+    if (n > 0) {
+      std::string const restore = RestoreCode(out);
+      out += kBlue;
+      out.append(in, p, n);
+      out += restore;
+      p += n;
+      continue;
     }
     out += in[p++];
   }
   return out;
+}
+
+std::string ColourQuotedStrings(std::string const& in) {
+  return ColourSpans(in, [](std::string const& s, std::size_t p) -> std::size_t {
+    if (s[p] != '"') {
+      return 0;
+    }
+    std::size_t const close = s.find('"', p + 1);
+    return close == std::string::npos ? 0 : close + 1 - p;
+  });
 }
 
 bool IsDigit(char c) {
@@ -375,25 +386,9 @@ std::size_t NumberAt(std::string const& s, std::size_t p) {
 }
 
 std::string ColourNumbers(std::string const& in) {
-  std::string out;
-  std::size_t p = 0;
-  while (p < in.size()) {
-    if (in[p] == '\\') {
-      p = SkipControl(in, p, out);
-      continue;
-    }
-    std::size_t const n = (in[p] == '-' || in[p] == '.' || IsDigit(in[p])) ? NumberAt(in, p) : 0;
-    if (n > 0) {
-      std::string const restore = RestoreCode(out);
-      out += kBlue;
-      out.append(in, p, n);
-      out += restore;
-      p += n;
-      continue;
-    }
-    out += in[p++];
-  }
-  return out;
+  return ColourSpans(in, [](std::string const& s, std::size_t p) -> std::size_t {
+    return (s[p] == '-' || s[p] == '.' || IsDigit(s[p])) ? NumberAt(s, p) : 0;
+  });
 }
 
 void Underline(std::string& line, bool severalLines) {
