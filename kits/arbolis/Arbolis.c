@@ -4,6 +4,7 @@
 #include "Tree.h"
 
 #include "KitClass.h"
+#include "KitTip.h"
 
 #define TREE_OR(fail)                                                                              \
   Tree* tree = TreeOf(window);                                                                     \
@@ -14,7 +15,7 @@
 int SftTree_RegisterApp(HINSTANCE instance) {
   int const tree =
       KitRegisterClass(instance, TREE_CLASS, TreeProc, CS_DBLCLKS, sizeof(Tree*), NULL);
-  KitRegisterClass(instance, TIP_CLASS, TipProc, CS_SAVEBITS, sizeof(HFONT), NULL);
+  KitRegisterTipClass(instance, TIP_CLASS);
   return tree;
 }
 

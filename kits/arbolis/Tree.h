@@ -223,6 +223,5 @@ void TreeAdoptEditor(Tree* tree, HWND editor);
 void TreeEndEdit(Tree* tree, int serial, int accept);
 
 LRESULT CALLBACK TreeProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK TipProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 
 #endif

@@ -3,6 +3,8 @@
    in-place editor, told to the parent as notifications. */
 #include "Tree.h"
 
+#include "KitTip.h"
+
 #define EDITOR_PROPERTY "QzFlexTreeEditor"
 
 static void Defaults(Tree* tree) {
@@ -171,50 +173,8 @@ static void ShowTip(Tree* tree) {
   if (SftTree_GetToolTip(tree->Window, point.x, point.y, text, sizeof text) == 0 || IsBlank(text)) {
     return;
   }
-  if (tree->Tip == NULL) {
-    tree->Tip =
-        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, TIP_CLASS, "",
-                        WS_POPUP | WS_BORDER, 0, 0, 0, 0, GetAncestor(tree->Window, GA_ROOT), NULL,
-                        (HINSTANCE)GetWindowLongPtrA(tree->Window, GWLP_HINSTANCE), NULL);
-    if (tree->Tip == NULL) {
-      return;
-    }
-  }
   HFONT const font = tree->Font ? tree->Font : (HFONT)GetStockObject(DEFAULT_GUI_FONT);
-  SetWindowLongPtrA(tree->Tip, 0, (LONG_PTR)font);
-  SetWindowTextA(tree->Tip, text);
-  HDC dc = GetDC(tree->Tip);
-  HGDIOBJ old = SelectObject(dc, font);
-  RECT area = {0, 0, 400, 0};
-  DrawTextA(dc, text, -1, &area, DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK | DT_EXPANDTABS);
-  SelectObject(dc, old);
-  ReleaseDC(tree->Tip, dc);
-  area.right += 2 * TEXT_MARGIN;
-  area.bottom += 2;
-  AdjustWindowRectEx(&area, WS_POPUP | WS_BORDER, FALSE, WS_EX_TOOLWINDOW);
-  int const width = area.right - area.left;
-  int const height = area.bottom - area.top;
-  /* Below the pointer, kept on the screen the pointer is on. */
-  POINT at;
-  GetCursorPos(&at);
-  int x = at.x;
-  int y = at.y + GetSystemMetrics(SM_CYCURSOR) / 2 + 4;
-  MONITORINFO monitor;
-  monitor.cbSize = sizeof monitor;
-  if (GetMonitorInfoA(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &monitor)) {
-    RECT const* work = &monitor.rcWork;
-    if (x + width > work->right) {
-      x = work->right - width;
-    }
-    if (x < work->left) {
-      x = work->left;
-    }
-    if (y + height > work->bottom) {
-      y = at.y - height - 4;
-    }
-  }
-  SetWindowPos(tree->Tip, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  InvalidateRect(tree->Tip, NULL, TRUE);
+  KitShowTip(&tree->Tip, TIP_CLASS, tree->Window, font, text);
 }
 
 /* A move of the pointer over the window without a press. */
@@ -246,39 +206,6 @@ static void Hover(Tree* tree, int x, int y) {
   }
   if (tree->ToolTips) {
     SetTimer(tree->Window, TIP_TIMER, (UINT)TipDelay(tree), NULL);
-  }
-}
-
-LRESULT CALLBACK TipProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-  case WM_NCHITTEST:
-    /* The pointer passes through to the tree below. */
-    return HTTRANSPARENT;
-  case WM_MOUSEACTIVATE:
-    return MA_NOACTIVATE;
-  case WM_ERASEBKGND:
-    return 1;
-  case WM_PAINT: {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    RECT area;
-    GetClientRect(window, &area);
-    HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_INFOBK));
-    FillRect(dc, &area, back);
-    DeleteObject(back);
-    char text[SFTTREE_TOOLTIP_SIZE];
-    GetWindowTextA(window, text, sizeof text);
-    HGDIOBJ old = SelectObject(dc, (HFONT)GetWindowLongPtrA(window, 0));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
-    InflateRect(&area, -TEXT_MARGIN, -1);
-    DrawTextA(dc, text, -1, &area, DT_NOPREFIX | DT_WORDBREAK | DT_EXPANDTABS);
-    SelectObject(dc, old);
-    EndPaint(window, &paint);
-    return 0;
-  }
-  default:
-    return DefWindowProcA(window, msg, wParam, lParam);
   }
 }
 

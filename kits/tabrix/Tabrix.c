@@ -13,6 +13,7 @@
 #include "SftTabs.h"
 
 #include "KitClass.h"
+#include "KitTip.h"
 
 #define TEXT_PADDING 8
 #define ROW_PADDING 8
@@ -21,8 +22,6 @@
 #define MARK_THICKNESS 2
 #define TIP_CLASS "QzTabTip"
 #define TIP_TIMER 1
-#define TIP_MARGIN 3
-#define TIP_WIDTH 400
 
 typedef struct Tab {
   char* Text;
@@ -488,50 +487,7 @@ static void ShowTip(Control* control) {
     return;
   }
   char const* const text = control->Tabs[index].Tip;
-  if (control->Tip == NULL) {
-    control->Tip =
-        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, TIP_CLASS, "",
-                        WS_POPUP | WS_BORDER, 0, 0, 0, 0, GetAncestor(control->Window, GA_ROOT),
-                        NULL, (HINSTANCE)GetWindowLongPtrA(control->Window, GWLP_HINSTANCE), NULL);
-    if (control->Tip == NULL) {
-      return;
-    }
-  }
-  HFONT const font = FontOf(control);
-  SetWindowLongPtrA(control->Tip, 0, (LONG_PTR)font);
-  SetWindowTextA(control->Tip, text);
-  HDC const dc = GetDC(control->Tip);
-  HGDIOBJ const old = SelectObject(dc, font);
-  RECT area = {0, 0, TIP_WIDTH, 0};
-  DrawTextA(dc, text, -1, &area, DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK | DT_EXPANDTABS);
-  SelectObject(dc, old);
-  ReleaseDC(control->Tip, dc);
-  area.right += 2 * TIP_MARGIN;
-  area.bottom += 2;
-  AdjustWindowRectEx(&area, WS_POPUP | WS_BORDER, FALSE, WS_EX_TOOLWINDOW);
-  int const width = area.right - area.left;
-  int const height = area.bottom - area.top;
-  /* Below the pointer, kept on the screen the pointer is on. */
-  POINT at;
-  GetCursorPos(&at);
-  int x = at.x;
-  int y = at.y + GetSystemMetrics(SM_CYCURSOR) / 2 + 4;
-  MONITORINFO monitor;
-  monitor.cbSize = sizeof monitor;
-  if (GetMonitorInfoA(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &monitor)) {
-    RECT const* const work = &monitor.rcWork;
-    if (x + width > work->right) {
-      x = work->right - width;
-    }
-    if (x < work->left) {
-      x = work->left;
-    }
-    if (y + height > work->bottom) {
-      y = at.y - height - 4;
-    }
-  }
-  SetWindowPos(control->Tip, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  InvalidateRect(control->Tip, NULL, TRUE);
+  KitShowTip(&control->Tip, TIP_CLASS, control->Window, FontOf(control), text);
 }
 
 /* A move of the pointer over the control without a press. */
@@ -553,41 +509,6 @@ static void Hover(Control* control, POINT point) {
   if (index >= 0 && control->Tabs[index].Tip[0] != '\0') {
     /* No delay of its own: the system's, which is the double-click time. */
     SetTimer(control->Window, TIP_TIMER, GetDoubleClickTime(), NULL);
-  }
-}
-
-static LRESULT CALLBACK TipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-  case WM_NCHITTEST:
-    /* The pointer passes through to the tabs below. */
-    return HTTRANSPARENT;
-  case WM_MOUSEACTIVATE:
-    return MA_NOACTIVATE;
-  case WM_ERASEBKGND:
-    return 1;
-  case WM_PAINT: {
-    PAINTSTRUCT paint;
-    HDC const dc = BeginPaint(window, &paint);
-    RECT area;
-    GetClientRect(window, &area);
-    FillColor(dc, &area, GetSysColor(COLOR_INFOBK));
-    int const length = GetWindowTextLengthA(window);
-    char* const text = (char*)Allocate((SIZE_T)length + 1);
-    if (text) {
-      GetWindowTextA(window, text, length + 1);
-      HGDIOBJ const old = SelectObject(dc, (HFONT)GetWindowLongPtrA(window, 0));
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
-      InflateRect(&area, -TIP_MARGIN, -1);
-      DrawTextA(dc, text, -1, &area, DT_NOPREFIX | DT_WORDBREAK | DT_EXPANDTABS);
-      SelectObject(dc, old);
-      Release(text);
-    }
-    EndPaint(window, &paint);
-    return 0;
-  }
-  default:
-    return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 
@@ -898,7 +819,7 @@ static LRESULT CALLBACK ClassProcedure(HWND window, UINT message, WPARAM wParam,
 }
 
 int SftTabs_RegisterApp(HINSTANCE instance) {
-  KitRegisterClass(instance, TIP_CLASS, TipProc, CS_SAVEBITS, sizeof(HFONT), NULL);
+  KitRegisterTipClass(instance, TIP_CLASS);
   return KitRegisterClass(instance, SFTTABS_CLASS, ClassProcedure, CS_DBLCLKS, sizeof(void*), NULL);
 }
 
