@@ -838,6 +838,16 @@ void TString<T>::InsertText(unsigned long pos, T const* text, unsigned long coun
   }
 }
 
+template <class T> TString<T>& TString<T>::AppendGrowing(T c) {
+  MakeRoom(1);
+  TStringRef* const ref = GetStringRef();
+  std::size_t const length = ref->length;
+  m_chars[length] = c;
+  m_chars[length + 1] = 0;
+  ref->length = static_cast<std::uint32_t>(length + 1);
+  return *this;
+}
+
 template <class T> TString<T>& TString<T>::Insert(unsigned long pos, T c, unsigned long count) {
   InsertRepeated(pos, c, count);
   return *this;
@@ -1118,8 +1128,9 @@ template <class T> TString<T>& TString<T>::ReplaceAnyOf(T const* set, T newC) {
   return *this;
 }
 
+// Despite its name, the first occurrence.
 template <class T> TString<T>& TString<T>::ReplaceLastChar(T oldC, T newC) {
-  long const position = FindLast(oldC, true);
+  long const position = FindFirst(oldC, true);
   if (position >= 0) {
     CopyBeforeWrite();
     m_chars[position] = newC;

@@ -241,9 +241,9 @@ public:
     T* const chars = m_chars;
     TStringRef* const ref = reinterpret_cast<TStringRef*>(chars) - 1;
     std::uint32_t const length = ref->length;
-    if (ref->refCount != 1 || ref->capacity <= (length + 1) * sizeof(T) ||
+    if (ref->capacity <= (length + 1) * sizeof(T) || ref->refCount != 1 ||
         chars == s_null.m_chars) {
-      return Insert(kStringEnd, c, 1);
+      return AppendGrowing(c);
     }
     ref->length = length + 1;
     chars[length] = c;
@@ -289,7 +289,8 @@ public:
   TString& StripAnyOf(T const* set);
   TString& ReplaceChar(T oldC, T newC);
   TString& ReplaceAnyOf(T const* set, T newC);
-  // Replaces the last occurrence of oldC; nothing when there is none.
+  // Replaces the first occurrence of oldC, searched from the start as
+  // FindFirst does (the name notwithstanding); nothing when there is none.
   TString& ReplaceLastChar(T oldC, T newC);
   TString& Replace(unsigned long pos, TLength n, T const* text);
   TString& Replace(unsigned long pos, TLength n, TString const& s);
@@ -371,6 +372,9 @@ private:
   void TakeOver(T* chars);
   TStringRef* ReallocBuffer(long size);
   void MakeRoom(std::size_t bytes);
+  // The character at the end after the buffer has been made private and
+  // grown: the rare case of operator+=.
+  TString& AppendGrowing(T c);
   void InsertMemory(unsigned long pos, void const* data, unsigned long count);
   void InsertRepeated(unsigned long pos, T c, unsigned long count);
   void InsertText(unsigned long pos, T const* text, unsigned long count);

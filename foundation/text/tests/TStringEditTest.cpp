@@ -214,13 +214,30 @@ TEST(TStringEdit, StrippingAndReplacingCharacters) {
   EXPECT_STREQ(AString("a-b_c").ReplaceAnyOf("-_", 0), "abc");
   EXPECT_EQ(AString("banana").StripChar('a').GetLength(), 3u);
 
+  // ReplaceLastChar changes the first occurrence only, the name notwithstanding.
+  struct {
+    char const* text;
+    char oldC;
+    char newC;
+    char const* expected;
+  } const firstOnly[] = {
+      {"banana", 'a', 'x', "bxnana"}, {"a.b.c", '.', '/', "a/b.c"}, {"abca", 'a', 'z', "zbca"},
+      {"abc", 'z', 'x', "abc"},       {"", 'a', 'x', ""},
+  };
+  for (auto const& c : firstOnly) {
+    EXPECT_STREQ(AString(c.text).ReplaceLastChar(c.oldC, c.newC), c.expected) << c.text;
+  }
   AString const banana("banana");
   AString copy(banana);
   copy.ReplaceLastChar('a', 'x');
-  EXPECT_STREQ(copy, "bananx");
+  EXPECT_STREQ(copy, "bxnana");
   EXPECT_STREQ(banana, "banana");
-  EXPECT_STREQ(AString("a.b.c").ReplaceLastChar('.', '/'), "a.b/c");
-  EXPECT_STREQ(AString("abc").ReplaceLastChar('z', 'x'), "abc");
+  EXPECT_NE(copy.c_str(), banana.c_str());
+  AString const abc("abc");
+  AString unchanged(abc);
+  unchanged.ReplaceLastChar('z', 'x');
+  EXPECT_STREQ(unchanged, "abc");
+  EXPECT_EQ(unchanged.c_str(), abc.c_str()) << "no occurrence: the buffer stays shared";
 
   EXPECT_STREQ(AString("abcdef").Replace(1, TLength(2), "XYZ"), "aXYZdef");
   EXPECT_STREQ(AString("abc").Replace(5, TLength(2), "!"), "abc!");
