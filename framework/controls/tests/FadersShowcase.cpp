@@ -21,7 +21,6 @@ namespace {
 // The popup opens once the window is up and active, so that the focus it
 // takes stays with it.
 constexpr UINT_PTR kOpenPopupTimer = 1;
-constexpr UINT_PTR kCaptureTimer = 2;
 
 class TShowcase : public TWindow {
 public:
@@ -91,14 +90,7 @@ public:
       PopupFrame* const frame = PopupSlider::CreateInstance(Samples, false, false);
       ::RedrawWindow(frame->GetHandle(), nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-      if (CapturePath) {
-        SetTimer(kCaptureTimer, 500);
-      }
-      return 0;
-    }
-    if (msg == WM_TIMER && wParam == kCaptureTimer) {
-      KillTimer(kCaptureTimer);
-      GraphicsTest::WriteComposedScreen(CapturePath);
+      GraphicsTest::WriteComposedScreenAfter(CapturePath, 500);
       return 0;
     }
     return TWindow::WindowProc(msg, wParam, lParam);

@@ -33,7 +33,6 @@ char const* const kTools[] = {"Open", "Save", "Print"};
 char const* const kTips[] = {"Open a label", "Save the label", "Print the label"};
 constexpr UINT_PTR kFirstTool = 101;
 constexpr UINT_PTR kPopupTimer = 7;
-constexpr UINT_PTR kCaptureTimer = 8;
 
 // Client points the popups point at.
 constexpr POINT kAbovePoint{150, 230};
@@ -157,14 +156,7 @@ public:
     if (msg == WM_TIMER && wParam == kPopupTimer) {
       ::KillTimer(GetHandle(), kPopupTimer);
       ShowPopups();
-      if (CapturePath) {
-        ::SetTimer(GetHandle(), kCaptureTimer, 700, nullptr);
-      }
-      return 0;
-    }
-    if (msg == WM_TIMER && wParam == kCaptureTimer) {
-      ::KillTimer(GetHandle(), kCaptureTimer);
-      GraphicsTest::WriteComposedScreen(CapturePath);
+      GraphicsTest::WriteComposedScreenAfter(CapturePath, 700);
       return 0;
     }
     return TWindow::WindowProc(msg, wParam, lParam);

@@ -185,6 +185,25 @@ void WriteComposedScreens(char const* commandLine, DWORD settle) {
 
 namespace {
 
+std::string gLaterPath;
+
+void CALLBACK WriteLater(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  WriteComposedScreen(gLaterPath.c_str());
+}
+
+} // namespace
+
+void WriteComposedScreenAfter(char const* path, UINT ms) {
+  if (path == nullptr) {
+    return;
+  }
+  gLaterPath = path;
+  ::SetTimer(nullptr, 0, ms, WriteLater);
+}
+
+namespace {
+
 BOOL CALLBACK CollectWindow(HWND window, LPARAM windows) {
   DWORD process = 0;
   ::GetWindowThreadProcessId(window, &process);

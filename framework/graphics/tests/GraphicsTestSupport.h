@@ -88,6 +88,11 @@ void LoadEnglishStrings();
 // A word of a screenshot program's command line that names a BMP file to
 // write the composed screen to.
 bool NamesBmp(std::string const& word);
+// Writes the composed screen to `path` once, `ms` milliseconds from now, from
+// whatever loop then runs the thread's messages (a menu's or a dialog's
+// too); nothing when `path` is null. For pictures that are ready only once
+// popups opened from timers are up.
+void WriteComposedScreenAfter(char const* path, UINT ms);
 // For each word of the command line that names a BMP file: dispatches the
 // messages for `settle` milliseconds, then writes the composed screen there.
 void WriteComposedScreens(char const* commandLine, DWORD settle);

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr UINT_PTR kCaptureTimer = 1;
-
 char const kMessage[] = "The label could not be saved to\n"
                         "C:\\Labels\\Summer {2026}\\Front.cdl\n"
                         "because \"Front cover\" holds 3 objects at -12 mm, 3.5e7f and 0x1F.\n"
@@ -32,16 +30,6 @@ char const kMessage[] = "The label could not be saved to\n"
 class TShowcaseBox : public TMessageBox {
 public:
   TShowcaseBox() : TMessageBox(nullptr, kMessage, "Carvossa", 0, 2) {}
-  char const* CapturePath = nullptr;
-
-  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg == WM_TIMER && wParam == kCaptureTimer) {
-      ::KillTimer(GetHandle(), kCaptureTimer);
-      GraphicsTest::WriteComposedScreen(CapturePath);
-      return 0;
-    }
-    return TMessageBox::WindowProc(msg, wParam, lParam);
-  }
 
 protected:
   void CleanupWindow() override {
@@ -83,7 +71,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
   wizard.Create();
 
   TShowcaseBox box;
-  box.CapturePath = cmd && *cmd ? cmd : nullptr;
   box.Create();
 
   MoveTo(sheet, 10, 10);
@@ -91,9 +78,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
   MoveTo(wizard, 10, sheetRect.bottom + 10);
   MoveTo(box, sheetRect.right + 10, 10);
   ::SetForegroundWindow(box.GetHandle());
-  if (box.CapturePath) {
-    ::SetTimer(box.GetHandle(), kCaptureTimer, 1500, nullptr);
-  }
+  GraphicsTest::WriteComposedScreenAfter(cmd && *cmd ? cmd : nullptr, 1500);
   // Closing the message box ends the program.
   int const result = app.MessageLoop();
   wizard.Destroy(IDCANCEL);

@@ -38,7 +38,6 @@ using namespace UvelleTest;
 // Focus arrives once the window is up and active; the popups after it.
 constexpr UINT_PTR kFocusTimer = 1;
 constexpr UINT_PTR kPopupTimer = 2;
-constexpr UINT_PTR kCaptureTimer = 3;
 
 enum class EPicture { Controls, Fields, Range, Sliders };
 
@@ -121,11 +120,6 @@ protected:
     if (msg == WM_TIMER && wParam == kPopupTimer) {
       KillTimer(kPopupTimer);
       OpenPopups();
-      return 0;
-    }
-    if (msg == WM_TIMER && wParam == kCaptureTimer) {
-      KillTimer(kCaptureTimer);
-      GraphicsTest::WriteComposedScreen(CapturePath);
       return 0;
     }
     return TWindow::WindowProc(msg, wParam, lParam);
@@ -252,11 +246,7 @@ private:
     }
   }
 
-  void Capture(UINT delay) {
-    if (CapturePath) {
-      SetTimer(kCaptureTimer, delay);
-    }
-  }
+  void Capture(UINT delay) { GraphicsTest::WriteComposedScreenAfter(CapturePath, delay); }
 
   EPicture Picture;
   char const* CapturePath;
