@@ -283,35 +283,27 @@ TEST_F(EarlyInitTest, SecondStartHandsItsDocumentToTheFirst) {
 TEST_F(EarlyInitTest, LanguageChoiceFallsBackToTheTablesEnd) {
   std::string const german = ProgramFolder() + "system\\ProbeGerman.str";
   WriteStringFile(german, {{19020, "Deutsch"}});
-  // A language that no entry names keeps its id and gets the last entry's files.
-  SetProbeRegistry("Language", 17);
-  {
+  // What the start-up answers with that language stored.
+  auto probeWith = [](DWORD stored) {
+    SetProbeRegistry("Language", stored);
     TProbe probe("lang");
-    EXPECT_EQ(probe.Finish(), 0u);
-    auto values = probe.Values();
-    EXPECT_EQ(values["language"], "17");
-    EXPECT_EQ(values["localized"], "EnglishRsc_Kv.dll");
-    EXPECT_EQ(values["text19020"], "This program does not run on this version of Windows.");
-  }
+    EXPECT_EQ(probe.Finish(), 0u) << stored;
+    return probe.Values();
+  };
+  // A language that no entry names keeps its id and gets the last entry's files.
+  auto values = probeWith(17);
+  EXPECT_EQ(values["language"], "17");
+  EXPECT_EQ(values["localized"], "EnglishRsc_Kv.dll");
+  EXPECT_EQ(values["text19020"], "This program does not run on this version of Windows.");
   // French has no resource library: the first entry's language (German)
   // chooses the string file.
-  SetProbeRegistry("Language", 12);
-  {
-    TProbe probe("lang");
-    EXPECT_EQ(probe.Finish(), 0u);
-    auto values = probe.Values();
-    EXPECT_EQ(values["language"], "7");
-    EXPECT_EQ(values["localized"], "EnglishRsc_Kv.dll");
-    EXPECT_EQ(values["text19020"], "Deutsch");
-  }
+  values = probeWith(12);
+  EXPECT_EQ(values["language"], "7");
+  EXPECT_EQ(values["localized"], "EnglishRsc_Kv.dll");
+  EXPECT_EQ(values["text19020"], "Deutsch");
   // A stored 0 means the system's language.
-  SetProbeRegistry("Language", 0);
-  {
-    TProbe probe("lang");
-    EXPECT_EQ(probe.Finish(), 0u);
-    EXPECT_EQ(probe.Values()["language"],
-              std::to_string(static_cast<int>(GetSystemDefaultLCID() & 0x3FF)));
-  }
+  EXPECT_EQ(probeWith(0)["language"],
+            std::to_string(static_cast<int>(GetSystemDefaultLCID() & 0x3FF)));
   DeleteFileA(german.c_str());
 }
 
