@@ -35,6 +35,24 @@ template <class TRecord> void TakeOwnCopy(TRecord& record, char*& buffer, char c
   }
 }
 
+// Points the record at text it does not own; a size of 0 takes the text's
+// length.
+template <class TRecord> void PointAtText(TRecord& record, char const* text, int size) {
+  record.pszText = const_cast<char*>(text);
+  record.cchTextMax = size != 0 || !IsRealText(text) ? size : lstrlenA(text);
+}
+
+// A fresh empty buffer for the record's text, which the record's text is
+// when asked.
+template <class TRecord> void MakeBuffer(TRecord& record, char*& buffer, bool use) {
+  buffer = new char[kListWindTextSize];
+  buffer[0] = '\0';
+  if (use) {
+    record.pszText = buffer;
+    record.cchTextMax = kListWindTextSize;
+  }
+}
+
 int TextWidth(char const* text) {
   HDC const dc = GetDC(nullptr);
   HGDIOBJ const old = SelectObject(dc, static_cast<HFONT>(GetFont(FontGui)));
@@ -118,8 +136,7 @@ TListWindItem::~TListWindItem() {
 
 void TListWindItem::SetText(char const* text, int size) {
   mask |= LVIF_TEXT;
-  pszText = const_cast<char*>(text);
-  cchTextMax = size != 0 || !IsRealText(text) ? size : lstrlenA(text);
+  PointAtText(*this, text, size);
 }
 
 void TListWindItem::GetText(char* buffer, int size) const {
@@ -171,12 +188,7 @@ int TListWindItem::GetStateImage() const {
 
 void TListWindItem::AllocCache(bool use) {
   FlushCache();
-  Buffer = new char[kListWindTextSize];
-  Buffer[0] = '\0';
-  if (use) {
-    pszText = Buffer;
-    cchTextMax = kListWindTextSize;
-  }
+  MakeBuffer(*this, Buffer, use);
 }
 
 void TListWindItem::FlushCache() {
@@ -238,8 +250,7 @@ TListWindColumn::~TListWindColumn() {
 
 void TListWindColumn::SetText(char const* text, int size) {
   mask |= LVCF_TEXT;
-  pszText = const_cast<char*>(text);
-  cchTextMax = size != 0 || !IsRealText(text) ? size : lstrlenA(text);
+  PointAtText(*this, text, size);
 }
 
 void TListWindColumn::SetFormat(int format) {
@@ -259,12 +270,7 @@ void TListWindColumn::SetWidth(int width, char const* text) {
 
 void TListWindColumn::AllocCache(bool use) {
   FlushCache();
-  Buffer = new char[kListWindTextSize];
-  Buffer[0] = '\0';
-  if (use) {
-    pszText = Buffer;
-    cchTextMax = kListWindTextSize;
-  }
+  MakeBuffer(*this, Buffer, use);
 }
 
 void TListWindColumn::FlushCache() {
