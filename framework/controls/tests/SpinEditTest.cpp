@@ -55,6 +55,13 @@ protected:
     SetForegroundWindow(Host.GetHandle());
     PumpFor(30);
   }
+  // A screen point inside the spinner's up arrow.
+  static TPoint OnUpArrow(TSpinner& spinner) {
+    TRect const up = spinner.GetArrowRect(true);
+    TPoint onUp(up.left + 4, up.top + 4);
+    spinner.ClientToScreen(onUp);
+    return onUp;
+  }
   THost Host;
 };
 
@@ -314,9 +321,7 @@ TEST_F(SpinEditTest, AClickStepsOnReleaseOverTheArrowAndNotElsewhere) {
   TRecordingSpinEdit* const edit = MakeRange("", 0, 100);
   Show();
   TSpinner* const spinner = edit->GetSpinner();
-  TRect const up = spinner->GetArrowRect(true);
-  TPoint onUp(up.left + 4, up.top + 4);
-  spinner->ClientToScreen(onUp);
+  TPoint const onUp = OnUpArrow(*spinner);
   MoveMouseTo(onUp);
   LeftButton(true);
   EXPECT_TRUE(spinner->IsButtonPressed(true));
@@ -354,9 +359,7 @@ TEST_F(SpinEditTest, AnArrowHeldStepsFromThreeTenthsEveryTenthAndOnceOnRelease) 
   TRecordingSpinEdit* const edit = MakeRange("", 0, 100);
   Show();
   TSpinner* const spinner = edit->GetSpinner();
-  TRect const up = spinner->GetArrowRect(true);
-  TPoint onUp(up.left + 4, up.top + 4);
-  spinner->ClientToScreen(onUp);
+  TPoint const onUp = OnUpArrow(*spinner);
   MoveMouseTo(onUp);
   DWORD const down = GetTickCount();
   LeftButton(true);

@@ -117,6 +117,13 @@ private:
   }
 };
 
+// Lists the text files of the test folder.
+void ListTextFiles(TFileBrowser& browser, TTestFolder const& folder) {
+  browser.AddFilePattern(TString<unsigned short>("*.txt").c_str(), false);
+  browser.SetCurrentPath(folder.Path(), false, false);
+  PumpFor(30);
+}
+
 class FileBrowserTest : public THostTest {
 protected:
   void SetUp() override {
@@ -273,10 +280,7 @@ TEST_F(FileBrowserTest, TheListShowsSubfoldersAndMatchingFilesButNoShortcut) {
 
 TEST_F(FileBrowserTest, TheSizeColumnSortsLargestFirstThenSmallestWithFoldersFirst) {
   TTestFolder folder;
-  Make(0);
-  Browser->AddFilePattern(TString<unsigned short>("*.txt").c_str(), false);
-  Browser->SetCurrentPath(folder.Path(), false, false);
-  PumpFor(30);
+  ListTextFiles(*Make(0), folder);
   TFilePane* const list = Browser->GetFilePaneWindow();
   ListView_SetColumnWidth(list->GetHandle(), 1, 120);
   list->OnColumnClick(1);
@@ -302,10 +306,7 @@ TEST_F(FileBrowserTest, TheSizeColumnSortsLargestFirstThenSmallestWithFoldersFir
 
 TEST_F(FileBrowserTest, ASelectionIsOneFolderOrAnyNumberOfFiles) {
   TTestFolder folder;
-  Make(0);
-  Browser->AddFilePattern(TString<unsigned short>("*.txt").c_str(), false);
-  Browser->SetCurrentPath(folder.Path(), false, false);
-  PumpFor(30);
+  ListTextFiles(*Make(0), folder);
   TFilePane* const list = Browser->GetFilePaneWindow();
   std::vector<std::string> const names = Listed();
   auto index = [&](char const* name) {
@@ -1018,9 +1019,7 @@ TEST(FileBrowserDocumentTest, OpenAsADocumentHandsTheListsFileToTheDocumentManag
       auto* const browser = new TTestBrowser(&host, 0);
       ASSERT_TRUE(browser->Create());
       PumpFor(50);
-      browser->AddFilePattern(TString<unsigned short>("*.txt").c_str(), false);
-      browser->SetCurrentPath(folder.Path(), false, false);
-      PumpFor(30);
+      ListTextFiles(*browser, folder);
       browser->MenuAnswer = BrowseOpenAsDocument;
       TFilePane* const list = browser->GetFilePaneWindow();
       int small = -1;
