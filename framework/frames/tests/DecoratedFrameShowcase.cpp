@@ -11,7 +11,6 @@
 #include "framework/frames/THarbor.h"
 #include "framework/frames/TMdiTabControl.h"
 #include "framework/frames/tests/ShowcaseBars.h"
-#include "framework/gadgets/StatusBar.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/mdi/MDIChild.h"
@@ -23,18 +22,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   VeryFirstInit(nullptr);
   auto* const app = new TDocManager("DecoratedFrameShowcase");
   auto* const client = new MDIClient;
-  auto* const frame = new TDecoratedMDIFrame("Carvossa: decorated frame", TResId(0), *client, true);
-  auto* const status = new StatusBar(frame, TGadget::Recessed, 0);
-  frame->Insert(*status, PosBottom);
-  // Only stored now; the strip comes with the frame's window.
-  frame->SetTabMode(PosTop);
-  frame->GetAttr().X = 30;
-  frame->GetAttr().Y = 20;
-  frame->GetAttr().W = 760;
-  frame->GetAttr().H = 540;
-  frame->Create();
-  ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
-  status->SetText("Ready");
+  TDecoratedMDIFrame* const frame = NewShowcaseFrame("Carvossa: decorated frame", *client, true);
 
   THarbor& harbor = *frame->GetHarbor();
   TPoint const first(0, 0);

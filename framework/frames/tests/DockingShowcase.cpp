@@ -8,7 +8,6 @@
 #include "framework/frames/TDockableGadgetWindow.h"
 #include "framework/frames/THarbor.h"
 #include "framework/frames/tests/ShowcaseBars.h"
-#include "framework/gadgets/StatusBar.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/mdi/MDIChild.h"
@@ -20,16 +19,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   VeryFirstInit(nullptr);
   auto* const app = new TDocManager("DockingShowcase");
   auto* const client = new MDIClient;
-  auto* const frame = new TDecoratedMDIFrame("Carvossa: docking", TResId(0), *client, true);
-  auto* const status = new StatusBar(frame, TGadget::Recessed, 0);
-  frame->Insert(*status, PosBottom);
-  frame->GetAttr().X = 30;
-  frame->GetAttr().Y = 20;
-  frame->GetAttr().W = 760;
-  frame->GetAttr().H = 540;
-  frame->Create();
-  ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
-  status->SetText("Ready");
+  TDecoratedMDIFrame* const frame = NewShowcaseFrame("Carvossa: docking", *client, false);
 
   THarbor& harbor = *frame->GetHarbor();
   TPoint const first(0, 0);
