@@ -478,7 +478,9 @@ bool TParallelReader::ReadNextBlock(bool rest) {
           TFile::TReadAheadOptions options;
           options.tag = block->m_tag;
           options.lifetime = block->m_lifetime;
-          if (file->Seek(block->m_position, TFile::SO_Begin, false) >= 0 &&
+          // As in ReadAligned, a file already at the position is not sought.
+          bool const there = block->m_position == file->m_position && !file->IsMultimedia();
+          if ((there || file->Seek(block->m_position, TFile::SO_Begin, false) >= 0) &&
               file->ReadLowLevel(block->m_memory, requested, false, &got, options) && got > 0) {
             block->m_size = got < requested ? got : requested;
             StoreDone(block, got < requested, block->m_tag, block->m_lifetime);

@@ -262,3 +262,41 @@ TEST(TParallelReaderTest, KeptRangeIsCopiedAndShortEndIsNeverConsumed) {
     EXPECT_EQ(Reader().GetPendingRequestCount(), 0);
   }
 }
+
+// An aligned read at the position where the file already stands is not sought
+// again: whatever moved the file there, the bytes are those of the range.
+TEST(TParallelReaderTest, AlignedReadsGiveTheirRangeWhereverTheFileStood) {
+  FileTestFolder folder;
+  std::string const bytes = Pattern(6 * kBlock, 5);
+  folder.WriteBytes("in.bin", bytes);
+  TFile file(folder.Name("in.bin"), TFile::OF_Read | TFile::OF_ReadAhead);
+  PageBlock buffer;
+  long got = 0;
+  char small[100];
+  auto const aligned = [&](long at, TFile::ECacheMode mode) {
+    got = 0;
+    ASSERT_TRUE(
+        file.ReadAligned(at, buffer.block, kBlock, true, &got, mode, false, 0, false, 7, 2000))
+        << at;
+    ASSERT_EQ(got, kBlock) << at;
+    EXPECT_TRUE(buffer.Bytes(kBlock) == bytes.substr(static_cast<std::size_t>(at), kBlock)) << at;
+  };
+  aligned(0, TFile::CM_None);
+  // Where the last read ended.
+  aligned(kBlock, TFile::CM_None);
+  EXPECT_EQ(file.GetPosition(), 2 * kBlock);
+  // After a plain read of a few bytes.
+  ASSERT_TRUE(file.ReadData(small, sizeof small, true, &got));
+  aligned(2 * kBlock + 100, TFile::CM_None);
+  // Back to the start, and after a seek of the caller's.
+  aligned(0, TFile::CM_None);
+  EXPECT_EQ(file.Seek(3 * kBlock, TFile::SO_Begin, true), 3 * kBlock);
+  aligned(3 * kBlock, TFile::CM_None);
+  aligned(100, TFile::CM_None);
+  // While the thread reads ranges ahead of a sequential reader and so moves
+  // the file under its lock.
+  for (long at = 0; at + kBlock <= 6 * kBlock; at += kBlock) {
+    aligned(at, TFile::CM_Sequential);
+    aligned(at, TFile::CM_None);
+  }
+}
