@@ -129,10 +129,7 @@ static void EndDrag(Tree* tree, int dropped) {
    place or leaves, and at any press, key or scroll. */
 
 static void HideTip(Tree* tree) {
-  KillTimer(tree->Window, TIP_TIMER);
-  if (tree->Tip && IsWindowVisible(tree->Tip)) {
-    ShowWindow(tree->Tip, SW_HIDE);
-  }
+  KitHideTip(tree->Window, TIP_TIMER, tree->Tip);
 }
 
 /* The pointer is nowhere: the next move starts a new wait. */
@@ -179,14 +176,7 @@ static void ShowTip(Tree* tree) {
 
 /* A move of the pointer over the window without a press. */
 static void Hover(Tree* tree, int x, int y) {
-  if (!tree->Tracking) {
-    TRACKMOUSEEVENT track;
-    track.cbSize = sizeof track;
-    track.dwFlags = TME_LEAVE;
-    track.hwndTrack = tree->Window;
-    track.dwHoverTime = 0;
-    tree->Tracking = TrackMouseEvent(&track) != 0;
-  }
+  KitTrackLeave(tree->Window, &tree->Tracking);
   Hit hit;
   TreeHitTest(tree, x, y, &hit);
   /* One place is one title, or one cell (or row header) of a row. */

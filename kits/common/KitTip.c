@@ -91,3 +91,22 @@ void KitShowTip(HWND* tip, char const* className, HWND control, HFONT font, char
   SetWindowPos(*tip, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   InvalidateRect(*tip, NULL, TRUE);
 }
+
+void KitHideTip(HWND control, UINT_PTR timer, HWND tip) {
+  KillTimer(control, timer);
+  if (tip && IsWindowVisible(tip)) {
+    ShowWindow(tip, SW_HIDE);
+  }
+}
+
+void KitTrackLeave(HWND control, int* tracking) {
+  if (*tracking) {
+    return;
+  }
+  TRACKMOUSEEVENT track;
+  track.cbSize = sizeof track;
+  track.dwFlags = TME_LEAVE;
+  track.hwndTrack = control;
+  track.dwHoverTime = 0;
+  *tracking = TrackMouseEvent(&track) != 0;
+}

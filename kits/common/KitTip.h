@@ -15,4 +15,11 @@ int KitRegisterTipClass(HINSTANCE instance, char const* name);
    window cannot be made. */
 void KitShowTip(HWND* tip, char const* className, HWND control, HFONT font, char const* text);
 
+/* Ends the control's wait for the tip (its timer) and hides the tip. */
+void KitHideTip(HWND control, UINT_PTR timer, HWND tip);
+
+/* Asks once for the WM_MOUSELEAVE that ends a hover; *tracking is kept set
+   while it is asked, and the control clears it when the message comes. */
+void KitTrackLeave(HWND control, int* tracking);
+
 #endif

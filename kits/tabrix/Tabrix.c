@@ -465,10 +465,7 @@ static void Paint(Control* control, HDC dc) {
    change. */
 
 static void HideTip(Control* control) {
-  KillTimer(control->Window, TIP_TIMER);
-  if (control->Tip && IsWindowVisible(control->Tip)) {
-    ShowWindow(control->Tip, SW_HIDE);
-  }
+  KitHideTip(control->Window, TIP_TIMER, control->Tip);
 }
 
 static void ForgetTipTab(Control* control) {
@@ -492,14 +489,7 @@ static void ShowTip(Control* control) {
 
 /* A move of the pointer over the control without a press. */
 static void Hover(Control* control, POINT point) {
-  if (!control->Tracking) {
-    TRACKMOUSEEVENT track;
-    track.cbSize = sizeof track;
-    track.dwFlags = TME_LEAVE;
-    track.hwndTrack = control->Window;
-    track.dwHoverTime = 0;
-    control->Tracking = TrackMouseEvent(&track) != 0;
-  }
+  KitTrackLeave(control->Window, &control->Tracking);
   int const index = TabAt(control, point);
   if (index == control->TipTab) {
     return;
