@@ -34,7 +34,11 @@ void Compute(void const* data, int rounds) {
   g_sink = g_sink + sum;
 }
 
+// The file of the previous run goes before the clock starts: truncating a
+// whole cached gigabyte would only add the same few hundred milliseconds,
+// varying from run to run, to both sides.
 double PlainWrite(std::string const& path, std::vector<char> const& data) {
+  DeleteFileA(path.c_str());
   double t = Now();
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -47,6 +51,7 @@ double PlainWrite(std::string const& path, std::vector<char> const& data) {
 }
 
 double BehindWrite(std::string const& path, std::vector<char> const& data) {
+  DeleteFileA(path.c_str());
   double t = Now();
   TFile file(TFileName(path.c_str()), TFile::OF_Create | TFile::OF_Write | TFile::OF_WriteBehind);
   for (long done = 0; done < kTotal; done += kBlock)
