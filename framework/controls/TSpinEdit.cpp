@@ -340,34 +340,30 @@ void TRangeSpinEdit::AssessEnable() {
   EnableButton(false, enabled && current > SpinAttr.GetLow());
 }
 
-void TRangeSpinEdit::SpinUp(double step) {
+void TRangeSpinEdit::Spin(bool up, double step) {
   double const c = GetCurrentValue();
   double const low = SpinAttr.GetLow();
   double const high = SpinAttr.GetHigh();
+  // A value outside the range comes back to its nearer end first.
   if (c < low) {
     SetValue(low, true, false);
   } else if (c > high) {
     SetValue(high, true, false);
-  } else if (c < high) {
+  } else if (up && c < high) {
     SetValue(std::min(c + step, high), true, false);
+  } else if (!up && c > low) {
+    SetValue(std::max(c - step, low), true, false);
   } else {
     AssessEnable();
   }
 }
 
+void TRangeSpinEdit::SpinUp(double step) {
+  Spin(true, step);
+}
+
 void TRangeSpinEdit::SpinDown(double step) {
-  double const c = GetCurrentValue();
-  double const low = SpinAttr.GetLow();
-  double const high = SpinAttr.GetHigh();
-  if (c < low) {
-    SetValue(low, true, false);
-  } else if (c > high) {
-    SetValue(high, true, false);
-  } else if (c > low) {
-    SetValue(std::max(c - step, low), true, false);
-  } else {
-    AssessEnable();
-  }
+  Spin(false, step);
 }
 
 void TRangeSpinEdit::WhenLeaving() {

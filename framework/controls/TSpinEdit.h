@@ -241,6 +241,7 @@ protected:
 private:
   // The clamped value truncated toward zero.
   double Truncated();
+  void Spin(bool up, double step);
 };
 
 // An index into a list of texts.

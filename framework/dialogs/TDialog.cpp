@@ -36,6 +36,23 @@ void SetPendingDialog(TDialog* dialog) {
   }
 }
 
+// The dialog is the one being made only while its window is made: every way
+// out, an exception included, ends that unless another dialog took over.
+class TPendingScope {
+public:
+  explicit TPendingScope(TDialog* dialog) : Dialog(dialog) { SetPendingDialog(dialog); }
+  TPendingScope(TPendingScope const&) = delete;
+  TPendingScope& operator=(TPendingScope const&) = delete;
+  ~TPendingScope() {
+    if (PendingDialog() == Dialog) {
+      SetPendingDialog(nullptr);
+    }
+  }
+
+private:
+  TDialog* const Dialog;
+};
+
 // Rethrows what the callbacks of one system call kept; an exception kept
 // before the call belongs to an outer call and comes out there.
 class TKeptByCall {
@@ -250,24 +267,11 @@ int TDialog::Execute() {
   if (!Register()) {
     TXWindow::Raise(this, kClassRegistrationText);
   }
-  SetPendingDialog(this);
+  TPendingScope pending(this);
   if (!RegisterChildObjects()) {
-    SetPendingDialog(nullptr);
     TXWindow::Raise(this, kChildClassRegistrationText);
   }
-  int result = -1;
-  try {
-    result = DoExecute();
-  } catch (...) {
-    if (PendingDialog() == this) {
-      SetPendingDialog(nullptr);
-    }
-    throw;
-  }
-  if (PendingDialog() == this) {
-    SetPendingDialog(nullptr);
-  }
-  return result;
+  return DoExecute();
 }
 
 int TDialog::DoExecute() {
@@ -294,23 +298,14 @@ bool TDialog::Create() {
   if (!Register()) {
     TXWindow::Raise(this, kClassRegistrationText);
   }
-  SetPendingDialog(this);
-  LoadAcceleratorTable();
-  if (!RegisterChildObjects()) {
-    SetPendingDialog(nullptr);
-    TXWindow::Raise(this, kChildClassRegistrationText);
-  }
   HWND handle = nullptr;
-  try {
-    handle = DoCreate();
-  } catch (...) {
-    if (PendingDialog() == this) {
-      SetPendingDialog(nullptr);
+  {
+    TPendingScope pending(this);
+    LoadAcceleratorTable();
+    if (!RegisterChildObjects()) {
+      TXWindow::Raise(this, kChildClassRegistrationText);
     }
-    throw;
-  }
-  if (PendingDialog() == this) {
-    SetPendingDialog(nullptr);
+    handle = DoCreate();
   }
   if (handle == nullptr) {
     TXWindow::Raise(this, kCreateText);

@@ -311,8 +311,12 @@ void TNumericEditControl::OnSpinnerUp() {
   if (NumericUnit == nullptr) {
     return;
   }
+  AcceptTokens(true);
+}
+
+void TNumericEditControl::AcceptTokens(bool clamp) {
   double v = Value;
-  NumericUnit->TokensToValue(&v, true);
+  NumericUnit->TokensToValue(&v, clamp);
   if (ParentValidate(&v)) {
     NumericUnit->ValueToTokens(v);
     Value = v;
@@ -581,15 +585,7 @@ void TNumericEditControl::OnEndCapture() {
   if (ValueDragActive) {
     ValueDragActive = false;
     if (ValueDragMoved && NumericUnit) {
-      double v = Value;
-      NumericUnit->TokensToValue(&v, false);
-      if (ParentValidate(&v)) {
-        NumericUnit->ValueToTokens(v);
-        Value = v;
-        ValueValid = true;
-        FocusedDisplay();
-      }
-      ParentNotify(Value, false);
+      AcceptTokens(false);
     }
     ValueDragMoved = false;
   }

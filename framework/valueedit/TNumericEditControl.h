@@ -128,6 +128,9 @@ protected:
   bool OnNumericKey(unsigned int vkey);
   void CopyValue();
   void PasteValue();
+  // Takes the tokens' value (clamped when clamp) when the parent agrees, and
+  // tells the parent the value it ends with.
+  void AcceptTokens(bool clamp);
 
 public:
   // A pasted text of size bytes read as a number: false when it has no
