@@ -319,7 +319,8 @@ TEST_F(ScrollBarTest, AFastMoveInsideTheWatchedAreaDelaysTheNextStep) {
   MoveMouseTo(start);
   LeftButton(true);
   bar->EnableAutoScroll(watcher, TRect(area.left, area.top, area.right, area.bottom + 200), false);
-  PumpFor(300);
+  // A busy machine delivers ticks late: wait for them rather than a time.
+  PumpUntil([&] { return bar->Steps.size() >= 3; }, 3000);
   ASSERT_GE(bar->Steps.size(), 3u);
   // Counted in timer messages, not milliseconds: a busy machine delays ticks
   // and then delivers them close together.
@@ -339,7 +340,7 @@ TEST_F(ScrollBarTest, AFastMoveInsideTheWatchedAreaDelaysTheNextStep) {
   }
   bar->Steps.clear();
   int const moved = bar->Timers;
-  PumpFor(400);
+  PumpUntil([&] { return !bar->Steps.empty(); }, 3000);
   bar->DisableAutoScroll();
   ASSERT_FALSE(bar->Steps.empty());
   // Neither the tick that sees the move nor the one after it steps.
