@@ -217,29 +217,26 @@ static void Layout(Control* control) {
   control->LayoutDirty = 0;
 }
 
+/* Cuts [*start, *end] to [low, high]; a span wholly outside becomes empty. */
+static void ClipSpan(LONG* start, LONG* end, LONG low, LONG high) {
+  if (*start < low) {
+    *start = low;
+  }
+  if (*end > high) {
+    *end = high;
+  }
+  if (*end < *start) {
+    *end = *start;
+  }
+}
+
 /* The part of a tab inside the row's tab area; empty when scrolled away. */
 static RECT VisibleBounds(Control* control, int index) {
   RECT bounds = control->Tabs[index].Bounds;
   if (IsVerticalEdge(control->Edge)) {
-    if (bounds.top < ROW_START) {
-      bounds.top = ROW_START;
-    }
-    if (bounds.bottom > control->TabAreaEnd) {
-      bounds.bottom = control->TabAreaEnd;
-    }
-    if (bounds.bottom < bounds.top) {
-      bounds.bottom = bounds.top;
-    }
+    ClipSpan(&bounds.top, &bounds.bottom, ROW_START, control->TabAreaEnd);
   } else {
-    if (bounds.left < ROW_START) {
-      bounds.left = ROW_START;
-    }
-    if (bounds.right > control->TabAreaEnd) {
-      bounds.right = control->TabAreaEnd;
-    }
-    if (bounds.right < bounds.left) {
-      bounds.right = bounds.left;
-    }
+    ClipSpan(&bounds.left, &bounds.right, ROW_START, control->TabAreaEnd);
   }
   return bounds;
 }

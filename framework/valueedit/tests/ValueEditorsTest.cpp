@@ -121,6 +121,14 @@ protected:
     return new TTestNumericControl(&Host, 301, rect, 0, TTestNumericControl::Clock, minutes, 65, 0,
                                    3599);
   }
+  // A level field in dB showing a gain of 0.5.
+  TAudioLevelEditControl* HalfGainLevel(TRect const& rect) {
+    TAudioLevelEditControl::TAttr attr;
+    attr.Id = 304;
+    attr.Unit = 1;
+    attr.Value = 0.5;
+    return TAudioLevelEditControl::New(&Host, rect, attr);
+  }
   void FocusByClick(TWindow& control) {
     MoveMouseTo(CentreOf(control.GetHandle()));
     LeftButton(true);
@@ -560,12 +568,7 @@ TEST_F(ValueEditorsTest, AStringFieldRefusesForbiddenCharactersAndKeepsItsLength
 }
 
 TEST_F(ValueEditorsTest, ALevelFieldSwitchesToPercentFromItsUnitMenu) {
-  TAudioLevelEditControl::TAttr attr;
-  attr.Id = 304;
-  attr.Unit = 1;
-  attr.Value = 0.5;
-  TAudioLevelEditControl* const level =
-      TAudioLevelEditControl::New(&Host, TRect(20, 20, 200, 44), attr);
+  TAudioLevelEditControl* const level = HalfGainLevel(TRect(20, 20, 200, 44));
   ASSERT_TRUE(level->Create());
   ASSERT_TRUE(level->IsButtonVisible(TEditControl::UnitButton));
   EXPECT_EQ(Shown(*level), "-6.02 dB");
@@ -769,12 +772,7 @@ TEST_F(ValueEditorsTest, OutsideADialogTheFocusGoesToTheParentWhenThePopupSlider
 }
 
 TEST_F(ValueEditorsTest, ALevelFieldsFadersShowItsDecibelsAndGiveThemBack) {
-  TAudioLevelEditControl::TAttr attr;
-  attr.Id = 304;
-  attr.Unit = 1;
-  attr.Value = 0.5;
-  TAudioLevelEditControl* const level =
-      TAudioLevelEditControl::New(&Host, TRect(190, 120, 380, 144), attr);
+  TAudioLevelEditControl* const level = HalfGainLevel(TRect(190, 120, 380, 144));
   ASSERT_TRUE(level->Create());
   level->SetFocus();
   level->CreateSliderPopup();
