@@ -727,14 +727,19 @@ bool TFile::ReadAligned(long position, TMemoryBlock& block, long size, bool thro
   InterlockedIncrement(&m_lockWaiters);
   TAutoCriticalSection lock(m_lock);
   InterlockedDecrement(&m_lockWaiters);
+  if (!SeekUnlessThere(position, throwOnError))
+    return false;
+  return ReadLowLevel(block, size, throwOnError, bytesRead, options);
+}
+
+bool TFile::SeekUnlessThere(long position, bool throwOnError) {
   // The object's position is the system's (every read, write and seek keeps
   // both): a seek to where the file already is would only cost a call, which
   // under Wine takes a third as long as a 64 KB read from the system's cache.
   // Multimedia files keep a position of their own.
-  bool const there = position == m_position && !IsMultimedia();
-  if (!there && Seek(position, SO_Begin, throwOnError) < 0)
-    return false;
-  return ReadLowLevel(block, size, throwOnError, bytesRead, options);
+  if (position == m_position && !IsMultimedia())
+    return true;
+  return Seek(position, SO_Begin, throwOnError) >= 0;
 }
 
 bool TFile::ReadCache(long position, void* dest, long size, bool throwOnError, long* bytesRead,

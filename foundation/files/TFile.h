@@ -371,6 +371,9 @@ private:
   void WaitForWriteBehind();
   bool SystemWrite(void const* data, unsigned long size, unsigned long* written);
   bool IsMultimedia() const { return (m_flags & OF_Multimedia) != 0; }
+  // Seeks to position unless the file already stands there; false (or a
+  // raise) as Seek fails. The caller holds the file's lock.
+  bool SeekUnlessThere(long position, bool throwOnError);
   bool OpenMultimedia(int flags);
   void EndAsyncReads();
 

@@ -478,9 +478,7 @@ bool TParallelReader::ReadNextBlock(bool rest) {
           TFile::TReadAheadOptions options;
           options.tag = block->m_tag;
           options.lifetime = block->m_lifetime;
-          // As in ReadAligned, a file already at the position is not sought.
-          bool const there = block->m_position == file->m_position && !file->IsMultimedia();
-          if ((there || file->Seek(block->m_position, TFile::SO_Begin, false) >= 0) &&
+          if (file->SeekUnlessThere(block->m_position, false) &&
               file->ReadLowLevel(block->m_memory, requested, false, &got, options) && got > 0) {
             block->m_size = got < requested ? got : requested;
             StoreDone(block, got < requested, block->m_tag, block->m_lifetime);
