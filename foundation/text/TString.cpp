@@ -838,14 +838,10 @@ void TString<T>::InsertText(unsigned long pos, T const* text, unsigned long coun
   }
 }
 
+// Once the buffer is private with room, the inline append takes the character.
 template <class T> TString<T>& TString<T>::AppendGrowing(T c) {
   MakeRoom(1);
-  TStringRef* const ref = GetStringRef();
-  std::size_t const length = ref->length;
-  m_chars[length] = c;
-  m_chars[length + 1] = 0;
-  ref->length = static_cast<std::uint32_t>(length + 1);
-  return *this;
+  return *this += c;
 }
 
 template <class T> TString<T>& TString<T>::Insert(unsigned long pos, T c, unsigned long count) {
