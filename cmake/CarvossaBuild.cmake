@@ -4,6 +4,13 @@
 # off); min/max macros would break std::min and the containers.
 add_compile_definitions(NOMINMAX STRICT _WIN32_WINNT=0x0601 WINVER=0x0601)
 
+# The x87 unit would compute doubles at 80 bits and floor a quotient that is
+# an exact integer on x86_64 one lower (22050 / 44.1 to 499): SSE2 gives IEEE
+# doubles, the same digits on both targets.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
+
 # Exceptions and memory cross module boundaries: every module uses the shared
 # libgcc and libstdc++, so unwinding tables and the allocator are one.
 add_link_options(-shared-libgcc)

@@ -7,6 +7,12 @@ double RoundToClosestInteger(double x) {
   return x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
 }
 
+double FloorQuotient(double a, double b) {
+  double const q = a / b;
+  double const up = std::floor(q) + 1;
+  return up - q <= kQuotientTolerance * std::fmax(1.0, std::fabs(q)) ? up : std::floor(q);
+}
+
 float RoundToClosestInteger(float x) {
   return x >= 0 ? std::floor(x + 0.5f) : std::ceil(x - 0.5f);
 }

@@ -11,6 +11,15 @@
 BASCOR_API double RoundToClosestInteger(double x);
 BASCOR_API float RoundToClosestInteger(float x);
 
+// The whole part of a / b for a quotient that is meant to land on an integer
+// when its inputs are whole units (22050 samples / 44.1 samples per ms), but
+// which the binary fractions of the divisor leave a few ulps under it: a
+// quotient within kQuotientTolerance (relative, at least absolute) under an
+// integer is that integer. Every time and unit field that is a floor of a
+// quotient of doubles goes through here, so both targets show the same digits.
+constexpr double kQuotientTolerance = 1e-9;
+BASCOR_API double FloorQuotient(double a, double b);
+
 // |a| / |b| rounded to nearest; an exact half rounds towards zero. b must not be 0.
 BASCOR_API int DivideAndRound(int a, int b);
 

@@ -1,5 +1,6 @@
 #include "foundation/time/TimeToString.h"
 
+#include "foundation/core/NumericUtilities.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/MessageIds.h"
 #include "foundation/time/TMusicTiming.h"
@@ -88,8 +89,8 @@ void WriteTimecode(double value, TTextWriter<T>& out, long format, TTimeMetrics 
     fps = 30.0;
   }
   auto take = [&v](double unit) {
-    double const n = std::floor(v / unit);
-    v -= n * unit;
+    double const n = FloorQuotient(v, unit);
+    v = std::fmax(0.0, v - n * unit);
     return n;
   };
   double const h = (format & kTimecodeNoHours) ? 0.0 : take(3600.0 * sr);
@@ -105,7 +106,7 @@ void WriteTimecode(double value, TTextWriter<T>& out, long format, TTimeMetrics 
   if (withSub) {
     // By floor: the half unit is already in v, and rounding it a second time
     // would show zero as one sub-frame.
-    q = std::floor(v / (sr / (n * fps)));
+    q = FloorQuotient(v, sr / (n * fps));
     if (q >= n) {
       q = n - 1;
     }
@@ -186,8 +187,8 @@ void WriteUnits(double value, TTextWriter<T>& out, long format, TTimeMetrics con
   if (withSamples) {
     // Every field by floor; the samples take the rest.
     auto take = [&v](double unit) {
-      double const n = std::floor(v / unit);
-      v -= n * unit;
+      double const n = FloorQuotient(v, unit);
+      v = std::fmax(0.0, v - n * unit);
       return n;
     };
     h = (format & kUnitsHours) ? take(3600.0 * sr) : 0.0;

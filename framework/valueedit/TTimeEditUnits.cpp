@@ -159,26 +159,31 @@ void TTimeEditUnit::ValueToTokens(double value) {
   bool const anyFine =
       (o & (kTimeUnitSamples | kTimeUnitMilliseconds | kTimeUnitMicroseconds)) != 0;
 
-  double const h = std::floor(x / (sr * 3600));
-  x -= h * sr * 3600;
-  double const m = std::floor(x / (sr * 60));
-  x -= m * sr * 60;
-  double const sec = anyFine ? std::floor(x / sr) : Nearest(x / sr);
+  // x is a whole count of samples; the fine fields are kept as counts of
+  // thousandths and millionths of a sample, so that with a whole sample rate
+  // every field below is an exact quotient and floors the same on both targets.
+  double const h = FloorQuotient(x, sr * 3600);
+  x = std::max(0.0, x - h * sr * 3600);
+  double const m = FloorQuotient(x, sr * 60);
+  x = std::max(0.0, x - m * sr * 60);
+  double const sec = anyFine ? FloorQuotient(x, sr) : Nearest(x / sr);
   x = std::max(0.0, x - sec * sr);
   double ms = 0;
+  double milli = x * 1000;
   if (o & kTimeUnitMilliseconds) {
     bool const floored = (o & (kTimeUnitSamples | kTimeUnitMicroseconds)) != 0;
-    ms = floored ? std::floor(x / (sr * 0.001)) : Nearest(x / (sr * 0.001));
-    x = std::max(0.0, x - ms * sr * 0.001);
+    ms = floored ? FloorQuotient(milli, sr) : Nearest(milli / sr);
+    milli = std::max(0.0, milli - ms * sr);
   }
-  double const afterMs = x;
+  double const afterMs = milli / 1000;
   double us = 0;
+  double micro = milli * 1000;
   if (o & kTimeUnitMicroseconds) {
     bool const floored = (o & kTimeUnitSamples) != 0;
-    us = floored ? std::floor(x / (sr * 0.000001)) : Nearest(x / (sr * 0.000001));
-    x = std::max(0.0, x - us * sr * 0.000001);
+    us = floored ? FloorQuotient(micro, sr) : Nearest(micro / sr);
+    micro = std::max(0.0, micro - us * sr);
   }
-  double const r = Nearest(x);
+  double const r = Nearest(micro / 1000000);
 
   bool const showH = h != 0 || (focused && hi >= sr * 3600);
   bool const showM = (o & kTimeUnitMinutes) && (m != 0 || (focused && hi >= sr * 60));
@@ -195,35 +200,35 @@ void TTimeEditUnit::ValueToTokens(double value) {
   Clear();
   TFieldAdder add(*this, s);
   if (showH) {
-    add.Field(kHours, h, 0, std::floor(lo / (sr * 3600)), std::floor(hi / (sr * 3600)), 1,
+    add.Field(kHours, h, 0, FloorQuotient(lo, sr * 3600), FloorQuotient(hi, sr * 3600), 1,
               sr * 3600);
     add.Label(compact ? "h " : " h ", true);
   }
   if (showM) {
     TNumberToken* const t =
-        add.Field(kMinutes, m, 0, 0, std::min(59.0, std::floor(hi / (sr * 60))), 1, sr * 60);
+        add.Field(kMinutes, m, 0, 0, std::min(59.0, FloorQuotient(hi, sr * 60)), 1, sr * 60);
     t->SetNaturalDivision(60);
     add.Label(compact ? "mn " : " mn ", true);
   }
   if (showS) {
     TNumberToken* const t =
-        add.Field(kSeconds, sec, 0, 0, std::min(59.0, std::floor(hi / sr)), 1, sr);
+        add.Field(kSeconds, sec, 0, 0, std::min(59.0, FloorQuotient(hi, sr)), 1, sr);
     t->SetNaturalDivision(60);
     add.Label(compact ? "s " : " s ", true);
   }
   if (showMs) {
-    add.Field(kMilliseconds, ms, 0, 0, std::min(999.0, std::floor(hi / (sr * 0.001))),
+    add.Field(kMilliseconds, ms, 0, 0, std::min(999.0, FloorQuotient(hi * 1000, sr)),
               static_cast<long>(std::ceil(1000 / sr)), sr * 0.001);
     add.Label(compact ? "ms " : " ms ", true);
   }
   if (showUs) {
-    add.Field(kMicroseconds, us, 0, 0, std::min(999.0, std::floor(hi / (sr * 0.000001))),
+    add.Field(kMicroseconds, us, 0, 0, std::min(999.0, FloorQuotient(hi * 1000000, sr)),
               static_cast<long>(std::ceil(1000000 / sr)), sr * 0.000001);
     char16_t const* const label = compact ? u"\u00B5s" : u" \u00B5s";
     add.Label(WString(reinterpret_cast<unsigned short const*>(label)), true);
   }
   if (showR) {
-    double const perMs = std::floor(sr * 0.001);
+    double const perMs = FloorQuotient(sr, 1000);
     double n = std::trunc(sr) - 1;
     if (showMs) {
       n = perMs - 1;
@@ -341,7 +346,7 @@ void TTimecodeEditUnit::ValueToTokens(double value) {
   double sub = 0;
   bool haveSub = false;
   if (o & kTimeUnitFramesOnly) {
-    frames = std::trunc(fps * x / sr);
+    frames = FloorQuotient(fps * x, sr);
   } else {
     TString<char> const text = TimeToString(x, o & ~kTimeUnitCompact, *Metrics, 0);
     int count = 0;
@@ -370,17 +375,17 @@ void TTimecodeEditUnit::ValueToTokens(double value) {
   Clear();
   TFieldAdder add(*this, s);
   if (showH) {
-    add.Field(kHours, h, fill, std::floor(lo / (sr * 3600)), std::floor(hi / (sr * 3600)), 1,
+    add.Field(kHours, h, fill, FloorQuotient(lo, sr * 3600), FloorQuotient(hi, sr * 3600), 1,
               sr * 3600);
     add.Label(labels ? " h " : ":", labels);
   }
   if (showM) {
-    add.Field(kMinutes, m, fill, 0, std::min(59.0, std::floor(hi / (sr * 60))), 1, sr * 60)
+    add.Field(kMinutes, m, fill, 0, std::min(59.0, FloorQuotient(hi, sr * 60)), 1, sr * 60)
         ->SetNaturalDivision(60);
     add.Label(labels ? " mn " : ":", labels);
   }
   if (showS) {
-    add.Field(kSeconds, sec, fill, 0, std::min(59.0, std::floor(hi / sr)), 1, sr)
+    add.Field(kSeconds, sec, fill, 0, std::min(59.0, FloorQuotient(hi, sr)), 1, sr)
         ->SetNaturalDivision(60);
     if (labels) {
       add.Label(" s ", true);
@@ -391,7 +396,7 @@ void TTimecodeEditUnit::ValueToTokens(double value) {
   if (showF) {
     TNumberToken* const t =
         add.Field(kFrames, frames, fill, 0,
-                  std::min(std::trunc(fps - 0.5), std::floor(hi / (sr / fps))), 1, sr / fps);
+                  std::min(std::trunc(fps - 0.5), FloorQuotient(hi, sr / fps)), 1, sr / fps);
     t->SetFont(SmallFont());
     if (labels) {
       add.Label(fps == 1000 ? " ms " : " fr ", true, true);

@@ -173,6 +173,59 @@ TEST(EditUnitKindsTest, ClockTimeShowsItsFieldsUnderTheOptions) {
   EXPECT_EQ(compact.Show(66150, false), "1s 500ms ");
 }
 
+// The fields are floors of quotients whose divisors (44.1 samples a
+// millisecond) have no exact binary form: each rate must show the whole
+// units that the count of samples holds, on both targets alike.
+TEST(EditUnitKindsTest, TimeAndMeasureFieldsAreWholeAtEveryRate) {
+  long const clock = 0x1 | 0x80 | 0x100 | 0x200;
+  long const fine = clock | 0x400 | 0x4;
+  struct TCase {
+    char const* Kind;
+    long Options;
+    double Seconds; // of the value, times the rate: whole samples at every rate
+    double ExtraSamples;
+    char const* Shown;
+  } const cases[] = {
+      {"clock", clock, 1.5, 0, "1 s 500 ms "},
+      {"clock", clock, 61.25, 0, "1 mn 1 s 250 ms "},
+      {"clock", clock, 0.999, 0, "999 ms "},
+      {"clock", clock | 0x4, 0.5, 1, "500 ms 1 smp"},
+      {"clock", fine, 1.5, 0, "1 s 500 ms "},
+      {"clock", fine, 0.26, 0, "260 ms "},
+      // Fields of zero are left out of an unfocused value.
+      {"clock", fine, 3600.02, 0, "1 h 20 ms "},
+      {"timecode", 0x2 | 0x8000 | 0x80000, 61.12, 0, "0 h 01 mn 01 s 03 fr "},
+      {"timecode", 0x2 | 0x8000 | 0x80000, 0.96, 0, "0 h 00 mn 00 s 24 fr "},
+      {"measure", 0x8 | 0x400000, 2, 0, "2:1:000"},
+      {"measure", 0x8 | 0x400000, 2.5, 0, "2:2:000"},
+      {"measure", 0x8 | 0x400000, 9.75, 0, "5:4:480"},
+  };
+  for (double const rate : {8000.0, 22050.0, 44100.0, 48000.0, 96000.0}) {
+    TTimeMetrics metrics(rate);
+    metrics.SetFrameRate(25);
+    metrics.SetMusicTiming(TMusicTiming(120, 960, 4, 4));
+    for (TCase const& c : cases) {
+      TFocusControl control(0, rate * 7200);
+      std::string const kind = c.Kind;
+      if (kind == "clock") {
+        control.Install(new TTimeEditUnit(control, metrics, c.Options));
+      } else if (kind == "timecode") {
+        control.Install(new TTimecodeEditUnit(control, metrics, c.Options));
+      } else {
+        control.Install(new TMeasureEditUnit(control, metrics, c.Options));
+      }
+      double const value = std::nearbyint(c.Seconds * rate) + c.ExtraSamples;
+      EXPECT_EQ(control.Show(value, false), c.Shown)
+          << c.Kind << " " << c.Seconds << " s at " << rate;
+    }
+    // A period in samples counts whole samples of the frequency's period.
+    TFocusControl period(1, 20000);
+    period.Install(new TPeriodSampleEditUnit(period, metrics));
+    std::string const samples = std::to_string(static_cast<long>(rate / 50)) + " smp";
+    EXPECT_EQ(period.Show(50, false), samples) << rate;
+  }
+}
+
 TEST(EditUnitKindsTest, TimecodeLabelsFramesAndDropFrameCounting) {
   TTimeMetrics metrics = Metrics44k();
   TFocusControl control(0, 44100.0 * 3600 * 2);
