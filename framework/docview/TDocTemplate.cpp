@@ -1,6 +1,7 @@
 #include "framework/docview/TDocTemplate.h"
 
 #include "framework/docview/TDocManager.h"
+#include "framework/docview/TFileHistorian.h"
 
 #include <cstring>
 
@@ -31,6 +32,7 @@ TDocTemplate::TDocTemplate(TDocTemplateData const& data)
 
 TDocTemplate::~TDocTemplate() {
   IgnoreThis();
+  TFileHistorian::DetachGroupLabels(TypeTexts[0]);
 }
 
 void TDocTemplate::Join() {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,16 +89,19 @@ THistoricalEntry::THistoricalEntry(TString<char> const& fileText, TString<char> 
                                    char const* const* groupLabel)
     : FileText(fileText), TemplateId(templateId), GroupLabel(groupLabel) {}
 
-THistoricalEntry::THistoricalEntry(THistoricalEntry const& other)
-    : TListElement(other), FileText(other.FileText), TemplateId(other.TemplateId),
-      CommandId(other.CommandId), GroupLabel(other.GroupLabel) {}
+THistoricalEntry::THistoricalEntry(THistoricalEntry const& other) : TListElement(other) {
+  *this = other;
+}
 
 THistoricalEntry& THistoricalEntry::operator=(THistoricalEntry const& other) {
   TListElement::operator=(other);
   FileText = other.FileText;
   TemplateId = other.TemplateId;
   CommandId = other.CommandId;
-  GroupLabel = other.GroupLabel;
+  DetachedText = other.DetachedText;
+  DetachedPointer = DetachedText.c_str();
+  // A detached label leads to this entry's own copy, never to the other's.
+  GroupLabel = other.GroupLabel == &other.DetachedPointer ? &DetachedPointer : other.GroupLabel;
   return *this;
 }
 
@@ -117,18 +121,64 @@ TString<char> THistoricalEntry::GetGroupText() const {
   return TString<char>(GroupLabel && *GroupLabel ? *GroupLabel : "");
 }
 
+void THistoricalEntry::DetachGroupLabel() {
+  DetachedText = GetGroupText();
+  DetachedPointer = DetachedText.c_str();
+  GroupLabel = &DetachedPointer;
+}
+
+namespace {
+
+// Every historian alive, for the templates that end before them.
+std::mutex gHistoriansLock;
+std::vector<TFileHistorian*>& Historians() {
+  static std::vector<TFileHistorian*> historians;
+  return historians;
+}
+
+void Enlist(TFileHistorian* historian) {
+  std::lock_guard<std::mutex> const hold(gHistoriansLock);
+  Historians().push_back(historian);
+}
+
+} // namespace
+
+void TFileHistorian::DetachGroupLabels(char const* const* label) {
+  if (label == nullptr) {
+    return;
+  }
+  std::lock_guard<std::mutex> const hold(gHistoriansLock);
+  for (TFileHistorian* historian : Historians()) {
+    for (TFlexList<THistoricalEntry>* list :
+         {&historian->RecentFiles, &historian->FavouriteFiles}) {
+      for (THistoricalEntry* entry : *list) {
+        if (entry->GroupLabel == label) {
+          entry->DetachGroupLabel();
+        }
+      }
+    }
+  }
+}
+
 TFileHistorian::TFileHistorian(TConfig& settings, bool submenusPerTemplate)
     : Settings(settings), SubmenusPerTemplate(submenusPerTemplate) {
   Settings.MoveToRoot();
   Read(kRecentGroup, false);
   Read(kFavouriteGroup, true);
+  Enlist(this);
 }
 
 TFileHistorian::TFileHistorian(TFileHistorian const& other)
     : RecentFiles(other.RecentFiles), FavouriteFiles(other.FavouriteFiles),
-      Settings(other.Settings), SubmenusPerTemplate(other.SubmenusPerTemplate) {}
+      Settings(other.Settings), SubmenusPerTemplate(other.SubmenusPerTemplate) {
+  Enlist(this);
+}
 
-TFileHistorian::~TFileHistorian() = default;
+TFileHistorian::~TFileHistorian() {
+  std::lock_guard<std::mutex> const hold(gHistoriansLock);
+  auto& historians = Historians();
+  historians.erase(std::remove(historians.begin(), historians.end(), this), historians.end());
+}
 
 void TFileHistorian::Read(char const* group, bool favourites) {
   if (Settings.MoveDownIfExist(group) == nullptr) {

@@ -47,11 +47,18 @@ public:
 
   // The text the group label leads to; empty without one.
   TString<char> GetGroupText() const;
+  // The label's text from now on, kept by the entry: what the label points
+  // into is about to go.
+  void DetachGroupLabel();
 
   TString<char> FileText;
   TString<char> TemplateId;
   std::int32_t CommandId = 0;
   char const* const* GroupLabel = nullptr;
+
+private:
+  TString<char> DetachedText;
+  char const* DetachedPointer = nullptr;
 };
 
 class UVELLE_API TFileHistorian {
@@ -85,6 +92,10 @@ public:
   THistoricalEntry* FindItemFromCommand(int id) const;
   // Unbinds every entry.
   void ResetProgramChanges();
+  // A template can end before the document manager (a test, a module that
+  // unloads): the entries of every historian whose label is the template's
+  // take their own copy of its text before it goes.
+  static void DetachGroupLabels(char const* const* label);
   // Rebuilds the history block of a File menu (one that holds the exit
   // item); index is not used.
   void UpdateMenu(bool groupByTemplate, HMENU menu, unsigned index);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,28 @@ TEST(FileHistorianTest, ReopenedFilesMoveToTheTopAndLongPathsAreShortened) {
   EXPECT_LE(label.size(), 40u + std::string(" | second.tst").size());
   EXPECT_NE(label.find(" | second.tst"), std::string::npos);
   EXPECT_EQ(label.find('&'), std::string::npos);
+}
+
+// A template that ends before the historian (a module that unloads) must not
+// leave the entries' group labels pointing into it: saving trims per label.
+TEST(FileHistorianTest, EntriesKeepTheirGroupTextWhenTheTemplateEndsFirst) {
+  TConfig settings("Main", TConfig::M_None);
+  TFileHistorian history(settings, true);
+  {
+    auto kind = std::make_unique<TTextTemplate>("ShortLived", "tst", 0);
+    history.AddRecentFile("C:\\short.tst", "ShortLived", false);
+    ASSERT_EQ(history.GetRecentFiles().GetCount(), 1);
+    ASSERT_EQ(history.GetRecentFiles().GetFirst()->GroupLabel, kind->GetDisplayName());
+    kind.reset();
+  }
+  THistoricalEntry const& entry = *history.GetRecentFiles().GetFirst();
+  EXPECT_NE(entry.GroupLabel, nullptr);
+  EXPECT_STREQ(entry.GetGroupText().c_str(), "ShortLived");
+  // A copy leads to its own text, not to the original's.
+  auto const copy = std::make_unique<THistoricalEntry>(entry);
+  EXPECT_NE(copy->GroupLabel, entry.GroupLabel);
+  EXPECT_STREQ(copy->GetGroupText().c_str(), "ShortLived");
+  history.Save();
 }
 
 TEST(FileHistorianTest, TheTwentyFirstFileOfATemplateDropsItsOldestAtTheNextTrim) {

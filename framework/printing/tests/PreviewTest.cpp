@@ -45,6 +45,16 @@ protected:
     }
     DestroyWindow(Parent->GetHandle());
     delete Parent;
+    Printout.reset();
+  }
+
+  // The frame keeps a reference to its printout until TearDown deletes it:
+  // the fixture owns the printout so that it outlives the frame.
+  template <class TKind = TSamplePrintout> TKind& MakePrintout(int pages) {
+    auto printout = std::make_unique<TKind>(pages);
+    TKind& kept = *printout;
+    Printout = std::move(printout);
+    return kept;
   }
 
   // The preview frame over the printout, created and shown.
@@ -82,6 +92,7 @@ protected:
   }
 
   std::unique_ptr<TPrinter> Printer;
+  std::unique_ptr<TPrintout> Printout;
   TWindow* Parent = nullptr;
   TPreviewWin* Frame = nullptr;
 };
@@ -152,7 +163,7 @@ TEST_F(PreviewTest, ThePreviewDCMeasuresOnThePrinterAndDrawsScaled) {
 }
 
 TEST_F(PreviewTest, ThePagesFollowTheCommands) {
-  TSamplePrintout printout(3);
+  TSamplePrintout& printout = MakePrintout(3);
   TPreviewWin& frame = Open(printout);
   ASSERT_NE(frame.GetPage1(), nullptr);
   EXPECT_EQ(PageNumberOf(frame.GetPage1()), 1);
@@ -195,7 +206,7 @@ TEST_F(PreviewTest, ThePagesFollowTheCommands) {
 }
 
 TEST_F(PreviewTest, APageBesideTheLastIsWhite) {
-  TSamplePrintout printout(1);
+  TSamplePrintout& printout = MakePrintout(1);
   TPreviewWin& frame = Open(printout);
   Command(kCmPreviewTwoPages);
   ASSERT_NE(frame.GetPage2(), nullptr);
@@ -228,7 +239,7 @@ TEST_F(PreviewTest, ALandscapePageHasNoTwoPageMode) {
   landscape->dmOrientation = DMORIENT_LANDSCAPE;
   landscape->dmFields |= DM_ORIENTATION;
   Printer->GetSetup().SetDevMode(landscape);
-  TSamplePrintout printout(3);
+  TSamplePrintout& printout = MakePrintout(3);
   TPreviewWin& frame = Open(printout);
   EXPECT_EQ(Printer->GetPageSize(), TSize(3208, 2329));
   EXPECT_FALSE(Enabled(kCmPreviewTwoPages));
@@ -248,7 +259,7 @@ TEST_F(PreviewTest, ThePrintoutKeepsNeitherThePaintsDCNorThePreviewsAfterThem) {
     }
     int Painted = 0;
   };
-  TCountingPrintout printout(2);
+  TCountingPrintout& printout = MakePrintout<TCountingPrintout>(2);
   TPreviewWin& frame = Open(printout);
   RedrawWindow(frame.GetPage1()->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   EXPECT_GT(printout.Painted, 0);
