@@ -81,8 +81,13 @@ wine_prefix_usable() {
 # Keeps one wineserver alive for a run, with every stream and the lock file
 # descriptor closed: a wineserver holding ctest's pipe costs seconds per test.
 wine_keep_server() {
-  "$wine_server" -p </dev/null >/dev/null 2>&1 9>&- &
-  disown 2>/dev/null || true
+  # In the foreground: the server returns once it listens. Started in the
+  # background, the first program below could start a server of its own that
+  # is not persistent; that one ends three seconds after its last client, and
+  # a test program that connects while it ends dies with status 1 and no
+  # output of its own.
+  "$wine_server" -p </dev/null >/dev/null 2>&1 9>&- ||
+    echo "wine: could not start a persistent wineserver for $WINEPREFIX" >&2
   # The first program of a server session starts Wine's services, which live as
   # long as the server and keep that program's streams open: start them here,
   # on /dev/null, so they never hold a test's output pipe.
