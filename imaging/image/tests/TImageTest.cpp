@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -211,6 +212,30 @@ TEST(ImageLoad, DamagedFilesFailAndLeaveTheImageEmpty) {
   } while (FindNextFileA(find, &found));
   FindClose(find);
   EXPECT_GE(files, 20);
+}
+
+TEST(ImageLoad, APixelBlockTooLargeToAllocateGivesError1) {
+  // An RLE8 BMP of 20000 × 20000 pixels: its 8 KB of runs could hold that
+  // many, but the pixels need 1.2 GB.
+  Bytes bmp(14 + 40 + 1024 + 8192, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+      bmp[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    }
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(bmp.size()));
+  put32(10, 14 + 40 + 1024);
+  put32(14, 40);
+  put32(18, 20000);
+  put32(22, 20000);
+  put32(26, 1 | (8 << 16)); // planes, bits
+  put32(30, BI_RLE8);
+  TImage image;
+  EXPECT_EQ(image.LoadFromMemory(bmp.data(), static_cast<unsigned>(bmp.size()), TImage::FormatBmp),
+            1);
+  EXPECT_FALSE(image.IsValid());
 }
 
 // Saved files and the pixels they should hold, for the peer check that
