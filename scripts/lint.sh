@@ -65,6 +65,7 @@ check_layers() {
   done
 }
 check_layers foundation "memory core text threads time files persistence system undo" BascorApi.h
+check_layers imaging "kit image" PictrelApi.h
 check_layers framework "window graphics mdi controls menus gadgets frames valueedit docking dialogs docview printing propsheets filebrowser helpauthoring" UvelleApi.h
 
 if command -v clang-format >/dev/null; then

@@ -34,8 +34,14 @@ for target in "${targets[@]}"; do
   wine_prepare "$WINEPREFIX"
   wine_keep_server
   echo "test: $target"
+  # The image tests leave their saved files here for the peer check.
+  export CARVOSSA_PEER_DIR=$dir/peer-images
+  rm -rf "$CARVOSSA_PEER_DIR"
   # GUI tests share the display and the prefix: run serially.
   CARVOSSA_WINE_SESSION=1 ctest --test-dir "$dir" --output-on-failure "$@" || status=1
+  if [ -d "$CARVOSSA_PEER_DIR" ]; then
+    "$here/image-peer-check.py" "$CARVOSSA_PEER_DIR" || status=1
+  fi
   wine_stop_server
 done
 
