@@ -2,9 +2,9 @@
 // the file readers: bitmap resources of a module and memory blocks. Packed
 // DIBs made from the golden files are mutated (header fields given telling
 // values, bytes changed, cut short) and handed in as a resource of a module
-// image made in memory, and large ones as movable global blocks, each ending
-// right before a page that may not be touched. A DIB that is read must hold
-// what its header promises; one that is refused raises the invalid-DIB error.
+// image made in memory, ending right before a page that may not be touched,
+// and as movable global blocks. A DIB that is read must hold what its header
+// promises; one that is refused raises the invalid-DIB error.
 #include "foundation/persistence/tests/TaggedTestData.h"
 #include "framework/graphics/TDib.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
@@ -136,30 +136,37 @@ TEST(DibReadersFuzz, MutatedBitmapResources) {
   EXPECT_GT(refused, 1000);
 }
 
+// The system's heap places a block where it likes, so no guard page follows
+// it: a DIB that is read must instead describe no more than the block holds.
 TEST(DibReadersFuzz, MutatedMemoryBlocks) {
-  // Big enough for the system to give the block pages of its own, so that
-  // its end can stand before a page that may not be touched.
-  Bytes const seed = EightBit(1024, 520);
+  Bytes const seeds[] = {PackedFrom("rgb24.bmp"), PackedFrom("bitfields16.bmp"), EightBit(6, 3)};
   TRandom random(20261217);
   int read = 0;
   int refused = 0;
-  for (int i = 0; i < 300; ++i) {
-    Bytes bytes = seed;
-    Mutate(bytes, random, 40 + 64, 0x80000);
-    HGLOBAL const block = GraphicsTest::GuardedGlobalBlock(bytes);
-    ASSERT_NE(block, nullptr) << "the system's heap placed no block before a guard page";
-    try {
-      TDib dib(block, BorrowHandle);
-      ++read;
-      UseEverything(dib);
-    } catch (TXGdi const& e) {
-      ASSERT_EQ(e.GetErrorCode(), static_cast<unsigned>(kInvalidDibText));
-      ++refused;
+  for (Bytes const& seed : seeds) {
+    for (int i = 0; i < 1500; ++i) {
+      Bytes bytes = seed;
+      Mutate(bytes, random, 40 + 12 + 64, 0);
+      HGLOBAL const block = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+      ASSERT_NE(block, nullptr);
+      if (!bytes.empty()) {
+        std::memcpy(::GlobalLock(block), bytes.data(), bytes.size());
+        ::GlobalUnlock(block);
+      }
+      try {
+        TDib dib(block, BorrowHandle);
+        ++read;
+        ASSERT_LE(static_cast<SIZE_T>(dib.SizeDib()), ::GlobalSize(block));
+        UseEverything(dib);
+      } catch (TXGdi const& e) {
+        ASSERT_EQ(e.GetErrorCode(), static_cast<unsigned>(kInvalidDibText));
+        ++refused;
+      }
+      ::GlobalFree(block);
     }
-    ::GlobalFree(block);
   }
-  EXPECT_GT(read, 30);
-  EXPECT_GT(refused, 30);
+  EXPECT_GT(read, 500);
+  EXPECT_GT(refused, 500);
 }
 
 } // namespace

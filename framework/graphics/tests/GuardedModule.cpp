@@ -15,8 +15,6 @@ namespace {
 constexpr std::size_t kHeadersAt = 0;
 constexpr std::size_t kNtHeadersAt = 0x40;
 constexpr std::size_t kDirectoryAt = 0x200;
-// Above this a block of the system's heap gets pages of its own.
-constexpr std::size_t kLargeBlock = 0x80000;
 
 std::size_t PageSize() {
   SYSTEM_INFO info;
@@ -136,44 +134,6 @@ void TGuardedModule::Set(std::size_t slot, std::vector<unsigned char> const& byt
   Entries[slot]->Size = static_cast<DWORD>(size);
   Entries[slot]->CodePage = 0;
   Entries[slot]->Reserved = 0;
-}
-
-HGLOBAL GuardedGlobalBlock(std::vector<unsigned char> const& bytes) {
-  // A block this big gets pages of its own, its data at their end when its
-  // size fills them; the pages after it are not the heap's. The few bytes of
-  // the last page that the bytes leave are zeros at the block's end.
-  if (bytes.size() < kLargeBlock) {
-    return nullptr;
-  }
-  std::size_t size = bytes.size();
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    HGLOBAL const block = ::GlobalAlloc(GMEM_MOVEABLE, size);
-    if (block == nullptr) {
-      return nullptr;
-    }
-    auto* const data = static_cast<unsigned char*>(::GlobalLock(block));
-    MEMORY_BASIC_INFORMATION region{};
-    ::VirtualQuery(data, &region, sizeof region);
-    unsigned char* const end = static_cast<unsigned char*>(region.BaseAddress) + region.RegionSize;
-    MEMORY_BASIC_INFORMATION after{};
-    ::VirtualQuery(end, &after, sizeof after);
-    bool const guarded = after.State != MEM_COMMIT || (after.Protect & PAGE_NOACCESS) != 0 ||
-                         (after.Protect & PAGE_GUARD) != 0;
-    if (data + size == end && guarded) {
-      std::memset(data, 0, size);
-      std::memcpy(data, bytes.data(), bytes.size());
-      ::GlobalUnlock(block);
-      return block;
-    }
-    std::size_t const slack = data + size < end ? static_cast<std::size_t>(end - (data + size)) : 0;
-    ::GlobalUnlock(block);
-    ::GlobalFree(block);
-    if (slack == 0) {
-      return nullptr;
-    }
-    size += slack;
-  }
-  return nullptr;
 }
 
 std::vector<unsigned char> ReadHexListing(std::string const& path) {

@@ -41,12 +41,6 @@ private:
   std::vector<unsigned char*> SlotEnds;
 };
 
-// A movable global block of at least the bytes (512 KB or more), made by the
-// system, whose data ends right before a page that may not be touched: a few
-// zero bytes may follow the given ones to fill the last page. Null when the
-// bytes are fewer or the system's heap cannot be made to place a block so.
-HGLOBAL GuardedGlobalBlock(std::vector<unsigned char> const& bytes);
-
 // The bytes of a commented hex listing ('#' starts a comment); empty when the
 // file cannot be read.
 std::vector<unsigned char> ReadHexListing(std::string const& path);

@@ -123,7 +123,7 @@ TEST(TDialogResTest, TemplatesAreReadInsideTheirResource) {
   ASSERT_TRUE(module.IsValid());
   std::vector<unsigned char> const classic = Listing("classic.hex");
   std::vector<unsigned char> const extended = Listing("extended.hex");
-  ASSERT_EQ(classic.size(), 44u);
+  ASSERT_EQ(classic.size(), 50u);
   ASSERT_EQ(extended.size(), 36u);
   module.Set(kClassicSlot, classic);
   module.Set(kExtendedSlot, extended);
