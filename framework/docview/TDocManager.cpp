@@ -150,6 +150,7 @@ bool IsComboBox(HWND window, DWORD styleBits) {
 
 DEFINE_RESPONSE_TABLE1(TDocManager, TApplication)
 EV_MESSAGE(WM_COPYDATA, EvCopyData, U_WPARAM_LPARAM),
+    EV_MESSAGE(kCopyDataWakeUpMessage, EvCopyDataWakeUp, U_WPARAM_LPARAM),
     EV_MESSAGE(WM_DROPFILES, EvDropFiles, U_WPARAM_LPARAM), EV_COMMAND(kCmWarnUser, CmWarnUser),
     EV_COMMAND(kCmAbout, CmAboutDialog), EV_COMMAND(kCmDocInfo, CmDocInfo),
     EV_COMMAND_ENABLE(kCmDocInfo, CeDocInfo), EV_COMMAND(kCmHelpContents, CmHelpContents),

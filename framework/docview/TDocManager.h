@@ -209,10 +209,16 @@ public:
   static void ExplodeStringOfFileNames(TString<unsigned short> const& names,
                                        TFlexList<TFileName>& list);
   LRESULT EvCopyData(WPARAM wParam, LPARAM lParam);
+  // The wake-up that EvCopyData posts: the queued texts are handled and
+  // freed here as well as at idle, since a sender that keeps sending leaves
+  // the loop no idle pass (each record posts another wake-up).
+  LRESULT EvCopyDataWakeUp(WPARAM, LPARAM);
   LRESULT EvDropFiles(WPARAM drop, LPARAM);
   static void DropInfoToFileNameList(HDROP drop, TFlexList<TFileName>& list, TPoint& point);
   // One queued copy-data text, as the idle pass takes it.
   void ProcessCopyDataText(TString<char> const& text);
+  // Handles and frees every queued copy-data text, the first first.
+  void ProcessCopyDataQueue();
 
   // Favourite files.
   void CmAddFavourite();

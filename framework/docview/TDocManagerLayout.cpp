@@ -13,9 +13,11 @@
 #include "framework/window/TWindow.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -277,14 +279,19 @@ void TDocManager::RestoreLayout(TDatabase const& db, short type) {
     std::stable_sort(
         views.begin(), views.end(),
         [](TViewMementoItem const& a, TViewMementoItem const& b) { return a.Order < b.Order; });
+    // Document items keyed by id, the first of an id kept: a layout of many
+    // windows must not look each one's document up along the whole list.
+    std::unordered_map<std::int32_t, TDocMementoItem const*> byId;
+    for (TDocMementoItem const& item : docs) {
+      byId.emplace(item.DocumentId, &item);
+    }
     // The bottom-most window first, so that the topmost is made last.
     for (auto v = views.rbegin(); v != views.rend(); ++v) {
-      auto const d = std::find_if(docs.begin(), docs.end(), [&](TDocMementoItem const& item) {
-        return item.DocumentId == v->DocumentId;
-      });
-      if (d == docs.end()) {
+      auto const found = byId.find(v->DocumentId);
+      if (found == byId.end()) {
         continue;
       }
+      TDocMementoItem const* const d = found->second;
       TDocTemplate* const kind = FindTemplate(d->TemplateName.c_str());
       if (kind == nullptr) {
         continue;

@@ -12,6 +12,7 @@
 #include <shellapi.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -42,22 +43,6 @@ TString<char> Narrow(TString<unsigned short> const& text) {
   return text.to_astr();
 }
 
-bool IsDeviceName(TString<char> title) {
-  title.RemoveExtension();
-  title.Trim(kBlanks);
-  static char const* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONIN$", "CONOUT$"};
-  for (char const* device : kDevices) {
-    if (_stricmp(title.c_str(), device) == 0) {
-      return true;
-    }
-  }
-  if (title.GetLength() == 4 &&
-      (_strnicmp(title.c_str(), "COM", 3) == 0 || _strnicmp(title.c_str(), "LPT", 3) == 0)) {
-    return std::isdigit(static_cast<unsigned char>(title[3])) != 0;
-  }
-  return false;
-}
-
 // What a double-click in the shell would open: an existing file named with
 // a drive letter or on a network share. Device names and the raw forms
 // "\\.\" and "\\?\" that reach devices and bypass the name rules are
@@ -85,7 +70,7 @@ bool IsOpenableForeignPath(TString<char> const& path) {
   TString<char> component;
   for (char const* c = p; *c; ++c) {
     if (*c == '\\' || *c == '/') {
-      if (IsDeviceName(component)) {
+      if (IsDeviceName(component.c_str())) {
         return false;
       }
       component.Clear();
@@ -93,21 +78,24 @@ bool IsOpenableForeignPath(TString<char> const& path) {
       component += *c;
     }
   }
-  if (IsDeviceName(component)) {
+  if (IsDeviceName(component.c_str())) {
     return false;
   }
   TFileName const name(p);
   return name.HasGoodFormat(false) && TFile::Exist(name, TFile::T_File);
 }
 
-// The decimal numbers of a text.
-std::vector<long> NumbersIn(char const* text) {
-  std::vector<long> numbers;
+// The decimal numbers of a text; false when one passes the largest 32-bit
+// number, since the text comes from another process.
+bool NumbersIn(char const* text, std::vector<std::int64_t>& numbers) {
   for (char const* c = text; *c;) {
     if (std::isdigit(static_cast<unsigned char>(*c))) {
-      long value = 0;
+      std::int64_t value = 0;
       while (std::isdigit(static_cast<unsigned char>(*c))) {
         value = value * 10 + (*c - '0');
+        if (value > INT32_MAX) {
+          return false;
+        }
         ++c;
       }
       numbers.push_back(value);
@@ -115,7 +103,7 @@ std::vector<long> NumbersIn(char const* text) {
       ++c;
     }
   }
-  return numbers;
+  return true;
 }
 
 // A name with '~' is a short name: the file system tells the long one.
@@ -514,8 +502,17 @@ LRESULT TDocManager::EvCopyData(WPARAM, LPARAM lParam) {
   return 0;
 }
 
+LRESULT TDocManager::EvCopyDataWakeUp(WPARAM, LPARAM) {
+  ProcessCopyDataQueue();
+  return 0;
+}
+
 void TDocManager::OnIdle() {
   TApplication::OnIdle();
+  ProcessCopyDataQueue();
+}
+
+void TDocManager::ProcessCopyDataQueue() {
   TDoubleList& queue = CopyDataQueue();
   while (TListElement* const element = queue.DetachFirst()) {
     std::unique_ptr<TCopyData> const data(static_cast<TCopyData*>(element));
@@ -563,13 +560,9 @@ void TDocManager::ProcessCopyDataText(TString<char> const& received) {
     extra.Trim(kBlanks);
     document = path;
     if (extra.StartsWith(kRegionPrefix)) {
-      std::vector<long> const numbers = NumbersIn(extra.c_str() + std::strlen(kRegionPrefix));
-      if (numbers.size() == 2) {
-        char region[96];
-        _snprintf(region, sizeof region, "|SL=%ld |SR=%ld |CRS=%ld", numbers[0],
-                  numbers[0] + numbers[1] - 1, numbers[0]);
-        region[sizeof region - 1] = 0;
-        document += region;
+      std::vector<std::int64_t> numbers;
+      if (NumbersIn(extra.c_str() + std::strlen(kRegionPrefix), numbers) && numbers.size() == 2) {
+        document += RegionOptions(numbers[0], numbers[1]);
       }
     }
   }

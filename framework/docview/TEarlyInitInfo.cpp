@@ -15,6 +15,7 @@
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -159,6 +160,26 @@ TString<unsigned short> Trimmed(TString<unsigned short> text) {
   return text.GetRange(start, end - start);
 }
 
+// A number of the command line: blanks, then decimal digits only (none is
+// 0, as for strtol); false for a sign, another character or a value past the
+// largest 32-bit number.
+bool ReadRegionNumber(char const* text, char const* end, std::int64_t& value) {
+  while (text < end && (*text == ' ' || *text == '\t')) {
+    ++text;
+  }
+  value = 0;
+  for (; text < end; ++text) {
+    if (*text < '0' || *text > '9') {
+      return false;
+    }
+    value = value * 10 + (*text - '0');
+    if (value > INT32_MAX) {
+      return false;
+    }
+  }
+  return true;
+}
+
 long FindChar(TString<unsigned short> const& text, unsigned short c) {
   for (unsigned long i = 0; i < text.GetLength(); ++i) {
     if (text[i] == c) {
@@ -175,14 +196,11 @@ TString<unsigned short> BuildCommandLineDocumentName(int argc, char** argv) {
   if (argc >= 3 && argv[2] && std::strncmp(argv[2], "/REGION:", 8) == 0) {
     char const* const numbers = argv[2] + 8;
     char const* const comma = std::strchr(numbers, ',');
-    if (comma) {
-      long const start = std::strtol(numbers, nullptr, 10);
-      long const length = std::strtol(comma + 1, nullptr, 10);
-      if (length != 0) {
-        TString<char> text;
-        text.Format("|SL=%ld |SR=%ld |CRS=%ld", start, start + length - 1, start);
-        options = Wide(text.c_str());
-      }
+    std::int64_t start = 0;
+    std::int64_t length = 0;
+    if (comma && ReadRegionNumber(numbers, comma, start) &&
+        ReadRegionNumber(comma + 1, comma + std::strlen(comma), length) && length != 0) {
+      options = Wide(RegionOptions(start, length).c_str());
     }
     argc = 2;
   }
@@ -245,6 +263,42 @@ TString<unsigned short> BuildCommandLineDocumentName(int argc, char** argv) {
     path += options;
   }
   return path;
+}
+
+TString<char> RegionOptions(std::int64_t start, std::int64_t length) {
+  TString<char> text;
+  if (start >= 0 && length >= 0 && start <= INT32_MAX && length <= INT32_MAX &&
+      start + length - 1 <= INT32_MAX) {
+    text.Format("|SL=%ld |SR=%ld |CRS=%ld", static_cast<long>(start),
+                static_cast<long>(start + length - 1), static_cast<long>(start));
+  }
+  return text;
+}
+
+bool IsDeviceName(char const* component) {
+  if (component == nullptr) {
+    return false;
+  }
+  char const* first = component;
+  while (*first == ' ' || *first == '\t') {
+    ++first;
+  }
+  char const* end = first;
+  while (*end && *end != '.') {
+    ++end;
+  }
+  while (end > first && (end[-1] == ' ' || end[-1] == '\t')) {
+    --end;
+  }
+  std::size_t const length = static_cast<std::size_t>(end - first);
+  static char const* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONIN$", "CONOUT$"};
+  for (char const* device : kDevices) {
+    if (length == std::strlen(device) && _strnicmp(first, device, length) == 0) {
+      return true;
+    }
+  }
+  return length == 4 && (_strnicmp(first, "COM", 3) == 0 || _strnicmp(first, "LPT", 3) == 0) &&
+         first[3] >= '0' && first[3] <= '9';
 }
 
 bool ReadCopyDataText(COPYDATASTRUCT const* data, TString<char>& text) {

@@ -70,6 +70,18 @@ UVELLE_API TString<unsigned short> BuildCommandLineDocumentName(int argc, char**
 // programs of lower integrity cannot send the message.
 UVELLE_API bool ReadCopyDataText(COPYDATASTRUCT const* data, TString<char>& text);
 
+// The options of a region of `length` units from `start`, "|SL=start
+// |SR=end |CRS=start" with end = start + length - 1; empty when a number is
+// negative or the end passes the largest 32-bit position: the numbers come
+// from outside and must not wrap.
+UVELLE_API TString<char> RegionOptions(std::int64_t start, std::int64_t length);
+
+// Whether one component of a path names a device rather than a file: its first
+// part (up to the first dot, blanks around it ignored) is CON, PRN, AUX, NUL,
+// CLOCK$, CONIN$, CONOUT$, COM or LPT with a digit, in any case. The system
+// takes "CON.a.tst" or "lpt1.x" for the device whatever follows the dot.
+UVELLE_API bool IsDeviceName(char const* component);
+
 // What the start-up asks the system: the platform id (1 Windows 95 family, 2
 // NT family), the display's colour planes times bits per pixel and the local
 // date. Tests put their own answers in place; null restores the system's.

@@ -26,6 +26,11 @@ static_assert(sizeof(TFileHeader) == 14, "bitmap file header is 14 bytes");
 // so that no product wraps.
 constexpr std::uint64_t kMaxDibBytes = 0x7FFFFFFFu;
 
+// The most pixels a DIB read from outside may describe: 64 mega-pixels, a
+// bitmap of 256 MB at 32 bits. A compressed file of a few bytes may declare
+// any size, and the bitmap made from it takes memory for every pixel.
+constexpr std::uint64_t kMaxDibPixels = 8192u * 8192u;
+
 bool ReadExact(TFile& file, void* dest, std::uint64_t size) {
   if (size == 0) {
     return true;
@@ -43,12 +48,71 @@ int UsedColors(BITMAPINFOHEADER const& h) {
   return h.biClrUsed ? static_cast<int>(h.biClrUsed) : NColors(h.biBitCount);
 }
 
+std::uint64_t Rows(BITMAPINFOHEADER const& h) {
+  return h.biHeight < 0 ? std::uint64_t(-std::int64_t{h.biHeight}) : std::uint64_t(h.biHeight);
+}
+
+// The rules every header read from outside must keep, before any size is
+// believed: a known bit depth and compression, a colour count the depth
+// allows (256 at most) and a picture of at most kMaxDibPixels.
+bool IsSoundHeader(BITMAPINFOHEADER const& h) {
+  int const bits = h.biBitCount;
+  if (h.biPlanes != 1 || NColors(static_cast<std::uint16_t>(bits)) < 0 || h.biWidth <= 0 ||
+      h.biHeight == 0) {
+    return false;
+  }
+  DWORD const compression = h.biCompression;
+  if ((compression == BI_RLE8 && bits != 8) || (compression == BI_RLE4 && bits != 4) ||
+      (compression == BI_BITFIELDS && bits != 16 && bits != 32) || compression > BI_BITFIELDS) {
+    return false;
+  }
+  if ((compression == BI_RLE8 || compression == BI_RLE4) && h.biHeight < 0) {
+    return false;
+  }
+  std::uint64_t const maxColors = bits <= 8 ? (std::uint64_t{1} << bits) : 256;
+  if (h.biClrUsed > maxColors) {
+    return false;
+  }
+  return std::uint64_t(h.biWidth) * Rows(h) <= kMaxDibPixels;
+}
+
+// The pixel bytes of a sound header: a compressed picture's are its image
+// size, which must be given; an uncompressed one's are the larger of its
+// image size and its rows, since drawing reads every row whatever the field
+// says.
+std::uint64_t PixelBytes(BITMAPINFOHEADER const& h) {
+  if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) {
+    return h.biSizeImage;
+  }
+  std::uint64_t const rows =
+      ScanBytes64(static_cast<std::uint64_t>(h.biWidth), h.biBitCount) * Rows(h);
+  return rows > h.biSizeImage ? rows : h.biSizeImage;
+}
+
+// The bytes of a packed DIB from its header to the end of its pixels; 0 when
+// the header is not sound or a compressed picture gives no image size.
+std::uint64_t PackedBytes(BITMAPINFOHEADER const& h) {
+  if (!IsSoundHeader(h)) {
+    return 0;
+  }
+  std::uint64_t const pixels = PixelBytes(h);
+  if (pixels == 0) {
+    return 0;
+  }
+  std::uint64_t const colors =
+      h.biClrUsed ? std::uint64_t{h.biClrUsed} : static_cast<std::uint64_t>(NColors(h.biBitCount));
+  return sizeof(BITMAPINFOHEADER) + (h.biCompression == BI_BITFIELDS ? 12 : 0) + colors * 4 +
+         pixels;
+}
+
 } // namespace
 
 TDib::TDib() = default;
 
 TDib::TDib(HGLOBAL handle, EAutoDelete autoDelete) : TGdiBase(handle, autoDelete) {
-  InfoFromHandle();
+  // The block may come from anywhere (the clipboard, another program): what
+  // its header promises must lie inside it.
+  InfoFromHandle(handle ? ::GlobalSize(handle) : 0);
 }
 
 TDib::TDib(TDib const& other) : TGdiBase() {
@@ -176,13 +240,19 @@ long TDib::SizeDib() const {
                          : static_cast<DWORD>(Pitch() * (Height() < 0 ? -Height() : Height())));
 }
 
-void TDib::InfoFromHandle() {
+void TDib::InfoFromHandle(std::uint64_t available) {
   if (Header == nullptr) {
     void* const p = FromResource ? ::LockResource(static_cast<HGLOBAL>(Handle))
                                  : ::GlobalLock(static_cast<HGLOBAL>(Handle));
     Header = static_cast<BITMAPINFO*>(p);
   }
-  if (Header == nullptr || Header->bmiHeader.biSize != sizeof(BITMAPINFOHEADER)) {
+  bool sound = Header != nullptr && available >= sizeof(BITMAPINFOHEADER) &&
+               Header->bmiHeader.biSize == sizeof(BITMAPINFOHEADER);
+  if (sound && available != kTrusted) {
+    std::uint64_t const needed = PackedBytes(Header->bmiHeader);
+    sound = needed != 0 && needed <= available;
+  }
+  if (!sound) {
     if (Header && !FromResource) {
       ::GlobalUnlock(static_cast<HGLOBAL>(Handle));
     }
@@ -198,13 +268,13 @@ void TDib::InfoFromHandle() {
     ColorCount = 0;
   }
   ColorTable = ColorCount ? table : nullptr;
-  Pixels = table + ColorCount * 4;
+  Pixels = table + static_cast<std::size_t>(ColorCount) * 4;
   ColorUsage = DIB_RGB_COLORS;
 }
 
 void TDib::InfoFromHeader(BITMAPINFOHEADER const& header) {
-  int const colors = UsedColors(header) > 0 ? UsedColors(header) : 0;
-  std::uint64_t const size = std::uint64_t{header.biSizeImage} + std::uint64_t(colors) * 4 + 40 +
+  std::uint64_t const colors = UsedColors(header) > 0 ? UsedColors(header) : 0;
+  std::uint64_t const size = std::uint64_t{header.biSizeImage} + colors * 4 + 40 +
                              (header.biCompression == BI_BITFIELDS ? 12 : 0);
   HGLOBAL const block =
       size <= kMaxDibBytes ? ::GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size)) : nullptr;
@@ -216,7 +286,7 @@ void TDib::InfoFromHeader(BITMAPINFOHEADER const& header) {
   FromResource = false;
   Header = static_cast<BITMAPINFO*>(::GlobalLock(block));
   Header->bmiHeader = header;
-  InfoFromHandle();
+  InfoFromHandle(kTrusted);
 }
 
 bool TDib::LoadResource(HINSTANCE module, TResId id) {
@@ -232,7 +302,9 @@ bool TDib::LoadResource(HINSTANCE module, TResId id) {
   OwnsHandle = false;
   FromResource = true;
   Header = nullptr;
-  InfoFromHandle();
+  // Anybody may have made the module: the header is believed only as far as
+  // the resource's size reaches.
+  InfoFromHandle(::SizeofResource(module, found));
   ResToMemHandle();
   return true;
 }
@@ -241,11 +313,8 @@ void TDib::ResToMemHandle() {
   BITMAPINFOHEADER const& h = Header->bmiHeader;
   std::size_t const head = static_cast<std::size_t>(static_cast<std::uint8_t*>(Pixels) -
                                                     reinterpret_cast<std::uint8_t*>(Header));
-  int const rows = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  std::size_t const pixels = h.biSizeImage
-                                 ? h.biSizeImage
-                                 : static_cast<std::size_t>(ScanBytes(h.biWidth, h.biBitCount)) *
-                                       static_cast<std::size_t>(rows);
+  // The header was checked against the resource when it was found.
+  std::size_t const pixels = static_cast<std::size_t>(PixelBytes(h));
   HGLOBAL const block = ::GlobalAlloc(GMEM_MOVEABLE, head + pixels);
   if (block == nullptr) {
     TXOutOfMemory::Raise();
@@ -256,10 +325,11 @@ void TDib::ResToMemHandle() {
   OwnsHandle = true;
   FromResource = false;
   Header = reinterpret_cast<BITMAPINFO*>(dest);
-  if (Header->bmiHeader.biSizeImage == 0 && Header->bmiHeader.biCompression == BI_RGB) {
+  if (Header->bmiHeader.biCompression == BI_RGB ||
+      Header->bmiHeader.biCompression == BI_BITFIELDS) {
     Header->bmiHeader.biSizeImage = static_cast<DWORD>(pixels);
   }
-  InfoFromHandle();
+  InfoFromHandle(kTrusted);
 }
 
 void TDib::CopyOnWrite() {
@@ -339,30 +409,20 @@ bool TDib::ReadChecked(TFile& file, bool readFileHeader) {
   h.biSize = sizeof h;
 
   // Everything is checked before the block is allocated.
+  if (core) {
+    h.biCompression = BI_RGB;
+  }
+  if (!IsSoundHeader(h)) {
+    return false;
+  }
   int const bits = h.biBitCount;
-  if (h.biPlanes != 1 || NColors(static_cast<std::uint16_t>(bits)) < 0 || h.biWidth <= 0 ||
-      h.biHeight == 0) {
-    return false;
-  }
-  DWORD const compression = core ? BI_RGB : h.biCompression;
+  DWORD const compression = h.biCompression;
   bool const compressed = compression == BI_RLE8 || compression == BI_RLE4;
-  if ((compression == BI_RLE8 && bits != 8) || (compression == BI_RLE4 && bits != 4) ||
-      (compression == BI_BITFIELDS && bits != 16 && bits != 32) || compression > BI_BITFIELDS) {
-    return false;
-  }
   bool const topDown = h.biHeight < 0;
-  if (topDown && compressed) {
-    return false;
-  }
-  std::uint64_t const maxColors = bits <= 8 ? (std::uint64_t{1} << bits) : 256;
-  if (h.biClrUsed > maxColors) {
-    return false;
-  }
   if (h.biClrUsed == 0) {
     h.biClrUsed = static_cast<DWORD>(NColors(static_cast<std::uint16_t>(bits)));
   }
-  std::uint64_t const rows =
-      topDown ? std::uint64_t(-std::int64_t{h.biHeight}) : std::uint64_t(h.biHeight);
+  std::uint64_t const rows = Rows(h);
   std::uint64_t image = 0;
   if (compressed) {
     image = h.biSizeImage;

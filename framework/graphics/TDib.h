@@ -3,7 +3,9 @@
 // and the bottom-up pixels. Read from bitmap files and resources, made from
 // scratch or from a bitmap, recoloured for the interface and drawn through
 // the device contexts. Bitmap files are checked whole before anything is
-// allocated: a damaged file answers false, never a read past its data.
+// allocated: a damaged file answers false, never a read past its data. A
+// resource or a block handed in is checked against its size the same way: a
+// header that promises more than it holds raises TXGdi kInvalidDibText.
 #ifndef FRAMEWORK_GRAPHICS_TDIB_H
 #define FRAMEWORK_GRAPHICS_TDIB_H
 
@@ -24,6 +26,8 @@ class TPalette;
 
 class UVELLE_API TDib : public TGdiBase {
 public:
+  // A block whose header promises more than the block holds raises; the
+  // block then stays the caller's.
   TDib(HGLOBAL handle, EAutoDelete autoDelete);
   TDib(TDib const& other);
   // A file that cannot be read raises TXGdi 32735.
@@ -66,8 +70,9 @@ public:
   std::uint8_t* PixelPtr(int x, int y) const {
     return static_cast<std::uint8_t*>(Pixels) + YOffset(y) + XOffset(x);
   }
+  // In 64 bits: a width the reader accepts times 32 bits passes a long.
   static int ScanBytes(long width, int bits) {
-    return static_cast<int>(((width * bits + 31) / 32) * 4);
+    return static_cast<int>(((std::int64_t{width} * bits + 31) / 32) * 4);
   }
 
   TColor GetColor(int index) const;
@@ -110,7 +115,11 @@ protected:
   bool LoadResource(HINSTANCE module, TResId id);
 
 private:
-  void InfoFromHandle();
+  // Derives the pointers from the header; the header, the colour table and
+  // the pixels it promises must lie within `available` bytes, unless this
+  // library made the block itself (kTrusted). Raises TXGdi kInvalidDibText.
+  static constexpr std::uint64_t kTrusted = ~std::uint64_t{0};
+  void InfoFromHandle(std::uint64_t available);
   void InfoFromHeader(BITMAPINFOHEADER const& header);
   void ResToMemHandle();
   void Free();

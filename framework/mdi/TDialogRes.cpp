@@ -1,23 +1,77 @@
 #include "framework/mdi/TDialogRes.h"
 
 #include "foundation/text/CodePage.h"
+#include "framework/window/TXUvelle.h"
+#include "framework/window/UvelleStrings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
 constexpr std::uint16_t kOrdinalMark = 0xFFFF;
-constexpr int kClassicHeaderWords = 9; // 18 bytes
+constexpr std::size_t kClassicHeaderBytes = 18;
+constexpr std::size_t kExtendedHeaderBytes = sizeof(DLGTEMPLATEEX);
 
-// The words an entry of a classic template takes: an ordinal two, a string
-// its characters and the zero.
-int EntryWords(std::uint16_t const* entry) {
-  if (entry[0] == kOrdinalMark) {
-    return 2;
+// Where one entry (menu, class or caption) of a template lies: its first word
+// and the words it takes. A template comes from a module that anybody may
+// have made, so every word is read only inside the resource's size.
+struct TEntry {
+  std::size_t At;    // in words from the start of the template
+  std::size_t Words; // an ordinal two, a string its characters and the zero
+};
+
+std::uint16_t WordAt(void const* data, std::size_t index) {
+  std::uint16_t word;
+  std::memcpy(&word, static_cast<unsigned char const*>(data) + 2 * index, sizeof word);
+  return word;
+}
+
+// False when the entry runs past the end (an ordinal cut short, a string
+// without its zero).
+bool EntryFrom(void const* data, std::size_t words, std::size_t at, TEntry& entry) {
+  if (at >= words) {
+    return false;
   }
-  int n = 0;
-  while (entry[n]) {
-    ++n;
+  entry.At = at;
+  if (WordAt(data, at) == kOrdinalMark) {
+    entry.Words = 2;
+    return at + 2 <= words;
   }
-  return n + 1;
+  for (std::size_t n = at; n < words; ++n) {
+    if (WordAt(data, n) == 0) {
+      entry.Words = n - at + 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The entries that follow a header of headerBytes; false when the template is
+// too short for them.
+bool Entries(void const* data, std::size_t size, std::size_t headerBytes, TEntry (&entries)[3]) {
+  if (data == nullptr || size < headerBytes) {
+    return false;
+  }
+  std::size_t const words = size / 2;
+  std::size_t at = headerBytes / 2;
+  for (TEntry& entry : entries) {
+    if (!EntryFrom(data, words, at, entry)) {
+      return false;
+    }
+    at = entry.At + entry.Words;
+  }
+  return true;
+}
+
+bool IsSound(TResourceRecord const& record, bool extended) {
+  TEntry entries[3];
+  if (!Entries(record.GetData(), record.GetSize(),
+               extended ? kExtendedHeaderBytes : kClassicHeaderBytes, entries)) {
+    return false;
+  }
+  return !extended || static_cast<DLGTEMPLATEEX const*>(record.GetData())->signature == 0xFFFF;
 }
 
 } // namespace
@@ -44,23 +98,45 @@ bool TResourceRecord::Load(HINSTANCE module, TResId name, LANGID language) {
 }
 
 TDialogRes::TDialogRes(HINSTANCE module, TResId id) {
-  Extended = new TResourceRecord(kDialogExResourceType);
-  if (!Extended->Load(module, id)) {
-    delete Extended;
-    Extended = nullptr;
-    Classic = new TResourceRecord(5);
-    Classic->Load(module, id);
+  auto extended = std::make_unique<TResourceRecord>(kDialogExResourceType);
+  std::unique_ptr<TResourceRecord> classic;
+  if (!extended->Load(module, id)) {
+    extended.reset();
+    classic = std::make_unique<TResourceRecord>(5);
+    classic->Load(module, id);
   }
+  Adopt(std::move(extended), std::move(classic), id);
 }
 
 TDialogRes::TDialogRes(HINSTANCE module, TResId id, LANGID language) {
-  Extended = new TResourceRecord(kDialogExResourceType);
-  if (!Extended->Load(module, id, language)) {
-    delete Extended;
-    Extended = nullptr;
-    Classic = new TResourceRecord(5);
-    Classic->Load(module, id, language);
+  auto extended = std::make_unique<TResourceRecord>(kDialogExResourceType);
+  std::unique_ptr<TResourceRecord> classic;
+  if (!extended->Load(module, id, language)) {
+    extended.reset();
+    classic = std::make_unique<TResourceRecord>(5);
+    classic->Load(module, id, language);
   }
+  Adopt(std::move(extended), std::move(classic), id);
+}
+
+void TDialogRes::Adopt(std::unique_ptr<TResourceRecord> extended,
+                       std::unique_ptr<TResourceRecord> classic, TResId id) {
+  bool const damaged = (extended && extended->IsOK() && !IsSound(*extended, true)) ||
+                       (classic && classic->IsOK() && !IsSound(*classic, false));
+  if (damaged) {
+    char const* const text = id;
+    char name[16] = "";
+    if (IS_INTRESOURCE(text)) {
+      std::snprintf(name, sizeof name, "#%u",
+                    static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text)));
+      name[sizeof name - 1] = 0;
+    }
+    TXUvelle::Raise(
+        TXUvelle::MakeFrameworkMessage(kDamagedDialogText, IS_INTRESOURCE(text) ? name : text),
+        kDamagedDialogText);
+  }
+  Extended = extended.release();
+  Classic = classic.release();
 }
 
 TDialogRes::~TDialogRes() {
@@ -104,20 +180,22 @@ int TDialogRes::GetText(char* buffer, int size, TDlgResText which) const {
   if (IsDialogEx() || !GetTemplate()) {
     return 0;
   }
-  auto const* entry = reinterpret_cast<std::uint16_t const*>(GetTemplate()) + kClassicHeaderWords;
-  for (int i = 0; i < which; ++i) {
-    entry += EntryWords(entry);
-  }
-  // An ordinal is a number, not a text: there is nothing to convert.
-  if (entry[0] == kOrdinalMark) {
+  TEntry entries[3];
+  if (!Entries(Classic->GetData(), Classic->GetSize(), kClassicHeaderBytes, entries)) {
     return 0;
   }
-  int const length = EntryWords(entry) - 1;
+  TEntry const& entry = entries[which];
+  auto const* const words = static_cast<std::uint16_t const*>(Classic->GetData()) + entry.At;
+  // An ordinal is a number, not a text: there is nothing to convert.
+  if (words[0] == kOrdinalMark) {
+    return 0;
+  }
+  int const length = static_cast<int>(entry.Words) - 1;
   if (length == 0) {
     return 0;
   }
   int const written = ::WideCharToMultiByte(static_cast<UINT>(GetCodePage()), 0,
-                                            reinterpret_cast<wchar_t const*>(entry), length, buffer,
+                                            reinterpret_cast<wchar_t const*>(words), length, buffer,
                                             size, nullptr, nullptr);
   if (written > 0 && written < size) {
     buffer[written] = 0;

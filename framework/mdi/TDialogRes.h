@@ -1,7 +1,9 @@
 // Readers of resources of a module. A resource record finds, loads and locks
 // one resource; its data belongs to the module and is never freed.
 // TDialogRes finds a dialog template, preferring the extended form, and
-// answers its rectangle and its menu, class and caption texts.
+// answers its rectangle and its menu, class and caption texts. A template is
+// checked whole when it is found: one too short for its header or whose menu,
+// class or caption runs past the resource raises TXUvelle kDamagedDialogText.
 #ifndef FRAMEWORK_MDI_TDIALOGRES_H
 #define FRAMEWORK_MDI_TDIALOGRES_H
 
@@ -12,6 +14,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 // The extended dialog template's header, which MinGW's headers lack: the
 // system's published layout, packed on 16-bit words.
@@ -78,6 +81,9 @@ public:
   int GetText(char* buffer, int size, TDlgResText which) const;
 
 private:
+  void Adopt(std::unique_ptr<TResourceRecord> extended, std::unique_ptr<TResourceRecord> classic,
+             TResId id);
+
   TResourceRecord* Classic = nullptr;
   TResourceRecord* Extended = nullptr;
 };

@@ -149,7 +149,13 @@ static int AppendRecord(DatornDb* db, BYTE const* bytes, unsigned long size) {
     return 0;
   }
   if (db->RecordCount == db->RecordCapacity) {
-    unsigned long capacity = db->RecordCapacity + db->GrowBy;
+    /* At least growBy slots, and half the table again: a file of many records
+       is read with few moves of the table, not one every growBy records. */
+    unsigned long half = db->RecordCapacity / 2;
+    unsigned long capacity = db->RecordCapacity + (half > db->GrowBy ? half : db->GrowBy);
+    if (capacity > DATORN_MAX_RECORDS) {
+      capacity = DATORN_MAX_RECORDS;
+    }
     DatornRecord* grown = (DatornRecord*)Allocate(capacity * sizeof(DatornRecord));
     unsigned long i;
     if (!grown) {
@@ -498,15 +504,26 @@ unsigned long Datorn_AddRecord(DatornDb* db, void const* record, unsigned long s
   return Changed(db) ? db->Records[db->RecordCount - 1].Handle : 0;
 }
 
+/* Handles are given in ascending order as records are appended, and deleting
+   keeps the order of the rest: the table is sorted by handle, so a record is
+   found by halving, and a walk over many records stays near-linear. */
 static DatornRecord const* FindRecord(DatornDb const* db, unsigned long handle,
                                       unsigned long* index) {
-  unsigned long i;
-  for (i = 0; db && handle && i < db->RecordCount; ++i) {
-    if (db->Records[i].Handle == handle) {
+  unsigned long low = 0;
+  unsigned long high = db && handle ? db->RecordCount : 0;
+  while (low < high) {
+    unsigned long middle = low + (high - low) / 2;
+    unsigned long found = db->Records[middle].Handle;
+    if (found == handle) {
       if (index) {
-        *index = i;
+        *index = middle;
       }
-      return &db->Records[i];
+      return &db->Records[middle];
+    }
+    if (found < handle) {
+      low = middle + 1;
+    } else {
+      high = middle;
     }
   }
   return NULL;

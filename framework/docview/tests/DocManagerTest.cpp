@@ -15,6 +15,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -244,7 +245,16 @@ TEST(DocManagerCopyDataTest, QuotedNamesRegionsAndShortNamesBecomeDocumentString
     SendCopyData(app, "  \"" + file + "\" /REGION:100 50  ");
     std::string const plain = folder.Write("plain.tst", "plain");
     SendCopyData(app, plain + " /REGION:7,1,2");
+    std::string const wrap = folder.Write("wrap.tst", "wrap");
+    SendCopyData(app, wrap + " /REGION:2147483647 5");
+    std::string const big = folder.Write("big.tst", "big");
+    SendCopyData(app, big + " /REGION:4294967296 1");
     app.OnIdle();
+    for (std::string const& name : {wrap, big}) {
+      TTextDocument* const opened = OpenedText(app, name);
+      ASSERT_NE(opened, nullptr) << name;
+      EXPECT_TRUE(opened->Options.empty()) << "a region past 32 bits is no region: " << name;
+    }
     TTextDocument* const doc = OpenedText(app, file);
     ASSERT_NE(doc, nullptr);
     // The region joins the path as a document string's options do.
@@ -274,7 +284,10 @@ TEST(DocManagerCopyDataTest, ForeignTextsOpenOnlyExistingFilesUnderOrdinaryNames
     for (std::string const& text :
          {"\\\\.\\" + file, "\\\\?\\" + file, std::string("relative.tst"), file + ".missing.tst",
           file.substr(0, 2) + "\\CON.tst", folder.GetFolder() + "\\NUL\\g.tst",
-          std::string("\\\\.\\COM1"), std::string("C:") + rest.substr(1)}) {
+          std::string("\\\\.\\COM1"), std::string("C:") + rest.substr(1),
+          folder.GetFolder() + "\\CON.a.tst", folder.GetFolder() + "\\nul.x.tst",
+          folder.GetFolder() + "\\lpt1.a.tst", folder.GetFolder() + "\\COM1 .. .tst",
+          folder.GetFolder() + "\\Aux.tst"}) {
       SendCopyData(app, text);
       SendCopyData(app, text + "|SL=1 |SR=1 |CRS=1");
     }
@@ -290,6 +303,66 @@ TEST(DocManagerCopyDataTest, ForeignTextsOpenOnlyExistingFilesUnderOrdinaryNames
     EXPECT_TRUE(doc->IsAttachedTo(Name(file)));
     EXPECT_TRUE(doc->Options.empty());
     app.CloseAll(nullptr);
+  });
+}
+
+// The private memory the process has committed.
+std::uint64_t CommittedPrivateBytes() {
+  std::uint64_t total = 0;
+  MEMORY_BASIC_INFORMATION region{};
+  for (char const* at = nullptr; ::VirtualQuery(at, &region, sizeof region) == sizeof region;
+       at = static_cast<char const*>(region.BaseAddress) + region.RegionSize) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) {
+      total += region.RegionSize;
+    }
+    if (static_cast<char const*>(region.BaseAddress) + region.RegionSize < at) {
+      break;
+    }
+  }
+  return total;
+}
+
+// Another thread sends records of 0.9 MB to the main frame one after the
+// other, as a program that keeps sending does, and notes the most memory the
+// process held between two of them.
+struct TFlood {
+  HWND Frame;
+  int Records;
+  std::uint64_t Before;
+  std::uint64_t Most = 0;
+  volatile LONG Done = 0;
+
+  static DWORD WINAPI Run(void* self) {
+    auto& flood = *static_cast<TFlood*>(self);
+    std::string text(900 * 1024, 'x');
+    for (int i = 0; i < flood.Records; ++i) {
+      COPYDATASTRUCT data{0, static_cast<DWORD>(text.size() + 1), text.data()};
+      ::SendMessageA(flood.Frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+      if (i % 8 == 0) {
+        std::uint64_t const now = CommittedPrivateBytes();
+        flood.Most = now > flood.Most ? now : flood.Most;
+      }
+    }
+    ::InterlockedExchange(&flood.Done, 1);
+    return 0;
+  }
+};
+
+TEST(DocManagerCopyDataTest, ASenderThatKeepsSendingLeavesNoRecordsBehind) {
+  OnDocAppThread<TDocApp>([](TDocApp& app) {
+    app.MakeShell();
+    TFlood flood{app.GetMainWindow()->GetHandle(), 240, CommittedPrivateBytes()};
+    HANDLE const thread = ::CreateThread(nullptr, 0, &TFlood::Run, &flood, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_TRUE(PumpAppUntil(
+        app, [](void* f) { return static_cast<TFlood*>(f)->Done != 0; }, &flood, 120000));
+    ::WaitForSingleObject(thread, 10000);
+    ::CloseHandle(thread);
+    // 240 records take 216 MB: kept until an idle pass that never comes
+    // while they arrive, they would all be there at the end.
+    std::int64_t const grown =
+        static_cast<std::int64_t>(flood.Most) - static_cast<std::int64_t>(flood.Before);
+    EXPECT_LT(grown, 64ll * 1024 * 1024) << grown / (1024 * 1024) << " MB more";
   });
 }
 

@@ -3,6 +3,7 @@
 // and copy-data functions are plain and run here.
 #include "framework/docview/TEarlyInitInfo.h"
 
+#include "foundation/persistence/tests/TaggedTestData.h"
 #include "foundation/tests/TestData.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/MessageIds.h"
@@ -167,6 +168,17 @@ TEST_F(EarlyInitTest, CommandLineGivesTheDocumentString) {
       {{"prog", File, "/REGION:100"}, File},
       // Only the first two arguments count once a region is given.
       {{"prog", File, "/REGION:7,1", "more"}, File + "|SL=7 |SR=7 |CRS=7"},
+      // Numbers from outside never wrap: a region whose end passes the
+      // largest 32-bit position, a number past it or a sign is no region.
+      {{"prog", File, "/REGION:2147483647,1"},
+       File + "|SL=2147483647 |SR=2147483647 |CRS=2147483647"},
+      {{"prog", File, "/REGION:2147483647,5"}, File},
+      {{"prog", File, "/REGION:1,2147483647"}, File + "|SL=1 |SR=2147483647 |CRS=1"},
+      {{"prog", File, "/REGION:2,2147483647"}, File},
+      {{"prog", File, "/REGION:4294967297,1"}, File},
+      {{"prog", File, "/REGION:10,4294967296"}, File},
+      {{"prog", File, "/REGION:-5,3"}, File},
+      {{"prog", File, "/REGION:5,-3"}, File},
       // The file system's name replaces the one typed.
       {{"prog", upper}, File},
       {{"prog", "  " + File + "\t"}, File},
@@ -213,6 +225,46 @@ TEST_F(EarlyInitTest, CopyDataIsCheckedBeforeItIsRead) {
   }
   TString<char> read;
   EXPECT_FALSE(ReadCopyDataText(nullptr, read));
+}
+
+// A copy-data record of another process ends where it says: each text ends
+// right before a page that may not be touched, cut anywhere and mutated.
+TEST_F(EarlyInitTest, CopyDataTextsAreReadInsideTheirRecord) {
+  TGuardedBlock guarded;
+  ASSERT_TRUE(guarded.IsValid());
+  std::string const golden = "C:\\a\\b.txt|SL=1 |SR=2 |CRS=1";
+  TRandom random(20261216);
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<unsigned char> bytes(golden.begin(), golden.end());
+    bytes.resize(random.Below(static_cast<std::uint32_t>(bytes.size()) + 1));
+    if (!bytes.empty() && random.Below(2)) {
+      bytes[random.Below(static_cast<std::uint32_t>(bytes.size()))] =
+          static_cast<unsigned char>(random.Next());
+    }
+    COPYDATASTRUCT data{0, static_cast<DWORD>(bytes.size()), guarded.Fill(bytes)};
+    TString<char> read;
+    ASSERT_TRUE(ReadCopyDataText(&data, read));
+    ASSERT_LE(read.GetLength(), bytes.size());
+    EXPECT_EQ(std::memcmp(read.c_str(), bytes.data(), read.GetLength()), 0);
+  }
+}
+
+TEST_F(EarlyInitTest, DeviceNamesAreKnownWhateverFollowsTheirFirstDot) {
+  struct {
+    char const* Name;
+    bool Device;
+  } const cases[] = {
+      {"CON", true},       {"con.tst", true},  {"CON.a.tst", true},    {"nul.x.y", true},
+      {"COM1.....", true}, {"lpt1.a.b", true}, {"Aux", true},          {"PRN .txt", true},
+      {" nul", true},      {"clock$.x", true}, {"CONIN$", true},       {"conout$.log", true},
+      {"COM9", true},      {"CON.", true},     {"console.tst", false}, {"COM", false},
+      {"COM12", false},    {"COMA", false},    {"xCON", false},        {".CON", false},
+      {"a.CON", false},    {"", false},        {"LPT", false},         {"nul_x.y", false},
+  };
+  for (auto const& c : cases) {
+    EXPECT_EQ(IsDeviceName(c.Name), c.Device) << "\"" << c.Name << "\"";
+  }
+  EXPECT_FALSE(IsDeviceName(nullptr));
 }
 
 // Each text of the foundation that the English string file carries is the

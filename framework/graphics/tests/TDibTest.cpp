@@ -3,6 +3,7 @@
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TPalette.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/graphics/tests/GuardedModule.h"
 #include "framework/window/UvelleStrings.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,37 @@ private:
     TDibProbe() = default;
   };
 };
+
+std::vector<unsigned char> Damaged(char const* name) {
+  return GraphicsTest::ReadHexListing(DataPath((std::string("damaged/") + name).c_str()));
+}
+
+// A movable block holding exactly the bytes.
+HGLOBAL BlockOf(std::vector<unsigned char> const& bytes) {
+  HGLOBAL const block = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  std::memcpy(::GlobalLock(block), bytes.data(), bytes.size());
+  ::GlobalUnlock(block);
+  return block;
+}
+
+// The error code of what the reader raised, 0 when it read the DIB.
+unsigned ResourceRefusal(HINSTANCE module, int id) {
+  try {
+    TDib dib(module, id);
+    return 0;
+  } catch (TXGdi const& e) {
+    return e.GetErrorCode();
+  }
+}
+
+unsigned BlockRefusal(HGLOBAL block) {
+  try {
+    TDib dib(block, BorrowHandle);
+    return 0;
+  } catch (TXGdi const& e) {
+    return e.GetErrorCode();
+  }
+}
 
 } // namespace
 
@@ -136,6 +168,67 @@ TEST(TDibTest, ResourceDibsAndMissingOnes) {
   } catch (TXGdi const& e) {
     EXPECT_EQ(e.GetErrorCode(), static_cast<unsigned>(kGdiResourceLoadText));
   }
+}
+
+TEST(TDibTest, ResourcesAndBlocksThatPromiseMoreThanTheyHoldAreRefused) {
+  GraphicsTest::TGuardedModule module({{2, 7001}});
+  ASSERT_TRUE(module.IsValid());
+  for (char const* name : {"header-only-8bit.hex", "colours-wrap.hex", "image-size-short.hex"}) {
+    std::vector<unsigned char> const bytes = Damaged(name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    module.Set(0, bytes);
+    EXPECT_EQ(ResourceRefusal(module.Handle(), 7001), static_cast<unsigned>(kInvalidDibText))
+        << name;
+    HGLOBAL const block = BlockOf(bytes);
+    EXPECT_EQ(BlockRefusal(block), static_cast<unsigned>(kInvalidDibText)) << name;
+    EXPECT_EQ(::GlobalFree(block), nullptr) << "a refused block stays the caller's";
+  }
+  // The good picture is read from both, whole.
+  std::vector<unsigned char> const file = ReadData("rgb24.bmp");
+  std::vector<unsigned char> const packed(file.begin() + 14, file.end());
+  module.Set(0, packed);
+  TDib fromResource(module.Handle(), 7001);
+  EXPECT_EQ(Bytes(fromResource, 0, 14),
+            std::vector<unsigned char>(file.begin() + 54, file.begin() + 68));
+  HGLOBAL const block = BlockOf(packed);
+  {
+    TDib fromBlock(block, BorrowHandle);
+    EXPECT_EQ(fromBlock.SizeDib(), 56);
+  }
+  ::GlobalFree(block);
+}
+
+TEST(TDibTest, PixelsAreTheLargerOfTheImageSizeAndTheRows) {
+  // The image-size field says 4 where the four rows take 16: with the rows
+  // there, the DIB keeps all of them and draws them.
+  std::vector<unsigned char> bytes = Damaged("image-size-short.hex");
+  ASSERT_EQ(bytes.size(), 52u);
+  std::vector<unsigned char> const rows = {1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 1, 1};
+  bytes.insert(bytes.end(), rows.begin(), rows.end());
+  GraphicsTest::TGuardedModule module({{2, 7002}});
+  module.Set(0, bytes);
+  TDib dib(module.Handle(), 7002);
+  EXPECT_EQ(dib.SizeImage(), 16u);
+  EXPECT_EQ(dib.SizeDib(), 40 + 8 + 16);
+  GraphicsTest::TCanvas canvas(4, 4);
+  EXPECT_EQ(canvas.DC().StretchDIBits(0, 0, dib), 4);
+  EXPECT_EQ(canvas.Pixel(0, 0), RGB(255, 255, 255)) << "the top row, the last one stored";
+  EXPECT_EQ(canvas.Pixel(0, 1), RGB(0, 0, 0));
+  EXPECT_EQ(canvas.Pixel(1, 1), RGB(255, 255, 255));
+}
+
+TEST(TDibTest, AFileOfMorePixelsThanAReaderAcceptsIsRefused) {
+  std::vector<unsigned char> const bytes = Damaged("rle8-huge.hex");
+  ASSERT_EQ(bytes.size(), 1080u);
+  TScratchFile scratch;
+  scratch.Write(bytes, bytes.size());
+  EXPECT_FALSE(scratch.Read());
+  // The same picture at 100 x 100 is read.
+  std::vector<unsigned char> small = bytes;
+  Put32(small, 18, 100);
+  Put32(small, 22, 100);
+  scratch.Write(small, small.size());
+  EXPECT_TRUE(scratch.Read());
 }
 
 TEST(TDibTest, AFileThatCannotBeReadRaisesTheFileReadError) {

@@ -1,20 +1,53 @@
+#include "foundation/tests/TestData.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/gadgets/TGadgetWindow.h"
 #include "framework/graphics/TCelArray.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/graphics/tests/GuardedModule.h"
 #include "framework/mdi/TDialogRes.h"
 #include "framework/mdi/TToolbarRes.h"
 #include "framework/window/TXUvelle.h"
+#include "framework/window/UvelleStrings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 HINSTANCE Module() {
   return GraphicsTest::TestResources();
+}
+
+std::vector<unsigned char> Listing(std::string const& name) {
+  return GraphicsTest::ReadHexListing(SourceTreePath("framework/mdi/tests/data/" + name));
+}
+
+// A module image whose classic template 1 and extended template 2 end right
+// before a page that may not be touched.
+constexpr int kClassicId = 1;
+constexpr int kExtendedId = 2;
+constexpr std::size_t kClassicSlot = 0;
+constexpr std::size_t kExtendedSlot = 1;
+
+GraphicsTest::TGuardedModule MakeTemplateModule() {
+  return GraphicsTest::TGuardedModule(
+      {{5, kClassicId}, {kDialogExResourceType, kExtendedId}, {kToolbarResourceType, 3}});
+}
+
+// Whether the reader refused the template as damaged.
+bool RefusedAsDamaged(HINSTANCE module, int id) {
+  try {
+    TDialogRes res(module, TResId(id));
+    return false;
+  } catch (TXUvelle const& e) {
+    EXPECT_EQ(e.GetErrorCode(), static_cast<unsigned>(kDamagedDialogText));
+    EXPECT_NE(std::string(e.why().c_str()).find("#" + std::to_string(id)), std::string::npos)
+        << e.why().c_str();
+    return true;
+  }
 }
 
 } // namespace
@@ -83,6 +116,71 @@ TEST(TDialogResTest, TextsOfTheEntries) {
   char untouched[4] = "abc";
   EXPECT_EQ(res.GetText(untouched, 4, static_cast<TDialogRes::TDlgResText>(3)), 0);
   EXPECT_STREQ(untouched, "abc");
+}
+
+TEST(TDialogResTest, TemplatesAreReadInsideTheirResource) {
+  GraphicsTest::TGuardedModule module = MakeTemplateModule();
+  ASSERT_TRUE(module.IsValid());
+  std::vector<unsigned char> const classic = Listing("classic.hex");
+  std::vector<unsigned char> const extended = Listing("extended.hex");
+  ASSERT_EQ(classic.size(), 50u);
+  ASSERT_EQ(extended.size(), 36u);
+  module.Set(kClassicSlot, classic);
+  module.Set(kExtendedSlot, extended);
+  {
+    TDialogRes res(module.Handle(), TResId(kClassicId));
+    ASSERT_TRUE(res.IsOK());
+    EXPECT_FALSE(res.IsDialogEx());
+    TRect rect;
+    res.GetRect(rect);
+    EXPECT_EQ(rect, TRect(1, 2, 31, 42));
+    char buffer[32];
+    EXPECT_EQ(res.GetText(buffer, sizeof buffer, TDialogRes::DlgCaption), 12);
+    EXPECT_STREQ(buffer, "Caption text") << "the last entry ends at the resource's end";
+    EXPECT_EQ(res.GetText(buffer, sizeof buffer, TDialogRes::DlgMenu), 1);
+    EXPECT_STREQ(buffer, "M");
+  }
+  {
+    TDialogRes res(module.Handle(), TResId(kExtendedId));
+    ASSERT_TRUE(res.IsDialogEx());
+    TRect rect;
+    res.GetRect(rect);
+    EXPECT_EQ(rect, TRect(10, 20, 40, 60));
+  }
+  // Cut anywhere, a template lacks its header or the zero of its caption.
+  for (std::size_t size = 0; size < classic.size(); ++size) {
+    module.Set(kClassicSlot, std::vector<unsigned char>(classic.begin(), classic.begin() + size));
+    EXPECT_TRUE(RefusedAsDamaged(module.Handle(), kClassicId)) << "classic cut at " << size;
+  }
+  for (std::size_t size = 0; size < extended.size(); ++size) {
+    module.Set(kExtendedSlot,
+               std::vector<unsigned char>(extended.begin(), extended.begin() + size));
+    EXPECT_TRUE(RefusedAsDamaged(module.Handle(), kExtendedId)) << "extended cut at " << size;
+  }
+}
+
+TEST(TDialogResTest, DamagedTemplatesAreRefused) {
+  GraphicsTest::TGuardedModule module = MakeTemplateModule();
+  ASSERT_TRUE(module.IsValid());
+  struct {
+    char const* File;
+    bool Extended;
+  } const cases[] = {
+      {"classic-10-bytes.hex", false},
+      {"classic-menu-unterminated.hex", false},
+      {"classic-caption-unterminated.hex", false},
+      {"classic-ordinal-cut.hex", false},
+      {"extended-short.hex", true},
+      {"extended-caption-unterminated.hex", true},
+      {"extended-no-signature.hex", true},
+  };
+  for (auto const& c : cases) {
+    std::vector<unsigned char> const bytes = Listing(std::string("damaged/") + c.File);
+    ASSERT_FALSE(bytes.empty()) << c.File;
+    module.Set(c.Extended ? kExtendedSlot : kClassicSlot, bytes);
+    EXPECT_TRUE(RefusedAsDamaged(module.Handle(), c.Extended ? kExtendedId : kClassicId)) << c.File;
+    module.Set(c.Extended ? kExtendedSlot : kClassicSlot, {});
+  }
 }
 
 TEST(TToolbarResTest, ReadsWhateverTheVersionAndBuildsButtonsAndSeparators) {
