@@ -133,6 +133,9 @@ void Slider::SetRange(int min, int max) {
   RangeLow = 0;
   RangeHigh = max - min;
   Divisor = RangeHigh != 0 ? RangeHigh : 1;
+  if (!RulerSet) {
+    RulerStep = RangeHigh / 10;
+  }
   PageMagnitude = std::max(1, Divisor / 20);
 }
 
@@ -163,6 +166,7 @@ void Slider::SetCaretSize(int w, int h) {
 
 void Slider::SetRuler(int step, bool snap, int reserved, int tickPercent) {
   RulerStep = step;
+  RulerSet = true;
   Snap = snap;
   RulerReserved = reserved;
   TickPercent = tickPercent;

@@ -162,6 +162,9 @@ protected:
   TRect CaretRect;
   std::int32_t RulerStep;
   bool Snap;
+  // Until a ruler is set the step is a tenth of the span, whatever the span:
+  // a step kept from the default range would snap a short range's values.
+  bool RulerSet = false;
   bool Tracking;
   bool JumpPending;
   std::int32_t RepeatCode;
