@@ -193,6 +193,51 @@ TEST_F(StatusBarTest, AFramesMaximizeAndRestoreTakeTheGripAwayAndBringItBack) {
   frame.Destroy();
 }
 
+// Dragging the grip sizes the frame the bar sits in, as a system status
+// bar's grip does, not the bar inside an unchanged frame.
+TEST_F(StatusBarTest, DraggingTheGripSizesTheFrame) {
+  TFrameWindow frame(nullptr, "grip");
+  frame.GetAttr().Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  frame.GetAttr().X = 120;
+  frame.GetAttr().Y = 120;
+  frame.GetAttr().W = 400;
+  frame.GetAttr().H = 250;
+  auto* const bar = new StatusBar(&frame, TGadget::Recessed, TStatusBar::SizeGrip);
+  bar->GetAttr().W = 380;
+  ASSERT_TRUE(frame.Create());
+  SetForegroundWindow(frame.GetHandle());
+  PumpFor(50);
+  ASSERT_NE(nullptr, bar->GetSizeGrip());
+  TRect const grip = bar->GetSizeGrip()->GetBounds();
+  TPoint from((grip.left + grip.right) / 2, (grip.top + grip.bottom) / 2);
+  bar->ClientToScreen(from);
+  TSize const frameBefore = frame.GetWindowRect().Size();
+  TSize const barBefore = bar->GetWindowRect().Size();
+  MoveMouseTo(from);
+  // The system's sizing loop reads the queued input itself.
+  int const sw = GetSystemMetrics(SM_CXSCREEN) - 1;
+  int const sh = GetSystemMetrics(SM_CYSCREEN) - 1;
+  INPUT input[4] = {};
+  TPoint const path[4] = {from, TPoint(from.x + 30, from.y + 20), TPoint(from.x + 60, from.y + 40),
+                          TPoint(from.x + 60, from.y + 40)};
+  DWORD const flags[4] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_MOVE, MOUSEEVENTF_MOVE,
+                          MOUSEEVENTF_LEFTUP};
+  for (int i = 0; i < 4; ++i) {
+    input[i].type = INPUT_MOUSE;
+    input[i].mi.dx = path[i].x * 65535 / sw;
+    input[i].mi.dy = path[i].y * 65535 / sh;
+    input[i].mi.dwFlags = flags[i] | MOUSEEVENTF_ABSOLUTE;
+  }
+  for (INPUT& one : input) {
+    ASSERT_EQ(SendInput(1, &one, sizeof one), 1u);
+    Sleep(30);
+  }
+  PumpFor(300);
+  EXPECT_EQ(frame.GetWindowRect().Size(), TSize(frameBefore.cx + 60, frameBefore.cy + 40));
+  EXPECT_EQ(bar->GetWindowRect().Height(), barBefore.cy) << "the bar keeps its height";
+  frame.Destroy();
+}
+
 TEST_F(StatusBarTest, ModePanesComeFromTheTextsAndNewPanesGoBeforeThem) {
   TCountingStatusBar* const none = NewBar(TStatusBar::CapsLock);
   EXPECT_EQ(nullptr, none->GadgetWithId(30002)) << "no texts, no pane";
