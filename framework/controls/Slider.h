@@ -162,9 +162,9 @@ protected:
   TRect CaretRect;
   std::int32_t RulerStep;
   bool Snap;
-  // Until a ruler is set the step is a tenth of the span, whatever the span:
-  // a step kept from the default range would snap a short range's values.
+  // Whether SetRuler chose the step; until then SetRange adapts it.
   bool RulerSet = false;
+  static constexpr std::int32_t kDefaultRulerStep = 10;
   bool Tracking;
   bool JumpPending;
   std::int32_t RepeatCode;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -214,24 +215,29 @@ TEST_F(StatusBarTest, DraggingTheGripSizesTheFrame) {
   TSize const frameBefore = frame.GetWindowRect().Size();
   TSize const barBefore = bar->GetWindowRect().Size();
   MoveMouseTo(from);
-  // The system's sizing loop reads the queued input itself.
+  // The press starts the system's sizing loop, which runs the messages
+  // itself: the rest of the drag comes from another hand meanwhile.
   int const sw = GetSystemMetrics(SM_CXSCREEN) - 1;
   int const sh = GetSystemMetrics(SM_CYSCREEN) - 1;
-  INPUT input[4] = {};
-  TPoint const path[4] = {from, TPoint(from.x + 30, from.y + 20), TPoint(from.x + 60, from.y + 40),
-                          TPoint(from.x + 60, from.y + 40)};
-  DWORD const flags[4] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_MOVE, MOUSEEVENTF_MOVE,
-                          MOUSEEVENTF_LEFTUP};
-  for (int i = 0; i < 4; ++i) {
-    input[i].type = INPUT_MOUSE;
-    input[i].mi.dx = path[i].x * 65535 / sw;
-    input[i].mi.dy = path[i].y * 65535 / sh;
-    input[i].mi.dwFlags = flags[i] | MOUSEEVENTF_ABSOLUTE;
-  }
-  for (INPUT& one : input) {
-    ASSERT_EQ(SendInput(1, &one, sizeof one), 1u);
-    Sleep(30);
-  }
+  auto send = [sw, sh](TPoint const& at, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = at.x * 65535 / sw;
+    input.mi.dy = at.y * 65535 / sh;
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+  };
+  std::thread hand([&send, from] {
+    Sleep(300);
+    send(TPoint(from.x + 30, from.y + 20), 0);
+    Sleep(100);
+    send(TPoint(from.x + 60, from.y + 40), 0);
+    Sleep(100);
+    send(TPoint(from.x + 60, from.y + 40), MOUSEEVENTF_LEFTUP);
+  });
+  send(from, MOUSEEVENTF_LEFTDOWN);
+  PumpFor(900);
+  hand.join();
   PumpFor(300);
   EXPECT_EQ(frame.GetWindowRect().Size(), TSize(frameBefore.cx + 60, frameBefore.cy + 40));
   EXPECT_EQ(bar->GetWindowRect().Height(), barBefore.cy) << "the bar keeps its height";

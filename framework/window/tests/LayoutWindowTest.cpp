@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -145,26 +146,32 @@ TEST_F(TLayoutWindowTest, ASizeChangeMovesTheChildrenAgain) {
   EXPECT_FALSE(HasPendingException());
 }
 
-// Drags with the left button from one screen point to another through the
-// system's input queue; a sizing loop that the press starts reads the moves.
+// Drags with the left button from one screen point to another. The press
+// starts the system's sizing loop, which runs the messages itself: the rest
+// of the drag comes from another hand meanwhile.
 void DragThroughTheQueue(POINT from, POINT to) {
   UvelleTest::MoveMouseTo(from);
   int const sw = GetSystemMetrics(SM_CXSCREEN) - 1;
   int const sh = GetSystemMetrics(SM_CYSCREEN) - 1;
-  POINT const middle{(from.x + to.x) / 2, (from.y + to.y) / 2};
-  POINT const path[4] = {from, middle, to, to};
-  DWORD const flags[4] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_MOVE, MOUSEEVENTF_MOVE,
-                          MOUSEEVENTF_LEFTUP};
-  for (int i = 0; i < 4; ++i) {
+  auto send = [sw, sh](POINT at, DWORD flags) {
     INPUT input{};
     input.type = INPUT_MOUSE;
-    input.mi.dx = path[i].x * 65535 / sw;
-    input.mi.dy = path[i].y * 65535 / sh;
-    input.mi.dwFlags = flags[i] | MOUSEEVENTF_ABSOLUTE;
+    input.mi.dx = at.x * 65535 / sw;
+    input.mi.dy = at.y * 65535 / sh;
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     SendInput(1, &input, sizeof input);
-    Sleep(30);
-  }
-  UvelleTest::PumpFor(300);
+  };
+  std::thread hand([&send, from, to] {
+    Sleep(300);
+    send(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}, 0);
+    Sleep(100);
+    send(to, 0);
+    Sleep(100);
+    send(to, MOUSEEVENTF_LEFTUP);
+  });
+  send(from, MOUSEEVENTF_LEFTDOWN);
+  UvelleTest::PumpFor(900);
+  hand.join();
 }
 
 // A folded child stays folded when the frame is sized by a person; its

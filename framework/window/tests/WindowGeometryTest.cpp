@@ -261,7 +261,8 @@ TEST_F(TGeometryTest, PressingTheFoldButtonFoldsTheWindow) {
 // A title too long for its caption stops before the fold button: between
 // the button and the system's buttons there is caption, not title.
 TEST_F(TGeometryTest, ALongTitleStopsBeforeTheFoldButton) {
-  TTopWindow window(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  // A dialog's caption: the fold button stands apart from the close box.
+  TTopWindow window(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
   window.GetAttr().W = 300;
   window.GetAttr().H = 160;
   window.SetCanBeFold();
