@@ -72,10 +72,11 @@ Slider::Slider(TWindow* parent, int id, int x, int y, int w, int h, int thumbBit
     : TScrollBar(parent, id, x, y, w, h, true, module), KeyboardDisabled(false), Token(0),
       BaseOffset(0), RangeLow(0), RangeHigh(100), Divisor(100), Position(0),
       ThumbBitmapId(thumbBitmapId), ThumbRect(0, 0, 9, 20), ThumbRegion(nullptr), CaretRect(),
-      RulerStep(10), Snap(true), Tracking(false), JumpPending(false), RepeatCode(0), RepeatTimer(0),
-      SlotStyle(0), RulerReserved(0), SlotWidth(17), StartMargin(3), EndMargin(3), TickPercent(50),
-      PlusMinus(0), PlusMinusOffset(0), SettingUp(false), Vertical(false), TrueSystemColors(false),
-      TrackingTextCallback(nullptr), TrackingTextData(nullptr), ThumbSource(module) {
+      RulerStep(kDefaultRulerStep), Snap(true), Tracking(false), JumpPending(false), RepeatCode(0),
+      RepeatTimer(0), SlotStyle(0), RulerReserved(0), SlotWidth(17), StartMargin(3), EndMargin(3),
+      TickPercent(50), PlusMinus(0), PlusMinusOffset(0), SettingUp(false), Vertical(false),
+      TrueSystemColors(false), TrackingTextCallback(nullptr), TrackingTextData(nullptr),
+      ThumbSource(module) {
   // The scroll bar base puts the system's size in place of a zero.
   Attr.W = w;
   Attr.H = h;
@@ -133,6 +134,11 @@ void Slider::SetRange(int min, int max) {
   RangeLow = 0;
   RangeHigh = max - min;
   Divisor = RangeHigh != 0 ? RangeHigh : 1;
+  // A span shorter than two default steps would snap every value to one of
+  // its ends: without a ruler of its own it steps by a tenth of the span.
+  if (!RulerSet) {
+    RulerStep = RangeHigh < 2 * kDefaultRulerStep ? RangeHigh / 10 : kDefaultRulerStep;
+  }
   PageMagnitude = std::max(1, Divisor / 20);
 }
 
@@ -163,6 +169,7 @@ void Slider::SetCaretSize(int w, int h) {
 
 void Slider::SetRuler(int step, bool snap, int reserved, int tickPercent) {
   RulerStep = step;
+  RulerSet = true;
   Snap = snap;
   RulerReserved = reserved;
   TickPercent = tickPercent;

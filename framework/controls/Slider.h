@@ -162,6 +162,9 @@ protected:
   TRect CaretRect;
   std::int32_t RulerStep;
   bool Snap;
+  // Whether SetRuler chose the step; until then SetRange adapts it.
+  bool RulerSet = false;
+  static constexpr std::int32_t kDefaultRulerStep = 10;
   bool Tracking;
   bool JumpPending;
   std::int32_t RepeatCode;

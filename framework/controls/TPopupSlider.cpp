@@ -417,6 +417,12 @@ void TPopupSlider::Finish() {
   if (OnClose) {
     OnClose();
   }
+  // The condemned frame is deleted later, perhaps after its unit went with
+  // its edit control: the unit hears of the end now and is not touched again.
+  if (TNumericEditUnit* const unit = EditUnit) {
+    EditUnit = nullptr;
+    unit->NotifySliderEditing(false);
+  }
 }
 
 void TPopupSlider::ShutDown() {

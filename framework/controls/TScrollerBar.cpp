@@ -41,6 +41,9 @@ EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT), EV_MESSAGE(WM_SETCURSOR, EvSetCursor, B_
     EV_MESSAGE(WM_TIMER, EvTimer, v_WPARAM),
     EV_MESSAGE(WM_CAPTURECHANGED, EvCaptureChanged, v_POINTER),
     EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown, v_U_POINT),
+    // With CS_DBLCLKS a quick second press comes as a double click: it is a
+    // press like the first (a person stepping twice).
+    EV_MESSAGE(WM_LBUTTONDBLCLK, EvLButtonDown, v_U_POINT),
     EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp, v_U_POINT),
     EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDown, v_U_POINT),
     EV_MESSAGE(WM_MOUSEMOVE, EvMouseMove, v_U_POINT), EV_MESSAGE(WM_SETFOCUS, EvSetFocus, v_WPARAM),

@@ -22,6 +22,11 @@ struct TBoxCall {
   int IconId;
 };
 
+// A status set that cannot be read holds nothing.
+bool IsSuppressed(TMessageMarkup const& markup) {
+  return markup.Suppressible && !TMessageShowStatus::Process().IsShown(markup.StatusKey.c_str());
+}
+
 // The Help button of a topmost box would open the help behind it.
 void CALLBACK OnBoxHelp(LPHELPINFO info) {
   SetWindowPos(static_cast<HWND>(info->hItemHandle), HWND_NOTOPMOST, 0, 0, 0, 0,
@@ -41,6 +46,11 @@ long ShowOnThisThread(void* argument) {
     style = (style & ~MB_ICONMASK) | MB_USERICON;
   }
   char const* const caption = call.Caption ? call.Caption : "";
+  // A replacement stands in for the box a person would see, so a message the
+  // person chose not to see again never reaches it either.
+  if (DocManager() && IsSuppressed(ParseMessageMarkup(call.Text))) {
+    return MessageBoxResultOf(call.Type, -1);
+  }
   if (IsUvelleMessageBoxReplaced()) {
     return UvelleMessageBox(nullptr, call.Text, caption, style);
   }
@@ -71,8 +81,7 @@ struct TShowCall {
 long ShowMessageOnThisThread(void* argument) {
   TShowCall const& call = *static_cast<TShowCall*>(argument);
   TMessageMarkup const markup = ParseMessageMarkup(call.Text);
-  // A status set that cannot be read holds nothing.
-  if (markup.Suppressible && !TMessageShowStatus::Process().IsShown(markup.StatusKey.c_str())) {
+  if (IsSuppressed(markup)) {
     return -1;
   }
   TWindow* parent = call.Parent;

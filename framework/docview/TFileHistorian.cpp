@@ -357,9 +357,21 @@ void TFileHistorian::UpdateMenu(bool groupByTemplate, HMENU menu, unsigned) {
     ++first;
   }
   // The block starts with the separator before the first history item.
-  int const start = first - 1;
+  int start = first - 1;
   if (start < 0) {
     return;
+  }
+  // Recent files follow the favourites without a separator: from the second
+  // build on the item before the first of them is the favourites submenu,
+  // which must stay. The block starts right after it wherever it is.
+  if (withFavourites) {
+    for (int i = 0; i < first; ++i) {
+      HMENU const sub = ::GetSubMenu(menu, i);
+      if (sub && HasCommand(sub, kCmAddFavourite)) {
+        start = i + 1;
+        break;
+      }
+    }
   }
   CutAsNeeded();
   ResetProgramChanges();

@@ -500,14 +500,25 @@ bool TDecoratedFrame::PreProcessMsg(MSG& msg) {
 
 LRESULT TDecoratedFrame::EvCommand(UINT id, HWND control, UINT code) {
   if (control == nullptr) {
-    TWindow* const decoration = ChildWithId(static_cast<int>(id));
-    // The client and the tab strip are not decorations to toggle.
-    if (decoration && decoration != ClientWnd && decoration != TabControl) {
+    if (TWindow* const decoration = DecorationOfCommand(id)) {
       ToggleDecoration(*decoration);
       return 0;
     }
   }
   return TFrameWindow::EvCommand(id, control, code);
+}
+
+TWindow* TDecoratedFrame::DecorationOfCommand(unsigned id) {
+  TWindow* const child = ChildWithId(static_cast<int>(id));
+  if (child == nullptr || child == ClientWnd || child == TabControl) {
+    return nullptr;
+  }
+  for (auto const& entry : Locations) {
+    if (entry.first == child) {
+      return child;
+    }
+  }
+  return nullptr;
 }
 
 void TDecoratedFrame::ToggleDecoration(TWindow& decoration) {
@@ -566,9 +577,8 @@ void TDecoratedFrame::EvCommandEnable(TCommandEnabler& enabler) {
       return;
     }
   }
-  TWindow* const decoration = ChildWithId(static_cast<int>(enabler.GetId()));
-  if (decoration && decoration != ClientWnd && decoration->GetHandle() &&
-      (decoration->GetStyle() & WS_CHILD) != 0) {
+  TWindow* const decoration = DecorationOfCommand(enabler.GetId());
+  if (decoration && decoration->GetHandle() && (decoration->GetStyle() & WS_CHILD) != 0) {
     enabler.Enable(true);
     enabler.SetCheck(::IsWindowVisible(decoration->GetHandle()) != FALSE);
     return;

@@ -118,6 +118,10 @@ private:
   // Next to the neighbour (the client or an earlier decoration of the edge).
   void InsertAtEdge(TWindow& decoration, EAbsolutePosition where, TWindow& neighbour);
   void ToggleDecoration(TWindow& decoration);
+  // The inserted decoration whose toggle the command is; null for commands
+  // of the program that only share an id with one of the frame's own
+  // children (the tab strip, the client).
+  TWindow* DecorationOfCommand(unsigned id);
   void SetLocation(TWindow& decoration, EAbsolutePosition where);
   void DestroyTabControl();
   TWindow* MakePlaceholder();

@@ -80,7 +80,8 @@ EV_MESSAGE(WM_NCLBUTTONDBLCLK, EvNCLButtonDblClk, v_U_POINT),
     EV_MESSAGE(WM_WINDOWPOSCHANGED, EvWindowPosChanged, v_POINTER),
     EV_MESSAGE(WM_WININICHANGE, EvWinIniChange, v_CCHARPTR),
     EV_MESSAGE(WM_GETMINMAXINFO, EvGetMinMaxInfo, v_POINTER),
-    EV_MESSAGE(WM_NCHITTEST, EvNCHitTest, U_POINT), END_RESPONSE_TABLE;
+    EV_MESSAGE(WM_NCHITTEST, EvNCHitTest, U_POINT),
+    EV_MESSAGE(WM_ERASEBKGND, EvSlipEraseBkgnd, B_WPARAM), END_RESPONSE_TABLE;
 
 TFloatingSlip::TFloatingSlip(TWindow* parent, int x, int y, TWindow* client, bool shrinkToClient,
                              int captionHeight, bool popupPalette, TModule* module)
@@ -99,6 +100,15 @@ TFloatingSlip::TFloatingSlip(TWindow* parent, int x, int y, TWindow* client, boo
 }
 
 TFloatingSlip::~TFloatingSlip() = default;
+
+bool TFloatingSlip::EvSlipEraseBkgnd(HDC dc) {
+  // The bar rarely covers the client to the pixel; what it leaves would stay
+  // unpainted (black lines along the frame). The bar itself is clipped out.
+  RECT client{};
+  ::GetClientRect(Handle, &client);
+  ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_3DFACE));
+  return true;
+}
 
 TSize TFloatingSlip::FrameSizeFor(TSize const& clientSize) const {
   RECT r{0, 0, clientSize.cx, clientSize.cy};

@@ -52,6 +52,7 @@ public:
   void EvWinIniChange(char const* section);
   void EvGetMinMaxInfo(MINMAXINFO& info);
   unsigned EvNCHitTest(TPoint& point);
+  bool EvSlipEraseBkgnd(HDC dc);
 
 private:
   // The window size for a client of that size.

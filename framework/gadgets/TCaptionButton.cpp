@@ -109,6 +109,81 @@ HRGN TCaptionButton::RegionWithout(HRGN region) const {
   return cut;
 }
 
+void TCaptionButton::GetCaptionEndRect(RECT* rect) const {
+  *rect = RECT{0, 0, 0, 0};
+  TITLEBARINFO title{};
+  title.cbSize = sizeof title;
+  if (HWnd == nullptr || ::IsIconic(HWnd) || !::GetTitleBarInfo(HWnd, &title) ||
+      (title.rgstate[0] & STATE_SYSTEM_INVISIBLE) != 0) {
+    return;
+  }
+  RECT window{};
+  ::GetWindowRect(HWnd, &window);
+  RECT button;
+  GetButtonRect(&button);
+  // The system's buttons begin where the hit test first finds one of them.
+  int const y = window.top + (button.top + button.bottom) / 2;
+  int right = title.rcTitleBar.right;
+  for (int x = window.left + button.right; x < title.rcTitleBar.right; ++x) {
+    LRESULT const hit = ::SendMessageA(HWnd, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+    if (hit == HTCLOSE || hit == HTMAXBUTTON || hit == HTMINBUTTON || hit == HTHELP) {
+      right = x;
+      break;
+    }
+  }
+  *rect = RECT{button.left - 2, title.rcTitleBar.top - window.top, right - window.left,
+               title.rcTitleBar.bottom - window.top};
+  if (rect->right <= rect->left || rect->bottom <= rect->top) {
+    *rect = RECT{0, 0, 0, 0};
+  }
+}
+
+HRGN TCaptionButton::RegionWithoutCaptionEnd(HRGN region) const {
+  HRGN const cut = RegionWithout(region);
+  RECT end;
+  GetCaptionEndRect(&end);
+  if (!IsRectEmpty(&end)) {
+    RECT window{};
+    ::GetWindowRect(HWnd, &window);
+    OffsetRect(&end, window.left, window.top);
+    HRGN const endRegion = ::CreateRectRgnIndirect(&end);
+    ::CombineRgn(cut, cut, endRegion, RGN_DIFF);
+    ::DeleteObject(endRegion);
+  }
+  return cut;
+}
+
+void TCaptionButton::PaintCaptionEnd() {
+  RECT end;
+  GetCaptionEndRect(&end);
+  if (!IsRectEmpty(&end)) {
+    if (HDC const dc = ::GetWindowDC(HWnd)) {
+      WINDOWINFO info{};
+      info.cbSize = sizeof info;
+      ::GetWindowInfo(HWnd, &info);
+      UINT flags = info.dwWindowStatus == WS_ACTIVECAPTION ? DC_ACTIVE : 0;
+      BOOL gradient = FALSE;
+      ::SystemParametersInfoA(SPI_GETGRADIENTCAPTIONS, 0, &gradient, 0);
+      if (gradient) {
+        flags |= DC_GRADIENT;
+      }
+      if ((info.dwExStyle & WS_EX_TOOLWINDOW) != 0) {
+        flags |= DC_SMALLCAP;
+      }
+      // The whole caption's rectangle, so that a gradient runs on as the
+      // system's does; only its end is drawn.
+      RECT caption = end;
+      caption.left = static_cast<LONG>(info.cxWindowBorders);
+      int const saved = ::SaveDC(dc);
+      ::IntersectClipRect(dc, end.left, end.top, end.right, end.bottom);
+      ::DrawCaption(HWnd, dc, &caption, flags);
+      ::RestoreDC(dc, saved);
+      ::ReleaseDC(HWnd, dc);
+    }
+  }
+  PaintButton(false);
+}
+
 void TCaptionButton::PaintButton(bool pressed) {
   Pressed = pressed;
   if (HWnd == nullptr || !::IsWindow(HWnd) || ::IsIconic(HWnd)) {

@@ -42,6 +42,15 @@ public:
   // A non-client paint region (0 or 1: the whole window) without the
   // button's rectangle, in screen coordinates; the caller deletes it.
   HRGN RegionWithout(HRGN region) const;
+  // The caption from just left of the button to the system's buttons, in
+  // window coordinates; empty without a caption. The system would draw the
+  // title through it, under the button and again beside it.
+  void GetCaptionEndRect(RECT* rect) const;
+  // As RegionWithout, without the whole caption end.
+  HRGN RegionWithoutCaptionEnd(HRGN region) const;
+  // Fills the caption end as the system fills a caption without text, then
+  // paints the button over it.
+  void PaintCaptionEnd();
 
   TWindow* GetWindow() const { return Window; }
   bool IsPressed() const { return Pressed; }

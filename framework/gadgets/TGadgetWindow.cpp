@@ -539,6 +539,8 @@ void TGadgetWindow::LayoutRectangular(TLayoutInfo& layout) {
       continue;
     }
     layout.GadgetBounds[i] = entry;
+    // Hidden gadgets ahead of the first shown one (a floating bar's grip)
+    // break no row: a row of their own would leave an empty band on top.
     if (visible) {
       if (candidate < static_cast<int>(rowFirst) ||
           InRows(*gadgets[static_cast<unsigned>(candidate)])) {
@@ -547,7 +549,7 @@ void TGadgetWindow::LayoutRectangular(TLayoutInfo& layout) {
       } else if (i + 1 == count || !InRows(*gadgets[i + 1])) {
         lastVisible = static_cast<int>(i);
       }
-    } else {
+    } else if (lastVisible >= 0) {
       candidate = static_cast<int>(i);
       if (previousRowVisible) {
         pendingWrap = true;

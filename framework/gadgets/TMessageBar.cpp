@@ -108,6 +108,7 @@ void TMessageBar::GetDesiredSize(TSize& size) {
 
 DEFINE_RESPONSE_TABLE1(TStatusBar, TMessageBar)
 EV_MESSAGE(WM_NCHITTEST, EvNCHitTest, U_POINT),
+    EV_MESSAGE(WM_NCLBUTTONDOWN, EvGripButtonDown, v_U_POINT),
     EV_MESSAGE(kFrameSizeMessage, EvUvelleFrameSize, v_WPARAM_LPARAM), END_RESPONSE_TABLE;
 
 TStatusBar::TStatusBar(TWindow* parent, TGadget::TBorderStyle style, unsigned modeIndicators,
@@ -274,6 +275,18 @@ unsigned TStatusBar::EvNCHitTest(TPoint& screenPoint) {
     }
   }
   return TWindow::EvNCHitTest(screenPoint);
+}
+
+void TStatusBar::EvGripButtonDown(unsigned hitTest, TPoint&) {
+  // The system would size the bar inside its frame; the grip sizes the
+  // frame, as a system status bar's grip does.
+  HWND const frame = Handle ? ::GetAncestor(Handle, GA_ROOT) : nullptr;
+  if (hitTest == HTBOTTOMRIGHT && frame && frame != Handle) {
+    ::SendMessageA(frame, WM_SYSCOMMAND, SC_SIZE | WMSZ_BOTTOMRIGHT,
+                   static_cast<LPARAM>(::GetMessagePos()));
+    return;
+  }
+  DefaultProcessing();
 }
 
 void TStatusBar::EvUvelleFrameSize(WPARAM sizeType, LPARAM) {

@@ -92,6 +92,7 @@ public:
   void PositionGadget(TGadget* previous, TGadget* next, TPoint& point) override;
 
   unsigned EvNCHitTest(TPoint& screenPoint);
+  void EvGripButtonDown(unsigned hitTest, TPoint& screenPoint);
   void EvUvelleFrameSize(WPARAM sizeType, LPARAM size);
 
 protected:

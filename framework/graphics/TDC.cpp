@@ -692,15 +692,37 @@ void TMemoryDC::Acquire() {
   }
 }
 
+namespace {
+
+// A context goes back to the pool as a new one comes: the next user draws
+// with the defaults whatever the last one set.
+void ResetPooledContext(HDC dc, unsigned align) {
+  ::SetTextAlign(dc, align);
+  // The transform can only be reset in the advanced mode.
+  ::SetGraphicsMode(dc, GM_ADVANCED);
+  ::ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+  ::SetGraphicsMode(dc, GM_COMPATIBLE);
+  ::SetMapMode(dc, MM_TEXT);
+  ::SetWindowOrgEx(dc, 0, 0, nullptr);
+  ::SetViewportOrgEx(dc, 0, 0, nullptr);
+  ::SetMiterLimit(dc, 10.0f, nullptr);
+  ::SetROP2(dc, R2_COPYPEN);
+  ::SetBkMode(dc, OPAQUE);
+  ::SetStretchBltMode(dc, BLACKONWHITE);
+  ::SetPolyFillMode(dc, ALTERNATE);
+}
+
+} // namespace
+
 TMemoryDC::~TMemoryDC() {
   RestoreBitmap();
   TDC::RestoreObjects();
   if (!OwnsHandle && Handle) {
     ::SelectClipRgn(GetHDC(), nullptr);
     unsigned const align = GetPoolDefaultTextAlign();
-    ::SetTextAlign(GetHDC(), align);
+    ResetPooledContext(GetHDC(), align);
     if (GetAttributeHDC() != GetHDC()) {
-      ::SetTextAlign(GetAttributeHDC(), align);
+      ResetPooledContext(GetAttributeHDC(), align);
     }
     ReleasePoolDC(GetHDC());
   }

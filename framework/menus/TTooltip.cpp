@@ -230,6 +230,7 @@ void TTooltip::GetWindowClass(WNDCLASSA& windowClass) {
 
 void TTooltip::CleanupWindow() {
   KillDelay();
+  ::KillTimer(Handle, kLeaveTimer);
   TControl::CleanupWindow();
 }
 
@@ -334,6 +335,9 @@ void TTooltip::NowIn(TToolInfo* tool) {
   if (tool == nullptr) {
     if (CurrentTool) {
       HideTip();
+      if (Handle) {
+        ::KillTimer(Handle, kLeaveTimer);
+      }
     }
     CurrentTool = nullptr;
     KillDelay();
@@ -344,6 +348,9 @@ void TTooltip::NowIn(TToolInfo* tool) {
   }
   LastTool = CurrentTool = tool;
   KillDelay();
+  if (Handle) {
+    ::SetTimer(Handle, kLeaveTimer, kLeaveCheck, nullptr);
+  }
   if (!IsTipShown() && ::GetTickCount() - HideTime >= kQuickSwitch) {
     if (Handle) {
       TimerId = ::SetTimer(Handle, kDelayTimer, kShowDelay, nullptr);
@@ -354,12 +361,34 @@ void TTooltip::NowIn(TToolInfo* tool) {
 }
 
 void TTooltip::EvTimer(UINT_PTR id) {
+  if (id == kLeaveTimer) {
+    if (!IsPointerInCurrentTool()) {
+      NowIn(nullptr);
+    }
+    return;
+  }
   if (id != kDelayTimer) {
     DefaultProcessing();
     return;
   }
   ShowNow();
   KillDelay();
+}
+
+bool TTooltip::IsPointerInCurrentTool() const {
+  POINT cursor{};
+  if (CurrentTool == nullptr || !::GetCursorPos(&cursor)) {
+    return false;
+  }
+  HWND const under = ::WindowFromPoint(cursor);
+  HWND const owner = CurrentTool->GetToolWindow();
+  if (under == nullptr || owner == nullptr) {
+    return false;
+  }
+  ::ScreenToClient(owner, &cursor);
+  // A child of the tool's window (a control in a bar) counts as the window.
+  bool const over = under == owner || ::IsChild(owner, under);
+  return over && CurrentTool->IsPointInTool(owner, TPoint(cursor.x, cursor.y));
 }
 
 void TTooltip::ShowNow() {

@@ -91,8 +91,10 @@ class UVELLE_API TTooltip : public TControl {
 public:
   // The delay timer and how long the pointer rests on a tool before its tip
   // shows; a tip hidden less than kQuickSwitch ago is followed at once.
-  enum : UINT_PTR { kDelayTimer = 1 };
-  enum : DWORD { kShowDelay = 600, kQuickSwitch = 200 };
+  enum : UINT_PTR { kDelayTimer = 1, kLeaveTimer = 2 };
+  // While a tool is current the pointer is looked for every kLeaveCheck ms:
+  // a pointer that left its window sends no more events to relay.
+  enum : DWORD { kShowDelay = 600, kQuickSwitch = 200, kLeaveCheck = 100 };
 
   TTooltip(TWindow* parent, bool alwaysTip = false, TModule* module = nullptr);
   explicit TTooltip(HWND existing, TModule* module = nullptr);
@@ -130,6 +132,7 @@ private:
   // The pointer is now in tool (null: in none).
   void NowIn(TToolInfo* tool);
   void ShowNow();
+  bool IsPointerInCurrentTool() const;
   void HideTip();
   void KillDelay();
   TToolInfo* Find(TToolInfo const& tool);

@@ -379,7 +379,12 @@ void TLayoutWindow::Layout() {
     int const x = edge[EdgeLeft].Value;
     int const y = edge[EdgeTop].Value;
     int const w = edge[EdgeRight].Value - x + 1;
-    int const h = edge[EdgeBottom].Value - y + 1;
+    int h = edge[EdgeBottom].Value - y + 1;
+    // A folded child stays rolled up to its caption: its constraints give
+    // the height it unfolds to.
+    if (child.GetHandle() && child.IsFolded()) {
+      h = child.GetWindowRect().Height();
+    }
     if (child.GetHandle()) {
       if (batch) {
         batch = DeferWindowPos(batch, child.GetHandle(), nullptr, x, y, w, h,

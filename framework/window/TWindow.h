@@ -731,6 +731,8 @@ protected:
   void LoadAcceleratorTable();
   void GetWindowTextTitle();
   void GetHWndState(bool forceStyles = false);
+  // A system control made in code gets its parent's font, else the GUI font.
+  void GiveSystemControlAFont();
 
   // Sizing tags: the enumeration callback reads one child's tag (takeRect:
   // the hint takes the child's current rectangle) and always goes on.

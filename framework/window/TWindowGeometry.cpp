@@ -484,12 +484,14 @@ void TWindow::EvNCPaint(HRGN region) {
     DefaultProcessing();
     return;
   }
-  HRGN const cut = FoldButton->RegionWithout(region);
+  // The system draws the title up to its own buttons: it must stop before the
+  // fold button rather than run under it and show again beside it.
+  HRGN const cut = FoldButton->RegionWithoutCaptionEnd(region);
   TApplication::TCurrentEvent& event = Application->GetCurrentEvent();
   WPARAM const given = event.Param1;
   event.Param1 = reinterpret_cast<WPARAM>(cut);
   DefaultProcessing();
   event.Param1 = given;
   ::DeleteObject(cut);
-  FoldButton->PaintButton(false);
+  FoldButton->PaintCaptionEnd();
 }

@@ -141,6 +141,7 @@ bool TWindow::Create() {
   }
   GetWindowTextTitle();
   GetHWndState();
+  GiveSystemControlAFont();
   if (::GetWindowLongPtrA(Handle, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&InitWndProc)) {
     SubclassWindowFunction();
     if (GetCreationWindow() == this) {
@@ -160,6 +161,23 @@ bool TWindow::Create() {
   SetupWindow();
   SetupState = 2;
   return true;
+}
+
+void TWindow::GiveSystemControlAFont() {
+  // A system control starts in the System font, which looks out of place
+  // beside the framework's controls in the GUI font. A dialog's template
+  // gives its controls the dialog's font; one made in code gets its
+  // parent's font the same way, else the GUI font. A font chosen later wins.
+  if (IsFlagSet(FlagFromResource) || (::GetWindowLongPtrA(Handle, GWL_STYLE) & WS_CHILD) == 0 ||
+      ::SendMessageA(Handle, WM_GETFONT, 0, 0) != 0) {
+    return;
+  }
+  HWND const parent = ::GetParent(Handle);
+  auto font = parent ? reinterpret_cast<HFONT>(::SendMessageA(parent, WM_GETFONT, 0, 0)) : nullptr;
+  if (font == nullptr) {
+    font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  }
+  ::SendMessageA(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
 bool TWindow::CreateAt(TWindowPlacement const* placement) {

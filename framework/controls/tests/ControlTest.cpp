@@ -1,4 +1,6 @@
+#include "framework/controls/TButton.h"
 #include "framework/controls/TControl.h"
+#include "framework/controls/TEdit.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/graphics/TDC.h"
 #include "framework/window/TWindowSizer.h"
@@ -59,6 +61,39 @@ TEST_F(ControlTest, ATemplateControlIsBoundWithItsStyleAndTakesPartInTransfer) {
   control->Invalidate();
   control->UpdateWindow();
   EXPECT_TRUE(control->Calls.empty());
+}
+
+// System controls made in code match the framework's controls: the GUI font,
+// not the System font; a template control keeps what its template gave it.
+TEST_F(ControlTest, SystemControlsMadeInCodeGetTheGuiFont) {
+  HFONT const gui = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  auto* const button = new TButton(&Host, 210, "Apply", 10, 40, 80, 24);
+  auto* const edit = new TEdit(&Host, 211, "text", 10, 70, 80, 22);
+  ASSERT_TRUE(button->Create());
+  ASSERT_TRUE(edit->Create());
+  EXPECT_EQ(reinterpret_cast<HFONT>(button->SendMessage(WM_GETFONT)), gui);
+  EXPECT_EQ(reinterpret_cast<HFONT>(edit->SendMessage(WM_GETFONT)), gui);
+
+  // A child of a control made in code takes its parent's font.
+  LOGFONTA description{};
+  ::GetObjectA(gui, sizeof description, &description);
+  description.lfWeight = FW_BOLD;
+  HFONT const bold = ::CreateFontIndirectA(&description);
+  edit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(bold), FALSE);
+  auto* const inner = new TButton(edit, 212, "x", 0, 0, 10, 10);
+  ASSERT_TRUE(inner->Create());
+  EXPECT_EQ(reinterpret_cast<HFONT>(inner->SendMessage(WM_GETFONT)), bold);
+
+  HWND const existing =
+      Host.AddTemplateControl("BUTTON", "box", WS_CHILD | WS_VISIBLE, 213, TRect(10, 100, 90, 120));
+  auto* const bound = new TButton(&Host, 213);
+  ASSERT_TRUE(bound->Create());
+  EXPECT_EQ(bound->GetHandle(), existing);
+  EXPECT_EQ(bound->SendMessage(WM_GETFONT), 0);
+  for (TWindow* user : {static_cast<TWindow*>(edit), static_cast<TWindow*>(inner)}) {
+    user->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(gui), FALSE);
+  }
+  ::DeleteObject(bold);
 }
 
 TEST_F(ControlTest, AControlThatPaintsItselfIsPaintedThroughPaint) {

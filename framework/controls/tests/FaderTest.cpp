@@ -310,4 +310,26 @@ TEST_F(FaderTest, ThePaintedFaderShowsItsThumbAndSlot) {
   EXPECT_EQ(ScreenPixel(slider->GetHandle(), 10, 6), RGB(160, 160, 160));
 }
 
+// Without a ruler of its own a short range keeps every value: 4 of 10 is
+// not snapped to the default range's step of 10 (the bottom).
+TEST_F(FaderTest, AShortRangeWithoutARulerShowsItsValueWhereItIs) {
+  VerticalSlider* const slider = MakeVertical(0, 10);
+  slider->EnableWindow(false);
+  slider->SetValue(4);
+  EXPECT_EQ(slider->GetValue(), 4);
+  EXPECT_EQ(slider->GetRulerStep(), 1);
+  slider->UpdateWindow();
+  PumpFor(50);
+  // Track 183: (10 - 4) x 183 / 10 rounds to 110 below the top margin.
+  int const top = 3 + 110;
+  EXPECT_EQ(slider->GetThumbRect().top, top);
+  EXPECT_EQ(ScreenPixel(slider->GetHandle(), 10, top + 3), RGB(160, 160, 160));
+  EXPECT_NE(ScreenPixel(slider->GetHandle(), 10, 186 + 3), RGB(160, 160, 160));
+  // A ruler set before the range stays.
+  slider->SetRuler(5, true);
+  slider->SetRange(0, 100);
+  slider->SetValue(12);
+  EXPECT_EQ(slider->GetValue(), 10);
+}
+
 } // namespace

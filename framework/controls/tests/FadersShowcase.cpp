@@ -1,9 +1,7 @@
 // Shows the faders for a person to look at: vertical faders with a plain and
 // a framed slot, rulers and end markers, a horizontal fader, a range and a
 // list spin edit with their spinners, and a spin edit's popup slider open
-// with a master fader and three digit faders. Given a file name, the program
-// also writes the screen as its windows make it up, because a capture of the
-// X screen shows the popup black.
+// with a master fader and three digit faders; a disabled fader at 4 of 10.
 #include "framework/controls/PopupSlider.h"
 #include "framework/controls/Slider.h"
 #include "framework/controls/TSpinEdit.h"
@@ -90,7 +88,6 @@ public:
       PopupFrame* const frame = PopupSlider::CreateInstance(Samples, false, false);
       ::RedrawWindow(frame->GetHandle(), nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-      GraphicsTest::WriteComposedScreenAfter(CapturePath, 500);
       return 0;
     }
     return TWindow::WindowProc(msg, wParam, lParam);
@@ -103,9 +100,6 @@ protected:
     SetTimer(kOpenPopupTimer, 700);
   }
 
-public:
-  char const* CapturePath = nullptr;
-
 private:
   VerticalSlider* Disabled = nullptr;
   TRangeSpinEdit* Samples = nullptr;
@@ -113,13 +107,12 @@ private:
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   VeryFirstInit(nullptr);
   {
     TApplication app("FadersShowcase");
     GraphicsTest::TCommonRscScope resources;
     TShowcase showcase;
-    showcase.CapturePath = cmd && *cmd ? cmd : nullptr;
     return GraphicsTest::RunShowcase(showcase);
   }
 }

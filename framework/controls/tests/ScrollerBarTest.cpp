@@ -290,6 +290,23 @@ TEST_F(ScrollerBarTest, HoldingTheNextArrowStepsAtThePressAfter400msThenEvery75m
   EXPECT_EQ(bar->Positions.size(), 1u);
 }
 
+// Two quick presses are two steps: the second comes as a double click.
+TEST_F(ScrollerBarTest, AQuickSecondPressOnAnArrowStepsAgain) {
+  TRecordingScrollerBar* const bar = Bar(300);
+  bar->SetMetrics(0, 1000, 100, 10, false);
+  POINT const next = Screen(bar, bar->GetRect(TScrollerBar::rgNextButton).left + 5, 5);
+  MoveMouseTo(next);
+  for (int press = 0; press < 2; ++press) {
+    Button(next, MOUSEEVENTF_LEFTDOWN);
+    PumpFor(20);
+    Button(next, MOUSEEVENTF_LEFTUP);
+    PumpFor(20);
+  }
+  EXPECT_EQ(bar->GetPosition(), 20);
+  EXPECT_EQ(bar->Positions.size(), 2u);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(ScrollerBarTest, ClicksOnADisabledPreviousArrowDoNothing) {
   TRecordingScrollerBar* const bar = Bar(300);
   bar->SetMetrics(0, 1000, 100, 10, false);

@@ -8,7 +8,10 @@
 #include "foundation/files/TFileSelector.h"
 #include "foundation/persistence/TConfig.h"
 #include "foundation/tests/TestData.h"
+#include "framework/dialogs/MessageBoxes.h"
+#include "framework/dialogs/MessageShowStatus.h"
 #include "framework/window/TCommandEnabler.h"
+#include "framework/window/tests/TestInput.h"
 
 #include <gtest/gtest.h>
 
@@ -479,6 +482,87 @@ TEST(DocManagerHistoryTest, TheFileMenuOpensRecentAndFavouriteFiles) {
     EXPECT_EQ(history.GetRecentFiles().GetCount(), 2);
     ::SetMenu(app.TheFrame->GetHandle(), nullptr);
     ::DestroyMenu(bar);
+  });
+}
+
+// Drops the frame's File menu down with Alt+F and closes it with Escape, as a
+// person does; the frame rebuilds the history block on the way.
+void OpenAndCloseTheFileMenu() {
+  for (WORD key : {WORD(VK_MENU), WORD('F')}) {
+    UvelleTest::SendKey(key, true);
+  }
+  for (WORD key : {WORD('F'), WORD(VK_MENU)}) {
+    UvelleTest::SendKey(key, false);
+  }
+  for (int i = 0; i < 2; ++i) {
+    UvelleTest::SendKey(VK_ESCAPE, true);
+    UvelleTest::SendKey(VK_ESCAPE, false);
+  }
+  UvelleTest::PumpFor(300);
+}
+
+// Recent files follow the favourites submenu without a separator in the
+// ungrouped layout: every later opening still finds the submenu in place.
+TEST(DocManagerHistoryTest, TheFavouritesStayAtEveryOpeningOfTheFileMenu) {
+  OnDocAppThread<TDocApp>([](TDocApp& app) {
+    TTempFolder folder;
+    TTextTemplate kind("FavouriteKind", "tst", kTextFlags);
+    app.MakeShell();
+    app.SetGroupHistoryByTemplate(false);
+    TFileHistorian& history = app.GetFileHistorian();
+    history.AddRecentFile(folder.Write("recent.tst", "r").c_str(), "FavouriteKind", false);
+    history.AddFavouriteFile(folder.Write("favourite.tst", "f").c_str(), "FavouriteKind");
+    HMENU const file = ::CreatePopupMenu();
+    HMENU const favourites = ::CreatePopupMenu();
+    ::AppendMenuA(favourites, MF_STRING, kCmAddFavourite, "Add");
+    ::AppendMenuA(file, MF_STRING, 100, "Open");
+    ::AppendMenuA(file, MF_POPUP, reinterpret_cast<UINT_PTR>(favourites), "Favourites");
+    ::AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuA(file, MF_STRING, kCmExitItem, "Exit");
+    HMENU const bar = ::CreateMenu();
+    ::AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    HWND const frame = app.TheFrame->GetHandle();
+    ::SetMenu(frame, bar);
+    ::ShowWindow(frame, SW_SHOWNORMAL);
+    ::SetForegroundWindow(frame);
+    UvelleTest::PumpFor(100);
+    for (int opening = 1; opening <= 3; ++opening) {
+      OpenAndCloseTheFileMenu();
+      ASSERT_EQ(::GetSubMenu(file, 1), favourites) << "opening " << opening;
+      EXPECT_EQ(::GetMenuItemCount(favourites), 3) << "opening " << opening;
+      EXPECT_EQ(::GetMenuItemID(file, 2), static_cast<UINT>(kCmFirstHistoryItem + 1))
+          << "opening " << opening;
+      EXPECT_EQ(::GetMenuItemID(file, ::GetMenuItemCount(file) - 1),
+                static_cast<UINT>(kCmExitItem));
+    }
+    ::SetMenu(frame, nullptr);
+    ::DestroyMenu(bar);
+  });
+}
+
+// With an application, a replaced box function stands in for the framework's
+// box: a message the person chose not to see again reaches neither.
+TEST(DocManagerBoxTest, ASuppressedMessageNeverReachesAReplacedBoxFunction) {
+  OnDocAppThread<TDocApp>([](TDocApp& app) {
+    // Boxes are shown on the main thread, which here runs no application of
+    // its own: it stands in for the program's, whose thread has one.
+    TUIThreadData* const main = GetMainThreadData();
+    ASSERT_NE(nullptr, main);
+    main->DocManager = &app;
+    TBoxScope boxes({IDYES});
+    TMessageShowStatus::ForgetProcess();
+    TMessageShowStatus::Process().SetShown("replacedKey", false);
+    EXPECT_EQ(MessageBoxA("Go on?((%replacedKey%))((s))", nullptr, MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBoxA("Go on?((%replacedKey%))((s))", nullptr, MB_OKCANCEL), IDCANCEL);
+    EXPECT_TRUE(Boxes().Shown().empty());
+    // Shown again, the message reaches the function and its answer counts.
+    TMessageShowStatus::Process().SetShown("replacedKey", true);
+    EXPECT_EQ(MessageBoxA("Go on?((%replacedKey%))((s))", nullptr, MB_YESNO), IDYES);
+    EXPECT_EQ(Boxes().Shown().size(), 1u);
+    TFileName const status = TMessageShowStatus::DefaultFile();
+    ::DeleteFileW(reinterpret_cast<wchar_t const*>(static_cast<unsigned short const*>(status)));
+    TMessageShowStatus::ForgetProcess();
+    main->DocManager = nullptr;
   });
 }
 

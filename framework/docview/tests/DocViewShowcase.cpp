@@ -1,8 +1,9 @@
 // The document/view shell of the screenshot: the main frame with two text
 // documents in MDI children, the second one changed (its caption ends with
 // " *"), and the File menu dropped down with a favourite in its favourites
-// submenu and the numbered recent files. With a file name as its command
-// line it writes the composed screen there once the menu is open, and ends.
+// submenu and the numbered recent files. The menu is opened, closed and
+// opened again, as a person looking for a file does: the second opening
+// rebuilds the history block.
 #include "foundation/files/TFile.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/docview/TDocManager.h"
@@ -25,11 +26,10 @@
 namespace {
 
 constexpr UINT_PTR kMenuTimer = 1;
-constexpr UINT_PTR kCaptureTimer = 2;
 constexpr UINT_PTR kFavouritesTimer = 3;
+constexpr UINT_PTR kCloseTimer = 4;
+constexpr UINT_PTR kReopenTimer = 5;
 constexpr int kCmOpen = 100;
-
-char const* gCapturePath = nullptr;
 
 class TLabelView : public TWindow, public TView {
 public:
@@ -68,29 +68,27 @@ public:
   explicit TShowcaseFrame(TMDIClient& client) : FrameWindow("Carvossa", TResId(0), client, true) {}
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg == WM_TIMER && wParam == kMenuTimer) {
-      ::KillTimer(GetHandle(), kMenuTimer);
-      ::SetTimer(GetHandle(), kFavouritesTimer, 400, nullptr);
+    if (msg == WM_TIMER && (wParam == kMenuTimer || wParam == kReopenTimer)) {
+      ::KillTimer(GetHandle(), wParam);
+      ::SetTimer(GetHandle(), wParam == kMenuTimer ? kCloseTimer : kFavouritesTimer, 400, nullptr);
       // Drops the File menu down as its access key does.
       ::PostMessageA(GetHandle(), WM_SYSCOMMAND, SC_KEYMENU, 'f');
       return 0;
     }
-    if (msg == WM_TIMER && wParam == kFavouritesTimer) {
-      ::KillTimer(GetHandle(), kFavouritesTimer);
-      if (gCapturePath) {
-        ::SetTimer(GetHandle(), kCaptureTimer, 600, nullptr);
-      }
-      // Down to the favourites and into their submenu, as a person would.
-      for (WORD key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT}) {
+    if (msg == WM_TIMER && wParam == kCloseTimer) {
+      ::KillTimer(GetHandle(), kCloseTimer);
+      ::SetTimer(GetHandle(), kReopenTimer, 300, nullptr);
+      for (WORD key : {VK_ESCAPE, VK_ESCAPE}) {
         GraphicsTest::PressKey(key);
       }
       return 0;
     }
-    if (msg == WM_TIMER && wParam == kCaptureTimer) {
-      ::KillTimer(GetHandle(), kCaptureTimer);
-      GraphicsTest::WriteComposedScreen(gCapturePath);
-      ::PostMessageA(GetHandle(), WM_CANCELMODE, 0, 0);
-      ::PostQuitMessage(0);
+    if (msg == WM_TIMER && wParam == kFavouritesTimer) {
+      ::KillTimer(GetHandle(), kFavouritesTimer);
+      // Down to the favourites and into their submenu, as a person would.
+      for (WORD key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT}) {
+        GraphicsTest::PressKey(key);
+      }
       return 0;
     }
     return FrameWindow::WindowProc(msg, wParam, lParam);
@@ -105,8 +103,7 @@ std::string WriteFile(std::string const& folder, std::string const& name) {
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
-  gCapturePath = cmd && *cmd ? cmd : nullptr;
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   VeryFirstInit(nullptr);
   // The program's English texts: the exit item's caption, "Untitled".
   GraphicsTest::LoadEnglishStrings();

@@ -2,8 +2,7 @@
 // with a tab for each of three children (the active one current), a tool bar
 // with its grip in the top slip, another in the left slip, one floating in
 // its slip with the tiny caption, and the status bar at the bottom. The
-// pointer rests on the first tab, so that its tip shows. With a path ending
-// in .bmp it also writes the composed screen there.
+// pointer rests on the first tab, so that its tip shows.
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/frames/TDecoratedFrame.h"
@@ -18,7 +17,7 @@
 
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   VeryFirstInit(nullptr);
   auto* const app = new TDocManager("DecoratedFrameShowcase");
   auto* const client = new MDIClient;
@@ -60,7 +59,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   }
   GraphicsTest::PumpFor(GetDoubleClickTime() + 300);
 
-  GraphicsTest::WriteComposedScreens(commandLine, 800);
   GraphicsTest::PumpUntilQuit();
   delete frame;
   delete app;

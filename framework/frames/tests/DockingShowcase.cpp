@@ -1,7 +1,6 @@
 // The docking of the screenshot: a decorated MDI frame with two tool bars in
 // the top slip, one in the left slip, one floating in its slip with the tiny
-// caption, a status bar at the bottom and two MDI children. With a path
-// ending in .bmp it also writes the composed screen there.
+// caption, a status bar at the bottom and two MDI children.
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/frames/TDecoratedFrame.h"
@@ -15,7 +14,7 @@
 
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   VeryFirstInit(nullptr);
   auto* const app = new TDocManager("DockingShowcase");
   auto* const client = new MDIClient;
@@ -47,7 +46,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   auto* const slip = dynamic_cast<TWindow*>(
       harbor.InsertDockable(*NewBar("Zoom", {"In", "Out", "Fit", "100%"}, 400), PosNone, &desk));
   (void)slip;
-  GraphicsTest::WriteComposedScreens(commandLine, 800);
   GraphicsTest::PumpUntilQuit();
   delete frame;
   delete app;

@@ -10,6 +10,7 @@
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/mdi/TMDIClient.h"
 #include "framework/mdi/tests/MdiTestSupport.h"
+#include "framework/window/tests/TestInput.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,37 @@ TEST_F(DockingTest, FloatingInsertsWithoutAPointCascadeFromTheStart) {
     EXPECT_EQ(bar->GetWindowRect().Size(), client.Size());
   }
   EXPECT_EQ(3, Harbor->GetControlBars().GetCount());
+}
+
+// A floating bar starts right under its slip's tiny caption (its grip takes
+// no row of its own) and its slip shows no unpainted edge around it.
+TEST_F(DockingTest, AFloatingBarHasNoEmptyBandAndNoBlackEdges) {
+  TGadgetWindow::EnableFlatStyle(true);
+  TDockableControlBar* const bar = NewBar(4);
+  TPoint const at(300, 200);
+  auto* const slip = dynamic_cast<TFloatingSlip*>(Harbor->InsertDockable(*bar, PosNone, &at));
+  ASSERT_NE(nullptr, slip);
+  Pump();
+  ::RedrawWindow(slip->GetHandle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  UvelleTest::PumpFor(50);
+  ASSERT_EQ(TGadgetWindow::Rectangular, bar->GetDirection());
+  TGadget* shown = bar->FirstGadget();
+  while (shown && shown->GetHideWhenRectangular()) {
+    shown = bar->NextGadget(*shown);
+  }
+  ASSERT_NE(nullptr, shown);
+  EXPECT_LT(shown->GetBounds().top, 6) << "no band above the first row";
+  TRect const client = slip->GetClientRect();
+  int black = 0;
+  for (int x = 0; x < client.right; ++x) {
+    black += UvelleTest::ScreenPixel(slip->GetHandle(), x, client.bottom - 1) == RGB(0, 0, 0);
+  }
+  for (int y = 0; y < client.bottom; ++y) {
+    black += UvelleTest::ScreenPixel(slip->GetHandle(), 0, y) == RGB(0, 0, 0);
+    black += UvelleTest::ScreenPixel(slip->GetHandle(), client.right - 1, y) == RGB(0, 0, 0);
+  }
+  EXPECT_EQ(0, black);
 }
 
 TEST_F(DockingTest, BarsDockInEdgeSlipsMadeOnFirstUseAndLieAlongTheirEdge) {

@@ -157,6 +157,68 @@ TEST_F(MdiTabsTest, TheStripShowsWhileChildrenExistAndHoldsOneTabEach) {
   });
 }
 
+// The program's commands that share an id with one of the frame's own
+// children (the strip is 100) or with a child that is no decoration stay the
+// program's: the menu shows no check mark for them and choosing them hides
+// nothing.
+TEST_F(MdiTabsTest, ProgramCommandsSharingAChildsIdToggleNothing) {
+  UvelleTest::OnAppThread<TTabsApp>([](TTabsApp&) {
+    TTabbedShell shell(PosTop);
+    MDIChild* const child = shell.Open("Alpha");
+    TMdiTabControl& strip = shell.Strip();
+    ASSERT_EQ(kMdiTabControlId, strip.GetId());
+    ASSERT_TRUE(::IsWindowVisible(strip.GetHandle()));
+    int const plainId = 101;
+    auto* const plain = new TWindow(shell.Frame, "plain");
+    plain->GetAttr().Id = plainId;
+    plain->GetAttr().Style = WS_CHILD | WS_VISIBLE;
+    plain->GetAttr().W = 8;
+    plain->GetAttr().H = 8;
+    ASSERT_TRUE(plain->Create());
+    HMENU const file = ::CreatePopupMenu();
+    ::AppendMenuA(file, MF_STRING, kMdiTabControlId, "&Open...");
+    ::AppendMenuA(file, MF_STRING, plainId, "&Plain");
+    HMENU const bar = ::CreateMenu();
+    ::AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    ::SetMenu(shell.Frame->GetHandle(), bar);
+    ::SetForegroundWindow(shell.Frame->GetHandle());
+    Pump();
+
+    // Alt+F drops the menu down (its items enabled and checked on the way),
+    // Escape twice closes it.
+    for (WORD key : {WORD(VK_MENU), WORD('F')}) {
+      UvelleTest::SendKey(key, true);
+    }
+    for (WORD key : {WORD('F'), WORD(VK_MENU), WORD(VK_ESCAPE), WORD(VK_ESCAPE)}) {
+      UvelleTest::SendKey(key, key == VK_ESCAPE);
+      if (key == VK_ESCAPE) {
+        UvelleTest::SendKey(key, false);
+      }
+    }
+    PumpFor(300);
+    EXPECT_EQ(0u, ::GetMenuState(file, kMdiTabControlId, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_EQ(0u, ::GetMenuState(file, plainId, MF_BYCOMMAND) & MF_CHECKED);
+
+    // Alt+F, P chooses Plain; Alt+F, O chooses Open.
+    for (WORD item : {WORD('P'), WORD('O')}) {
+      for (WORD key : {WORD(VK_MENU), WORD('F')}) {
+        UvelleTest::SendKey(key, true);
+      }
+      for (WORD key : {WORD('F'), WORD(VK_MENU)}) {
+        UvelleTest::SendKey(key, false);
+      }
+      UvelleTest::SendKey(item, true);
+      UvelleTest::SendKey(item, false);
+      PumpFor(300);
+    }
+    EXPECT_TRUE(::IsWindowVisible(plain->GetHandle()));
+    EXPECT_TRUE(::IsWindowVisible(strip.GetHandle()));
+    ::SetMenu(shell.Frame->GetHandle(), nullptr);
+    ::DestroyMenu(bar);
+    shell.Close(child);
+  });
+}
+
 TEST_F(MdiTabsTest, ClickingATabActivatesItsChildAndActivatingAChildSelectsItsTab) {
   UvelleTest::OnAppThread<TTabsApp>([](TTabsApp&) {
     TTabbedShell shell(PosBottom);

@@ -5,9 +5,6 @@
 // item and an opened submenu. The menu is tracked last (its loop holds the
 // program), and the popup text and arrows come from a timer inside that
 // loop, because a speed menu hides the popup text as it opens.
-//
-// Given a file name, the program also writes the screen as its windows make
-// it up, because a capture of the X screen shows the popups black.
 #include "foundation/system/TModule.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/frames/TPopupText.h"
@@ -156,7 +153,6 @@ public:
     if (msg == WM_TIMER && wParam == kPopupTimer) {
       ::KillTimer(GetHandle(), kPopupTimer);
       ShowPopups();
-      GraphicsTest::WriteComposedScreenAfter(CapturePath, 700);
       return 0;
     }
     return TWindow::WindowProc(msg, wParam, lParam);
@@ -210,19 +206,17 @@ public:
 
   TTooltip* Tip = nullptr;
   TPopupArrow* Arrows[2] = {};
-  char const* CapturePath = nullptr;
 };
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   VeryFirstInit(nullptr);
   TApplication app("PopupsShowcase");
   GraphicsTest::TCommonRscScope resources;
   EnableToolTips(true);
   SetKeyShortcutNameFinderCallback(NameShortcut);
   TShowcase showcase;
-  showcase.CapturePath = cmd && *cmd ? cmd : nullptr;
   showcase.Create();
   // In front first: a tip shows only while a window of the program is.
   ::ShowWindow(showcase.GetHandle(), SW_SHOWNORMAL);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -190,6 +191,56 @@ TEST_F(StatusBarTest, AFramesMaximizeAndRestoreTakeTheGripAwayAndBringItBack) {
   frame.ShowWindow(SW_RESTORE);
   PumpUntil([&] { return bar->GetSizeGrip() != nullptr; }, 1000);
   EXPECT_NE(nullptr, bar->GetSizeGrip()) << "back when restored";
+  frame.Destroy();
+}
+
+// Dragging the grip sizes the frame the bar sits in, as a system status
+// bar's grip does, not the bar inside an unchanged frame.
+TEST_F(StatusBarTest, DraggingTheGripSizesTheFrame) {
+  TFrameWindow frame(nullptr, "grip");
+  frame.GetAttr().Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  frame.GetAttr().X = 120;
+  frame.GetAttr().Y = 120;
+  frame.GetAttr().W = 400;
+  frame.GetAttr().H = 250;
+  auto* const bar = new StatusBar(&frame, TGadget::Recessed, TStatusBar::SizeGrip);
+  bar->GetAttr().W = 380;
+  ASSERT_TRUE(frame.Create());
+  SetForegroundWindow(frame.GetHandle());
+  PumpFor(50);
+  ASSERT_NE(nullptr, bar->GetSizeGrip());
+  TRect const grip = bar->GetSizeGrip()->GetBounds();
+  TPoint from((grip.left + grip.right) / 2, (grip.top + grip.bottom) / 2);
+  bar->ClientToScreen(from);
+  TSize const frameBefore = frame.GetWindowRect().Size();
+  TSize const barBefore = bar->GetWindowRect().Size();
+  MoveMouseTo(from);
+  // The press starts the system's sizing loop, which runs the messages
+  // itself: the rest of the drag comes from another hand meanwhile.
+  int const sw = GetSystemMetrics(SM_CXSCREEN) - 1;
+  int const sh = GetSystemMetrics(SM_CYSCREEN) - 1;
+  auto send = [sw, sh](TPoint const& at, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = at.x * 65535 / sw;
+    input.mi.dy = at.y * 65535 / sh;
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+  };
+  std::thread hand([&send, from] {
+    Sleep(300);
+    send(TPoint(from.x + 30, from.y + 20), 0);
+    Sleep(100);
+    send(TPoint(from.x + 60, from.y + 40), 0);
+    Sleep(100);
+    send(TPoint(from.x + 60, from.y + 40), MOUSEEVENTF_LEFTUP);
+  });
+  send(from, MOUSEEVENTF_LEFTDOWN);
+  PumpFor(900);
+  hand.join();
+  PumpFor(300);
+  EXPECT_EQ(frame.GetWindowRect().Size(), TSize(frameBefore.cx + 60, frameBefore.cy + 40));
+  EXPECT_EQ(bar->GetWindowRect().Height(), barBefore.cy) << "the bar keeps its height";
   frame.Destroy();
 }
 

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 namespace GraphicsTest {
 
@@ -167,110 +166,6 @@ void LoadEnglishStrings() {
   std::ifstream in(ProgramFolder() + "system\\EnglishKv.str", std::ios::binary);
   table.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   NotifyStringTable(reinterpret_cast<TStringEntry const*>(table.data()), table.size());
-}
-
-bool NamesBmp(std::string const& word) {
-  return word.size() > 4 && word.compare(word.size() - 4, 4, ".bmp") == 0;
-}
-
-void WriteComposedScreens(char const* commandLine, DWORD settle) {
-  std::istringstream words(commandLine ? commandLine : "");
-  for (std::string word; words >> word;) {
-    if (NamesBmp(word)) {
-      PumpFor(settle);
-      WriteComposedScreen(word.c_str());
-    }
-  }
-}
-
-namespace {
-
-std::string gLaterPath;
-
-void CALLBACK WriteLater(HWND, UINT, UINT_PTR timer, DWORD) {
-  ::KillTimer(nullptr, timer);
-  WriteComposedScreen(gLaterPath.c_str());
-}
-
-} // namespace
-
-void WriteComposedScreenAfter(char const* path, UINT ms) {
-  if (path == nullptr) {
-    return;
-  }
-  gLaterPath = path;
-  ::SetTimer(nullptr, 0, ms, WriteLater);
-}
-
-namespace {
-
-BOOL CALLBACK CollectWindow(HWND window, LPARAM windows) {
-  DWORD process = 0;
-  ::GetWindowThreadProcessId(window, &process);
-  if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window)) {
-    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
-  }
-  return TRUE;
-}
-
-} // namespace
-
-bool WriteComposedScreen(char const* path) {
-  int const width = ::GetSystemMetrics(SM_CXSCREEN);
-  int const height = ::GetSystemMetrics(SM_CYSCREEN);
-  HDC const screen = ::GetDC(nullptr);
-  HDC const canvas = ::CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP const bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ const old = ::SelectObject(canvas, bitmap);
-  HBRUSH const desktop = ::CreateSolidBrush(::GetSysColor(COLOR_DESKTOP));
-  RECT const all{0, 0, width, height};
-  ::FillRect(canvas, &all, desktop);
-  ::DeleteObject(desktop);
-  // EnumWindows goes from the top of the Z order down.
-  std::vector<HWND> windows;
-  ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-    RECT r{};
-    ::GetWindowRect(*it, &r);
-    HRGN const region = ::CreateRectRgn(0, 0, 0, 0);
-    if (::GetWindowRgn(*it, region) != ERROR) {
-      ::OffsetRgn(region, r.left, r.top);
-      ::SelectClipRgn(canvas, region);
-    }
-    HDC const dc = ::GetWindowDC(*it);
-    ::BitBlt(canvas, r.left, r.top, r.right - r.left, r.bottom - r.top, dc, 0, 0, SRCCOPY);
-    ::ReleaseDC(*it, dc);
-    ::SelectClipRgn(canvas, nullptr);
-    ::DeleteObject(region);
-  }
-  ::GdiFlush();
-  DWORD const stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-  DWORD const size = stride * static_cast<DWORD>(height);
-  BITMAPFILEHEADER head{};
-  head.bfType = 0x4D42;
-  head.bfOffBits = sizeof head + sizeof info.bmiHeader;
-  head.bfSize = head.bfOffBits + size;
-  bool written = false;
-  HANDLE const file = ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    DWORD head_bytes = 0, info_bytes = 0, pixel_bytes = 0;
-    written = ::WriteFile(file, &head, sizeof head, &head_bytes, nullptr) &&
-              ::WriteFile(file, &info.bmiHeader, sizeof info.bmiHeader, &info_bytes, nullptr) &&
-              ::WriteFile(file, bits, size, &pixel_bytes, nullptr) && pixel_bytes == size;
-    ::CloseHandle(file);
-  }
-  ::SelectObject(canvas, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(canvas);
-  ::ReleaseDC(nullptr, screen);
-  return written;
 }
 
 } // namespace GraphicsTest

@@ -85,26 +85,6 @@ void PressKey(WORD key);
 // program), so that texts by id are not shown as "***". The table stays
 // loaded until the program ends.
 void LoadEnglishStrings();
-// A word of a screenshot program's command line that names a BMP file to
-// write the composed screen to.
-bool NamesBmp(std::string const& word);
-// Writes the composed screen to `path` once, `ms` milliseconds from now, from
-// whatever loop then runs the thread's messages (a menu's or a dialog's
-// too); nothing when `path` is null. For pictures that are ready only once
-// popups opened from timers are up.
-void WriteComposedScreenAfter(char const* path, UINT ms);
-// For each word of the command line that names a BMP file: dispatches the
-// messages for `settle` milliseconds, then writes the composed screen there.
-void WriteComposedScreens(char const* commandLine, DWORD settle);
-
-// Writes the screen as this program's windows make it up, as a 24-bit BMP:
-// each visible top-level window, bottom first, copied from its own window DC
-// through its window region onto the desktop colour. Under Xvfb this Wine
-// shows popup windows (menus, tips, popup frames) as black boxes in a capture
-// of the X screen while their own surfaces hold what they painted, so the
-// screenshot programs that show popups write this image too. False when the
-// file cannot be written.
-bool WriteComposedScreen(char const* path);
 
 } // namespace GraphicsTest
 

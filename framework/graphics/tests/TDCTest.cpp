@@ -128,6 +128,14 @@ TEST(TDCTest, PooledContextsComeBackClean) {
     TRegion clip(TRect(0, 0, 3, 3));
     dc.SelectClipRgn(clip);
     dc.SetTextAlign(TA_BOTTOM | TA_RIGHT);
+    // Modes, a transform, a miter limit and a raster operation of its own.
+    ::SetGraphicsMode(dc, GM_ADVANCED);
+    XFORM const scale{2, 0, 0, 2, 5, 7};
+    ::SetWorldTransform(dc, &scale);
+    ::SetMapMode(dc, MM_LOMETRIC);
+    ::SetMiterLimit(dc, 3.0f, nullptr);
+    ::SetROP2(dc, R2_XORPEN);
+    ::SetBkMode(dc, TRANSPARENT);
   }
   {
     TMemoryDC dc;
@@ -136,6 +144,22 @@ TEST(TDCTest, PooledContextsComeBackClean) {
     EXPECT_EQ(::GetClipRgn(dc, probe), 0) << "no clip region";
     ::DeleteObject(probe);
     EXPECT_EQ(::GetTextAlign(dc), GetPoolDefaultTextAlign());
+    EXPECT_EQ(::GetGraphicsMode(dc), GM_COMPATIBLE);
+    XFORM transform{};
+    ASSERT_TRUE(::GetWorldTransform(dc, &transform));
+    EXPECT_EQ(transform.eM11, 1.0f);
+    EXPECT_EQ(transform.eDx, 0.0f);
+    EXPECT_EQ(::GetMapMode(dc), MM_TEXT);
+    FLOAT limit = 0;
+    ASSERT_TRUE(::GetMiterLimit(dc, &limit));
+    EXPECT_EQ(limit, 10.0f);
+    EXPECT_EQ(::GetROP2(dc), R2_COPYPEN);
+    EXPECT_EQ(::GetBkMode(dc), OPAQUE);
+    // A point drawn at (1, 1) lands at (1, 1).
+    POINT point{1, 1};
+    ::LPtoDP(dc, &point, 1);
+    EXPECT_EQ(point.x, 1);
+    EXPECT_EQ(point.y, 1);
   }
 
   // A bitmap memory DC gives the pool context's own bitmap back.

@@ -1,6 +1,5 @@
 // The help-id editor of the screenshot: a token in its field, the PLENA and
-// BREVA editions ticked, a title and an RTF file. With a file name as its
-// command line it writes the composed screen there and ends.
+// BREVA editions ticked, a title and an RTF file.
 #include "foundation/files/TFileName.h"
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
@@ -17,8 +16,6 @@
 
 namespace {
 
-constexpr UINT_PTR kCaptureTimer = 1;
-
 std::string ProgramFile(char const* relative) {
   return TFileName::CreateApplicationRelative(relative).GetName().to_astr().c_str();
 }
@@ -27,15 +24,8 @@ class TShowcaseEditor : public TDialogEditHelpId {
 public:
   TShowcaseEditor(TDocManager& manager, HELPINFO const& info)
       : TDialogEditHelpId(nullptr, manager, TString<char>("IDH_cover_title"), nullptr, 7, &info) {}
-  char const* CapturePath = nullptr;
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg == WM_TIMER && wParam == kCaptureTimer) {
-      ::KillTimer(GetHandle(), kCaptureTimer);
-      GraphicsTest::WriteComposedScreen(CapturePath);
-      ::PostQuitMessage(0);
-      return 0;
-    }
     if (msg == WM_CLOSE || (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL)) {
       ::PostQuitMessage(0);
     }
@@ -52,7 +42,7 @@ void SetField(HWND dialog, TWindow& any, int id, char const* text) {
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   VeryFirstInit(nullptr);
   GraphicsTest::LoadEnglishStrings();
   auto* const app = new TDocManager("HelpIdEditorShowcase");
@@ -65,7 +55,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
   info.iContextType = HELPINFO_WINDOW;
   info.iCtrlId = 101;
   TShowcaseEditor editor(*app, info);
-  editor.CapturePath = cmd && *cmd ? cmd : nullptr;
   editor.Create();
   HWND const handle = editor.GetHandle();
   ::SetWindowPos(handle, nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -76,9 +65,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
   SetField(handle, editor, kHelpIdRtfFile, "C:\\Help\\Project\\English\\Labels.rtf");
   ::ShowWindow(handle, SW_SHOW);
   ::SetForegroundWindow(handle);
-  if (editor.CapturePath) {
-    ::SetTimer(handle, kCaptureTimer, 1200, nullptr);
-  }
   GraphicsTest::PumpUntilQuit(handle);
   editor.Destroy(IDCANCEL);
   SetLocalizedRsc(nullptr, false);

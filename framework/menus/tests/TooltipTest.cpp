@@ -285,6 +285,22 @@ TEST_F(TooltipTest, AClickHidesTheTipUntilThePointerLeavesTheTool) {
   EXPECT_TRUE(Tip.IsTipShown());
 }
 
+// A pointer that leaves the tools' window sends it nothing more to relay;
+// the tip goes all the same.
+TEST_F(TooltipTest, ATipGoesWhenThePointerLeavesTheToolsWindow) {
+  PointAt(ToolPoint(101));
+  ASSERT_TRUE(WaitForRequestOf(101));
+  PumpFor(30);
+  ASSERT_TRUE(Tip.IsTipShown());
+  RECT frame{};
+  GetWindowRect(Host.GetHandle(), &frame);
+  MoveMouseTo(POINT{frame.right + 40, frame.top + 10});
+  EXPECT_TRUE(PumpUntil([&] { return !Tip.IsTipShown(); }, 1000));
+  // Back in a tool the tip comes again.
+  PointAt(ToolPoint(102));
+  EXPECT_TRUE(WaitForRequestOf(102));
+}
+
 TEST_F(TooltipTest, ToolListChangesSwitchesAndForceHideTakeTheTipAway) {
   TUIThreadData* const data = GetUIThreadData();
   TTooltip* const saved = data->CurrentTooltip;

@@ -1,12 +1,9 @@
 // The print preview for a person to look at, over the three-page sample
 // printout (a frame 10 mm inside each page, a line of text, the page number)
 // on the test printer, inside a main frame of 1000 by 740 pixels.
-// Usage: PrintPreviewShowcase.exe [two] [FILE.bmp] | print
-//   two: after opening, the two-page command; FILE.bmp: also writes the
-//   screen as the windows make it up there (the preview frame is a popup,
-//   whose pixels an X capture under Xvfb shows black); print: prints the
-//   printout on the test printer (its port file) instead and ends, 0 when it
-//   printed.
+// Usage: PrintPreviewShowcase.exe [two] | print
+//   two: after opening, the two-page command; print: prints the printout on
+//   the test printer (its port file) instead and ends, 0 when it printed.
 // The printed first page for comparison, outside Wine:
 //   gs -q -sDEVICE=png16m -r40 -dLastPage=1 -o page1.png PORTFILE
 // where PORTFILE is drive_c/CarvossaTestPrinter.ps of the Wine prefix.
@@ -22,8 +19,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <sstream>
-#include <string>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
   TApplication::SetWinMainParams(instance, previous, commandLine, show);
@@ -53,19 +48,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   preview->ShowWindow(SW_SHOW);
   if (std::strstr(commandLine, "two")) {
     preview->SendMessage(WM_COMMAND, kCmPreviewTwoPages, 0);
-  }
-  std::istringstream words(commandLine);
-  for (std::string word; words >> word;) {
-    if (GraphicsTest::NamesBmp(word)) {
-      MSG msg;
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      }
-      RedrawWindow(preview->GetHandle(), nullptr, nullptr,
-                   RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      GraphicsTest::WriteComposedScreen(word.c_str());
-    }
   }
   return GraphicsTest::RunShowcase(*preview);
 }

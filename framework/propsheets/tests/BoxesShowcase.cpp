@@ -1,9 +1,7 @@
 // Shows the framework's boxes for a person to look at: a message box with a
 // path, a quoted name and numbers in colour, three buttons and the choice
 // not to show it again; a property sheet whose tabs stack in rows; a wizard
-// page with its picture. Given a file name, it also writes the screen as its
-// windows make it up (dialogs of this program can show black in a capture
-// of the X screen).
+// page with its picture.
 #include "foundation/system/TModule.h"
 #include "foundation/tests/TestData.h"
 #include "foundation/text/LocalizedStrings.h"
@@ -45,7 +43,7 @@ void MoveTo(TWindow& window, int x, int y) {
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   VeryFirstInit(nullptr);
   TApplication app("BoxesShowcase");
   GraphicsTest::TCommonRscScope resources;
@@ -78,7 +76,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
   MoveTo(wizard, 10, sheetRect.bottom + 10);
   MoveTo(box, sheetRect.right + 10, 10);
   ::SetForegroundWindow(box.GetHandle());
-  GraphicsTest::WriteComposedScreenAfter(cmd && *cmd ? cmd : nullptr, 1500);
   // Closing the message box ends the program.
   int const result = app.MessageLoop();
   wizard.Destroy(IDCANCEL);

@@ -12,8 +12,6 @@
 //   range    the fields with the range label shown over the decibel field
 //            after the pointer rested there;
 //   sliders  the fields with the popup sliders of the clock time field open.
-// A word ending in ".bmp" names a file that receives the composed screen
-// (popups included) once the picture is ready.
 #include "foundation/files/TFileName.h"
 #include "foundation/time/TMusicTiming.h"
 #include "framework/controls/Slider.h"
@@ -80,9 +78,8 @@ TEditUnitGerm const kTimeUnits[] = {{kClockUnit, "Clock time"},
 
 class TShowcase : public TWindow {
 public:
-  TShowcase(EPicture picture, char const* capturePath)
-      : TWindow(static_cast<TWindow*>(nullptr), "Uvelle value edit controls"), Picture(picture),
-        CapturePath(capturePath) {
+  explicit TShowcase(EPicture picture)
+      : TWindow(static_cast<TWindow*>(nullptr), "Uvelle value edit controls"), Picture(picture) {
     Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
     // Away from the screen's corner, so that the popup sliders can open
     // beside the field rather than being kept inside the screen's margins.
@@ -232,7 +229,6 @@ private:
       ::ClientToScreen(Decibel->GetHandle(), &screen);
       ::SetCursorPos(screen.x, screen.y);
       Decibel->PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(centre.x, centre.y));
-      Capture(1800);
     } else if (Picture == EPicture::Sliders) {
       // They open at the pointer, as after a right click on the field.
       POINT screen{Time->GetClientRect().Width() / 2, Time->GetClientRect().Height() / 2};
@@ -240,16 +236,10 @@ private:
       ::SetCursorPos(screen.x, screen.y);
       Time->SetFocus();
       Time->CreateSliderPopup();
-      Capture(700);
-    } else {
-      Capture(300);
     }
   }
 
-  void Capture(UINT delay) { GraphicsTest::WriteComposedScreenAfter(CapturePath, delay); }
-
   EPicture Picture;
-  char const* CapturePath;
   TTimeMetrics Metrics;
   TWindow* Focused = nullptr;
   TShownFocusedText* Text = nullptr;
@@ -265,7 +255,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
   // The program's English texts: the unit names, the range caption.
   GraphicsTest::LoadEnglishStrings();
   EPicture picture = EPicture::Controls;
-  static std::string capture;
   std::istringstream words(cmd ? cmd : "");
   for (std::string word; words >> word;) {
     if (word == "fields") {
@@ -274,12 +263,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
       picture = EPicture::Range;
     } else if (word == "sliders") {
       picture = EPicture::Sliders;
-    } else if (GraphicsTest::NamesBmp(word)) {
-      capture = word;
     }
   }
   TApplication app("ValueEditShowcase");
   GraphicsTest::TCommonRscScope resources;
-  TShowcase showcase(picture, capture.empty() ? nullptr : capture.c_str());
+  TShowcase showcase(picture);
   return GraphicsTest::RunShowcase(showcase);
 }

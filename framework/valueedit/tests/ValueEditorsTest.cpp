@@ -678,6 +678,28 @@ TEST_F(ValueEditorsTest, RightClickOpensThePopupSlidersOnlyForARange) {
   App().DeleteCondemned();
 }
 
+// A popup closed by a key waits for the loop to delete it: its field and
+// unit may go first, and neither is touched again.
+TEST_F(ValueEditorsTest, AClosedPopupSliderLetsItsFieldGoBeforeItIsDeleted) {
+  TTestNumericControl* const control = Number(5, 0, 100, TRect(20, 60, 160, 84));
+  ASSERT_TRUE(control->Create());
+  MoveMouseTo(CentreOf(control->GetHandle()));
+  MouseButton(MOUSEEVENTF_RIGHTDOWN);
+  MouseButton(MOUSEEVENTF_RIGHTUP);
+  PopupFrame* const frame = control->GetPopupSliders();
+  ASSERT_NE(frame, nullptr);
+  HWND const popup = frame->GetHandle();
+  // The key reaches the focused fader as the loop hands it over; no loop
+  // runs after it, so the closed frame still waits to be deleted.
+  ASSERT_TRUE(::IsChild(popup, ::GetFocus()));
+  ::SendMessageA(::GetFocus(), WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_FALSE(::IsWindow(popup)) << "closed";
+  EXPECT_EQ(control->GetPopupSliders(), nullptr) << "the field let go of it at once";
+  control->Destroy(0);
+  delete control;
+  App().DeleteCondemned();
+}
+
 TEST_F(ValueEditorsTest, PopupSlidersOpenBesideTheFieldWithEachThumbAtItsTokensValue) {
   TTimeMetrics metrics;
   metrics.SetSampleRate(44100);

@@ -5,8 +5,9 @@
 // background bitmap and a scrolled drawing). Each child writes its constraint
 // and the place it got, so that screenshots at two sizes show the children
 // following their constraints.
-// Usage: LayoutShowcase.exe WIDTHxHEIGHT [fold]
-//   the frame's size; "fold" rolls the captioned child up to its caption.
+// Usage: LayoutShowcase.exe [WIDTHxHEIGHT] [fold]
+//   the frame's size (640x480 when none is given); "fold" rolls the
+//   captioned child up to its caption.
 #include "framework/controls/TScroller.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/graphics/TColor.h"
@@ -74,6 +75,14 @@ public:
   }
   void Paint(TDC& dc, bool, TRect&, TPrintHelper const*) override {
     WriteLines(dc, GetClientRect(), Constraint + "\n" + PlaceText(Handle));
+  }
+  // The text tells the place and the parent's width: any move or size of
+  // the panel, and of the parent, makes all of it stale.
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_WINDOWPOSCHANGED && Handle) {
+      ::InvalidateRect(Handle, nullptr, TRUE);
+    }
+    return TWindow::WindowProc(msg, wParam, lParam);
   }
 
 protected:
@@ -270,9 +279,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   int width = 640;
   int height = 480;
   char extra[16] = {};
-  if (std::sscanf(commandLine, "%dx%d %15s", &width, &height, extra) < 2 || width < 200 ||
-      height < 150) {
-    MessageBoxA(nullptr, "Usage: LayoutShowcase.exe WIDTHxHEIGHT [fold]", "LayoutShowcase", MB_OK);
+  // Without a size the frame takes the default one; "fold" alone still folds.
+  if (std::sscanf(commandLine, "%dx%d %15s", &width, &height, extra) < 2) {
+    width = 640;
+    height = 480;
+    std::sscanf(commandLine, "%15s", extra);
+  }
+  if (width < 200 || height < 150) {
+    MessageBoxA(nullptr, "Usage: LayoutShowcase.exe [WIDTHxHEIGHT] [fold]", "LayoutShowcase",
+                MB_OK);
     return 2;
   }
   TApplication::SetWinMainParams(instance, previous, commandLine, show);

@@ -1,11 +1,14 @@
 #include "framework/window/CallbackGuard.h"
+#include "framework/window/TFrameWindow.h"
 #include "framework/window/TLayoutWindow.h"
 #include "framework/window/TWindow.h"
+#include "framework/window/tests/TestInput.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -141,6 +144,67 @@ TEST_F(TLayoutWindowTest, ASizeChangeMovesTheChildrenAgain) {
   RECT const other = scene.Placed(*scene.Other);
   EXPECT_EQ(250, other.right - other.left);
   EXPECT_FALSE(HasPendingException());
+}
+
+// Drags with the left button from one screen point to another. The press
+// starts the system's sizing loop, which runs the messages itself: the rest
+// of the drag comes from another hand meanwhile.
+void DragThroughTheQueue(POINT from, POINT to) {
+  UvelleTest::MoveMouseTo(from);
+  int const sw = GetSystemMetrics(SM_CXSCREEN) - 1;
+  int const sh = GetSystemMetrics(SM_CYSCREEN) - 1;
+  auto send = [sw, sh](POINT at, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = at.x * 65535 / sw;
+    input.mi.dy = at.y * 65535 / sh;
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+  };
+  std::thread hand([&send, from, to] {
+    Sleep(300);
+    send(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}, 0);
+    Sleep(100);
+    send(to, 0);
+    Sleep(100);
+    send(to, MOUSEEVENTF_LEFTUP);
+  });
+  send(from, MOUSEEVENTF_LEFTDOWN);
+  UvelleTest::PumpFor(900);
+  hand.join();
+}
+
+// A folded child stays folded when the frame is sized by a person; its
+// constraints still place it.
+TEST_F(TLayoutWindowTest, SizingTheFrameLeavesAFoldedChildFolded) {
+  auto* const layout = new TLayoutWindow(nullptr, "layout");
+  TFrameWindow frame(nullptr, "frame", layout);
+  SetCreation(frame, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 400, 300);
+  auto* const child = new TWindow(layout, "captioned");
+  SetCreation(*child, WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_BORDER, 10, 10, 150, 120);
+  child->SetCanBeFold();
+  TLayoutMetrics metrics(kLayoutPixels);
+  metrics.X.Set(EdgeLeft, RelSameAs, nullptr, EdgeLeft, 10);
+  metrics.Y.Set(EdgeTop, RelSameAs, nullptr, EdgeTop, 10);
+  metrics.Width.Set(EdgeWidth, RelPercentOf, nullptr, EdgeWidth, 50);
+  metrics.Height.Set(EdgeHeight, RelPercentOf, nullptr, EdgeHeight, 50);
+  layout->SetChildLayoutMetrics(*child, metrics);
+  ASSERT_TRUE(frame.Create());
+  SetForegroundWindow(frame.GetHandle());
+  UvelleTest::PumpFor(50);
+  int const unfoldedWidth = child->GetWindowRect().Width();
+  child->Fold();
+  ASSERT_TRUE(child->IsFolded());
+  int const folded = child->GetWindowRect().Height();
+
+  RECT const outer = frame.GetWindowRect();
+  DragThroughTheQueue(POINT{outer.right - 2, outer.bottom - 2},
+                      POINT{outer.right + 78, outer.bottom + 58});
+  ASSERT_EQ(frame.GetWindowRect().Width(), 480) << "the frame was sized";
+  EXPECT_TRUE(child->IsFolded());
+  EXPECT_EQ(child->GetWindowRect().Height(), folded);
+  EXPECT_EQ(child->GetWindowRect().Width(), unfoldedWidth + 40) << "half the client's width";
+  frame.Destroy();
 }
 
 TEST_F(TLayoutWindowTest, ConstraintsThatCannotBeOrderedOrNameAStrangerRaise) {

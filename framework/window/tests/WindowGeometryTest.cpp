@@ -1,5 +1,6 @@
 #include "framework/gadgets/TFoldButton.h"
 #include "framework/window/TWindow.h"
+#include "framework/window/tests/TestInput.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +256,49 @@ TEST_F(TGeometryTest, PressingTheFoldButtonFoldsTheWindow) {
   EXPECT_TRUE(window.IsFolded());
   EXPECT_EQ(window.GetUnfoldedHeight(), 240);
   EXPECT_FALSE(button->IsPressed());
+}
+
+// A title too long for its caption stops before the fold button: between
+// the button and the system's buttons there is caption, not title.
+TEST_F(TGeometryTest, ALongTitleStopsBeforeTheFoldButton) {
+  // A dialog's caption: the fold button stands apart from the close box.
+  TTopWindow window(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
+  window.GetAttr().W = 300;
+  window.GetAttr().H = 160;
+  window.SetCanBeFold();
+  ASSERT_TRUE(window.Create());
+  window.SetWindowText("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+  // Clicked into, as a person activates it.
+  UvelleTest::MoveMouseTo(UvelleTest::CentreOf(window.GetHandle()));
+  UvelleTest::LeftButton(true);
+  UvelleTest::LeftButton(false);
+  UvelleTest::PumpFor(200);
+  ASSERT_EQ(::GetForegroundWindow(), window.GetHandle());
+  TFoldButton* const button = window.GetFoldButton();
+  RECT end;
+  button->GetCaptionEndRect(&end);
+  RECT r;
+  button->GetButtonRect(&r);
+  ASSERT_FALSE(IsRectEmpty(&end));
+  EXPECT_LT(end.left, r.left);
+  EXPECT_GT(end.right, r.right + 4) << "the end reaches to the system's buttons";
+
+  COLORREF const text = ::GetSysColor(COLOR_CAPTIONTEXT);
+  HDC const screen = ::GetDC(nullptr);
+  RECT frame{};
+  ::GetWindowRect(window.GetHandle(), &frame);
+  auto textPixels = [&](int from, int to) {
+    int count = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = from; x < to; ++x) {
+        count += ::GetPixel(screen, frame.left + x, frame.top + y) == text ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  EXPECT_GT(textPixels(end.left - 60, end.left), 0) << "the title shows left of the button";
+  EXPECT_EQ(textPixels(r.right + 1, end.right), 0) << "no title beside the button";
+  ::ReleaseDC(nullptr, screen);
 }
 
 TEST_F(TGeometryTest, APressReleasedOffTheButtonDoesNotFold) {
