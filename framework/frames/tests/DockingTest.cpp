@@ -10,7 +10,10 @@
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/mdi/TMDIClient.h"
 #include "framework/mdi/tests/MdiTestSupport.h"
+#include "framework/menus/TTooltip.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
+
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -481,6 +484,53 @@ TEST_F(DockingTest, ACaptionDoubleClickDocksAtTheLastEdgeAndCloseDestroysTheBar)
   EXPECT_FALSE(::IsWindow(slipHandle));
   EXPECT_EQ(0, Harbor->GetControlBars().GetCount());
   Harbor->SetDockingSetupManager(nullptr);
+}
+
+// The committed private memory of the process.
+SIZE_T PrivateBytes() {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  ::GetProcessMemoryInfo(::GetCurrentProcess(),
+                         reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+  return counters.PrivateUsage;
+}
+
+int CountChildren(HWND parent) {
+  int count = 0;
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    ++count;
+  }
+  return count;
+}
+
+// Bars made, docked and removed by the thousand leave nothing behind: no
+// window, no tool in the thread's tooltip, no memory.
+TEST_F(DockingTest, BarsMadeDockedAndRemovedLeaveNothingBehind) {
+  auto round = [&](int bars) {
+    for (int i = 0; i < bars; ++i) {
+      TDockableControlBar* const bar = DockedBar(4, i % 2 ? PosTop : PosLeft);
+      Harbor->RemoveDockable(*bar, true);
+    }
+    Pump();
+  };
+  // The first bars fill the caches, pools and heaps that later ones reuse.
+  round(300);
+  TTooltip* const tooltip = TGadgetWindow::GetTooltip();
+  ASSERT_NE(nullptr, tooltip);
+  int const tools = tooltip->GetToolCount();
+  int const windows = CountChildren(Harbor->GetHandle());
+  SIZE_T const before = PrivateBytes();
+  ASSERT_GT(before, 0u) << "the system tells the process's memory";
+  constexpr int kBars = 2000;
+  round(kBars);
+  SIZE_T const after = PrivateBytes();
+  EXPECT_EQ(tools, tooltip->GetToolCount());
+  EXPECT_EQ(windows, CountChildren(Harbor->GetHandle()));
+  EXPECT_EQ(0, Harbor->GetControlBars().GetCount());
+  // A few bytes a bar would be the heap's own noise; a kept gadget, tool or
+  // object of each bar is hundreds.
+  auto const grown = static_cast<long long>(after) - static_cast<long long>(before);
+  EXPECT_LT(grown, 40LL * kBars) << grown / kBars << " bytes a bar";
 }
 
 TEST_F(DockingTest, ABarStartsADragOnItsGripOrSeparatorButNotOnAButton) {
