@@ -41,9 +41,9 @@ public:
   bool EvInitDialog(HWND focus) override {
     bool const result = TDialog::EvInitDialog(focus);
     for (char const* text : {"one", "two", "three"}) {
-      PostMessageA(Handle, kFailMessage, 0, reinterpret_cast<LPARAM>(text));
+      ::PostMessageA(Handle, kFailMessage, 0, reinterpret_cast<LPARAM>(text));
     }
-    PostMessageA(Handle, WM_COMMAND, IDCANCEL, 0);
+    ::PostMessageA(Handle, WM_COMMAND, IDCANCEL, 0);
     return result;
   }
 
