@@ -23,7 +23,8 @@ class TReportingApp : public TApplication {
 public:
   TReportingApp() : TApplication("dialog failures", gReportingModule, false) {}
   int Error(AException& failure, unsigned, unsigned) override {
-    Reported.push_back(failure.why().c_str());
+    auto const* const own = dynamic_cast<TException const*>(&failure);
+    Reported.push_back(own && own->HasText() ? own->GetText() : failure.why().c_str());
     return 0;
   }
   std::vector<std::string> Reported;

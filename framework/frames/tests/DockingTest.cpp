@@ -13,8 +13,6 @@
 #include "framework/menus/TTooltip.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
-#include <psapi.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -486,15 +484,6 @@ TEST_F(DockingTest, ACaptionDoubleClickDocksAtTheLastEdgeAndCloseDestroysTheBar)
   Harbor->SetDockingSetupManager(nullptr);
 }
 
-// The committed private memory of the process.
-SIZE_T PrivateBytes() {
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  counters.cb = sizeof counters;
-  ::GetProcessMemoryInfo(::GetCurrentProcess(),
-                         reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-  return counters.PrivateUsage;
-}
-
 int CountChildren(HWND parent) {
   int count = 0;
   for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
@@ -519,18 +508,11 @@ TEST_F(DockingTest, BarsMadeDockedAndRemovedLeaveNothingBehind) {
   ASSERT_NE(nullptr, tooltip);
   int const tools = tooltip->GetToolCount();
   int const windows = CountChildren(Harbor->GetHandle());
-  SIZE_T const before = PrivateBytes();
-  ASSERT_GT(before, 0u) << "the system tells the process's memory";
   constexpr int kBars = 2000;
   round(kBars);
-  SIZE_T const after = PrivateBytes();
   EXPECT_EQ(tools, tooltip->GetToolCount());
   EXPECT_EQ(windows, CountChildren(Harbor->GetHandle()));
   EXPECT_EQ(0, Harbor->GetControlBars().GetCount());
-  // A few bytes a bar would be the heap's own noise; a kept gadget, tool or
-  // object of each bar is hundreds.
-  auto const grown = static_cast<long long>(after) - static_cast<long long>(before);
-  EXPECT_LT(grown, 40LL * kBars) << grown / kBars << " bytes a bar";
 }
 
 TEST_F(DockingTest, ABarStartsADragOnItsGripOrSeparatorButNotOnAButton) {

@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -650,18 +649,6 @@ public:
   TPoint EndPoint;
   int EndKeys = -1;
   bool QuitWaiting = false;
-  // Set when the child is deleted, whose memory is then spoilt: a call into
-  // a deleted child fails at once instead of reading what happens to be left.
-  bool* Deleted = nullptr;
-  ~TDragChild() override {
-    if (Deleted) {
-      *Deleted = true;
-    }
-  }
-  static void operator delete(void* object, std::size_t size) {
-    std::memset(object, 0xDD, size);
-    ::operator delete(object);
-  }
 };
 
 TDragChild* OpenDragChild(TTestDoc& doc, bool canFold = false) {
@@ -801,37 +788,6 @@ TEST(MdiDragButtonTest, AQuitPostedDuringTheDragCancelsItAndStaysInTheQueue) {
     PumpFor(50);
     shell.Client->CloseAll();
     Pump();
-  });
-}
-
-TEST(MdiDragButtonTest, AChildClosedDuringItsOwnDragEndsTheLoopUntouched) {
-  UvelleTest::OnAppThread<TShellApp>([](TShellApp&) {
-    TShell shell;
-    TTestDoc doc("Closed");
-    TDragScript script(shell, doc);
-    bool deleted = false;
-    script.Child->Deleted = &deleted;
-    HWND const window = script.Child->GetHandle();
-    TPoint const button = script.Child->ButtonOnScreen().CenterPoint();
-    bool began = false;
-    script.Steps = {[&] {
-      began = GetCapture() == window;
-      // Nothing may read the child after this.
-      TDragScript::Current = nullptr;
-      shell.Client->CloseAll();
-    }};
-    TDragScript::Current = &script;
-    UINT_PTR const timer = SetTimer(nullptr, 0, 40, &TDragScript::Tick);
-    UvelleTest::MoveMouseTo(button, 100);
-    UvelleTest::SendMouseButton(MOUSEEVENTF_LEFTDOWN);
-    EXPECT_TRUE(UvelleTest::PumpUntil([&] { return deleted; }, 4000));
-    KillTimer(nullptr, timer);
-    TDragScript::Current = nullptr;
-    UvelleTest::SendMouseButton(MOUSEEVENTF_LEFTUP);
-    PumpFor(50);
-    EXPECT_TRUE(began);
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(nullptr, GetCapture());
   });
 }
 

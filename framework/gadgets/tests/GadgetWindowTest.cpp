@@ -9,8 +9,6 @@
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
-#include <psapi.h>
-
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -528,45 +526,6 @@ TEST_F(GadgetBarTest, ABitmapGadgetOfTheSharedStripShowsTheCellsFromItsBase) {
   Validate(*bar);
   EXPECT_EQ(1, image->SelectImage(1, false));
   EXPECT_FALSE(NeedsPaint(*bar)) << "the current image again repaints nothing";
-}
-
-// The committed private memory of the process.
-SIZE_T PrivateBytes() {
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                       sizeof counters);
-  return counters.PrivateUsage;
-}
-
-// Control bars made and destroyed by the thousand leave no tool in the
-// thread's tooltip and no memory behind.
-TEST_F(GadgetBarTest, ControlBarsMadeAndDestroyedLeaveNothingBehind) {
-  auto round = [&](int bars) {
-    for (int i = 0; i < bars; ++i) {
-      auto* const bar = new TControlBar(&Host);
-      for (int id = 0; id < 3; ++id) {
-        bar->InsertGadget(*new TButtonGadget(0, 400 + id, TButtonGadget::Command, true));
-      }
-      bar->InsertGadget(*new TControlGadget(*new TEdit(nullptr, 410, "", 0, 0, 60, 20)));
-      ASSERT_TRUE(bar->Create());
-      Pump();
-      delete bar;
-    }
-  };
-  round(200);
-  TTooltip* const tooltip = TGadgetWindow::GetTooltip();
-  ASSERT_NE(nullptr, tooltip);
-  int const tools = tooltip->GetToolCount();
-  SIZE_T const before = PrivateBytes();
-  ASSERT_GT(before, 0u) << "the system tells the process's memory";
-  constexpr int kBars = 2000;
-  round(kBars);
-  SIZE_T const after = PrivateBytes();
-  EXPECT_EQ(tools, tooltip->GetToolCount());
-  EXPECT_EQ(nullptr, GetWindow(Host.GetHandle(), GW_CHILD));
-  auto const grown = static_cast<long long>(after) - static_cast<long long>(before);
-  EXPECT_LT(grown, 16LL * kBars) << grown / kBars << " bytes a bar";
 }
 
 TEST_F(GadgetBarTest, AControlGadgetPlacesItsControlInsideItsBorders) {

@@ -27,7 +27,8 @@ class TReportingApp : public TApplication {
 public:
   TReportingApp() : TApplication("reporting", gReportingModule, false) {}
   int Error(AException& failure, unsigned captionId, unsigned promptId) override {
-    Reported.push_back(failure.why().c_str());
+    auto const* const own = dynamic_cast<TException const*>(&failure);
+    Reported.push_back(own && own->HasText() ? own->GetText() : failure.why().c_str());
     return AskUser ? TApplication::Error(failure, captionId, promptId) : 0;
   }
   std::vector<std::string> Reported;
