@@ -53,21 +53,6 @@ private:
   TDialog* const Dialog;
 };
 
-// Rethrows what the callbacks of one system call kept; an exception kept
-// before the call belongs to an outer call and comes out there.
-class TKeptByCall {
-public:
-  TKeptByCall() : HadOne(HasPendingException()) {}
-  void Done() const {
-    if (!HadOne) {
-      ThrowPendingException();
-    }
-  }
-
-private:
-  bool const HadOne;
-};
-
 } // namespace
 
 DEFINE_RESPONSE_TABLE1(TDialog, TWindow)
@@ -276,11 +261,11 @@ int TDialog::Execute() {
 
 int TDialog::DoExecute() {
   ReleaseCapture();
-  TKeptByCall scope;
+  TKeptDuringCall call;
   INT_PTR const result =
       ::DialogBoxParamA(GetTemplateInstance(), ResId, Parent ? Parent->GetHandle() : nullptr,
                         &StdDlgProc, CreationParam);
-  scope.Done();
+  call.RethrowFirst();
   // The system could not run the dialog; a dialog's own result of -1 (a
   // derived loop's failure) is an answer, not an error.
   if (result == -1) {
@@ -319,11 +304,11 @@ HWND TDialog::DoCreate() {
   // Shown later: the flag turns the template's show into a hide while the
   // window is made, and the internal mark keeps later loops from showing it.
   bool const hidden = IsFlagSet(FlagKeepHidden);
-  TKeptByCall scope;
+  TKeptDuringCall call;
   HWND const handle =
       ::CreateDialogParamA(GetTemplateInstance(), ResId, Parent ? Parent->GetHandle() : nullptr,
                            &StdDlgProc, CreationParam);
-  scope.Done();
+  call.RethrowFirst();
   if (hidden) {
     ClearFlag(FlagKeepHidden);
     SetIntFlag(0x8);
@@ -411,9 +396,9 @@ bool TDialog::PreProcessMsg(MSG& msg) {
   }
   // The dialog manager dispatches what it does not consume itself: what the
   // handlers threw comes out here, as after any dispatch.
-  TKeptByCall scope;
+  TKeptDuringCall call;
   bool const consumed = ::IsDialogMessageA(Handle, &msg) != FALSE;
-  scope.Done();
+  call.RethrowFirst();
   return consumed;
 }
 

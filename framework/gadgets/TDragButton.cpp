@@ -28,10 +28,14 @@ unsigned HeldKeys() {
 } // namespace
 
 TDragButton::TDragButton(MDIChild* child)
-    : TCaptionButton(child, child->HasFoldButton() ? 1 : 0, 1), Child(nullptr),
-      DragResult(nullptr) {}
+    : TCaptionButton(child, child->HasFoldButton() ? 1 : 0, 1), Child(nullptr), DragResult(nullptr),
+      Alive(nullptr) {}
 
-TDragButton::~TDragButton() = default;
+TDragButton::~TDragButton() {
+  if (Alive) {
+    *Alive = false;
+  }
+}
 
 void TDragButton::DoButtonLoop() {
   if (HWnd == nullptr || !::IsWindowEnabled(HWnd)) {
@@ -50,6 +54,18 @@ void TDragButton::DoButtonLoop() {
   ::GetCursorPos(&cursor);
   CursorPos = TPoint(cursor);
   bool completed = false;
+  // The child (and this button with it) may be deleted by what the loop
+  // pumps: from then on nothing of either is touched.
+  struct TAliveScope {
+    TDragButton& Button;
+    bool Alive = true;
+    explicit TAliveScope(TDragButton& button) : Button(button) { Button.Alive = &Alive; }
+    ~TAliveScope() {
+      if (Alive) {
+        Button.Alive = nullptr;
+      }
+    }
+  } alive(*this);
   for (;;) {
     // Messages already in the queue when the loop starts (a quick release)
     // would not wake the wait.
@@ -64,14 +80,23 @@ void TDragButton::DoButtonLoop() {
     }
     if (app) {
       app->PumpWaitingMessages(&TCaptionButton::MessageHook, this);
+      if (!alive.Alive) {
+        return;
+      }
       app->OnIdle();
+      if (!alive.Alive) {
+        return;
+      }
     }
     if ((MouseKeys & MK_LBUTTON) == 0) {
       completed = true;
       break;
     }
   }
-  PaintButton(false);
+  // A child whose window went during the drag still hears that it ended.
+  if (::IsWindow(HWnd)) {
+    PaintButton(false);
+  }
   if (::GetCapture() == HWnd) {
     ::ReleaseCapture();
   }

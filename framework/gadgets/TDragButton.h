@@ -26,6 +26,9 @@ public:
 private:
   MDIChild* Child;
   void* DragResult;
+  // While the loop runs: cleared when the button goes with its child, which
+  // the loop's own pumping may delete.
+  bool* Alive;
 };
 
 #endif

@@ -930,6 +930,12 @@ void TGadgetWindow::CleanupWindow() {
   TWindow::CleanupWindow();
   Capture = nullptr;
   AtMouse = nullptr;
+  // The gadgets go without being removed: their tools would stay in the
+  // thread's tooltip for as long as the thread runs.
+  TTooltip* const tooltip = GetTooltip();
+  if (tooltip && Handle) {
+    tooltip->DeleteToolsOf(Handle);
+  }
   while (Gadgets) {
     TGadget* const gadget = Gadgets;
     Gadgets = gadget->Next;

@@ -261,6 +261,12 @@ void TTooltip::DeleteTool(TToolInfo const& tool) {
   }
 }
 
+void TTooltip::DeleteToolsOf(HWND window) {
+  NowIn(nullptr);
+  LastTool = nullptr;
+  Tools.remove_if([window](TToolInfo const& tool) { return tool.hwnd == window; });
+}
+
 bool TTooltip::GetToolInfo(TToolInfo& tool) const {
   for (TToolInfo const& candidate : Tools) {
     if (candidate.SameTool(tool)) {

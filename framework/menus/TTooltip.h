@@ -103,6 +103,9 @@ public:
   // Each hides the tip and forgets the last tool first (always true).
   bool AddTool(TToolInfo const& tool);
   void DeleteTool(TToolInfo const& tool);
+  // Every tool of a window that goes away: the thread's tooltip outlives the
+  // bars that add tools to it.
+  void DeleteToolsOf(HWND window);
   // Copies the tool of the same window and id, when there is one.
   bool GetToolInfo(TToolInfo& tool) const;
   void SetToolInfo(TToolInfo const& tool);

@@ -4,8 +4,30 @@
 
 void KeepCallbackException() noexcept {
   TUIThreadData* const data = GetUIThreadData();
-  if (data != nullptr && !data->PendingException) {
-    data->PendingException = std::current_exception();
+  if (data == nullptr) {
+    return;
+  }
+  std::exception_ptr const failure = std::current_exception();
+  if (!failure) {
+    return;
+  }
+  auto& queue = data->KeptFailures;
+  try {
+    if (data->LastRethrown && failure == data->LastRethrown) {
+      // On its way out of a wrapper it met another guard: it keeps its place
+      // before the failures kept after it.
+      std::uint64_t const order = data->LastRethrownOrder;
+      data->LastRethrown = nullptr;
+      auto place = queue.begin();
+      while (place != queue.end() && place->Order < order) {
+        ++place;
+      }
+      queue.insert(place, {failure, order});
+      return;
+    }
+    queue.push_back({failure, ++data->FailureOrders});
+  } catch (...) {
+    // No memory left to queue it: the boundary must hold all the same.
   }
 }
 
@@ -15,81 +37,85 @@ void TKeepInThreadRecord::operator()(TException const&) const noexcept {
   KeepCallbackException();
 }
 
-void ThrowPendingException() {
-  TUIThreadData* const data = GetUIThreadData();
-  if (data != nullptr && data->PendingException) {
-    std::exception_ptr const pending = data->PendingException;
-    data->PendingException = nullptr;
-    std::rethrow_exception(pending);
-  }
-}
-
 bool HasPendingException() {
   TUIThreadData* const data = GetUIThreadData();
-  return data != nullptr && data->PendingException;
+  return data != nullptr && !data->KeptFailures.empty();
 }
 
-namespace {
+TKeptDuringCall::TKeptDuringCall(EReach reach) noexcept : m_mark(0) {
+  if (TUIThreadData* const data = GetUIThreadData()) {
+    if (reach == OwnOnly || data->OpenCalls > 0) {
+      m_mark = data->FailureOrders;
+    }
+    ++data->OpenCalls;
+  }
+}
 
-// Rethrows only what the system call's own callbacks kept: an exception kept
-// before it belongs to an outer call and comes out there.
-class TPendingScope {
-public:
-  TPendingScope() : m_hadOne(HasPendingException()) {}
-  void Done() {
-    if (!m_hadOne) {
-      ThrowPendingException();
+TKeptDuringCall::~TKeptDuringCall() {
+  if (TUIThreadData* const data = GetUIThreadData()) {
+    --data->OpenCalls;
+  }
+}
+
+void TKeptDuringCall::RethrowFirst() {
+  TUIThreadData* const data = GetUIThreadData();
+  if (data == nullptr) {
+    return;
+  }
+  auto& queue = data->KeptFailures;
+  for (auto kept = queue.begin(); kept != queue.end(); ++kept) {
+    if (kept->Order > m_mark) {
+      std::exception_ptr const failure = kept->Failure;
+      data->LastRethrown = failure;
+      data->LastRethrownOrder = kept->Order;
+      queue.erase(kept);
+      std::rethrow_exception(failure);
     }
   }
-
-private:
-  bool m_hadOne;
-};
-
-} // namespace
+}
 
 LRESULT UvelleDispatchMessage(MSG const& msg) {
-  TPendingScope scope;
+  TKeptDuringCall call;
   LRESULT const result = DispatchMessageA(&msg);
-  scope.Done();
+  call.RethrowFirst();
   return result;
 }
 
 bool UvellePeekMessage(MSG& msg, HWND window, UINT first, UINT last, UINT remove) {
-  TPendingScope scope;
+  TKeptDuringCall call;
   bool const found = PeekMessageA(&msg, window, first, last, remove) != FALSE;
-  scope.Done();
+  call.RethrowFirst();
   return found;
 }
 
 LRESULT UvelleSendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TPendingScope scope;
+  TKeptDuringCall call;
   LRESULT const result = SendMessageA(window, msg, wParam, lParam);
-  scope.Done();
+  call.RethrowFirst();
   return result;
 }
 
 LRESULT UvelleCallDefWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TPendingScope scope;
+  TKeptDuringCall call;
   LRESULT const result = DefWindowProcA(window, msg, wParam, lParam);
-  scope.Done();
+  call.RethrowFirst();
   return result;
 }
 
 LRESULT UvelleCallWindowProc(WNDPROC procedure, HWND window, UINT msg, WPARAM wParam,
                              LPARAM lParam) {
-  TPendingScope scope;
+  TKeptDuringCall call;
   LRESULT const result = CallWindowProcA(procedure, window, msg, wParam, lParam);
-  scope.Done();
+  call.RethrowFirst();
   return result;
 }
 
 HWND UvelleCreateWindowEx(DWORD exStyle, char const* className, char const* title, DWORD style,
                           int x, int y, int width, int height, HWND parent, HMENU menu,
                           HINSTANCE instance, void* param) {
-  TPendingScope scope;
+  TKeptDuringCall call;
   HWND const window = CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent,
                                       menu, instance, param);
-  scope.Done();
+  call.RethrowFirst();
   return window;
 }

@@ -268,13 +268,19 @@ int TApplication::MessageLoop() {
   ExitStatus = 0;
   DWORD timeout = INFINITE;
   DWORD deadline = 0;
+  // Failures that no framework call took (kept while the resume question's
+  // box or another system loop ran handlers) come out one a pass, before
+  // anything else runs, and before the loop ends.
+  TKeptDuringCall kept(TKeptDuringCall::WithUnowned);
   for (;;) {
     int status = 0;
     try {
       while (!StopFlag) {
+        kept.RethrowFirst();
         LoopPass(timeout, deadline);
         RunLateTasks();
       }
+      kept.RethrowFirst();
       return ExitStatus;
     } catch (TXUvelle& failure) {
       status = failure.Unhandled(this, kOkToResumeText);
@@ -387,18 +393,24 @@ int TApplication::BeginModal(TWindow* window, int flags) {
   if ((flags & kModalTask) != 0) {
     frame.Window = window ? window->GetHandle() : nullptr;
     TThreadWindowListing listing{&frame, 0, false};
-    if (!EnumThreadWindows(GetCurrentThreadId(), ListThreadWindow,
-                           reinterpret_cast<LPARAM>(&listing))) {
-      ThrowPendingException();
-      return -1;
+    {
+      TKeptDuringCall call;
+      BOOL const listed = EnumThreadWindows(GetCurrentThreadId(), ListThreadWindow,
+                                            reinterpret_cast<LPARAM>(&listing));
+      call.RethrowFirst();
+      if (!listed) {
+        return -1;
+      }
     }
-    ThrowPendingException();
     listing.Capacity = frame.Count;
     listing.Store = true;
     frame.Disabled = new HWND[frame.Count + 1]();
     frame.Count = 0;
-    EnumThreadWindows(GetCurrentThreadId(), ListThreadWindow, reinterpret_cast<LPARAM>(&listing));
-    ThrowPendingException();
+    {
+      TKeptDuringCall call;
+      EnumThreadWindows(GetCurrentThreadId(), ListThreadWindow, reinterpret_cast<LPARAM>(&listing));
+      call.RethrowFirst();
+    }
   } else if (window) {
     frame.Window = window->GetHandle();
     window->EnableWindow(false);

@@ -86,7 +86,11 @@ int TMsgThread::Run() {
 }
 
 void TMsgThread::LoopPass(DWORD& timeout, DWORD& deadline) {
-  DWORD const wait = MsgWaitForMultipleObjects(0, nullptr, FALSE, timeout, QS_ALLINPUT);
+  // Input already in the queue counts too: a pass that ended early (a
+  // failure left a handler, a quit) leaves messages that the system no
+  // longer calls new.
+  DWORD const wait =
+      MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   if (wait != WAIT_TIMEOUT) {
     if (PumpWaitingMessages()) {
       OnIdle();
@@ -105,10 +109,13 @@ int TMsgThread::MessageLoop() {
   ExitStatus = 0;
   DWORD timeout = INFINITE;
   DWORD deadline = 0;
+  TKeptDuringCall kept(TKeptDuringCall::WithUnowned);
   try {
     while (!StopFlag) {
+      kept.RethrowFirst();
       LoopPass(timeout, deadline);
     }
+    kept.RethrowFirst();
   } catch (...) {
     PostQuitMessage(-1);
     StopFlag = false;

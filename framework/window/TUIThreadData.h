@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <vector>
 
 class TApplication;
 class TDialog;
@@ -125,9 +126,22 @@ struct UVELLE_API TUIThreadData {
   // start-up of the main UI thread.
   TGdiThreadState* Gdi = nullptr;
 
-  // The first exception that a framework callback caught on this thread,
-  // kept until the framework is back from the system call and rethrows it.
-  std::exception_ptr PendingException;
+  // Failures that framework callbacks caught on this thread, oldest first,
+  // each with the order in which it first happened; kept until the framework
+  // call or the message loop that they belong to rethrows them
+  // (CallbackGuard.h).
+  struct TKeptFailure {
+    std::exception_ptr Failure;
+    std::uint64_t Order;
+  };
+  std::vector<TKeptFailure> KeptFailures;
+  // Orders handed out so far; the last failure rethrown from the queue and
+  // its order, so that a guard further out keeps it in its old place.
+  std::uint64_t FailureOrders = 0;
+  std::exception_ptr LastRethrown;
+  std::uint64_t LastRethrownOrder = 0;
+  // Framework calls and loops open on this thread that rethrow what is kept.
+  int OpenCalls = 0;
 };
 
 // The calling thread's record, null when it has none.

@@ -14,6 +14,79 @@
 
 namespace {
 
+// A walk of a window's children whose callees may change them: a child that
+// leaves before its turn (destroyed and deleted, or given another parent) is
+// not visited, one added meanwhile is not visited either, and the walk ends
+// when its parent goes. The walks of a thread are chained, innermost first,
+// so that the child list can tell them.
+class TChildWalk {
+public:
+  explicit TChildWalk(TWindow* parent);
+  ~TChildWalk();
+  TChildWalk(TChildWalk const&) = delete;
+  TChildWalk& operator=(TChildWalk const&) = delete;
+
+  // The next child to visit, null at the end.
+  TWindow* Take();
+
+  // child leaves parent's ring, in which previous comes before it.
+  static void Leaving(TWindow const* parent, TWindow const* child, TWindow* previous);
+  static void ParentGone(TWindow const* parent);
+
+private:
+  TWindow const* Parent;
+  TWindow* NextChild;
+  TWindow* LastChild;
+  TChildWalk* const Outer;
+};
+
+thread_local TChildWalk* tChildWalks = nullptr;
+
+TChildWalk::TChildWalk(TWindow* parent)
+    : Parent(parent), NextChild(parent->GetFirstChild()), LastChild(parent->GetLastChild()),
+      Outer(tChildWalks) {
+  tChildWalks = this;
+}
+
+TChildWalk::~TChildWalk() {
+  tChildWalks = Outer;
+}
+
+TWindow* TChildWalk::Take() {
+  TWindow* const current = NextChild;
+  if (current) {
+    NextChild = current == LastChild ? nullptr : current->Next();
+  }
+  return current;
+}
+
+void TChildWalk::Leaving(TWindow const* parent, TWindow const* child, TWindow* previous) {
+  for (TChildWalk* walk = tChildWalks; walk; walk = walk->Outer) {
+    if (walk->Parent != parent) {
+      continue;
+    }
+    if (walk->NextChild == child) {
+      walk->NextChild = child == walk->LastChild ? nullptr : child->Next();
+    }
+    if (walk->LastChild == child) {
+      walk->LastChild = previous;
+    }
+  }
+}
+
+void TChildWalk::ParentGone(TWindow const* parent) {
+  for (TChildWalk* walk = tChildWalks; walk; walk = walk->Outer) {
+    if (walk->Parent == parent) {
+      walk->NextChild = nullptr;
+      walk->Parent = nullptr;
+    }
+  }
+}
+
+} // namespace
+
+namespace {
+
 // The 16-bit colour message, which the system headers no longer name.
 constexpr UINT kCtlColorMessage = 0x0019;
 
@@ -213,6 +286,7 @@ void TWindow::InitAsProxy(HWND handle) {
 }
 
 TWindow::~TWindow() {
+  TChildWalk::ParentGone(this);
   DeleteMouseAction();
   if (TUIThreadData* const data = GetUIThreadData()) {
     for (TDispatchCacheEntry& entry : data->DispatchCache) {
@@ -789,6 +863,7 @@ void TWindow::RemoveChild(TWindow* child) {
       return;
     }
   }
+  TChildWalk::Leaving(this, child, previous);
   if (previous == child) {
     ChildList = nullptr;
   } else {
@@ -816,71 +891,37 @@ void TWindow::SetParent(TWindow* parent) {
 }
 
 void TWindow::ForEach(TActionFunc action, void* data) {
-  if (ChildList == nullptr) {
-    return;
-  }
-  TWindow* current = ChildList->NextSibling;
-  for (;;) {
-    TWindow* const next = current->NextSibling;
-    bool const wasLast = current == ChildList;
-    action(current, data);
-    if (wasLast || ChildList == nullptr) {
-      return;
-    }
-    current = next;
+  TChildWalk walk(this);
+  while (TWindow* const child = walk.Take()) {
+    action(child, data);
   }
 }
 
 void TWindow::ForEach(TActionMemFunc action, void* data) {
-  if (ChildList == nullptr) {
-    return;
-  }
-  TWindow* current = ChildList->NextSibling;
-  for (;;) {
-    TWindow* const next = current->NextSibling;
-    bool const wasLast = current == ChildList;
-    (this->*action)(current, data);
-    if (wasLast || ChildList == nullptr) {
-      return;
-    }
-    current = next;
+  TChildWalk walk(this);
+  while (TWindow* const child = walk.Take()) {
+    (this->*action)(child, data);
   }
 }
 
 TWindow* TWindow::FirstThat(TCondFunc test, void* data) {
-  if (ChildList == nullptr) {
-    return nullptr;
-  }
-  TWindow* current = ChildList->NextSibling;
-  for (;;) {
-    TWindow* const next = current->NextSibling;
-    bool const wasLast = current == ChildList;
-    if (test(current, data)) {
-      return current;
+  TChildWalk walk(this);
+  while (TWindow* const child = walk.Take()) {
+    if (test(child, data)) {
+      return child;
     }
-    if (wasLast || ChildList == nullptr) {
-      return nullptr;
-    }
-    current = next;
   }
+  return nullptr;
 }
 
 TWindow* TWindow::FirstThat(TCondMemFunc test, void* data) {
-  if (ChildList == nullptr) {
-    return nullptr;
-  }
-  TWindow* current = ChildList->NextSibling;
-  for (;;) {
-    TWindow* const next = current->NextSibling;
-    bool const wasLast = current == ChildList;
-    if ((this->*test)(current, data)) {
-      return current;
+  TChildWalk walk(this);
+  while (TWindow* const child = walk.Take()) {
+    if ((this->*test)(child, data)) {
+      return child;
     }
-    if (wasLast || ChildList == nullptr) {
-      return nullptr;
-    }
-    current = next;
   }
+  return nullptr;
 }
 
 TWindow* TWindow::Previous() {

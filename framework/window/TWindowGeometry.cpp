@@ -213,8 +213,9 @@ void TWindow::ShowWindowEx(TArray<HWND>* list, bool show) {
     return;
   }
   THideOwned walk{Handle, list};
+  TKeptDuringCall call;
   ::EnumThreadWindows(::GetCurrentThreadId(), &HideOwnedPopup, reinterpret_cast<LPARAM>(&walk));
-  ThrowPendingException();
+  call.RethrowFirst();
   ShowWindow(SW_HIDE);
 }
 

@@ -36,7 +36,10 @@ bool IsOwnTitle(char const* title) {
 // --- Classes -------------------------------------------------------------
 
 char const* TWindow::GetClassName() {
-  static char name[32];
+  // One buffer per thread: windows are made on several user-interface
+  // threads at once, and each must register and create the class of its own
+  // colour. The name is used before the thread asks again.
+  static thread_local char name[32];
   TColor const color(static_cast<COLORREF>(BkgndColor));
   if (!color.IsSysColor()) {
     return kWindowClassName;
@@ -73,7 +76,8 @@ bool TWindow::Register() {
   }
   WNDCLASSA windowClass{};
   GetWindowClass(windowClass);
-  // GetClassName's buffer is shared: the record names the class afresh.
+  // GetWindowClass may ask for another class name on this thread (a derived
+  // window's base): the record names the class afresh.
   if (GetClassInfoA(instance, GetClassName(), &existing)) {
     return true;
   }
@@ -498,7 +502,9 @@ void TWindow::TransferData(TTransferDirection direction) {
 // --- The window exception ------------------------------------------------
 
 char const* FormatWindowForException(TWindow* window) {
-  static char text[300];
+  // Per thread, as the class names: a failure on one user-interface thread
+  // must not carry another's window.
+  static thread_local char text[300];
   if (window == nullptr) {
     text[0] = '\0';
     return text;

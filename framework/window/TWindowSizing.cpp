@@ -269,8 +269,9 @@ BOOL CALLBACK TWindow::ParseSizingTag(HWND child, LPARAM takeRect) {
 
 void TWindow::ParseSizingTags() {
   if (Handle) {
+    TKeptDuringCall call;
     ::EnumChildWindows(Handle, &ParseSizingTag, 1);
-    ThrowPendingException();
+    call.RethrowFirst();
   }
 }
 

@@ -10,6 +10,7 @@
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/mdi/TMDIClient.h"
 #include "framework/mdi/tests/MdiTestSupport.h"
+#include "framework/menus/TTooltip.h"
 #include "framework/window/tests/TestInput.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
@@ -513,6 +514,37 @@ TEST_F(DockingTest, ACaptionDoubleClickDocksAtTheLastEdgeAndCloseDestroysTheBar)
   EXPECT_FALSE(::IsWindow(slipHandle));
   EXPECT_EQ(0, Harbor->GetControlBars().GetCount());
   Harbor->SetDockingSetupManager(nullptr);
+}
+
+int CountChildren(HWND parent) {
+  int count = 0;
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    ++count;
+  }
+  return count;
+}
+
+// Bars made, docked and removed by the thousand leave nothing behind: no
+// window, no tool in the thread's tooltip, no memory.
+TEST_F(DockingTest, BarsMadeDockedAndRemovedLeaveNothingBehind) {
+  auto round = [&](int bars) {
+    for (int i = 0; i < bars; ++i) {
+      TDockableControlBar* const bar = DockedBar(4, i % 2 ? PosTop : PosLeft);
+      Harbor->RemoveDockable(*bar, true);
+    }
+    Pump();
+  };
+  // The first bars fill the caches, pools and heaps that later ones reuse.
+  round(300);
+  TTooltip* const tooltip = TGadgetWindow::GetTooltip();
+  ASSERT_NE(nullptr, tooltip);
+  int const tools = tooltip->GetToolCount();
+  int const windows = CountChildren(Harbor->GetHandle());
+  constexpr int kBars = 2000;
+  round(kBars);
+  EXPECT_EQ(tools, tooltip->GetToolCount());
+  EXPECT_EQ(windows, CountChildren(Harbor->GetHandle()));
+  EXPECT_EQ(0, Harbor->GetControlBars().GetCount());
 }
 
 TEST_F(DockingTest, ABarStartsADragOnItsGripOrSeparatorButNotOnAButton) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -369,6 +370,74 @@ TEST_F(TWindowTest, ChildrenRingOrderAndRemoval) {
       &visited);
   EXPECT_EQ(visited, 2);
   EXPECT_EQ(parent.GetLastChild(), nullptr);
+}
+
+// A callee of a walk over the children may delete, move or add children, or
+// delete the parent: the walk visits the children that are still there, in
+// order, and no child added meanwhile.
+TEST_F(TWindowTest, AWalkOverTheChildrenSurvivesWhatItsCalleesDoToThem) {
+  enum EDeed { DeleteNext, DeleteLast, MoveNextAway, AddOne, DeleteParent, DeleteItself };
+  struct TCase {
+    EDeed Deed;
+    std::vector<int> Visited;
+  };
+  for (TCase const& c :
+       {TCase{DeleteNext, {0, 2, 3}}, TCase{DeleteLast, {0, 1, 2}}, TCase{MoveNextAway, {0, 2, 3}},
+        TCase{AddOne, {0, 1, 2, 3}}, TCase{DeleteParent, {0}}, TCase{DeleteItself, {0, 1, 2, 3}}}) {
+    auto* const parent = new TWindow(static_cast<TWindow*>(nullptr));
+    TWindow elsewhere(static_cast<TWindow*>(nullptr));
+    std::vector<TWindow*> children;
+    for (int i = 0; i < 4; ++i) {
+      children.push_back(new TWindow(parent));
+    }
+    struct TWalk {
+      TCase const& Case;
+      TWindow* Parent;
+      std::vector<TWindow*>& Children;
+      TWindow& Elsewhere;
+      std::vector<int> Visited;
+      bool Done = false;
+    } walk{c, parent, children, elsewhere, {}};
+    parent->ForEach(
+        [](TWindow* child, void* data) {
+          auto& w = *static_cast<TWalk*>(data);
+          auto const at = std::find(w.Children.begin(), w.Children.end(), child);
+          w.Visited.push_back(at == w.Children.end() ? -1
+                                                     : static_cast<int>(at - w.Children.begin()));
+          if (w.Done) {
+            return;
+          }
+          w.Done = true;
+          switch (w.Case.Deed) {
+          case DeleteNext:
+            delete w.Children[1];
+            break;
+          case DeleteLast:
+            delete w.Children[3];
+            break;
+          case MoveNextAway:
+            w.Children[1]->SetParent(&w.Elsewhere);
+            break;
+          case AddOne:
+            new TWindow(w.Parent);
+            break;
+          case DeleteParent:
+            delete w.Parent;
+            w.Parent = nullptr;
+            break;
+          case DeleteItself:
+            delete child;
+            w.Children[0] = nullptr;
+            break;
+          }
+        },
+        &walk);
+    EXPECT_EQ(walk.Visited, c.Visited) << c.Deed;
+    if (c.Deed == MoveNextAway) {
+      delete children[1];
+    }
+    delete walk.Parent;
+  }
 }
 
 TEST_F(TWindowTest, SetParentNullDetachesTheObjectButNotTheHandle) {

@@ -1,5 +1,7 @@
 #include "framework/graphics/TColor.h"
 #include "framework/window/CallbackGuard.h"
+#include "framework/window/TMsgThread.h"
+#include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
 #include "framework/window/TXUvelle.h"
 #include "framework/window/tests/LoopTestSupport.h"
@@ -7,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -77,6 +81,59 @@ TEST_F(TWindowLifeTest, ASystemColourBackgroundRegistersAClassOfItsOwnWithThatBr
     EXPECT_EQ(info.hCursor, LoadCursorA(nullptr, reinterpret_cast<char const*>(IDC_ARROW)));
     EXPECT_EQ(window.GetSetupState(), 2u);
   }
+}
+
+// Windows made on several user-interface threads at once: each gets the class
+// of its own colour, whatever the other threads name meanwhile.
+TEST_F(TWindowLifeTest, WindowsMadeOnSeveralThreadsAtOnceGetTheClassOfTheirOwnColour) {
+  constexpr int kThreads = 4;
+  constexpr int kWindows = 150;
+  UINT const pointerMessage = UvelleTest::WindowPtrMessage();
+  std::atomic<int> ready{0};
+  std::atomic<int> wrongNames{0};
+  std::atomic<int> wrongClasses{0};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      TMsgThread thread(GetCurrentThread(), GetCurrentThreadId(), false);
+      GetUIThreadData()->WindowPtrMessage = pointerMessage;
+      // COLOR_SCROLLBAR, COLOR_BACKGROUND, ...: one colour per thread.
+      int const index = t;
+      std::string const expected = "Vel_Window:" + std::to_string(index);
+      ++ready;
+      while (ready < kThreads) {
+        SwitchToThread();
+      }
+      for (int i = 0; i < kWindows; ++i) {
+        TWindow window(static_cast<TWindow*>(nullptr), "thread");
+        window.GetAttr().Style = WS_POPUP;
+        window.SetBkgndColor(TColor(static_cast<COLORREF>(0x80000000u | index)));
+        char const* const name = window.GetClassName();
+        SwitchToThread();
+        if (expected != name) {
+          ++wrongNames;
+        }
+        try {
+          window.Create();
+          char made[32] = {};
+          GetClassNameA(window.GetHandle(), made, sizeof made);
+          if (expected != made || static_cast<INT_PTR>(GetClassLongPtrA(
+                                      window.GetHandle(), GCLP_HBRBACKGROUND)) != index + 1) {
+            ++wrongClasses;
+          }
+        } catch (AException const&) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(wrongNames, 0);
+  EXPECT_EQ(wrongClasses, 0);
+  EXPECT_EQ(failures, 0);
 }
 
 TEST_F(TWindowLifeTest, AChildOfASystemClassIsSubclassedAndSetUpByCreate) {
