@@ -445,7 +445,7 @@ int TImage::StretchDraw(HDC dc, RECT const& target) {
   return KitError();
 }
 
-int TImage::CopyResized(SIZE const& size, TImage& source) {
+int TImage::CopyScaled(SIZE const& size, TImage& source, TScaler scale) {
   Clear();
   if (!source.m_pixels) {
     return 5;
@@ -454,27 +454,18 @@ int TImage::CopyResized(SIZE const& size, TImage& source) {
   if (error) {
     return error;
   }
-  if (!ImageKitResizeRgb(source.Pixels(), source.m_size.cx, source.m_size.cy, Pixels(), size.cx,
-                         size.cy, 3)) {
+  if (!scale(source.Pixels(), source.m_size.cx, source.m_size.cy, Pixels(), size.cx, size.cy, 3)) {
     Clear();
   }
   return KitError();
 }
 
+int TImage::CopyResized(SIZE const& size, TImage& source) {
+  return CopyScaled(size, source, &ImageKitResizeRgb);
+}
+
 int TImage::CopyReduced(SIZE const& size, TImage& source) {
-  Clear();
-  if (!source.m_pixels) {
-    return 5;
-  }
-  int const error = AllocateBlank(size);
-  if (error) {
-    return error;
-  }
-  if (!ImageKitReduceRgb(source.Pixels(), source.m_size.cx, source.m_size.cy, Pixels(), size.cx,
-                         size.cy, 3)) {
-    Clear();
-  }
-  return KitError();
+  return CopyScaled(size, source, &ImageKitReduceRgb);
 }
 
 int TImage::Resize(SIZE const& size) {

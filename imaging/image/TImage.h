@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 struct ImageKitSink;
 struct ImageKitSource;
 
@@ -97,6 +99,10 @@ private:
   int LoadMetafile(char const* path);
   void Adopt(HGLOBAL pixels, unsigned width, unsigned height);
   unsigned char* Pixels() const { return static_cast<unsigned char*>(m_pixels); }
+  // Resizing and reducing differ only in the kit's arithmetic.
+  using TScaler = bool (*)(unsigned char const*, std::uint32_t, std::uint32_t, unsigned char*,
+                           std::uint32_t, std::uint32_t, int);
+  int CopyScaled(SIZE const& size, TImage& source, TScaler scale);
 
   SIZE m_size;
   SIZE m_dpi;
