@@ -329,14 +329,31 @@ TEST_F(ScrollBarTest, AFastMoveInsideTheWatchedAreaDelaysTheNextStep) {
   }
   // The move counts from when the system reports it: until then a tick
   // still sees the pointer where it was. No messages run meanwhile.
-  SetCursorPos(start.x + 20, start.y);
-  for (int tries = 0; tries < 100; ++tries) {
+  // Under X the display can echo an earlier pointer position after the warp
+  // and put the pointer back for a moment: the echoes run with every message
+  // but the ticks, until the pointer stays where it was put.
+  auto const at = [&] {
     POINT now{};
     GetCursorPos(&now);
-    if (now.x == start.x + 20) {
+    return now.x == start.x + 20 && now.y == start.y;
+  };
+  for (int round = 0; round < 5; ++round) {
+    SetCursorPos(start.x + 20, start.y);
+    for (int tries = 0; tries < 100 && !at(); ++tries) {
+      Sleep(5);
+    }
+    DWORD const until = GetTickCount() + 60;
+    while (static_cast<LONG>(until - GetTickCount()) > 0) {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
+             PeekMessageA(&msg, nullptr, WM_TIMER + 1, 0xFFFFFFFF, PM_REMOVE)) {
+        DispatchMessageA(&msg);
+      }
+      Sleep(5);
+    }
+    if (at()) {
       break;
     }
-    Sleep(5);
   }
   bar->Steps.clear();
   int const moved = bar->Timers;
