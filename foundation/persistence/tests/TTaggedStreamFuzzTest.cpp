@@ -17,36 +17,16 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
+// Offsets and sizes: a 4-aligned field gets a value that points at other
+// nodes, at itself, past the end or nowhere.
 void Mutate(Bytes& bytes, TRandom& random) {
-  int const changes = 1 + static_cast<int>(random.Below(4));
-  for (int i = 0; i < changes && !bytes.empty(); ++i) {
-    std::uint32_t const size = static_cast<std::uint32_t>(bytes.size());
-    switch (random.Below(4)) {
-    case 0:
-      bytes[random.Below(size)] ^= static_cast<unsigned char>(1u << random.Below(8));
-      break;
-    case 1:
-      bytes[random.Below(size)] = static_cast<unsigned char>(random.Next());
-      break;
-    case 2: {
-      // Offsets and sizes: a 4-aligned field gets a value that points at
-      // other nodes, at itself, past the end or nowhere.
-      std::uint32_t const at = random.Below(size / 4) * 4;
-      std::uint32_t const choices[] = {0,           random.Below(size / 4) * 4,
-                                       at,          size,
-                                       size - 1,    0xFFFFFFFFu,
-                                       0x80000000u, random.Next()};
-      std::uint32_t const value = choices[random.Below(8)];
-      if (at + 4 <= size) {
-        std::memcpy(&bytes[at], &value, 4);
-      }
-      break;
-    }
-    default:
-      bytes.resize(random.Below(size + 1));
-      break;
-    }
-  }
+  MutateBytes(bytes, random, TFuzzPlan{}, [](Bytes& b, TRandom& r) {
+    auto const size = static_cast<std::uint32_t>(b.size());
+    std::uint32_t const at = r.Below(size / 4) * 4;
+    std::uint32_t const choices[] = {0,        r.Below(size / 4) * 4, at,          size,
+                                     size - 1, 0xFFFFFFFFu,           0x80000000u, r.Next()};
+    PutField(b, at, choices[r.Below(8)], 4);
+  });
 }
 
 int s_visits;

@@ -5,6 +5,7 @@
 #define FOUNDATION_PERSISTENCE_TESTS_TAGGEDTESTDATA_H
 
 #include "foundation/persistence/TTaggedStream.h"
+#include "foundation/tests/FuzzMutation.h"
 #include "foundation/tests/TestData.h"
 
 #include <windows.h>
@@ -52,20 +53,6 @@ inline void WriteValuesDocument(TTaggedOutputStream& out) {
   unsigned short const wide[] = {'A', 'b', 0};
   out.SetValue(wide, "w");
 }
-
-// A small fixed generator, so that a fuzz pass is the same on every run.
-class TRandom {
-public:
-  explicit TRandom(std::uint32_t seed) : m_state(seed) {}
-  std::uint32_t Next() {
-    m_state = m_state * 1664525u + 1013904223u;
-    return m_state >> 8;
-  }
-  std::uint32_t Below(std::uint32_t n) { return n ? Next() % n : 0; }
-
-private:
-  std::uint32_t m_state;
-};
 
 // Room for up to a page of bytes, placed so that the last byte is followed by
 // a page without access: reading or writing one byte past it faults.

@@ -5,7 +5,7 @@
 // image made in memory, ending right before a page that may not be touched,
 // and as movable global blocks. A DIB that is read must hold what its header
 // promises; one that is refused raises the invalid-DIB error.
-#include "foundation/persistence/tests/TaggedTestData.h"
+#include "foundation/tests/FuzzMutation.h"
 #include "framework/graphics/TDib.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/graphics/tests/GuardedModule.h"
@@ -25,35 +25,18 @@ using Bytes = std::vector<unsigned char>;
 constexpr std::uint32_t kFields[] = {0, 4, 8, 12, 14, 16, 20, 32, 36};
 
 void Mutate(Bytes& bytes, TRandom& random, std::size_t headerEnd, std::size_t shortest) {
-  int const changes = 1 + static_cast<int>(random.Below(3));
-  for (int i = 0; i < changes && bytes.size() > shortest; ++i) {
-    std::uint32_t const size = static_cast<std::uint32_t>(bytes.size());
-    std::uint32_t const head = static_cast<std::uint32_t>(headerEnd < size ? headerEnd : size);
-    switch (random.Below(4)) {
-    case 0:
-      bytes[random.Below(head)] ^= static_cast<unsigned char>(1u << random.Below(8));
-      break;
-    case 1: {
-      std::uint32_t const at = kFields[random.Below(sizeof kFields / sizeof kFields[0])];
-      std::uint32_t const choices[] = {0,           1,           2,           4,
-                                       16,          256,         257,         0x40000000u,
-                                       0x80000000u, 0xFFFFFFFFu, 0x7FFFFFFFu, random.Next(),
-                                       size,        size - 40,   20000,       3};
-      std::uint32_t const value = choices[random.Below(16)];
-      std::size_t const width = at == 12 || at == 14 ? 2 : 4;
-      if (at + width <= size) {
-        std::memcpy(&bytes[at], &value, width);
-      }
-      break;
-    }
-    case 2:
-      bytes[random.Below(head)] = static_cast<unsigned char>(random.Next());
-      break;
-    default:
-      bytes.resize(shortest + random.Below(size - static_cast<std::uint32_t>(shortest) + 1));
-      break;
-    }
-  }
+  TFuzzPlan plan;
+  plan.MostChanges = 3;
+  plan.Head = headerEnd;
+  plan.Shortest = shortest;
+  MutateBytes(bytes, random, plan, [](Bytes& b, TRandom& r) {
+    auto const size = static_cast<std::uint32_t>(b.size());
+    std::uint32_t const at = kFields[r.Below(sizeof kFields / sizeof kFields[0])];
+    std::uint32_t const choices[] = {
+        0,           1,           2,           4,        16,   256,       257,   0x40000000u,
+        0x80000000u, 0xFFFFFFFFu, 0x7FFFFFFFu, r.Next(), size, size - 40, 20000, 3};
+    PutField(b, at, choices[r.Below(16)], at == 12 || at == 14 ? 2 : 4);
+  });
 }
 
 // Everything a caller may do with a DIB that was read, within what it holds.

@@ -4,7 +4,7 @@
 // resources of a module image made in memory, each ending right before a page
 // that may not be touched. The readers must refuse or read them, never read
 // past them.
-#include "foundation/persistence/tests/TaggedTestData.h"
+#include "foundation/tests/FuzzMutation.h"
 #include "foundation/tests/TestData.h"
 #include "framework/graphics/tests/GuardedModule.h"
 #include "framework/mdi/TDialogRes.h"
@@ -28,32 +28,15 @@ Bytes Listing(char const* name) {
       SourceTreePath(std::string("framework/mdi/tests/data/") + name));
 }
 
-// Templates are words: a change is a bit, a byte, a word that means
-// something to the reader (zero, the ordinal mark) or a cut.
+// Templates are words: a field is a word that means something to the
+// reader (zero, the ordinal mark).
 void Mutate(Bytes& bytes, TRandom& random) {
-  int const changes = 1 + static_cast<int>(random.Below(3));
-  for (int i = 0; i < changes && !bytes.empty(); ++i) {
-    std::uint32_t const size = static_cast<std::uint32_t>(bytes.size());
-    switch (random.Below(4)) {
-    case 0:
-      bytes[random.Below(size)] ^= static_cast<unsigned char>(1u << random.Below(8));
-      break;
-    case 1:
-      bytes[random.Below(size)] = static_cast<unsigned char>(random.Next());
-      break;
-    case 2: {
-      std::uint16_t const words[] = {0, 0xFFFF, 0x41, static_cast<std::uint16_t>(random.Next())};
-      std::uint32_t const at = random.Below(size / 2) * 2;
-      if (at + 2 <= size) {
-        std::memcpy(&bytes[at], &words[random.Below(4)], 2);
-      }
-      break;
-    }
-    default:
-      bytes.resize(random.Below(size + 1));
-      break;
-    }
-  }
+  TFuzzPlan plan;
+  plan.MostChanges = 3;
+  MutateBytes(bytes, random, plan, [](Bytes& b, TRandom& r) {
+    std::uint16_t const words[] = {0, 0xFFFF, 0x41, static_cast<std::uint16_t>(r.Next())};
+    PutField(b, r.Below(static_cast<std::uint32_t>(b.size()) / 2) * 2, words[r.Below(4)], 2);
+  });
 }
 
 TEST(ResourceReadersFuzz, MutatedDialogTemplatesAndToolbars) {
