@@ -740,8 +740,24 @@ bool TUserVariableSet::IsEqual(TUserVariableSet const& other) const {
       Groups.size() != other.Groups.size()) {
     return false;
   }
-  for (std::size_t i = 0; i < Variables.size(); ++i) {
-    if (CompareCanonical(Variables[i], other.Variables[i]) != 0) {
+  // Per-track values are appended unsorted: the lists are compared in the
+  // canonical order whatever order they are in.
+  auto canonical = [](std::vector<TUserVariable> const& list) {
+    std::vector<TUserVariable const*> order;
+    order.reserve(list.size());
+    for (TUserVariable const& variable : list) {
+      order.push_back(&variable);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](TUserVariable const* a, TUserVariable const* b) {
+                       return CompareCanonical(*a, *b) < 0;
+                     });
+    return order;
+  };
+  std::vector<TUserVariable const*> const mine = canonical(Variables);
+  std::vector<TUserVariable const*> const theirs = canonical(other.Variables);
+  for (std::size_t i = 0; i < mine.size(); ++i) {
+    if (CompareCanonical(*mine[i], *theirs[i]) != 0) {
       return false;
     }
   }

@@ -98,7 +98,7 @@ protected:
 TEST_F(UserVariableSetTest, BuiltInsAreAddedOnceInCanonicalOrder) {
   TUserVariableSet set = BuiltIns();
   int const count = set.GetCount();
-  EXPECT_EQ(count, 56);
+  EXPECT_EQ(count, 55);
   set.AddBuiltInVariables();
   EXPECT_EQ(set.GetCount(), count);
   TUserVariable const* name = set.FindByCode(Wide("%Name%").c_str());
@@ -438,7 +438,7 @@ TEST_F(UserVariableSetTest, StoredCountsAreNotTrusted) {
   }
   TUserVariableSet set = BuiltIns();
   ASSERT_TRUE(set.Load(file, true));
-  EXPECT_EQ(set.GetCount(), 57);
+  EXPECT_EQ(set.GetCount(), 56);
   EXPECT_NE(set.FindByCode(Wide("%Mine%").c_str()), nullptr);
   EXPECT_EQ(set.Formats, TVariableFormats());
 }

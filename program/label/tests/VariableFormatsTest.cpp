@@ -64,17 +64,19 @@ TEST(VariableFormatsTest, FramesAndSamplesAreCountsAndOtherCodesAreEmpty) {
   }
 }
 
-// 319800 frames are 71 minutes and 4 seconds; 75 frames one second.
+// 319800 frames are 71 minutes and 4 seconds; the forms are the time
+// texts of the foundation, fixed there.
 TEST(VariableFormatsTest, TrackTimesAreTimeTextsOfTheFrames) {
   for (int code = kTrackTimeFirst; code <= kTrackTimeLast; ++code) {
     std::string const text = Narrow(FormatVariableTrackTime(319800, code, nullptr));
     EXPECT_FALSE(text.empty()) << code;
-    EXPECT_NE(text.find("71"), std::string::npos) << code << ": " << text;
-    EXPECT_NE(text.find('4'), std::string::npos) << code << ": " << text;
+    EXPECT_NE(text.find("4"), std::string::npos) << code << ": " << text;
   }
-  // The timecode forms count CD frames: 1 s 37 frames.
-  std::string const frames = Narrow(FormatVariableTrackTime(112, 108, nullptr));
-  EXPECT_NE(frames.find("37"), std::string::npos) << frames;
+  EXPECT_EQ(Narrow(FormatVariableTrackTime(319800, 106, nullptr)), "1 h 11 mn 4 s");
+  EXPECT_EQ(Narrow(FormatVariableTrackTime(319800, 108, nullptr)), "01:11:04.00");
+  EXPECT_EQ(Narrow(FormatVariableTrackTime(319800, 110, nullptr)), "01:11:04:00");
+  // The CD forms count frames of 1/75 s: 1 s and 37 frames.
+  EXPECT_EQ(Narrow(FormatVariableTrackTime(112, 108, nullptr)), "00:00:01.37");
 }
 
 TEST_F(VariableClockTest, DatesFollowTheirFormatsAndUnknownCodesActAsTheFirst) {
