@@ -90,7 +90,7 @@ void TVariableListBase::Fill(int serial, int rowIndex) {
   int const count = SftTree_GetCount(kit);
   for (int row = 0; row < count; ++row) {
     if (SftTree_GetItemLevel(kit, row) == 0) {
-      SftTree_Expand(kit, row, 0, 0);
+      SftTree_Expand(kit, row, 1, 0);
     }
   }
   if (selected < 0 && rowIndex >= 0 && count > 0) {

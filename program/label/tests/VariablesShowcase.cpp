@@ -157,6 +157,8 @@ void CALLBACK OpenSubFolder(HWND, UINT, UINT_PTR timer, DWORD) {
 }
 
 void CALLBACK Arrange(HWND, UINT, UINT_PTR timer, DWORD) {
+  // The pointer rests off the lists, so no cell tip covers them.
+  SetCursorPos(1000, 740);
   if (g_scene == "variables" || g_scene == "menu") {
     HWND const window = FindTitled("Text variables");
     if (window == nullptr) {
@@ -167,6 +169,7 @@ void CALLBACK Arrange(HWND, UINT, UINT_PTR timer, DWORD) {
     TTextVariableList& list = *dialog->GetList();
     list.SelectRow(RowOf(list, "%Drummer%"));
     list.SetFocus();
+    dialog->ExecuteRules();
     if (g_scene == "menu") {
       HWND const box = GetDlgItem(window, kVariablesPresetBox);
       SetTimer(nullptr, 0, 400, OpenSubFolder);
