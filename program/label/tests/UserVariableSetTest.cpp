@@ -511,3 +511,49 @@ TEST_F(UserVariableSetTest, ModifiedMeansTheUsersPartDiffersFromTheFile) {
   set.Formats.Date = 203;
   EXPECT_TRUE(set.IsModified());
 }
+
+// The program's own set lives from the preferences' load to their save and
+// comes back from its last-used file.
+TEST_F(UserVariableSetTest, TheGlobalSetComesBackFromItsLastUsedFile) {
+  std::string const last = ProgramTest::ProgramRelative("Presets\\Text-Variables\\__last__.dat");
+  SetFileAttributesA(last.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(last.c_str());
+  CreateGlobalUserVariables();
+  ASSERT_NE(GetGlobalUserVariables(), nullptr);
+  EXPECT_EQ(GetGlobalUserVariables()->GetCount(), 55) << "built-ins without a last-used file";
+  SetText(*GetGlobalUserVariables(), "%Name%", "Ann");
+  DeleteGlobalUserVariables();
+  EXPECT_EQ(GetGlobalUserVariables(), nullptr);
+  DWORD const attributes = GetFileAttributesA(last.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+  CreateGlobalUserVariables();
+  ASSERT_NE(GetGlobalUserVariables(), nullptr);
+  EXPECT_EQ(Narrow(GetGlobalUserVariables()->FindByCode(Wide("%Name%").c_str())->Text), "Ann");
+  SetGlobalUserVariables(nullptr);
+  SetFileAttributesA(last.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(last.c_str());
+}
+
+// A damaged preset (its checksum no longer matches) is refused as a whole:
+// nothing of it reaches the set.
+TEST_F(UserVariableSetTest, ADamagedPresetLeavesTheSetUnchanged) {
+  ProgramTest::TScratchFolder folder("VariableSetDamaged");
+  std::string const path = folder / "damaged.dat";
+  TUserVariableSet saved = BuiltIns();
+  SetText(saved, "%Name%", "Bob");
+  saved.Save(TFileName(path.c_str()), false, false);
+  std::string bytes = ProgramTest::ReadWholeFile(path);
+  ASSERT_GT(bytes.size(), 64u);
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
+  ASSERT_TRUE(ProgramTest::WriteWholeFile(path, bytes));
+
+  TUserVariableSet set = BuiltIns();
+  SetText(set, "%Name%", "Ann");
+  TUserVariableSet const before(set);
+  ProgramTest::TBoxRecorder boxes;
+  EXPECT_FALSE(set.Load(TFileName(path.c_str()), true));
+  EXPECT_TRUE(set.IsEqual(before));
+  EXPECT_TRUE(set.CurrentFile.IsEmpty());
+  EXPECT_EQ(Narrow(set.FindByCode(Wide("%Name%").c_str())->Text), "Ann");
+}
