@@ -126,24 +126,25 @@ int RowOf(TVariableListBase& list, char const* code) {
   return 0;
 }
 
+struct TFind {
+  char const* Title;
+  HWND Found;
+};
+
+BOOL CALLBACK FindTitledWindow(HWND window, LPARAM data) {
+  auto& find = *reinterpret_cast<TFind*>(data);
+  char text[128] = {};
+  GetWindowTextA(window, text, sizeof text);
+  if (IsWindowVisible(window) && std::string(text) == find.Title) {
+    find.Found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND FindTitled(char const* title) {
-  struct TFind {
-    char const* Title;
-    HWND Found;
-  } find{title, nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM data) -> BOOL {
-        auto& f = *reinterpret_cast<TFind*>(data);
-        char text[128] = {};
-        GetWindowTextA(window, text, sizeof text);
-        if (IsWindowVisible(window) && std::string(text) == f.Title) {
-          f.Found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&find));
+  TFind find{title, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), FindTitledWindow, reinterpret_cast<LPARAM>(&find));
   return find.Found;
 }
 
