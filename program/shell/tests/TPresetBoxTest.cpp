@@ -140,6 +140,9 @@ protected:
 
   TScratchFolder Folder{"presetbox"};
   TNumberPreset Preset{Folder.Path()};
+  // A kind whose folder does not exist yet.
+  TNumberPreset Missing{Folder / "not\\yet"};
+  // After the presets: its boxes point at them until it goes.
   TPresetDialog Window;
   TPresetBox* Box = nullptr;
   TBoxRecorder Boxes;
@@ -292,8 +295,7 @@ TEST_F(PresetBox, SaveAsOutsideThePresetFolderIsRefused) {
 }
 
 TEST_F(PresetBox, OpeningThePresetFolderCreatesIt) {
-  TNumberPreset missing(Folder / "not\\yet");
-  TPresetBox* const box = new TPresetBox(&Window, 0, 10, 40, 120, 100, &missing, nullptr, false);
+  TPresetBox* const box = new TPresetBox(&Window, 0, 10, 40, 120, 100, &Missing, nullptr, false);
   ASSERT_TRUE(box->Create());
   g_explored.clear();
   TPresetBox::TExploreFunction const previous = TPresetBox::SetExploreFunction(&RecordExplore);
