@@ -30,6 +30,17 @@ function(carvossa_library name define)
   carvossa_warnings(${name})
 endfunction()
 
+# carvossa_program_library(Name) builds one subsystem folder of the program as a
+# static library: Carvossa.exe and the folder's test program link it, so the
+# program's classes need no export macro. The sources follow with
+# carvossa_sources; a folder that so far holds only headers still links.
+function(carvossa_program_library name)
+  add_library(${name} STATIC)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+  carvossa_warnings(${name})
+endfunction()
+
 # carvossa_showcase(Name source...) builds a screenshot program over the
 # libraries and the shared showcase support. CARVOSSA_SOURCE_DIR is the
 # fixtures' source tree when CARVOSSA_TEST_DATA does not name one.

@@ -348,3 +348,47 @@ write("icon16026.ico", icon_file(1, grid(round_icon(BLUE, 4, letter("?", 8, 5), 
 write("icon16027.ico", icon_file(1, grid(warning_icon)))
 write("icon16028.ico", icon_file(1, grid(round_icon(RED, 1, stop_mark, WHITE))))
 write("icon16029.ico", icon_file(1, grid(round_icon(WHITE, 4, letter("i", 9, 5), BLUE))))
+
+
+# The program's dialogs: the bitmap buttons OK (22100, a green tick), Cancel
+# (22101, a red cross) and Help (22102, a blue question mark), 16 x 16 glyphs
+# on the face colour.
+def tick(x, y):
+    return (abs(y - (x + 5)) <= 1 and 2 <= x <= 6) or (abs(y - (17 - x)) <= 1 and 6 <= x <= 13)
+
+
+def cross_glyph(x, y):
+    return 3 <= x <= 12 and 3 <= y <= 12 and (abs(x - y) <= 1 or abs(x + y - 15) <= 1)
+
+
+write("ok22100.bmp", bmp_file(16, 16, glyph(tick, (0, 128, 0))))
+write("cancel22101.bmp", bmp_file(16, 16, glyph(cross_glyph, (192, 0, 0))))
+write("help22102.bmp", bmp_file(16, 16, glyph(letter("?", 3, 1, 2), (0, 0, 160))))
+
+
+# The rows of the text-variable list, 16 x 16 on white: a group heading (46, a
+# folder), a built-in variable (47, a blue label) and a custom variable (48, a
+# green label with a pen stroke).
+def variable_row(colour, pen):
+    def at(x, y):
+        if pen and x - y == 4 and 2 <= y <= 8:
+            return (0, 0, 0)
+        if 2 <= x <= 13 and 5 <= y <= 11:
+            if x in (2, 13) or y in (5, 11):
+                return (0, 0, 0)
+            return colour
+        return (255, 255, 255)
+    return at
+
+
+def heading_row(x, y):
+    if y == 3 and 1 <= x <= 6 or x in (1, 14) and 4 <= y <= 12 or y in (4, 12) and 1 <= x <= 14:
+        return (0, 0, 0)
+    if 5 <= y <= 11 and 2 <= x <= 13:
+        return (240, 200, 40)
+    return (255, 255, 255)
+
+
+write("row46.bmp", bmp_file(16, 16, heading_row))
+write("row47.bmp", bmp_file(16, 16, variable_row((120, 160, 240), False)))
+write("row48.bmp", bmp_file(16, 16, variable_row((120, 200, 120), True)))

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Builds a string file from its text source.
 
-The source holds one text a line, "id = text", in ascending id order; blank
-lines and lines starting with '#' are skipped. Texts take the escapes \\n, \\t,
+A source holds one text a line, "id = text", in ascending id order ("id ="
+alone is an empty text); blank lines and lines starting with '#' are skipped.
+Several sources make one file: their ids may not repeat, and the table is
+sorted across them. Texts take the escapes \\n, \\t,
 \\\\ and \\xHH (one byte); every other character is written as one byte of the
 Windows-1252 code page.
 
@@ -10,7 +12,7 @@ The output is the string table the foundation takes (all numbers
 little-endian): u32 reserved (0), i32 count, count entries {u32 id, u32
 offset}, then the zero-terminated texts; offsets count from the file's start.
 
-Usage: make_string_file.py SOURCE OUTPUT
+Usage: make_string_file.py SOURCE... OUTPUT
 """
 import struct
 import sys
@@ -56,6 +58,8 @@ def read_source(path):
                 continue
             where = f"{path}:{number}"
             key, sep, text = line.partition(" = ")
+            if not sep and line.endswith(" ="):
+                key, sep, text = line[:-2], " =", ""
             if not sep:
                 raise SystemExit(f"{where}: expected 'id = text'")
             ident = int(key)
@@ -76,10 +80,17 @@ def build(entries):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         raise SystemExit(__doc__)
-    data = build(read_source(sys.argv[1]))
-    with open(sys.argv[2], "wb") as f:
+    entries = []
+    for source in sys.argv[1:-1]:
+        entries += read_source(source)
+    entries.sort(key=lambda entry: entry[0])
+    for before, after in zip(entries, entries[1:]):
+        if before[0] == after[0]:
+            raise SystemExit(f"id {after[0]} is given twice")
+    data = build(entries)
+    with open(sys.argv[-1], "wb") as f:
         f.write(data)
 
 

@@ -1,0 +1,184 @@
+#include "program/label/TLabelPageLayout.h"
+
+#include "foundation/persistence/TTaggedStream.h"
+#include "foundation/system/TException.h"
+
+#include <cstdint>
+#include <cstring>
+
+TSize const TLabelPageLayout::kDefaultPaper(2100, 2970);
+TSize const TLabelPageLayout::kDefaultPosition(200, 200);
+
+namespace {
+
+char const* const kPaperTag = "pap";
+char const* const kLabelTag = "p1";
+char const* const kSecondTag = "p2";
+char const* const kPositionsTag = "off";
+char const* const kKindTag = "tlb";
+char const* const kLandscapeTag = "lsm";
+char const* const kTwoPageTag = "dsd";
+
+TLabelSizes SizesOf(int kind) {
+  TLabelSizes sizes{};
+  // A number that is no kind still needs sane sizes: the front's.
+  if (!GetDefaultLabelSizes(kind, &sizes)) {
+    GetDefaultLabelSizes(kCaseFront, &sizes);
+  }
+  return sizes;
+}
+
+void WriteSize(TTaggedOutputStream& out, TSize const& size, char const* tag) {
+  TTaggedOutputStream::TAutoTag const value(out, tag);
+  size.Write(out.Stream);
+}
+
+// Only a value of exactly two 32-bit numbers is a size.
+bool ReadSize(TTaggedInputStream& in, char const* tag, TSize* size) {
+  if (in.GetBinarySize(tag) != 8) {
+    return false;
+  }
+  std::int32_t values[2];
+  in.GetBinary(values, nullptr, 0, tag);
+  *size = TSize(values[0], values[1]);
+  return true;
+}
+
+// The count, then that many pairs: a value whose size says otherwise was not
+// written by a layout and is left alone, so that no count read from a file
+// sizes anything beyond the data that is really there.
+bool ReadPositions(TTaggedInputStream& in, std::vector<TSize>* positions) {
+  long const size = in.GetBinarySize(kPositionsTag);
+  if (size < 4 || (size - 4) % 8 != 0) {
+    return false;
+  }
+  std::vector<std::int32_t> data(static_cast<std::size_t>(size) / 4);
+  in.GetBinary(data.data(), nullptr, 0, kPositionsTag);
+  std::uint32_t const count = static_cast<std::uint32_t>(data[0]);
+  if (static_cast<unsigned long long>(count) * 8 + 4 != static_cast<unsigned long long>(size)) {
+    return false;
+  }
+  positions->clear();
+  positions->reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    positions->push_back(TSize(data[1 + 2 * i], data[2 + 2 * i]));
+  }
+  return true;
+}
+
+} // namespace
+
+TLabelPageLayout::TLabelPageLayout(int kind)
+    : TPresetObject(kKindName, TFileName(PageLayoutPresetFolder(kind)),
+                    reinterpret_cast<unsigned short const*>(u"lpl")),
+      Kind(kind), Paper(kDefaultPaper), Label(SizesOf(kind).Label), Second(SizesOf(kind).Second) {
+  if (!LoadLast()) {
+    Paper = kDefaultPaper;
+    SetDefaultLabelSize();
+    Positions.assign(1, kDefaultPosition);
+  }
+}
+
+TLabelPageLayout::TLabelPageLayout(TLabelPageLayout const& other)
+    : TPresetObject(), Kind(other.Kind) {
+  *this = other;
+}
+
+TLabelPageLayout& TLabelPageLayout::operator=(TLabelPageLayout const& other) {
+  if (this != &other) {
+    TPresetObject::operator=(other);
+    Kind = other.Kind;
+    Paper = other.Paper;
+    Label = other.Label;
+    Second = other.Second;
+    Positions = other.Positions;
+    Landscape = other.Landscape;
+    TwoPageFront = other.TwoPageFront;
+  }
+  DiscardFileCopy();
+  return *this;
+}
+
+TLabelPageLayout::~TLabelPageLayout() = default;
+
+bool TLabelPageLayout::IsEqual(TLabelPageLayout const& other) const {
+  return Kind == other.Kind && Paper == other.Paper && Label == other.Label &&
+         Second == other.Second && Positions == other.Positions && Landscape == other.Landscape &&
+         TwoPageFront == other.TwoPageFront;
+}
+
+void TLabelPageLayout::SetDefaultLabelSize() {
+  TLabelSizes sizes;
+  if (GetDefaultLabelSizes(Kind, &sizes)) {
+    Label = sizes.Label;
+    Second = sizes.Second;
+  }
+}
+
+bool TLabelPageLayout::IsModified() {
+  if (!FileCopy && !CurrentFile.IsEmpty()) {
+    try {
+      auto copy = std::make_unique<TLabelPageLayout>(*this);
+      copy->CurrentFile = TFileName();
+      LoadCurrentFileInto(*copy);
+      FileCopy = std::move(copy);
+    } catch (AException const&) {
+      // Without a copy of the file the layout counts as unchanged; the
+      // load has told the user what was wrong with the file.
+    }
+  }
+  return FileCopy && !FileCopy->CurrentFile.IsEmpty() && !IsEqual(*FileCopy);
+}
+
+void TLabelPageLayout::DiscardFileCopy() {
+  FileCopy.reset();
+}
+
+void TLabelPageLayout::WriteState(TTaggedOutputStream& out, long, char const* group,
+                                  int index) const {
+  TGroupVisit const visit(out);
+  out.MoveDown(group, index);
+  WriteFileName(out, kBaseGroup, index);
+  WriteSize(out, Paper, kPaperTag);
+  WriteSize(out, Label, kLabelTag);
+  WriteSize(out, Second, kSecondTag);
+  {
+    TTaggedOutputStream::TAutoTag const value(out, kPositionsTag);
+    out.Stream.Write(static_cast<std::int32_t>(Positions.size()));
+    for (TSize const& position : Positions) {
+      out.Stream.Write(static_cast<std::int32_t>(position.cx));
+      out.Stream.Write(static_cast<std::int32_t>(position.cy));
+    }
+  }
+  out.SetValue(static_cast<std::int32_t>(Kind), kKindTag);
+  out.SetValue(Landscape, kLandscapeTag);
+  out.SetValue(TwoPageFront, kTwoPageTag);
+}
+
+bool TLabelPageLayout::RestoreState(TTaggedInputStream& in, long, char const* group, int index) {
+  TGroupVisit const visit(in);
+  if (!in.MoveDown(group, index)) {
+    return false;
+  }
+  ReadFileName(in, kBaseGroup, index);
+  ReadSize(in, kPaperTag, &Paper);
+  ReadSize(in, kLabelTag, &Label);
+  ReadSize(in, kSecondTag, &Second);
+  ReadPositions(in, &Positions);
+  Kind = in.GetValue(static_cast<std::int32_t>(Kind), kKindTag);
+  Landscape = in.GetValue(Landscape, kLandscapeTag);
+  TwoPageFront = in.GetValue(TwoPageFront, kTwoPageTag);
+  // A sheet or a label without area cannot be printed on or drawn: such
+  // sizes come from a damaged or foreign file and give way to the kind's.
+  if (Paper.cx <= 0 || Paper.cy <= 0) {
+    Paper = kDefaultPaper;
+  }
+  TLabelSizes const defaults = SizesOf(Kind);
+  if (Label.cx <= 0 || Label.cy <= 0) {
+    Label = defaults.Label;
+  }
+  if (Second.cx < 0 || Second.cy < 0) {
+    Second = defaults.Second;
+  }
+  return true;
+}

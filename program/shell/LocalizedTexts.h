@@ -1,0 +1,35 @@
+// The program's texts: positions 0 to 2482 of the language's string file,
+// bound once at start-up by BindLocalizedTexts to the texts of the mapped file
+// and read through ProgramText from then on. Position N has the message id
+// kFirstProgramTextId + N, below every id of the foundation and the framework,
+// so that the program's entries open the file's table, which is sorted by id.
+#ifndef PROGRAM_SHELL_LOCALIZEDTEXTS_H
+#define PROGRAM_SHELL_LOCALIZEDTEXTS_H
+
+constexpr int kProgramTextCount = 2483;
+constexpr int kFirstProgramTextId = 15000;
+
+// Positions the code names, each once, beside the list of every name.
+enum EProgramText : int {
+  kTextPresetFilter = 1798,        // %s the extension (name), %s the extension (pattern)
+  kTextPresetOutsideFolder = 1799, // %s the preset folder
+  kTextPresetLoadFailed = 1902,    // %s the preset's name
+  kTextPresetNoFileForSlot = 1903,
+  kTextPresetNoName = 1904,
+  kTextPresetUntitled = 2389,
+};
+
+// Every named position, for the test that each has its text.
+extern EProgramText const kNamedProgramTexts[];
+extern int const kNamedProgramTextCount;
+
+// Binds every position to its text in the string file mapped at fileStart
+// (the table's head: a reserved word, the entry count, then {id, offset}
+// pairs). The file has been checked by the foundation's NotifyStringTable;
+// positions beyond a shorter table stay unbound. Null unbinds everything.
+void BindLocalizedTexts(char const* fileStart);
+
+// The text at the position: "" while unbound and outside the positions.
+char const* ProgramText(int position);
+
+#endif
