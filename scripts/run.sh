@@ -27,9 +27,11 @@ showcases=(
   "ListsShowcase|list boxes, a check list, combo boxes, a list view"
   "MdiShowcase|the MDI shell: three cascaded documents, merged menus and a command hint"
   "PaintingShowcase|border styles, button-face states, arrows and a 3-D surface"
+  "PictrelShowcase|every image fixture drawn at its size, one cropped tile and one stretched image"
   "PopupsShowcase|a tooltip, a popup text, popup arrows and an open speed menu"
   "PrintPreviewShowcase|the print preview of a three-page printout ([two] for two pages)"
   "ScrollBarsShowcase|system and framework scroll bars, scroller bars and a scroller"
+  "ThumbnailShowcase|the thumbnail registry builder's progress dialog mid-build: the last thumbnail, its file and the gauge"
   "TreeControlShowcase|the tree control with columns, levels and a virtual grid"
   "ValueEditShowcase|the value edit controls with their spinners and coloured tokens"
 )
