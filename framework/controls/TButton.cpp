@@ -1,5 +1,7 @@
 #include "framework/controls/TButton.h"
 
+#include "framework/dialogs/TDialog.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -59,7 +61,7 @@ void TButton::OnClickSwitchFocus() {
     return;
   }
   // A dialog's manager moves the focus and the default-button look together.
-  if (Parent && Parent->IsDialogWindow()) {
+  if (dynamic_cast<TDialog*>(Parent) != nullptr) {
     ::PostMessageA(GetParentH(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FocusTarget), 1);
   } else {
     ::SetFocus(FocusTarget);

@@ -1,8 +1,8 @@
 #include "framework/controls/TListWindow.h"
 
-#include "framework/base/TXUvelle.h"
 #include "framework/graphics/TFont.h"
 #include "framework/window/TCommCtrl.h"
+#include "framework/window/TXUvelle.h"
 
 #include <cstring>
 

@@ -3,9 +3,7 @@
 // into positions, moves the pixels or repaints, shifts the painting origin
 // around Paint and keeps the window's own scroll bars in step. A system scroll
 // bar holds 0..32767, so larger ranges are scaled onto it (in 64 bits, so that
-// ranges up to the full 32-bit span keep their thumb). It is one of its
-// window's parts: the window calls it at set-up, around Paint, for its own
-// scroll bars and when its client area changes size.
+// ranges up to the full 32-bit span keep their thumb).
 #ifndef FRAMEWORK_CONTROLS_TSCROLLER_H
 #define FRAMEWORK_CONTROLS_TSCROLLER_H
 
@@ -13,12 +11,11 @@
 
 #include "foundation/core/Geometry.h"
 #include "framework/UvelleApi.h"
-#include "framework/window/TWindowPart.h"
 
 class TDC;
 class TWindow;
 
-class UVELLE_API TScroller : public TWindowPart {
+class UVELLE_API TScroller {
 public:
   // The largest value of a system scroll bar.
   static constexpr long kBarMax = 32767;
@@ -27,7 +24,7 @@ public:
   TScroller(TScroller const&) = default;
   TScroller& operator=(TScroller const&) = default;
   // The window forgets its scroller.
-  ~TScroller() override;
+  virtual ~TScroller();
 
   virtual void SetUnits(int unitX, int unitY);
   // The steps of a page from the client size, and the bars' page sizes.
@@ -88,13 +85,6 @@ protected:
   // Sets each bar to the position, scaled in integers or in floating point
   // for ranges beyond the bar; only bars that show something else change.
   void ShowPositions(bool floating);
-
-private:
-  void SetupPart() override;
-  void BeginPartPaint(TDC& dc, TRect& area) override;
-  void EndPartPaint() override;
-  bool ScrollPart(bool vertical, unsigned code, int thumb) override;
-  void SizePart() override;
 };
 
 // A scroller in pixels for views: large ranges are scaled in floating point,

@@ -1,8 +1,8 @@
 #include "framework/controls/TTreeWindow.h"
 
-#include "framework/base/TXUvelle.h"
 #include "framework/window/TCommCtrl.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/TXUvelle.h"
 
 #include <mbstring.h>
 

@@ -1,7 +1,6 @@
 #include "framework/controls/TreeView.h"
 
 #include "framework/graphics/TImageList.h"
-#include "framework/window/TDragImageListAction.h"
 #include "framework/window/TMouseAction.h"
 
 #include <cstring>

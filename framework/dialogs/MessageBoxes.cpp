@@ -3,7 +3,6 @@
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/threads/TVitalInterThreadMessage.h"
-#include "framework/base/UvelleMessageBox.h"
 #include "framework/dialogs/MessageMarkup.h"
 #include "framework/dialogs/MessageShowStatus.h"
 #include "framework/dialogs/TMessageBox.h"
@@ -11,6 +10,7 @@
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/UvelleMessageBox.h"
 
 namespace {
 

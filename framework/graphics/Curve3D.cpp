@@ -4,6 +4,7 @@
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
 #include "framework/graphics/TPen.h"
+#include "framework/window/TWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,6 +134,14 @@ bool Curve3D::CanDraw() const {
     return false;
   }
   return true;
+}
+
+void Curve3D::Draw(TWindow* window, TDC& dc) {
+  RECT client{};
+  if (window) {
+    ::GetClientRect(window->GetHandle(), &client);
+  }
+  Draw(dc, TRect(client));
 }
 
 void Curve3D::Draw(TDC& dc, TRect const& client) {

@@ -1,7 +1,7 @@
 #include "framework/graphics/TIcon.h"
 
-#include "framework/base/TUIThreadCore.h"
 #include "framework/graphics/GdiThreadState.h"
+#include "framework/window/TUIThreadData.h"
 
 #include <shellapi.h>
 
@@ -117,7 +117,7 @@ TCursor::~TCursor() {
 }
 
 HCURSOR LoadCursorA(int number) {
-  TUIThreadCore* const data = GetUIThreadCore();
+  TUIThreadData* const data = GetUIThreadData();
   if (number < kFirstStandardCursor && (number & 1) && data && data->UseColorCursors) {
     ++number;
   }

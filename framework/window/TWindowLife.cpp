@@ -4,9 +4,11 @@
 #include "framework/window/TWindow.h"
 
 #include "foundation/system/TSystem.h"
-#include "framework/base/CallbackGuard.h"
+#include "framework/controls/TScroller.h"
+#include "framework/gadgets/TFoldButton.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TIcon.h"
+#include "framework/window/CallbackGuard.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindowSizer.h"
 
@@ -210,8 +212,11 @@ LRESULT TWindow::EvCreate(CREATESTRUCT&) {
 }
 
 void TWindow::SetupWindow() {
-  for (TWindowPart* const part : Parts) {
-    part->SetupPart();
+  if (FoldButton) {
+    FoldButton->Init();
+  }
+  if (Scroller) {
+    Scroller->SetSBarRange();
   }
   CreateChildren();
   TransferData(tdSetData);

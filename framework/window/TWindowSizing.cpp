@@ -4,7 +4,8 @@
 #include "framework/window/TWindow.h"
 
 #include "foundation/text/TStringPattern.h"
-#include "framework/base/CallbackGuard.h"
+#include "framework/controls/TScroller.h"
+#include "framework/window/CallbackGuard.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindowSizer.h"
@@ -416,9 +417,15 @@ void TWindow::EvSize(unsigned sizeType, TSize& size) {
     Attr.W = r.right - r.left;
     Attr.H = r.bottom - r.top;
   }
-  if (!minimized) {
-    for (TWindowPart* const part : Parts) {
-      part->SizePart();
+  // A scroller's own bar changes resize the client again; the flag keeps that
+  // inner size message from adjusting a second time.
+  if (!minimized && Scroller) {
+    TUIThreadData* const data = GetUIThreadData();
+    if (data && !data->ScrollerAdjusting) {
+      data->ScrollerAdjusting = true;
+      Scroller->SetPageSize();
+      Scroller->SetSBarRange();
+      data->ScrollerAdjusting = false;
     }
   }
   if (Parent && Handle && (::GetWindowLongPtrA(Handle, GWL_EXSTYLE) & WS_EX_NOPARENTNOTIFY) == 0) {

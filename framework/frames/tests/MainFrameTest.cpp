@@ -1,5 +1,4 @@
 #include "foundation/persistence/TConfig.h"
-#include "framework/base/CallbackGuard.h"
 #include "framework/controls/ScrollBar.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocument.h"
@@ -15,6 +14,7 @@
 #include "framework/mdi/OnTheFlyActivation.h"
 #include "framework/mdi/tests/MdiTestSupport.h"
 #include "framework/menus/TMenuDescr.h"
+#include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/TestInput.h"

@@ -5,7 +5,6 @@
 // remaining time and the cancel button. The second frame's status bar shows
 // its text pane, the CAPS and NUM mode panes with the framework's mode texts
 // and the size grip.
-#include "framework/base/UvelleStrings.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/gadgets/StatusBar.h"
 #include "framework/gadgets/TButtonGadget.h"
@@ -13,6 +12,7 @@
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/UvelleStrings.h"
 
 #include <windows.h>
 

@@ -1,4 +1,3 @@
-#include "framework/base/TXUvelle.h"
 #include "framework/graphics/GdiResources.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TCelArray.h"
@@ -8,7 +7,7 @@
 #include "framework/graphics/TUIBorder.h"
 #include "framework/graphics/TUIFace.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
-#include "framework/window/TDragImageListAction.h"
+#include "framework/window/TXUvelle.h"
 
 #include <gtest/gtest.h>
 

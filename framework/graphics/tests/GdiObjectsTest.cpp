@@ -1,4 +1,3 @@
-#include "framework/base/UvelleStrings.h"
 #include "framework/graphics/GdiResources.h"
 #include "framework/graphics/GdiThreadState.h"
 #include "framework/graphics/TColor.h"
@@ -6,6 +5,7 @@
 #include "framework/graphics/TFont.h"
 #include "framework/graphics/TPen.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/window/UvelleStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "framework/base/UvelleMessageBox.h"
-#include "framework/base/UvelleStrings.h"
 #include "framework/printing/TPrintDC.h"
 #include "framework/printing/TPrinter.h"
 #include "framework/printing/TPrinterAbortDlg.h"
 #include "framework/printing/tests/PrintingTestSupport.h"
 #include "framework/printing/tests/TestPrinter.h"
+#include "framework/window/UvelleMessageBox.h"
+#include "framework/window/UvelleStrings.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include "foundation/text/LocalizedStrings.h"

@@ -1,6 +1,6 @@
 #include "framework/window/tests/LoopTestSupport.h"
 
-#include "framework/base/CallbackGuard.h"
+#include "framework/window/CallbackGuard.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "framework/base/UvelleMessageBox.h"
+#include "framework/window/UvelleMessageBox.h"
 
 namespace {
 

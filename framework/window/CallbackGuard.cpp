@@ -1,9 +1,9 @@
-#include "framework/base/CallbackGuard.h"
+#include "framework/window/CallbackGuard.h"
 
-#include "framework/base/TUIThreadCore.h"
+#include "framework/window/TUIThreadData.h"
 
 void KeepCallbackException() noexcept {
-  TUIThreadCore* const data = GetUIThreadCore();
+  TUIThreadData* const data = GetUIThreadData();
   if (data == nullptr) {
     return;
   }
@@ -38,12 +38,12 @@ void TKeepInThreadRecord::operator()(TException const&) const noexcept {
 }
 
 bool HasPendingException() {
-  TUIThreadCore* const data = GetUIThreadCore();
+  TUIThreadData* const data = GetUIThreadData();
   return data != nullptr && !data->KeptFailures.empty();
 }
 
 TKeptDuringCall::TKeptDuringCall(EReach reach) noexcept : m_mark(0) {
-  if (TUIThreadCore* const data = GetUIThreadCore()) {
+  if (TUIThreadData* const data = GetUIThreadData()) {
     if (reach == OwnOnly || data->OpenCalls > 0) {
       m_mark = data->FailureOrders;
     }
@@ -52,13 +52,13 @@ TKeptDuringCall::TKeptDuringCall(EReach reach) noexcept : m_mark(0) {
 }
 
 TKeptDuringCall::~TKeptDuringCall() {
-  if (TUIThreadCore* const data = GetUIThreadCore()) {
+  if (TUIThreadData* const data = GetUIThreadData()) {
     --data->OpenCalls;
   }
 }
 
 void TKeptDuringCall::RethrowFirst() {
-  TUIThreadCore* const data = GetUIThreadCore();
+  TUIThreadData* const data = GetUIThreadData();
   if (data == nullptr) {
     return;
   }
