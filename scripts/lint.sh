@@ -32,43 +32,27 @@ done
 
 # A library's folders from the bottom floor up, as its README states them. A
 # header may include its own folder, the folders below it and the library's
-# export header; the library's root sits above every folder. Tests are outside
-# the order: they may reach any floor to build their cases.
+# export header; the library's root sits above every folder. In the libraries
+# checked whole ("all"), sources are held to the same order, and no header or
+# source names (declares, befriends) a class defined in a folder above its own. Tests are outside
+# the order: they may reach any floor to build their cases. A deliberate reach
+# is one line of scripts/lint-allow.txt with its reason.
+allow_list=scripts/lint-allow.txt
 check_layers() {
-  local lib=$1 order=$2 api=$3 h own inc target rank_own rank_target
-  declare -A rank=()
-  local i=0
-  for folder in $order; do
-    rank[$folder]=$i
-    i=$((i + 1))
-  done
-  for h in $(git ls-files --cached --others --exclude-standard -- "$lib" | grep -E '\.h$'); do
-    case "/$h/" in */tests/*) continue ;; esac
-    own=${h#"$lib"/}
-    case "$own" in */*) own=${own%%/*} ;; *) continue ;; esac
-    rank_own=${rank[$own]-}
-    if [ -z "$rank_own" ]; then
-      echo "lint: $h: folder $lib/$own/ is missing from the folder order of $lib"
-      status=1
-      continue
-    fi
-    while IFS= read -r inc; do
-      [ "$inc" = "$lib/$api" ] && continue
-      target=${inc#"$lib"/}
-      case "$target" in */*) target=${target%%/*} ;; *) target=. ;; esac
-      rank_target=${rank[$target]-$i}
-      if [ "$rank_target" -gt "$rank_own" ]; then
-        echo "lint: $h includes $inc, a folder above $lib/$own/"
-        status=1
-      fi
-    done < <(sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*"('"$lib"'/[^"]+)".*@\1@p' "$h")
-  done
+  local lib=$1 order=$2 api=$3 scope=${4-headers} all headers
+  all=$(git ls-files --cached --others --exclude-standard -- "$lib" |
+    grep -E '\.(h|cpp|c)$' | grep -v '/tests/')
+  headers=$(echo "$all" | grep -E '\.h$')
+  [ "$scope" = all ] || all=$headers
+  # shellcheck disable=SC2086
+  awk -v lib="$lib" -v order="$order" -v api="$api" -v allowfile="$allow_list" -v scope="$scope" \
+    -f scripts/lint-layers.awk pass=1 $headers pass=2 "$allow_list" pass=3 $all || status=1
 }
 check_layers foundation "memory core text threads time files persistence system undo" BascorApi.h
 check_layers imaging "kit image" PictrelApi.h
-check_layers framework "window graphics mdi controls menus gadgets frames valueedit docking dialogs docview printing propsheets filebrowser helpauthoring" UvelleApi.h
+check_layers framework "window graphics mdi controls menus gadgets frames valueedit docking dialogs docview printing propsheets filebrowser helpauthoring" UvelleApi.h all
 # The program's folders are static libraries without an export header.
-check_layers program "shell label audio" ""
+check_layers program "shell label audio" "" all
 
 if command -v clang-format >/dev/null; then
   unformatted=$(for f in $files; do
