@@ -134,9 +134,18 @@ void TFloatingFrame::EvNCPaint(HRGN) {
     return;
   }
   TWindowDC dc(Handle);
-  TRect const r = GetMarginFrame();
-  int const mx = MarginWidth * BorderWidth;
-  int const my = MarginHeight * BorderHeight;
+  // The margins are exactly what EvNCCalcSize took from the client: placed
+  // from the client, they close on the system's frame on every side. Placed
+  // from the frame sizes they missed it by a pixel and left unpainted
+  // (black) lines along three sides.
+  int const mx = MarginWidth * GetSystemMetrics(SM_CXBORDER);
+  int const my = MarginHeight * GetSystemMetrics(SM_CYBORDER);
+  RECT client{};
+  ::GetClientRect(Handle, &client);
+  ::MapWindowPoints(Handle, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  TRect const window = GetWindowRect();
+  TRect const r(client.left - window.left - mx, client.top - window.top - my,
+                client.right - window.left + mx, client.bottom - window.top + my);
   TRect const bands[4] = {
       TRect(r.left, r.top, r.left + mx, r.bottom),
       TRect(r.left + mx, r.top, r.right - mx, r.top + my),

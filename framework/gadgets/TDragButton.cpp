@@ -55,7 +55,8 @@ void TDragButton::DoButtonLoop() {
   CursorPos = TPoint(cursor);
   bool completed = false;
   // The child (and this button with it) may be deleted by what the loop
-  // pumps: from then on nothing of either is touched.
+  // pumps: from then on nothing of either is touched, not even by the hook
+  // that sees the rest of the messages of the same pass.
   struct TAliveScope {
     TDragButton& Button;
     bool Alive = true;
@@ -64,6 +65,10 @@ void TDragButton::DoButtonLoop() {
       if (Alive) {
         Button.Alive = nullptr;
       }
+    }
+    static bool Hook(MSG& msg, void* scope) {
+      auto* const self = static_cast<TAliveScope*>(scope);
+      return self->Alive && self->Button.OnMessage(msg);
     }
   } alive(*this);
   for (;;) {
@@ -79,7 +84,7 @@ void TDragButton::DoButtonLoop() {
       break;
     }
     if (app) {
-      app->PumpWaitingMessages(&TCaptionButton::MessageHook, this);
+      app->PumpWaitingMessages(&TAliveScope::Hook, &alive);
       if (!alive.Alive) {
         return;
       }

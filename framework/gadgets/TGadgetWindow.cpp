@@ -153,6 +153,13 @@ TGadgetWindow::TGadgetWindow(TWindow* parent, TTileDirection direction, TFont* f
 }
 
 TGadgetWindow::~TGadgetWindow() {
+  // A bar deleted with its window still up is destroyed by the base
+  // destructor, where CleanupWindow is no longer this class's: its tools
+  // would stay in the thread's tooltip.
+  TTooltip* const tooltip = GetTooltip();
+  if (tooltip && Handle) {
+    tooltip->DeleteToolsOf(Handle);
+  }
   // A window that never had a handle still owns its gadgets.
   while (Gadgets) {
     TGadget* const gadget = Gadgets;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -106,10 +107,22 @@ TSize TTextElement::ComputeSize(TDC& dc) {
 void TTextElement::Draw(TDC& dc) {
   Painting->PrepareDc(dc, Font, Background, TextColor);
   TString<char> const text = Narrow(Text);
+  int const count = static_cast<int>(text.GetLength());
+  // Each character goes where the extents that laid the line out put it.
+  // Left to its own advances, the system may draw a run narrower than its
+  // extent (Wine does with its small fonts): every run after the first then
+  // starts with a gap, and caret and hit tests miss the glyphs.
+  std::vector<int> advances(static_cast<std::size_t>(count));
+  SIZE extent{};
+  bool const placed = count > 0 && ::GetTextExtentExPointA(dc, text.c_str(), count, 0, nullptr,
+                                                           advances.data(), &extent) != FALSE;
+  for (int i = count - 1; placed && i > 0; --i) {
+    advances[static_cast<std::size_t>(i)] -= advances[static_cast<std::size_t>(i - 1)];
+  }
   bool const transparent = Background == TColor::Transparent;
   ::ExtTextOutA(dc, AdjustLeftPosition(Rect.left), Rect.bottom - Descent,
                 transparent ? ETO_CLIPPED : ETO_OPAQUE, &Rect, text.c_str(),
-                static_cast<UINT>(text.GetLength()), nullptr);
+                static_cast<UINT>(count), placed ? advances.data() : nullptr);
   if (Painting->GetElementWithCaret() == this && Painting->CaretVisibility()) {
     int const x = Painting->GetCaretX();
     RECT const column{x, Rect.top, x + 1, Rect.bottom};

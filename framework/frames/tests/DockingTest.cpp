@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -186,6 +187,106 @@ TEST_F(DockingTest, AFloatingBarHasNoEmptyBandAndNoBlackEdges) {
     black += UvelleTest::ScreenPixel(slip->GetHandle(), client.right - 1, y) == RGB(0, 0, 0);
   }
   EXPECT_EQ(0, black);
+}
+
+// A window pixel as drawn on the screen, in window coordinates.
+COLORREF WindowPixel(HWND window, int x, int y) {
+  HDC const dc = ::GetWindowDC(window);
+  COLORREF const color = ::GetPixel(dc, x, y);
+  ::ReleaseDC(window, dc);
+  return color;
+}
+
+// The floating bar's border is the system's closed tool-window frame with a
+// margin in the face colour inside it: each ring of the frame is the one a
+// plain tool window of the same style and size shows, on all four sides,
+// and the margin closes on it (no unpainted, black line along three sides).
+TEST_F(DockingTest, AFloatingBarsBorderIsAClosedToolWindowFrame) {
+  TDockableControlBar* const bar = NewBar(4);
+  TPoint const at(300, 200);
+  auto* const slip = dynamic_cast<TFloatingSlip*>(Harbor->InsertDockable(*bar, PosNone, &at));
+  ASSERT_NE(nullptr, slip);
+  HWND const floating = slip->GetHandle();
+  TRect const window = slip->GetWindowRect();
+  auto const style = static_cast<DWORD>(::GetWindowLongPtrA(floating, GWL_STYLE));
+  auto const exStyle = static_cast<DWORD>(::GetWindowLongPtrA(floating, GWL_EXSTYLE));
+  // The reference, beside the frame and not over anything of the test.
+  HWND const plain = ::CreateWindowExA(exStyle | WS_EX_NOACTIVATE, "STATIC", "",
+                                       (style & ~WS_SYSMENU) | WS_POPUP | WS_VISIBLE,
+                                       window.right + 20, window.top, window.Width(),
+                                       window.Height(), nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, plain);
+  ::SendMessageA(plain, WM_NCACTIVATE, TRUE, 0);
+  ::RedrawWindow(floating, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  ::RedrawWindow(plain, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  UvelleTest::PumpFor(50);
+  ::SendMessageA(plain, WM_NCACTIVATE, TRUE, 0);
+  UvelleTest::PumpFor(20);
+
+  RECT client{};
+  ::GetClientRect(floating, &client);
+  ::MapWindowPoints(floating, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  ::OffsetRect(&client, -window.left, -window.top);
+  RECT plainClient{};
+  ::GetClientRect(plain, &plainClient);
+  ::MapWindowPoints(plain, nullptr, reinterpret_cast<POINT*>(&plainClient), 2);
+  TRect const plainWindow = [&] {
+    RECT r{};
+    ::GetWindowRect(plain, &r);
+    return TRect(r);
+  }();
+  ::OffsetRect(&plainClient, -plainWindow.left, -plainWindow.top);
+  int const frame = static_cast<int>(plainClient.left);
+  ASSERT_GT(frame, 0);
+  int const pw = plainWindow.Width();
+  int const ph = plainWindow.Height();
+  ASSERT_EQ(frame, pw - static_cast<int>(plainClient.right)) << "an even frame";
+  int const w = window.Width();
+  int const h = window.Height();
+  int const top = static_cast<int>(plainClient.top);
+
+  // Each ring of the frame, down both sides below the caption and along the
+  // bottom (the corners aside), in the colour the reference shows at the
+  // middle of the same side and depth. The reference may be larger: the
+  // system gives a sizable window a least size.
+  int differing = 0;
+  std::string first;
+  auto expect = [&](int x, int y, COLORREF wanted) {
+    if (WindowPixel(floating, x, y) != wanted && differing++ == 0) {
+      first = std::to_string(x) + "," + std::to_string(y);
+    }
+  };
+  for (int depth = 0; depth < frame; ++depth) {
+    COLORREF const left = WindowPixel(plain, depth, (top + ph) / 2);
+    COLORREF const right = WindowPixel(plain, pw - 1 - depth, (top + ph) / 2);
+    COLORREF const bottom = WindowPixel(plain, pw / 2, ph - 1 - depth);
+    for (int y = top; y < h - 1 - depth; ++y) {
+      expect(depth, y, left);
+      expect(w - 1 - depth, y, right);
+    }
+    for (int x = depth + 1; x < w - 1 - depth; ++x) {
+      expect(x, h - 1 - depth, bottom);
+    }
+  }
+  EXPECT_EQ(0, differing) << "first at " << first;
+
+  // The margin between the frame and the bar: the face colour all round.
+  COLORREF const face = ::GetSysColor(COLOR_3DFACE);
+  int notFace = 0;
+  for (int x = frame; x < w - frame; ++x) {
+    for (int y = frame; y < h - frame; ++y) {
+      bool const inMargin = y >= top && (x < client.left || x >= client.right || y < client.top ||
+                                         y >= client.bottom);
+      if (inMargin && WindowPixel(floating, x, y) != face && notFace++ == 0) {
+        first = std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+  }
+  EXPECT_EQ(0, notFace) << "first at " << first << " of " << w << "x" << h << ", client "
+                        << client.left << "," << client.top << "-" << client.right << ","
+                        << client.bottom << ", caption to " << top;
+  ::DestroyWindow(plain);
 }
 
 TEST_F(DockingTest, BarsDockInEdgeSlipsMadeOnFirstUseAndLieAlongTheirEdge) {

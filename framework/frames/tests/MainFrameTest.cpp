@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -649,6 +650,18 @@ public:
   TPoint EndPoint;
   int EndKeys = -1;
   bool QuitWaiting = false;
+  // Set when the child is deleted, whose memory is then spoilt: a call into
+  // a deleted child fails at once instead of reading what happens to be left.
+  bool* Deleted = nullptr;
+  ~TDragChild() override {
+    if (Deleted) {
+      *Deleted = true;
+    }
+  }
+  static void operator delete(void* object, std::size_t size) {
+    std::memset(object, 0xDD, size);
+    ::operator delete(object);
+  }
 };
 
 TDragChild* OpenDragChild(TTestDoc& doc, bool canFold = false) {
@@ -788,6 +801,51 @@ TEST(MdiDragButtonTest, AQuitPostedDuringTheDragCancelsItAndStaysInTheQueue) {
     PumpFor(50);
     shell.Client->CloseAll();
     Pump();
+  });
+}
+
+// The child closed from inside its own drag loop (a timer's step, as a
+// document closed by the program): the loop ends, and neither it nor its
+// hook, which sees the rest of the messages of the same pass, touches the
+// deleted child or button.
+TEST(MdiDragButtonTest, AChildClosedDuringItsOwnDragEndsTheLoopUntouched) {
+  UvelleTest::OnAppThread<TShellApp>([](TShellApp&) {
+    TShell shell;
+    TTestDoc doc("Closed");
+    TDragScript script(shell, doc);
+    bool deleted = false;
+    script.Child->Deleted = &deleted;
+    HWND const window = script.Child->GetHandle();
+    HWND const frame = shell.Frame->GetHandle();
+    TPoint const button = script.Child->ButtonOnScreen().CenterPoint();
+    bool began = false;
+    bool closed = false;
+    script.Steps = {[&] {
+      began = GetCapture() == window;
+      // Nothing may read the child after this.
+      TDragScript::Current = nullptr;
+      // Messages that the same pass hands to the loop's hook after the close.
+      PostMessageA(frame, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 20));
+      PostMessageA(frame, WM_KEYDOWN, VK_SHIFT, 0);
+      shell.Client->CloseAll();
+      PostMessageA(frame, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 30));
+      PostMessageA(frame, WM_KEYUP, VK_SHIFT, 0);
+      closed = true;
+    }};
+    TDragScript::Current = &script;
+    UINT_PTR const timer = SetTimer(nullptr, 0, 40, &TDragScript::Tick);
+    UvelleTest::MoveMouseTo(button, 100);
+    UvelleTest::SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+    EXPECT_TRUE(UvelleTest::PumpUntil([&] { return deleted; }, 4000));
+    KillTimer(nullptr, timer);
+    TDragScript::Current = nullptr;
+    UvelleTest::SendMouseButton(MOUSEEVENTF_LEFTUP);
+    PumpFor(100);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(began);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(nullptr, GetCapture());
+    EXPECT_TRUE(IsWindow(frame)) << "the frame runs on";
   });
 }
 

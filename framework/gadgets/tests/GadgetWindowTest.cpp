@@ -528,6 +528,45 @@ TEST_F(GadgetBarTest, ABitmapGadgetOfTheSharedStripShowsTheCellsFromItsBase) {
   EXPECT_FALSE(NeedsPaint(*bar)) << "the current image again repaints nothing";
 }
 
+// Control bars made, shown and removed by the thousand, half of them
+// deleted with their window still up, leave no tool in the thread's tooltip
+// and no window. Where the system counts its objects (Wine reports none),
+// they leave no GDI or USER object either.
+TEST_F(GadgetBarTest, ControlBarsMadeAndRemovedLeaveNoToolsOrObjectsBehind) {
+  auto round = [&](int bars) {
+    for (int i = 0; i < bars; ++i) {
+      auto* const bar = new TControlBar(&Host);
+      for (int id = 0; id < 3; ++id) {
+        bar->InsertGadget(*new TButtonGadget(0, 400 + id, TButtonGadget::Command, true));
+      }
+      bar->InsertGadget(*new TControlGadget(*new TEdit(nullptr, 410, "", 0, 0, 60, 20)));
+      ASSERT_TRUE(bar->Create());
+      bar->ShowWindow(SW_SHOWNA);
+      // The tools come with a posted message once the bar is up.
+      Pump();
+      if (i % 2) {
+        bar->Destroy(0);
+      }
+      delete bar;
+    }
+  };
+  round(50);
+  TTooltip* const tooltip = TGadgetWindow::GetTooltip();
+  ASSERT_NE(nullptr, tooltip);
+  int const tools = tooltip->GetToolCount();
+  HANDLE const process = GetCurrentProcess();
+  DWORD const gdi = GetGuiResources(process, GR_GDIOBJECTS);
+  DWORD const user = GetGuiResources(process, GR_USEROBJECTS);
+  constexpr int kBars = 2000;
+  round(kBars);
+  EXPECT_EQ(tools, tooltip->GetToolCount());
+  EXPECT_EQ(nullptr, GetWindow(Host.GetHandle(), GW_CHILD));
+  // A few objects of caches filled late; a kept font, bitmap or window of
+  // each bar would be thousands.
+  EXPECT_LE(GetGuiResources(process, GR_GDIOBJECTS), gdi + 16);
+  EXPECT_LE(GetGuiResources(process, GR_USEROBJECTS), user + 16);
+}
+
 TEST_F(GadgetBarTest, AControlGadgetPlacesItsControlInsideItsBorders) {
   TCountingBar* const bar = NewBar();
   auto* const edit = new TEdit(nullptr, 321, "text", 0, 0, 80, 22);

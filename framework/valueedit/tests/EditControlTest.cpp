@@ -1,5 +1,7 @@
 #include "framework/controls/tests/ControlTestSupport.h"
+#include "framework/graphics/TFont.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/valueedit/TValueEditors.h"
 #include "framework/valueedit/tests/EditTestControls.h"
 #include "framework/valueedit/tests/EditTestFixture.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
@@ -512,6 +514,123 @@ TEST_F(EditControlTest, TheFocusedTokenIsHighlightedAndADisabledControlIsGrey) {
   EXPECT_EQ(grey->GetTextColor(), TColor::SysGrayText);
   EXPECT_EQ(ScreenPixel(clock->GetHandle(), clock->GetClientRect().right - 2, 2),
             GetSystemColor(COLOR_BTNFACE));
+}
+
+// Where the ink of a coloured character and of the plain character before
+// it lie on the screen, and where the font's extents put them: the extent of
+// the text before the coloured character (each character measured in the
+// font its run uses) from the line's start, less the plain character's
+// trailing bearing, plus the coloured glyph's leading one.
+struct TInk {
+  int ExpectedEnd;
+  int FoundEnd;
+  int ExpectedStart;
+  int FoundStart;
+};
+
+bool IsRed(COLORREF c) {
+  return GetRValue(c) > 150 && GetGValue(c) < 90 && GetBValue(c) < 90;
+}
+
+bool IsBlue(COLORREF c) {
+  return GetBValue(c) > 150 && GetRValue(c) < 90 && GetGValue(c) < 90;
+}
+
+bool IsBlack(COLORREF c) {
+  return GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90;
+}
+
+TInk InkAround(TEditControl& control, std::string const& text, std::size_t at, char const* marked,
+               TFont const& plain, TFont const& colouredFont, bool (*isColour)(COLORREF)) {
+  HDC const screen = GetDC(nullptr);
+  HGDIOBJ const old = SelectObject(screen, plain);
+  int x = control.GetScrollOffset();
+  for (std::size_t i = 0; i < at; ++i) {
+    bool const coloured = std::strchr(marked, text[i]) != nullptr;
+    SelectObject(screen, coloured ? colouredFont : plain);
+    SIZE one{};
+    GetTextExtentPoint32A(screen, &text[i], 1, &one);
+    x += one.cx;
+  }
+  auto const before = static_cast<unsigned char>(text[at - 1]);
+  auto const mark = static_cast<unsigned char>(text[at]);
+  ABC previous{};
+  SelectObject(screen, plain);
+  GetCharABCWidthsA(screen, before, before, &previous);
+  ABC own{};
+  SelectObject(screen, colouredFont);
+  GetCharABCWidthsA(screen, mark, mark, &own);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  TInk ink{x - std::max(0, previous.abcC) - 1, -1, x + std::max(0, own.abcA), -1};
+  TRect const client = control.GetClientRect();
+  auto columnHas = [&](int column, bool (*is)(COLORREF)) {
+    for (int y = 0; y < client.bottom; ++y) {
+      if (is(ScreenPixel(control.GetHandle(), column, y))) {
+        return true;
+      }
+    }
+    return false;
+  };
+  // Only this pair's ink: each search stays within a few columns of the
+  // boundary between them.
+  for (int column = x - 1; column >= x - 8 && ink.FoundEnd < 0; --column) {
+    if (columnHas(column, &IsBlack)) {
+      ink.FoundEnd = column;
+    }
+  }
+  for (int column = x - 3; column < x + 8 && column < client.right && ink.FoundStart < 0;
+       ++column) {
+    if (columnHas(column, isColour)) {
+      ink.FoundStart = column;
+    }
+  }
+  return ink;
+}
+
+// A separator in its own colour (and its own bold font) sits right after
+// the text before it, where the extents put both: no gap opens before it, as
+// when runs were drawn narrower than they were measured.
+TEST_F(EditControlTest, ColouredSeparatorsSitWhereTheExtentsOfTheTextPutThem) {
+  static unsigned short const punctuation[] = {',', ';', 0};
+  static TColoredToken const table[] = {{punctuation, TColor(RGB(200, 0, 0)), TColor::None,
+                                         TColoredToken::AnyOfSet | TColoredToken::Bold},
+                                        {nullptr, TColor::Black, TColor::None, 0}};
+  std::string const words = "alpha, beta,gamma; delta";
+  auto* const text =
+      new TTestStringControl(&Host, 302, TRect(20, 60, 260, 84), words.c_str(), table);
+  std::string const folders = "C:\\windows\\system32";
+  auto* const path =
+      TFilePathEditControl::New(&Host, 303, TRect(20, 100, 260, 124), TFileName(folders.c_str()));
+  ASSERT_TRUE(text->Create());
+  ASSERT_TRUE(path->Create());
+  // Clicked into, as a person edits it: the focused display with its caret.
+  Click(*text, text->GetClientRect().right - 10, 10);
+  PumpFor(30);
+  text->Invalidate(false);
+  text->UpdateWindow();
+  path->Invalidate(false);
+  path->UpdateWindow();
+  struct TCase {
+    TEditControl* Control;
+    std::string const* Text;
+    std::size_t At;
+    char const* Marked;
+    EFontType Coloured;
+    bool (*IsColour)(COLORREF);
+  };
+  TCase const cases[] = {{text, &words, 5, ",;", FontGuiBold, &IsRed},
+                         {text, &words, 11, ",;", FontGuiBold, &IsRed},
+                         {text, &words, 17, ",;", FontGuiBold, &IsRed},
+                         {path, &folders, 1, ":\\", FontGui, &IsBlue},
+                         {path, &folders, 10, ":\\", FontGui, &IsBlue}};
+  for (TCase const& c : cases) {
+    TInk const ink = InkAround(*c.Control, *c.Text, c.At, c.Marked, GetFont(FontGui),
+                               GetFont(c.Coloured), c.IsColour);
+    std::string const where = "'" + c.Text->substr(0, c.At + 1) + "'";
+    EXPECT_NEAR(ink.ExpectedEnd, ink.FoundEnd, 1) << "the text before " << where;
+    EXPECT_NEAR(ink.ExpectedStart, ink.FoundStart, 1) << "the separator of " << where;
+  }
 }
 
 TEST_F(EditControlTest, AColourTableColoursItsCharactersUnlessDisabled) {
