@@ -5,6 +5,7 @@
 
 #include <winternl.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -16,28 +17,25 @@ namespace nh {
 
 bool g_initNewHeapBuilt = false;
 bool g_initNewHeapMultithreaded = true;
-bool volatile g_noFreeAll = false;
+std::atomic<bool> g_noFreeAll{false};
 
 } // namespace nh
 
-static DWORD g_tlsSlot = TLS_OUT_OF_INDEXES;
+static std::atomic<DWORD> g_tlsSlot{TLS_OUT_OF_INDEXES};
 
 // Size classes: stride (gross size) per class and the class of every gross
 // size 0..1024 of a block with an 8-byte header.
 static std::uint16_t g_classStride[NH_Heap::kSizeClassCount];
 static int g_classCount = 0;
 static std::uint8_t g_classOf[kSmallLimit + 1];
-static bool volatile g_tablesBuilt = false;
+// Set once the three above are complete; they are only read afterwards.
+static std::atomic<bool> g_tablesBuilt{false};
 
 // Thread caches: the classes of gross sizes 16 to 136 bytes, up to
 // kCacheDepth blocks each, moved to and from the heap kCacheBatch at a time.
 static int const kCachedClasses = 16;
 static int const kCacheDepth = 32;
 static int const kCacheBatch = 16;
-
-// The committed size up to which the newest big page set stays with its heap
-// when it empties.
-static std::size_t const kKeptSetCommit = 64 * 1024;
 
 // The emergency reserve region.
 static char* g_reserveBase = nullptr;
@@ -47,8 +45,11 @@ static void (*g_reserveCallback)() = nullptr;
 using namespace nh;
 
 static void BuildTables() {
+  if (g_tablesBuilt.load(std::memory_order_acquire)) {
+    return;
+  }
   HeapLockGuard lock;
-  if (g_tablesBuilt) {
+  if (g_tablesBuilt.load(std::memory_order_relaxed)) {
     return;
   }
   PageSize();
@@ -93,7 +94,7 @@ static void BuildTables() {
     }
     g_classOf[g] = static_cast<std::uint8_t>(cls);
   }
-  g_tablesBuilt = true;
+  g_tablesBuilt.store(true, std::memory_order_release);
 }
 
 static inline std::size_t MinStride() {
@@ -101,13 +102,16 @@ static inline std::size_t MinStride() {
 }
 
 static DWORD TlsSlot() {
-  if (g_tlsSlot == TLS_OUT_OF_INDEXES) {
+  DWORD slot = g_tlsSlot.load(std::memory_order_acquire);
+  if (slot == TLS_OUT_OF_INDEXES) {
     HeapLockGuard lock;
-    if (g_tlsSlot == TLS_OUT_OF_INDEXES) {
-      g_tlsSlot = TlsAlloc();
+    slot = g_tlsSlot.load(std::memory_order_relaxed);
+    if (slot == TLS_OUT_OF_INDEXES) {
+      slot = TlsAlloc();
+      g_tlsSlot.store(slot, std::memory_order_release);
     }
   }
-  return g_tlsSlot;
+  return slot;
 }
 
 // The static heaps. Their order of definition is their order of construction;
@@ -372,47 +376,6 @@ NH_Heap::~NH_Heap() {
       m_cacheEnd = 0;
     }
   }
-}
-
-// A walk over a heap's blocks (FindFirstThat), registered with the heap so that
-// the heap can move it past an alt block that goes, or end it when cleared.
-struct NH_HeapWalk {
-  // The walk lives on the walker's stack; its destructor unregisters it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdangling-pointer"
-  explicit NH_HeapWalk(NH_Heap& heap)
-      : heap(heap), outer(heap.m_walks), nextAlt(nullptr), abandoned(false) {
-    heap.m_walks = this;
-  }
-#pragma GCC diagnostic pop
-  // A heap cleared (or destroyed) under the walk has forgotten its walks.
-  ~NH_HeapWalk() {
-    if (!abandoned) {
-      heap.m_walks = outer;
-      if (outer == nullptr) {
-        heap.ReleaseEmptiedPageSets();
-      }
-    }
-  }
-  NH_HeapWalk(NH_HeapWalk const&) = delete;
-  NH_HeapWalk& operator=(NH_HeapWalk const&) = delete;
-
-  NH_Heap& heap;
-  NH_HeapWalk* outer;
-  NH_AltBlock* nextAlt;
-  bool abandoned;
-};
-
-static inline NH_SmallBlock* SmallOf(void const* block) {
-  return reinterpret_cast<NH_SmallBlock*>(const_cast<void*>(block)) - 1;
-}
-
-static inline NH_AltBlock* AltOf(void const* block) {
-  return reinterpret_cast<NH_AltBlock*>(const_cast<void*>(block)) - 1;
-}
-
-static inline NH_BigChunk* ChunkOf(NH_AltBlock* alt) {
-  return reinterpret_cast<NH_BigChunk*>(reinterpret_cast<char*>(alt) - kChunkHead);
 }
 
 bool NH_Heap::IsAltBlock(void const* block) {
@@ -811,282 +774,6 @@ void WINAPI NH_Heap::EndThreadCache(void* data) {
     TlsSetValue(heap->m_cacheSlot - 1, kCacheGiven);
   }
   HeapFree(GetProcessHeap(), 0, cache);
-}
-
-// ---------------------------------------------------------------------------
-// Big blocks
-
-void NH_Heap::PushFreeChunk(NH_BigChunk* chunk) {
-  PushFront(m_bigFree, chunk);
-}
-
-void NH_Heap::UnlinkFreeChunk(NH_BigChunk* chunk) {
-  Unlink(m_bigFree, chunk);
-}
-
-// Frees a chunk (its tags may still say "in use"), joined with free neighbours.
-void NH_Heap::FreeChunk(NH_BigChunk* chunk) {
-  NH_BigPageSet* set = chunk->set;
-  std::size_t size = chunk->Size();
-  std::uintptr_t const prevTag = reinterpret_cast<std::uintptr_t*>(chunk)[-1];
-  if ((prevTag & 1) != 0) {
-    NH_BigChunk* prev = reinterpret_cast<NH_BigChunk*>(reinterpret_cast<char*>(chunk) -
-                                                       (prevTag & ~static_cast<std::uintptr_t>(1)));
-    UnlinkFreeChunk(prev);
-    size += prev->Size();
-    chunk = prev;
-  }
-  NH_BigChunk* next = reinterpret_cast<NH_BigChunk*>(reinterpret_cast<char*>(chunk) + size);
-  if (reinterpret_cast<char*>(next) < set->committedEnd && next->IsFree()) {
-    UnlinkFreeChunk(next);
-    size += next->Size();
-  }
-  chunk->set = set;
-  chunk->SetTags(size, true);
-  PushFreeChunk(chunk);
-}
-
-bool NH_Heap::ExtendBigSet(NH_BigPageSet* set, std::size_t size) {
-  std::size_t grow = RoundUp(size, PageSize());
-  std::size_t const room = static_cast<std::size_t>(set->regionEnd - set->committedEnd);
-  if (grow > room) {
-    if (size > room) {
-      return false;
-    }
-    grow = room;
-  }
-  if (VirtualAlloc(set->committedEnd, grow, MEM_COMMIT, Protection(m_flags)) == nullptr) {
-    return false;
-  }
-  NH_BigChunk* chunk = reinterpret_cast<NH_BigChunk*>(set->committedEnd);
-  set->committedEnd += grow;
-  chunk->set = set;
-  chunk->SetTags(grow, false);
-  FreeChunk(chunk);
-  return true;
-}
-
-// room (at least size) is what the reservation should hold: a block that grew
-// out of its page set asks for room to grow on in place.
-NH_BigPageSet* NH_Heap::NewBigSet(std::size_t size, std::size_t room) {
-  std::size_t const head = sizeof(NH_BigPageSet);
-  if (size > static_cast<std::size_t>(-1) / 2) {
-    return nullptr;
-  }
-  auto reservationFor = [&](std::size_t bytes) {
-    std::size_t reserve = RoundUp(bytes + head, PageSize());
-    if (reserve < kBigSetUnit) {
-      reserve = kBigSetUnit;
-    }
-    return RoundUp(RoundUp(reserve, kBigSetUnit), Granularity());
-  };
-  std::size_t reserve = reservationFor(size);
-  std::size_t commit = RoundUp(size + head, PageSize());
-  bool const roomy = room > size && room <= static_cast<std::size_t>(-1) / 2;
-  char* base = nullptr;
-  // For a block of more than 64 KB a kept page set of an earlier block
-  // serves first, its pages touched already; room asked for comes before
-  // those pages. Smaller blocks get a page set as small as the heap keeps
-  // when it empties.
-  bool const keeps = Protection(m_flags) == PAGE_READWRITE && commit > kKeptSetCommit;
-  std::size_t keptCommit = 0;
-  auto takeKept = [&](std::size_t minReserve) {
-    std::size_t keptReserve = 0;
-    char* kept =
-        keeps ? static_cast<char*>(TakeKeptReservation(minReserve, &keptReserve, &keptCommit))
-              : nullptr;
-    if (kept != nullptr) {
-      reserve = keptReserve;
-    }
-    return kept;
-  };
-  if (roomy) {
-    base = takeKept(reservationFor(room));
-    if (base == nullptr) {
-      // Address space is cheap, moving a large block is not; without the
-      // room the exact reservation is taken.
-      base = static_cast<char*>(
-          VirtualAlloc(nullptr, reservationFor(room), MEM_RESERVE, Protection(m_flags)));
-      if (base != nullptr) {
-        reserve = reservationFor(room);
-      }
-    }
-  }
-  if (base == nullptr) {
-    base = takeKept(reserve);
-  }
-  if (base == nullptr) {
-    base = static_cast<char*>(VirtualAlloc(nullptr, reserve, MEM_RESERVE, Protection(m_flags)));
-  }
-  if (base == nullptr) {
-    return nullptr;
-  }
-  if (keptCommit >= commit) {
-    commit = keptCommit;
-  } else if (VirtualAlloc(base + keptCommit, commit - keptCommit, MEM_COMMIT,
-                          Protection(m_flags)) == nullptr) {
-    MarkOwnRegion(base, reserve, false);
-    VirtualFree(base, 0, MEM_RELEASE);
-    return nullptr;
-  }
-  MarkOwnRegion(base, reserve, true);
-  NH_BigPageSet* set = reinterpret_cast<NH_BigPageSet*>(base);
-  PushFront(m_bigSets, set);
-  set->unused0 = 0;
-  set->committedEnd = base + commit;
-  set->regionEnd = base + reserve;
-  set->inUse = 0;
-  set->unused1 = 0;
-  set->zeroTag = 0;
-  NH_BigChunk* chunk = reinterpret_cast<NH_BigChunk*>(set->First());
-  chunk->set = set;
-  chunk->SetTags(commit - head, true);
-  PushFreeChunk(chunk);
-  return set;
-}
-
-void NH_Heap::ReleaseBigSet(NH_BigPageSet* set) {
-  Unlink(m_bigSets, set);
-  char* const base = reinterpret_cast<char*>(set);
-  std::size_t const reserve = static_cast<std::size_t>(set->regionEnd - base);
-  std::size_t const commit = static_cast<std::size_t>(set->committedEnd - base);
-  if (Protection(m_flags) != PAGE_READWRITE || !KeepReservation(base, reserve, commit)) {
-    MarkOwnRegion(set, reserve, false);
-    VirtualFree(set, 0, MEM_RELEASE);
-  }
-}
-
-void NH_Heap::SplitChunk(NH_BigChunk* chunk, std::size_t size) {
-  std::size_t const total = chunk->Size();
-  if (total - size >= kMinChunk) {
-    chunk->SetTags(size, false);
-    NH_BigChunk* tail = reinterpret_cast<NH_BigChunk*>(reinterpret_cast<char*>(chunk) + size);
-    tail->set = chunk->set;
-    tail->SetTags(total - size, false);
-    FreeChunk(tail);
-  } else {
-    chunk->SetTags(total, false);
-  }
-}
-
-NH_BigChunk* NH_Heap::TakeChunk(std::size_t size, std::size_t room) {
-  for (;;) {
-    for (NH_BigChunk* chunk = m_bigFree; chunk != nullptr; chunk = chunk->next) {
-      if (chunk->Size() >= size) {
-        UnlinkFreeChunk(chunk);
-        SplitChunk(chunk, size);
-        chunk->set->inUse++;
-        return chunk;
-      }
-    }
-    bool grown = false;
-    for (NH_BigPageSet* set = m_bigSets; set != nullptr && !grown; set = set->next) {
-      if (static_cast<std::size_t>(set->regionEnd - set->committedEnd) >= size) {
-        grown = ExtendBigSet(set, size);
-      }
-    }
-    if (grown) {
-      continue;
-    }
-    if (NewBigSet(size, room) == nullptr) {
-      return nullptr;
-    }
-  }
-}
-
-static std::size_t ChunkSizeFor(std::size_t size) {
-  if (size > static_cast<std::size_t>(-1) / 2) {
-    return static_cast<std::size_t>(-1);
-  }
-  std::size_t const t = RoundUp(size + sizeof(NH_AltBlock), kAlign);
-  std::size_t c = t + kChunkHead + sizeof(std::uintptr_t);
-  if (c < kMinChunk) {
-    c = kMinChunk;
-  }
-  return RoundUp(c, kAlign);
-}
-
-void NH_Heap::LinkAlt(NH_AltBlock* alt) {
-  PushFront(m_altBlocks, alt);
-}
-
-void NH_Heap::UnlinkAlt(NH_AltBlock* alt) {
-  for (NH_HeapWalk* walk = m_walks; walk != nullptr; walk = walk->outer) {
-    if (walk->nextAlt == alt) {
-      walk->nextAlt = alt->next;
-    }
-  }
-  Unlink(m_altBlocks, alt);
-}
-
-static void FillAlt(NH_AltBlock* alt, NH_Heap* owner, std::size_t size, bool reserve) {
-  std::memset(alt, 0, sizeof *alt);
-  alt->owner = owner;
-  alt->size = size;
-  alt->reserve = reserve ? 1 : 0;
-  alt->flags = kAltFlag;
-}
-
-void* NH_Heap::AllocBig(std::size_t size) {
-  std::size_t const c = ChunkSizeFor(size);
-  Lock();
-  NH_BigChunk* chunk;
-  for (;;) {
-    chunk = c == static_cast<std::size_t>(-1) ? nullptr : TakeChunk(c);
-    if (chunk != nullptr || !HandleOutOfMemoryMT()) {
-      break;
-    }
-  }
-  if (chunk == nullptr) {
-    Unlock();
-    return nullptr;
-  }
-  NH_AltBlock* alt = reinterpret_cast<NH_AltBlock*>(reinterpret_cast<char*>(chunk) + kChunkHead);
-  FillAlt(alt, this, size, false);
-  LinkAlt(alt);
-  Unlock();
-  return alt + 1;
-}
-
-void* NH_Heap::AllocReserve(std::size_t reserve, std::size_t size) {
-  void* raw;
-  for (;;) {
-    raw = AllocVirtualBlock(reserve + sizeof(NH_AltBlock), size + sizeof(NH_AltBlock), false, true);
-    if (raw != nullptr || !HandleOutOfMemory()) {
-      break;
-    }
-  }
-  if (raw == nullptr) {
-    return nullptr;
-  }
-  NH_AltBlock* alt = static_cast<NH_AltBlock*>(raw);
-  FillAlt(alt, this, size, true);
-  Lock();
-  LinkAlt(alt);
-  ++m_reserveCount;
-  Unlock();
-  return alt + 1;
-}
-
-void NH_Heap::FreeAlt(NH_AltBlock* alt) {
-  Lock();
-  UnlinkAlt(alt);
-  if (alt->reserve != 0) {
-    --m_reserveCount;
-    Unlock();
-    FreeVirtualBlock(alt, true);
-    return;
-  }
-  NH_BigChunk* chunk = ChunkOf(alt);
-  NH_BigPageSet* set = chunk->set;
-  FreeChunk(chunk);
-  if (--set->inUse == 0 && !(set == m_bigSets && set->committedEnd - set->First() <=
-                                                     static_cast<std::ptrdiff_t>(
-                                                         kKeptSetCommit - sizeof(NH_BigPageSet)))) {
-    UnlinkFreeChunk(reinterpret_cast<NH_BigChunk*>(set->First()));
-    ReleaseBigSet(set);
-  }
-  Unlock();
 }
 
 // ---------------------------------------------------------------------------

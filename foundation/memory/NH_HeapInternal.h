@@ -5,6 +5,7 @@
 #ifndef FOUNDATION_MEMORY_NH_HEAPINTERNAL_H
 #define FOUNDATION_MEMORY_NH_HEAPINTERNAL_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,13 +24,13 @@ public:
 
 // The system's values, 0 until first read; every block operation masks with
 // them, so they are read inline.
-extern std::size_t volatile g_pageSize;
+extern std::atomic<std::size_t> g_pageSize;
 extern std::size_t g_granularity;
 // Reads them (under the global lock) and gives the page size.
 std::size_t ReadSystemValues();
 
 inline std::size_t PageSize() {
-  std::size_t const size = g_pageSize;
+  std::size_t const size = g_pageSize.load(std::memory_order_acquire);
   return size != 0 ? size : ReadSystemValues();
 }
 inline std::size_t Granularity() {
@@ -83,7 +84,7 @@ void FreeVirtualBlock(void* block, bool own);
 std::size_t SmallBlockRoom(void const* block);
 
 // Set by BypassFreeing(nullptr): no block of any heap is freed again.
-extern bool volatile g_noFreeAll;
+extern std::atomic<bool> g_noFreeAll;
 
 // Settings of the program's InitNewHeap object.
 extern bool g_initNewHeapBuilt;

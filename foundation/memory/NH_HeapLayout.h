@@ -4,11 +4,13 @@
 #define FOUNDATION_MEMORY_NH_HEAPLAYOUT_H
 
 #include "foundation/memory/NH_Heap.h"
+#include "foundation/memory/NH_HeapInternal.h"
 
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Layouts. Every field that holds an address or a size of memory has the width
 // of an address, so the headers grow on 64-bit targets; there blocks are also
@@ -157,5 +159,68 @@ template <class T> void Unlink(T*& head, T* node) {
     node->next->prev = node->prev;
   }
 }
+
+// A block's header, and the chunk around an alt block of a big page set.
+inline NH_SmallBlock* SmallOf(void const* block) {
+  return reinterpret_cast<NH_SmallBlock*>(const_cast<void*>(block)) - 1;
+}
+
+inline NH_AltBlock* AltOf(void const* block) {
+  return reinterpret_cast<NH_AltBlock*>(const_cast<void*>(block)) - 1;
+}
+
+inline NH_BigChunk* ChunkOf(NH_AltBlock* alt) {
+  return reinterpret_cast<NH_BigChunk*>(reinterpret_cast<char*>(alt) - kChunkHead);
+}
+
+// The chunk that holds a big block of size bytes with its alt header.
+inline std::size_t ChunkSizeFor(std::size_t size) {
+  if (size > static_cast<std::size_t>(-1) / 2) {
+    return static_cast<std::size_t>(-1);
+  }
+  std::size_t const t = nh::RoundUp(size + sizeof(NH_AltBlock), kAlign);
+  std::size_t c = t + kChunkHead + sizeof(std::uintptr_t);
+  if (c < kMinChunk) {
+    c = kMinChunk;
+  }
+  return nh::RoundUp(c, kAlign);
+}
+
+inline void FillAlt(NH_AltBlock* alt, NH_Heap* owner, std::size_t size, bool reserve) {
+  std::memset(alt, 0, sizeof *alt);
+  alt->owner = owner;
+  alt->size = size;
+  alt->reserve = reserve ? 1 : 0;
+  alt->flags = kAltFlag;
+}
+
+// A walk over a heap's blocks (FindFirstThat), registered with the heap so that
+// the heap can move it past an alt block that goes, or end it when cleared.
+struct NH_HeapWalk {
+  // The walk lives on the walker's stack; its destructor unregisters it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+  explicit NH_HeapWalk(NH_Heap& heap)
+      : heap(heap), outer(heap.m_walks), nextAlt(nullptr), abandoned(false) {
+    heap.m_walks = this;
+  }
+#pragma GCC diagnostic pop
+  // A heap cleared (or destroyed) under the walk has forgotten its walks.
+  ~NH_HeapWalk() {
+    if (!abandoned) {
+      heap.m_walks = outer;
+      if (outer == nullptr) {
+        heap.ReleaseEmptiedPageSets();
+      }
+    }
+  }
+  NH_HeapWalk(NH_HeapWalk const&) = delete;
+  NH_HeapWalk& operator=(NH_HeapWalk const&) = delete;
+
+  NH_Heap& heap;
+  NH_HeapWalk* outer;
+  NH_AltBlock* nextAlt;
+  bool abandoned;
+};
 
 #endif

@@ -5,31 +5,35 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
 namespace nh {
 
 static CRITICAL_SECTION g_globalLock;
-static LONG volatile g_globalLockState = 0;
-std::size_t volatile g_pageSize = 0;
+// 0 before the lock is made, 1 while one thread makes it, 2 once it exists.
+static std::atomic<int> g_globalLockState{0};
+// Published last: whoever reads it non-zero sees the granularity and shift.
+std::atomic<std::size_t> g_pageSize{0};
 std::size_t g_granularity = 0;
 static unsigned g_unitShift = 16;
 
 #ifdef _WIN64
 // Two levels: 2^15 leaves of 8 KB, each covering 4 GB of 64 KB units.
-static std::uint8_t* volatile g_regionLeaves[1 << 15];
+static std::atomic<std::uint8_t*> g_regionLeaves[1 << 15];
 #else
 static std::uint8_t g_regionBits[8192];
 #endif
 
 void EnterGlobalLock() {
-  if (g_globalLockState != 2) {
-    if (InterlockedCompareExchange(&g_globalLockState, 1, 0) == 0) {
+  if (g_globalLockState.load(std::memory_order_acquire) != 2) {
+    int expected = 0;
+    if (g_globalLockState.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
       InitializeCriticalSection(&g_globalLock);
-      InterlockedExchange(&g_globalLockState, 2);
+      g_globalLockState.store(2, std::memory_order_release);
     } else {
-      while (g_globalLockState != 2) {
+      while (g_globalLockState.load(std::memory_order_acquire) != 2) {
         Sleep(0);
       }
     }
@@ -42,7 +46,7 @@ void LeaveGlobalLock() {
 }
 
 static void ReadSystemInfo() {
-  if (g_pageSize == 0) {
+  if (g_pageSize.load(std::memory_order_relaxed) == 0) {
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     g_granularity = info.dwAllocationGranularity;
@@ -51,14 +55,14 @@ static void ReadSystemInfo() {
       ++shift;
     }
     g_unitShift = shift;
-    g_pageSize = info.dwPageSize;
+    g_pageSize.store(info.dwPageSize, std::memory_order_release);
   }
 }
 
 std::size_t ReadSystemValues() {
   HeapLockGuard lock;
   ReadSystemInfo();
-  return g_pageSize;
+  return g_pageSize.load(std::memory_order_relaxed);
 }
 
 static std::uint8_t* BitsFor(std::uintptr_t unit, bool make, unsigned& bit) {
@@ -67,12 +71,12 @@ static std::uint8_t* BitsFor(std::uintptr_t unit, bool make, unsigned& bit) {
   if (leaf >= (1u << 15)) {
     return nullptr;
   }
-  std::uint8_t* bits = g_regionLeaves[leaf];
+  std::uint8_t* bits = g_regionLeaves[leaf].load(std::memory_order_acquire);
   if (bits == nullptr && make) {
     bits = static_cast<std::uint8_t*>(
         VirtualAlloc(nullptr, 8192, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
     if (bits != nullptr) {
-      InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(&g_regionLeaves[leaf]), bits);
+      g_regionLeaves[leaf].store(bits, std::memory_order_release);
     }
   }
   bit = static_cast<unsigned>(unit & 0xFFFF);
@@ -110,7 +114,7 @@ void MarkOwnRegion(void const* base, std::size_t size, bool own) {
 }
 
 bool IsOwnRegion(void const* p) {
-  if (p == nullptr || g_pageSize == 0) {
+  if (p == nullptr || g_pageSize.load(std::memory_order_acquire) == 0) {
     return false;
   }
   unsigned bit = 0;

@@ -604,81 +604,124 @@ void Slider::PaintTick(TDC& dc, int x1, int y1, int x2, int y2, int dx, int dy) 
   FillSolid(dc, TRect(x1 + dx, y1 + dy, x2 + dx, y2 + dy), SysColor(COLOR_BTNHIGHLIGHT));
 }
 
+// --- the geometry of both shapes, along their axis ---------------------------
+
+void Slider::FitThumb() {
+  TSize const size = BitmapResourceSize(ThumbModule(), ThumbBitmapId);
+  if (size.cx > 0) {
+    ThumbRect = TRect(0, 0, size.cx / 3, size.cy);
+  }
+  SliderAxis const axis = Axis();
+  int const across =
+      (axis.Breadth(TSize(Attr.W, Attr.H)) - axis.Breadth(ThumbRect.Size()) + 1) / 2 -
+      axis.AcrossStart(ThumbRect);
+  TPoint const shift = axis.Point(0, across);
+  ThumbRect.Shift(shift.x, shift.y);
+  SetCaretSize(ThumbRect.Width() - 4, 1);
+}
+
+int Slider::TrackLength() const {
+  SliderAxis const axis = Axis();
+  return axis.Extent(TSize(Attr.W, Attr.H)) - EndMargin - axis.Extent(ThumbRect.Size()) -
+         StartMargin;
+}
+
+int Slider::AxisPointToPos(TPoint& point) const {
+  SliderAxis const axis = Axis();
+  int const track = TrackLength();
+  if (track <= 0) {
+    // No room to move: the thumb stays at the start, which every point means.
+    axis.SetAlong(point, StartMargin);
+    return axis.FromStart(0, RangeHigh);
+  }
+  int const along =
+      std::clamp(axis.Along(point), static_cast<int>(StartMargin), StartMargin + track);
+  axis.SetAlong(point, along);
+  double const fromStart = static_cast<double>(along - StartMargin) * RangeHigh / track;
+  double const position = axis.MinAtStart ? fromStart + 0.5 : RangeHigh - fromStart + 0.5;
+  return static_cast<int>(std::trunc(position));
+}
+
+TPoint Slider::AxisPosToPoint(int position) const {
+  SliderAxis const axis = Axis();
+  int const track = TrackLength();
+  int along = StartMargin;
+  if (track > 0) {
+    along += static_cast<int>(std::trunc(
+        static_cast<double>(axis.FromStart(position, RangeHigh)) * track / Divisor + 0.5));
+  }
+  return axis.Point(along, axis.AcrossStart(ThumbRect));
+}
+
+int Slider::AxisHitTest(TPoint& point) const {
+  bool const inThumb = ThumbRegion ? ::PtInRegion(*ThumbRegion, point.x, point.y) != FALSE
+                                   : ThumbRect.Contains(point);
+  if (inThumb) {
+    return ThumbDragged;
+  }
+  SliderAxis const axis = Axis();
+  int const half = axis.Extent(ThumbRect.Size()) / 2;
+  int const along = axis.Along(point);
+  if (along < StartMargin + half) {
+    return axis.MinAtStart ? StepToMin : StepToMax;
+  }
+  if (along >= axis.Extent(TSize(Attr.W, Attr.H)) - EndMargin - half) {
+    return axis.MinAtStart ? StepToMax : StepToMin;
+  }
+  axis.SetAlong(point, along - half);
+  return ThumbSet;
+}
+
+void Slider::NotifyAlongAxis(int code, int position) {
+  UINT const message = Axis().ScrollMessage();
+  WPARAM const wParam = MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(position));
+  LPARAM const self = reinterpret_cast<LPARAM>(GetHandle());
+  if (Parent && Parent->GetHandle()) {
+    Parent->HandleMessage(message, wParam, self);
+  } else if (HWND const parent = GetParentH()) {
+    ::SendMessageA(parent, message, wParam, self);
+  }
+}
+
+TRect Slider::SlotRect() const {
+  SliderAxis const axis = Axis();
+  TSize const client(Attr.W, Attr.H);
+  int const half = axis.Extent(ThumbRect.Size()) / 2;
+  int const across = (axis.Breadth(client) - SlotWidth + 1) / 2;
+  return axis.Rect(StartMargin + half, across, axis.Extent(client) - EndMargin - half,
+                   across + SlotWidth);
+}
+
 // --- VerticalSlider ----------------------------------------------------------
 
 VerticalSlider::VerticalSlider(TWindow* parent, int id, int x, int y, int w, int h,
                                int thumbBitmapId, TModule* module)
     : Slider(parent, id, x, y, w, h, thumbBitmapId, module) {
   Vertical = true;
-  TSize const size = BitmapResourceSize(ThumbModule(), thumbBitmapId);
-  if (size.cx > 0) {
-    int const tw = size.cx / 3;
-    ThumbRect = TRect(0, 0, tw, size.cy);
-  }
-  ThumbRect.Shift((Attr.W - ThumbRect.Width() + 1) / 2 - ThumbRect.left, 0);
-  SetCaretSize(ThumbRect.Width() - 4, 1);
-}
-
-int VerticalSlider::TrackLength() const {
-  return Attr.H - EndMargin - ThumbRect.Height() - StartMargin;
+  FitThumb();
 }
 
 int VerticalSlider::PointToPos(TPoint& point) {
-  int const track = TrackLength();
-  if (track <= 0) {
-    // No room to move: the thumb stays at the top, which every point means.
-    point.y = StartMargin;
-    return RangeHigh;
-  }
-  point.y = std::clamp(static_cast<int>(point.y), StartMargin, StartMargin + track);
-  double const position =
-      RangeHigh - static_cast<double>(point.y - StartMargin) * Divisor / track + 0.5;
-  return static_cast<int>(std::trunc(position));
+  return AxisPointToPos(point);
 }
 
 TPoint VerticalSlider::PosToPoint(int position) {
-  int const track = TrackLength();
-  int y = StartMargin;
-  if (track > 0) {
-    y += static_cast<int>(
-        std::trunc(static_cast<double>(RangeHigh - position) * track / Divisor + 0.5));
-  }
-  return TPoint(ThumbRect.left, y);
+  return AxisPosToPoint(position);
 }
 
 void VerticalSlider::NotifyParent(int code, int position) {
-  WPARAM const wParam = MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(position));
-  LPARAM const self = reinterpret_cast<LPARAM>(GetHandle());
-  if (Parent && Parent->GetHandle()) {
-    Parent->HandleMessage(WM_VSCROLL, wParam, self);
-  } else if (HWND const parent = GetParentH()) {
-    ::SendMessageA(parent, WM_VSCROLL, wParam, self);
-  }
+  NotifyAlongAxis(code, position);
 }
 
 int VerticalSlider::HitTest(TPoint& point) {
-  bool const inThumb = ThumbRegion ? ::PtInRegion(*ThumbRegion, point.x, point.y) != FALSE
-                                   : ThumbRect.Contains(point);
-  if (inThumb) {
-    return ThumbDragged;
-  }
-  int const half = ThumbRect.Height() / 2;
-  if (point.y < StartMargin + half) {
-    return StepToMax;
-  }
-  if (point.y >= Attr.H - EndMargin - half) {
-    return StepToMin;
-  }
-  point.y -= half;
-  return ThumbSet;
+  return AxisHitTest(point);
 }
 
 void VerticalSlider::PaintSlot(TDC& dc) {
   int const w = Attr.W;
   int const h = Attr.H;
   int const th = ThumbRect.Height();
-  int const left = (w - SlotWidth + 1) / 2;
-  TRect const slot(left, StartMargin + th / 2, left + SlotWidth, h - EndMargin - th / 2);
+  TRect const slot = SlotRect();
   PaintSlotAndFill(dc, slot);
   PaintControlEdges(dc);
   int const trackTop = StartMargin + th / 2;
@@ -709,71 +752,30 @@ void VerticalSlider::PaintSlot(TDC& dc) {
 HorizontalSlider::HorizontalSlider(TWindow* parent, int id, int x, int y, int w, int h,
                                    int thumbBitmapId, TModule* module)
     : Slider(parent, id, x, y, w, h, thumbBitmapId, module) {
-  TSize const size = BitmapResourceSize(ThumbModule(), thumbBitmapId);
-  if (size.cx > 0) {
-    ThumbRect = TRect(0, 0, size.cx / 3, size.cy);
-  }
-  ThumbRect.Shift(0, (Attr.H - ThumbRect.Height() + 1) / 2 - ThumbRect.top);
-  SetCaretSize(ThumbRect.Width() - 4, 1);
-}
-
-int HorizontalSlider::TrackLength() const {
-  return Attr.W - EndMargin - ThumbRect.Width() - StartMargin;
+  FitThumb();
 }
 
 int HorizontalSlider::PointToPos(TPoint& point) {
-  int const track = TrackLength();
-  if (track <= 0) {
-    point.x = StartMargin;
-    return 0;
-  }
-  point.x = std::clamp(static_cast<int>(point.x), StartMargin, StartMargin + track);
-  double const position =
-      static_cast<double>(point.x - StartMargin) * RangeHigh / track + RangeLow + 0.5;
-  return static_cast<int>(std::trunc(position));
+  return AxisPointToPos(point);
 }
 
 TPoint HorizontalSlider::PosToPoint(int position) {
-  int const track = std::max(0, TrackLength());
-  int const x = StartMargin +
-                static_cast<int>(
-                    std::trunc(static_cast<double>(track) * (position - RangeLow) / Divisor + 0.5));
-  return TPoint(x, ThumbRect.top);
+  return AxisPosToPoint(position);
 }
 
 void HorizontalSlider::NotifyParent(int code, int position) {
-  WPARAM const wParam = MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(position));
-  LPARAM const self = reinterpret_cast<LPARAM>(GetHandle());
-  if (Parent && Parent->GetHandle()) {
-    Parent->HandleMessage(WM_HSCROLL, wParam, self);
-  } else if (HWND const parent = GetParentH()) {
-    ::SendMessageA(parent, WM_HSCROLL, wParam, self);
-  }
+  NotifyAlongAxis(code, position);
 }
 
 int HorizontalSlider::HitTest(TPoint& point) {
-  bool const inThumb = ThumbRegion ? ::PtInRegion(*ThumbRegion, point.x, point.y) != FALSE
-                                   : ThumbRect.Contains(point);
-  if (inThumb) {
-    return ThumbDragged;
-  }
-  int const half = ThumbRect.Width() / 2;
-  if (point.x < StartMargin + half) {
-    return StepToMin;
-  }
-  if (point.x >= Attr.W - EndMargin - half) {
-    return StepToMax;
-  }
-  point.x -= half;
-  return ThumbSet;
+  return AxisHitTest(point);
 }
 
 void HorizontalSlider::PaintSlot(TDC& dc) {
   int const w = Attr.W;
   int const h = Attr.H;
   int const half = ThumbRect.Width() / 2;
-  int const top = (h - SlotWidth + 1) / 2;
-  TRect const slot(StartMargin + half, top, w - EndMargin - half, top + SlotWidth);
+  TRect const slot = SlotRect();
   PaintSlotAndFill(dc, slot);
   PaintControlEdges(dc);
   if (PlusMinus != 0) {

@@ -10,6 +10,7 @@
 
 #include "foundation/core/TDoubleList.h"
 #include "foundation/text/TString.h"
+#include "framework/controls/SliderAxis.h"
 #include "framework/controls/TScrollBar.h"
 
 #include <cstdint>
@@ -111,6 +112,9 @@ public:
   int GetThumbBitmapId() const { return ThumbBitmapId; }
   TRect const& GetThumbRect() const { return ThumbRect; }
   TRect const& GetCaretRect() const { return CaretRect; }
+  // Pixels the thumb's start can travel; 0 or less when the window is too
+  // small.
+  int TrackLength() const;
 
   LRESULT EvGetDlgCode(MSG* msg);
   bool EvEraseBkgnd(HDC dc);
@@ -148,6 +152,18 @@ protected:
   int DragPosition(TPoint const& point);
   void ShowTrackingText();
   void EndRepeat();
+  // The shapes' geometry, read along their axis: vertical sliders have the
+  // maximum at the top, horizontal ones the minimum at the left.
+  SliderAxis Axis() const { return Vertical ? kBottomToTop : kLeftToRight; }
+  // The thumb from its bitmap (one third of its width), centred across the
+  // slot.
+  void FitThumb();
+  int AxisPointToPos(TPoint& point) const;
+  TPoint AxisPosToPoint(int position) const;
+  int AxisHitTest(TPoint& point) const;
+  void NotifyAlongAxis(int code, int position);
+  // The slot between the thumb's centres at both ends, SlotWidth across.
+  TRect SlotRect() const;
 
   bool KeyboardDisabled;
   std::int32_t Token;
@@ -198,9 +214,6 @@ public:
   void NotifyParent(int code, int position) override;
   int HitTest(TPoint& point) override;
   void PaintSlot(TDC& dc) override;
-
-  // Pixels the thumb's top can travel; 0 or less when the window is too small.
-  int TrackLength() const;
 };
 
 // Left = minimum.
@@ -214,8 +227,6 @@ public:
   void NotifyParent(int code, int position) override;
   int HitTest(TPoint& point) override;
   void PaintSlot(TDC& dc) override;
-
-  int TrackLength() const;
 };
 
 #endif

@@ -1,10 +1,7 @@
 #include "framework/controls/TPopupSlider.h"
 
 #include "foundation/core/NumericUtilities.h"
-#include "foundation/persistence/TConfig.h"
-#include "framework/controls/PopupSlider.h"
 #include "framework/frames/TFloatingFrame.h"
-#include "framework/graphics/TColor.h"
 #include "framework/valueedit/TNumericEditControl.h"
 #include "framework/valueedit/TNumericEditUnit.h"
 #include "framework/window/TUIThreadData.h"
@@ -29,34 +26,22 @@ int ToFaderValue(double value, int low, int high) {
 
 bool TPopupSlider::s_horizontal = false;
 
-DEFINE_RESPONSE_TABLE1(TPopupSlider, TWindow)
-EV_MESSAGE(WM_KEYDOWN, EvKeyDown, v_U_U_U), EV_MESSAGE(WM_SYSKEYDOWN, EvSysKeyDown, v_U_U_U),
-    EV_MESSAGE(WM_KILLFOCUS, EvKillFocus, v_WPARAM),
-    EV_NOTIFY_RANGE(0xFFFFFFFF, TPopupSlider::kMasterId, TPopupSlider::kMasterId,
-                    UpdateSpinControl0, v_WPARAM),
-    EV_NOTIFY_RANGE(0xFFFFFFFF, TPopupSlider::kFirstFaderId, TPopupSlider::kLastFaderId,
-                    UpdateSpinControl, v_WPARAM),
-    END_RESPONSE_TABLE;
-
 TPopupSlider::TPopupSlider(TNumericEditUnit* unit, bool horizontal, bool autoCustom)
-    : TWindow(nullptr, nullptr, nullptr), EditUnit(unit), Definitions(true), Sliders(false),
-      SliderValues(20, 20), MasterIndex(-1), VerticalFaders(true), OnChange(nullptr),
-      OnClose(nullptr), Closing(false), ActionRunning(false), StartValue(0), SliderCount(0),
-      VisualMin(0), VisualMax(0) {
+    : TWindow(nullptr, nullptr, nullptr), FaderPanel(nullptr, nullptr), EditUnit(unit),
+      SliderValues(20, 20), Closing(false), ActionRunning(false), StartValue(0), VisualMin(0),
+      VisualMax(0) {
   Init(0, 0, 0, horizontal, autoCustom);
 }
 
 TPopupSlider::TPopupSlider(int position, int min, int max, TChangeCallback onChange,
                            TCloseCallback onClose, bool horizontal)
-    : TWindow(nullptr, nullptr, nullptr), EditUnit(nullptr), Definitions(true), Sliders(false),
-      SliderValues(20, 20), MasterIndex(-1), VerticalFaders(true), OnChange(onChange),
-      OnClose(onClose), Closing(false), ActionRunning(false), StartValue(0), SliderCount(0),
-      VisualMin(min), VisualMax(max) {
+    : TWindow(nullptr, nullptr, nullptr), FaderPanel(onChange, onClose), EditUnit(nullptr),
+      SliderValues(20, 20), Closing(false), ActionRunning(false), StartValue(0), VisualMin(min),
+      VisualMax(max) {
   Init(position, min, max, horizontal, false);
 }
 
 TPopupSlider::~TPopupSlider() {
-  Sliders.DetachAll();
   if (EditUnit) {
     EditUnit->NotifySliderEditing(false);
   }
@@ -66,83 +51,49 @@ char const* TPopupSlider::GetClassName() {
   return "QzPopupSlider";
 }
 
-Slider* TPopupSlider::GetSlider(int index) const {
-  return static_cast<Slider*>(Sliders.Element(index));
-}
-
 TSpinSliderFactory* TPopupSlider::GetDefinition(int index) const {
   return static_cast<TSpinSliderFactory*>(Definitions.Element(index));
 }
 
 void TPopupSlider::Init(int position, int min, int max, bool horizontal, bool autoCustom) {
-  Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
-  VerticalFaders = !horizontal;
-  SetBkgndColor(TColor::Sys3dFace);
-  BkgndBitmap = BkgndDockingEdge;
-  TDoubleList* definitions = nullptr;
-  int customRangeMode = 0;
+  CtrlKeepsOpen = true;
+  TFaderRange range{nullptr, min, max, 0, 0, 0, autoCustom};
   if (EditUnit) {
+    Target = this;
     EditUnit->GetMinMaxVisualValues(&VisualMin, &VisualMax);
-    definitions = EditUnit->GetSliders();
-    customRangeMode = EditUnit->GetCustomRangeMode();
-    if (definitions && definitions->GetCount() == 0) {
-      definitions = nullptr;
-    }
+    range.Definitions = EditUnit->GetSliders();
+    range.CustomRangeMode = EditUnit->GetCustomRangeMode();
+    range.Min = static_cast<int>(std::trunc(VisualMin));
+    range.Max = static_cast<int>(std::trunc(VisualMax));
   }
-  int const count = definitions ? definitions->GetCount() : 1;
-  bool searching = definitions && autoCustom && count > 1;
-  double const current = CurrentValue();
-  TListElement* element = definitions ? definitions->GetFirst() : nullptr;
-  for (int i = 0; i < count; ++i) {
-    auto const* const definition = static_cast<TSpinSliderFactory const*>(element);
-    if (element) {
-      element = element->GetNext();
-    }
-    int faderMin = EditUnit ? static_cast<int>(std::trunc(VisualMin)) : min;
-    int faderMax = EditUnit ? static_cast<int>(std::trunc(VisualMax)) : max;
-    bool const master = definition && definition->Master;
-    if (definition) {
-      faderMin = definition->Min;
-      faderMax = definition->Max;
-      if (!master && searching) {
-        if (i == count - 1) {
-          searching = false;
-        } else if (!FaderPopup::FitCustomRange(definition->Step, VisualMin, VisualMax,
-                                               customRangeMode, faderMin, faderMax)) {
-          continue;
-        } else {
-          searching = false;
-        }
-      }
-    }
-    if (faderMin == faderMax) {
-      faderMax = faderMin + 1;
-    }
-    int const index = SliderCount;
-    if (definition) {
-      auto* const copy = new TSpinSliderFactory(*definition);
-      copy->Min = faderMin;
-      copy->Max = faderMax;
-      Definitions.Append(copy);
-    }
-    if (master) {
-      MasterIndex = index;
-    }
-    int const id = master || definition == nullptr ? kMasterId : kFirstFaderId + index;
-    int thumb = PopupSlider::ThumbBitmapId(definition ? definition->Color : Slider::Automatic,
-                                           master, definition ? definition->Step : 1.0,
-                                           definition != nullptr, horizontal);
-    if (master && definition->Color == Slider::Automatic) {
-      thumb = 22003;
-    }
-    Slider* const fader =
-        FaderPopup::MakeFader(this, id, faderMin, faderMax, thumb, VerticalFaders);
-    fader->SetToken(definition ? definition->Token : 0);
-    Sliders.Append(fader);
-    SliderValues.Append(TSliderValue{fader->GetToken(), 0, definition ? definition->Offset : 0});
-    ++SliderCount;
-    fader->SetValue(EditUnit ? GetPositionFromValue(index, current) : position);
+  range.Low = VisualMin;
+  range.High = VisualMax;
+  BuildFaders(range, position, horizontal);
+}
+
+FaderPanel::TFaderSpec TPopupSlider::Describe(TListElement const& definition) const {
+  auto const& d = static_cast<TSpinSliderFactory const&>(definition);
+  return TFaderSpec{d.Min, d.Max, d.Step, d.Master, d.Color};
+}
+
+TListElement* TPopupSlider::CopyDefinition(TListElement const& definition, int min, int max) const {
+  auto* const copy = new TSpinSliderFactory(static_cast<TSpinSliderFactory const&>(definition));
+  copy->Min = min;
+  copy->Max = max;
+  return copy;
+}
+
+int TPopupSlider::ThumbFor(TFaderSpec const* spec, bool horizontal) const {
+  if (spec && spec->Master && spec->Color == Slider::Automatic) {
+    return 22003;
   }
+  return FaderPanel::ThumbFor(spec, horizontal);
+}
+
+void TPopupSlider::FaderMade(Slider& fader, TListElement const* definition) {
+  auto const* const d = static_cast<TSpinSliderFactory const*>(definition);
+  fader.SetToken(d ? d->Token : 0);
+  SliderValues.Append(TSliderValue{fader.GetToken(), 0, d ? d->Offset : 0});
 }
 
 double TPopupSlider::CurrentValue() const {
@@ -154,6 +105,14 @@ double TPopupSlider::CurrentValue() const {
     EditUnit->TokensToValue(&value, true);
   }
   return value;
+}
+
+double TPopupSlider::ReadValue() const {
+  return CurrentValue();
+}
+
+int TPopupSlider::FaderPosition(int index, double value) {
+  return GetPositionFromValue(index, value);
 }
 
 int TPopupSlider::GetPositionFromValue(int index, double value) {
@@ -240,16 +199,7 @@ double TPopupSlider::MasterValue(int faderValue) {
   return std::clamp(value, std::min(m, M), std::max(m, M));
 }
 
-void TPopupSlider::PositionFaders(int except) {
-  double const value = CurrentValue();
-  for (int i = 0; i < SliderCount; ++i) {
-    if (i != except) {
-      GetSlider(i)->SetValue(GetPositionFromValue(i, value));
-    }
-  }
-}
-
-void TPopupSlider::Commit(double value, WPARAM code, bool fromMaster) {
+void TPopupSlider::WriteValue(double value, WPARAM code) {
   TNumericEditControl* const control = EditUnit ? EditUnit->GetControl() : nullptr;
   if (control == nullptr) {
     return;
@@ -261,19 +211,9 @@ void TPopupSlider::Commit(double value, WPARAM code, bool fromMaster) {
   }
   if (code == Slider::ActionEnd) {
     ActionRunning = false;
-    bool const changed = value != StartValue;
-    if (changed) {
+    if (value != StartValue) {
       control->SetValue(value, true, false, false);
     }
-    if (fromMaster) {
-      PositionFaders(MasterIndex);
-    } else {
-      if (changed && MasterIndex >= 0) {
-        GetSlider(MasterIndex)->SetValue(GetPositionFromValue(MasterIndex, CurrentValue()));
-      }
-      PositionFaders(-1);
-    }
-    SetAutoClosePopupVisited(Parent, false);
     return;
   }
   if (value != current) {
@@ -281,24 +221,22 @@ void TPopupSlider::Commit(double value, WPARAM code, bool fromMaster) {
   }
 }
 
-void TPopupSlider::UpdateSpinControl0(WPARAM code) {
-  Slider* const fader = GetSlider(MasterIndex >= 0 ? MasterIndex : 0);
-  if (fader == nullptr) {
+void TPopupSlider::MoveEnded(bool fromMaster) {
+  if (EditUnit == nullptr || EditUnit->GetControl() == nullptr) {
     return;
   }
-  if (EditUnit == nullptr) {
-    if (OnChange) {
-      OnChange(fader->GetValue());
-    }
-    return;
-  }
-  double const value = EditUnit->VisualToNative(MasterValue(fader->GetValue()));
-  Commit(value, code, true);
+  // From a digit fader every fader follows, the master among them.
+  PositionFaders(fromMaster ? MasterIndex : -1);
+  SetAutoClosePopupVisited(Parent, false);
 }
 
-void TPopupSlider::UpdateSpinControl(WPARAM code) {
+double TPopupSlider::MasterToValue(Slider const& fader) {
+  return EditUnit->VisualToNative(MasterValue(fader.GetValue()));
+}
+
+bool TPopupSlider::DigitsToValue(double& value) {
   if (EditUnit == nullptr) {
-    return;
+    return false;
   }
   SetAutoClosePopupUsed(Parent, true);
   double total = 0;
@@ -351,59 +289,37 @@ void TPopupSlider::UpdateSpinControl(WPARAM code) {
   }
   EditUnit->SlidersToValue(&SliderValues[0], SliderCount, &total);
   total = std::clamp(total, VisualMin, std::max(VisualMin, VisualMax));
-  Commit(EditUnit->VisualToNative(total), code, false);
+  value = EditUnit->VisualToNative(total);
+  return true;
 }
 
-bool TPopupSlider::IsFader(HWND window) const {
-  for (int i = 0; i < SliderCount; ++i) {
-    if (GetSlider(i)->GetHandle() == window) {
-      return true;
-    }
-  }
-  return false;
-}
-
-void TPopupSlider::SetupWindow() {
-  TWindow::SetupWindow();
-  Slider* const first = GetSlider(0);
-  if (first == nullptr) {
-    return;
-  }
-  HWND const around =
-      EditUnit && EditUnit->GetControl() ? EditUnit->GetControl()->GetHandle() : nullptr;
-  bool afterWindow = false;
-  TRect const place =
-      FaderPopup::Place(*this, *first, SliderCount, VerticalFaders, around, &afterWindow);
-  FaderPopup::Arrange(*this, Sliders, SliderCount, VerticalFaders, place);
+HWND TPopupSlider::PlacedBeside() const {
+  return EditUnit && EditUnit->GetControl() ? EditUnit->GetControl()->GetHandle() : nullptr;
 }
 
 PopupFrame* TPopupSlider::CreateInstance(TNumericEditUnit* unit, bool horizontal, bool autoCustom) {
   if (unit == nullptr || !unit->NotifySliderEditing(true)) {
     return nullptr;
   }
-  auto* const frame =
-      new PopupFrame(new TPopupSlider(unit, horizontal, autoCustom), nullptr, PopupFrame::Slider);
-  frame->Create();
+  PopupFrame* const frame = OpenFrame(new TPopupSlider(unit, horizontal, autoCustom));
   SetAutoClosePopupWindow(frame);
   return frame;
 }
 
 PopupFrame* TPopupSlider::CreateInstance(int position, int min, int max, TChangeCallback onChange,
                                          TCloseCallback onClose, bool horizontal) {
-  auto* const frame =
-      new PopupFrame(new TPopupSlider(position, min, max, onChange, onClose, horizontal), nullptr,
-                     PopupFrame::Slider);
-  frame->Create();
+  PopupFrame* const frame =
+      OpenFrame(new TPopupSlider(position, min, max, onChange, onClose, horizontal));
   SetAutoClosePopupWindow(frame);
   return frame;
 }
 
 void TPopupSlider::LoadPref(TConfig& config) {
-  s_horizontal = config.GetValue(false, "HPopupSlider", 0);
+  LoadOrientation(config, "HPopupSlider", s_horizontal);
 }
 
 void TPopupSlider::SavePref(TConfig& config) {
-  config.SetValue(s_horizontal, "HPopupSlider", 0);
+  SaveOrientation(config, "HPopupSlider", s_horizontal);
 }
 
 void TPopupSlider::Finish() {
@@ -421,6 +337,7 @@ void TPopupSlider::Finish() {
   // its edit control: the unit hears of the end now and is not touched again.
   if (TNumericEditUnit* const unit = EditUnit) {
     EditUnit = nullptr;
+    Target = nullptr;
     unit->NotifySliderEditing(false);
   }
 }
@@ -440,6 +357,10 @@ void TPopupSlider::ShutDown() {
   }
 }
 
+void TPopupSlider::ClosePanel() {
+  ShutDown();
+}
+
 void TPopupSlider::Destroy(int retVal) {
   Finish();
   TWindow::Destroy(retVal);
@@ -452,30 +373,4 @@ void TPopupSlider::CloseWindow(int) {
 void TPopupSlider::CleanupWindow() {
   Finish();
   TWindow::CleanupWindow();
-}
-
-bool TPopupSlider::HoldFocusHWnd(HWND, HWND gaining) {
-  if (gaining != GetHandle() && !IsFader(gaining)) {
-    PostMessageA(WM_CLOSE);
-  }
-  return true;
-}
-
-void TPopupSlider::EvKeyDown(unsigned key, unsigned, unsigned) {
-  // Ctrl is held to drag without closing.
-  if (key != VK_CONTROL) {
-    ShutDown();
-  }
-}
-
-void TPopupSlider::EvSysKeyDown(unsigned, unsigned, unsigned) {
-  ShutDown();
-}
-
-void TPopupSlider::EvKillFocus(HWND gaining) {
-  if (!IsFader(gaining) && !Closing) {
-    ShutDown();
-    return;
-  }
-  DefaultProcessing();
 }

@@ -1,15 +1,14 @@
 // The popup fader panel of the typed value editors: the faders edit the value
 // of a numeric edit unit token by token, and a master fader moves it on a
-// logarithmic scale between the control's visual minimum and maximum. Built
-// like the spin edits' popup slider: same frame, faders, settings and
-// placement.
+// logarithmic scale between the control's visual minimum and maximum. The
+// unit is the panel's target.
 #ifndef FRAMEWORK_CONTROLS_TPOPUPSLIDER_H
 #define FRAMEWORK_CONTROLS_TPOPUPSLIDER_H
 
 #include "foundation/core/TArray.h"
 #include "foundation/core/TDoubleList.h"
+#include "framework/controls/FaderPanel.h"
 #include "framework/controls/Slider.h"
-#include "framework/window/TWindow.h"
 
 #include <cstdint>
 
@@ -47,12 +46,8 @@ struct TSliderValue {
   std::int32_t Offset;
 };
 
-class UVELLE_API TPopupSlider : public virtual TWindow {
+class UVELLE_API TPopupSlider : public FaderPanel, private FaderTarget {
 public:
-  using TChangeCallback = void (*)(int value);
-  using TCloseCallback = void (*)();
-  enum : int { kMasterId = 10000, kFirstFaderId = 10001, kLastFaderId = 10010 };
-
   TPopupSlider(TNumericEditUnit* unit, bool horizontal, bool autoCustom);
   TPopupSlider(int position, int min, int max, TChangeCallback onChange, TCloseCallback onClose,
                bool horizontal);
@@ -72,56 +67,49 @@ public:
   void Destroy(int retVal = 0) override;
   // Closing the popup closes its frame.
   void CloseWindow(int retVal = 0) override;
-  bool HoldFocusHWnd(HWND losing, HWND gaining) override;
   char const* GetClassName() override;
 
-  int GetSliderCount() const { return SliderCount; }
-  Slider* GetSlider(int index) const;
   TSpinSliderFactory* GetDefinition(int index) const;
-  int GetMasterIndex() const { return MasterIndex; }
-  bool HasVerticalFaders() const { return VerticalFaders; }
-  bool IsClosing() const { return Closing; }
+  bool IsClosing() const override { return Closing; }
   // The fader value a fader takes for the unit's value.
   int GetPositionFromValue(int index, double value);
   // The value the master fader stands for at a fader value.
   double MasterValue(int faderValue);
 
-  void EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags);
-  void EvSysKeyDown(unsigned key, unsigned repeatCount, unsigned flags);
-  void EvKillFocus(HWND gaining);
-  void UpdateSpinControl0(WPARAM code);
-  void UpdateSpinControl(WPARAM code);
-
 protected:
-  void SetupWindow() override;
   void CleanupWindow() override;
   void Init(int position, int min, int max, bool horizontal, bool autoCustom);
-  bool IsFader(HWND window) const;
   // The unit's current value.
   double CurrentValue() const;
-  void Commit(double value, WPARAM code, bool fromMaster);
-  void PositionFaders(int except);
   // Ends the popup once: the frame goes after the current message.
   void ShutDown();
   void Finish();
 
+  TFaderSpec Describe(TListElement const& definition) const override;
+  TListElement* CopyDefinition(TListElement const& definition, int min, int max) const override;
+  // A colour-0 master has a thumb of its own.
+  int ThumbFor(TFaderSpec const* spec, bool horizontal) const override;
+  void FaderMade(Slider& fader, TListElement const* definition) override;
+  int FaderPosition(int index, double value) override;
+  double MasterToValue(Slider const& fader) override;
+  bool DigitsToValue(double& value) override;
+  void MoveEnded(bool fromMaster) override;
+  HWND PlacedBeside() const override;
+  void ClosePanel() override;
+
   TNumericEditUnit* EditUnit;
-  TDoubleList Definitions;
-  TDoubleList Sliders;
   TArray<TSliderValue> SliderValues;
-  std::int32_t MasterIndex;
-  bool VerticalFaders;
-  TChangeCallback OnChange;
-  TCloseCallback OnClose;
   bool Closing;
   bool ActionRunning;
   double StartValue;
-  std::int32_t SliderCount;
   double VisualMin;
   double VisualMax;
 
 private:
-  DECLARE_RESPONSE_TABLE(TPopupSlider);
+  double ReadValue() const override;
+  // A move sets the control as still tracking; its end sets it once more,
+  // as settled, only when the value differs from where the move began.
+  void WriteValue(double value, WPARAM code) override;
 };
 
 #endif

@@ -170,9 +170,8 @@ void TSlider::SetupThumbRgn() {
   ThumbRegion = new TRegion(ThumbRect);
 }
 
-int TSlider::TrackLength(bool horizontal) const {
-  TRect const client = GetClientRect();
-  return horizontal ? client.Width() - ThumbWidth() - 2 : client.Height() - ThumbHeight() - 2;
+int TSlider::TrackLength() const {
+  return Axis.Extent(GetClientRect().Size()) - Axis.Extent(ThumbSize) - 2;
 }
 
 void TSlider::GetRange(int& min, int& max) const {
@@ -203,8 +202,8 @@ std::int64_t TSlider::Span() const {
   return Max == Min ? 1 : std::llabs(std::int64_t{Max} - Min);
 }
 
-int TSlider::PosToTrack(int position, bool horizontal) const {
-  int const track = TrackLength(horizontal);
+int TSlider::PosToTrack(int position) const {
+  int const track = TrackLength();
   // A window without room for the track keeps the thumb at its start.
   if (track <= 0) {
     return 1;
@@ -212,8 +211,8 @@ int TSlider::PosToTrack(int position, bool horizontal) const {
   return static_cast<int>(std::int64_t{track} * (std::int64_t{position} - Min) / Span() + 1);
 }
 
-int TSlider::TrackToPos(int coordinate, bool horizontal) const {
-  int const track = TrackLength(horizontal);
+int TSlider::TrackToPos(int coordinate) const {
+  int const track = TrackLength();
   if (track <= 0) {
     return Min;
   }
@@ -396,11 +395,11 @@ void TSlider::EvPaint() {
   }
 }
 
-void TSlider::PaintTicks(TDC& dc, bool horizontal) {
+void TSlider::PaintTicks(TDC& dc) {
   HBRUSH const brush = ::GetSysColorBrush(COLOR_BTNTEXT);
   auto tick = [&](int position, int length) {
     TPoint const at = PosToPoint(position);
-    if (horizontal) {
+    if (!Axis.Vertical) {
       int const x = at.x + ThumbWidth() / 2;
       TRect const line(x, ThumbRect.bottom + 1, x + 1, ThumbRect.bottom + 1 + length);
       ::FillRect(dc, &line, brush);
@@ -422,7 +421,7 @@ void TSlider::PaintTicks(TDC& dc, bool horizontal) {
     // More ticks than the track has pixels would only paint over each
     // other (and a wide range with a small gap would take ages): every
     // so-many-th tick stands for those in its pixel.
-    std::int64_t const track = std::max(1, TrackLength(horizontal));
+    std::int64_t const track = std::max(1, TrackLength());
     std::int64_t const count = (std::int64_t{Max} - Min) / TicGap;
     std::int64_t const step =
         std::int64_t{TicGap} * std::max<std::int64_t>(1, (count + track - 1) / track);
@@ -547,6 +546,24 @@ void TSlider::EvKillFocus(HWND) {
   PaintFocus(dc, false);
 }
 
+void TSlider::PaintAxisSlot(TDC& dc) {
+  TRect const client = GetClientRect();
+  SliderAxis const axis = Axis;
+  int const half = axis.Extent(ThumbSize) / 2;
+  int const centre = axis.AcrossStart(ThumbRect) + axis.Breadth(ThumbSize) / 2;
+  int const slotStart = centre - SlotSize / 2;
+  TRect const slot =
+      axis.Rect(half + 1, slotStart, axis.End(client) - half - 1, slotStart + SlotSize);
+  int const end = axis.End(client);
+  FillBackground(dc, axis.Rect(0, 0, end, axis.AcrossStart(slot)));
+  FillBackground(dc, axis.Rect(0, axis.AcrossEnd(slot), end, axis.AcrossEnd(client)));
+  FillBackground(dc, axis.Rect(0, axis.AcrossStart(slot), axis.Start(slot), axis.AcrossEnd(slot)));
+  FillBackground(dc, axis.Rect(axis.End(slot), axis.AcrossStart(slot), end, axis.AcrossEnd(slot)));
+  if (axis.Start(slot) < axis.End(slot)) {
+    TUIBorder(slot, TUIBorder::Sunken).Paint(dc);
+  }
+}
+
 // ---- the two shapes
 
 THSlider::THSlider(TWindow* parent, int id, int x, int y, int w, int h, TResId thumbResId,
@@ -556,16 +573,17 @@ THSlider::THSlider(TWindow* parent, int id, int x, int y, int w, int h, TResId t
 THSlider::THSlider(TWindow* parent, int resourceId, TResId thumbResId, TModule* module)
     : TSlider(parent, resourceId, thumbResId, module) {}
 
+// Top-aligned: the ruler runs below the thumb.
 TPoint THSlider::PosToPoint(int position) {
-  return TPoint(PosToTrack(position, true), 1);
+  return Axis.Point(PosToTrack(position), 1);
 }
 
 int THSlider::PointToPos(TPoint const& point) {
-  return TrackToPos(point.x, true);
+  return TrackToPos(Axis.Along(point));
 }
 
 void THSlider::NotifyParent(int code, int position) {
-  SendScroll(WM_HSCROLL, code, position);
+  SendScroll(Axis.ScrollMessage(), code, position);
 }
 
 int THSlider::HitTest(TPoint& point) {
@@ -585,45 +603,37 @@ int THSlider::HitTest(TPoint& point) {
 }
 
 void THSlider::PaintSlot(TDC& dc) {
-  TRect const client = GetClientRect();
-  int const centre = 1 + ThumbHeight() / 2;
-  TRect const slot(ThumbWidth() / 2 + 1, centre - SlotSize / 2, client.right - ThumbWidth() / 2 - 1,
-                   centre - SlotSize / 2 + SlotSize);
-  // The background everywhere but the slot, which the border fills.
-  FillBackground(dc, TRect(0, 0, client.right, slot.top));
-  FillBackground(dc, TRect(0, slot.bottom, client.right, client.bottom));
-  FillBackground(dc, TRect(0, slot.top, slot.left, slot.bottom));
-  FillBackground(dc, TRect(slot.right, slot.top, client.right, slot.bottom));
-  if (slot.left < slot.right) {
-    TUIBorder(slot, TUIBorder::Sunken).Paint(dc);
-  }
+  PaintAxisSlot(dc);
 }
 
 void THSlider::PaintRuler(TDC& dc) {
-  PaintTicks(dc, true);
+  PaintTicks(dc);
 }
 
 TVSlider::TVSlider(TWindow* parent, int id, int x, int y, int w, int h, TResId thumbResId,
                    TModule* module)
     : TSlider(parent, id, x, y, w == 0 ? 32 : w, h, thumbResId, module) {
   Attr.Style |= TBS_VERT;
+  Axis = kTopToBottom;
 }
 
 TVSlider::TVSlider(TWindow* parent, int resourceId, TResId thumbResId, TModule* module)
     : TSlider(parent, resourceId, thumbResId, module) {
   Attr.Style |= TBS_VERT;
+  Axis = kTopToBottom;
 }
 
+// Centred: the ruler runs on both sides of the thumb.
 TPoint TVSlider::PosToPoint(int position) {
-  return TPoint((GetClientRect().Width() - ThumbWidth() - 2) / 2 + 1, PosToTrack(position, false));
+  return Axis.Point(PosToTrack(position), (GetClientRect().Width() - ThumbWidth() - 2) / 2 + 1);
 }
 
 int TVSlider::PointToPos(TPoint const& point) {
-  return TrackToPos(point.y, false);
+  return TrackToPos(Axis.Along(point));
 }
 
 void TVSlider::NotifyParent(int code, int position) {
-  SendScroll(WM_VSCROLL, code, position);
+  SendScroll(Axis.ScrollMessage(), code, position);
 }
 
 int TVSlider::HitTest(TPoint& point) {
@@ -643,19 +653,9 @@ int TVSlider::HitTest(TPoint& point) {
 }
 
 void TVSlider::PaintSlot(TDC& dc) {
-  TRect const client = GetClientRect();
-  int const centre = ThumbRect.left + ThumbWidth() / 2;
-  TRect const slot(centre - SlotSize / 2, ThumbHeight() / 2 + 1, centre - SlotSize / 2 + SlotSize,
-                   client.bottom - ThumbHeight() / 2 - 1);
-  FillBackground(dc, TRect(0, 0, slot.left, client.bottom));
-  FillBackground(dc, TRect(slot.right, 0, client.right, client.bottom));
-  FillBackground(dc, TRect(slot.left, 0, slot.right, slot.top));
-  FillBackground(dc, TRect(slot.left, slot.bottom, slot.right, client.bottom));
-  if (slot.top < slot.bottom) {
-    TUIBorder(slot, TUIBorder::Sunken).Paint(dc);
-  }
+  PaintAxisSlot(dc);
 }
 
 void TVSlider::PaintRuler(TDC& dc) {
-  PaintTicks(dc, false);
+  PaintTicks(dc);
 }

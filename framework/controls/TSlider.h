@@ -6,6 +6,7 @@
 #define FRAMEWORK_CONTROLS_TSLIDER_H
 
 #include "foundation/system/TModule.h"
+#include "framework/controls/SliderAxis.h"
 #include "framework/controls/TScrollBar.h"
 
 #include <cstdint>
@@ -73,7 +74,7 @@ protected:
   void SetupWindow() override;
   // The track the thumb's start travels along, in pixels; 0 or less when
   // the window has no room for it.
-  int TrackLength(bool horizontal) const;
+  int TrackLength() const;
   // A point past either end of the track (or any point of a range of one
   // value) stands for that end.
   int ClampToRange(int position) const;
@@ -82,8 +83,8 @@ protected:
   // Along the track: the thumb's start for a position, and the position for
   // a coordinate of the thumb's start (64-bit products, so wide ranges do
   // not overflow).
-  int PosToTrack(int position, bool horizontal) const;
-  int TrackToPos(int coordinate, bool horizontal) const;
+  int PosToTrack(int position) const;
+  int TrackToPos(int coordinate) const;
   // A scroll message to the parent: the code and the position in wParam,
   // the slider's handle in lParam.
   void SendScroll(unsigned message, int code, int position);
@@ -92,7 +93,11 @@ protected:
   void PlaceThumb();
   void PaintFocus(TDC& dc, bool on);
   void FillBackground(TDC& dc, TRect const& rect);
-  void PaintTicks(TDC& dc, bool horizontal);
+  // Ticks below a horizontal thumb, on both sides of a vertical one.
+  void PaintTicks(TDC& dc);
+  // The background everywhere but the sunken slot, which runs between the
+  // thumb's centres at both ends.
+  void PaintAxisSlot(TDC& dc);
 
   std::int32_t Min;
   std::int32_t Max;
@@ -111,6 +116,9 @@ protected:
   bool Sliding;
   COLORREF BkColor;
   TSize ThumbSize;
+  // Both shapes have the minimum at the start; the vertical one sets its
+  // axis when it is made.
+  SliderAxis Axis = kLeftToRight;
 
 private:
   void InitSlider();
