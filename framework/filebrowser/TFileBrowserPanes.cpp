@@ -144,7 +144,7 @@ int CompareIds(IShellFolder* folder, ITEMIDLIST const* a, ITEMIDLIST const* b) {
 }
 
 // The order of two tree items' records in their folder.
-int CALLBACK CompareChildren(LPARAM a, LPARAM b, LPARAM folder) {
+int CompareChildren(LPARAM a, LPARAM b, LPARAM folder) {
   return CompareIds(reinterpret_cast<IShellFolder*>(folder),
                     reinterpret_cast<TShellItem*>(a)->Relative,
                     reinterpret_cast<TShellItem*>(b)->Relative);
@@ -368,11 +368,7 @@ void TFolderPane::FillChildren(HTREEITEM item) {
     } else if (TShellItem* const record = RecordOf(item)) {
       if (IShellFolder* const folder = BindFolder(*record)) {
         EnumerateInto(item, *record, folder);
-        TVSORTCB sort{};
-        sort.hParent = item;
-        sort.lParam = reinterpret_cast<LPARAM>(folder);
-        sort.lpfnCompare = &CompareChildren;
-        SetSortCallback(sort);
+        SetSortCallback(item, &CompareChildren, reinterpret_cast<LPARAM>(folder));
         folder->Release();
       }
     }
@@ -1174,7 +1170,7 @@ WIN32_FIND_DATAA const* TFilePane::FindData(TFileName const& path) {
   return info->Valid ? &info->Data : nullptr;
 }
 
-int CALLBACK TFilePane::CompareItems(LPARAM a, LPARAM b, LPARAM pane) {
+int TFilePane::CompareItems(LPARAM a, LPARAM b, LPARAM pane) {
   auto* const self = reinterpret_cast<TFilePane*>(pane);
   int result = 0;
   if (self->Alternative) {
