@@ -54,6 +54,58 @@ check_layers framework "window graphics mdi controls menus gadgets frames valuee
 # The program's folders are static libraries without an export header.
 check_layers program "shell label audio" "" all
 
+# --- Guarded callbacks -------------------------------------------------------
+# No exception may unwind through the system's frames: a CALLBACK or WINAPI
+# function defined in a C++ source of framework/ or kits/ runs its body
+# through the framework's guard (GuardCallback, or Guard.Run of a
+# TCallbackSeries), unless scripts/lint-callbacks-allow.txt names it with the
+# reason nothing can be thrown there. C sources cannot throw; tests are
+# outside the rule.
+check_callbacks() {
+  local allow="scripts/lint-callbacks-allow.txt" f found
+  for f in $(git ls-files --cached --others --exclude-standard -- framework kits |
+    grep -E '\.(cpp|h)$'); do
+    case "/$f/" in */tests/*) continue ;; esac
+    found=$(awk '
+      function flush() {
+        if (name != "" && body !~ /GuardCallback|Guard\.Run\(/) print name
+        name = ""; body = ""; depth = 0; inbody = 0; head = 0
+      }
+      {
+        line = $0
+        if (!head && !inbody && line !~ /^[[:space:]]*(using|typedef|#|\/\/)/ &&
+            match(line, /(CALLBACK|WINAPI)[[:space:]]+[A-Za-z_][A-Za-z_0-9:]*[[:space:]]*\(/)) {
+          sig = substr(line, RSTART, RLENGTH)
+          sub(/^(CALLBACK|WINAPI)[[:space:]]+/, "", sig)
+          sub(/[[:space:]]*\($/, "", sig)
+          name = sig; head = 1; body = ""
+        }
+        if (head && !inbody) {
+          brace = index(line, "{"); semi = index(line, ";")
+          if (semi && (!brace || semi < brace)) { name = ""; head = 0; next }
+          if (brace) { inbody = 1; line = substr(line, brace) } else next
+        }
+        if (inbody) {
+          body = body "\n" line
+          n = split(line, ch, "")
+          for (k = 1; k <= n; k++) {
+            if (ch[k] == "{") depth++
+            else if (ch[k] == "}") { depth--; if (depth == 0) { flush(); break } }
+          }
+        }
+      }' "$f")
+    for fn in $found; do
+      if ! grep -qE "^$f ${fn##*::} " "$allow" 2>/dev/null &&
+        ! grep -qE "^$f $fn " "$allow" 2>/dev/null; then
+        echo "lint: $f: callback $fn runs without the framework's guard (GuardCallback) and is not in $allow"
+        status=1
+      fi
+    done
+  done
+}
+check_callbacks
+# --- End of guarded callbacks -------------------------------------------------
+
 if command -v clang-format >/dev/null; then
   unformatted=$(for f in $files; do
     case "$f" in *.rc) continue ;; esac

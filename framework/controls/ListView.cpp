@@ -81,8 +81,13 @@ void ListView::SetImageList(TImageList& list, int kind) {
           reinterpret_cast<LPARAM>(static_cast<HIMAGELIST>(list)));
 }
 
-bool ListView::SortItems(PFNLVCOMPARE compare, LPARAM value) {
-  return Message(LVM_SORTITEMS, static_cast<WPARAM>(value), reinterpret_cast<LPARAM>(compare)) != 0;
+bool ListView::SortItems(TItemCompare compare, LPARAM value) {
+  TGuardedSort sort(compare, value);
+  TKeptDuringCall call;
+  bool const sorted = Message(LVM_SORTITEMS, static_cast<WPARAM>(sort.Param()),
+                              reinterpret_cast<LPARAM>(&TGuardedSort::Compare)) != 0;
+  call.RethrowFirst();
+  return sorted;
 }
 
 int ListView::GetNumItem() {

@@ -7,6 +7,7 @@
 #define FRAMEWORK_CONTROLS_LISTVIEW_H
 
 #include "framework/controls/TControl.h"
+#include "framework/window/CallbackSeries.h"
 
 #include <commctrl.h>
 
@@ -36,7 +37,9 @@ public:
   int GetColumnWidth(int index);
   bool SetColumnWidth(int index, int width);
   void SetImageList(TImageList& list, int kind);
-  bool SortItems(PFNLVCOMPARE compare, LPARAM value);
+  // compare(data of the first item, data of the second, value) runs under the
+  // framework's guard: its first failure ends the comparisons and leaves here.
+  bool SortItems(TItemCompare compare, LPARAM value);
   int GetNumItem();
   int GetNumSelectedItem();
   int GetNextItem(int start);

@@ -1,5 +1,7 @@
 #include "framework/controls/TComboBox.h"
 
+#include "framework/window/CallbackGuard.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -15,13 +17,17 @@ LPARAM TextParam(char const* text) {
 }
 
 BOOL CALLBACK CollectChild(HWND child, LPARAM list) {
-  reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-  return TRUE;
+  return GuardCallback<BOOL>(FALSE, [&] {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    return TRUE;
+  });
 }
 
 std::vector<HWND> ChildrenOf(HWND window) {
   std::vector<HWND> children;
+  TKeptDuringCall call;
   EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&children));
+  call.RethrowFirst();
   return children;
 }
 

@@ -1,6 +1,7 @@
 #include "framework/controls/TListWindow.h"
 
 #include "framework/graphics/TFont.h"
+#include "framework/window/CallbackSeries.h"
 #include "framework/window/TCommCtrl.h"
 #include "framework/window/TXUvelle.h"
 
@@ -69,15 +70,15 @@ void RequireCommonControls() {
   }
 }
 
-struct TSortContext {
+struct TComparatorCall {
   TLwComparator const* Comparator;
   std::uint32_t Value;
 };
 
-int CALLBACK CompareByComparator(LPARAM data1, LPARAM data2, LPARAM context) {
-  auto const* const sort = reinterpret_cast<TSortContext const*>(context);
-  return sort->Comparator->Compare(static_cast<std::uint32_t>(data1),
-                                   static_cast<std::uint32_t>(data2), sort->Value);
+int CompareByComparator(LPARAM data1, LPARAM data2, LPARAM call) {
+  auto const* const c = reinterpret_cast<TComparatorCall const*>(call);
+  return c->Comparator->Compare(static_cast<std::uint32_t>(data1),
+                                static_cast<std::uint32_t>(data2), c->Value);
 }
 
 } // namespace
@@ -646,7 +647,9 @@ bool TListWindow::SetSelItemRange(bool select, int first, int last) {
 }
 
 bool TListWindow::SortItems(TLwComparator const& comparator, std::uint32_t value) {
-  TSortContext context{&comparator, value};
-  return SendMessage(LVM_SORTITEMS, static_cast<WPARAM>(Param(&context)),
-                     reinterpret_cast<LPARAM>(&CompareByComparator)) != 0;
+  TComparatorCall comparatorCall{&comparator, value};
+  TGuardedSort sort(CompareByComparator, Param(&comparatorCall));
+  // The wrapper rethrows the comparator's failure once the sort is back.
+  return UvelleSendMessage(GetHandle(), LVM_SORTITEMS, static_cast<WPARAM>(sort.Param()),
+                           reinterpret_cast<LPARAM>(&TGuardedSort::Compare)) != 0;
 }

@@ -1,5 +1,6 @@
 #include "framework/controls/TTreeWindow.h"
 
+#include "framework/window/CallbackSeries.h"
 #include "framework/window/TCommCtrl.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TXUvelle.h"
@@ -46,15 +47,15 @@ char* CopyOf(char const* text) {
   return copy;
 }
 
-struct TSortContext {
+struct TComparatorCall {
   TTwComparator const* Comparator;
   unsigned long Extra;
 };
 
-int CALLBACK CompareByComparator(LPARAM data1, LPARAM data2, LPARAM context) {
-  auto const* const sort = reinterpret_cast<TSortContext const*>(context);
-  return sort->Comparator->Compare(static_cast<unsigned long>(data1),
-                                   static_cast<unsigned long>(data2), sort->Extra);
+int CompareByComparator(LPARAM data1, LPARAM data2, LPARAM call) {
+  auto const* const c = reinterpret_cast<TComparatorCall const*>(call);
+  return c->Comparator->Compare(static_cast<unsigned long>(data1),
+                                static_cast<unsigned long>(data2), c->Extra);
 }
 
 } // namespace
@@ -384,8 +385,8 @@ bool TTreeNode::SortChildren(bool recursive) {
 }
 
 bool TTreeNode::SortChildren(TTwComparator const& comparator, bool recursive, unsigned long extra) {
-  TSortContext context{&comparator, extra};
-  return Tree->SortChildren(CompareByComparator, Item.hItem, recursive, Param(&context));
+  TComparatorCall call{&comparator, extra};
+  return Tree->SortChildren(CompareByComparator, Item.hItem, recursive, Param(&call));
 }
 
 // --- The tree window -----------------------------------------------------------
@@ -496,9 +497,11 @@ bool TTreeWindow::SortChildren(HTREEITEM item, bool recursive) {
   return SendMessage(TVM_SORTCHILDREN, recursive, reinterpret_cast<LPARAM>(item)) != 0;
 }
 
-bool TTreeWindow::SortChildren(PFNTVCOMPARE callback, HTREEITEM item, bool recursive, LPARAM data) {
-  TVSORTCB sort{item, callback, data};
-  return SendMessage(TVM_SORTCHILDRENCB, recursive, Param(&sort)) != 0;
+bool TTreeWindow::SortChildren(TItemCompare compare, HTREEITEM item, bool recursive, LPARAM data) {
+  TGuardedSort guarded(compare, data);
+  TVSORTCB sort{item, &TGuardedSort::Compare, guarded.Param()};
+  // The wrapper rethrows the comparison's failure once the sort is back.
+  return UvelleSendMessage(GetHandle(), TVM_SORTCHILDRENCB, recursive, Param(&sort)) != 0;
 }
 
 TTreeNode TTreeWindow::GetRoot() {

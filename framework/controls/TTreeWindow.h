@@ -9,6 +9,7 @@
 #define FRAMEWORK_CONTROLS_TTREEWINDOW_H
 
 #include "framework/controls/TListBox.h"
+#include "framework/window/CallbackSeries.h"
 
 #include <commctrl.h>
 
@@ -161,7 +162,9 @@ public:
   HTREEITEM InsertItem(TVINSERTSTRUCTA* insert);
   HTREEITEM HitTest(TVHITTESTINFO* info);
   bool SortChildren(HTREEITEM item, bool recursive);
-  bool SortChildren(PFNTVCOMPARE callback, HTREEITEM item, bool recursive, LPARAM data);
+  // compare(data of the first item, data of the second, data) runs under the
+  // framework's guard: its first failure ends the comparisons and leaves here.
+  bool SortChildren(TItemCompare compare, HTREEITEM item, bool recursive, LPARAM data);
   void Update() {}
 
   TTreeNode GetRoot();

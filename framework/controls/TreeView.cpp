@@ -287,8 +287,12 @@ void TreeView::ClearImageList() {
   Message(TVM_SETIMAGELIST, TVSIL_STATE, 0);
 }
 
-void TreeView::SetSortCallback(TVSORTCB& sort) {
+void TreeView::SetSortCallback(HTREEITEM parent, TItemCompare compare, LPARAM data) {
+  TGuardedSort guarded(compare, data);
+  TVSORTCB sort{parent, &TGuardedSort::Compare, guarded.Param()};
+  TKeptDuringCall call;
   Message(TVM_SORTCHILDRENCB, 0, Param(&sort));
+  call.RethrowFirst();
 }
 
 HIMAGELIST TreeView::CreateDragImage(HTREEITEM item) {

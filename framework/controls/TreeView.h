@@ -8,6 +8,7 @@
 #define FRAMEWORK_CONTROLS_TREEVIEW_H
 
 #include "framework/controls/TControl.h"
+#include "framework/window/CallbackSeries.h"
 
 #include <commctrl.h>
 
@@ -67,7 +68,10 @@ public:
   HTREEITEM GetItemAtPoint(TPoint const& point, unsigned long* flags);
   void SetImageList(TImageList& list, int type);
   void ClearImageList();
-  void SetSortCallback(TVSORTCB& sort);
+  // Sorts the children of parent by compare(data of the first item, data of
+  // the second, data), run under the framework's guard: its first failure
+  // ends the comparisons and leaves here.
+  void SetSortCallback(HTREEITEM parent, TItemCompare compare, LPARAM data);
   HIMAGELIST CreateDragImage(HTREEITEM item);
 
   // The first child of the parent (a top-level item for a null parent) with

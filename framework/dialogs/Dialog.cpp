@@ -18,6 +18,7 @@
 #include "framework/graphics/TPen.h"
 #include "framework/propsheets/PropertyDialog.h"
 #include "framework/valueedit/TEditControl.h"
+#include "framework/window/CallbackGuard.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindowSizer.h"
@@ -358,6 +359,10 @@ int Dialog::DoExecute() {
       TWindow::Destroy(IDCANCEL);
     }
     result = -1;
+    // The run ends with -1 and the caller goes on, but the failure is not
+    // lost: it waits with the thread's pending failures for the resume
+    // question of the loop around this one.
+    KeepCallbackException();
   }
   if (data) {
     --data->RunningModalDialogs;

@@ -127,6 +127,24 @@ private:
   bool HotDocuments = false;
 };
 
+// How OpenDocument opens a file; the defaults are the ordinary open command's.
+struct TOpenDocumentOptions {
+  // Views and open options to restore, or none.
+  DocMemento const* Memento = nullptr;
+  // A changed copy that is open already asks whether to reload from disk.
+  bool AskReload = false;
+  bool Activate = true;
+  // Told whether the file was open already; may be null.
+  bool* AlreadyOpen = nullptr;
+  bool UpdateRecent = true;
+  // Passed to the document's open.
+  bool OpenFlag = true;
+  // Opens a second copy even when the file is open already.
+  bool ForceNew = false;
+  EOpenMode Mode = kOpenNormal;
+  void* Extra = nullptr;
+};
+
 class UVELLE_API TDocManager : public TApplication {
 public:
   // The thread's file backup mode that lets each template's flags decide.
@@ -188,9 +206,8 @@ public:
   virtual TDocument* OpenProperDocument(TFileName const& name, bool* probe,
                                         TPoint const* dropPoint);
   void OpenProperDocuments(TFlexList<TFileName> const& names, bool* probe, TPoint const* dropPoint);
-  TDocument* OpenDocument(TDocTemplate& kind, TFileName const& name, DocMemento const* memento,
-                          bool askReload, bool activate, bool* alreadyOpen, bool updateRecent,
-                          bool openFlag, bool forceNew, EOpenMode mode, void* extra);
+  TDocument* OpenDocument(TDocTemplate& kind, TFileName const& name,
+                          TOpenDocumentOptions const& options = TOpenDocumentOptions());
   TDocument* OpenAsTemplate(TDocTemplate& kind, TFileName const& name, bool openFlag);
   TDocument* OpenMultiFileDocument(TDocTemplate& kind, TString<unsigned short> const& names,
                                    DocMemento const* memento, bool askReload, bool activate,

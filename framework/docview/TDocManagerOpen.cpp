@@ -141,6 +141,16 @@ void TDocManager::ExplodeStringOfFileNames(TString<unsigned short> const& names,
   }
 }
 
+namespace {
+
+TOpenDocumentOptions OpenWithMemento(DocMemento const* memento) {
+  TOpenDocumentOptions options;
+  options.Memento = memento;
+  return options;
+}
+
+} // namespace
+
 TDocument* TDocManager::OpenProperDocument(TFileName const& name, bool* probe, TPoint const*) {
   if (probe) {
     *probe = false;
@@ -175,8 +185,7 @@ TDocument* TDocManager::OpenProperDocument(TFileName const& name, bool* probe, T
       memento->SetOptions(options);
     }
     if (TDocument* const document =
-            OpenDocument(*kind, TFileName(path.c_str()), memento.get(), false, true, nullptr, true,
-                         true, false, kOpenNormal, nullptr)) {
+            OpenDocument(*kind, TFileName(path.c_str()), OpenWithMemento(memento.get()))) {
       return document;
     }
   }
@@ -191,9 +200,16 @@ void TDocManager::OpenProperDocuments(TFlexList<TFileName> const& names, bool* p
 }
 
 TDocument* TDocManager::OpenDocument(TDocTemplate& kind, TFileName const& name,
-                                     DocMemento const* memento, bool askReload, bool activate,
-                                     bool* alreadyOpen, bool updateRecent, bool openFlag,
-                                     bool forceNew, EOpenMode mode, void* extra) {
+                                     TOpenDocumentOptions const& options) {
+  DocMemento const* const memento = options.Memento;
+  bool const askReload = options.AskReload;
+  bool const activate = options.Activate;
+  bool* const alreadyOpen = options.AlreadyOpen;
+  bool const updateRecent = options.UpdateRecent;
+  bool const openFlag = options.OpenFlag;
+  bool const forceNew = options.ForceNew;
+  EOpenMode const mode = options.Mode;
+  void* const extra = options.Extra;
   if (!TFile::Exist(name, TFile::T_File)) {
     return nullptr;
   }
@@ -335,8 +351,13 @@ TDocument* TDocManager::OpenMultiFileDocument(TDocTemplate& kind,
     IndexOpened = 0;
     for (TFileName const* file : files) {
       bool found = false;
-      TDocument* const opened = OpenDocument(kind, *file, memento, askReload, activate, &found,
-                                             false, true, false, kOpenNormal, nullptr);
+      TOpenDocumentOptions options;
+      options.Memento = memento;
+      options.AskReload = askReload;
+      options.Activate = activate;
+      options.AlreadyOpen = &found;
+      options.UpdateRecent = false;
+      TDocument* const opened = OpenDocument(kind, *file, options);
       if (opened == nullptr) {
         break;
       }
@@ -375,10 +396,15 @@ void TDocManager::OpenMultipleFiles(TFlexList<TFileName> const& files, TDocTempl
     prefs->OpenPath = first->GetPath();
   }
   IndexOpened = 0;
+  TOpenDocumentOptions options;
+  options.AskReload = askReload;
+  options.Activate = !noActivate;
+  options.AlreadyOpen = alreadyOpen;
+  options.UpdateRecent = updateRecent;
+  options.OpenFlag = openFlag;
+  options.Mode = mode;
   if (files.GetCount() == 1) {
-    TDocument* const document =
-        OpenDocument(kind, *first, nullptr, askReload, !noActivate, alreadyOpen, updateRecent,
-                     openFlag, false, mode, nullptr);
+    TDocument* const document = OpenDocument(kind, *first, options);
     if (document && opened) {
       opened->Append(document);
     }
@@ -387,9 +413,7 @@ void TDocManager::OpenMultipleFiles(TFlexList<TFileName> const& files, TDocTempl
   if (kind.OnBeginMultiOpen(files.GetCount())) {
     for (TFileName const* file : files) {
       try {
-        TDocument* const document =
-            OpenDocument(kind, *file, nullptr, askReload, !noActivate, alreadyOpen, updateRecent,
-                         openFlag, false, mode, nullptr);
+        TDocument* const document = OpenDocument(kind, *file, options);
         if (document == nullptr) {
           continue;
         }

@@ -49,7 +49,7 @@ IShellFolder* BindFolder(TShellItem const& record);
 int CompareIds(IShellFolder* folder, ITEMIDLIST const* a, ITEMIDLIST const* b);
 
 // The order of two tree items' records in their folder.
-int CALLBACK CompareChildren(LPARAM a, LPARAM b, LPARAM folder);
+int CompareChildren(LPARAM a, LPARAM b, LPARAM folder);
 
 // What the panes learn of one enumerated id.
 struct TFound {

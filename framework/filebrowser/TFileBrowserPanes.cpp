@@ -133,7 +133,7 @@ int CompareIds(IShellFolder* folder, ITEMIDLIST const* a, ITEMIDLIST const* b) {
 }
 
 // The order of two tree items' records in their folder.
-int CALLBACK CompareChildren(LPARAM a, LPARAM b, LPARAM folder) {
+int CompareChildren(LPARAM a, LPARAM b, LPARAM folder) {
   return CompareIds(reinterpret_cast<IShellFolder*>(folder),
                     reinterpret_cast<TShellItem*>(a)->Relative,
                     reinterpret_cast<TShellItem*>(b)->Relative);

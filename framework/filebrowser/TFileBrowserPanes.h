@@ -191,7 +191,7 @@ protected:
   void OnFirstTimeSized() override;
 
 private:
-  static int CALLBACK CompareItems(LPARAM a, LPARAM b, LPARAM pane);
+  static int CompareItems(LPARAM a, LPARAM b, LPARAM pane);
   // Folders before files and then size or date, by the sort column; 0 for
   // the name column and for equals.
   int CompareByColumn(TFileNameEx const& a, TFileNameEx const& b);

@@ -330,7 +330,7 @@ WIN32_FIND_DATAA const* TFilePane::FindData(TFileName const& path) {
   return info->Valid ? &info->Data : nullptr;
 }
 
-int CALLBACK TFilePane::CompareItems(LPARAM a, LPARAM b, LPARAM pane) {
+int TFilePane::CompareItems(LPARAM a, LPARAM b, LPARAM pane) {
   auto* const self = reinterpret_cast<TFilePane*>(pane);
   int result = 0;
   if (self->Alternative) {

@@ -150,11 +150,7 @@ void TFolderPane::FillChildren(HTREEITEM item) {
     } else if (TShellItem* const record = RecordOf(item)) {
       if (IShellFolder* const folder = BindFolder(*record)) {
         EnumerateInto(item, *record, folder);
-        TVSORTCB sort{};
-        sort.hParent = item;
-        sort.lParam = reinterpret_cast<LPARAM>(folder);
-        sort.lpfnCompare = &CompareChildren;
-        SetSortCallback(sort);
+        SetSortCallback(item, &CompareChildren, reinterpret_cast<LPARAM>(folder));
         folder->Release();
       }
     }

@@ -1,18 +1,33 @@
 #include "framework/window/CallbackGuard.h"
 
+#include "framework/window/CallbackSeries.h"
 #include "framework/window/TUIThreadData.h"
 
+// A kind foreign to the library (a standard exception, anything thrown) is
+// kept as the library's TException with its text, so that it comes out where
+// every failure does.
 void KeepCallbackException() noexcept {
   TUIThreadData* const data = GetUIThreadData();
   if (data == nullptr) {
     return;
   }
-  std::exception_ptr const failure = std::current_exception();
+  std::exception_ptr failure = std::current_exception();
   if (!failure) {
     return;
   }
   auto& queue = data->KeptFailures;
   try {
+    try {
+      throw;
+    } catch (AException const&) {
+      // The library's own kinds stay what they are: a TXUvelle keeps its
+      // id for the resume question.
+    } catch (...) {
+      // A foreign kind would pass the loop's handlers by and end the
+      // program; as the library's exception with its text it reaches the
+      // resume question like every other failure.
+      failure = std::make_exception_ptr(CurrentFailure());
+    }
     if (data->LastRethrown && failure == data->LastRethrown) {
       // On its way out of a wrapper it met another guard: it keeps its place
       // before the failures kept after it.
@@ -72,6 +87,11 @@ void TKeptDuringCall::RethrowFirst() {
       std::rethrow_exception(failure);
     }
   }
+}
+
+int CALLBACK TGuardedSort::Compare(LPARAM data1, LPARAM data2, LPARAM sort) {
+  auto* const self = reinterpret_cast<TGuardedSort*>(sort);
+  return self->Guard.Run(0, [&] { return self->Function(data1, data2, self->Data); });
 }
 
 LRESULT UvelleDispatchMessage(MSG const& msg) {

@@ -245,6 +245,12 @@ int TApplication::Run() {
       if (status != 0) {
         throw;
       }
+    } catch (...) {
+      TException failure = CurrentFailure();
+      status = Error(failure, 0, 0);
+      if (status != 0) {
+        throw;
+      }
     }
   } catch (...) {
     FlushQueue();
@@ -268,23 +274,30 @@ int TApplication::MessageLoop() {
   ExitStatus = 0;
   DWORD timeout = INFINITE;
   DWORD deadline = 0;
-  // Failures that no framework call took (kept while the resume question's
-  // box or another system loop ran handlers) come out one a pass, before
-  // anything else runs, and before the loop ends.
+  // The loop's one scope of pending failures: what no framework call took
+  // (kept while the resume question's box or another system loop ran
+  // handlers, or during a plain send) is drained at the end of every pass,
+  // one failure to a question, before the loop waits again or ends; what
+  // waited before the loop started comes out before its first wait.
   TKeptDuringCall kept(TKeptDuringCall::WithUnowned);
   for (;;) {
     int status = 0;
     try {
+      kept.RethrowFirst();
       while (!StopFlag) {
-        kept.RethrowFirst();
         LoopPass(timeout, deadline);
         RunLateTasks();
+        kept.RethrowFirst();
       }
-      kept.RethrowFirst();
       return ExitStatus;
     } catch (TXUvelle& failure) {
       status = failure.Unhandled(this, kOkToResumeText);
     } catch (AException& failure) {
+      status = Error(failure, 0, kOkToResumeText);
+    } catch (...) {
+      // Thrown in the pass itself rather than kept by a callback: the same
+      // question, about the library's exception with its text.
+      TException failure = CurrentFailure();
       status = Error(failure, 0, kOkToResumeText);
     }
     if (status != 0) {

@@ -44,7 +44,12 @@ std::uint32_t EnabledMask(HMENU menu) {
 void CheckAutoClosePopup(bool timerRun);
 
 void CALLBACK AutoCloseTimerProc(HWND, UINT, UINT_PTR, DWORD) {
-  CheckAutoClosePopup(true);
+  // Closing the popup runs its handlers; the timer goes even when they fail,
+  // so that one failure is not repeated every half second.
+  GuardCallback(0, [] {
+    CheckAutoClosePopup(true);
+    return 0;
+  });
   if (TUIThreadData* const data = GetUIThreadData()) {
     if (data->AutoClosePopupTimer) {
       KillTimer(nullptr, data->AutoClosePopupTimer);

@@ -1,12 +1,17 @@
 #include "framework/controls/TListWindow.h"
 #include "framework/controls/tests/ControlTestSupport.h"
+#include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommCtrl.h"
 #include "framework/window/TXUvelle.h"
+#include "framework/window/tests/LoopTestSupport.h"
+#include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +144,56 @@ TEST_F(ListWindowTest, SortingAsksTheComparatorAndFindingUsesTheSearchRecord) {
   TLwFindInfo byText;
   byText.SetPartial("row");
   EXPECT_EQ(list->FindItem(-1, byText), 0);
+}
+
+// Fails at every comparison.
+class TFailingComparator : public TLwComparator {
+public:
+  int Compare(std::uint32_t, std::uint32_t, std::uint32_t) const override {
+    ++Calls;
+    throw std::runtime_error("the comparison failed");
+  }
+  mutable int Calls = 0;
+};
+
+// A comparator's standard exception stops the sort at once, leaves the
+// handler that sorted, is asked about once, and the program goes on.
+TEST(ListWindowFailureTest, AComparatorsFailureIsAskedAboutOnceAndTheProgramGoesOn) {
+  OnAppThread<TQuestionApp>([](TQuestionApp& app) {
+    TRunner runner;
+    ASSERT_TRUE(runner.Create());
+    // Deleted with the runner.
+    auto* const list = new TListWindow(&runner, 971, 0, 0, 200, 100);
+    list->GetAttr().Style |= LVS_REPORT;
+    ASSERT_TRUE(list->Create());
+    list->InsertColumn(0, TListWindColumn("Name", 120));
+    for (unsigned i = 0; i < 3; ++i) {
+      std::string const text = "row " + std::to_string(i);
+      TListWindItem item(text.c_str());
+      item.SetItemData(100u + i);
+      list->AddItem(item);
+    }
+    TFailingComparator failing;
+    bool handlerWentOn = false;
+    runner.Post([&] {
+      list->SortItems(failing);
+      handlerWentOn = true;
+    });
+    runner.Post([&] {
+      list->SortItems(TDescending());
+      app.EndModal(4);
+    });
+    TBoxAnswerer answerer(IDYES);
+    EXPECT_EQ(app.MessageLoop(), 4);
+    EXPECT_EQ(failing.Calls, 1);
+    EXPECT_FALSE(handlerWentOn);
+    EXPECT_EQ(answerer.Count(), 1);
+    EXPECT_EQ(app.Asked, std::vector<std::string>({"the comparison failed"}));
+    char buffer[16] = {};
+    list->GetItemText(0, 0, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "row 2");
+    EXPECT_FALSE(HasPendingException());
+  });
 }
 
 TEST_F(ListWindowTest, AListWindowNeedsTheCommonControls) {

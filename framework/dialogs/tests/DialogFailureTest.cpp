@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,32 @@ TEST(DialogFailureTest, AnEarlierFailureLeavesALaterDialogsSetUpWhole) {
     EXPECT_EQ(dialog.Execute(), IDCANCEL);
     EXPECT_TRUE(initialised);
     EXPECT_EQ(app.Reported, std::vector<std::string>({"stale"}));
+    EXPECT_FALSE(HasPendingException());
+  });
+}
+
+// A dialog whose set-up fails with a standard exception: the run ends with
+// -1, the other windows enabled, and the failure is not swallowed but reaches
+// the resume question of the loop around it, once, with its text.
+TEST(DialogFailureTest, AFailedSetUpEndsTheRunAndTheLoopAroundAsksAboutIt) {
+  OnAppThread<TQuestionApp>([](TQuestionApp& app) {
+    TRunner runner;
+    ASSERT_TRUE(runner.Create());
+    TTestDialog dialog(&runner, kSmallTemplate);
+    dialog.OnInit = [](TTestDialog&) { throw std::runtime_error("set-up failed"); };
+    int result = 0;
+    runner.Post([&] {
+      result = dialog.Execute();
+      runner.Post([&] { app.EndModal(6); });
+    });
+    TBoxAnswerer answerer(IDYES);
+    EXPECT_EQ(app.MessageLoop(), 6);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(answerer.Count(), 1);
+    EXPECT_EQ(app.Asked, std::vector<std::string>({"set-up failed"}));
+    EXPECT_TRUE(IsWindowEnabled(runner.GetHandle()));
+    EXPECT_EQ(GetNumModalDialogs(), 0);
+    EXPECT_EQ(dialog.GetHandle(), nullptr);
     EXPECT_FALSE(HasPendingException());
   });
 }

@@ -3,7 +3,9 @@
 #include "framework/controls/TEdit.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
+#include "framework/window/CallbackGuard.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/tests/LoopTestSupport.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -135,12 +137,28 @@ TEST_F(DialogLoopTest, NestedDialogsReenableOnlyWhatTheyDisabled) {
   delete other;
 }
 
-TEST_F(DialogLoopTest, AHandlerThatThrowsEndsTheRunWithMinusOneAndTheParentEnabled) {
+// A standard exception of a handler is asked about in the dialog's own loop,
+// once, and the dialog goes on until the user ends it.
+TEST_F(DialogLoopTest, AHandlerThatThrowsIsAskedAboutOnceAndTheDialogGoesOn) {
   TTestDialog dialog(&Host, kSmallTemplate);
+  int runs = 0;
+  bool stillModal = false;
   dialog.OnInit = [&](TTestDialog& d) {
-    d.Later([] { throw std::runtime_error("handler failed"); });
+    d.Later([&] {
+      ++runs;
+      d.Later([&] {
+        stillModal = dialog.IsModalDialog();
+        dialog.Press(IDOK);
+      });
+      throw std::runtime_error("handler failed");
+    });
   };
-  EXPECT_EQ(dialog.Execute(), -1);
+  TBoxAnswerer answerer(IDYES);
+  EXPECT_EQ(dialog.Execute(), IDOK);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(stillModal);
+  EXPECT_EQ(answerer.Count(), 1);
+  EXPECT_FALSE(HasPendingException());
   EXPECT_TRUE(IsWindowEnabled(Host.GetHandle()));
   EXPECT_EQ(GetNumModalDialogs(), 0);
   EXPECT_EQ(dialog.GetHandle(), nullptr);

@@ -51,8 +51,10 @@ TTextDocument* OpenedText(TDocManager& app, std::string const& path) {
 // no second copy; `askReload` says whether a changed open copy asks first.
 TDocument* Open(TDocManager& app, TDocTemplate& kind, std::string const& path,
                 bool askReload = false, bool* alreadyOpen = nullptr) {
-  return app.OpenDocument(kind, Name(path), nullptr, askReload, true, alreadyOpen, true, true,
-                          false, kOpenNormal, nullptr);
+  TOpenDocumentOptions options;
+  options.AskReload = askReload;
+  options.AlreadyOpen = alreadyOpen;
+  return app.OpenDocument(kind, Name(path), options);
 }
 
 std::vector<std::string> Values(TConfig& config, char const* group) {
@@ -726,8 +728,9 @@ TEST(DocManagerOpenTest, ACopyModeLeavesNoDocumentOfTheFileOpen) {
       TTempFolder folder;
       TKind kind;
       std::string const file = folder.Write("copy.tst", "original");
-      TDocument* const copy = app.OpenDocument(kind, Name(file), nullptr, false, true, nullptr,
-                                               true, true, false, 4, nullptr);
+      TOpenDocumentOptions asCopy;
+      asCopy.Mode = 4;
+      TDocument* const copy = app.OpenDocument(kind, Name(file), asCopy);
       EXPECT_EQ(app.FindDocument(kind, TString<char>(file.c_str()).to_wstr(), nullptr), nullptr);
       if (fails) {
         EXPECT_EQ(copy, nullptr);

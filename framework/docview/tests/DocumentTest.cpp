@@ -149,9 +149,9 @@ TEST(ViewTest, ClosingOneOfTwoViewsAsksNothingAndRenumbersTheOther) {
     app.MakeShell();
     TTempFolder folder;
     TTextTemplate kind("TwoViewKind", "tst", TDocTemplateData::LivesByViews);
-    TDocument* const doc =
-        app.OpenDocument(kind, Name(folder.Write("two.tst", "abc")), nullptr, false, true, nullptr,
-                         false, true, false, kOpenNormal, nullptr);
+    TOpenDocumentOptions options;
+    options.UpdateRecent = false;
+    TDocument* const doc = app.OpenDocument(kind, Name(folder.Write("two.tst", "abc")), options);
     ASSERT_NE(doc, nullptr);
     kind.CreateView(*doc, nullptr);
     UvelleTest::Pump();
@@ -181,8 +181,9 @@ TEST(ViewTest, TheLastViewOfAReferencedDocumentKeepsItAndRemembersItsFile) {
     TTextTemplate kind("ReferencedKind", "tst",
                        TDocTemplateData::LivesByViews | TDocTemplateData::RecentList);
     std::string const file = folder.Write("ref.tst", "abc");
-    TDocument* const doc = app.OpenDocument(kind, Name(file), nullptr, false, true, nullptr, false,
-                                            true, false, kOpenNormal, nullptr);
+    TOpenDocumentOptions options;
+    options.UpdateRecent = false;
+    TDocument* const doc = app.OpenDocument(kind, Name(file), options);
     ASSERT_NE(doc, nullptr);
     TTextDocument other(kind, nullptr);
     doc->AddReferent(other);

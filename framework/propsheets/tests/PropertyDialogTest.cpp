@@ -4,6 +4,7 @@
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/tests/LoopTestSupport.h"
 #include "framework/window/tests/TestInput.h"
 
 #include <gtest/gtest.h>
@@ -276,10 +277,17 @@ TEST_F(PropertyDialogTest, KeysSwitchPagesAndMoveTheFocusAcrossTheStrip) {
   EXPECT_TRUE(UvelleTest::Answered());
 }
 
+HWND gSheetToCancel = nullptr;
+
+void CALLBACK CancelSheet(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  PostMessageA(gSheetToCancel, WM_COMMAND, IDCANCEL, 0);
+}
+
 // Ctrl+PageDown switches pages from inside the system's keyboard hook: page
 // code that fails there must reach the sheet's loop, not unwind through the
-// system's frames.
-TEST_F(PropertyDialogTest, APageThatFailsOnCtrlPageDownEndsTheRunThroughTheLoop) {
+// system's frames. The loop asks about it once and the sheet goes on.
+TEST_F(PropertyDialogTest, APageThatFailsOnCtrlPageDownIsAskedAboutInTheSheetsLoop) {
   TSheet sheet;
   auto* const first = new TPage("a", kLargePage);
   first->FailsToLeave = true;
@@ -292,9 +300,14 @@ TEST_F(PropertyDialogTest, APageThatFailsOnCtrlPageDownEndsTheRunThroughTheLoop)
     UvelleTest::SendKey(VK_CONTROL, true);
     Tap(VK_NEXT);
     UvelleTest::SendKey(VK_CONTROL, false);
+    // The person closes the sheet once the question is answered.
+    gSheetToCancel = box;
+    SetTimer(nullptr, 0, 600, CancelSheet);
   });
-  EXPECT_EQ(sheet.Execute(), -1);
+  UvelleTest::TBoxAnswerer answerer(IDYES);
+  EXPECT_EQ(sheet.Execute(), IDCANCEL);
   EXPECT_TRUE(UvelleTest::Answered());
+  EXPECT_EQ(answerer.Count(), 1);
   EXPECT_EQ(gEvents, (std::vector<std::string>{"sheet.BeforeLeaving 1", "a.BeforeLeaving"}));
   EXPECT_EQ(sheet.GetHandle(), nullptr);
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@ namespace {
 
 using UvelleTest::OnAppThread;
 using UvelleTest::TBoxAnswerer;
+using UvelleTest::TQuestionApp;
 using UvelleTest::TRunner;
 
 // An application of a thread of its own, with the loop's hooks counted.
@@ -356,6 +358,44 @@ TEST_F(TApplicationTest, AnExceptionInAHandlerAsksWhetherToResume) {
       EXPECT_FALSE(HasPendingException());
     });
   }
+}
+
+constexpr int kFailingCommand = 451;
+
+// A window whose command handler fails with a standard exception.
+class TFailingCommands : public TRunner {
+public:
+  int Runs = 0;
+
+protected:
+  void CmFail() {
+    ++Runs;
+    throw std::runtime_error("the command failed");
+  }
+  DECLARE_RESPONSE_TABLE(TFailingCommands);
+};
+DEFINE_RESPONSE_TABLE1(TFailingCommands, TRunner)
+EV_COMMAND(kFailingCommand, CmFail), END_RESPONSE_TABLE;
+
+// A foreign exception used to pass the loop's handlers by and end the
+// program; as the library's exception it is asked about like any other.
+TEST_F(TApplicationTest, AStandardExceptionOfACommandHandlerIsAskedAboutOnceAndTheLoopGoesOn) {
+  OnAppThread<TQuestionApp>([](TQuestionApp& app) {
+    TFailingCommands window;
+    ASSERT_TRUE(window.Create());
+    PostMessageA(window.GetHandle(), WM_COMMAND, kFailingCommand, 0);
+    bool wentOn = false;
+    window.Post([&] {
+      wentOn = true;
+      app.EndModal(12);
+    });
+    TBoxAnswerer answerer(IDYES);
+    EXPECT_EQ(app.MessageLoop(), 12);
+    EXPECT_EQ(window.Runs, 1);
+    EXPECT_TRUE(wentOn);
+    EXPECT_EQ(answerer.Count(), 1);
+    EXPECT_EQ(app.Asked, std::vector<std::string>({"the command failed"}));
+  });
 }
 
 // Makes no main window.

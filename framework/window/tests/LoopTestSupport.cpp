@@ -1,5 +1,6 @@
 #include "framework/window/tests/LoopTestSupport.h"
 
+#include "foundation/system/TException.h"
 #include "framework/window/CallbackGuard.h"
 
 #include <memory>
@@ -69,6 +70,17 @@ TBoxAnswerer::~TBoxAnswerer() {
 
 int TBoxAnswerer::Count() const {
   return tAnswered;
+}
+
+TModule* TQuestionApp::s_module = nullptr;
+
+TQuestionApp::TQuestionApp() : TApplication("questions", s_module, false) {}
+
+int TQuestionApp::Error(AException& failure, unsigned caption, unsigned prompt) {
+  // The foundation's exception keeps a text of its own apart from why().
+  auto const* const own = dynamic_cast<TException const*>(&failure);
+  Asked.emplace_back(own && own->HasText() ? own->GetText() : failure.why().c_str());
+  return TApplication::Error(failure, caption, prompt);
 }
 
 } // namespace UvelleTest

@@ -4,11 +4,14 @@
 #ifndef FRAMEWORK_WINDOW_TESTS_LOOPTESTSUPPORT_H
 #define FRAMEWORK_WINDOW_TESTS_LOOPTESTSUPPORT_H
 
+#include "framework/window/TApplication.h"
 #include "framework/window/TWindow.h"
 
 #include <windows.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace UvelleTest {
 
@@ -37,6 +40,19 @@ public:
 
 private:
   UINT_PTR m_timer;
+};
+
+// An application of a thread of its own (see OnAppThread) that notes the text
+// of every failure that reaches the resume question; the question itself is
+// the library's box, to be answered by a TBoxAnswerer.
+class TQuestionApp : public TApplication {
+public:
+  TQuestionApp();
+  int Error(AException& failure, unsigned caption, unsigned prompt) override;
+  std::vector<std::string> Asked;
+
+private:
+  static TModule* s_module;
 };
 
 } // namespace UvelleTest
