@@ -30,6 +30,9 @@ private:
 struct TFuzzPlan {
   // Each round makes one to this many changes.
   int MostChanges = 4;
+  // Flipped bits and random bytes fall at or after this offset: a header the
+  // pass mends after each round is left alone.
+  std::size_t From = 0;
   // Flipped bits and random bytes fall before this offset: a reader that
   // checks its header should meet damage there, not only in the pixels.
   std::size_t Head = SIZE_MAX;
@@ -46,12 +49,18 @@ void MutateBytes(FuzzBytes& bytes, TRandom& random, TFuzzPlan const& plan, Field
   for (int i = 0; i < changes && bytes.size() > plan.Shortest; ++i) {
     auto const size = static_cast<std::uint32_t>(bytes.size());
     auto const head = static_cast<std::uint32_t>(std::min<std::size_t>(plan.Head, size));
+    auto const from = static_cast<std::uint32_t>(std::min<std::size_t>(plan.From, head));
     switch (random.Below(4)) {
     case 0:
-      bytes[random.Below(head)] ^= static_cast<unsigned char>(1u << random.Below(8));
+      if (from < head) {
+        bytes[from + random.Below(head - from)] ^=
+            static_cast<unsigned char>(1u << random.Below(8));
+      }
       break;
     case 1:
-      bytes[random.Below(head)] = static_cast<unsigned char>(random.Next());
+      if (from < head) {
+        bytes[from + random.Below(head - from)] = static_cast<unsigned char>(random.Next());
+      }
       break;
     case 2:
       field(bytes, random);

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 
 namespace {
@@ -111,29 +112,22 @@ template <class T> int CompareValues(T a, T b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+// The first comparison that tells the two apart, in the order given.
+int FirstDifference(std::initializer_list<int> comparisons) {
+  for (int const c : comparisons) {
+    if (c) {
+      return c;
+    }
+  }
+  return 0;
+}
+
 int CompareCanonical(TUserVariable const& a, TUserVariable const& b) {
-  if (int const c = CompareValues(a.Group, b.Group)) {
-    return c;
-  }
-  if (int const c = CompareValues(!a.IsHeading(), !b.IsHeading())) {
-    return c;
-  }
-  if (int const c = CompareNoCase16(a.Description, b.Description)) {
-    return c;
-  }
-  if (int const c = CompareValues(a.FixedId, b.FixedId)) {
-    return c;
-  }
-  if (int const c = CompareValues(a.Index1, b.Index1)) {
-    return c;
-  }
-  if (int const c = CompareValues(a.Index2, b.Index2)) {
-    return c;
-  }
-  if (int const c = CompareValues(a.Index3, b.Index3)) {
-    return c;
-  }
-  if (int const c = CompareNoCase16(a.Code, b.Code)) {
+  if (int const c = FirstDifference(
+          {CompareValues(a.Group, b.Group), CompareValues(!a.IsHeading(), !b.IsHeading()),
+           CompareNoCase16(a.Description, b.Description), CompareValues(a.FixedId, b.FixedId),
+           CompareValues(a.Index1, b.Index1), CompareValues(a.Index2, b.Index2),
+           CompareValues(a.Index3, b.Index3), CompareNoCase16(a.Code, b.Code)})) {
     return c;
   }
   if (a.Type == kUserText && b.Type == kUserText) {
@@ -143,22 +137,10 @@ int CompareCanonical(TUserVariable const& a, TUserVariable const& b) {
 }
 
 int CompareForDisplay(TUserVariable const& a, TUserVariable const& b) {
-  if (int const c = CompareValues(a.Group, b.Group)) {
-    return c;
-  }
-  if (int const c = CompareValues(!a.IsHeading(), !b.IsHeading())) {
-    return c;
-  }
-  if (int const c = CompareValues(a.Index1, b.Index1)) {
-    return c;
-  }
-  if (int const c = CompareValues(a.Index2, b.Index2)) {
-    return c;
-  }
-  if (int const c = CompareValues(a.Index3, b.Index3)) {
-    return c;
-  }
-  return CompareNoCase16(a.Description, b.Description);
+  return FirstDifference(
+      {CompareValues(a.Group, b.Group), CompareValues(!a.IsHeading(), !b.IsHeading()),
+       CompareValues(a.Index1, b.Index1), CompareValues(a.Index2, b.Index2),
+       CompareValues(a.Index3, b.Index3), CompareNoCase16(a.Description, b.Description)});
 }
 
 // Writes number + 1 into code after the "(" at or after from; returns the

@@ -54,19 +54,21 @@ inline void WriteValuesDocument(TTaggedOutputStream& out) {
   out.SetValue(wide, "w");
 }
 
-// Room for up to a page of bytes, placed so that the last byte is followed by
-// a page without access: reading or writing one byte past it faults.
+// Bytes placed so that the last one is followed by a page without access:
+// reading or writing one byte past them faults.
 class TGuardedBlock {
 public:
-  TGuardedBlock() : m_pages(nullptr), m_page(0) {
+  // Room for at least `room` bytes, whole pages of it.
+  explicit TGuardedBlock(std::size_t room = 1) : m_pages(nullptr), m_page(0), m_room(0) {
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     m_page = info.dwPageSize;
+    m_room = (room + m_page - 1) / m_page * m_page;
     m_pages = static_cast<unsigned char*>(
-        VirtualAlloc(nullptr, 2 * m_page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        VirtualAlloc(nullptr, m_room + m_page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
     DWORD old;
     if (m_pages) {
-      VirtualProtect(m_pages + m_page, m_page, PAGE_NOACCESS, &old);
+      VirtualProtect(m_pages + m_room, m_page, PAGE_NOACCESS, &old);
     }
   }
   ~TGuardedBlock() { VirtualFree(m_pages, 0, MEM_RELEASE); }
@@ -81,11 +83,12 @@ public:
     return start;
   }
   // The last size bytes before the page without access.
-  unsigned char* End(std::size_t size) { return m_pages + m_page - size; }
+  unsigned char* End(std::size_t size) { return m_pages + m_room - size; }
 
 private:
   unsigned char* m_pages;
   std::size_t m_page;
+  std::size_t m_room;
 };
 
 #endif

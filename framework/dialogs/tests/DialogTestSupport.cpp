@@ -89,44 +89,4 @@ void TLanguageFilesTest::TearDown() {
   TMessageShowStatus::ForgetProcess();
 }
 
-namespace {
-
-std::function<bool(HWND)> gAccepts;
-std::function<void(HWND)> gAnswer;
-bool gAnswered = false;
-
-BOOL CALLBACK FindAccepted(HWND window, LPARAM result) {
-  if (IsWindowVisible(window) && gAccepts && gAccepts(window)) {
-    *reinterpret_cast<HWND*>(result) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-void CALLBACK FindAndAnswer(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &FindAccepted, reinterpret_cast<LPARAM>(&found));
-  if (found == nullptr) {
-    return;
-  }
-  KillTimer(nullptr, timer);
-  gAnswered = true;
-  gAccepts = nullptr;
-  std::function<void(HWND)> const answer = std::move(gAnswer);
-  answer(found);
-}
-
-} // namespace
-
-void AnswerWhenShown(std::function<bool(HWND)> accepts, std::function<void(HWND)> answer) {
-  gAccepts = std::move(accepts);
-  gAnswer = std::move(answer);
-  gAnswered = false;
-  SetTimer(nullptr, 0, 40, &FindAndAnswer);
-}
-
-bool Answered() {
-  return gAnswered;
-}
-
 } // namespace UvelleTest

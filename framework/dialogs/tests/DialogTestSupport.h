@@ -5,6 +5,7 @@
 #define FRAMEWORK_DIALOGS_TESTS_DIALOGTESTSUPPORT_H
 
 #include "framework/dialogs/Dialog.h"
+#include "framework/window/tests/TestInput.h"
 
 #include <windows.h>
 
@@ -70,13 +71,6 @@ private:
   TModule* PreviousLocalized = nullptr;
   TModule* PreviousCommon = nullptr;
 };
-
-// Runs answer(window) from a timer of this thread once a visible top window
-// of the thread is one that accepts(window); the loop that runs the window
-// runs the timer, so answer acts as a person in front of it would.
-void AnswerWhenShown(std::function<bool(HWND)> accepts, std::function<void(HWND)> answer);
-// Whether the last answer ran.
-bool Answered();
 
 } // namespace UvelleTest
 

@@ -48,6 +48,13 @@ void ReleaseInput();
 // The colour of a client pixel of a window as drawn on the screen.
 COLORREF ScreenPixel(HWND window, int x, int y);
 
+// Runs answer(window) from a timer of this thread once a visible top window
+// of the thread is one that accepts(window); the loop that runs the window
+// runs the timer, so answer acts as a person in front of it would.
+void AnswerWhenShown(std::function<bool(HWND)> accepts, std::function<void(HWND)> answer);
+// Whether the last answer ran.
+bool Answered();
+
 } // namespace UvelleTest
 
 #endif

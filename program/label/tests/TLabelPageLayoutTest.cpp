@@ -4,6 +4,7 @@
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/persistence/tests/TaggedTestData.h"
 #include "foundation/system/TException.h"
+#include "foundation/tests/FuzzMutation.h"
 #include "foundation/tests/TestData.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
@@ -260,39 +261,24 @@ TEST_F(LabelPageLayout, MutatedPresetFilesNeverReadOutsideTheirData) {
   TRandom random(20261216);
   TGuardedBlock guarded;
   ASSERT_TRUE(guarded.IsValid());
+  // The magic, size and CRC stay: size and CRC are made right after each round.
+  TFuzzPlan plan;
+  plan.From = 12;
+  plan.Shortest = 16;
   int read = 0;
   for (char const* name : {"back.lpl", "disc.lpl"}) {
     std::string const text = ReadWholeFile(Fixture(name));
     std::vector<unsigned char> const golden(text.begin(), text.end());
     ASSERT_FALSE(golden.empty()) << name;
     for (int i = 0; i < 6000; ++i) {
-      std::vector<unsigned char> bytes = golden;
-      int const changes = 1 + static_cast<int>(random.Below(4));
-      for (int k = 0; k < changes; ++k) {
-        std::uint32_t const size = static_cast<std::uint32_t>(bytes.size());
-        switch (random.Below(4)) {
-        case 0:
-          bytes[12 + random.Below(size - 12)] ^= static_cast<unsigned char>(1u << random.Below(8));
-          break;
-        case 1: {
-          // Counts, sizes and offsets get telling values.
-          std::uint32_t const at = 12 + random.Below((size - 12) / 4) * 4;
-          std::uint32_t const choices[] = {0,           1,    0xFFFFFFFFu,  0x80000000u,
-                                           0x20000000u, size, random.Next()};
-          std::uint32_t const value = choices[random.Below(7)];
-          if (at + 4 <= size) {
-            std::memcpy(&bytes[at], &value, 4);
-          }
-          break;
-        }
-        case 2:
-          bytes.resize(16 + random.Below(size - 16));
-          break;
-        default:
-          bytes[12 + random.Below(size - 12)] = static_cast<unsigned char>(random.Next());
-          break;
-        }
-      }
+      FuzzBytes bytes = golden;
+      MutateBytes(bytes, random, plan, [](FuzzBytes& b, TRandom& r) {
+        // Counts, sizes and offsets get telling values.
+        auto const size = static_cast<std::uint32_t>(b.size());
+        std::uint32_t const choices[] = {0,           1,    0xFFFFFFFFu, 0x80000000u,
+                                         0x20000000u, size, r.Next()};
+        PutField(b, 12 + r.Below((size - 12) / 4) * 4, choices[r.Below(7)], 4);
+      });
       std::uint32_t const size = static_cast<std::uint32_t>(bytes.size());
       std::memcpy(&bytes[8], &size, 4);
       std::uint32_t const crc = ComputeCrc32(bytes.data() + 12, size - 12);

@@ -7,6 +7,7 @@
 #include "foundation/persistence/tests/TaggedTestData.h"
 #include "foundation/system/TException.h"
 #include "foundation/system/TModule.h"
+#include "foundation/tests/FuzzMutation.h"
 #include "program/label/TUserVariableSet.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
@@ -22,69 +23,17 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
+// Counts, sizes and offsets: a 4-aligned field gets a value that points at
+// other nodes, at itself, past the end or nowhere.
 void Mutate(Bytes& bytes, TRandom& random) {
-  int const changes = 1 + static_cast<int>(random.Below(4));
-  for (int i = 0; i < changes && !bytes.empty(); ++i) {
-    std::uint32_t const size = static_cast<std::uint32_t>(bytes.size());
-    switch (random.Below(4)) {
-    case 0:
-      bytes[random.Below(size)] ^= static_cast<unsigned char>(1u << random.Below(8));
-      break;
-    case 1:
-      bytes[random.Below(size)] = static_cast<unsigned char>(random.Next());
-      break;
-    case 2: {
-      std::uint32_t const at = random.Below(size / 4) * 4;
-      std::uint32_t const choices[] = {0,           random.Below(size / 4) * 4,
-                                       at,          size,
-                                       size - 1,    0xFFFFFFFFu,
-                                       0x7FFFFFFFu, random.Next()};
-      std::uint32_t const value = choices[random.Below(8)];
-      if (at + 4 <= size) {
-        std::memcpy(&bytes[at], &value, 4);
-      }
-      break;
-    }
-    default:
-      bytes.resize(random.Below(size + 1));
-      break;
-    }
-  }
+  MutateBytes(bytes, random, TFuzzPlan{}, [](Bytes& b, TRandom& r) {
+    auto const size = static_cast<std::uint32_t>(b.size());
+    std::uint32_t const at = r.Below(size / 4) * 4;
+    std::uint32_t const choices[] = {0,        r.Below(size / 4) * 4, at,          size,
+                                     size - 1, 0xFFFFFFFFu,           0x7FFFFFFFu, r.Next()};
+    PutField(b, at, choices[r.Below(8)], 4);
+  });
 }
-
-// Room for a preset of several pages, placed so that the last byte is
-// followed by a page without access: reading one byte past it faults.
-class TGuardedPages {
-public:
-  explicit TGuardedPages(std::size_t room) {
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    Page = info.dwPageSize;
-    Room = (room + Page - 1) / Page * Page;
-    Pages = static_cast<unsigned char*>(
-        VirtualAlloc(nullptr, Room + Page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    DWORD old;
-    if (Pages != nullptr) {
-      VirtualProtect(Pages + Room, Page, PAGE_NOACCESS, &old);
-    }
-  }
-  ~TGuardedPages() { VirtualFree(Pages, 0, MEM_RELEASE); }
-  TGuardedPages(TGuardedPages const&) = delete;
-  TGuardedPages& operator=(TGuardedPages const&) = delete;
-  bool IsValid() const { return Pages != nullptr; }
-  void* Fill(Bytes const& bytes) {
-    unsigned char* start = Pages + Room - bytes.size();
-    if (!bytes.empty()) {
-      std::memcpy(start, bytes.data(), bytes.size());
-    }
-    return start;
-  }
-
-private:
-  unsigned char* Pages = nullptr;
-  std::size_t Page = 0;
-  std::size_t Room = 0;
-};
 
 class UserVariableSetFuzz : public ProgramTest::TLanguageFilesTest {};
 
@@ -103,7 +52,7 @@ TEST_F(UserVariableSetFuzz, MutatedPresetsNeverCrashTheReader) {
   Bytes const golden(file.begin(), file.end());
 
   TRandom random(20261216);
-  TGuardedPages guarded(golden.size());
+  TGuardedBlock guarded(golden.size());
   ASSERT_TRUE(guarded.IsValid());
   int read = 0;
   for (int i = 0; i < 3000; ++i) {

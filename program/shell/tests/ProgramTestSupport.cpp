@@ -113,31 +113,6 @@ int TBoxRecorder::Record(HWND, char const* text, char const*, unsigned type) {
 
 namespace {
 
-std::function<bool(HWND)> gAccepts;
-std::function<void(HWND)> gAnswer;
-bool gAnswered = false;
-
-BOOL CALLBACK FindAccepted(HWND window, LPARAM result) {
-  if (IsWindowVisible(window) && gAccepts && gAccepts(window)) {
-    *reinterpret_cast<HWND*>(result) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-void CALLBACK FindAndAnswer(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &FindAccepted, reinterpret_cast<LPARAM>(&found));
-  if (found == nullptr) {
-    return;
-  }
-  KillTimer(nullptr, timer);
-  gAnswered = true;
-  gAccepts = nullptr;
-  std::function<void(HWND)> const answer = std::move(gAnswer);
-  answer(found);
-}
-
 BOOL CALLBACK CollectText(HWND child, LPARAM result) {
   char text[2048] = {};
   GetWindowTextA(child, text, sizeof text);
@@ -148,17 +123,6 @@ BOOL CALLBACK CollectText(HWND child, LPARAM result) {
 }
 
 } // namespace
-
-void AnswerWhenShown(std::function<bool(HWND)> accepts, std::function<void(HWND)> answer) {
-  gAccepts = std::move(accepts);
-  gAnswer = std::move(answer);
-  gAnswered = false;
-  SetTimer(nullptr, 0, 40, &FindAndAnswer);
-}
-
-bool Answered() {
-  return gAnswered;
-}
 
 std::string WindowTexts(HWND window) {
   std::string all;

@@ -5,6 +5,8 @@
 #ifndef PROGRAM_SHELL_TESTS_PROGRAMTESTSUPPORT_H
 #define PROGRAM_SHELL_TESTS_PROGRAMTESTSUPPORT_H
 
+#include "framework/window/tests/TestInput.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -81,11 +83,9 @@ private:
   int (*PreviousFunction)(HWND, char const*, char const*, unsigned);
 };
 
-// Runs answer(window) from a timer of this thread once a visible top window
-// of the thread is one that accepts(window); the loop that runs the window
-// runs the timer, so answer acts as a person in front of it would.
-void AnswerWhenShown(std::function<bool(HWND)> accepts, std::function<void(HWND)> answer);
-bool Answered();
+// Dialogs answered from timers, as a person in front of them would.
+using UvelleTest::Answered;
+using UvelleTest::AnswerWhenShown;
 // Whether window is a message box (dialog class) whose text holds part.
 bool IsMessageBoxWith(HWND window, char const* part);
 // The texts of every static control of a window, joined by new lines.

@@ -30,18 +30,12 @@ HANDLE gRelease = nullptr;
 LONG volatile gWrites = 0;
 
 std::string FixtureFolder() {
-  char const* root = std::getenv("CARVOSSA_TEST_DATA");
-  std::string path = root ? root : CARVOSSA_SOURCE_DIR;
-  path += "/imaging/image/tests/data/";
-  if (path[0] == '/') {
-    path = "Z:" + path;
+  // Started by hand rather than by the test command: the source tree it was
+  // built from.
+  if (!std::getenv("CARVOSSA_TEST_DATA")) {
+    _putenv_s("CARVOSSA_TEST_DATA", CARVOSSA_SOURCE_DIR);
   }
-  for (char& c : path) {
-    if (c == '/') {
-      c = '\\';
-    }
-  }
-  return path;
+  return SourceTreePath("imaging/image/tests/data/");
 }
 
 // Colour bands round a bright disc: a picture whose reduction one can judge.
