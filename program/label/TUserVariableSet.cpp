@@ -177,42 +177,6 @@ TUserVariable::TUserVariable(TUserVariable&& other) noexcept
       Type(other.Type), Index1(other.Index1), Index2(other.Index2), Index3(other.Index3),
       FixedId(other.FixedId), Serial(other.Serial) {}
 
-TUserVariable& TUserVariable::operator=(TUserVariable const& other) {
-  if (&other != this) {
-    Number = other.Number;
-    Group = other.Group;
-    Code = other.Code;
-    Description = other.Description;
-    Text = other.Text;
-    Format = other.Format;
-    Type = other.Type;
-    Index1 = other.Index1;
-    Index2 = other.Index2;
-    Index3 = other.Index3;
-    FixedId = other.FixedId;
-    Serial = other.Serial;
-  }
-  return *this;
-}
-
-TUserVariable& TUserVariable::operator=(TUserVariable&& other) noexcept {
-  if (&other != this) {
-    Number = other.Number;
-    Group = other.Group;
-    Code = std::move(other.Code);
-    Description = std::move(other.Description);
-    Text = std::move(other.Text);
-    Format = other.Format;
-    Type = other.Type;
-    Index1 = other.Index1;
-    Index2 = other.Index2;
-    Index3 = other.Index3;
-    FixedId = other.FixedId;
-    Serial = other.Serial;
-  }
-  return *this;
-}
-
 // Numbers go out as 32-bit ints and an 8-byte double whatever the target, so
 // that a file written by one build reads the same in the other.
 void TUserVariable::WriteState(TTaggedOutputStream& out, char const* name, int index) const {

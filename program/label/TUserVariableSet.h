@@ -49,8 +49,9 @@ struct TUserVariable {
   TUserVariable();
   TUserVariable(TUserVariable const& other);
   TUserVariable(TUserVariable&& other) noexcept;
-  TUserVariable& operator=(TUserVariable const& other);
-  TUserVariable& operator=(TUserVariable&& other) noexcept;
+  // Assignment keeps the source's serial: the row it stands for moves along.
+  TUserVariable& operator=(TUserVariable const& other) = default;
+  TUserVariable& operator=(TUserVariable&& other) noexcept = default;
 
   bool IsHeading() const { return Type == kGroupHeading; }
   // What the user owns: personal entries and everything the user made.

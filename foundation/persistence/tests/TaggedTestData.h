@@ -54,6 +54,16 @@ inline void WriteValuesDocument(TTaggedOutputStream& out) {
   out.SetValue(wide, "w");
 }
 
+// The field change of the fuzz passes over tagged blocks: a 4-aligned field
+// gets a value that points at other nodes, at itself, past the end or nowhere.
+inline void PutTellingOffset(FuzzBytes& bytes, TRandom& random) {
+  auto const size = static_cast<std::uint32_t>(bytes.size());
+  std::uint32_t const at = random.Below(size / 4) * 4;
+  std::uint32_t const choices[] = {
+      0, random.Below(size / 4) * 4, at, size, size - 1, 0xFFFFFFFFu, 0x80000000u, random.Next()};
+  PutField(bytes, at, choices[random.Below(8)], 4);
+}
+
 // Bytes placed so that the last one is followed by a page without access:
 // reading or writing one byte past them faults.
 class TGuardedBlock {

@@ -23,16 +23,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// Counts, sizes and offsets: a 4-aligned field gets a value that points at
-// other nodes, at itself, past the end or nowhere.
 void Mutate(Bytes& bytes, TRandom& random) {
-  MutateBytes(bytes, random, TFuzzPlan{}, [](Bytes& b, TRandom& r) {
-    auto const size = static_cast<std::uint32_t>(b.size());
-    std::uint32_t const at = r.Below(size / 4) * 4;
-    std::uint32_t const choices[] = {0,        r.Below(size / 4) * 4, at,          size,
-                                     size - 1, 0xFFFFFFFFu,           0x7FFFFFFFu, r.Next()};
-    PutField(b, at, choices[r.Below(8)], 4);
-  });
+  MutateBytes(bytes, random, TFuzzPlan{}, &PutTellingOffset);
 }
 
 class UserVariableSetFuzz : public ProgramTest::TLanguageFilesTest {};

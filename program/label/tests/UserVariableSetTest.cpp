@@ -7,6 +7,7 @@
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/system/TModule.h"
 #include "program/label/VariableTexts.h"
+#include "program/label/tests/VariableTestClock.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
@@ -28,23 +29,11 @@ TText Wide(char const* text) {
   return TText(text);
 }
 
-SYSTEMTIME g_now{};
-void TestClock(SYSTEMTIME* now) {
-  *now = g_now;
-}
-
 class UserVariableSetTest : public ProgramTest::TLanguageFilesTest {
 protected:
   void SetUp() override {
     TLanguageFilesTest::SetUp();
-    g_now = SYSTEMTIME{};
-    g_now.wYear = 2026;
-    g_now.wMonth = 3;
-    g_now.wDay = 5;
-    g_now.wDayOfWeek = 4;
-    g_now.wHour = 14;
-    g_now.wMinute = 7;
-    SetVariableClock(TestClock);
+    VariableTest::UseFixedClock();
   }
   void TearDown() override {
     SetVariableClock(nullptr);

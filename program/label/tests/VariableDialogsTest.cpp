@@ -9,6 +9,7 @@
 #include "program/label/TVariableFormatsDialog.h"
 #include "program/label/VariableLists.h"
 #include "program/label/VariableTexts.h"
+#include "program/label/tests/VariableTestClock.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
@@ -29,11 +30,6 @@ TText Wide(char const* text) {
 }
 std::string Narrow(TText const& text) {
   return text.to_astr().c_str();
-}
-
-SYSTEMTIME g_now{};
-void TestClock(SYSTEMTIME* now) {
-  *now = g_now;
 }
 
 std::function<bool(HWND)> Titled(char const* caption) {
@@ -106,14 +102,7 @@ class VariableDialogsTest : public ProgramTest::TLanguageFilesTest {
 protected:
   void SetUp() override {
     TLanguageFilesTest::SetUp();
-    g_now = SYSTEMTIME{};
-    g_now.wYear = 2026;
-    g_now.wMonth = 3;
-    g_now.wDay = 5;
-    g_now.wDayOfWeek = 4;
-    g_now.wHour = 14;
-    g_now.wMinute = 7;
-    SetVariableClock(TestClock);
+    VariableTest::UseFixedClock();
     Set.AddBuiltInVariables();
     Set.FindByCode(Wide("%Name%").c_str())->Text = Wide("Ann");
     Set.FindByCode(Wide("%CdTitle%").c_str())->Text = Wide("Live");
