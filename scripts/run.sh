@@ -29,11 +29,13 @@ showcases=(
   "PaintingShowcase|border styles, button-face states, arrows and a 3-D surface"
   "PictrelShowcase|every image fixture drawn at its size, one cropped tile and one stretched image"
   "PopupsShowcase|a tooltip, a popup text, popup arrows and an open speed menu"
+  "PresetsShowcase|a dialog with its preset box: the box's menu open with a sub-folder's submenu"
   "PrintPreviewShowcase|the print preview of a three-page printout ([two] for two pages)"
   "ScrollBarsShowcase|system and framework scroll bars, scroller bars and a scroller"
   "ThumbnailShowcase|the thumbnail registry builder's progress dialog mid-build: the last thumbnail, its file and the gauge"
   "TreeControlShowcase|the tree control with columns, levels and a virtual grid"
   "ValueEditShowcase|the value edit controls with their spinners and coloured tokens"
+  "VariablesShowcase|the text variables dialog ([menu|formats|chooser|track|index] for the preset menu and the other dialogs)"
 )
 if [ ! -f "$program" ]; then
   echo "Carvossa.exe is not built yet: the program's shell does not exist."
