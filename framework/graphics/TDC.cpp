@@ -7,6 +7,8 @@
 #include "framework/graphics/TOutputBitmap.h"
 #include "framework/graphics/TPalette.h"
 #include "framework/graphics/TPen.h"
+#include "framework/window/CallbackGuard.h"
+#include "framework/window/CallbackSeries.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <cstring>
@@ -15,6 +17,24 @@ namespace {
 
 int Length(char const* text, int count) {
   return count < 0 ? static_cast<int>(std::strlen(text)) : count;
+}
+
+// What an enumeration hands the system as its data: the caller's visit, the
+// caller's data and the guard of the whole series of visits.
+template <class Visit> struct TGuardedVisit {
+  Visit Function;
+  LPARAM Data;
+  TCallbackSeries Guard;
+};
+
+int CALLBACK VisitFont(LOGFONTA const* font, TEXTMETRICA const* metrics, DWORD type, LPARAM visit) {
+  auto* const self = reinterpret_cast<TGuardedVisit<TFontVisit>*>(visit);
+  return self->Guard.Run(0, [&] { return self->Function(*font, *metrics, type, self->Data); });
+}
+
+int CALLBACK VisitObject(void* object, LPARAM visit) {
+  auto* const self = reinterpret_cast<TGuardedVisit<TObjectVisit>*>(visit);
+  return self->Guard.Run(0, [&] { return self->Function(object, self->Data); });
 }
 
 } // namespace
@@ -397,11 +417,21 @@ bool TDC::GetCharABCWidthsA(unsigned first, unsigned last, ABC* widths) const {
 bool TDC::GetAspectRatioFilter(TSize& size) const {
   return ::GetAspectRatioFilterEx(GetAttributeHDC(), &size) != 0;
 }
-int TDC::EnumFontsA(char const* face, FONTENUMPROCA callback, LPARAM data) const {
-  return ::EnumFontsA(GetAttributeHDC(), face, callback, data);
+int TDC::EnumFontsA(char const* face, TFontVisit visit, LPARAM data) const {
+  TGuardedVisit<TFontVisit> guarded{visit, data, {}};
+  TKeptDuringCall call;
+  int const result =
+      ::EnumFontsA(GetAttributeHDC(), face, VisitFont, reinterpret_cast<LPARAM>(&guarded));
+  call.RethrowFirst();
+  return result;
 }
-int TDC::EnumFontFamiliesA(char const* family, FONTENUMPROCA callback, LPARAM data) const {
-  return ::EnumFontFamiliesA(GetAttributeHDC(), family, callback, data);
+int TDC::EnumFontFamiliesA(char const* family, TFontVisit visit, LPARAM data) const {
+  TGuardedVisit<TFontVisit> guarded{visit, data, {}};
+  TKeptDuringCall call;
+  int const result =
+      ::EnumFontFamiliesA(GetAttributeHDC(), family, VisitFont, reinterpret_cast<LPARAM>(&guarded));
+  call.RethrowFirst();
+  return result;
 }
 DWORD TDC::GetFontData(DWORD table, DWORD offset, void* buffer, DWORD size) const {
   return ::GetFontData(GetAttributeHDC(), table, offset, buffer, size);
@@ -415,8 +445,13 @@ TPoint TDC::GetBrushOrg() const {
 bool TDC::SetBrushOrg(TPoint const& origin, TPoint* old) {
   return ::SetBrushOrgEx(GetHDC(), origin.x, origin.y, old) != 0;
 }
-int TDC::EnumObjects(int objectType, GOBJENUMPROC callback, LPARAM data) {
-  return ::EnumObjects(GetHDC(), objectType, callback, data);
+int TDC::EnumObjects(int objectType, TObjectVisit visit, LPARAM data) {
+  TGuardedVisit<TObjectVisit> guarded{visit, data, {}};
+  TKeptDuringCall call;
+  int const result =
+      ::EnumObjects(GetHDC(), objectType, VisitObject, reinterpret_cast<LPARAM>(&guarded));
+  call.RethrowFirst();
+  return result;
 }
 unsigned TDC::GetSystemPaletteEntries(int start, int count, PALETTEENTRY* entries) const {
   return ::GetSystemPaletteEntries(GetHDC(), static_cast<UINT>(start), static_cast<UINT>(count),

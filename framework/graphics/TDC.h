@@ -31,6 +31,15 @@ class TRegion;
 // targets.
 using TPolyText = POLYTEXTA;
 
+// The visits of the enumerations below: one font (its logical font, its
+// metrics and its kind, RASTER_FONTTYPE...) or one pen or brush (a LOGPEN or
+// a LOGBRUSH); an answer of 0 stops the enumeration. Plain functions rather
+// than system callbacks: the enumeration runs them under a TCallbackSeries,
+// so the first failure stops the visits and comes out of the call once back.
+using TFontVisit = int (*)(LOGFONTA const& font, TEXTMETRICA const& metrics, DWORD type,
+                           LPARAM data);
+using TObjectVisit = int (*)(void* object, LPARAM data);
+
 class UVELLE_API TDC : public TGdiBase {
 public:
   explicit TDC(HDC handle);
@@ -136,8 +145,9 @@ public:
   unsigned GetOutlineTextMetricsA(unsigned size, OUTLINETEXTMETRICA* metrics) const;
   bool GetCharABCWidthsA(unsigned first, unsigned last, ABC* widths) const;
   bool GetAspectRatioFilter(TSize& size) const;
-  int EnumFontsA(char const* face, FONTENUMPROCA callback, LPARAM data) const;
-  int EnumFontFamiliesA(char const* family, FONTENUMPROCA callback, LPARAM data) const;
+  // Each answers the visit's last answer.
+  int EnumFontsA(char const* face, TFontVisit visit, LPARAM data) const;
+  int EnumFontFamiliesA(char const* family, TFontVisit visit, LPARAM data) const;
   // With no buffer, the size of the table (table 0: the whole font file).
   DWORD GetFontData(DWORD table, DWORD offset, void* buffer, DWORD size) const;
 
@@ -145,8 +155,8 @@ public:
   bool IsDC() const { return Handle != nullptr && ::GetObjectType(Handle) != 0; }
   TPoint GetBrushOrg() const;
   bool SetBrushOrg(TPoint const& origin, TPoint* old = nullptr);
-  // Answers the callback's last answer.
-  int EnumObjects(int objectType, GOBJENUMPROC callback, LPARAM data);
+  // Answers the visit's last answer.
+  int EnumObjects(int objectType, TObjectVisit visit, LPARAM data);
   unsigned RealizePalette() { return ::RealizePalette(GetHDC()); }
   bool UpdateColors() { return ::UpdateColors(GetHDC()) != 0; }
   unsigned GetSystemPaletteEntries(int start, int count, PALETTEENTRY* entries) const;

@@ -8,11 +8,13 @@
 #include "framework/graphics/TPalette.h"
 #include "framework/graphics/TPen.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/window/CallbackGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -341,7 +343,7 @@ TEST(TDCDrawingTest, WorldTransformAndMiterLimitReachBothContexts) {
 
 namespace {
 
-int CALLBACK CountObject(void*, LPARAM data) {
+int CountObject(void*, LPARAM data) {
   auto& left = *reinterpret_cast<int*>(data);
   return --left > 0 ? 1 : 0;
 }
@@ -352,17 +354,55 @@ struct TFontSearch {
   bool Found = false;
 };
 
-int CALLBACK FindFace(LOGFONTA const* font, TEXTMETRICA const*, DWORD, LPARAM data) {
+int FindFace(LOGFONTA const& font, TEXTMETRICA const&, DWORD, LPARAM data) {
   auto& search = *reinterpret_cast<TFontSearch*>(data);
   ++search.Calls;
-  if (search.Face == font->lfFaceName) {
+  if (search.Face == font.lfFaceName) {
     search.Found = true;
     return 0;
   }
   return 1;
 }
 
+int FailingFontVisit(LOGFONTA const&, TEXTMETRICA const&, DWORD, LPARAM calls) {
+  ++*reinterpret_cast<int*>(calls);
+  throw std::runtime_error("the font visit failed");
+}
+
+int FailingObjectVisit(void*, LPARAM calls) {
+  ++*reinterpret_cast<int*>(calls);
+  throw std::runtime_error("the object visit failed");
+}
+
+// The failure of one visit crossed no system frame: it stops the visits and
+// comes out of the enumeration, once, as the library's exception with its
+// text.
+template <class Enumerate> void ExpectOneFailureOut(Enumerate enumerate, char const* text) {
+  int calls = 0;
+  try {
+    enumerate(reinterpret_cast<LPARAM>(&calls));
+    ADD_FAILURE() << "no failure came out";
+  } catch (TException& failure) {
+    EXPECT_STREQ(failure.GetText(), text);
+  }
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(HasPendingException());
+}
+
 } // namespace
+
+TEST(TDCDrawingTest, AFailingVisitStopsTheEnumerationAndComesOutOnce) {
+  TScreenDC screen;
+  TSplitDC dc(screen);
+  ExpectOneFailureOut([&](LPARAM calls) { dc.EnumFontFamiliesA(nullptr, FailingFontVisit, calls); },
+                      "the font visit failed");
+  ExpectOneFailureOut([&](LPARAM calls) { dc.EnumFontsA(nullptr, FailingFontVisit, calls); },
+                      "the font visit failed");
+  TCanvas canvas(4, 4);
+  ExpectOneFailureOut(
+      [&](LPARAM calls) { canvas.DC().EnumObjects(OBJ_PEN, FailingObjectVisit, calls); },
+      "the object visit failed");
+}
 
 TEST(TDCDrawingTest, BoundsAndObjectEnumerationOfTheOutputContext) {
   TCanvas canvas(20, 20);
