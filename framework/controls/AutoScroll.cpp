@@ -22,7 +22,7 @@ void TAutoScrollState::ShowCursor(int number) {
   if (SavedCursor != nullptr && number == CursorId) {
     return;
   }
-  HCURSOR const previous = ::SetCursor(number, nullptr);
+  HCURSOR const previous = Uvelle::SetFrameworkCursor(number, nullptr);
   if (SavedCursor == nullptr) {
     SavedCursor = previous;
   }

@@ -134,9 +134,9 @@ void Arrange(TWindow& popup, TDoubleList const& faders, int count, bool vertical
 DEFINE_RESPONSE_TABLE1(FaderPanel, TWindow)
 EV_MESSAGE(WM_KEYDOWN, EvKeyDown, v_U_U_U), EV_MESSAGE(WM_SYSKEYDOWN, EvSysKeyDown, v_U_U_U),
     EV_MESSAGE(WM_KILLFOCUS, EvKillFocus, v_WPARAM),
-    EV_NOTIFY_RANGE(0xFFFFFFFF, FaderPanel::kMasterId, FaderPanel::kMasterId, UpdateSpinControl0,
-                    v_WPARAM),
-    EV_NOTIFY_RANGE(0xFFFFFFFF, FaderPanel::kFirstFaderId, FaderPanel::kLastFaderId,
+    EV_NOTIFY_RANGE(kAnyNotificationCode, FaderPanel::kMasterId, FaderPanel::kMasterId,
+                    UpdateSpinControl0, v_WPARAM),
+    EV_NOTIFY_RANGE(kAnyNotificationCode, FaderPanel::kFirstFaderId, FaderPanel::kLastFaderId,
                     UpdateSpinControl, v_WPARAM),
     END_RESPONSE_TABLE;
 

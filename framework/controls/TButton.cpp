@@ -12,7 +12,7 @@
 DEFINE_RESPONSE_TABLE1(TButton, TControl)
 EV_MESSAGE(WM_GETDLGCODE, EvGetDlgCode, U_POINTER),
     EV_MESSAGE(BM_SETSTYLE, BMSetStyle, U_WPARAM_LPARAM),
-    EV_NOTIFY(BN_CLICKED, 0xFFFFFFFF, BNClicked, v), END_RESPONSE_TABLE;
+    EV_NOTIFY(BN_CLICKED, kOwnNotificationId, BNClicked, v), END_RESPONSE_TABLE;
 
 TButton::TButton(TWindow* parent, int id, char const* text, int x, int y, int w, int h,
                  bool isDefault, TModule* module)
@@ -102,7 +102,8 @@ void TButton::CleanupWindow() {
 // --- Check box ----------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(TCheckBox, TButton)
-EV_MESSAGE(WM_GETDLGCODE, EvGetDlgCode, U_POINTER), EV_NOTIFY(BN_CLICKED, 0xFFFFFFFF, BNClicked, v),
+EV_MESSAGE(WM_GETDLGCODE, EvGetDlgCode, U_POINTER),
+    EV_NOTIFY(BN_CLICKED, kOwnNotificationId, BNClicked, v),
     EV_MESSAGE(WM_ENABLE, EvEnable, v_B), END_RESPONSE_TABLE;
 
 TCheckBox::TCheckBox(TWindow* parent, int id, char const* text, int x, int y, int w, int h,
@@ -168,7 +169,7 @@ void TCheckBox::EvEnable(bool enable) {
 // --- Radio button -------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(TRadioButton, TCheckBox)
-EV_NOTIFY(BN_CLICKED, 0xFFFFFFFF, BNClicked, v), END_RESPONSE_TABLE;
+EV_NOTIFY(BN_CLICKED, kOwnNotificationId, BNClicked, v), END_RESPONSE_TABLE;
 
 TRadioButton::TRadioButton(TWindow* parent, int id, char const* text, int x, int y, int w, int h,
                            TGroupBox* group, TModule* module)

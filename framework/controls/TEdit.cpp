@@ -17,7 +17,7 @@ EV_COMMAND(kCmEditUndo, CmEditUndo), EV_COMMAND(kCmEditCut, CmEditCut),
     EV_COMMAND_ENABLE(kCmEditCopy, CmSelectEnable),
     EV_COMMAND_ENABLE(kCmEditDelete, CmSelectEnable),
     EV_COMMAND_ENABLE(kCmEditClear, CmCharsEnable),
-    EV_NOTIFY(EN_ERRSPACE, 0xFFFFFFFF, ENErrSpace, v), EV_MESSAGE(WM_CHAR, EvChar, v_U_U_U),
+    EV_NOTIFY(EN_ERRSPACE, kOwnNotificationId, ENErrSpace, v), EV_MESSAGE(WM_CHAR, EvChar, v_U_U_U),
     EV_MESSAGE(WM_KEYDOWN, EvKeyDown, v_U_U_U), EV_MESSAGE(WM_KILLFOCUS, EvKillFocus, v_WPARAM),
     EV_MESSAGE(WM_SETFOCUS, EvSetFocus, v_WPARAM), END_RESPONSE_TABLE;
 

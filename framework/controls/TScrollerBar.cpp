@@ -696,7 +696,7 @@ void TScrollerBar::EvLButtonUp(unsigned, TPoint&) {
 }
 
 void TScrollerBar::EvCaptureChanged(HWND capture) {
-  ::SetCursor(32000, nullptr);
+  Uvelle::SetFrameworkCursor(32000, nullptr);
   if (!TPopupText::IsCurrentPopupTextAttachedToBoundRegion()) {
     EndPopupText();
   }
@@ -822,7 +822,7 @@ bool TScrollerBar::SetDragCursor() {
              (PressedRegion == rgNone || !MouseMoved)) {
     number = 17010;
   }
-  ::SetCursor(number, nullptr);
+  Uvelle::SetFrameworkCursor(number, nullptr);
   return true;
 }
 
@@ -834,7 +834,7 @@ bool TScrollerBar::EvSetCursor(HWND, unsigned, unsigned) {
   if (!ThumbRect.IsEmpty() && ::PtInRect(&enlarged, cursor)) {
     SetDragCursor();
   } else {
-    ::SetCursor(32000, nullptr);
+    Uvelle::SetFrameworkCursor(32000, nullptr);
   }
   return true;
 }

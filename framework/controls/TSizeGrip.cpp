@@ -25,7 +25,7 @@ TSizeGrip::TSizeGrip(TWindow* parent, TWindow* target) : Target(target) {
 void TSizeGrip::GetWindowClass(WNDCLASSA& windowClass) {
   TWindow::GetWindowClass(windowClass);
   windowClass.hbrBackground = nullptr;
-  windowClass.hCursor = ::LoadCursorA(kSizeNWSECursor);
+  windowClass.hCursor = Uvelle::LoadFrameworkCursor(kSizeNWSECursor);
 }
 
 bool TSizeGrip::EvEraseBkgnd(HDC dc) {

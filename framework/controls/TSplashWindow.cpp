@@ -234,7 +234,7 @@ void TSplashWindow::SetupWindow() {
   }
   if (HasStyle(GrabMouse)) {
     TWindow::SetCapture();
-    ::SetCursor(32000, nullptr);
+    Uvelle::SetFrameworkCursor(32000, nullptr);
     Captured = true;
   }
 }

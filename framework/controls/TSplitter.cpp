@@ -30,7 +30,7 @@ TSplitter::~TSplitter() {
 
 void TSplitter::GetWindowClass(WNDCLASSA& windowClass) {
   TWindow::GetWindowClass(windowClass);
-  windowClass.hCursor = ::LoadCursorA(Horizontal ? kSizeNSCursor : kSizeWECursor);
+  windowClass.hCursor = Uvelle::LoadFrameworkCursor(Horizontal ? kSizeNSCursor : kSizeWECursor);
 }
 
 void TSplitter::GetBorderFlags(TRect& flags) {

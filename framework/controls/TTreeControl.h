@@ -36,9 +36,6 @@ constexpr int kTreePicture2 = 22043;
 constexpr int kTreeCornerPicture = 22210;
 constexpr int kTreeSortFlagPicture = 22211; // a sorted column whose sort flag is set
 constexpr int kTreeSortPicture = 22212;     // a sorted column whose sort flag is clear
-// Texts of the column menu.
-constexpr int kTreeShowAllColumnsText = 19023;
-constexpr int kTreeRefreshLayoutText = 19024;
 // The modal editor of double-byte systems: one edit control, id 100.
 constexpr int kPureEditDialog = 32600;
 constexpr int kPureEditControl = 100;

@@ -7,6 +7,7 @@
 #include "framework/graphics/TBitmap.h"
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/window/CallbackGuard.h"
+#include "framework/window/UvelleMessages.h"
 
 #include <cstring>
 #include <vector>

@@ -127,7 +127,9 @@ int FrameworkMessageBox(char const* text, char const* caption, int type) {
   return MessageBoxResultOf(type, index);
 }
 
-int MessageBoxA(char const* text, char const* caption, int type, int helpId, int iconId) {
+namespace Uvelle {
+
+int ShowMessageBox(char const* text, char const* caption, int type, int helpId, int iconId) {
   TBoxCall call{text ? text : "", caption, type, helpId, iconId};
   if (GetCurrentThreadId() != GetMainThreadId()) {
     // Boxes belong to the user-interface thread; the caller waits.
@@ -136,28 +138,30 @@ int MessageBoxA(char const* text, char const* caption, int type, int helpId, int
   return static_cast<int>(ShowOnThisThread(&call));
 }
 
-int MessageBoxA(char const* text, char const* caption, int type) {
-  return MessageBoxA(text, caption, type, 0, 0);
+int ShowMessageBox(char const* text, char const* caption, int type) {
+  return ShowMessageBox(text, caption, type, 0, 0);
 }
 
-int MessageBoxA(char const* text, char const* caption, int type, int helpId) {
-  return MessageBoxA(text, caption, type, helpId, 0);
+int ShowMessageBox(char const* text, char const* caption, int type, int helpId) {
+  return ShowMessageBox(text, caption, type, helpId, 0);
 }
 
-int MessageBoxA(int textId, char const* caption, int type) {
-  return MessageBoxA(GetStaticString(textId), caption, type, 0, 0);
+int ShowMessageBox(int textId, char const* caption, int type) {
+  return ShowMessageBox(GetStaticString(textId), caption, type, 0, 0);
 }
 
-int MessageBoxA(int textId, char const* caption, int type, int helpId) {
-  return MessageBoxA(GetStaticString(textId), caption, type, helpId, 0);
+int ShowMessageBox(int textId, char const* caption, int type, int helpId) {
+  return ShowMessageBox(GetStaticString(textId), caption, type, helpId, 0);
 }
 
-int MessageBoxA(int textId, char const* caption, int type, int helpId, int iconId) {
-  return MessageBoxA(GetStaticString(textId), caption, type, helpId, iconId);
+int ShowMessageBox(int textId, char const* caption, int type, int helpId, int iconId) {
+  return ShowMessageBox(GetStaticString(textId), caption, type, helpId, iconId);
 }
+
+} // namespace Uvelle
 
 int InfoMessage(char const* text, int helpId) {
-  return MessageBoxA(text, nullptr, MB_ICONINFORMATION, helpId);
+  return Uvelle::ShowMessageBox(text, nullptr, MB_ICONINFORMATION, helpId);
 }
 
 int InfoMessage(int textId, int helpId) {
@@ -165,7 +169,7 @@ int InfoMessage(int textId, int helpId) {
 }
 
 int ExclamMessage(char const* text, int helpId) {
-  return MessageBoxA(text, nullptr, MB_ICONEXCLAMATION, helpId);
+  return Uvelle::ShowMessageBox(text, nullptr, MB_ICONEXCLAMATION, helpId);
 }
 
 int ExclamMessage(int textId, int helpId) {
@@ -173,7 +177,7 @@ int ExclamMessage(int textId, int helpId) {
 }
 
 int StopMessage(char const* text, int helpId) {
-  return MessageBoxA(text, nullptr, MB_ICONSTOP, helpId);
+  return Uvelle::ShowMessageBox(text, nullptr, MB_ICONSTOP, helpId);
 }
 
 int StopMessage(int textId, int helpId) {
@@ -184,7 +188,7 @@ int ChoiceMessage(char const* text, int type, int helpId) {
   if ((type & (MB_ICONSTOP | MB_ICONQUESTION)) == 0) {
     type |= MB_ICONQUESTION;
   }
-  return MessageBoxA(text, nullptr, type, helpId);
+  return Uvelle::ShowMessageBox(text, nullptr, type, helpId);
 }
 
 int ChoiceMessage(int textId, int type, int helpId) {

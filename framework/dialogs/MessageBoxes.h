@@ -14,15 +14,19 @@
 
 class TWindow;
 
+// Named apart from the system's MessageBoxA, which ::MessageBoxA always is.
+namespace Uvelle {
 // A null caption shows none. The help and icon ids are kept for the
 // framework's own box.
-UVELLE_API int MessageBoxA(char const* text, char const* caption, int type, int helpId, int iconId);
-UVELLE_API int MessageBoxA(char const* text, char const* caption, int type);
-UVELLE_API int MessageBoxA(char const* text, char const* caption, int type, int helpId);
+UVELLE_API int ShowMessageBox(char const* text, char const* caption, int type, int helpId,
+                              int iconId);
+UVELLE_API int ShowMessageBox(char const* text, char const* caption, int type);
+UVELLE_API int ShowMessageBox(char const* text, char const* caption, int type, int helpId);
 // The text is the localized string of the id.
-UVELLE_API int MessageBoxA(int textId, char const* caption, int type);
-UVELLE_API int MessageBoxA(int textId, char const* caption, int type, int helpId);
-UVELLE_API int MessageBoxA(int textId, char const* caption, int type, int helpId, int iconId);
+UVELLE_API int ShowMessageBox(int textId, char const* caption, int type);
+UVELLE_API int ShowMessageBox(int textId, char const* caption, int type, int helpId);
+UVELLE_API int ShowMessageBox(int textId, char const* caption, int type, int helpId, int iconId);
+} // namespace Uvelle
 
 UVELLE_API int InfoMessage(char const* text, int helpId = 0);
 UVELLE_API int InfoMessage(int textId, int helpId = 0);
@@ -42,7 +46,7 @@ UVELLE_API int ChoiceMessage(int textId, int type, int helpId = 0);
 UVELLE_API int ShowMessage(TWindow* parent, char const* text, char const* caption,
                            int defaultButton, int escapeButton);
 // The framework's box for a system box type: the type's buttons and icon
-// added as markup, the answer mapped back to IDOK ... IDNO. MessageBoxA takes
+// added as markup, the answer mapped back to IDOK ... IDNO. ShowMessageBox takes
 // this road once an application object exists.
 UVELLE_API int FrameworkMessageBox(char const* text, char const* caption, int type);
 

@@ -8,22 +8,13 @@
 #include "foundation/core/TArray.h"
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
+#include "framework/window/UvelleMessages.h"
 
 // Icons of the common resource module.
 constexpr int kQuestionIconId = 16026;
 constexpr int kExclamationIconId = 16027;
 constexpr int kStopIconId = 16028;
 constexpr int kInformationIconId = 16029;
-
-// Button groups of the system's box types, in the user's language.
-constexpr int kAbortRetryIgnoreButtonsMessage = 19035;
-constexpr int kOkButtonMessage = 19036;
-constexpr int kOkCancelButtonsMessage = 19037;
-constexpr int kYesNoCancelButtonsMessage = 19038;
-constexpr int kYesNoButtonsMessage = 19039;
-constexpr int kRetryCancelButtonsMessage = 19040;
-// The font table of a rich-text header in the user's language.
-constexpr int kRichTextFontTableMessage = 19054;
 
 // A box shows at most this many buttons; further labels are ignored.
 constexpr int kMaxMessageButtons = 6;

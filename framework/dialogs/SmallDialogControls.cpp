@@ -155,7 +155,7 @@ namespace {
 constexpr int kWaitCursor = 32008;
 }
 
-TWaitCursor::TWaitCursor() : Previous(::SetCursor(kWaitCursor)) {}
+TWaitCursor::TWaitCursor() : Previous(Uvelle::SetFrameworkCursor(kWaitCursor)) {}
 
 TWaitCursor::~TWaitCursor() {
   ::SetCursor(Previous);

@@ -119,9 +119,9 @@ INT_PTR CALLBACK TDialog::StdDlgProc(HWND handle, UINT message, WPARAM wParam, L
 bool TDialog::DialogFunction(unsigned message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
   case WM_INITDIALOG: {
-    SetupState = 1;
+    SetupState = SetupInProgress;
     bool const result = EvInitDialog(reinterpret_cast<HWND>(wParam));
-    SetupState = 2;
+    SetupState = SetupDone;
     return result;
   }
   case WM_SETFONT: {

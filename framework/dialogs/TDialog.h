@@ -83,7 +83,7 @@ protected:
   // The child objects' classes; false when one cannot be registered.
   bool RegisterChildObjects();
   // Whether the dialog has gone through WM_INITDIALOG completely.
-  bool IsFullyCreated() const { return (State & StateBound) != 0 && SetupState >= 2; }
+  bool IsFullyCreated() const { return (State & StateBound) != 0 && SetupState >= SetupDone; }
 
   TResId ResId;
   LPARAM CreationParam;

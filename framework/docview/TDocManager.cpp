@@ -625,8 +625,8 @@ void TDocManager::CmDocInfo() {
   TDocument* const document = FindActiveDocument();
   if (document && document->GetTemplate().HasFlag(TDocTemplateData::HasInfo)) {
     // The information is names, paths and figures, never markup.
-    ::MessageBoxA(NeutralizeMarkup(document->GetInfo(0).c_str()).c_str(), GetName(),
-                  MB_OK | MB_ICONINFORMATION);
+    Uvelle::ShowMessageBox(NeutralizeMarkup(document->GetInfo(0).c_str()).c_str(), GetName(),
+                           MB_OK | MB_ICONINFORMATION);
   }
 }
 

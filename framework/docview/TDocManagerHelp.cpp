@@ -583,7 +583,7 @@ void TDocManager::WarnUser(AException const& e, bool post) {
       if (text.GetLength() > kMaxWarningLength) {
         text.KeepLeft(kMaxWarningLength);
       }
-      ::MessageBoxA(text.c_str(), GetName(), MB_OK | MB_ICONSTOP);
+      Uvelle::ShowMessageBox(text.c_str(), GetName(), MB_OK | MB_ICONSTOP);
       return;
     }
     auto const* const given = dynamic_cast<TException const*>(&e);
@@ -657,7 +657,7 @@ void TDocManager::CmWarnUser() {
       }
     }
     for (TString<char> const& warning : warnings) {
-      ::MessageBoxA(warning.c_str(), GetName(), MB_OK | MB_ICONSTOP);
+      Uvelle::ShowMessageBox(warning.c_str(), GetName(), MB_OK | MB_ICONSTOP);
     }
   }
 }

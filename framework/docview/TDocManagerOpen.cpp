@@ -238,8 +238,8 @@ TDocument* TDocManager::OpenDocument(TDocTemplate& kind, TFileName const& name,
         if (found) {
           Uncondemn(found);
           if (askReload && found->IsChanged() && !found->HasReferents() &&
-              ::MessageBoxA(kMsgReloadChangedOpenFile, GetName(), MB_YESNO | MB_ICONQUESTION) ==
-                  IDYES) {
+              Uvelle::ShowMessageBox(kMsgReloadChangedOpenFile, GetName(),
+                                     MB_YESNO | MB_ICONQUESTION) == IDYES) {
             found->Delete();
           } else {
             openAfresh = false;
@@ -502,7 +502,8 @@ void TDocManager::ReloadDocument(TDocument& doc, bool force) {
     if (!doc.IsChanged()) {
       return;
     }
-    if (::MessageBoxA(kMsgDiscardAndReload, GetName(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (Uvelle::ShowMessageBox(kMsgDiscardAndReload, GetName(), MB_YESNO | MB_ICONQUESTION) !=
+        IDYES) {
       return;
     }
   }

@@ -525,8 +525,8 @@ bool TDocument::CanCloseDocument() {
     return true;
   }
   try {
-    switch (MessageBoxA(GetSaveQueryMessage().c_str(), AppCaption(Manager),
-                        MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    switch (Uvelle::ShowMessageBox(GetSaveQueryMessage().c_str(), AppCaption(Manager),
+                                   MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
       SaveLayout();
       return SaveDoc(false, false, false);
@@ -546,7 +546,8 @@ bool TDocument::CanCloseDocument() {
 bool TDocument::GetBackupFileList(TFlexList<TFileName>& list, bool warn, bool) const {
   if (IsUntitled() || IsChanged()) {
     if (warn) {
-      MessageBoxA(kMsgSaveDocumentFirst, AppCaption(Manager), MB_OK | MB_ICONEXCLAMATION);
+      Uvelle::ShowMessageBox(kMsgSaveDocumentFirst, AppCaption(Manager),
+                             MB_OK | MB_ICONEXCLAMATION);
     }
     return false;
   }
@@ -648,7 +649,7 @@ bool TDocument::OnSave(TFileFormat const&, TFileName const&, ESaveMode, bool*, i
 }
 
 void TDocument::AlertNameAlreadyUsed() const {
-  MessageBoxA(kMsgNameIsOwnFile, AppCaption(Manager), MB_OK | MB_ICONSTOP);
+  Uvelle::ShowMessageBox(kMsgNameIsOwnFile, AppCaption(Manager), MB_OK | MB_ICONSTOP);
 }
 
 void TDocument::SaveAsDefaultDocument() const {

@@ -16,6 +16,7 @@
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
 #include "framework/docview/TDocTemplate.h"
+#include "framework/window/UvelleMessages.h"
 
 #include <windows.h>
 
@@ -37,22 +38,6 @@ struct TPackedMemento;
 using EOpenMode = std::int32_t;
 constexpr EOpenMode kOpenNormal = 1;
 constexpr EOpenMode kOpenCopyMask = 2 | 4;
-
-// The framework's messages about documents.
-enum EDocumentMessage : int {
-  kMsgReloadChangedOpenFile = 19000,
-  kMsgDiscardAndReload = 19001,
-  kMsgSaveChanges = 19002,
-  kMsgNameIsOwnFile = 19003,
-  kMsgSystemErrorLabel = 19005,
-  kMsgUntitled = 19007,
-  kMsgInfoName = 19015,
-  kMsgInfoFolder = 19016,
-  kMsgInfoSize = 19017,
-  kMsgInfoDate = 19018,
-  kMsgSaveAsCaption = 19022,
-  kMsgSaveDocumentFirst = 19053,
-};
 
 // The save dialog's form in the localized resource library.
 constexpr int kFileDialogTemplate = 21004;

@@ -14,6 +14,7 @@
 #include "framework/window/TCommCtrl.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
+#include "framework/window/UvelleMessages.h"
 
 #include <cstdint>
 #include <cstring>
@@ -398,11 +399,11 @@ bool VeryFirstInit(TEarlyInitInfo* info) {
   TString<char> const caption = ProgramTitle(*info);
   int const platform = gProbes.PlatformId();
   if (platform != VER_PLATFORM_WIN32_WINDOWS && platform != VER_PLATFORM_WIN32_NT) {
-    MessageBoxA(19020, caption.c_str(), MB_OK | MB_ICONSTOP);
+    Uvelle::ShowMessageBox(kMsgUnsupportedPlatform, caption.c_str(), MB_OK | MB_ICONSTOP);
     return false;
   }
-  if (gProbes.DisplayBits() < 8 &&
-      MessageBoxA(19019, caption.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDNO) {
+  if (gProbes.DisplayBits() < 8 && Uvelle::ShowMessageBox(kMsgFewColoursQuestion, caption.c_str(),
+                                                          MB_YESNO | MB_ICONEXCLAMATION) == IDNO) {
     return false;
   }
   TDocManager::CreateTemplateList();

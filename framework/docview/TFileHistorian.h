@@ -27,8 +27,6 @@ constexpr int kCmExitItem = 20007;
 constexpr int kCmAddFavourite = 20102;
 constexpr int kCmValidateFavourites = 20103;
 constexpr int kCmClearFavourites = 20104;
-// The caption of the exit item.
-constexpr int kExitCaptionMessage = 19052;
 
 // One file of a list: one or several names (joined by tabs), the name of its
 // document template, the command bound to it by the last menu rebuild, and the

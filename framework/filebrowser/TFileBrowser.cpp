@@ -11,6 +11,7 @@
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/window/TFocusSaver.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/UvelleMessages.h"
 
 #include <objbase.h>
 #include <shellapi.h>
@@ -20,12 +21,6 @@
 #include <cwctype>
 
 namespace {
-
-// Texts of the standard columns and of the alternative root.
-constexpr int kNameTitle = 19015;
-constexpr int kSizeTitle = 19017;
-constexpr int kDateTitle = 19018;
-constexpr int kRootCaption = 19034;
 
 // A DOS pattern ('*' any run, '?' one character) against a name, without case.
 bool MatchesPattern(unsigned short const* pattern, unsigned short const* name) {
@@ -79,10 +74,10 @@ int FolderIconIndex(UINT which) {
 DEFINE_RESPONSE_TABLE1(TFileBrowser, TLayoutWindow)
 EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT),
     EV_MESSAGE(TFileBrowser::kSetInitPathMessage, EvSetInitPath, v_WPARAM_LPARAM),
-    EV_NOTIFY_RANGE(0xFFFFFFFF, TFileBrowser::kTreeId, TFileBrowser::kTreeId, EvTreeNotify,
-                    U_LPARAM),
-    EV_NOTIFY_RANGE(0xFFFFFFFF, TFileBrowser::kListId, TFileBrowser::kListId, EvListNotify,
-                    U_LPARAM),
+    EV_NOTIFY_RANGE(kAnyNotificationCode, TFileBrowser::kTreeId, TFileBrowser::kTreeId,
+                    EvTreeNotify, U_LPARAM),
+    EV_NOTIFY_RANGE(kAnyNotificationCode, TFileBrowser::kListId, TFileBrowser::kListId,
+                    EvListNotify, U_LPARAM),
     END_RESPONSE_TABLE;
 
 TFileBrowser::TFileBrowser(TWindow* parent, int id, int initialViewStyle, long flags)
@@ -926,9 +921,9 @@ int TFileBrowser::OnFolderViewStyle(ListView& list, TFileNameEx const*, int styl
     int Percent;
     int Least;
   } const columns[] = {
-      {kNameTitle, LVCFMT_LEFT, 50, 100},
-      {kSizeTitle, LVCFMT_RIGHT, 20, 50},
-      {kDateTitle, LVCFMT_LEFT, 30, 50},
+      {kMsgInfoName, LVCFMT_LEFT, 50, 100},
+      {kMsgInfoSize, LVCFMT_RIGHT, 20, 50},
+      {kMsgInfoDate, LVCFMT_LEFT, 30, 50},
   };
   for (int i = 0; i < 3; ++i) {
     LVCOLUMNA column{};
@@ -1001,7 +996,7 @@ void TFileBrowser::CollectFilesInFolder(TFileNameEx const&, TFlexList<TFileNameE
 TFileNameEx TFileBrowser::GetRootFolder(int* icon, int* openIcon) const {
   int large = 0;
   GetDefaultFolderIcons(icon, openIcon, &large);
-  return TFileNameEx(TFileName(GetStaticString(kRootCaption)), true, false, true, 0);
+  return TFileNameEx(TFileName(GetStaticString(kMsgAllFilesCaption)), true, false, true, 0);
 }
 
 bool TFileBrowser::GetSpecialFolderIcons(int, int*, int*, int*) {

@@ -141,7 +141,7 @@ EDropRegionType FindDropTarget(TDropableItem const& item, int cursorId, HICON* c
   }
   if (cursorId > 0 && (!keepOwnCursor || cursorId != kNoDropCursor)) {
     HCURSOR loaded = nullptr;
-    ::SetCursor(cursorId, &loaded);
+    Uvelle::SetFrameworkCursor(cursorId, &loaded);
     if (cursorOut) {
       *cursorOut = loaded;
     }

@@ -9,7 +9,7 @@
 #include <windowsx.h>
 
 DEFINE_RESPONSE_TABLE1(TMdiTabControl, TSftTabs)
-EV_NOTIFY(SFTTABSN_SWITCHED, 0xFFFFFFFF, TabSwitched, v), END_RESPONSE_TABLE;
+EV_NOTIFY(SFTTABSN_SWITCHED, kOwnNotificationId, TabSwitched, v), END_RESPONSE_TABLE;
 
 TMdiTabControl::TMdiTabControl(TDecoratedFrame* frame, int id, int x, int y, int w, int h)
     : TSftTabs(frame, id, x, y, w, h), TDropTarget(this), Frame(frame) {

@@ -331,7 +331,7 @@ void StatusBar::ShowGauge() {
     if (CaptureMouse && Handle) {
       TWindow::ReleaseCapture();
       TWindow::SetCapture();
-      SavedCursor = ::SetCursor(kWaitCursor);
+      SavedCursor = Uvelle::SetFrameworkCursor(kWaitCursor);
     }
   } catch (...) {
     DropGaugePanes();
@@ -397,7 +397,7 @@ bool StatusBar::DetectUserCancel(Mode mode) {
       ScreenToClient(cursor);
       overCancel = CancelBitmapGadget->GetBounds().Contains(cursor);
     }
-    ::SetCursor(overCancel ? kArrowCursor : kWaitCursor);
+    Uvelle::SetFrameworkCursor(overCancel ? kArrowCursor : kWaitCursor);
     request = data->EscapePressed || KeyHeld(VK_ESCAPE) || data->RightButtonPressed ||
               KeyHeld(VK_RBUTTON) ||
               ((data->LeftButtonPressed || KeyHeld(VK_LBUTTON)) && overCancel);
@@ -416,8 +416,8 @@ bool StatusBar::DetectUserCancel(Mode mode) {
     } else if (!gConfirmCancel) {
       cancelled = true;
     } else {
-      cancelled = ::MessageBoxA(static_cast<int>(kCancelQuestionId), app ? app->GetName() : nullptr,
-                                MB_YESNO | MB_ICONQUESTION) == IDYES;
+      cancelled = Uvelle::ShowMessageBox(kCancelQuestionId, app ? app->GetName() : nullptr,
+                                         MB_YESNO | MB_ICONQUESTION) == IDYES;
     }
     if (cancelled) {
       data->UserCancelled = true;

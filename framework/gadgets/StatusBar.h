@@ -13,6 +13,7 @@
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
 #include "framework/gadgets/TMessageBar.h"
+#include "framework/window/UvelleMessages.h"
 
 #include <cstdint>
 #include <vector>
@@ -29,13 +30,6 @@ public:
   using TClock = DWORD (*)();
   using TStopMessageCallback = int (*)();
 
-  // String ids of the program's string file.
-  enum : int {
-    kCancelQuestionId = 19004,
-    kDurationJoinId = 19008,
-    kElapsedLabelId = 19009,
-    kRemainingLabelId = 19010,
-  };
   enum : int { kCancelBitmapLarge = 22025, kCancelBitmapSmall = 22026 };
 
   StatusBar(TWindow* parent = nullptr, TGadget::TBorderStyle style = TGadget::Recessed,

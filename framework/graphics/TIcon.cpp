@@ -116,7 +116,9 @@ TCursor::~TCursor() {
   }
 }
 
-HCURSOR LoadCursorA(int number) {
+namespace Uvelle {
+
+HCURSOR LoadFrameworkCursor(int number) {
   TUIThreadData* const data = GetUIThreadData();
   if (number < kFirstStandardCursor && (number & 1) && data && data->UseColorCursors) {
     ++number;
@@ -151,7 +153,7 @@ HCURSOR LoadCursorA(int number) {
   return cursor;
 }
 
-HCURSOR SetCursor(int number, HCURSOR* loaded) {
+HCURSOR SetFrameworkCursor(int number, HCURSOR* loaded) {
   if (number == 0) {
     return ::SetCursor(nullptr);
   }
@@ -159,17 +161,19 @@ HCURSOR SetCursor(int number, HCURSOR* loaded) {
     // The drag cursors stay while a drag shows them.
     HCURSOR const current = ::GetCursor();
     for (int keep : {17016, 17018, 17012, 17014}) {
-      if (current != nullptr && current == LoadCursorA(keep)) {
+      if (current != nullptr && current == LoadFrameworkCursor(keep)) {
         return current;
       }
     }
   }
-  HCURSOR const cursor = LoadCursorA(number);
+  HCURSOR const cursor = LoadFrameworkCursor(number);
   if (loaded) {
     *loaded = cursor;
   }
   return ::SetCursor(cursor);
 }
+
+} // namespace Uvelle
 
 int GetCursorIdFromRectHandle(int handle, TRect::EHandleMode mode) {
   switch (mode) {

@@ -59,10 +59,14 @@ public:
   bool GetIconInfo(ICONINFO* info) const { return ::GetIconInfo(*this, info) != 0; }
 };
 
+// Named apart from the system's LoadCursorA and SetCursor, which the names
+// with :: always are.
+namespace Uvelle {
 // The handle of a framework cursor number; null for numbers that name none.
-UVELLE_API HCURSOR LoadCursorA(int number);
+UVELLE_API HCURSOR LoadFrameworkCursor(int number);
 // 0 hides the cursor. Answers the previous cursor.
-UVELLE_API HCURSOR SetCursor(int number, HCURSOR* loaded = nullptr);
+UVELLE_API HCURSOR SetFrameworkCursor(int number, HCURSOR* loaded = nullptr);
+} // namespace Uvelle
 UVELLE_API int GetCursorIdFromRectHandle(int handle, TRect::EHandleMode mode);
 UVELLE_API void InitCursorCache();
 UVELLE_API void TermCursorCache();

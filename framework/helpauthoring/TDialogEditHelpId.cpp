@@ -28,8 +28,8 @@ TSession& Session() {
 }
 
 bool ConfirmExistingToken(void*) {
-  return ::MessageBoxA("Token already exists. Are you sure?", "Please confirm",
-                       MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+  return Uvelle::ShowMessageBox("Token already exists. Are you sure?", "Please confirm",
+                                MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
 } // namespace
@@ -185,7 +185,7 @@ void TDialogEditHelpId::CmGotoTopic() {
     found = TRedactis::GotoTopic(Token.c_str());
   }
   if (found == 0) {
-    ::MessageBoxA("Topic Not Found", "Error", MB_OK);
+    Uvelle::ShowMessageBox("Topic Not Found", "Error", MB_OK);
   }
 }
 
@@ -208,7 +208,7 @@ void TDialogEditHelpId::CmAddTopic() {
   if (added != 0) {
     CloseWindow(1);
   } else {
-    ::MessageBoxA("Error", "Error", MB_OK);
+    Uvelle::ShowMessageBox("Error", "Error", MB_OK);
   }
 }
 

@@ -401,7 +401,7 @@ void MDIChild::EvNCPaint(HRGN region) {
 
 bool MDIChild::EvSetCursor(HWND window, unsigned hitTest, unsigned mouseMsg) {
   if (hitTest == TDragButton::kHitCode) {
-    ::SetCursor(kMoveCursor, nullptr);
+    Uvelle::SetFrameworkCursor(kMoveCursor, nullptr);
     return true;
   }
   return TMDIChild::EvSetCursor(window, hitTest, mouseMsg);

@@ -145,7 +145,7 @@ void MDIClient::EvLButtonDown(unsigned modKeys, TPoint& point) {
     Band = new ::Rubber(*this, 0);
     TRect bounds = GetWindowRect();
     Band->Start(AnchorPoint, &bounds);
-    ::SetCursor(kRubberCursor);
+    Uvelle::SetFrameworkCursor(kRubberCursor);
   } catch (...) {
     // A press on the desktop must not stop the program: the gesture simply
     // does not start.
@@ -186,5 +186,5 @@ void MDIClient::EvLButtonUp(unsigned modKeys, TPoint& point) {
     }
   }
   ReleaseCapture();
-  ::SetCursor(kArrowCursor);
+  Uvelle::SetFrameworkCursor(kArrowCursor);
 }

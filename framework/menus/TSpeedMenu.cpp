@@ -472,7 +472,7 @@ int TSpeedMenu::ExecutePopupMenu(bool sendInitMenu, bool notifyOwner, bool callP
   if (sendInitMenu) {
     ::SendMessageA(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(Menu), 0);
   }
-  HCURSOR const previous = ::SetCursor(32000);
+  HCURSOR const previous = Uvelle::SetFrameworkCursor(32000);
   if (callPreTracking && data && data->PreMenuTrackingCallback) {
     data->PreMenuTrackingCallback(Menu, BypassShortcuts);
   }

@@ -9,6 +9,7 @@
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/UvelleMessageBox.h"
+#include "framework/window/UvelleMessages.h"
 #include "framework/window/UvelleStrings.h"
 
 #include <winspool.h>

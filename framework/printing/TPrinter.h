@@ -23,16 +23,6 @@ class TDC;
 class TPrintDC;
 class TWindow;
 
-// Message ids of the print errors: the format (the printout's title, then the
-// error's text), the caption and the text of each spooler code.
-constexpr int kPrintErrorFormatText = 19045;
-constexpr int kPrintOutOfMemoryText = 19046;
-constexpr int kPrintOutOfDiskText = 19047;
-constexpr int kPrintAppAbortText = 19048;
-constexpr int kPrintUserAbortText = 19049;
-constexpr int kPrintGeneralErrorText = 19050;
-constexpr int kPrintErrorCaptionText = 19051;
-
 // Band flags: what the current band holds.
 constexpr unsigned kBandGraphics = 1;
 constexpr unsigned kBandText = 2;

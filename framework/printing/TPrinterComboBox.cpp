@@ -19,7 +19,7 @@ bool SameName(char const* a, char const* b) {
 } // namespace
 
 DEFINE_RESPONSE_TABLE1(TPrinterComboBox, ComboBox)
-EV_NOTIFY(CBN_SELCHANGE, 0xFFFFFFFF, OnSelection, v), END_RESPONSE_TABLE;
+EV_NOTIFY(CBN_SELCHANGE, kOwnNotificationId, OnSelection, v), END_RESPONSE_TABLE;
 
 TPrinterComboBox::TPrinterComboBox(TWindow* parent, int resourceId, TPrinter& printer)
     : ComboBox(parent, resourceId), Printer(printer), Ports(20, 20), Names(20, 20) {}

@@ -12,10 +12,9 @@ class TGlyphButton;
 
 constexpr int kWizardBack = 10735;
 constexpr int kWizardNext = 10736;
-// The Back and Next glyphs of the common resources and the Next label.
+// The Back and Next glyphs of the common resources.
 constexpr int kWizardBackGlyph = 23016;
 constexpr int kWizardNextGlyph = 23017;
-constexpr int kWizardNextLabel = 19041;
 
 class UVELLE_API TWizardDialog : public PropertyDialog {
 public:

@@ -1099,7 +1099,7 @@ bool TEditControl::EvSetCursor(WPARAM, LPARAM hitAndMsg) {
       }
     }
   }
-  ::SetCursor(id, nullptr);
+  Uvelle::SetFrameworkCursor(id, nullptr);
   return true;
 }
 

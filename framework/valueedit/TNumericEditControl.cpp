@@ -10,6 +10,7 @@
 #include "framework/valueedit/THistoryGroup.h"
 #include "framework/valueedit/TNumericEditUnit.h"
 #include "framework/window/TApplication.h"
+#include "framework/window/UvelleMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -554,7 +555,7 @@ void TNumericEditControl::OnMouseMove(unsigned int modKeys, TPoint const& point)
     TEditControl::OnMouseMove(modKeys, point);
     return;
   }
-  ::SetCursor(32003, nullptr);
+  Uvelle::SetFrameworkCursor(32003, nullptr);
   int dy = DragStartY - point.y;
   int const dead = ::GetSystemMetrics(SM_CYDRAG) / 2;
   if (std::abs(dy) <= dead) {
@@ -649,7 +650,7 @@ void TNumericEditControl::ShowHistoryMenu(TRect const& rect, bool fromButton) {
       fromButton ? TSpeedMenu::BelowRect | TSpeedMenu::AtRightEdge : TSpeedMenu::BelowRect;
   TSpeedMenu menu(this, flags, &rect);
   if (History.empty()) {
-    menu.Append(0, TString<char>(GetStaticString(19026)), TSpeedMenu::ItemGrayed);
+    menu.Append(0, TString<char>(GetStaticString(kMsgNoHistory)), TSpeedMenu::ItemGrayed);
   }
   for (std::size_t i = 0; i < History.size() && NumericUnit; ++i) {
     menu.Append(static_cast<int>(i + 1), NumericUnit->ConvertAsString(History[i]).to_astr());

@@ -5,6 +5,7 @@
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
 #include "framework/valueedit/TNumericEditControl.h"
+#include "framework/window/UvelleMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -401,8 +402,8 @@ int TNumericEditUnit::CB_RangeLabel(int opcode, void* what) {
   unsigned short const slash[] = {' ', ' ', '/', ' ', ' ', 0};
   painting.Add(TTextElement::Create(TString<unsigned short>(slash), font, textBackground, text, -1,
                                     bottomLeft));
-  painting.Prepend(TTextElement::Create(TString<unsigned short>(GetStaticString(19025)), font,
-                                        textBackground, text, -1, bottomLeft));
+  painting.Prepend(TTextElement::Create(TString<unsigned short>(GetStaticString(kMsgRangeCaption)),
+                                        font, textBackground, text, -1, bottomLeft));
   ValueToTokens(second);
   TokensToLinePainting(painting, true);
   TSize size = painting.ComputeSize(0);

@@ -6,6 +6,7 @@
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/valueedit/TEditUnit.h"
 #include "framework/valueedit/THistoryGroup.h"
+#include "framework/window/UvelleMessages.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -244,7 +245,7 @@ void TStringEditControl::ShowHistoryMenu(TRect const& rect, bool fromButton) {
   }
   TSpeedMenu menu(this, flags, &rect);
   if (entries.empty()) {
-    menu.Append(0, TString<char>(GetStaticString(19026)), TSpeedMenu::ItemGrayed);
+    menu.Append(0, TString<char>(GetStaticString(kMsgNoHistory)), TSpeedMenu::ItemGrayed);
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     menu.Append(static_cast<int>(i + 1), entries[i].to_astr());

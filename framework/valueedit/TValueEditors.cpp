@@ -8,6 +8,7 @@
 #include "framework/valueedit/TTimeEditUnits.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
+#include "framework/window/UvelleMessages.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -194,7 +195,7 @@ void TTimeSignatureEditControl::GetValue(int* numerator, int* denominator) {
 // --- audio level -------------------------------------------------------------
 
 TAudioLevelEditControl::TAttr::TAttr() : Minimum(std::ldexp(1.0, -24)), Germs(gLevelGerms) {
-  NameGerms(gLevelGerms, {19032, 19033});
+  NameGerms(gLevelGerms, {kMsgDecibelsUnitName, kMsgPercentUnitName});
 }
 
 TAudioLevelEditControl::TAudioLevelEditControl(TWindow* parent, TAttr const& attr)
@@ -239,7 +240,8 @@ void TAudioLevelEditControl::SelectEditUnit(int unitId, bool notify) {
 // --- frequency ---------------------------------------------------------------
 
 TFrequencyEditControl::TAttr::TAttr() : Germs(gFrequencyGerms) {
-  NameGerms(gFrequencyGerms, {19027, 19028, 19029, 19030, 19031});
+  NameGerms(gFrequencyGerms, {kMsgHertzUnitName, kMsgPitchUnitName, kMsgPeriodTimeUnitName,
+                              kMsgPeriodMeasuresUnitName, kMsgPeriodSamplesUnitName});
 }
 
 TFrequencyEditControl::TFrequencyEditControl(TWindow* parent, TAttr const& attr)

@@ -30,7 +30,7 @@ bool IdMatches(TGenericTableEntry const& entry, std::uint32_t id) {
 } // namespace
 
 bool MatchCommandEntry(TGenericTableEntry const& entry, TEventHandler::TEventInfo const& info) {
-  return IdMatches(entry, info.Id) && (entry.Msg == 0xFFFFFFFFu || entry.Msg == info.Msg);
+  return IdMatches(entry, info.Id) && (entry.Msg == kAnyNotificationCode || entry.Msg == info.Msg);
 }
 
 bool MatchRangeEntry(TGenericTableEntry const& entry, TEventHandler::TEventInfo const& info) {

@@ -71,8 +71,20 @@ protected:
                             TEqualOperator equal);
 };
 
-// Ids in [Id, IdUpper] (or Id alone), and the entry's code or its wildcard
-// 0xFFFFFFFF: for commands and notifications addressed to a parent.
+// In a control's own table, the id of its own notifications: a framework
+// control hears what it notifies before its parent does (TWindow::EvCommand).
+inline constexpr std::uint32_t kOwnNotificationId = 0xFFFFFFFFu;
+// A notification entry's code that takes every code of its ids, under
+// MatchCommandEntry only (an exact search takes it for this code alone).
+inline constexpr std::uint32_t kAnyNotificationCode = 0xFFFFFFFFu;
+// Command notification codes from here up are what the framework's controls
+// tell their parent (typed characters, auto-repeat, value changes...): they
+// go straight to the parent, since the control's own table, searched first
+// for lower codes, would take back what the control means to hand on.
+inline constexpr std::uint32_t kFirstParentNotificationCode = 0x87D0;
+
+// Ids in [Id, IdUpper] (or Id alone), and the entry's code or
+// kAnyNotificationCode: for commands and notifications addressed to a parent.
 UVELLE_API bool MatchCommandEntry(TGenericTableEntry const& entry,
                                   TEventHandler::TEventInfo const& info);
 // The exact code and the id test above: for command-enable requests passed on.

@@ -173,9 +173,10 @@ TWindow::TWindow()
     : Handle(nullptr), Title(nullptr), Parent(nullptr), Attr{}, DefaultProc(nullptr),
       Scroller(nullptr), MouseAction(nullptr), State(0), BkgndBitmap(-1), ToolTip(nullptr),
       Placement(nullptr), Identity(nullptr), Sizer(nullptr), TransferBuffer(nullptr), IntFlags(0),
-      StopRedrawCount(0), HAccel(nullptr), ContextMenu(nullptr), SetupState(0), FoldButton(nullptr),
-      Thunk(nullptr), Application(nullptr), LocalizedRsc(nullptr), CommonRsc(nullptr), Flags(0),
-      ZOrder(0), ChildList(nullptr), NextSibling(nullptr), UniqueId(0) {}
+      StopRedrawCount(0), HAccel(nullptr), ContextMenu(nullptr), SetupState(SetupNotStarted),
+      FoldButton(nullptr), Thunk(nullptr), Application(nullptr), LocalizedRsc(nullptr),
+      CommonRsc(nullptr), Flags(0), ZOrder(0), ChildList(nullptr), NextSibling(nullptr),
+      UniqueId(0) {}
 
 TWindow::TWindow(TWindow* parent, char const* title, TModule* module) : Thunk(nullptr) {
   Init(parent, title, module);
@@ -206,10 +207,10 @@ void TWindow::InitCommon(TWindow* parent, TModule* module, bool proxy) {
   BkgndColor = kColorNone;
   Scroller = nullptr;
   ContextMenu = nullptr;
-  SetupState = 0;
+  SetupState = SetupNotStarted;
   FoldButton = nullptr;
   Parent = parent;
-  Thunk = proxy ? reinterpret_cast<void*>(1) : CreateInstanceThunk(this, &StdWndProc);
+  Thunk = proxy ? ProxyThunkMark() : CreateInstanceThunk(this, &StdWndProc);
   NextSibling = nullptr;
   if (parent && !proxy) {
     parent->AddChild(this);
@@ -340,7 +341,7 @@ TWindow::~TWindow() {
   if (!IsFlagSet(FlagStaticToolTip)) {
     delete[] ToolTip;
   }
-  if (Thunk != reinterpret_cast<void*>(1)) {
+  if (!proxy) {
     FreeInstanceThunk(Thunk);
   }
 }
@@ -596,15 +597,15 @@ LRESULT TWindow::EvCommand(UINT id, HWND control, UINT code) {
   bool found = false;
   TEventInfo* info = nullptr;
   TEventInfo menuInfo(0, id);
-  TEventInfo ownInfo(code, 0xFFFFFFFFu);
+  TEventInfo ownInfo(code, kOwnNotificationId);
   TEventInfo parentInfo(code, id);
   if (control == nullptr) {
     info = &menuInfo;
     found = Find(*info);
-  } else if (code < 0x87D0 && controlObject) {
+  } else if (code < kFirstParentNotificationCode && controlObject) {
     target = controlObject;
     info = &ownInfo;
-    entryId = 0xFFFFFFFFu;
+    entryId = kOwnNotificationId;
     found = target->Find(*info);
   } else if (id != 0) {
     info = &parentInfo;
@@ -621,7 +622,7 @@ LRESULT TWindow::EvNotify(UINT id, NMHDR& header) {
   TWindow* const controlObject = header.hwndFrom ? GetWindowPtr(header.hwndFrom) : nullptr;
   TWindow* target = this;
   bool found;
-  TEventInfo ownInfo(header.code, 0xFFFFFFFFu);
+  TEventInfo ownInfo(header.code, kOwnNotificationId);
   TEventInfo parentInfo(header.code, id);
   TEventInfo* info;
   if (controlObject) {

@@ -101,6 +101,15 @@ public:
     StateRunningModal = 0x20,
     StateDeleteUnbound = 0x40,
   };
+  // Where the window stands in its life, in this order; an object whose
+  // handle went can be created again and starts over.
+  enum ESetupState : std::uint32_t {
+    SetupNotStarted = 0,
+    SetupInProgress = 1, // SetupWindow running, from EvCreate or Create
+    SetupDone = 2,
+    CleanupInProgress = 3, // Destroy called, or CleanupWindow running
+    CleanupDone = 4,
+  };
 
   using TActionFunc = void (*)(TWindow* child, void* data);
   using TCondFunc = bool (*)(TWindow* child, void* data);
@@ -517,8 +526,8 @@ public:
   DWORD(GetWindowTask)() const { return ::GetWindowThreadProcessId(Handle, nullptr); }
   TApplication::TCurrentEvent& GetCurrentEvent();
 
-  std::uint32_t GetSetupState() const { return SetupState; }
-  bool IsSetupDone() const { return SetupState >= 2; }
+  ESetupState GetSetupState() const { return SetupState; }
+  bool IsSetupDone() const { return SetupState >= SetupDone; }
 
   // Message entry.
   static LRESULT CALLBACK InitWndProc(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -566,6 +575,9 @@ public:
   int GetId() const { return Attr.Id; }
   std::uint32_t GetUniqueId() const { return UniqueId; }
   void* GetThunk() const { return Thunk; }
+  // A proxy has no stub (FlagProxy says so); its Thunk holds this mark, never
+  // called or freed, so that a second Init still finds the object set up.
+  static void* ProxyThunkMark() { return reinterpret_cast<void*>(1); }
   void SetThunk(void* thunk) { Thunk = thunk; }
   char const* GetTitle() const { return Title; }
   TScroller* GetScroller() const { return Scroller; }
@@ -763,7 +775,7 @@ protected:
   HACCEL HAccel;
   std::uint32_t BkgndColor;
   TPopupMenu* ContextMenu;
-  std::uint32_t SetupState;
+  ESetupState SetupState;
   TFoldButton* FoldButton;
   void* Thunk;
   TApplication* Application;

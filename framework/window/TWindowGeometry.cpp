@@ -362,7 +362,7 @@ void TWindow::EvExitSizeMove() {
 void TWindow::EvWindowPosChanging(WINDOWPOS& pos) {
   bool const fixedWidth = IsFlagSet(FlagFixedWidth);
   bool const fixedHeight = IsFlagSet(FlagFixedHeight);
-  if (SetupState == 2 && (fixedWidth || fixedHeight || IsFlagSet(FlagSizeDiagonally)) &&
+  if (SetupState == SetupDone && (fixedWidth || fixedHeight || IsFlagSet(FlagSizeDiagonally)) &&
       (pos.flags & SWP_NOSIZE) == 0) {
     if (fixedWidth && fixedHeight) {
       pos.flags |= SWP_NOSIZE;

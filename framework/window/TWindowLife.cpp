@@ -55,7 +55,7 @@ void TWindow::GetWindowClass(WNDCLASSA& windowClass) {
   windowClass.cbWndExtra = 0;
   windowClass.hInstance = ApplicationInstance();
   windowClass.hIcon = nullptr;
-  windowClass.hCursor = ::LoadCursorA(kArrowCursor);
+  windowClass.hCursor = Uvelle::LoadFrameworkCursor(kArrowCursor);
   TColor const color(static_cast<COLORREF>(BkgndColor));
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(
       static_cast<INT_PTR>(color.IsSysColor() ? color.Index() + 1 : COLOR_WINDOW + 1));
@@ -161,9 +161,9 @@ bool TWindow::Create() {
     UvelleSendMessage(Handle, kBindHandleMessage, 0, 0);
     State |= StateBound;
   }
-  SetupState = 1;
+  SetupState = SetupInProgress;
   SetupWindow();
-  SetupState = 2;
+  SetupState = SetupDone;
   return true;
 }
 
@@ -204,9 +204,9 @@ void TWindow::PerformCreate(INT_PTR menuOrId) {
 }
 
 LRESULT TWindow::EvCreate(CREATESTRUCT&) {
-  SetupState = 1;
+  SetupState = SetupInProgress;
   SetupWindow();
-  SetupState = 2;
+  SetupState = SetupDone;
   State |= StateBound;
   return DefaultProcessing();
 }
@@ -382,7 +382,7 @@ void TWindow::EvClose() {
 }
 
 void TWindow::Destroy(int retVal) {
-  SetupState = 3;
+  SetupState = CleanupInProgress;
   if (Handle == nullptr) {
     return;
   }
@@ -428,9 +428,9 @@ void TWindow::EvDestroy() {
   }
   if (!IsFlagSet(FlagProxy)) {
     State &= ~StateBound;
-    SetupState = 3;
+    SetupState = CleanupInProgress;
     CleanupWindow();
-    SetupState = 4;
+    SetupState = CleanupDone;
     if (IsFlagSet(FlagMainWindow) && !IsFlagSet(FlagAttached) && Application &&
         Application->IsRunning()) {
       PostQuitMessage(0);

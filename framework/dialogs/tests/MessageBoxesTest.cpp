@@ -36,10 +36,10 @@ TEST(MessageBoxesTest, SystemBoxGetsTheTypeAndTheIcon) {
     unsigned type;
     char const* caption;
   } const cases[] = {
-      {[] { return MessageBoxA("t", nullptr, MB_YESNOCANCEL | MB_DEFBUTTON2); },
+      {[] { return Uvelle::ShowMessageBox("t", nullptr, MB_YESNOCANCEL | MB_DEFBUTTON2); },
        MB_YESNOCANCEL | MB_DEFBUTTON2, ""},
       // A help id adds the Help button.
-      {[] { return MessageBoxA("t", "c", MB_OK, 7, 0); }, MB_OK | MB_HELP, "c"},
+      {[] { return Uvelle::ShowMessageBox("t", "c", MB_OK, 7, 0); }, MB_OK | MB_HELP, "c"},
       {[] { return ChoiceMessage("t", MB_YESNO); }, MB_YESNO | MB_ICONQUESTION, ""},
       {[] { return ChoiceMessage("t", MB_YESNO | MB_ICONEXCLAMATION); },
        MB_YESNO | MB_ICONEXCLAMATION, ""},

@@ -554,12 +554,13 @@ TEST(DocManagerBoxTest, ASuppressedMessageNeverReachesAReplacedBoxFunction) {
     TBoxScope boxes({IDYES});
     TMessageShowStatus::ForgetProcess();
     TMessageShowStatus::Process().SetShown("replacedKey", false);
-    EXPECT_EQ(MessageBoxA("Go on?((%replacedKey%))((s))", nullptr, MB_YESNO), IDNO);
-    EXPECT_EQ(MessageBoxA("Go on?((%replacedKey%))((s))", nullptr, MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(Uvelle::ShowMessageBox("Go on?((%replacedKey%))((s))", nullptr, MB_YESNO), IDNO);
+    EXPECT_EQ(Uvelle::ShowMessageBox("Go on?((%replacedKey%))((s))", nullptr, MB_OKCANCEL),
+              IDCANCEL);
     EXPECT_TRUE(Boxes().Shown().empty());
     // Shown again, the message reaches the function and its answer counts.
     TMessageShowStatus::Process().SetShown("replacedKey", true);
-    EXPECT_EQ(MessageBoxA("Go on?((%replacedKey%))((s))", nullptr, MB_YESNO), IDYES);
+    EXPECT_EQ(Uvelle::ShowMessageBox("Go on?((%replacedKey%))((s))", nullptr, MB_YESNO), IDYES);
     EXPECT_EQ(Boxes().Shown().size(), 1u);
     TFileName const status = TMessageShowStatus::DefaultFile();
     ::DeleteFileW(reinterpret_cast<wchar_t const*>(static_cast<unsigned short const*>(status)));

@@ -7,6 +7,7 @@
 #include "foundation/tests/TestData.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/MessageIds.h"
+#include "framework/window/UvelleMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -267,16 +268,17 @@ TEST_F(EarlyInitTest, DeviceNamesAreKnownWhateverFollowsTheirFirstDot) {
   EXPECT_FALSE(IsDeviceName(nullptr));
 }
 
-// Each text of the foundation that the English string file carries is the
-// foundation's built-in text, so a registered file changes nothing in English.
-TEST_F(EarlyInitTest, EnglishStringFileHoldsTheFoundationsTexts) {
-  ASSERT_FALSE(HasStringTable());
+// The texts of the English string file that the build made, by id.
+std::map<int, std::string> EnglishTexts() {
   std::ifstream in(ProgramFolder() + "system\\EnglishKv.str", std::ios::binary);
   std::string const file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GE(file.size(), 8u);
+  std::map<int, std::string> texts;
+  if (file.size() < 8) {
+    ADD_FAILURE() << "no English string file";
+    return texts;
+  }
   std::uint32_t count = 0;
   std::memcpy(&count, &file[4], 4);
-  std::map<int, std::string> texts;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t id = 0;
     std::uint32_t offset = 0;
@@ -284,14 +286,40 @@ TEST_F(EarlyInitTest, EnglishStringFileHoldsTheFoundationsTexts) {
     std::memcpy(&offset, &file[12 + 8 * i], 4);
     texts[static_cast<int>(id)] = file.c_str() + offset;
   }
+  return texts;
+}
+
+// Each text of the foundation that the English string file carries is the
+// foundation's built-in text, so a registered file changes nothing in English.
+TEST_F(EarlyInitTest, EnglishStringFileHoldsTheFoundationsTexts) {
+  ASSERT_FALSE(HasStringTable());
+  std::map<int, std::string> texts = EnglishTexts();
   for (TFoundationMessage const id : kFoundationMessages) {
     ASSERT_TRUE(texts.count(id)) << id;
     EXPECT_EQ(texts[id], GetStaticString(id)) << id;
   }
-  for (int id : {19019, 19020, 19035, 19036, 19037, 19038, 19039, 19040, 19054}) {
-    EXPECT_TRUE(texts.count(id)) << id;
+}
+
+// A named framework message without its English text would show an empty box
+// or label in an English program.
+TEST_F(EarlyInitTest, EveryNamedFrameworkMessageHasItsEnglishText) {
+  std::map<int, std::string> texts = EnglishTexts();
+  for (EUvelleMessage const id : kUvelleMessages) {
+    EXPECT_TRUE(texts.count(id) && !texts[id].empty()) << id;
   }
-  EXPECT_EQ(texts[19039], "((&Yes|&No))");
+  struct {
+    EUvelleMessage Id;
+    char const* Text;
+  } const samples[] = {
+      {kMsgUnsupportedPlatform, "This program does not run on this version of Windows."},
+      {kYesNoButtonsMessage, "((&Yes|&No))"},
+      {kMsgInfoSize, "Size"},
+      {kMsgAllFilesCaption, "All files"},
+      {kExitCaptionMessage, "E&xit"},
+  };
+  for (auto const& s : samples) {
+    EXPECT_EQ(texts[s.Id], s.Text) << s.Id;
+  }
 }
 
 TEST_F(EarlyInitTest, SecondStartHandsItsDocumentToTheFirst) {

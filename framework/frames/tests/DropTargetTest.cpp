@@ -86,11 +86,11 @@ TEST_F(DropTargetTest, MovingFromOneTargetToAnotherLeavesTheFirstBeforeEnteringT
   EXPECT_EQ(First.GetDropCode(), 7);
   EXPECT_EQ(First.LastPoint.x, 50);
   // No cursor of its own: the caller's.
-  EXPECT_EQ(cursor, LoadCursorA(17014));
+  EXPECT_EQ(cursor, Uvelle::LoadFrameworkCursor(17014));
   EXPECT_EQ(FindDropTarget(item, 17014, &cursor, false), DropRegion);
   MoveCursor(250, 150);
   EXPECT_EQ(FindDropTarget(item, 17014, &cursor, false), DropRegion);
-  EXPECT_EQ(cursor, LoadCursorA(17012));
+  EXPECT_EQ(cursor, Uvelle::LoadFrameworkCursor(17012));
   EXPECT_EQ(First.GetDropCode(), -1);
   EXPECT_EQ(g_currentDropTarget, static_cast<TDropTarget*>(&Second));
   EXPECT_EQ(gLog, (std::vector<std::string>{"T1 enter", "T1 move 5", "T1 move 5", "T1 feedback off",
@@ -120,7 +120,7 @@ TEST_F(DropTargetTest, OutsideTheTargetsTheNoDropCursorShowsUnlessTheCallerKeeps
   EXPECT_EQ(g_currentDropTarget, nullptr);
   EXPECT_EQ(First.GetDropCode(), -1);
   EXPECT_EQ(gLog.back(), "T1 free");
-  EXPECT_EQ(cursor, LoadCursorA(17037));
+  EXPECT_EQ(cursor, Uvelle::LoadFrameworkCursor(17037));
   EXPECT_EQ(FindDropTarget(item, -1, &cursor, true), NoDropRegion);
   EXPECT_EQ(cursor, nullptr);
 

@@ -89,7 +89,7 @@ TEST_F(ProgressTest, ShortWorkShowsNothingAndLongWorkTakesThePanesAndGivesThemBa
     EXPECT_EQ(Panes, static_cast<int>(Bar->GetSavedGadgetCount()));
     EXPECT_EQ(nullptr, Bar->GadgetWithId(71));
     ASSERT_NE(nullptr, Bar->GetCancelGadget());
-    EXPECT_EQ(std::string(GetStaticString(StatusBar::kElapsedLabelId)) + TimeOf(600, 1),
+    EXPECT_EQ(std::string(GetStaticString(kElapsedLabelId)) + TimeOf(600, 1),
               Bar->GetElapsedGadget()->GetText());
     EXPECT_FALSE(Bar->IsHintTextEnabled()) << "no hints over the progress display";
   }
@@ -119,8 +119,7 @@ TEST_F(ProgressTest, NestedProgressTakesTheGaugeAndGivesTitleAndTotalBack) {
   outer.Destroy();
   EXPECT_TRUE(OwnPanesInPlace());
   EXPECT_EQ(0, AutoProgressBar::GetLevel());
-  std::string const done =
-      std::string("Outer") + GetStaticString(StatusBar::kDurationJoinId) + TimeOf(800, 1);
+  std::string const done = std::string("Outer") + GetStaticString(kDurationJoinId) + TimeOf(800, 1);
   EXPECT_STREQ(done.c_str(), Bar->GetHintText()) << "the name stops at the percent format";
 }
 
@@ -133,7 +132,7 @@ TEST_F(ProgressTest, LongTotalsKeepTheirArithmeticInSixtyFourBits) {
   EXPECT_STREQ("Samples 50%", Bar->GetGauge()->GetText().c_str());
   EXPECT_GT(Bar->GetNextCheckProgress(), total / 2) << "the prediction did not wrap";
   // Half the work in the 1000 ms since the first report: 1000 ms to go.
-  EXPECT_EQ(std::string(GetStaticString(StatusBar::kRemainingLabelId)) + TimeOf(1000, 0),
+  EXPECT_EQ(std::string(GetStaticString(kRemainingLabelId)) + TimeOf(1000, 0),
             Bar->GetRemainingGadget()->GetText());
 }
 
@@ -232,7 +231,7 @@ TEST_F(ProgressTest, TheReportedDurationNamesTheOperationUpToItsFirstPercentSign
       gNow += 300;
     }
     std::string const shown =
-        std::string(c.name) + GetStaticString(StatusBar::kDurationJoinId) + TimeOf(300, 1);
+        std::string(c.name) + GetStaticString(kDurationJoinId) + TimeOf(300, 1);
     EXPECT_STREQ(shown.c_str(), Bar->GetHintText());
   }
 }
@@ -352,7 +351,7 @@ TEST_F(ProgressTest, DurationsAreReportedUnlessPrevented) {
     gNow += 1500;
   }
   std::string const shown =
-      std::string("Saving") + GetStaticString(StatusBar::kDurationJoinId) + TimeOf(1500, 1);
+      std::string("Saving") + GetStaticString(kDurationJoinId) + TimeOf(1500, 1);
   EXPECT_STREQ(shown.c_str(), Bar->GetHintText());
   Bar->SetHintText(nullptr);
   {

@@ -134,7 +134,7 @@ void PaintCursorsAndIcons(TDC& dc, int y) {
                        {32007, "32007"}, {32009, "32009"}, {32010, "32010"}};
   int x = 10;
   for (auto const& c : cursors) {
-    TCursor cursor(LoadCursorA(c.Number), BorrowHandle);
+    TCursor cursor(Uvelle::LoadFrameworkCursor(c.Number), BorrowHandle);
     dc.DrawCursor(x, y, cursor, 32, 32);
     Label(dc, x, y + 36, c.Name);
     x += 70;

@@ -81,31 +81,31 @@ TEST(CursorTest, ProgramCursorsComeFromTheCommonModuleThroughTheCache) {
   data->UseColorCursors = true;
   HCURSOR const colour = ::LoadCursorA(GraphicsTest::CommonResources(), MAKEINTRESOURCEA(17016));
   ASSERT_NE(colour, nullptr);
-  EXPECT_EQ(LoadCursorA(17015), colour);
-  EXPECT_EQ(LoadCursorA(17016), colour);
+  EXPECT_EQ(Uvelle::LoadFrameworkCursor(17015), colour);
+  EXPECT_EQ(Uvelle::LoadFrameworkCursor(17016), colour);
   data->UseColorCursors = false;
-  HCURSOR const plain = LoadCursorA(17015);
+  HCURSOR const plain = Uvelle::LoadFrameworkCursor(17015);
   EXPECT_NE(plain, colour);
   EXPECT_EQ(plain, ::LoadCursorA(GraphicsTest::CommonResources(), MAKEINTRESOURCEA(17015)));
   data->UseColorCursors = saved;
 
-  EXPECT_EQ(LoadCursorA(32000), ::LoadCursorA(nullptr, IDC_ARROW));
-  EXPECT_EQ(LoadCursorA(32010), ::LoadCursorA(nullptr, IDC_NO));
-  EXPECT_EQ(LoadCursorA(32011), nullptr);
-  EXPECT_EQ(LoadCursorA(4242), nullptr);
+  EXPECT_EQ(Uvelle::LoadFrameworkCursor(32000), ::LoadCursorA(nullptr, IDC_ARROW));
+  EXPECT_EQ(Uvelle::LoadFrameworkCursor(32010), ::LoadCursorA(nullptr, IDC_NO));
+  EXPECT_EQ(Uvelle::LoadFrameworkCursor(32011), nullptr);
+  EXPECT_EQ(Uvelle::LoadFrameworkCursor(4242), nullptr);
 
   HCURSOR loaded = nullptr;
-  SetCursor(32007, &loaded);
+  Uvelle::SetFrameworkCursor(32007, &loaded);
   EXPECT_EQ(loaded, ::LoadCursorA(nullptr, IDC_IBEAM));
-  EXPECT_EQ(SetCursor(32011, &loaded), ::LoadCursorA(nullptr, IDC_IBEAM));
+  EXPECT_EQ(Uvelle::SetFrameworkCursor(32011, &loaded), ::LoadCursorA(nullptr, IDC_IBEAM));
   EXPECT_EQ(loaded, nullptr);
   EXPECT_EQ(::GetCursor(), nullptr) << "a number without cursor hides it";
 
   // The drag cursor stays while it shows.
-  ASSERT_NE(LoadCursorA(17014), nullptr);
-  SetCursor(17014);
+  ASSERT_NE(Uvelle::LoadFrameworkCursor(17014), nullptr);
+  Uvelle::SetFrameworkCursor(17014);
   HCURSOR untouched = reinterpret_cast<HCURSOR>(1);
-  SetCursor(17037, &untouched);
+  Uvelle::SetFrameworkCursor(17037, &untouched);
   EXPECT_EQ(untouched, reinterpret_cast<HCURSOR>(1));
   ::SetCursor(nullptr);
 }
@@ -143,10 +143,10 @@ TEST(CursorTest, RectangleHandlesAndTheCacheSize) {
   }
   // 21 distinct numbers: the first falls off the end of the 20 entries.
   for (int n = 32000; n <= 32010; ++n) {
-    LoadCursorA(n);
+    Uvelle::LoadFrameworkCursor(n);
   }
   for (int n = 40000; n < 40010; ++n) {
-    LoadCursorA(n);
+    Uvelle::LoadFrameworkCursor(n);
   }
   TGdiThreadState const* const state = GetGdiThreadState();
   ASSERT_EQ(state->CursorCount, 20);

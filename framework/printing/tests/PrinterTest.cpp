@@ -4,6 +4,7 @@
 #include "framework/printing/tests/PrintingTestSupport.h"
 #include "framework/printing/tests/TestPrinter.h"
 #include "framework/window/UvelleMessageBox.h"
+#include "framework/window/UvelleMessages.h"
 #include "framework/window/UvelleStrings.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 

@@ -34,7 +34,7 @@ public:
   DECLARE_RESPONSE_TABLE(TOwnClickButton);
 };
 DEFINE_RESPONSE_TABLE1(TOwnClickButton, TWindow)
-EV_NOTIFY(0, 0xFFFFFFFF, EvClick, v_WPARAM_LPARAM), END_RESPONSE_TABLE;
+EV_NOTIFY(0, kOwnNotificationId, EvClick, v_WPARAM_LPARAM), END_RESPONSE_TABLE;
 
 // A parent that handles control 100's click, every code of controls 110 to
 // 119, line-down of scroll bar 120 and menu command 200; it hands menu
@@ -58,7 +58,7 @@ public:
 };
 DEFINE_RESPONSE_TABLE1(TParent, TWindow)
 EV_NOTIFY(0, 100, EvClick, v_WPARAM_LPARAM),
-    EV_NOTIFY_RANGE(0xFFFFFFFF, 110, 119, EvRange, v_WPARAM_LPARAM),
+    EV_NOTIFY_RANGE(kAnyNotificationCode, 110, 119, EvRange, v_WPARAM_LPARAM),
     EV_NOTIFY(SB_LINEDOWN, 120, EvScroll, v_WPARAM_LPARAM),
     EV_NOTIFY(0, 200, EvMenu, v_WPARAM_LPARAM), END_RESPONSE_TABLE;
 

@@ -614,7 +614,7 @@ TEST_F(TWindowTest, ProxyHasNoStubAndJoinsNoChildList) {
     public:
       explicit TProxy(HWND handle) { InitAsProxy(handle); }
     } proxy(button);
-    EXPECT_EQ(proxy.GetThunk(), reinterpret_cast<void*>(1));
+    EXPECT_EQ(proxy.GetThunk(), TWindow::ProxyThunkMark());
     EXPECT_TRUE(proxy.IsFlagSet(TWindow::FlagProxy | TWindow::FlagAttached));
     EXPECT_EQ(proxy.GetParentO(), &parent);
     EXPECT_EQ(parent.NumChildren(), 0u);

@@ -79,7 +79,7 @@ TEST_F(TWindowLifeTest, ASystemColourBackgroundRegistersAClassOfItsOwnWithThatBr
     EXPECT_EQ(reinterpret_cast<INT_PTR>(info.hbrBackground), c.Brush) << c.ClassName;
     EXPECT_EQ(info.style, static_cast<UINT>(CS_DBLCLKS));
     EXPECT_EQ(info.hCursor, LoadCursorA(nullptr, reinterpret_cast<char const*>(IDC_ARROW)));
-    EXPECT_EQ(window.GetSetupState(), 2u);
+    EXPECT_EQ(window.GetSetupState(), TWindow::SetupDone);
   }
 }
 
@@ -167,7 +167,7 @@ TEST_F(TWindowLifeTest, AWindowDestroyedAndCreatedAgainRecreatesTheChildrenThatH
   parent.Destroy(0);
   EXPECT_EQ(parent.GetHandle(), nullptr);
   EXPECT_EQ(had->GetHandle(), nullptr);
-  EXPECT_EQ(parent.GetSetupState(), 4u);
+  EXPECT_EQ(parent.GetSetupState(), TWindow::CleanupDone);
   ASSERT_TRUE(parent.Create());
   EXPECT_NE(had->GetHandle(), nullptr);
   EXPECT_EQ(had->Creates, 2);
