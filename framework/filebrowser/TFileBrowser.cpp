@@ -81,13 +81,10 @@ EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT),
     END_RESPONSE_TABLE;
 
 TFileBrowser::TFileBrowser(TWindow* parent, int id, int initialViewStyle, long flags)
-    : TLayoutWindow(parent, nullptr, nullptr), Patterns(20, 20), FolderPane(nullptr),
-      FilePane(nullptr), Splitter(nullptr), SplitPosition(kDefaultSplit), SplitterX(-1),
-      SmallClosedIcons(4, 4), LargeIcons(4, 4), SmallOpenIcons(4, 4), LargeImages(nullptr),
-      SmallImages(nullptr), HideList(4, 4), ComputerId(nullptr), NetworkId(nullptr),
-      ColumnSetupName(""), Flags(flags), InitialViewStyle(initialViewStyle), SortColumn(0),
-      Alternative((flags & kAlternative) != 0), InitialPathPosted(false), DragBegun(false),
-      InverseSort(false) {
+    : TLayoutWindow(parent, nullptr, nullptr), TFilePaneOwner(flags), Patterns(20, 20),
+      Splitter(nullptr), SplitPosition(kDefaultSplit), SplitterX(-1), HideList(4, 4),
+      ColumnSetupName(""), InitialViewStyle(initialViewStyle),
+      Alternative((flags & kAlternative) != 0), InitialPathPosted(false) {
   Attr.Id = id;
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
   if (flags & kBordered) {
@@ -433,7 +430,7 @@ void TFileBrowser::RestoreFilePaneSelections() {
 }
 
 void TFileBrowser::SetCanReorderFiles(bool on) {
-  Flags = on ? (Flags | kReorderFiles) : (Flags & ~kReorderFiles);
+  BrowserFlags = on ? (BrowserFlags | kReorderFiles) : (BrowserFlags & ~kReorderFiles);
 }
 
 void TFileBrowser::SetSmartFocus() {
@@ -502,7 +499,7 @@ bool TFileBrowser::PaneKey(WPARAM key, bool inTree) {
   case VK_RETURN:
     if (!inTree && FilePane) {
       TFileNameEx const* const path = FilePane->PathOf(FilePane->GetFocusedItem());
-      if (path && (path->IsFolder() || !(Flags & kOpenFoldersOnly))) {
+      if (path && (path->IsFolder() || !(BrowserFlags & kOpenFoldersOnly))) {
         TFileNameEx const item = *path;
         Open(item);
       }
@@ -679,7 +676,7 @@ LRESULT TFileBrowser::EvListNotify(LPARAM header) {
     return TRUE;
   case NM_DBLCLK: {
     TFileNameEx const* const path = FilePane->PathOf(FilePane->GetFocusedItem());
-    if (path && (path->IsFolder() || !(Flags & kOpenFoldersOnly))) {
+    if (path && (path->IsFolder() || !(BrowserFlags & kOpenFoldersOnly))) {
       TFileNameEx const item = *path;
       Open(item);
     }
@@ -899,10 +896,10 @@ bool TFileBrowser::OnNewFolderChance(TFileNameEx&, void*) {
 
 int TFileBrowser::OnFolderViewStyle(ListView& list, TFileNameEx const*, int style) {
   if (style != LV_VIEW_DETAILS) {
-    Flags &= ~kReorderFiles;
+    BrowserFlags &= ~kReorderFiles;
     return style;
   }
-  Flags |= kReorderFiles;
+  BrowserFlags |= kReorderFiles;
   if (std::strcmp(ColumnSetupName, "FileBrowser") == 0 || list.GetHandle() == nullptr) {
     return style;
   }

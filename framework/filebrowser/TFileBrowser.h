@@ -11,6 +11,7 @@
 #include "foundation/core/TFlexList.h"
 #include "foundation/files/TFileNameEx.h"
 #include "foundation/text/TString.h"
+#include "framework/filebrowser/TFilePaneOwner.h"
 #include "framework/window/TLayoutWindow.h"
 
 #include <windows.h>
@@ -50,30 +51,8 @@ enum EFileBrowserItemType {
   BrowseSeveralItems = 4,
 };
 
-enum ESpecialFolderItem {
-  OrdinaryFolder = 0,
-  ComputerFolder = 1,
-  NetworkFolder = 2, // the neighbourhood, or an item below it without a path
-};
-
-class UVELLE_API TFileBrowser : public TLayoutWindow {
+class UVELLE_API TFileBrowser : public TLayoutWindow, public TFilePaneOwner {
 public:
-  // Construction flags.
-  enum : long {
-    kBordered = 0x1,
-    kAlternative = 0x2,
-    kFoldersWithFiles = 0x4, // folders and files selected together; tree items dragged
-    kAcceptDrops = 0x8,
-    kDropOnItself = 0x10,
-    kReorderFiles = 0x20,
-    kNoDragImage = 0x40,
-    kTreeCheckBoxes = 0x80,
-    kListCheckBoxes = 0x100,
-    kNoTree = 0x200,
-    kNoList = 0x400,
-    kFilesOnly = 0x800,
-    kOpenFoldersOnly = 0x1000,
-  };
   // Child ids and the first showing's private message.
   enum : int { kTreeId = 1, kListId = 2, kSplitterWidth = 6, kDefaultSplit = 40 };
   enum : UINT { kSetInitPathMessage = 0x87DE };
@@ -85,15 +64,17 @@ public:
   // Hides a shell special folder (by its CSIDL) from the tree and the list.
   void AddToHideList(int csidl);
 
+  TWindow* GetPaneParent() override { return this; }
+
   // position < 0: the split percentage; else the splitter stands at that x.
-  void SetLayout(int position);
+  void SetLayout(int position) override;
   void Layout() override;
 
   // Navigation.
   void SetCurrentPath(TFileNameEx const& folder, bool collapse, bool focusList);
-  TFileNameEx GetCurrentPath();
+  TFileNameEx GetCurrentPath() override;
   bool CanGoUpOneLevel();
-  void GoUpOneLevel();
+  void GoUpOneLevel() override;
   TFileNameEx GetFocusedFolder();
   TFileNameEx GetFocusedFile();
   void SetRootName(char const* name);
@@ -109,8 +90,8 @@ public:
   void AddFilePattern(unsigned short const* pattern, bool refresh);
   void RemoveFileTypes();
   bool ExistFilesInList() const;
-  int GetFileViewStyle();
-  void SetFileViewStyle(int style, TFileNameEx const* folder);
+  int GetFileViewStyle() override;
+  void SetFileViewStyle(int style, TFileNameEx const* folder) override;
   void SelectAllFiles();
   void CancelUniqueSelectedFileEvent();
   // Tells OnSetSelection of every list item whether it is selected.
@@ -123,7 +104,7 @@ public:
   void Open(TFileNameEx const& item);
   void PossiblyCreateFolder(bool inTree, void* context);
   // The keys both panes share; true when the key needs nothing more.
-  bool PaneKey(WPARAM key, bool inTree);
+  bool PaneKey(WPARAM key, bool inTree) override;
 
   // The recent folders, shared with the file selector: a menu of them (an
   // empty path when there is none or nothing was chosen), additions, and
@@ -140,30 +121,17 @@ public:
   int& SplitPositionAsPercent() { return SplitPosition; }
   bool IsAltBrowser() const { return Alternative; }
   char const* GetColumnSetupName() const { return ColumnSetupName; }
-  TFileNameEx const& GetDestFolder() const { return DestFolder; }
-  TFileNameEx const& GetDestItem() const { return DestItem; }
-  TFolderPane* GetFolderPane() const { return FolderPane; }
-  TFolderPane* GetFolderPaneWindow() const { return FolderPane; }
-  TFilePane* GetFilePaneWindow() const { return FilePane; }
-  long GetFlags() const { return Flags; }
-  int GetSortColumn() const { return SortColumn; }
-  bool IsInverseSort() const { return InverseSort; }
-  HIMAGELIST GetSmallImageList() const { return SmallImages; }
-  HIMAGELIST GetLargeImageList() const { return LargeImages; }
-  bool IsHidden(ITEMIDLIST const* absolute) const;
-  ITEMIDLIST const* GetComputerId() const { return ComputerId; }
-  ITEMIDLIST const* GetNetworkId() const { return NetworkId; }
+  bool IsHidden(ITEMIDLIST const* absolute) const override;
 
-  // Hooks.
-  virtual TMouseAction* OnStartMouseActionEx(EMouseButton button, unsigned keys,
-                                             TPoint const& point,
-                                             TFlexList<TFileNameEx> const& items, bool inTree,
-                                             bool several);
-  virtual void OnUniqueSelectedFile(TFileNameEx const& file);
-  virtual void OnNewSelectedFolder(TFileNameEx const& folder);
-  virtual bool AcceptDropItem(TDropableItem const& item);
-  virtual int GetDropCursor(TDropableItem const& item);
-  virtual void OnDropSource(TDropableItem const& item);
+  // Hooks: those the panes call come from TFilePaneOwner.
+  TMouseAction* OnStartMouseActionEx(EMouseButton button, unsigned keys, TPoint const& point,
+                                     TFlexList<TFileNameEx> const& items, bool inTree,
+                                     bool several) override;
+  void OnUniqueSelectedFile(TFileNameEx const& file) override;
+  void OnNewSelectedFolder(TFileNameEx const& folder) override;
+  bool AcceptDropItem(TDropableItem const& item) override;
+  int GetDropCursor(TDropableItem const& item) override;
+  void OnDropSource(TDropableItem const& item) override;
   virtual int OnItemMenu(TFileNameEx const& folder, TFlexList<TFileNameEx> const& items,
                          EFileBrowserItemType type, bool inTree, void** context);
   virtual bool OnNewItemName(TFileNameEx const& item, TString<unsigned short>& name);
@@ -171,27 +139,27 @@ public:
   virtual bool CanRename(TFileNameEx const& item);
   virtual bool OnNewFolderChance(TFileNameEx& folder, void* context);
   virtual int OnFolderViewStyle(ListView& list, TFileNameEx const* folder, int style);
-  virtual bool GetColumnText(TFileNameEx const& folder, TFileNameEx const& item, int column,
-                             TString<char>& text);
+  bool GetColumnText(TFileNameEx const& folder, TFileNameEx const& item, int column,
+                     TString<char>& text) override;
   virtual bool OnOpen(TFileName const& file);
-  virtual int GetFolderStateIndex(TFileNameEx const& folder, ESpecialFolderItem kind,
-                                  unsigned short const* displayName) const;
-  virtual TString<char> GetFolderTip(TFileNameEx const& folder, ESpecialFolderItem kind) const;
-  virtual void OnCheckedFilePaneItem(TFileNameEx const& item, bool on);
-  virtual bool IsFilePaneItemChecked(TFileNameEx const& item) const;
-  virtual void OnClickOnTreeStateImage(char const* tip);
-  virtual void OnResizeFilePane(TSize const& size);
-  virtual bool CanSort() const;
-  virtual bool UseInverseSortOrderAsDefault(int column) const;
-  virtual bool ShowFileStandardInfo() const;
-  virtual bool CanDisplay(char const* path) const;
-  virtual void CollectFilesInFolder(TFileNameEx const& folder, TFlexList<TFileNameEx>& items,
-                                    bool foldersOnly);
-  virtual TFileNameEx GetRootFolder(int* icon, int* openIcon) const;
+  int GetFolderStateIndex(TFileNameEx const& folder, ESpecialFolderItem kind,
+                          unsigned short const* displayName) const override;
+  TString<char> GetFolderTip(TFileNameEx const& folder, ESpecialFolderItem kind) const override;
+  void OnCheckedFilePaneItem(TFileNameEx const& item, bool on) override;
+  bool IsFilePaneItemChecked(TFileNameEx const& item) const override;
+  void OnClickOnTreeStateImage(char const* tip) override;
+  void OnResizeFilePane(TSize const& size) override;
+  bool CanSort() const override;
+  bool UseInverseSortOrderAsDefault(int column) const override;
+  bool ShowFileStandardInfo() const override;
+  bool CanDisplay(char const* path) const override;
+  void CollectFilesInFolder(TFileNameEx const& folder, TFlexList<TFileNameEx>& items,
+                            bool foldersOnly) override;
+  TFileNameEx GetRootFolder(int* icon, int* openIcon) const override;
   virtual bool GetSpecialFolderIcons(int kind, int* smallClosed, int* smallOpen, int* large);
   virtual void OnSetSelection(TFileNameEx const& folder, TFileNameEx const& item, bool selected);
   virtual void GetDefaultFolderIcons(int* smallClosed, int* smallOpen, int* large) const;
-  virtual TImageList* GetTreeStateImageList();
+  TImageList* GetTreeStateImageList() override;
 
   // Handlers.
   void EvSize(unsigned sizeType, TSize& size);
@@ -205,8 +173,6 @@ protected:
   void OnFirstTimeSized() override;
 
 private:
-  friend class TFolderPane;
-  friend class TFilePane;
   friend class TFileBrowserEditContext;
 
   void ItemMenu(bool inTree);
@@ -216,30 +182,15 @@ private:
   bool CanDisplayTitle(unsigned short const* title) const;
 
   TArray<TString<unsigned short>> Patterns;
-  TFolderPane* FolderPane;
-  TFilePane* FilePane;
   TFileBrowserSplitter* Splitter;
   int SplitPosition;
   int SplitterX; // the dragged splitter's x, -1 when the percentage holds
   TFileNameEx InitialPath;
-  TFileNameEx DestFolder;
-  TFileNameEx DestItem;
-  TArray<int> SmallClosedIcons;
-  TArray<int> LargeIcons;
-  TArray<int> SmallOpenIcons;
-  HIMAGELIST LargeImages;
-  HIMAGELIST SmallImages;
   TArray<ITEMIDLIST*> HideList;
-  ITEMIDLIST* ComputerId;
-  ITEMIDLIST* NetworkId;
   char const* ColumnSetupName;
-  long Flags;
   int InitialViewStyle;
-  int SortColumn;
   bool Alternative;
   bool InitialPathPosted;
-  bool DragBegun;
-  bool InverseSort;
 
   DECLARE_RESPONSE_TABLE(TFileBrowser);
 };

@@ -208,10 +208,19 @@ unsigned int TFileItemInfo::GetHashedValue() const {
 
 // The splitter.
 
-TFileBrowserSplitter::TFileBrowserSplitter(TFileBrowser* browser)
-    : TSplitter(browser, false, browser, true), Browser(browser) {}
+TFilePaneOwner::TFilePaneOwner(long flags)
+    : FolderPane(nullptr), FilePane(nullptr), SmallClosedIcons(4, 4), LargeIcons(4, 4),
+      SmallOpenIcons(4, 4), LargeImages(nullptr), SmallImages(nullptr), ComputerId(nullptr),
+      NetworkId(nullptr), BrowserFlags(flags), SortColumn(0), DragBegun(false), InverseSort(false) {
+}
+
+TFilePaneOwner::~TFilePaneOwner() = default;
+
+TFileBrowserSplitter::TFileBrowserSplitter(TFilePaneOwner* browser)
+    : TSplitter(browser->GetPaneParent(), false, browser->GetPaneParent(), true), Browser(browser) {
+}
 
 void TFileBrowserSplitter::OnSpliting(int position) {
   Browser->SetLayout(position);
-  ::UpdateWindow(Browser->GetHandle());
+  ::UpdateWindow(Browser->GetPaneParent()->GetHandle());
 }

@@ -9,7 +9,7 @@
 #include "framework/controls/ListView.h"
 #include "framework/controls/TSplitter.h"
 #include "framework/controls/TreeView.h"
-#include "framework/filebrowser/TFileBrowser.h"
+#include "framework/filebrowser/TFilePaneOwner.h"
 #include "framework/frames/TDropTarget.h"
 
 #include <windows.h>
@@ -50,7 +50,7 @@ public:
 
 class UVELLE_API TFolderPane : public TreeView, public TDropTargetEx<HTREEITEM> {
 public:
-  TFolderPane(TFileBrowser* browser, int id, bool alternative, long flags);
+  TFolderPane(TFilePaneOwner* browser, int id, bool alternative, long flags);
   ~TFolderPane() override;
 
   // The path of an item, empty for none.
@@ -118,7 +118,7 @@ private:
   void HighlightAsDropItem(HTREEITEM item);
   void EnumerateInto(HTREEITEM parent, TShellItem const& folderRecord, IShellFolder* folder);
 
-  TFileBrowser* Browser;
+  TFilePaneOwner* Browser;
   HTREEITEM Root;
   UINT_PTR SelectionTimer;
   HTREEITEM WaitingItem;
@@ -132,7 +132,7 @@ private:
 
 class UVELLE_API TFilePane : public ListView, public TDropTarget {
 public:
-  TFilePane(int initialViewStyle, TFileBrowser* browser, int id, bool alternative, long flags);
+  TFilePane(int initialViewStyle, TFilePaneOwner* browser, int id, bool alternative, long flags);
   ~TFilePane() override;
 
   TShellItem* RecordOf(int index);
@@ -203,7 +203,7 @@ private:
   TShellItem* Folder;
   IShellFolder* FolderObject;
   UINT_PTR SingleSelectionTimer;
-  TFileBrowser* Browser;
+  TFilePaneOwner* Browser;
   int DropHighlight;
   int DropTarget;
   int Folders;
@@ -222,11 +222,11 @@ private:
 // The bar between the panes: each move lays the browser out at once.
 class UVELLE_API TFileBrowserSplitter : public TSplitter {
 public:
-  TFileBrowserSplitter(TFileBrowser* browser);
+  TFileBrowserSplitter(TFilePaneOwner* browser);
   void OnSpliting(int position) override;
 
 private:
-  TFileBrowser* Browser;
+  TFilePaneOwner* Browser;
 };
 
 #endif

@@ -22,9 +22,9 @@ EV_MESSAGE(WM_CHAR, EvChar, v_U_U_U), EV_MESSAGE(WM_KEYDOWN, EvKeyDown, v_U_U_U)
     EV_MESSAGE(WM_GETDLGCODE, EvGetDlgCode, U_POINTER), EV_MESSAGE(WM_TIMER, EvTimer, v_WPARAM),
     EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT), END_RESPONSE_TABLE;
 
-TFilePane::TFilePane(int initialViewStyle, TFileBrowser* browser, int id, bool alternative,
+TFilePane::TFilePane(int initialViewStyle, TFilePaneOwner* browser, int id, bool alternative,
                      long flags)
-    : ListView(browser, id, 0, 0, 10, 10), TDropTarget(this), Folder(nullptr),
+    : ListView(browser->GetPaneParent(), id, 0, 0, 10, 10), TDropTarget(this), Folder(nullptr),
       FolderObject(nullptr), SingleSelectionTimer(0), Browser(browser), DropHighlight(-1),
       DropTarget(-1), Folders(0), Files(0), Alternative(alternative),
       Listed(false), Arrows{nullptr, nullptr}, ArrowColumn(-1),
@@ -33,7 +33,7 @@ TFilePane::TFilePane(int initialViewStyle, TFileBrowser* browser, int id, bool a
   Attr.Style &= ~static_cast<std::uint32_t>(LVS_SORTASCENDING | LVS_SORTDESCENDING | LVS_TYPEMASK);
   Attr.Style |= static_cast<std::uint32_t>(initialViewStyle & LVS_TYPEMASK) | LVS_AUTOARRANGE |
                 LVS_EDITLABELS | LVS_SHAREIMAGELISTS;
-  if (flags & TFileBrowser::kListCheckBoxes) {
+  if (flags & TFilePaneOwner::kListCheckBoxes) {
     ExtendedStyle |= LVS_EX_CHECKBOXES;
   }
   DoMouseAction();
@@ -191,8 +191,9 @@ void TFilePane::Fill(HTREEITEM folderItem) {
       }
       DeleteAll();
       IEnumIDList* items = nullptr;
-      SHCONTF const what = SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN |
-                           ((Browser->GetFlags() & TFileBrowser::kFilesOnly) ? 0 : SHCONTF_FOLDERS);
+      SHCONTF const what =
+          SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN |
+          ((Browser->GetFlags() & TFilePaneOwner::kFilesOnly) ? 0 : SHCONTF_FOLDERS);
       if (FolderObject && SUCCEEDED(FolderObject->EnumObjects(GetHandle(), what, &items)) &&
           items) {
         bool const computerChildren =
@@ -212,7 +213,7 @@ void TFilePane::Fill(HTREEITEM folderItem) {
             found.Folder = false;
           }
           bool listed = found.FileSystem && !found.Link &&
-                        !(found.Folder && (Browser->GetFlags() & TFileBrowser::kFilesOnly)) &&
+                        !(found.Folder && (Browser->GetFlags() & TFilePaneOwner::kFilesOnly)) &&
                         !(computerChildren && found.Path.IsEmpty());
           if (listed && !found.Folder) {
             TString<char> const path(found.Path.c_str());
@@ -244,7 +245,7 @@ void TFilePane::Fill(HTREEITEM folderItem) {
           if (found.Hidden) {
             entry.state |= LVIS_CUT;
           }
-          if ((Browser->GetFlags() & TFileBrowser::kListCheckBoxes) &&
+          if ((Browser->GetFlags() & TFilePaneOwner::kListCheckBoxes) &&
               Browser->IsFilePaneItemChecked(entryRecord->Path)) {
             entry.state |= INDEXTOSTATEIMAGEMASK(2);
           }
@@ -456,7 +457,7 @@ void TFilePane::ShowArrow() {
 LRESULT TFilePane::ItemChanging(NMLISTVIEW const& info) {
   bool const selecting = (info.uChanged & LVIF_STATE) && (info.uNewState & LVIS_SELECTED) &&
                          !(info.uOldState & LVIS_SELECTED);
-  if (!selecting || (Browser->GetFlags() & TFileBrowser::kFoldersWithFiles)) {
+  if (!selecting || (Browser->GetFlags() & TFilePaneOwner::kFoldersWithFiles)) {
     return FALSE;
   }
   // One folder, or any number of files.
@@ -478,7 +479,7 @@ void TFilePane::ItemChanged(NMLISTVIEW const& info) {
   }
   bool const selected = (info.uNewState & LVIS_SELECTED) && !(info.uOldState & LVIS_SELECTED);
   if (selected &&
-      (!IsFolderAt(info.iItem) || (Browser->GetFlags() & TFileBrowser::kFoldersWithFiles)) &&
+      (!IsFolderAt(info.iItem) || (Browser->GetFlags() & TFilePaneOwner::kFoldersWithFiles)) &&
       GetNumSelectedItem() == 1) {
     StopSingleSelection();
     SingleSelectionTimer = SetTimer(kSingleSelectionTimer, kSingleSelectionDelay);
@@ -526,7 +527,7 @@ void TFilePane::EvTimer(WPARAM id) {
 }
 
 void TFilePane::SelectAll() {
-  bool const any = (Browser->GetFlags() & TFileBrowser::kFoldersWithFiles) != 0;
+  bool const any = (Browser->GetFlags() & TFilePaneOwner::kFoldersWithFiles) != 0;
   for (int i = 0; i < GetNumItem(); ++i) {
     bool const folder = IsFolderAt(i);
     if (folder && !any) {
@@ -572,7 +573,7 @@ TMouseAction* TFilePane::OnStartMouseAction(EMouseButton button, unsigned keys,
                                             TPoint const& point) {
   long const flags = Browser->GetFlags();
   TFileNameEx const* const under = PathOf(GetItemAtPoint(point, nullptr));
-  if (under == nullptr || (under->IsFolder() && !(flags & TFileBrowser::kFoldersWithFiles))) {
+  if (under == nullptr || (under->IsFolder() && !(flags & TFilePaneOwner::kFoldersWithFiles))) {
     return nullptr;
   }
   TFlexList<TFileNameEx> items;
@@ -580,7 +581,7 @@ TMouseAction* TFilePane::OnStartMouseAction(EMouseButton button, unsigned keys,
   TMouseAction* const action =
       Browser->OnStartMouseActionEx(button, keys, point, items, false, GetNumSelectedItem() > 1);
   items.DeleteAll();
-  if (action && !(flags & TFileBrowser::kNoDragImage)) {
+  if (action && !(flags & TFilePaneOwner::kNoDragImage)) {
     InitDragSprite(*action, point);
   }
   return action;
@@ -598,16 +599,16 @@ EDropRegionType TFilePane::FindDropRegion(TDropableItem const& item, TPoint cons
   int const under = GetItemAtPoint(clientPoint, nullptr);
   if (item.Source == static_cast<TWindow*>(this)) {
     // The list's own items land only elsewhere, or beside themselves.
-    if (!(flags & TFileBrowser::kDropOnItself) || (under >= 0 && IsSelected(under))) {
+    if (!(flags & TFilePaneOwner::kDropOnItself) || (under >= 0 && IsSelected(under))) {
       return static_cast<EDropRegionType>(1);
     }
   }
-  if (!(flags & TFileBrowser::kAcceptDrops) || !Browser->AcceptDropItem(item)) {
+  if (!(flags & TFilePaneOwner::kAcceptDrops) || !Browser->AcceptDropItem(item)) {
     return NoDropRegion;
   }
   TFileNameEx const* const path = PathOf(under);
   bool const folder = path && path->IsFolder();
-  DropTarget = under >= 0 && (folder || (flags & TFileBrowser::kReorderFiles)) ? under : -1;
+  DropTarget = under >= 0 && (folder || (flags & TFilePaneOwner::kReorderFiles)) ? under : -1;
   if (path && folder) {
     Browser->DestFolder = *path;
     Browser->DestItem = *path;
@@ -639,7 +640,7 @@ void TFilePane::HighlightDropItem(int index) {
 }
 
 void TFilePane::OnMovingOverDropRegion(TDropableItem const&, TPoint const* clientPoint) {
-  bool const show = clientPoint && (Browser->GetFlags() & TFileBrowser::kAcceptDrops);
+  bool const show = clientPoint && (Browser->GetFlags() & TFilePaneOwner::kAcceptDrops);
   HighlightDropItem(show ? DropTarget : -1);
 }
 

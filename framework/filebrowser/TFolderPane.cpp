@@ -19,12 +19,12 @@ EV_MESSAGE(WM_CHAR, EvChar, v_U_U_U), EV_MESSAGE(WM_KEYDOWN, EvKeyDown, v_U_U_U)
     EV_MESSAGE(WM_MOUSEMOVE, EvTreeMouseMove, v_U_POINT),
     EV_MESSAGE(WM_LBUTTONDOWN, EvTreeLButtonDown, v_U_POINT), END_RESPONSE_TABLE;
 
-TFolderPane::TFolderPane(TFileBrowser* browser, int id, bool alternative, long flags)
-    : TreeView(browser, id, 0, 0, 10, 10), TDropTargetEx<HTREEITEM>(this), Browser(browser),
-      Root(nullptr), SelectionTimer(0), WaitingItem(nullptr), Alternative(alternative),
-      DropItem(nullptr), Flags(flags), StateImages(nullptr) {
+TFolderPane::TFolderPane(TFilePaneOwner* browser, int id, bool alternative, long flags)
+    : TreeView(browser->GetPaneParent(), id, 0, 0, 10, 10), TDropTargetEx<HTREEITEM>(this),
+      Browser(browser), Root(nullptr), SelectionTimer(0), WaitingItem(nullptr),
+      Alternative(alternative), DropItem(nullptr), Flags(flags), StateImages(nullptr) {
   Attr.Style |= TVS_EDITLABELS | TVS_SHOWSELALWAYS | TVS_TRACKSELECT;
-  if (flags & TFileBrowser::kTreeCheckBoxes) {
+  if (flags & TFilePaneOwner::kTreeCheckBoxes) {
     Attr.Style |= TVS_CHECKBOXES;
   }
   DoMouseAction();
@@ -564,7 +564,7 @@ TMouseAction* TFolderPane::OnStartMouseAction(EMouseButton button, unsigned keys
                                               TPoint const& point) {
   bool const begun = Browser->DragBegun;
   Browser->DragBegun = false;
-  if (!begun || !(Flags & TFileBrowser::kFoldersWithFiles)) {
+  if (!begun || !(Flags & TFilePaneOwner::kFoldersWithFiles)) {
     return nullptr;
   }
   HTREEITEM item = GetItemAtPoint(point, nullptr);
@@ -584,7 +584,7 @@ TMouseAction* TFolderPane::OnStartMouseAction(EMouseButton button, unsigned keys
   items.DeleteAll();
   if (action) {
     HighlightAsDropItem(item);
-    if (!(Flags & TFileBrowser::kNoDragImage)) {
+    if (!(Flags & TFilePaneOwner::kNoDragImage)) {
       InitDragSprite(*action, item, point);
     }
   }
@@ -604,11 +604,11 @@ void TFolderPane::OnDropSource(TDropableItem const& item, long) {
 EDropRegionType TFolderPane::FindDropRegion(TDropableItem const& item, TPoint const& clientPoint) {
   DropCode = 1;
   long const flags = Browser->GetFlags();
-  if (item.Source == static_cast<TWindow*>(this) && !(flags & TFileBrowser::kDropOnItself)) {
+  if (item.Source == static_cast<TWindow*>(this) && !(flags & TFilePaneOwner::kDropOnItself)) {
     // The caller keeps its cursor over the tree the drag came from.
     return static_cast<EDropRegionType>(1);
   }
-  if (!(flags & TFileBrowser::kAcceptDrops) || !Browser->AcceptDropItem(item)) {
+  if (!(flags & TFilePaneOwner::kAcceptDrops) || !Browser->AcceptDropItem(item)) {
     return NoDropRegion;
   }
   HTREEITEM target = GetItemAtPoint(clientPoint, nullptr);
