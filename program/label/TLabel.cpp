@@ -6,6 +6,8 @@
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/system/TException.h"
 #include "framework/window/TWindow.h"
+#include "program/label/LabelObjectFactory.h"
+#include "program/label/LabelOperations.h"
 
 char const kLabelSignature[] = "Qz Label 1.000a";
 char const kLabelOptionsSignature[] = "LabelOptions";
@@ -77,6 +79,14 @@ TAutoConfig const g_labelEditEntry("LabelEdit", LoadEntry, SaveEntry, 0, nullptr
 
 // --- TLabel ------------------------------------------------------------------
 
+namespace {
+TLabelObjectEditor g_editor = nullptr;
+} // namespace
+
+void SetLabelObjectEditor(TLabelObjectEditor editor) {
+  g_editor = editor;
+}
+
 TLabel::TLabel(TLabelDocument* document, TUserVariableSet const& variables)
     : Front(kCaseFront), Back(kCaseBack), Disc(kDisc), CurrentUnit(&Front),
       Options(DefaultLabelOptions()), Variables(variables), Document(document) {}
@@ -118,6 +128,65 @@ void TLabel::EvaluateVariables() {
   for (TLabelUnit* unit : {&Front, &Back, &Disc}) {
     unit->EvaluateVariables(Options.ShowCodes, Variables, Options.SerialNumber);
   }
+}
+
+TLabelObject* TLabel::CreateLabelObjectAt(TRect const& rect, int tool, bool select) {
+  long classId = kLabelNoClass;
+  switch (tool) {
+  case kToolText:
+    classId = kLabelBoxTextClass;
+    break;
+  case kToolCircle:
+    classId = kLabelCircleClass;
+    break;
+  case kToolLine:
+    classId = kLabelLineClass;
+    break;
+  case kToolImage:
+    classId = kLabelImageClass;
+    break;
+  case kToolTrackList:
+    classId = kLabelListClass;
+    break;
+  default:
+    break;
+  }
+  TLabelObject* const object = classId != kLabelNoClass ? CreateLabelObject(classId) : nullptr;
+  TLabelUnit& unit = *CurrentUnit;
+  if (object == nullptr) {
+    if (View != nullptr) {
+      View->Invalidate(true);
+    }
+    return nullptr;
+  }
+  object->Rect = rect;
+  if (select) {
+    unit.SelectAll(false);
+    object->Selected = true;
+  }
+  unit.Append(object);
+  if (select) {
+    unit.SelectObject(object, false);
+  }
+  if (View != nullptr) {
+    View->Invalidate(true);
+  }
+  bool const confirmed = g_editor == nullptr || g_editor(*object, *this);
+  unit.Detach(object);
+  TLabelObject* result = nullptr;
+  if (confirmed) {
+    TLabelObjectList alone;
+    alone.Append(object);
+    SubmitCreateLabelObject(unit, alone, 0);
+    result = unit.FindById(object->Id);
+  } else {
+    object->Delete();
+  }
+  unit.CountSelected();
+  if (View != nullptr) {
+    View->Invalidate(true);
+  }
+  return result;
 }
 
 void TLabel::WriteState(TTaggedOutputStream& out, TFileName const& folder, char const* tag,

@@ -13,6 +13,7 @@
 #include "program/label/TUserVariableSet.h"
 
 class TConfig;
+class TLabel;
 class TLabelDocument;
 class TWindow;
 
@@ -37,8 +38,16 @@ void LoadLabelEditSettings(TConfig& config);
 // options file stays whole when the save fails.
 void SaveLabelEditSettings(TConfig& config);
 
+// Runs the dialog of a new object on it; true when the user confirmed it.
+typedef bool (*TLabelObjectEditor)(TLabelObject& object, TLabel& label);
+// Installed by the object dialogs; without one a new object is taken as it is.
+void SetLabelObjectEditor(TLabelObjectEditor editor);
+
 class TLabel {
 public:
+  // The drawing tools that make objects.
+  enum ETool { kToolText = 2, kToolCircle = 3, kToolLine = 4, kToolImage = 5, kToolTrackList = 6 };
+
   TLabel(TLabelDocument* document, TUserVariableSet const& variables);
   // Units copied (objects with new ids, no history); mode 4 keeps only the
   // frames.
@@ -51,6 +60,10 @@ public:
   // variables and the view repaints.
   void SetCurrentUnit(int kind);
   void EvaluateVariables();
+  // Makes an object of the tool's kind in the current unit, lets the user
+  // edit it and inserts it as one undo step (then the current object); a
+  // cancelled dialog leaves nothing. Returns the object, or null.
+  TLabelObject* CreateLabelObjectAt(TRect const& rect, int tool, bool select);
   TLabelUnit& GetUnit(int kind);
 
   // The "cda" group of the label file: "cdf", "cdb", "cdd" the units, "opt"

@@ -2,6 +2,7 @@
 // command is one undo step, or none when nothing changed, and undo and redo
 // find objects by id.
 #include "program/label/LabelOperations.h"
+#include "program/label/TLabel.h"
 #include "program/label/TLabelFrame.h"
 #include "program/label/TLabelShapes.h"
 #include "program/label/TLabelUnit.h"
@@ -310,6 +311,52 @@ TEST_F(LabelEditing, ChangeThatChangesNothingIsNotKept) {
   Unit->CollectSelected(snapshot, true);
   EXPECT_FALSE(SubmitChangeLabelObject(*Unit, snapshot));
   EXPECT_EQ(0, Steps());
+}
+
+} // namespace
+
+namespace {
+
+class LabelCreation : public ProgramTest::TLanguageFilesTest {
+protected:
+  void SetUp() override {
+    TLanguageFilesTest::SetUp();
+    ProgramTest::RemoveFolderTree(Root);
+  }
+  void TearDown() override {
+    SetLabelObjectEditor(nullptr);
+    ProgramTest::RemoveFolderTree(Root);
+    TLanguageFilesTest::TearDown();
+  }
+  std::string const Root = ProgramTest::ProgramRelative("Presets\\Label\\LabelPageLayout");
+};
+
+bool Confirm(TLabelObject&, TLabel&) {
+  return true;
+}
+bool Cancel(TLabelObject&, TLabel&) {
+  return false;
+}
+
+TEST_F(LabelCreation, ConfirmedObjectIsOneUndoStepAndTheCurrentObject) {
+  TUserVariableSet variables;
+  TLabel label(nullptr, variables);
+  label.SetCurrentUnit(kDisc);
+  SetLabelObjectEditor(Confirm);
+  TLabelObject* made =
+      label.CreateLabelObjectAt(TRect(10, -10, 500, -500), TLabel::kToolLine, true);
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ(kLabelLineClass, made->ClassId);
+  EXPECT_EQ(TRect(10, -10, 500, -500), made->Rect);
+  EXPECT_EQ(made->Id, label.Disc.CurrentObjectId);
+  EXPECT_EQ(1, label.Disc.GetNumUndoableOperations());
+  ASSERT_TRUE(label.Disc.UndoOperation(1, nullptr));
+  EXPECT_EQ(1, label.Disc.GetCount());
+
+  SetLabelObjectEditor(Cancel);
+  EXPECT_EQ(nullptr, label.CreateLabelObjectAt(TRect(0, 0, 5, -5), TLabel::kToolCircle, true));
+  EXPECT_EQ(1, label.Disc.GetCount()) << "a cancelled dialog leaves nothing";
+  EXPECT_EQ(nullptr, label.CreateLabelObjectAt(TRect(0, 0, 5, -5), 7, true)) << "no such tool";
 }
 
 } // namespace

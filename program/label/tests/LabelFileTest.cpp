@@ -366,3 +366,25 @@ TEST_F(LabelFile, MutatedLabelsAndOptionsNeverCrashTheReader) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LabelOptions, GridSizeIsReadOnlyFromExactlyEightBytes) {
+  for (int size : {0, 4, 7, 8, 9, 16}) {
+    TTaggedOutputStream out(true, "LabelOptions");
+    out.MoveDown("sta");
+    std::int32_t const values[4] = {2, 3, 4, 5};
+    out.SetBinary(values, size, "gsg");
+    out.SetValue(true, "gri");
+    out.MoveUp();
+    out.CloseWriting();
+    std::string block(out.GetStart(), out.GetSize());
+    TTaggedInputStream in(true, &block[0], static_cast<long>(block.size()), false);
+    TLabelOptions options;
+    ASSERT_TRUE(options.RestoreState(in, 0, "sta", 0));
+    EXPECT_EQ(size == 8 ? TSize(2, 3) : TSize(5, 5), options.GridSize) << size;
+    EXPECT_TRUE(options.GridShown);
+  }
+}
+
+} // namespace

@@ -3,7 +3,10 @@
 
 #include "foundation/persistence/TTaggedStream.h"
 #include "framework/graphics/TDC.h"
+#include "program/label/LabelTexts.h"
 #include "program/label/TUserVariableSet.h"
+#include "program/shell/LocalizedTexts.h"
+#include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +176,21 @@ TEST(LabelObject, ShowConditionHidesWhileTheVariableIsEmpty) {
   EXPECT_TRUE(a.Hidden);
   a.EvaluateVariables(true, set);
   EXPECT_FALSE(a.Hidden) << "show codes never hide";
+}
+
+} // namespace
+
+namespace {
+
+class LabelTexts : public ProgramTest::TLanguageFilesTest {};
+
+TEST_F(LabelTexts, EveryNamedTextHasItsWording) {
+  for (int i = 0; i < kNamedLabelTextCount; ++i) {
+    EXPECT_STRNE("", ProgramText(kNamedLabelTexts[i])) << kNamedLabelTexts[i];
+  }
+  EXPECT_STREQ(ProgramText(kTextUndoChangeLabelObject),
+               *ProgramTextSlot(kTextUndoChangeLabelObject))
+      << "operation kinds read the bound text through its slot";
 }
 
 } // namespace
