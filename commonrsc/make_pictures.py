@@ -366,22 +366,22 @@ write("cancel22101.bmp", bmp_file(16, 16, glyph(cross_glyph, (192, 0, 0))))
 write("help22102.bmp", bmp_file(16, 16, glyph(letter("?", 3, 1, 2), (0, 0, 160))))
 
 
-# The rows of the text-variable list, 16 x 16 on white: a group heading (46, a
-# folder), a built-in variable (47, a blue label) and a custom variable (48, a
-# green label with a pen stroke).
-def variable_row(colour, pen):
-    def at(x, y):
-        if pen and x - y == 4 and 2 <= y <= 8:
+# The rows of the text-variable list, 16 x 16 on white, as the tree kit uses
+# them: a variable (46, a label marked with a percent sign), a closed group
+# (47, a folder) and an open group (48, the folder opened).
+def variable_row(x, y):
+    if 1 <= x <= 14 and 3 <= y <= 12:
+        if x in (1, 14) or y in (3, 12):
             return (0, 0, 0)
-        if 2 <= x <= 13 and 5 <= y <= 11:
-            if x in (2, 13) or y in (5, 11):
-                return (0, 0, 0)
-            return colour
-        return (255, 255, 255)
-    return at
+        if x in (4, 5) and y in (5, 6) or x in (10, 11) and y in (9, 10):
+            return (0, 0, 160)
+        if 4 <= x <= 11 and x + y == 15:
+            return (0, 0, 160)
+        return (255, 255, 200)
+    return (255, 255, 255)
 
 
-def heading_row(x, y):
+def closed_group_row(x, y):
     if y == 3 and 1 <= x <= 6 or x in (1, 14) and 4 <= y <= 12 or y in (4, 12) and 1 <= x <= 14:
         return (0, 0, 0)
     if 5 <= y <= 11 and 2 <= x <= 13:
@@ -389,6 +389,22 @@ def heading_row(x, y):
     return (255, 255, 255)
 
 
-write("row46.bmp", bmp_file(16, 16, heading_row))
-write("row47.bmp", bmp_file(16, 16, variable_row((120, 160, 240), False)))
-write("row48.bmp", bmp_file(16, 16, variable_row((120, 200, 120), True)))
+def open_group_row(x, y):
+    # The back of the folder, then its front leaf tilted open below the tab.
+    if y == 3 and 1 <= x <= 6 or x == 1 and 4 <= y <= 12 or y == 4 and 1 <= x <= 12:
+        return (0, 0, 0)
+    if x == 12 and 4 <= y <= 7:
+        return (0, 0, 0)
+    if y == 7 and 4 <= x <= 15 or y == 12 and 1 <= x <= 12:
+        return (0, 0, 0)
+    front = 8 <= y <= 11 and 1 + (12 - y) <= x <= 14 - (y - 8)
+    if front:
+        return (250, 225, 110)
+    if 5 <= y <= 11 and 2 <= x <= 11:
+        return (200, 160, 30)
+    return (255, 255, 255)
+
+
+write("row46.bmp", bmp_file(16, 16, variable_row))
+write("row47.bmp", bmp_file(16, 16, closed_group_row))
+write("row48.bmp", bmp_file(16, 16, open_group_row))

@@ -11,6 +11,26 @@
 
 using namespace FileBrowserShell;
 
+namespace {
+
+// A folder's entry at the end of its parent's children; the text and pictures
+// may be the tree's call-backs.
+TVINSERTSTRUCTA FolderInsert(HTREEITEM parent, char* text, int image, int openImage,
+                             bool hasChildren, LPARAM data) {
+  TVINSERTSTRUCTA insert{};
+  insert.hParent = parent;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
+  insert.item.pszText = text;
+  insert.item.iImage = image;
+  insert.item.iSelectedImage = openImage;
+  insert.item.cChildren = hasChildren ? 1 : 0;
+  insert.item.lParam = data;
+  return insert;
+}
+
+} // namespace
+
 // The folder tree.
 
 DEFINE_RESPONSE_TABLE1(TFolderPane, TreeView)
@@ -48,30 +68,14 @@ void TFolderPane::SetupWindow() {
     // The root's path is empty: the owner's hierarchy starts there.
     auto* const path = new TFileNameEx(TFileName(), true, false, true, 0);
     TString<char> const label(root.GetTitle(true).c_str());
-    TVINSERTSTRUCTA insert{};
-    insert.hParent = TVI_ROOT;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
-    insert.item.pszText = const_cast<char*>(label.c_str());
-    insert.item.iImage = icon;
-    insert.item.iSelectedImage = openIcon;
-    insert.item.cChildren = 1;
-    insert.item.lParam = reinterpret_cast<LPARAM>(path);
-    Root = Insert(insert);
+    Root = Insert(FolderInsert(TVI_ROOT, const_cast<char*>(label.c_str()), icon, openIcon, true,
+                               reinterpret_cast<LPARAM>(path)));
   } else {
     ITEMIDLIST* desktop = nullptr;
     ::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop);
     auto* const record = new TShellItem(nullptr, desktop, CopyItemIdList(desktop));
-    TVINSERTSTRUCTA insert{};
-    insert.hParent = TVI_ROOT;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
-    insert.item.pszText = LPSTR_TEXTCALLBACKA;
-    insert.item.iImage = I_IMAGECALLBACK;
-    insert.item.iSelectedImage = I_IMAGECALLBACK;
-    insert.item.cChildren = 1;
-    insert.item.lParam = reinterpret_cast<LPARAM>(record);
-    Root = Insert(insert);
+    Root = Insert(FolderInsert(TVI_ROOT, LPSTR_TEXTCALLBACKA, I_IMAGECALLBACK, I_IMAGECALLBACK,
+                               true, reinterpret_cast<LPARAM>(record)));
   }
   Expand(Root, TVE_EXPAND);
 }
@@ -136,16 +140,8 @@ void TFolderPane::FillChildren(HTREEITEM item) {
         int const closed = count ? Browser->SmallClosedIcons[index] : 0;
         int const open = count ? Browser->SmallOpenIcons[index] : 0;
         TString<char> const label(folder->GetTitle(true).c_str());
-        TVINSERTSTRUCTA insert{};
-        insert.hParent = item;
-        insert.hInsertAfter = TVI_LAST;
-        insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
-        insert.item.pszText = const_cast<char*>(label.c_str());
-        insert.item.iImage = closed;
-        insert.item.iSelectedImage = open;
-        insert.item.cChildren = folder->IsThird() ? 1 : 0;
-        insert.item.lParam = reinterpret_cast<LPARAM>(folder);
-        Insert(insert);
+        Insert(FolderInsert(item, const_cast<char*>(label.c_str()), closed, open, folder->IsThird(),
+                            reinterpret_cast<LPARAM>(folder)));
       }
     } else if (TShellItem* const record = RecordOf(item)) {
       if (IShellFolder* const folder = BindFolder(*record)) {
@@ -220,18 +216,12 @@ void TFolderPane::EnumerateInto(HTREEITEM parent, TShellItem const& folderRecord
         state |= INDEXTOSTATEIMAGEMASK(index);
       }
     }
-    TVINSERTSTRUCTA insert{};
-    insert.hParent = parent;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask =
-        TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN | TVIF_STATE;
-    insert.item.pszText = LPSTR_TEXTCALLBACKA;
-    insert.item.iImage = I_IMAGECALLBACK;
-    insert.item.iSelectedImage = I_IMAGECALLBACK;
-    insert.item.cChildren = found.HasSubFolders ? 1 : 0;
+    TVINSERTSTRUCTA insert =
+        FolderInsert(parent, LPSTR_TEXTCALLBACKA, I_IMAGECALLBACK, I_IMAGECALLBACK,
+                     found.HasSubFolders, reinterpret_cast<LPARAM>(record));
+    insert.item.mask |= TVIF_STATE;
     insert.item.state = state;
     insert.item.stateMask = TVIS_OVERLAYMASK | TVIS_STATEIMAGEMASK;
-    insert.item.lParam = reinterpret_cast<LPARAM>(record);
     if (Insert(insert) == nullptr) {
       delete record;
     }

@@ -3,6 +3,7 @@
 #include "foundation/persistence/TAutoConfig.h"
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/text/StringUtilities.h"
+#include "framework/dialogs/TextViewer.h"
 #include "program/label/VariableTexts.h"
 #include "program/shell/LocalizedTexts.h"
 
@@ -968,3 +969,11 @@ TAutoConfig const g_globalEntry("UserVariables", LoadGlobalSettings, SaveGlobalS
                                 nullptr);
 
 } // namespace
+
+void ShowTextVariablesReport(TUserVariableSet const& set) {
+  std::vector<TString<char>> const report = BuildTextVariablesReport(set);
+  TArray<TString<char>> lines;
+  for (TString<char> const& line : report)
+    lines.Add(line);
+  ViewTextFile(lines, "TextVariables", false);
+}

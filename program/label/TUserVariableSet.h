@@ -173,6 +173,10 @@ TString<char> ExpandTextVariables(TUserVariableSet const& set, unsigned short co
 // and in display order, group by group, indented by tabs.
 std::vector<TString<char>> BuildTextVariablesReport(TUserVariableSet const& set);
 
+// The report in the framework's text viewer, titled "TextVariables"; the
+// viewer runs beside the program.
+void ShowTextVariablesReport(TUserVariableSet const& set);
+
 // A persistable holder of one set, written as its group "var".
 class TVariableContainer {
 public:

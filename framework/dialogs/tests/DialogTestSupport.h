@@ -64,8 +64,10 @@ protected:
   void TearDown() override;
   static std::string StatusFile();
 
-private:
+  // The string file handed to the foundation, kept for the test's length.
   std::string Strings;
+
+private:
   std::unique_ptr<TModule> Localized;
   std::unique_ptr<TModule> Common;
   TModule* PreviousLocalized = nullptr;

@@ -5,6 +5,9 @@
 // remaining time and the cancel button. The second frame's status bar shows
 // its text pane, the CAPS and NUM mode panes with the framework's mode texts
 // and the size grip.
+// Usage: GadgetsShowcase.exe [grip]
+//   grip: once up, a hand drags the second frame's size grip 120 pixels right
+//   and 60 down, as a person sizing the frame by its status bar does.
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/gadgets/StatusBar.h"
 #include "framework/gadgets/TButtonGadget.h"
@@ -17,6 +20,7 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -124,6 +128,35 @@ protected:
     TWindow::ReleaseCapture();
   }
 
+public:
+  // The hand runs beside the program: the grip's sizing loop holds the
+  // program's thread while the button is down.
+  void DragGripLater() {
+    HWND const frame = Second->GetHandle();
+    std::thread([frame] {
+      ::Sleep(1500);
+      RECT client{};
+      ::GetClientRect(frame, &client);
+      POINT at{client.right - 4, client.bottom - 4};
+      ::ClientToScreen(frame, &at);
+      auto input = [](DWORD flags, POINT point) {
+        INPUT one{};
+        one.type = INPUT_MOUSE;
+        one.mi.dx = point.x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1);
+        one.mi.dy = point.y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
+        one.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        ::SendInput(1, &one, sizeof one);
+        ::Sleep(40);
+      };
+      input(0, at);
+      input(MOUSEEVENTF_LEFTDOWN, at);
+      for (int step = 1; step <= 6; ++step) {
+        input(0, POINT{at.x + 20 * step, at.y + 10 * step});
+      }
+      input(MOUSEEVENTF_LEFTUP, POINT{at.x + 120, at.y + 60});
+    }).detach();
+  }
+
 private:
   TFrame* Second = nullptr;
   AutoProgressBar* Progress = nullptr;
@@ -131,7 +164,7 @@ private:
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   VeryFirstInit(nullptr);
   // The program's English texts: the progress display's time labels.
   GraphicsTest::LoadEnglishStrings();
@@ -139,5 +172,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   GraphicsTest::TCommonRscScope resources;
   TStatusBar::SetModeTexts(GetUvelleModule()->LoadStringA(kStatusModeNames).c_str());
   TShowcase showcase;
+  if (commandLine && std::string(commandLine).find("grip") != std::string::npos) {
+    if (!showcase.Create()) {
+      return 1;
+    }
+    showcase.DragGripLater();
+  }
   return GraphicsTest::RunShowcase(showcase);
 }

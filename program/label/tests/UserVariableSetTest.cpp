@@ -3,9 +3,11 @@
 // report.
 #include "program/label/TUserVariableSet.h"
 
+#include "foundation/files/TFile.h"
 #include "foundation/files/TFileName.h"
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/system/TModule.h"
+#include "framework/dialogs/TextViewer.h"
 #include "program/label/VariableTexts.h"
 #include "program/label/tests/VariableTestClock.h"
 #include "program/shell/LocalizedTexts.h"
@@ -473,6 +475,32 @@ TEST_F(UserVariableSetTest, TheReportListsShownValuesGroupByGroup) {
   // The project group holds nothing to show: neither its name nor its line.
   EXPECT_EQ(at(ProgramText(kTextGroupProject)), -1);
   EXPECT_EQ(at("%TrkTitle()%"), -1);
+}
+
+std::string ViewedFile;
+void RecordViewedFile(TFileName const& file, bool) {
+  ViewedFile = file.GetName().to_astr().c_str();
+}
+
+// What the viewer opens is the report itself, and showing it changes nothing
+// in the set it was made from.
+TEST_F(UserVariableSetTest, ShowingTheReportHandsItsLinesToTheViewer) {
+  TUserVariableSet set = BuiltIns();
+  SetText(set, "%Name%", "Ann");
+  TUserVariableSet const before(set);
+  ViewedFile.clear();
+  TTextViewer const previous = SetTextViewer(&RecordViewedFile);
+  ShowTextVariablesReport(set);
+  SetTextViewer(previous);
+  ASSERT_NE(ViewedFile.find("\\TextVariables.txt"), std::string::npos) << ViewedFile;
+  TArray<TString<char>> shown;
+  TFile::ReadLines(TFileName(ViewedFile.c_str()), shown, false, false);
+  std::vector<TString<char>> const expected = BuildTextVariablesReport(set);
+  ASSERT_EQ(static_cast<std::size_t>(shown.GetCount()), expected.size());
+  for (int i = 0; i < shown.GetCount(); ++i)
+    EXPECT_STREQ(shown[i].c_str(), expected[static_cast<std::size_t>(i)].c_str()) << i;
+  EXPECT_TRUE(set.IsEqual(before));
+  DeleteFileA(ViewedFile.c_str());
 }
 
 TEST_F(UserVariableSetTest, EveryNamedTextHasItsWording) {

@@ -3,6 +3,7 @@
 // the variables dialog, each of which changes the set only on OK.
 #include "framework/valueedit/TValueEditors.h"
 #include "framework/window/TWindow.h"
+#include "framework/window/tests/TestInput.h"
 #include "kits/arbolis/SftTree.h"
 #include "program/label/TGetTextVariableDialog.h"
 #include "program/label/TTextVariablesDialog.h"
@@ -87,14 +88,41 @@ int HeadingRow(TVariableListBase& list, int group) {
   return -1;
 }
 
-// Enters a number into the number dialog and presses OK.
+void ClickOn(HWND window) {
+  UvelleTest::MoveMouseTo(UvelleTest::CentreOf(window));
+  UvelleTest::LeftButton(true);
+  UvelleTest::LeftButton(false);
+}
+
+// A person scrolls the row into view and clicks the middle of its cell.
+void ClickCell(TVariableListBase& list, int row, int column) {
+  HWND const kit = list.GetHandle();
+  SftTree_MakeRowVisible(kit, row);
+  UvelleTest::Pump();
+  RECT cell{};
+  SftTree_GetCellRect(kit, row, column, 1, &cell, 0);
+  POINT point{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+  ClientToScreen(kit, &point);
+  UvelleTest::MoveMouseTo(point);
+  UvelleTest::LeftButton(true);
+  UvelleTest::LeftButton(false);
+}
+
+// Types the number into the number dialog's field and clicks OK.
 std::function<void(HWND)> EnterNumber(int number) {
   return [number](HWND window) {
     TTrackNumberDialog* dialog = DialogOf<TTrackNumberDialog>(window);
-    if (dialog != nullptr) {
-      dialog->GetEdit()->SetValue(number, true, false, false);
-    }
-    Press(window, IDOK);
+    ASSERT_NE(dialog, nullptr);
+    HWND const edit = dialog->GetEdit()->GetHandle();
+    RECT box{};
+    GetClientRect(edit, &box);
+    POINT point{4, box.bottom / 2};
+    ClientToScreen(edit, &point);
+    UvelleTest::MoveMouseTo(point);
+    UvelleTest::LeftButton(true);
+    UvelleTest::LeftButton(false);
+    UvelleTest::Type(std::to_string(number).c_str());
+    ClickOn(GetDlgItem(window, IDOK));
   };
 }
 
@@ -180,7 +208,7 @@ TEST_F(VariableDialogsTest, FormatsDialogShowsExamplesAndTakesTheChoiceOnOk) {
 TEST_F(VariableDialogsTest, ChoosingAPerTrackCodeAsksItsTrackNumber) {
   AnswerWhenShown(Titled("Insert a text variable"), [](HWND window) {
     auto* chooser = DialogOf<TGetTextVariableDialog>(window);
-    chooser->GetList()->SelectRow(RowOf(*chooser->GetList(), "%TrkTitle()%"));
+    ClickCell(*chooser->GetList(), RowOf(*chooser->GetList(), "%TrkTitle()%"), kColumnDescription);
     AnswerWhenShown(Titled("Track number"), EnterNumber(3));
     Press(window, kInsertCode);
   });
@@ -202,7 +230,7 @@ TEST_F(VariableDialogsTest, ChoosingAPerTrackCodeAsksItsTrackNumber) {
 TEST_F(VariableDialogsTest, ACodeWithTwoPairsAsksTheSecondNumberInItsOwnDialog) {
   AnswerWhenShown(Titled("Insert a text variable"), [](HWND window) {
     auto* chooser = DialogOf<TGetTextVariableDialog>(window);
-    chooser->GetList()->SelectRow(RowOf(*chooser->GetList(), "%Take()()%"));
+    ClickCell(*chooser->GetList(), RowOf(*chooser->GetList(), "%Take()()%"), kColumnDescription);
     AnswerWhenShown(Titled("Track number"), [](HWND first) {
       AnswerWhenShown(Titled("Index number"), EnterNumber(5));
       EnterNumber(2)(first);
@@ -275,24 +303,35 @@ TEST_F(VariableDialogsTest, TheListsShowHeadingsAndUserEntriesButNoProgramValues
   EXPECT_EQ(chooserProgramRows, 1) << "the chooser lists program values, not index codes";
 }
 
+// A person edits a cell: a click selects it, a second click once the
+// double-click time has passed opens its editor, Enter takes the text.
+void EditCell(TTextVariableList& list, int row, int column, char const* text) {
+  ClickCell(list, row, column);
+  Sleep(GetDoubleClickTime() + 50);
+  UvelleTest::LeftButton(true);
+  UvelleTest::LeftButton(false);
+  ASSERT_TRUE(UvelleTest::PumpUntil([&] { return list.NowEditing(); }))
+      << "row " << row << ", column " << column;
+  UvelleTest::Type(text);
+  UvelleTest::Key(VK_RETURN, true);
+  UvelleTest::Key(VK_RETURN, false);
+  ASSERT_TRUE(UvelleTest::PumpUntil([&] { return !list.NowEditing(); }));
+}
+
 TEST_F(VariableDialogsTest, NewGroupsAndVariablesReachTheSetOnOk) {
   AnswerWhenShown(Titled("Text variables"), [](HWND window) {
     auto* dialog = DialogOf<TTextVariablesDialog>(window);
-    SendMessageA(window, WM_COMMAND, MAKEWPARAM(kNewGroup, BN_CLICKED), 0);
     TTextVariableList& list = *dialog->GetList();
-    int const heading = list.GetSelectedRow();
-    TString<char> name("Crew");
-    list.OnNewCellText(heading, kColumnDescription, &name);
-    list.OnPostEditing(heading, kColumnDescription);
-    SendMessageA(window, WM_COMMAND, MAKEWPARAM(kNewVariable, BN_CLICKED), 0);
+    ClickOn(GetDlgItem(window, kNewGroup));
+    EditCell(list, list.GetSelectedRow(), kColumnDescription, "Crew");
+    ClickOn(GetDlgItem(window, kNewVariable));
     int const row = list.GetSelectedRow();
-    TString<char> code("%Light%");
-    list.OnNewCellText(row, kColumnCode, &code);
-    TString<char> value("Max");
-    list.OnNewCellText(row, kColumnValue, &value);
-    Press(window, IDOK);
+    EditCell(list, row, kColumnCode, "%Light%");
+    EditCell(list, row, kColumnValue, "Max");
+    ClickOn(GetDlgItem(window, IDOK));
   });
   EXPECT_TRUE(RunTextVariablesDialog(nullptr, Set));
+  EXPECT_TRUE(Answered());
   TUserVariable const* light = Set.FindByCode(Wide("%Light%").c_str());
   ASSERT_NE(light, nullptr);
   EXPECT_EQ(Narrow(light->Text), "Max");

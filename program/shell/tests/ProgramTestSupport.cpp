@@ -13,11 +13,6 @@
 
 namespace ProgramTest {
 
-std::string ReadWholeFile(std::string const& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 bool WriteWholeFile(std::string const& name, std::string const& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -28,26 +23,14 @@ TLanguageFilesTest::TLanguageFilesTest() = default;
 TLanguageFilesTest::~TLanguageFilesTest() = default;
 
 void TLanguageFilesTest::SetUp() {
-  Strings = ReadWholeFile(ProgramFolder() + "system\\EnglishKv.str");
-  ASSERT_GE(Strings.size(), sizeof(TStringEntry));
-  ASSERT_TRUE(
-      NotifyStringTable(reinterpret_cast<TStringEntry const*>(Strings.data()), Strings.size()));
-  BindLocalizedTexts(Strings.data());
-  PreviousLocalized = GetLocalizedRsc();
-  PreviousCommon = GetCommonRsc();
-  Localized = std::make_unique<TModule>((ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(),
-                                        true, true);
-  Common =
-      std::make_unique<TModule>((ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(), true, true);
-  SetLocalizedRsc(Localized.get(), false);
-  SetCommonRsc(Common.get(), false);
+  UvelleTest::TLanguageFilesTest::SetUp();
+  if (!HasFatalFailure())
+    BindLocalizedTexts(Strings.data());
 }
 
 void TLanguageFilesTest::TearDown() {
-  SetLocalizedRsc(PreviousLocalized, false);
-  SetCommonRsc(PreviousCommon, false);
   BindLocalizedTexts(nullptr);
-  NotifyStringTable(nullptr, 0);
+  UvelleTest::TLanguageFilesTest::TearDown();
 }
 
 void RemoveFolderTree(std::string const& folder) {

@@ -5,6 +5,7 @@
 #ifndef PROGRAM_SHELL_TESTS_PROGRAMTESTSUPPORT_H
 #define PROGRAM_SHELL_TESTS_PROGRAMTESTSUPPORT_H
 
+#include "framework/dialogs/tests/DialogTestSupport.h"
 #include "framework/window/tests/TestInput.h"
 
 #include <windows.h>
@@ -20,25 +21,18 @@ class TModule;
 
 namespace ProgramTest {
 
-std::string ReadWholeFile(std::string const& name);
+using UvelleTest::ReadWholeFile;
 bool WriteWholeFile(std::string const& name, std::string const& bytes);
 
-// The language files for the test's length; the program's texts are bound.
-class TLanguageFilesTest : public ::testing::Test {
+// The framework's language files for the test's length, with the program's
+// texts bound to the string file.
+class TLanguageFilesTest : public UvelleTest::TLanguageFilesTest {
 protected:
   // Out of line: the modules are only declared here.
   TLanguageFilesTest();
   ~TLanguageFilesTest() override;
   void SetUp() override;
   void TearDown() override;
-
-  std::string Strings;
-
-private:
-  std::unique_ptr<TModule> Localized;
-  std::unique_ptr<TModule> Common;
-  TModule* PreviousLocalized = nullptr;
-  TModule* PreviousCommon = nullptr;
 };
 
 // Removes the folder with everything in it (hidden files too).
