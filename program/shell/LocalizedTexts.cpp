@@ -34,6 +34,13 @@ void BindLocalizedTexts(char const* fileStart) {
   }
 }
 
+char const** ProgramTextSlot(int position) {
+  if (position < 0 || position >= kProgramTextCount) {
+    return nullptr;
+  }
+  return &g_texts[position];
+}
+
 char const* ProgramText(int position) {
   if (position < 0 || position >= kProgramTextCount || !g_texts[position]) {
     return "";

@@ -31,5 +31,9 @@ void BindLocalizedTexts(char const* fileStart);
 
 // The text at the position: "" while unbound and outside the positions.
 char const* ProgramText(int position);
+// The slot that holds the position's text (null while unbound), for texts
+// read when they are needed by what is built before the binding, such as
+// the descriptions of undo operation kinds. Null outside the positions.
+char const** ProgramTextSlot(int position);
 
 #endif

@@ -1,0 +1,8 @@
+#include "program/label/LabelTexts.h"
+
+ELabelText const kNamedLabelTexts[] = {
+    kTextLabelTemplateDescription, kTextLabelDocumentDescription, kTextLabelFileFilter,
+    kTextUndoCreateLabelObject,    kTextUndoChangeLabelObject,    kTextUndoChangePageLayout,
+    kTextPictureUnreadable,
+};
+int const kNamedLabelTextCount = sizeof kNamedLabelTexts / sizeof kNamedLabelTexts[0];

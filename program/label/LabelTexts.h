@@ -1,0 +1,19 @@
+// The label editor's texts in the program's string file, by position.
+#ifndef PROGRAM_LABEL_LABELTEXTS_H
+#define PROGRAM_LABEL_LABELTEXTS_H
+
+enum ELabelText : int {
+  kTextLabelTemplateDescription = 857,
+  kTextLabelDocumentDescription = 2042,
+  kTextLabelFileFilter = 2043,
+  kTextUndoCreateLabelObject = 2062,
+  kTextUndoChangeLabelObject = 2063,
+  kTextUndoChangePageLayout = 2079,
+  kTextPictureUnreadable = 2164,
+};
+
+// Every named position, for the test that each has its text.
+extern ELabelText const kNamedLabelTexts[];
+extern int const kNamedLabelTextCount;
+
+#endif
