@@ -191,12 +191,18 @@ void LayOutTrackList(TTrackListCanvas& canvas, TTrackListSpec const& spec,
     y -= numberStep;
   }
 
+  // An empty text measures 0 high: a track without a length must not take
+  // the height of every title row with it, so the tallest length counts, and
+  // without any the font's own line.
   int lengthWidth = 0;
   int lineHeight = 0;
   for (TTrack const& track : tracks) {
     TRect const measured = canvas.Measure(track.Length.c_str(), TRect(0, 0, 0, 0), 0);
     lengthWidth = WidthOf(measured) > lengthWidth ? WidthOf(measured) : lengthWidth;
-    lineHeight = HeightOf(measured);
+    lineHeight = HeightOf(measured) > lineHeight ? HeightOf(measured) : lineHeight;
+  }
+  if (lineHeight == 0) {
+    lineHeight = canvas.GetExtent("M").cy;
   }
   int const step = lineHeight + extra;
   y = a.top;

@@ -4,11 +4,14 @@
 #include "framework/docview/TDocManager.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
-#include "framework/graphics/TPen.h"
+#include "program/label/LabelDrawing.h"
+#include "program/label/LabelTextDrawing.h"
 #include "program/label/LabelTextLayout.h"
+#include "program/label/TLabelObject.h"
 #include "program/label/TUserVariableSet.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -91,21 +94,33 @@ LOGFONTA TLabelTextStyle::MakeFont(float scale, bool rotated) const {
   return font;
 }
 
+TTextDrawTarget MakeTextDrawTarget(TLabelDrawContext& context) {
+  return TTextDrawTarget{context.Scale, context.UnitsPerPixelX, context.TextBuffer,
+                         TLabelDrawContext::kTextBufferSize};
+}
+
+bool TLabelTextStyle::Draw(TDC& dc, TRect const& r, TLabelDrawContext& context) const {
+  return Draw(dc, r, MakeTextDrawTarget(context));
+}
+
 bool TLabelTextStyle::Draw(TDC& dc, TRect const& r, TTextDrawTarget const& target) const {
   if (ShownText.IsEmpty()) {
     return false;
   }
+  HDC const hdc = dc.GetHDC();
   TRect const t = InsetLabelRect(r, ScaleMargin(Margin, target.Scale));
-  dc.SetBkMode(TRANSPARENT);
-  dc.SetTextColor(TColor(static_cast<COLORREF>(Color)));
-  unsigned const oldAlign = dc.SetTextAlign(TA_LEFT | TA_TOP);
+  ::SetBkMode(hdc, TRANSPARENT);
+  ::SetTextColor(hdc, static_cast<COLORREF>(Color));
+  TLabelTextAlign const align(hdc, TA_LEFT | TA_TOP);
   LOGFONTA const record = MakeFont(target.Scale, true);
   TFont const font(&record);
-  dc.Select(font);
+  TLabelGdiSelect const selectFont(hdc, font);
   bool const leader =
       DottedLeader && HorizontalJustification == kJustifyLeft && !WordWrap && Angle == 0;
+  TLabelPen const dotted(leader ? ::CreatePen(PS_DOT, 1, static_cast<COLORREF>(Color)) : nullptr);
+  std::optional<TLabelGdiSelect> selectPen;
   if (leader) {
-    dc.Select(TPen(TColor(static_cast<COLORREF>(Color)), 1, PS_DOT));
+    selectPen.emplace(hdc, dotted.Get());
   }
 
   if (Angle != 0) {
@@ -114,27 +129,21 @@ bool TLabelTextStyle::Draw(TDC& dc, TRect const& r, TTextDrawTarget const& targe
     TPoint const origin =
         RotatedTextOrigin(t, extent, Angle, HorizontalJustification, VerticalJustification);
     int const length = CopyToTextBuffer(ShownText.c_str(), target.Buffer, target.BufferSize);
-    dc.TextOutA(origin.x, origin.y, target.Buffer, length);
-  } else {
-    TTextPass const measuring = MeasuringPass(t, HorizontalJustification, WordWrap);
-    TRect measured = measuring.Rect;
-    int length = CopyToTextBuffer(ShownText.c_str(), target.Buffer, target.BufferSize);
-    dc.DrawTextA(target.Buffer, length, measured, measuring.Flags);
-    TTextPass drawing =
-        DrawingPass(t, measured, HorizontalJustification, VerticalJustification, WordWrap);
-    length = CopyToTextBuffer(ShownText.c_str(), target.Buffer, target.BufferSize);
-    dc.DrawTextA(target.Buffer, length, drawing.Rect, drawing.Flags);
-    if (leader) {
-      dc.MoveTo(drawing.Rect.right + 2 * target.UnitsPerPixelX, drawing.Rect.bottom);
-      dc.LineTo(t.right, drawing.Rect.bottom);
-    }
+    ::TextOutA(hdc, origin.x, origin.y, target.Buffer, length);
+    return true;
   }
-
+  TTextPass const measuring = MeasuringPass(t, HorizontalJustification, WordWrap);
+  TRect measured = measuring.Rect;
+  int length = CopyToTextBuffer(ShownText.c_str(), target.Buffer, target.BufferSize);
+  ::DrawTextA(hdc, target.Buffer, length, &measured, measuring.Flags);
+  TTextPass drawing =
+      DrawingPass(t, measured, HorizontalJustification, VerticalJustification, WordWrap);
+  length = CopyToTextBuffer(ShownText.c_str(), target.Buffer, target.BufferSize);
+  ::DrawTextA(hdc, target.Buffer, length, &drawing.Rect, drawing.Flags);
   if (leader) {
-    dc.RestorePen();
+    ::MoveToEx(hdc, drawing.Rect.right + 2 * target.UnitsPerPixelX, drawing.Rect.bottom, nullptr);
+    ::LineTo(hdc, t.right, drawing.Rect.bottom);
   }
-  dc.RestoreFont();
-  dc.SetTextAlign(oldAlign);
   return true;
 }
 

@@ -67,6 +67,9 @@ public:
   std::int32_t Angle;
 };
 
+// A style's draw target over a label draw context's scale and buffer.
+TTextDrawTarget MakeTextDrawTarget(TLabelDrawContext& context);
+
 // The default face and character set of texts for an interface language.
 void SetDefaultLabelFace(LOGFONTA& font, int language);
 // A face name read from outside ends within its 32 bytes.

@@ -312,8 +312,8 @@ TEST_F(LabelTextDrawing, ExtraLinesShowEachTracksOwnValueInTheirColour) {
   int redRow = -1;
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      std::uint32_t const c = canvas.At(x, y);
-      if ((c >> 16) > 0xC0 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60) {
+      COLORREF const c = canvas.AtPixel(x, y);
+      if (GetRValue(c) > 0xC0 && GetGValue(c) < 0x60 && GetBValue(c) < 0x60) {
         ++red;
         redRow = y;
       }

@@ -143,9 +143,11 @@ public:
     Measured.push_back(flags);
     int const width = static_cast<int>(std::strlen(text)) * 10;
     int const right = rect.left + width;
+    // As DrawText: an empty text is no line high.
+    int const height = *text == 0 ? 0 : Font == kLineFont ? 100 : 80;
     return TRect(rect.left, rect.top,
                  rect.right > rect.left && right > rect.right ? rect.right : right,
-                 rect.top - (Font == kLineFont ? 100 : 80));
+                 rect.top - height);
   }
   void Write(char const* text, TRect const& rect, unsigned flags) override {
     Writes.push_back(TWrite{text, rect, flags, Font});
@@ -258,6 +260,31 @@ TEST_F(TrackListLayout, ExtraLinesSitUnderTheirTitlesWithTheTracksOwnValues) {
   EXPECT_EQ(canvas.Measured.back(), kTrackTitleMeasureFlags);
   ASSERT_EQ(canvas.Leaders.size(), 3u);
   EXPECT_EQ(canvas.Leaders[1], TRect(170 + 70 + 50, -380, 6010, -380));
+}
+
+TEST_F(TrackListLayout, TracksWithoutLengthsKeepTheirTitleRows) {
+  TUserVariableSet set = FiveTracks();
+  TUserVariable* length = set.FindByFixedId(kTrackLengthId, 2);
+  ASSERT_NE(length, nullptr);
+  length->Text = TText();
+  for (int last : {3, 2}) {
+    TRecordingCanvas canvas;
+    TTrackListSpec const spec{TRect(0, 0, 6000, -3000), 2, last, 5, false, TString<char>()};
+    LayOutTrackList(canvas, spec, &set);
+    std::vector<TRecordingCanvas::TWrite> const titles =
+        canvas.WritesIn(TTrackListCanvas::kLineFont, kTrackTextFlags);
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.back().Rect.top - titles.back().Rect.bottom, 100) << last;
+    EXPECT_EQ(titles.front().Rect.top, 0);
+  }
+  // No lengths at all: the rows take the font's line.
+  TRecordingCanvas canvas;
+  TTrackListSpec const spec{TRect(0, 0, 6000, -3000), 3, 3, 5, false, TString<char>()};
+  LayOutTrackList(canvas, spec, &set);
+  std::vector<TRecordingCanvas::TWrite> const titles =
+      canvas.WritesIn(TTrackListCanvas::kLineFont, kTrackTextFlags);
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0].Rect, TRect(20 + 50, 0, 6000 - 50, -100));
 }
 
 TEST_F(TrackListLayout, AListWithoutVariablesShowsEmptyEntries) {
