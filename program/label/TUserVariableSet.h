@@ -125,6 +125,11 @@ public:
   void RemoveUserVariables();
   void KeepOnlyUserVariables();
   void RemoveGroup(int groupId);
+  // Every variable and group record goes; the formats stay.
+  void RemoveAll() {
+    Variables.clear();
+    Groups.clear();
+  }
   void RemoveAt(int index);
   void SetGroupName(int groupId, char const* name);
   int FindGroupId(unsigned short const* name) const;

@@ -1,0 +1,151 @@
+#include "program/label/TLabel.h"
+
+#include "foundation/files/TFile.h"
+#include "foundation/persistence/TAutoConfig.h"
+#include "foundation/persistence/TConfig.h"
+#include "foundation/persistence/TTaggedStream.h"
+#include "foundation/system/TException.h"
+#include "framework/window/TWindow.h"
+
+char const kLabelSignature[] = "Qz Label 1.000a";
+char const kLabelOptionsSignature[] = "LabelOptions";
+
+TLabelOptions& DefaultLabelOptions() {
+  static TLabelOptions options;
+  return options;
+}
+
+TFileName const& LabelOptionsFileName() {
+  static TFileName const name = TFileName::CreateApplicationRelative("Presets\\Label\\Options.dat");
+  return name;
+}
+
+TString<unsigned short>& LabelImageFolder() {
+  static TString<unsigned short> folder;
+  return folder;
+}
+
+int& LabelImageFilterIndex() {
+  static int index = -1;
+  return index;
+}
+
+void LoadLabelEditSettings(TConfig& config) {
+  TFileName const images =
+      TFileName::CreateApplicationRelative("Presets\\Label\\Templates\\Images");
+  LabelImageFolder() = TString<unsigned short>(
+      config.GetValue(TString<char>(images.GetName().c_str()), "labelImagePath").c_str());
+  LabelImageFilterIndex() = config.GetValue(-1, "labelImageFileFilter");
+  TFileName const& file = LabelOptionsFileName();
+  if (!TFile::Exist(file, TFile::T_File)) {
+    return;
+  }
+  try {
+    TTaggedInputStream in(true, file, true);
+    if (std::strcmp(in.TypeName.c_str(), kLabelOptionsSignature) == 0) {
+      DefaultLabelOptions().RestoreState(in, 0, "sta", 0);
+    }
+  } catch (TException const&) {
+    // A damaged options file only costs the defaults: new labels start with
+    // the built-in options, and the next save writes a sound file.
+  }
+}
+
+void SaveLabelEditSettings(TConfig& config) {
+  config.SetValue(TString<char>(LabelImageFolder().c_str()), "labelImagePath");
+  config.SetValue(LabelImageFilterIndex(), "labelImageFileFilter");
+  TFileName const& file = LabelOptionsFileName();
+  TFile::EnsurePath(file.GetPath(), true);
+  TTaggedOutputStream out(true, kLabelOptionsSignature);
+  DefaultLabelOptions().WriteState(out, 0, "sta", 0);
+  out.CloseWriting();
+  out.SaveAs(file, true, false);
+}
+
+namespace {
+
+void LoadEntry(TConfig& config, void*) {
+  LoadLabelEditSettings(config);
+}
+void SaveEntry(TConfig& config, int, void*) {
+  SaveLabelEditSettings(config);
+}
+
+TAutoConfig const g_labelEditEntry("LabelEdit", LoadEntry, SaveEntry, 0, nullptr);
+
+} // namespace
+
+// --- TLabel ------------------------------------------------------------------
+
+TLabel::TLabel(TLabelDocument* document, TUserVariableSet const& variables)
+    : Front(kCaseFront), Back(kCaseBack), Disc(kDisc), CurrentUnit(&Front),
+      Options(DefaultLabelOptions()), Variables(variables), Document(document) {}
+
+TLabel::TLabel(TLabel const& source, TLabelDocument* document, EOpenMode mode)
+    : Front(source.Front), Back(source.Back), Disc(source.Disc), CurrentUnit(&Front),
+      Options(source.Options), Variables(source.Variables), Document(document) {
+  if (mode == 4) {
+    Front.Clear();
+    Back.Clear();
+    Disc.Clear();
+  }
+}
+
+TLabel::~TLabel() {
+  DefaultLabelOptions() = Options;
+}
+
+TLabelUnit& TLabel::GetUnit(int kind) {
+  switch (kind) {
+  case kCaseBack:
+    return Back;
+  case kDisc:
+    return Disc;
+  default:
+    return Front;
+  }
+}
+
+void TLabel::SetCurrentUnit(int kind) {
+  CurrentUnit = &GetUnit(kind);
+  CurrentUnit->EvaluateVariables(Options.ShowCodes, Variables, Options.SerialNumber);
+  if (View != nullptr) {
+    View->Invalidate(true);
+  }
+}
+
+void TLabel::EvaluateVariables() {
+  for (TLabelUnit* unit : {&Front, &Back, &Disc}) {
+    unit->EvaluateVariables(Options.ShowCodes, Variables, Options.SerialNumber);
+  }
+}
+
+void TLabel::WriteState(TTaggedOutputStream& out, TFileName const& folder, char const* tag,
+                        int index) const {
+  TLabelFolderScope const scope(folder);
+  long const data = scope.GetToken();
+  TGroupVisit const visit(out);
+  out.MoveDown(tag, index);
+  Front.WriteState(out, data, "cdf", 0);
+  Back.WriteState(out, data, "cdb", 0);
+  Disc.WriteState(out, data, "cdd", 0);
+  Options.WriteState(out, data, "opt", 0);
+  Variables.WriteState(out, data, "uva", 0);
+}
+
+bool TLabel::RestoreState(TTaggedInputStream& in, TFileName const& folder, char const* tag,
+                          int index) {
+  TLabelFolderScope const scope(folder);
+  long const data = scope.GetToken();
+  TGroupVisit const visit(in);
+  if (!in.MoveDown(tag, index)) {
+    return false;
+  }
+  Front.RestoreState(in, data, "cdf", 0);
+  Back.RestoreState(in, data, "cdb", 0);
+  Disc.RestoreState(in, data, "cdd", 0);
+  Options.RestoreState(in, data, "opt", 0);
+  Variables.RemoveAll();
+  Variables.RestoreState(in, data, "uva", 0);
+  return true;
+}
