@@ -6,6 +6,9 @@
 #include "program/label/TLabelList.h"
 
 #include "foundation/persistence/TTaggedStream.h"
+#include "foundation/persistence/tests/TaggedTestData.h"
+#include "foundation/system/TException.h"
+#include "foundation/tests/FuzzMutation.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/graphics/TDC.h"
 #include "program/label/TUserVariableSet.h"
@@ -260,6 +263,43 @@ TEST_F(LabelTextObject, BoxesExpandTheirTextListsOnlyTheirExtraLine) {
   list.EvaluateVariables(false, set);
   EXPECT_TRUE(list.LineStyle.ShownText.IsEmpty());
   EXPECT_STREQ(list.ExtraStyle.ShownText.c_str(), "Blue!");
+}
+
+// A seeded pass of mutated box and list groups (bytes flipped, sizes and
+// offsets replaced by telling values, cut short) read into fresh objects: the
+// reader neither crashes nor reads past the block, which ends before a page
+// that may not be touched, and every font it takes has its face name ended.
+TEST_F(LabelTextObject, MutatedTextGroupsNeverCrashTheReader) {
+  TLabelBoxText box(TRect(0, 0, 0, 0));
+  Change(box);
+  TLabelList list(TRect(0, 0, 0, 0));
+  Change(list);
+  std::string const written[] = {Written(box), Written(list)};
+  TRandom random(20261216);
+  int read = 0;
+  for (int kind = 0; kind < 2; ++kind) {
+    FuzzBytes const golden(written[kind].begin(), written[kind].end());
+    TGuardedBlock guarded(golden.size());
+    ASSERT_TRUE(guarded.IsValid());
+    for (int i = 0; i < 1500; ++i) {
+      FuzzBytes bytes = golden;
+      MutateBytes(bytes, random, TFuzzPlan{}, &PutTellingOffset);
+      void* block = guarded.Fill(bytes);
+      std::unique_ptr<TLabelObject> object(
+          kind == 0 ? static_cast<TLabelObject*>(new TLabelBoxText(TRect(0, 0, 0, 0)))
+                    : new TLabelList(TRect(0, 0, 0, 0)));
+      try {
+        TTaggedInputStream in(true, block, static_cast<long>(bytes.size()), false);
+        read += object->RestoreState(in, 0, "E", 1) ? 1 : 0;
+      } catch (AException const&) {
+        // A block too short for a header is refused, as a damaged file is.
+      }
+      LOGFONTA const& font = kind == 0 ? static_cast<TLabelBoxText&>(*object).Style.Font
+                                       : static_cast<TLabelList&>(*object).ExtraStyle.Font;
+      ASSERT_LT(std::strlen(font.lfFaceName), static_cast<std::size_t>(LF_FACESIZE));
+    }
+  }
+  EXPECT_GT(read, 1000);
 }
 
 class LabelTextObjectDrawing : public LabelTextObject {
