@@ -4,6 +4,7 @@
 #include "program/label/LabelObjectFactory.h"
 #include "program/label/TLabelBoxText.h"
 #include "program/label/TLabelList.h"
+#include "program/label/TLabelUnit.h"
 
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/persistence/tests/TaggedTestData.h"
@@ -263,6 +264,40 @@ TEST_F(LabelTextObject, BoxesExpandTheirTextListsOnlyTheirExtraLine) {
   list.EvaluateVariables(false, set);
   EXPECT_TRUE(list.LineStyle.ShownText.IsEmpty());
   EXPECT_STREQ(list.ExtraStyle.ShownText.c_str(), "Blue!");
+}
+
+TEST_F(LabelTextObject, AUnitStoresBothKindsUnderTheirClassIdsAndReadsThemBack) {
+  TLabelUnit unit(0);
+  TLabelBoxText* box = new TLabelBoxText(TRect(0, 0, 0, 0));
+  Change(*box);
+  unit.Append(box);
+  TLabelList* list = new TLabelList(TRect(0, 0, 0, 0));
+  Change(*list);
+  unit.Append(list);
+  TTaggedOutputStream out(true, "Label");
+  unit.WriteState(out, 0, "cdf", 0);
+  out.CloseWriting();
+  std::string block(out.GetStart(), out.GetSize());
+
+  TLabelUnit read(0);
+  TTaggedInputStream in(true, &block[0], static_cast<long>(block.size()), false);
+  ASSERT_TRUE(read.RestoreState(in, 0, "cdf", 0));
+  ASSERT_EQ(read.GetCount(), 3);
+  TLabelObject const* expected = unit.GetFirst();
+  for (TLabelObject* o : read) {
+    EXPECT_NE(o->Id, expected->Id);
+    o->Id = expected->Id;
+    EXPECT_TRUE(o->IsEqual(*expected)) << o->ClassId;
+    expected = unit.GetNext(expected);
+  }
+  TTaggedInputStream check(true, &block[0], static_cast<long>(block.size()), false);
+  ASSERT_TRUE(check.MoveDown("cdf/obj"));
+  EXPECT_EQ(check.GetValue(0, "ID", 1), 100);
+  EXPECT_EQ(check.GetValue(0, "ID", 2), 104);
+  // Entry 2, and inside it the base group under the same name and index.
+  ASSERT_TRUE(check.MoveDown("E", 2));
+  ASSERT_TRUE(check.MoveDown("E", 2));
+  EXPECT_EQ(check.GetValue(0, "id"), 104);
 }
 
 // A seeded pass of mutated box and list groups (bytes flipped, sizes and
