@@ -10,6 +10,7 @@
 #include "framework/graphics/TFont.h"
 #include "program/label/TUserVariableSet.h"
 #include "program/label/tests/LabelTextCanvas.h"
+#include "program/label/tests/LabelTextTestData.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <windows.h>
@@ -27,18 +28,10 @@ namespace {
 
 using TText = TString<unsigned short>;
 
-class LabelTextDrawing : public ProgramTest::TLanguageFilesTest {
-protected:
-  void SetUp() override {
-    TLanguageFilesTest::SetUp();
-    Previous = TDocManager::GetLanguage();
-    TDocManager::SetLanguage(9);
-  }
-  void TearDown() override {
-    TDocManager::SetLanguage(Previous);
-    TLanguageFilesTest::TearDown();
-  }
+using LabelTextTest::FiveTracks;
 
+class LabelTextDrawing : public LabelTextTest::TEnglishTest {
+protected:
   TTextDrawTarget Target(THimetricCanvas const& canvas, float scale = 1.0f) {
     return TTextDrawTarget{scale, canvas.UnitsPerPixel(), Buffer, sizeof Buffer};
   }
@@ -53,7 +46,6 @@ protected:
   }
 
   char Buffer[4000];
-  int Previous = 0;
 };
 
 // The box of the style tests: 80 by 40 mm with the default margin of 0.5 mm.
@@ -236,22 +228,6 @@ TEST_F(LabelTextDrawing, UprightTextsStandInsideTheirBoxByTheirJustifications) {
     EXPECT_LE(ink.top, t.top + upp) << label;
     EXPECT_GE(ink.bottom, t.bottom - upp) << label;
   }
-}
-
-// Five tracks titled "Track n" of "n:00", commented on track 2 only.
-TUserVariableSet FiveTracks() {
-  TUserVariableSet set;
-  set.AddBuiltInVariables();
-  set.SetVariable(kTrackCountId, -1, TText("5").c_str(), 5);
-  for (int i = 0; i < 5; ++i) {
-    std::string const n = std::to_string(i + 1);
-    set.SetVariable(kTrackNumberId, i, TText(n.c_str()).c_str(), i + 1);
-    set.SetVariable(kTrackTitleId, i, TText(("Track " + n).c_str()).c_str(), 0);
-    set.SetVariable(kTrackLengthId, i, TText((n + ":00").c_str()).c_str(), 0);
-  }
-  int const trackCommentId = 15;
-  set.SetVariable(trackCommentId, 1, TText("Live").c_str(), 0);
-  return set;
 }
 
 // The rows of ink from top to bottom: runs of pixel rows with ink.

@@ -4,6 +4,7 @@
 #include "program/label/LabelTextLayout.h"
 
 #include "program/label/TUserVariableSet.h"
+#include "program/label/tests/LabelTextTestData.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <windows.h>
@@ -18,8 +19,7 @@ namespace {
 
 using TText = TString<unsigned short>;
 
-// The fixed id of "%TrkComment()%".
-int const kTrackCommentId = 15;
+using LabelTextTest::FiveTracks;
 
 TEST(LabelTextLayout, StoredSizesScaleByTheirUnitsAndTruncate) {
   struct TCase {
@@ -170,23 +170,8 @@ public:
   std::vector<TRect> Leaders;
 };
 
-class TrackListLayout : public ProgramTest::TLanguageFilesTest {
+class TrackListLayout : public LabelTextTest::TEnglishTest {
 protected:
-  // Five tracks numbered 1 to 5, titled "Track n", lasting "n:00", with a
-  // comment on track 2 only.
-  static TUserVariableSet FiveTracks() {
-    TUserVariableSet set;
-    set.AddBuiltInVariables();
-    set.SetVariable(kTrackCountId, -1, TText("5").c_str(), 5);
-    for (int i = 0; i < 5; ++i) {
-      std::string const n = std::to_string(i + 1);
-      set.SetVariable(kTrackNumberId, i, TText(n.c_str()).c_str(), i + 1);
-      set.SetVariable(kTrackTitleId, i, TText(("Track " + n).c_str()).c_str(), 0);
-      set.SetVariable(kTrackLengthId, i, TText((n + ":00").c_str()).c_str(), 0);
-    }
-    set.SetVariable(kTrackCommentId, 1, TText("Live").c_str(), 0);
-    return set;
-  }
   static std::vector<std::string> Texts(std::vector<TRecordingCanvas::TWrite> const& writes) {
     std::vector<std::string> texts;
     for (auto const& write : writes) {

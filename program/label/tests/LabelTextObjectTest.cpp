@@ -14,6 +14,7 @@
 #include "framework/graphics/TDC.h"
 #include "program/label/TUserVariableSet.h"
 #include "program/label/tests/LabelTextCanvas.h"
+#include "program/label/tests/LabelTextTestData.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <windows.h>
@@ -42,17 +43,8 @@ bool ReadInto(std::string block, TLabelObject& object) {
   return object.RestoreState(in, 0, "E", 1);
 }
 
-class LabelTextObject : public ProgramTest::TLanguageFilesTest {
+class LabelTextObject : public LabelTextTest::TEnglishTest {
 protected:
-  void SetUp() override {
-    TLanguageFilesTest::SetUp();
-    Previous = TDocManager::GetLanguage();
-    TDocManager::SetLanguage(9);
-  }
-  void TearDown() override {
-    TDocManager::SetLanguage(Previous);
-    TLanguageFilesTest::TearDown();
-  }
   static void Change(TLabelBoxText& box) {
     box.Rect = TRect(100, -200, 5100, -2200);
     box.Style.SourceText = "%Title%";
@@ -73,7 +65,6 @@ protected:
     list.FirstTrack = 3;
     list.LastTrack = 12;
   }
-  int Previous = 0;
 };
 
 TEST_F(LabelTextObject, NewBoxesAndListsHaveTheirDefaults) {

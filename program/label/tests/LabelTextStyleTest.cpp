@@ -5,6 +5,7 @@
 #include "foundation/persistence/TTaggedStream.h"
 #include "framework/docview/TDocManager.h"
 #include "program/label/TUserVariableSet.h"
+#include "program/label/tests/LabelTextTestData.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <windows.h>
@@ -23,19 +24,7 @@ using TText = TString<unsigned short>;
 unsigned char const kJapaneseFace[] = {0x82, 0x6C, 0x82, 0x72, 0x20, 0x82, 0x6F, 0x83,
                                        0x53, 0x83, 0x56, 0x83, 0x62, 0x83, 0x4E, 0};
 
-// The interface language for one test.
-class TLanguageScope {
-public:
-  explicit TLanguageScope(int language) : Previous(TDocManager::GetLanguage()) {
-    TDocManager::SetLanguage(language);
-  }
-  ~TLanguageScope() { TDocManager::SetLanguage(Previous); }
-  TLanguageScope(TLanguageScope const&) = delete;
-  TLanguageScope& operator=(TLanguageScope const&) = delete;
-
-private:
-  int Previous;
-};
+using LabelTextTest::TLanguageScope;
 
 class LabelTextStyle : public ProgramTest::TLanguageFilesTest {
 protected:
