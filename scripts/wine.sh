@@ -18,6 +18,7 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;ctl3d32=n}
 wine_prepare() {
   export WINEPREFIX=$1
   if wine_prefix_usable; then
+    wine_map_fonts
     wine_add_test_printer
     return 0
   fi
@@ -39,7 +40,32 @@ wine_prepare() {
     "$wine_server" -w
     touch "$WINEPREFIX/.carvossa-ready"
   ) 9>"$WINEPREFIX.lock"
+  wine_map_fonts
   wine_add_test_printer
+}
+
+# Wine has no Arial, Times New Roman or Courier New, the faces labels name:
+# Debian's fonts-liberation2 (scripts/setup.sh) has faces with the same
+# metrics, so Wine's font replacement settings point the three names at them
+# and text layout is measured as with the real faces. Done once per prefix
+# (prefixes made before this step get it at their next use).
+wine_map_fonts() {
+  [ -f "$WINEPREFIX/.carvossa-fonts" ] && return 0
+  (
+    flock 9
+    [ -f "$WINEPREFIX/.carvossa-fonts" ] && exit 0
+    local face key='HKCU\Software\Wine\Fonts\Replacements'
+    for face in "Arial=Liberation Sans" "Times New Roman=Liberation Serif" \
+      "Courier New=Liberation Mono"; do
+      "$wine_loader" reg add "$key" /v "${face%%=*}" /d "${face#*=}" /f \
+        >/dev/null 2>&1 </dev/null 9>&- || {
+        echo "wine: the font replacements could not be set in $WINEPREFIX" >&2
+        exit 0
+      }
+    done
+    touch "$WINEPREFIX/.carvossa-fonts"
+    [ -n "${CARVOSSA_WINE_SESSION:-}" ] || "$wine_server" -w
+  ) 9>"$WINEPREFIX.lock"
 }
 
 # The printing tests' PostScript printer, added once per prefix by our own

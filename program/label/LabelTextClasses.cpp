@@ -1,4 +1,20 @@
 #include "program/label/LabelObjectFactory.h"
+#include "program/label/TLabelBoxText.h"
+#include "program/label/TLabelList.h"
 
-// The text box and the track list register their makers here.
-void RegisterLabelTextClasses() {}
+namespace {
+
+TLabelObject* MakeBoxText() {
+  return new TLabelBoxText(TRect(0, 0, 0, 0));
+}
+
+TLabelObject* MakeList() {
+  return new TLabelList(TRect(0, 0, 0, 0));
+}
+
+} // namespace
+
+void RegisterLabelTextClasses() {
+  RegisterLabelObjectClass(kLabelBoxTextClass, MakeBoxText);
+  RegisterLabelObjectClass(kLabelListClass, MakeList);
+}
