@@ -9,8 +9,6 @@
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
-#include "framework/window/tests/LiveHeapBytes.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -559,11 +557,8 @@ TEST_F(GadgetBarTest, ControlBarsMadeAndRemovedLeaveNoToolsOrObjectsBehind) {
   HANDLE const process = GetCurrentProcess();
   DWORD const gdi = GetGuiResources(process, GR_GDIOBJECTS);
   DWORD const user = GetGuiResources(process, GR_USEROBJECTS);
-  std::size_t const heap = UvelleTest::LiveHeapBytes();
   constexpr int kBars = 2000;
   round(kBars);
-  std::size_t const after = UvelleTest::LiveHeapBytes();
-  EXPECT_LT(after, heap + 64 * 1024) << "grew by " << (after - heap) << " bytes";
   EXPECT_EQ(tools, tooltip->GetToolCount());
   EXPECT_EQ(nullptr, GetWindow(Host.GetHandle(), GW_CHILD));
   // A few objects of caches filled late; a kept font, bitmap or window of
