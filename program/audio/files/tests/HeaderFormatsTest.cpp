@@ -227,4 +227,48 @@ TEST_F(HeaderFormats, InstrumentLoopsGoThroughMarkAndInst) {
   EXPECT_EQ(read.FrameCount, 300);
 }
 
+TEST_F(HeaderFormats, DamagedFilesAreRefused) {
+  struct {
+    char const* name;
+    int text;
+    bool withName;
+  } const cases[] = {
+      {"truncated.aif", kTextAudioCorrupt, false},
+      {"lying-ssnd.aif", kTextAudioCorrupt, false},
+      {"zero-channels.aif", kTextAudioUnsupported, true},
+      {"short-comm.aif", kTextAudioCorrupt, false},
+      {"no-ssnd.aif", kTextAudioNoSampleData, false},
+      {"sowt.aifc", kTextAudioUnsupported, true},
+      {"truncated.au", kTextAudioCorrupt, false},
+      {"zero-channels.au", kTextAudioCorrupt, false},
+      {"three-channels.au", kTextAudioAuUnsupported, false},
+      {"lying-size.au", kTextAudioCorrupt, false},
+      {"offset-beyond.au", kTextAudioCorrupt, false},
+      {"zero-rate.au", kTextAudioCorrupt, false},
+      {"lying-fmt.wav", kTextAudioCorrupt, false},
+      {"zero-channels.wav", kTextAudioCorrupt, false},
+      {"no-data.wav", kTextAudioCorrupt, false},
+  };
+  for (auto const& c : cases) {
+    std::string const damaged = std::string("damaged/") + c.name;
+    TFileName const name = Name(SourceData(damaged.c_str()));
+    ASSERT_FALSE(ReadBytes(SourceData(damaged.c_str())).empty()) << c.name;
+    TAudioFile file{TSamplePattern()};
+    std::string const ext = std::string(c.name).substr(std::string(c.name).rfind('.') + 1);
+    std::string const raised = RaisedText([&] {
+      if (ext == "au")
+        ReadAuHeader(file, name, true);
+      else if (ext == "wav")
+        file.ReadRiffChunks(name, nullptr);
+      else
+        ReadAiffHeader(file, name);
+    });
+    EXPECT_EQ(raised, c.withName ? TextWithName(c.text, name) : Text(c.text)) << c.name;
+    EXPECT_EQ(file.Chunks.GetCount(), 0) << c.name;
+    TOpenAudioRequest request;
+    request.Name = name;
+    EXPECT_EQ(OpenAudioFile(request), nullptr) << c.name;
+  }
+}
+
 } // namespace
