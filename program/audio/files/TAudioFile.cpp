@@ -4,6 +4,8 @@
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/TException.h"
 #include "foundation/threads/TEventPublisher.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/window/TUIThreadData.h"
 #include "program/audio/document/NewWave.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/document/RiffChunks.h"
@@ -46,6 +48,10 @@ struct TLock {
 };
 
 void DefaultWarning(char const* text) {
+  if (TDocManager* const manager = DocManager()) {
+    manager->WarnUser(TException(text), false);
+    return;
+  }
   MessageBoxA(nullptr, text, "Carvossa", MB_OK | MB_ICONWARNING | MB_TASKMODAL);
 }
 TAudioWarning Warning = DefaultWarning;
