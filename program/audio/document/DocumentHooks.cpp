@@ -1,0 +1,5 @@
+#include "program/audio/document/DocumentHooks.h"
+
+void IgnoreDocumentHook(TFileSelector&) {}
+
+void PlacementDelete(void*, void*) noexcept {}

@@ -1,0 +1,16 @@
+// The least of the WAV format that the audio files need: the reader of the
+// "RIFF"/"WAVE" chunks "fmt " and "data" (TAudioFile::ReadRiffChunks), the
+// header of a new PCM file and the size patch after its data was written.
+#ifndef PROGRAM_AUDIO_DOCUMENT_RIFFCHUNKS_H
+#define PROGRAM_AUDIO_DOCUMENT_RIFFCHUNKS_H
+
+#include "program/audio/document/SampleFormat.h"
+
+#include <cstdint>
+#include <vector>
+
+// "RIFF", "WAVE", "fmt " (PCM, or float for 32-bit float) and "data" for
+// frames frames.
+std::vector<std::uint8_t> BuildWaveHeaderChunks(TSamplePattern const& pattern, std::int64_t frames);
+
+#endif

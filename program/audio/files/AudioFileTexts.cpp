@@ -1,0 +1,23 @@
+#include "program/audio/files/AudioFileTexts.h"
+
+#include "foundation/system/TException.h"
+#include "program/shell/LocalizedTexts.h"
+
+EAudioFileText const kNamedAudioFileTexts[] = {
+    kTextAudioCannotOpen,    kTextAudioNotAiff,  kTextAudioNoSampleData,  kTextAudioUnsupported,
+    kTextAudioCorrupt,       kTextAudioNoFrames, kTextAudioNoMpegDriver,  kTextAudioNoMp3Driver,
+    kTextAudioBuildingPeaks, kTextAudioNotAu,    kTextAudioAuUnsupported, kTextAudioObjectBusy};
+int const kNamedAudioFileTextCount =
+    static_cast<int>(sizeof kNamedAudioFileTexts / sizeof kNamedAudioFileTexts[0]);
+
+void RaiseAudioText(int position) {
+  throw TException(ProgramText(position));
+}
+
+void RaiseAudioTextWithName(int position, TFileName const& name) {
+  throw TException(GetMessageWithFileName(ProgramText(position), name).c_str());
+}
+
+void RaiseSilent() {
+  throw TException();
+}

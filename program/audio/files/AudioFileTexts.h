@@ -1,0 +1,33 @@
+// The program's texts that the audio file layer shows or raises, named once;
+// errors of the header readers carry these texts (Raise...).
+#ifndef PROGRAM_AUDIO_FILES_AUDIOFILETEXTS_H
+#define PROGRAM_AUDIO_FILES_AUDIOFILETEXTS_H
+
+#include "foundation/files/TFileName.h"
+
+enum EAudioFileText : int {
+  kTextAudioCannotOpen = 328, // followed by the file name in parentheses
+  kTextAudioNotAiff = 329,
+  kTextAudioNoSampleData = 330,
+  kTextAudioUnsupported = 331, // with the file name
+  kTextAudioCorrupt = 350,
+  kTextAudioNoFrames = 371,
+  kTextAudioNoMpegDriver = 372,
+  kTextAudioNoMp3Driver = 373,
+  kTextAudioBuildingPeaks = 413,
+  kTextAudioNotAu = 556,
+  kTextAudioAuUnsupported = 557,
+  kTextAudioObjectBusy = 561,
+};
+
+extern EAudioFileText const kNamedAudioFileTexts[];
+extern int const kNamedAudioFileTextCount;
+
+// A TException with the program's text at the position.
+[[noreturn]] void RaiseAudioText(int position);
+// The text, two line feeds and the file name in parentheses.
+[[noreturn]] void RaiseAudioTextWithName(int position, TFileName const& name);
+// An exception without text: the caller asked for no report.
+[[noreturn]] void RaiseSilent();
+
+#endif

@@ -1,0 +1,708 @@
+#include "program/audio/files/TAudioFile.h"
+
+#include "foundation/files/TMemoryMappedFile.h"
+#include "foundation/persistence/TConfig.h"
+#include "foundation/system/TException.h"
+#include "foundation/threads/TEventPublisher.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/window/TUIThreadData.h"
+#include "program/audio/document/NewWave.h"
+#include "program/audio/document/PlaybackEngine.h"
+#include "program/audio/document/RiffChunks.h"
+#include "program/audio/document/TempFolder.h"
+#include "program/audio/files/AudioFileTexts.h"
+#include "program/audio/files/ByteOrder.h"
+#include "program/audio/files/HeaderFormats.h"
+#include "program/shell/LocalizedTexts.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The open-file list does not own its files: a file leaves it when deleted.
+TDoubleList& OpenFiles() {
+  static TDoubleList list(false);
+  return list;
+}
+TCriticalSection& ListLock() {
+  static TCriticalSection lock;
+  return lock;
+}
+TEventPublisher& ListPublisher() {
+  static TEventPublisher publisher(TStaticString("AudioFile"), 8, true);
+  return publisher;
+}
+long volatile PendingClose = 0;
+bool ProgramEnding = false;
+
+struct TLock {
+  explicit TLock(TCriticalSection const& section) : Section(section) { Section.Enter(); }
+  ~TLock() { Section.Leave(); }
+  TLock(TLock const&) = delete;
+  TLock& operator=(TLock const&) = delete;
+  TCriticalSection const& Section;
+};
+
+void DefaultWarning(char const* text) {
+  if (TDocManager* const manager = DocManager()) {
+    manager->WarnUser(TException(text), false);
+    return;
+  }
+  MessageBoxA(nullptr, text, "Carvossa", MB_OK | MB_ICONWARNING | MB_TASKMODAL);
+}
+TAudioWarning Warning = DefaultWarning;
+
+} // namespace
+
+TAudioChunk::~TAudioChunk() {
+  std::free(Data);
+}
+
+void InitInstrumentInfo(TInstrumentInfo& info) {
+  info = TInstrumentInfo();
+}
+
+TAudioFile::TAudioFile(TSamplePattern const& pattern) : TSamplePattern(pattern), Chunks(true) {}
+
+TAudioFile::TAudioFile(int access, void* owner, int typeCode, TSamplePattern const& pattern)
+    : TSamplePattern(pattern), Owner(owner), Access(access), FileFormat(typeCode),
+      TypeCode(typeCode), Chunks(true) {}
+
+TAudioFile::~TAudioFile() {
+  if (ProgramEnding) {
+    delete PeakMap;
+    delete DataMap;
+    delete DataFile;
+    delete PeakFile;
+    return;
+  }
+  TPlaybackEngine::Instance().ReleaseFile(this);
+  UnregisterAudioFile(this);
+  TFileName dataName, peakName;
+  if (DataFile != nullptr && PeakFile != nullptr &&
+      ((DataFile->GetOpenFlags() | PeakFile->GetOpenFlags()) &
+       (TFile::OF_Write | TFile::OF_ReadWrite))) {
+    dataName = DataFile->GetName();
+    peakName = PeakFile->GetName();
+  }
+  if (Temporary) {
+    if (DataFile)
+      DataFile->SetDeleteOnClose();
+    if (PeakFile)
+      PeakFile->SetDeleteOnClose();
+  }
+  delete PeakMap;
+  delete DataMap;
+  delete DataFile;
+  delete PeakFile;
+  std::free(CompressedFormat);
+  delete Instrument;
+  if (!dataName.IsEmpty() && TFile::Exist(dataName, TFile::T_File) &&
+      TFile::Exist(peakName, TFile::T_File))
+    TFile::EnsureDateEqualOrNewer(peakName, dataName, 0);
+}
+
+TFileName TAudioFile::GetFileName() const {
+  return DataFile != nullptr ? DataFile->GetName() : TFileName();
+}
+
+void TAudioFile::RefreshFileInfo() {
+  if (DataFile == nullptr)
+    return;
+  FileSize = DataFile->GetSize();
+  DataFile->GetDateTime(nullptr, nullptr, &FileTime);
+  int const frameSize = GetFrameSize();
+  if (frameSize > 0 && DataOffset + std::int64_t(FrameCount) * frameSize > FileSize) {
+    std::int64_t const frames = (FileSize - DataOffset) / frameSize;
+    FrameCount = static_cast<std::int32_t>(frames > 0 ? frames : 0);
+  }
+}
+
+std::int64_t TAudioFile::GetFileSize() {
+  if (FileSize == 0)
+    RefreshFileInfo();
+  return FileSize;
+}
+
+FILETIME TAudioFile::GetFileTime() {
+  if (FileSize == 0)
+    RefreshFileInfo();
+  return FileTime;
+}
+
+std::int64_t TAudioFile::GetLength() const {
+  if (CompressedFormat != nullptr && CompressedFormat->wFormatTag == 85 &&
+      CompressedFormat->nAvgBytesPerSec != 0)
+    return std::int64_t(FileSize - DataOffset) * SampleRate / CompressedFormat->nAvgBytesPerSec;
+  return FrameCount != 0 ? FrameCount : GetFrameCount();
+}
+
+void TAudioFile::OpenDataFile(int access, TFileName const& name, int openFlags, bool keepSize) {
+  Access = access;
+  std::unique_ptr<TFile> file(new TFile(name, openFlags));
+  if (access == kAccessMapped || access == kAccessMappedBuffer)
+    DataMap = new TMemoryMappedFile(*file, true, 0);
+  DataFile = file.release();
+  if (!keepSize)
+    RefreshFileInfo();
+}
+
+void TAudioFile::CloseDataFiles(bool remove) {
+  TPlaybackEngine::Instance().ReleaseFile(this);
+  delete DataMap;
+  DataMap = nullptr;
+  if (DataFile != nullptr && (Temporary || remove))
+    DataFile->SetDeleteOnClose();
+  delete DataFile;
+  DataFile = nullptr;
+  delete PeakMap;
+  PeakMap = nullptr;
+  PeakData = nullptr;
+  if (PeakFile != nullptr && (Temporary || remove))
+    PeakFile->SetDeleteOnClose();
+  delete PeakFile;
+  PeakFile = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Uses, owner and the deferred close.
+
+void TAudioFile::AddUse() {
+  InterlockedIncrement(&UseCount);
+}
+
+void TAudioFile::MarkReleased() {
+  InterlockedOr(reinterpret_cast<long volatile*>(&Flags), kReleased);
+  InterlockedExchange(&PendingClose, 1);
+  PostThreadMessageA(GetCurrentThreadId(), 0x83ED, 0, 0);
+}
+
+bool TAudioFile::ReleaseUse() {
+  if (InterlockedDecrement(&UseCount) == 0 && Owner == nullptr) {
+    MarkReleased();
+    return false;
+  }
+  return true;
+}
+
+bool TAudioFile::DetachOwner() {
+  Owner = nullptr;
+  if (UseCount == 0) {
+    MarkReleased();
+    return false;
+  }
+  return true;
+}
+
+TAudioFileSegment::TAudioFileSegment(TAudioFile* file, std::int64_t start, std::int64_t length,
+                                     int channel)
+    : AFileSegment(file, start, length), ChannelFlag(channel) {
+  file->AddUse();
+}
+
+TAudioFileSegment::TAudioFileSegment(TAudioFileSegment const& other)
+    : AFileSegment(other), ChannelFlag(other.ChannelFlag) {
+  GetAudioFile()->AddUse();
+}
+
+TAudioFileSegment::~TAudioFileSegment() {
+  GetAudioFile()->ReleaseUse();
+}
+
+bool TAudioFileSegment::IsEqual(AFileSegment const& other) const {
+  auto const* segment = dynamic_cast<TAudioFileSegment const*>(&other);
+  return segment != nullptr && *this == *segment;
+}
+
+bool TAudioFileSegment::operator==(TAudioFileSegment const& other) const {
+  return AFileSegment::operator==(other) && ChannelFlag == other.ChannelFlag;
+}
+
+// ---------------------------------------------------------------------------
+// The open-file list.
+
+void RegisterAudioFile(TAudioFile* file) {
+  {
+    TLock lock(ListLock());
+    if (file->Registered)
+      return;
+    OpenFiles().Append(file);
+    file->Registered = 1;
+  }
+  ListPublisher().SendNotification(0, 0, 0, 0, nullptr, 0);
+}
+
+void UnregisterAudioFile(TAudioFile* file) {
+  if (!file->Registered || ProgramEnding)
+    return;
+  {
+    TLock lock(ListLock());
+    OpenFiles().Detach(file);
+    file->Registered = 0;
+  }
+  ListPublisher().SendNotification(0, 0, 0, 0, nullptr, 0);
+}
+
+void CloseReleasedAudioFiles() {
+  if (PendingClose == 0)
+    return;
+  // Playback never reads a file being closed: its lock comes first.
+  TLock engine(TPlaybackEngine::Instance().GetFileLock());
+  TLock list(ListLock());
+  for (bool again = true; again;) {
+    again = false;
+    for (TListElement* e = OpenFiles().GetFirst(); e != nullptr; e = e->GetNext()) {
+      auto* file = static_cast<TAudioFile*>(e);
+      if (file->Flags & TAudioFile::kReleased) {
+        delete file;
+        again = true;
+        break;
+      }
+    }
+  }
+  InterlockedExchange(&PendingClose, 0);
+}
+
+long CountOpenAudioFiles() {
+  TLock lock(ListLock());
+  return static_cast<long>(OpenFiles().GetCount());
+}
+
+void CollectOpenAudioFiles(std::vector<TAudioFile*>& files) {
+  TLock lock(ListLock());
+  files.clear();
+  for (TListElement* e = OpenFiles().GetFirst(); e != nullptr; e = e->GetNext())
+    files.push_back(static_cast<TAudioFile*>(e));
+}
+
+bool IsAudioFileOpen(TFileName const& name) {
+  TLock lock(ListLock());
+  for (TListElement* e = OpenFiles().GetFirst(); e != nullptr; e = e->GetNext()) {
+    auto* file = static_cast<TAudioFile*>(e);
+    if (file->DataFile != nullptr && file->DataFile->GetName().Compare(name, 0) == 0)
+      return true;
+  }
+  return false;
+}
+
+bool FindOpenAudioFile(bool (*accept)(TFileName const& name, void* data), void* data) {
+  TLock lock(ListLock());
+  for (TListElement* e = OpenFiles().GetFirst(); e != nullptr; e = e->GetNext()) {
+    auto* file = static_cast<TAudioFile*>(e);
+    if (file->DataFile != nullptr && accept(file->DataFile->GetName(), data))
+      return true;
+  }
+  return false;
+}
+
+void SubscribeAudioFileList(TEventSubscriber& subscriber) {
+  ListPublisher().Subscribe(nullptr, 0, subscriber);
+}
+
+void UnsubscribeAudioFileList(TEventSubscriber& subscriber) {
+  ListPublisher().Unsubscribe(0, subscriber);
+}
+
+TAudioWarning SetAudioWarning(TAudioWarning warning) {
+  TAudioWarning const previous = Warning;
+  Warning = warning != nullptr ? warning : DefaultWarning;
+  return previous;
+}
+
+void WarnAudioUser(char const* text) {
+  Warning(text);
+}
+
+// ---------------------------------------------------------------------------
+// Detection and opening.
+
+int DetectAudioFileType(TFileName const& name, TFileInputOutputPlugin const** plugin,
+                        TSamplePattern const* pattern) {
+  TFile in(name, TFile::OF_Read | TFile::OF_ShareRead | TFile::OF_ShareWrite);
+  TString<unsigned short> const extension = name.GetName().GetExtension();
+  if (plugin != nullptr)
+    *plugin = nullptr;
+  std::uint8_t buffer[4096] = {};
+  if (in.GetSize() >= 28) {
+    long got = 0;
+    in.ReadData(buffer, sizeof buffer, true, &got);
+    char const* b = reinterpret_cast<char const*>(buffer);
+    if (std::memcmp(b, ".snd", 4) == 0) {
+      std::uint32_t const encoding = ReadBE32(buffer + 12);
+      if (encoding == 1 || encoding == 3 || encoding == 4)
+        return kTypeAu;
+    } else if (std::memcmp(b, "RIFF", 4) == 0) {
+      return kTypeWave;
+    } else if (std::memcmp(b, "FORM", 4) == 0 &&
+               (std::memcmp(b + 8, "AIFF", 4) == 0 || std::memcmp(b + 8, "AIFC", 4) == 0)) {
+      return kTypeAiff;
+    } else if (TypeCodeFromExtension(extension.c_str(), false) == kTypeMp2 && buffer[0] == 0xFF &&
+               (buffer[1] & 0xF0) == 0xF0) {
+      return kTypeMp2;
+    }
+  }
+  if (pattern != nullptr || IsRawExtension(extension.c_str()))
+    return kTypeRaw;
+  return kTypeUnknown;
+}
+
+long TAudioFile::Open(TFileName const& name, bool askRaw, bool report, WAVEFORMATEX** compressed,
+                      TSamplePattern const* pattern) {
+  TFileInputOutputPlugin const* plugin = nullptr;
+  int const type = DetectAudioFileType(name, &plugin, pattern);
+  switch (type) {
+  case kTypeRaw: {
+    bool known = true;
+    if (pattern != nullptr) {
+      SetSamplePattern(*pattern);
+    } else if (askRaw && report) {
+      TSamplePattern asked = GetNewWaveSamplePattern();
+      if (!RunNewWaveDialog(nullptr, asked, 0))
+        RaiseSilent();
+      SetSamplePattern(asked);
+    } else {
+      known = false;
+    }
+    if (!known)
+      break;
+    TypeCode = kTypeRaw;
+    DataOffset = 0;
+    std::int64_t const size = TFile::GetSize(name, true);
+    int const frameSize = GetFrameSize();
+    FrameCount = static_cast<std::int32_t>(frameSize > 0 ? size / frameSize : 0);
+    return FrameCount;
+  }
+  case kTypeWave:
+    ReadRiffChunks(name, compressed);
+    FileFormat.SetSampleLayout(*this, false);
+    return 0;
+  case kTypeAiff:
+    ReadAiffHeader(*this, name);
+    FileFormat.SetSampleLayout(*this, true);
+    return 0;
+  case kTypeAu:
+    ReadAuHeader(*this, name, true);
+    FileFormat.SetSampleLayout(*this, true);
+    return 0;
+  default:
+    break;
+  }
+  if (!report)
+    RaiseSilent();
+  TString<char> text(ProgramText(kTextAudioCannotOpen));
+  text += "\n(";
+  TString<unsigned short> const& wide = name.GetName();
+  for (unsigned long i = 0; i < wide.GetLength(); ++i)
+    text += static_cast<char>(wide.c_str()[i] < 256 ? wide.c_str()[i] : '?');
+  text += ")";
+  throw TException(text.c_str());
+}
+
+TAudioFile* OpenAudioFile(TOpenAudioRequest const& request) {
+  TSamplePattern const empty;
+  std::unique_ptr<TAudioFile> file(
+      new TAudioFile(request.Pattern != nullptr ? *request.Pattern : empty));
+  try {
+    WAVEFORMATEX* compressed = nullptr;
+    file->Open(request.Name, request.AskRaw, request.Report, &compressed, request.Pattern);
+    if (compressed != nullptr) {
+      bool const plain = (compressed->wFormatTag == 1 &&
+                          (compressed->wBitsPerSample == 8 || compressed->wBitsPerSample == 16 ||
+                           compressed->wBitsPerSample == 20 || compressed->wBitsPerSample == 24)) ||
+                         (compressed->wFormatTag == 3 && compressed->wBitsPerSample == 32);
+      int const tag = compressed->wFormatTag;
+      std::free(compressed);
+      if (!plain) {
+        if (file->FrameCount == 0)
+          RaiseAudioText(kTextAudioNoFrames);
+        // No audio compression manager is bound yet: no driver decodes it.
+        if (!request.Report)
+          RaiseSilent();
+        if (tag == 80)
+          RaiseAudioText(kTextAudioNoMpegDriver);
+        if (tag == 85)
+          RaiseAudioText(kTextAudioNoMp3Driver);
+        RaiseAudioTextWithName(kTextAudioUnsupported, request.Name);
+      }
+    }
+    file->OpenDataFile(request.Access < 0 ? kAccessBuffered : request.Access, request.Name,
+                       AudioReadFlags | (request.Temporary ? TFile::OF_DeleteOnClose : 0), false);
+    file->Temporary = request.Temporary ? 1 : 0;
+    if (!request.PeakName.IsEmpty()) {
+      try {
+        file->PeakFile = new TFile(request.PeakName, request.Temporary ? 0x202 : 2);
+        file->PeakMap = new TMemoryMappedFile(*file->PeakFile, true, 0);
+        file->PeakData = reinterpret_cast<std::uint8_t*>(file->PeakMap->GetStart());
+        int const channels = file->Channels.Count > 0 ? file->Channels.Count : 1;
+        file->LastPeakBlock = request.PeakDataSize / channels - 1;
+      } catch (AException const&) {
+        // A peak file that cannot be opened leaves the file without peaks.
+        delete file->PeakMap;
+        file->PeakMap = nullptr;
+        file->PeakData = nullptr;
+        delete file->PeakFile;
+        file->PeakFile = nullptr;
+      }
+    }
+    RegisterAudioFile(file.get());
+    return file.release();
+  } catch (TException const& e) {
+    if (request.Report && e.HasText())
+      WarnAudioUser(e.GetText());
+    return nullptr;
+  } catch (AException const& e) {
+    if (request.Report && !e.why().IsEmpty())
+      WarnAudioUser(e.why().c_str());
+    return nullptr;
+  }
+}
+
+TAudioFile* OpenAudioFileWithPeakFile(TFileName const& name, TFileName const& peakName,
+                                      TSamplePattern const* pattern, long peakDataSize,
+                                      bool temporary) {
+  if (name.IsEmpty())
+    return nullptr;
+  try {
+    if (!peakName.IsEmpty())
+      TFile::EnsureDateEqualOrNewer(peakName, name, 0);
+  } catch (AException const&) {
+    return nullptr; // The writer's caller falls back to a file of its own.
+  }
+  TOpenAudioRequest request;
+  request.Name = name;
+  request.PeakName = peakName;
+  request.Pattern = pattern;
+  request.PeakDataSize = peakDataSize;
+  request.Temporary = temporary;
+  return OpenAudioFile(request);
+}
+
+TAudioFile* FindOrOpenAudioFile(TFileName const& name, int access, bool* newlyOpened, bool report,
+                                TFileName const* peakName, bool openAnew,
+                                TSamplePattern const* pattern) {
+  if (newlyOpened != nullptr)
+    *newlyOpened = false;
+  CloseReleasedAudioFiles();
+  TLock lock(ListLock());
+  if (!openAnew)
+    for (TListElement* e = OpenFiles().GetFirst(); e != nullptr; e = e->GetNext()) {
+      auto* file = static_cast<TAudioFile*>(e);
+      if (file->DataFile != nullptr && file->DataFile->GetName().Compare(name, 0) == 0)
+        return file;
+    }
+  TOpenAudioRequest request;
+  request.Access = access;
+  request.Name = name;
+  if (peakName != nullptr)
+    request.PeakName = *peakName;
+  request.Report = report;
+  request.AskRaw = report;
+  request.Pattern = pattern;
+  TAudioFile* const file = OpenAudioFile(request);
+  if (file != nullptr && newlyOpened != nullptr)
+    *newlyOpened = true;
+  return file;
+}
+
+TAudioFile* NewAudioFileForWave(void* owner, int typeCode, TSamplePattern const& pattern) {
+  auto* file = new TAudioFile(kAccessBuffered, owner, typeCode, pattern);
+  RegisterAudioFile(file);
+  return file;
+}
+
+TAudioFile* NewTempAudioFileForWave(int access, void* owner, TSamplePattern const& pattern,
+                                    long size) {
+  if (access < 0)
+    access = kAccessBuffered;
+  std::unique_ptr<TAudioFile> file(new TAudioFile(access, owner, kTypeWave, pattern));
+  TFileName folder = AudioFileSettings().TempDir;
+  if (folder.IsEmpty())
+    folder = GetTempDirectory();
+  try {
+    file->Access = access;
+    file->DataFile = new TFile(folder, 0x20002D00 & ~TFile::OF_Locked);
+    file->DataFile->SetSize(size);
+    if (access == kAccessMapped || access == kAccessMappedBuffer)
+      file->DataMap = new TMemoryMappedFile(*file->DataFile, true, 0);
+    file->Temporary = 1;
+    file->RefreshFileInfo();
+  } catch (...) {
+    delete file->DataMap;
+    file->DataMap = nullptr;
+    if (file->DataFile != nullptr)
+      file->DataFile->SetDeleteOnClose();
+    delete file->DataFile;
+    file->DataFile = nullptr;
+    throw;
+  }
+  RegisterAudioFile(file.get());
+  return file.release();
+}
+
+TAudioFile* CreateAudioFileWithHeader(TFileName const& name, int access, int typeCode, bool pad,
+                                      TSamplePattern const& pattern, TDoubleList* chunks,
+                                      std::int64_t* size, TInstrumentInfo* instrument) {
+  TFile::EnsurePath(name.GetPath(), true);
+  std::unique_ptr<TAudioFile> file(new TAudioFile(access, nullptr, typeCode, pattern));
+  try {
+    switch (typeCode) {
+    case kTypeAu:
+      file->DataFile = WriteAuHeader(name, pattern, size);
+      ReadAuHeader(*file, *file->DataFile, false);
+      break;
+    case kTypeAiff: {
+      TDoubleList none(true);
+      TAudioFileSettings const& settings = AudioFileSettings();
+      file->DataFile = CreateAiffFile(name, pattern, chunks != nullptr ? chunks : &none, size,
+                                      instrument, pad && settings.Pad ? settings.AiffPad : 0);
+      // Reading back fills the file's chunk list with the chunks written.
+      ReadAiffHeader(*file, *file->DataFile, false);
+      break;
+    }
+    case kTypeWave: {
+      std::vector<std::uint8_t> header = BuildWaveHeaderChunks(pattern, *size);
+      file->DataFile = new TFile(name, 0x118);
+      file->DataFile->Write(header.data(), static_cast<unsigned long>(header.size()), false);
+      file->ReadRiffChunks(name, nullptr);
+      *size = static_cast<std::int64_t>(header.size()) + *size * pattern.GetFrameSize();
+      break;
+    }
+    default:
+      file->DataFile = new TFile(name, TFile::OF_ReadWrite | TFile::OF_Create);
+      file->FrameCount = static_cast<std::int32_t>(*size);
+      file->TypeCode = typeCode;
+      *size = *size * pattern.GetFrameSize();
+      break;
+    }
+    file->Access = access < 0 ? kAccessBuffered : access;
+    file->Flags |= TAudioFile::kCreated;
+    file->RefreshFileInfo();
+  } catch (...) {
+    delete file->DataFile;
+    file->DataFile = nullptr;
+    TFile::Delete(name, false, true);
+    throw;
+  }
+  RegisterAudioFile(file.get());
+  return file.release();
+}
+
+void TAudioFile::FinishHeader(std::int64_t dataBytes) {
+  if (DataFile == nullptr)
+    return;
+  switch (TypeCode) {
+  case kTypeWave:
+    PatchRiffSize(dataBytes);
+    break;
+  case kTypeAiff:
+    if (dataBytes & 1) {
+      // The form's even length: the pad byte after odd sample data.
+      DataFile->Seek(DataOffset + static_cast<long>(dataBytes), TFile::SO_Begin, true);
+      DataFile->Write(static_cast<unsigned char>(0));
+    }
+    RewriteAiffHeader(*this, dataBytes, Instrument);
+    break;
+  case kTypeAu:
+    RewriteAuDataSize(*this, dataBytes);
+    break;
+  default:
+    break;
+  }
+  DataFile->WaitEndOfCacheWriting();
+  RefreshFileInfo();
+}
+
+void DeletePeakFileOf(TFileName const& name) {
+  TFile quiet;
+  quiet.Open(PeakFileNameOf(name), 0x40108 | TFile::OF_DeleteOnClose);
+}
+
+TFileName PeakFileNameOf(TFileName const& name) {
+  static unsigned short const gpk[] = {'g', 'p', 'k', 0};
+  TString<unsigned short> text = name.GetName();
+  text.SetExtension(gpk, KnownAudioExtensions());
+  return TFileName(text);
+}
+
+// ---------------------------------------------------------------------------
+// Settings and small services.
+
+int AudioReadFlags = 0x100A022;
+int AudioReadFlagsShared = 0x100A302;
+
+TAudioFileSettings& AudioFileSettings() {
+  static TAudioFileSettings settings;
+  return settings;
+}
+
+void LoadAudioFileSettings(TConfig& config) {
+  TAudioFileSettings& s = AudioFileSettings();
+  config.MoveDown("TAudioFile");
+  TString<char> const dir = config.GetValue("", "TempDir");
+  TFileName folder(dir);
+  s.TempDir = !dir.IsEmpty() && folder.HasGoodFormat(false) ? folder : GetTempDirectory();
+  s.Pad = config.GetValue(false, "Pad");
+  s.AiffPad = config.GetValue(512, "AiffPad");
+  int const res = config.GetValue(16, "TempFileRes");
+  s.TempFileRes = (res == 16 || res == 24 || res == -32) ? res : 16;
+  config.MoveUp();
+  AudioReadFlags = 0x100A022;
+  AudioReadFlagsShared = 0x100A302;
+}
+
+void SaveAudioFileSettings(TConfig& config) {
+  TAudioFileSettings const& s = AudioFileSettings();
+  config.MoveDown("TAudioFile");
+  TString<char> dir;
+  for (unsigned long i = 0; i < s.TempDir.GetLength(); ++i)
+    dir += static_cast<char>(s.TempDir.GetName().c_str()[i]);
+  config.SetValue(dir, "TempDir");
+  config.SetValue(s.Pad, "Pad");
+  config.SetValue(s.AiffPad, "AiffPad");
+  config.SetValue(s.TempFileRes, "TempFileRes");
+  config.MoveUp();
+}
+
+std::uint32_t TempFileSampleFormat() {
+  return AudioFileSettings().TempFileRes == -32 ? kSfFloat32LE : kSfInt16LE;
+}
+
+void InitFileBufferSpec(TFileBufferSpec& spec, std::uint32_t mode, long size, std::uint32_t access,
+                        int cacheMode) {
+  spec.Mode = mode;
+  spec.Access = access;
+  spec.CacheMode = cacheMode;
+  if (size > 0) {
+    spec.Size = size;
+    return;
+  }
+  long chosen = 0x18000;
+  if (mode & 2) {
+    chosen = 0x18000;
+  } else if (mode == 9) {
+    chosen = 0x48000;
+  } else {
+    if ((mode & 5) == 5)
+      chosen = (mode & 0x10) ? 0x6000 : (mode & 0x20) ? 0x9000 : (mode & 0x80) ? 0x48000 : 0x18000;
+    if (size < 0 && chosen > -size)
+      chosen = (-size + 0x7FFF) & ~0x7FFFL;
+  }
+  spec.Size = chosen;
+}
+
+char* FormatGainAsDecibels(double gain, char* out, char const* negative, int digits) {
+  if (gain < 0) {
+    std::strcpy(out, negative);
+  } else if (gain <= 1.0 / 8388608.0) {
+    std::strcpy(out, "-144 dB");
+  } else {
+    char format[16];
+    std::snprintf(format, sizeof format, "%%.%dlf dB", digits);
+    std::sprintf(out, format, 20.0 * std::log10(gain));
+  }
+  return out;
+}

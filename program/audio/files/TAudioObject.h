@@ -1,0 +1,121 @@
+// The base of everything the audio layer shows, selects, plays and processes:
+// the sample pattern, cursor, selection, play position and play modes, a busy
+// flag for exclusive use (changed only by interlocked exchange), a lock and a
+// publisher. The audio document derives from it; views, players, processors
+// and the file writer work on this base alone.
+#ifndef PROGRAM_AUDIO_FILES_TAUDIOOBJECT_H
+#define PROGRAM_AUDIO_FILES_TAUDIOOBJECT_H
+
+#include "foundation/files/TFileName.h"
+#include "foundation/threads/TCriticalSection.h"
+#include "foundation/threads/TEventPublisher.h"
+#include "program/audio/document/SampleFormat.h"
+#include "program/audio/document/TMetaAudioDataSequence.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+class TCommandEnabler;
+
+// Commands of the play modes and their images.
+enum EPlayModeCommand : int {
+  kCmPlayMode1 = 895,
+  kCmPlayMode2 = 896,
+  kCmPlayMode3 = 897,
+  kCmPlayMode4 = 898,
+  kCmPlayMode5 = 903,
+  kCmPlaySwitch0 = 910,
+  kCmPlaySwitch1 = 911,
+  kCmSubMode1 = 920,
+  kCmSubMode2 = 921,
+  kCmSubMode3 = 922,
+  kCmSubMode4 = 924,
+  kCmSubMode5 = 925,
+};
+
+class TAudioObject : public TSamplePattern, public TMultithreadedObject {
+public:
+  enum EFlag : std::uint32_t { kLoop = 0x1, kPlayPositionSet = 0x2, kUserCursor = 0x8 };
+
+  TAudioObject();
+  explicit TAudioObject(TSamplePattern const& pattern);
+  TAudioObject(TAudioObject const& other);
+  TAudioObject& operator=(TAudioObject const&) = delete;
+  ~TAudioObject() override;
+
+  virtual bool HasSelectionOnChannel(bool second) const = 0;
+  virtual bool HasView() const { return false; }
+  virtual std::uint32_t GetChannelMask() const { return Channels.Mask; }
+  virtual void ShowCaret(bool) {}
+  virtual void ShowPlayPosition(std::int64_t, int) {}
+  virtual void NotifyViews(int) {}
+  virtual bool CanModify(bool warn);
+  virtual bool IsTemporary() const { return false; }
+  virtual void Delete() = 0;
+  virtual void SetSelectionStart(std::int64_t) {}
+  virtual void SetSelectionEnd(std::int64_t) {}
+  virtual void OnCursorChanged() {}
+  virtual bool BeginExclusiveUse();
+  virtual void EndExclusiveUse();
+  virtual void SetPlaying(bool) {}
+  virtual void SetPlayRange(std::int64_t origin, std::int64_t position, bool keep, int reserved,
+                            bool clamp);
+  virtual bool IsPlayModeAvailable(int) const { return true; }
+  virtual bool IsSwitchAvailable(int) const { return true; }
+  virtual bool IsSubModeAvailable(int) const { return true; }
+  virtual void ScrollView(int) {}
+  virtual void OnPlayModeCommand(int command);
+  virtual void EnablePlayModeCommand(TCommandEnabler& enabler);
+  virtual void EnableSubModeCommand(TCommandEnabler& enabler);
+  virtual void EnableSwitchCommand(TCommandEnabler& enabler);
+  virtual bool RepositionPlayback(std::int64_t) { return false; }
+  virtual void ScrollToShow(std::int64_t, int) {}
+  virtual TFileName GetFileName() const = 0;
+  virtual HWND GetRequesterWindow() const { return nullptr; }
+  virtual bool IsBusySaving() const { return false; }
+  virtual void ToggleLoop();
+  virtual void SetCursorPosition(std::int64_t position);
+  virtual void* GetFileFormatRecord() { return nullptr; }
+  virtual std::int64_t GetLength() const = 0;
+
+  long ExchangeBusyFlag(long value) { return InterlockedExchange(&BusyFlag, value); }
+  std::int64_t GetSelectionLength() const {
+    return SelectionStart < 0 ? 0 : SelectionEnd - SelectionStart + 1;
+  }
+  bool IsAllSelected() const { return SelectionStart == 0 && SelectionEnd == GetLength() - 1; }
+
+  // Where WM_COMMANDs of the loop toggle go: the main frame.
+  static void SetCommandWindow(HWND window);
+
+  std::int64_t Cursor = 0;
+  std::int64_t Spare = 0;
+  std::int64_t SelectionStart = -1;
+  std::int64_t SelectionEnd = -2;
+  TMetaAudioDataSequence* MetaData = nullptr;
+  std::int32_t PlaybackRunning = 0;
+  TEventPublisher Publisher;
+  std::int32_t TimeCodeOffset = 0;
+  std::int32_t TimeCodeCorrection = 0;
+  std::int64_t PlayOrigin = -1;
+  std::int32_t Reserved = 0;
+  std::uint32_t Flags = 0;
+  long volatile BusyFlag = 0;
+  std::int64_t RangeStart = -1;
+  std::int64_t RangeEnd = -2;
+  std::int64_t PlayPosition = 0;
+  std::int32_t PlayMode = 1;
+  std::int32_t PlaySubMode = 1;
+  std::int32_t PlaySwitch = 0;
+
+  // The process-wide time-code values of the "Sync" settings.
+  static std::int32_t GlobalTimeCodeOffset;
+  static std::int32_t GlobalTimeCodeCorrection;
+
+private:
+  void Reset();
+};
+
+bool IsPlayingObject(TAudioObject const* object);
+
+#endif

@@ -1,0 +1,128 @@
+#include "program/audio/files/TAudioObject.h"
+
+#include "framework/window/TCommandEnabler.h"
+#include "program/audio/files/tests/AudioTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+namespace {
+
+using namespace AudioTest;
+
+class TTestAudio : public TAudioObject {
+public:
+  TTestAudio() : TAudioObject(TSamplePattern(kSfInt16LE, 2, true, 44100)) {}
+  bool HasSelectionOnChannel(bool) const override { return true; }
+  void Delete() override {}
+  TFileName GetFileName() const override { return TFileName(); }
+  std::int64_t GetLength() const override { return 1000; }
+};
+
+class AudioObject : public TAudioFilesTest {};
+
+TEST_F(AudioObject, NewObjectHasNoSelection) {
+  TTestAudio audio;
+  EXPECT_EQ(audio.SelectionStart, -1);
+  EXPECT_EQ(audio.SelectionEnd, -2);
+  EXPECT_EQ(audio.GetSelectionLength(), 0);
+  EXPECT_FALSE(audio.IsAllSelected());
+  EXPECT_EQ(audio.PlayMode, 1);
+  EXPECT_EQ(audio.PlayOrigin, -1);
+  audio.SelectionStart = 0;
+  audio.SelectionEnd = 999;
+  EXPECT_TRUE(audio.IsAllSelected());
+  EXPECT_EQ(audio.GetSelectionLength(), 1000);
+}
+
+TEST_F(AudioObject, ExclusiveUseIsTakenOnce) {
+  TTestAudio audio;
+  EXPECT_TRUE(audio.BeginExclusiveUse());
+  EXPECT_FALSE(audio.BeginExclusiveUse());
+  EXPECT_FALSE(audio.CanModify(false));
+  EXPECT_TRUE(Warnings.empty());
+  EXPECT_FALSE(audio.CanModify(true));
+  EXPECT_EQ(Warnings.size(), 1u);
+  audio.EndExclusiveUse();
+  EXPECT_TRUE(audio.CanModify(true));
+  EXPECT_TRUE(audio.BeginExclusiveUse());
+}
+
+TEST_F(AudioObject, PlayRangeRules) {
+  TTestAudio audio;
+  audio.PlayPosition = 500;
+  audio.SetPlayRange(10, 20, true, 0, false);
+  EXPECT_EQ(audio.PlayPosition, 500);
+  EXPECT_EQ(audio.PlayOrigin, -1);
+  audio.SetPlayRange(-1, -1, false, 0, false);
+  EXPECT_EQ(audio.PlayPosition, 0);
+  audio.SetPlayRange(5, 2000, false, 0, true);
+  EXPECT_EQ(audio.PlayPosition, 5);
+  audio.SetCursorPosition(77);
+  audio.SetPlayRange(3, 400, false, 0, false);
+  EXPECT_EQ(audio.PlayPosition, 77);
+  EXPECT_EQ(audio.PlayOrigin, 3);
+}
+
+TEST_F(AudioObject, PlayModeCommands) {
+  TTestAudio audio;
+  audio.OnPlayModeCommand(897);
+  EXPECT_EQ(audio.PlayMode, 3);
+  audio.OnPlayModeCommand(911);
+  EXPECT_EQ(audio.PlaySwitch, 1);
+  audio.Flags |= TAudioObject::kLoop;
+  audio.OnPlayModeCommand(925);
+  EXPECT_EQ(audio.PlaySubMode, 5);
+  EXPECT_TRUE(audio.Flags & TAudioObject::kLoop);
+  audio.OnPlayModeCommand(921);
+  EXPECT_EQ(audio.PlaySubMode, 2);
+  EXPECT_FALSE(audio.Flags & TAudioObject::kLoop);
+  for (int command : {930, 931, 932}) {
+    audio.OnPlayModeCommand(command);
+    EXPECT_EQ(audio.PlayMode, 3);
+    EXPECT_EQ(audio.PlaySubMode, 2);
+    EXPECT_EQ(audio.PlaySwitch, 1);
+  }
+}
+
+int NextCommand(HWND window) {
+  MSG msg;
+  if (!PeekMessageA(&msg, window, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+    return 0;
+  return static_cast<int>(msg.wParam);
+}
+
+TEST_F(AudioObject, ToggleLoopPostsTheSubModeCommand) {
+  HWND const window =
+      CreateWindowA("STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  TAudioObject::SetCommandWindow(window);
+  TTestAudio audio;
+  audio.SelectionStart = 10;
+  audio.SelectionEnd = 20;
+  audio.ToggleLoop();
+  EXPECT_EQ(NextCommand(window), 925);
+  audio.ToggleLoop();
+  EXPECT_EQ(NextCommand(window), 920);
+  audio.SelectionStart = -1;
+  audio.SelectionEnd = -2;
+  audio.ToggleLoop();
+  EXPECT_EQ(NextCommand(window), 924);
+  TAudioObject::SetCommandWindow(nullptr);
+  DestroyWindow(window);
+}
+
+TEST_F(AudioObject, CopyKeepsMetaDataAndClearsLoop) {
+  TTestAudio audio;
+  audio.MetaData = new TMetaAudioDataSequence;
+  audio.MetaData->Items.push_back("title");
+  audio.Flags |= TAudioObject::kLoop | TAudioObject::kUserCursor;
+  TTestAudio copy(audio);
+  ASSERT_NE(copy.MetaData, nullptr);
+  EXPECT_NE(copy.MetaData, audio.MetaData);
+  EXPECT_EQ(copy.MetaData->Items.size(), 1u);
+  EXPECT_EQ(copy.Flags & (TAudioObject::kLoop | TAudioObject::kUserCursor), 0u);
+}
+
+} // namespace
