@@ -5,13 +5,18 @@
 // leaves the old file whole.
 #include "program/label/TLabelDocument.h"
 
+#include "foundation/core/Checksums.h"
+#include "foundation/files/TFile.h"
 #include "foundation/persistence/TConfig.h"
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/persistence/tests/TaggedTestData.h"
 #include "foundation/system/PostedException.h"
 #include "foundation/tests/FuzzMutation.h"
+#include "foundation/tests/TestData.h"
 #include "program/label/LabelOperations.h"
+#include "program/label/TLabelBoxText.h"
 #include "program/label/TLabelFrame.h"
+#include "program/label/TLabelList.h"
 #include "program/label/TLabelShapes.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
@@ -320,37 +325,367 @@ TEST_F(LabelFile, CopyForATemplateKeepsFramesLayoutsOptionsAndVariables) {
   EXPECT_EQ(3, full->Front.GetCount());
 }
 
-// Raw values must hold exactly their size, and counts must fit their data;
-// a mutated label never crashes the reader nor reads outside its block.
-TEST_F(LabelFile, MutatedLabelsAndOptionsNeverCrashTheReader) {
-  TDocumentPtr doc = NewDocument();
-  Fill(*doc, Path("y.bmp"));
-  std::string const file = Path("fuzz.lab");
-  doc->WriteLabelFile(TFileName(file.c_str()));
-  std::string const good = ProgramTest::ReadWholeFile(file);
-  FuzzBytes const golden(good.begin(), good.end());
-  TTaggedOutputStream options(true, "LabelOptions");
-  doc->Options.WriteState(options, 0, "sta", 0);
-  options.CloseWriting();
-  FuzzBytes const goldenOptions(options.GetStart(), options.GetStart() + options.GetSize());
+// --- The committed fixtures (tests/data/make_label_files.py) -----------------
 
+std::string Fixture(std::string const& name) {
+  return SourceTreePath("program/label/tests/data/" + name);
+}
+
+LOGFONTA Font(long height, long weight, bool italic, char const* face) {
+  LOGFONTA font = {};
+  font.lfHeight = height;
+  font.lfWeight = weight;
+  font.lfItalic = italic ? 1 : 0;
+  std::strncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+  return font;
+}
+
+void SetStyle(TLabelTextStyle& style, char const* source, int hj, int vj, bool wrap, bool leader,
+              std::uint32_t color, int margin, LOGFONTA const& font, int angle) {
+  style.SourceText = source;
+  style.HorizontalJustification = hj;
+  style.VerticalJustification = vj;
+  style.WordWrap = wrap;
+  style.DottedLeader = leader;
+  style.Color = color;
+  style.Margin = margin;
+  style.Font = font;
+  style.Angle = angle;
+}
+
+void SetTextFrame(TLabelTextFrame& frame, bool border, bool round, int thickness,
+                  std::uint32_t borderColor, int corner, bool background,
+                  std::uint32_t backgroundColor) {
+  frame.DrawBorder = border;
+  frame.RoundCorners = round;
+  frame.BorderThickness = thickness;
+  frame.BorderColor = borderColor;
+  frame.CornerSize = corner;
+  frame.DrawBackground = background;
+  frame.BackgroundColor = backgroundColor;
+}
+
+TUserVariable SampleVariable() {
+  TUserVariable album;
+  album.FixedId = 0;
+  album.Group = 1;
+  album.Code = TString<unsigned short>("ALBUM");
+  album.Description = TString<unsigned short>("Album");
+  album.Text = TString<unsigned short>("Blue");
+  album.Format = 0;
+  album.Number = 0.0;
+  album.Type = kUserText;
+  album.Index1 = album.Index2 = album.Index3 = -1;
+  return album;
+}
+
+// The label the generator writes as sample.lab, with its pictures named in
+// folder.
+void FillSample(TLabelDocument& doc, std::string const& folder) {
+  std::string const cover = folder + "\\cover.bmp";
+  for (TLabelUnit* unit : {&doc.Front, &doc.Back, &doc.Disc}) {
+    unit->PageLayout.Paper = TSize(2100, 2970);
+    unit->PageLayout.Positions.assign(1, TSize(100, 200));
+    unit->PageLayout.Landscape = false;
+    unit->PageLayout.TwoPageFront = false;
+    unit->RebuildFrame();
+  }
+  auto* front = static_cast<TLabelCaseFrontFrame*>(doc.Front.GetFrame());
+  front->Picture.SetFileName(TFileName(cover.c_str()), true);
+  front->BackgroundColor = 0x1E140A;
+  auto* box = new TLabelBoxText(TRect(500, -500, 6000, -2500));
+  box->ShowCondition = true;
+  box->ConditionVariable = "ALBUM";
+  box->GroupIds = {1};
+  SetStyle(box->Style, "%ALBUM%", 1, 16, true, false, 0x0000FF, 50, Font(-600, 700, false, "Arial"),
+           0);
+  SetTextFrame(box->Frame, true, true, 20, 0x112233, 300, true, 0xEEEEEE);
+  doc.Front.Append(box);
+  auto* circle = new TLabelCircle(TRect(7000, -1000, 11000, -5000));
+  circle->GroupIds = {1, 0};
+  circle->BorderThickness = 30;
+  circle->BorderColor = 0x445566;
+  circle->BackgroundColor = 0x00FFFF;
+  doc.Front.Append(circle);
+  doc.Front.NextGroupId = 2;
+
+  doc.Back.Append(new TLabelImage(TRect(700, -700, 4000, -3000), TFileName(cover.c_str())));
+  auto* list = new TLabelList(TRect(1000, -3500, 13000, -9000));
+  SetStyle(list->LineStyle, "", 0, 0, false, true, 0, 20, Font(-350, 400, true, "Times New Roman"),
+           0);
+  SetStyle(list->ExtraStyle, "Total %TTT%", 2, 8, false, false, 0x333333, 10,
+           Font(-300, 400, false, "Courier New"), 900);
+  SetTextFrame(list->Frame, true, false, 10, 0x000080, 5, false, 0xFFFFFF);
+  list->FirstTrack = 2;
+  list->LastTrack = 4;
+  doc.Back.Append(list);
+
+  doc.Disc.GetFrame()->BackgroundColor = 0xC08040;
+  auto* line = new TLabelLine(TRect(1000, -5000, 10000, -5200));
+  line->Locked = true;
+  line->Thickness = 40;
+  line->Color = 0x808080;
+  doc.Disc.Append(line);
+
+  TLabelOptions& o = doc.Options;
+  o.GridShown = true;
+  o.GridSize = TSize(3, 7);
+  o.RulersShown = true;
+  o.SnapToGrid = true;
+  o.SnapToObjects = false;
+  o.SnapToFrameLines = true;
+  o.PrintCropMarks = false;
+  o.PrintFrameLines = true;
+  o.ShowCodes = false;
+  o.SerialNumber = 42;
+}
+
+TEST_F(LabelFile, GoldenLabelIsWrittenByteForByteAndReadsBackEqual) {
+  TDocumentPtr doc = NewDocument();
+  // Only the sample's own variable: the built-in ones every document gets
+  // belong to the variables' tests.
+  doc->Variables.RemoveAll();
+  doc->Variables.Append(SampleVariable());
+  doc->Variables.SetGroupName(1, "Mine");
+  FillSample(*doc, Folder.Path());
+  std::string const written = Path("sample.lab");
+  doc->WriteLabelFile(TFileName(written.c_str()));
+  std::string const golden = ProgramTest::ReadWholeFile(Fixture("sample.lab"));
+  ASSERT_FALSE(golden.empty());
+  EXPECT_TRUE(ProgramTest::ReadWholeFile(written) == golden)
+      << "the writer no longer writes the documented tree";
+
+  // The golden file read from the same folder gives the same label.
+  std::string const copy = Path("golden.lab");
+  ASSERT_TRUE(ProgramTest::WriteWholeFile(copy, golden));
+  TDocumentPtr read(OpenLabelDocument(TFileName(copy.c_str()), nullptr, false));
+  ASSERT_NE(nullptr, read);
+  ExpectSameUnits(*doc, *read);
+  TUserVariable const* album = read->Variables.FindByCode(TString<unsigned short>("ALBUM").c_str());
+  ASSERT_NE(nullptr, album);
+  EXPECT_STREQ("Blue", TString<char>(album->Text.c_str()).c_str());
+  ASSERT_EQ(1u, read->Variables.GetGroupNames().size());
+  EXPECT_STREQ("Mine", read->Variables.GetGroupNames()[0].Name.to_astr().c_str());
+  EXPECT_TRUE(ClaimPosted().empty());
+}
+
+// Options.dat is kept between runs: the file a new program writes and reads
+// is the documented one.
+class LabelOptionsFile : public LabelFile {
+protected:
+  void SetUp() override {
+    LabelFile::SetUp();
+    Previous = ProgramTest::ReadWholeFile(File);
+  }
+  void TearDown() override {
+    TFile::SetWriteFault(nullptr);
+    if (Previous.empty()) {
+      ::DeleteFileA(File.c_str());
+    } else {
+      ProgramTest::WriteWholeFile(File, Previous);
+    }
+    LabelFile::TearDown();
+  }
+  std::string const File = ProgramTest::ProgramRelative("Presets\\Label\\Options.dat");
+  std::string Previous;
+  TConfig Config{"Test", TConfig::M_None};
+};
+
+TEST_F(LabelOptionsFile, GoldenOptionsFileIsWrittenByteForByteAndRead) {
+  TDocumentPtr doc = NewDocument();
+  FillSample(*doc, Folder.Path());
+  TLabelOptions const sample = doc->Options;
+  DefaultLabelOptions() = sample;
+  SaveLabelEditSettings(Config);
+  std::string const golden = ProgramTest::ReadWholeFile(Fixture("Options.dat"));
+  ASSERT_FALSE(golden.empty());
+  EXPECT_TRUE(ProgramTest::ReadWholeFile(File) == golden);
+
+  DefaultLabelOptions() = TLabelOptions();
+  LoadLabelEditSettings(Config);
+  EXPECT_TRUE(DefaultLabelOptions().IsEqual(sample));
+}
+
+TEST_F(LabelOptionsFile, DamagedOptionsFilesKeepTheDefaultsOrTheirSoundValues) {
+  TLabelOptions sample;
+  sample.GridShown = true;
+  sample.GridSize = TSize(3, 7);
+  sample.SnapToObjects = false;
+  sample.PrintCropMarks = false;
+  sample.PrintFrameLines = true;
+  sample.SerialNumber = 42;
+  TLabelOptions shortGrid = sample;
+  shortGrid.GridSize = TLabelOptions().GridSize;
+  struct Case {
+    char const* file;
+    TLabelOptions expected;
+  } const cases[] = {
+      {"damaged\\bad-crc-options.dat", TLabelOptions()},
+      {"damaged\\other-type-options.dat", TLabelOptions()},
+      {"damaged\\short-grid-options.dat", shortGrid},
+  };
+  for (Case const& c : cases) {
+    ASSERT_TRUE(ProgramTest::WriteWholeFile(File, ProgramTest::ReadWholeFile(Fixture(c.file))));
+    DefaultLabelOptions() = TLabelOptions();
+    LoadLabelEditSettings(Config);
+    EXPECT_TRUE(DefaultLabelOptions().IsEqual(c.expected)) << c.file;
+  }
+  EXPECT_TRUE(Boxes.Boxes.empty());
+  EXPECT_TRUE(ClaimPosted().empty());
+}
+
+unsigned long FailEveryWrite(TFile const&, unsigned long) {
+  return ERROR_WRITE_FAULT;
+}
+
+TEST_F(LabelOptionsFile, FailedOptionsSaveLeavesThePreviousFile) {
+  DefaultLabelOptions().GridShown = true;
+  SaveLabelEditSettings(Config);
+  std::string const before = ProgramTest::ReadWholeFile(File);
+  ASSERT_FALSE(before.empty());
+  DefaultLabelOptions().GridShown = false;
+  DefaultLabelOptions().SerialNumber = 7;
+  TFile::SetWriteFault(&FailEveryWrite);
+  EXPECT_THROW(SaveLabelEditSettings(Config), TException);
+  TFile::SetWriteFault(nullptr);
+  EXPECT_EQ(before, ProgramTest::ReadWholeFile(File));
+}
+
+TEST_F(LabelFile, FailedWriteLeavesTheOldLabelMarkersAndFlag) {
+  TDocumentPtr doc = NewDocument();
+  std::string const file = Path("written.lab");
+  ASSERT_TRUE(doc->SaveLabel(TFileName(file.c_str())));
+  std::string const before = ProgramTest::ReadWholeFile(file);
+  TLabelObjectList made;
+  made.Append(new TLabelCircle(TRect(0, 0, 10, -10)));
+  SubmitCreateLabelObject(doc->Front, made, 0);
+  long const marker = doc->Front.GetOperationMarker();
+  TFile::SetWriteFault(&FailEveryWrite);
+  bool const saved = doc->SaveLabel(TFileName(file.c_str()));
+  TFile::SetWriteFault(nullptr);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(1u, ClaimPosted().size()) << "the failure is posted once";
+  EXPECT_EQ(before, ProgramTest::ReadWholeFile(file));
+  EXPECT_EQ(marker, doc->Front.GetOperationMarker());
+  EXPECT_TRUE(doc->IsChanged());
+  // Nothing is left beside the label.
+  WIN32_FIND_DATAA found;
+  HANDLE const search = ::FindFirstFileA(Path("*").c_str(), &found);
+  int files = 0;
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      files += (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? 1 : 0;
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+  }
+  EXPECT_EQ(1, files);
+}
+
+// Label files are outside input: each damaged fixture opens nothing (another
+// type silently, a broken file with the file error once) or opens with its
+// lying values left out.
+TEST_F(LabelFile, DamagedLabelFilesOpenNothingOrOnlyTheirSoundValues) {
+  struct Case {
+    char const* file;
+    bool opens;
+    std::size_t posted;
+  } const cases[] = {
+      {"options-as-label.lab", false, 0}, {"other-case.lab", false, 0},
+      {"bad-crc.lab", false, 1},          {"truncated.lab", false, 1},
+      {"lying-values.lab", true, 0},      {"bad-fonts.lab", true, 0},
+  };
+  for (Case const& c : cases) {
+    std::string const file = Fixture(std::string("damaged\\") + c.file);
+    ASSERT_FALSE(ProgramTest::ReadWholeFile(file).empty()) << c.file;
+    TDocumentPtr opened(OpenLabelDocument(TFileName(file.c_str()), nullptr, true));
+    EXPECT_EQ(c.opens, opened != nullptr) << c.file;
+    EXPECT_EQ(c.posted, ClaimPosted().size()) << c.file;
+  }
+  EXPECT_TRUE(Boxes.Boxes.empty()) << "nothing is shown at once";
+}
+
+TEST_F(LabelFile, LyingValuesAreLeftOutAndAnUnknownClassEndsItsList) {
+  std::string const file = Fixture("damaged\\lying-values.lab");
+  TDocumentPtr doc(OpenLabelDocument(TFileName(file.c_str()), nullptr, false));
+  ASSERT_NE(nullptr, doc);
+  ASSERT_EQ(3, doc->Front.GetCount());
+  TLabelObject const* box = doc->Front.GetNext(doc->Front.GetFirst());
+  EXPECT_EQ(100, box->ClassId);
+  EXPECT_EQ(TRect(0, 0, 0, 0), box->Rect) << "a rectangle of 12 bytes is no rectangle";
+  EXPECT_EQ(std::vector<std::int32_t>{1}, box->GroupIds);
+  EXPECT_TRUE(doc->Front.GetLast()->GroupIds.empty()) << "a count beyond its data";
+  EXPECT_EQ(1, doc->Back.GetCount()) << "the list ends at the unknown class id";
+  EXPECT_TRUE(doc->Back.GetFirst()->IsFrame);
+  ASSERT_EQ(2, doc->Disc.GetCount());
+  EXPECT_EQ(103, doc->Disc.GetLast()->ClassId) << "a stored id does not change the kind";
+  EXPECT_EQ(TSize(5, 5), doc->Options.GridSize) << "a grid of 12 bytes";
+  EXPECT_TRUE(doc->Options.GridShown);
+  EXPECT_EQ(42, doc->Options.SerialNumber);
+}
+
+TEST_F(LabelFile, FontsOfAnotherSizeAreLeftOutAndFaceNamesEndInside) {
+  std::string const file = Fixture("damaged\\bad-fonts.lab");
+  TDocumentPtr doc(OpenLabelDocument(TFileName(file.c_str()), nullptr, false));
+  ASSERT_NE(nullptr, doc);
+  auto const* shortFont = static_cast<TLabelBoxText const*>(doc->Front.GetNext(doc->Front.GetFirst()));
+  TLabelBoxText const fresh(TRect(0, 0, 1, -1));
+  EXPECT_EQ(0, std::memcmp(&fresh.Style.Font, &shortFont->Style.Font, sizeof(LOGFONTA)))
+      << "a font of 59 bytes keeps the new box's font";
+  EXPECT_STREQ("%ALBUM%", shortFont->Style.SourceText.c_str());
+  auto const* longFace = static_cast<TLabelBoxText const*>(doc->Back.GetLast());
+  ASSERT_EQ(100, longFace->ClassId);
+  EXPECT_EQ(std::string(31, 'A'), std::string(longFace->Style.Font.lfFaceName));
+  EXPECT_EQ(700, longFace->Style.Font.lfWeight);
+}
+
+// The magic stays; size and CRC are made right after each round, so that
+// the mutation reaches the label's readers instead of the file check.
+void MendSizeAndCrc(FuzzBytes& bytes) {
+  std::uint32_t const size = static_cast<std::uint32_t>(bytes.size());
+  std::memcpy(&bytes[8], &size, 4);
+  std::uint32_t const crc = static_cast<std::uint32_t>(ComputeCrc32(bytes.data() + 12, size - 12));
+  std::memcpy(&bytes[4], &crc, 4);
+}
+
+FuzzBytes FixtureBytes(char const* name) {
+  std::string const text = ProgramTest::ReadWholeFile(Fixture(name));
+  return FuzzBytes(text.begin(), text.end());
+}
+
+TFuzzPlan MendedPlan() {
+  TFuzzPlan plan;
+  plan.From = 12;
+  plan.Shortest = 16;
+  return plan;
+}
+
+// Raw values must hold exactly their size, and counts must fit their data:
+// a mutated label or options group never crashes its reader nor reads
+// outside its block, and every unit keeps its frame first.
+TEST_F(LabelFile, MutatedLabelsAndOptionsNeverReadOutsideTheirData) {
+  FuzzBytes const label = FixtureBytes("sample.lab");
+  FuzzBytes const options = FixtureBytes("Options.dat");
+  ASSERT_FALSE(label.empty());
+  ASSERT_FALSE(options.empty());
   TRandom random(20261216);
   TUserVariableSet none;
   int read = 0;
-  for (FuzzBytes const* source : {&golden, &goldenOptions}) {
+  for (FuzzBytes const* source : {&label, &options}) {
     TGuardedBlock guarded(source->size());
     ASSERT_TRUE(guarded.IsValid());
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 2500; ++i) {
       FuzzBytes bytes = *source;
-      MutateBytes(bytes, random, TFuzzPlan{}, &PutTellingOffset);
+      MutateBytes(bytes, random, MendedPlan(), &PutTellingOffset);
+      MendSizeAndCrc(bytes);
       void* block = guarded.Fill(bytes);
       try {
         TTaggedInputStream in(true, block, static_cast<long>(bytes.size()), false);
-        if (source == &golden) {
-          TLabel label(nullptr, none);
-          label.RestoreState(in, TFileName(Folder.Path().c_str()), "cda", 0);
-          for (TLabelUnit const* unit : {&label.Front, &label.Back, &label.Disc}) {
+        if (source == &label) {
+          TLabel mutated(nullptr, none);
+          mutated.RestoreState(in, TFileName(Folder.Path().c_str()), "cda", 0);
+          for (TLabelUnit const* unit : {&mutated.Front, &mutated.Back, &mutated.Disc}) {
             ASSERT_NE(nullptr, unit->GetFrame()) << "every unit keeps a frame first";
+            EXPECT_TRUE(unit->GetFirst()->IsFrame);
           }
         } else {
           TLabelOptions o;
@@ -362,7 +697,36 @@ TEST_F(LabelFile, MutatedLabelsAndOptionsNeverCrashTheReader) {
       }
     }
   }
-  EXPECT_GT(read, 1500);
+  EXPECT_GT(read, 2500);
+}
+
+// The whole open of a mutated file: a document or the file error once,
+// never a crash, a message box at once or a second message.
+TEST_F(LabelFile, MutatedLabelFilesOpenADocumentOrFailOnce) {
+  FuzzBytes const label = FixtureBytes("sample.lab");
+  ASSERT_FALSE(label.empty());
+  TRandom random(20261217);
+  std::string const file = Path("mutated.lab");
+  int opened = 0;
+  for (int i = 0; i < 200; ++i) {
+    FuzzBytes bytes = label;
+    MutateBytes(bytes, random, MendedPlan(), &PutTellingOffset);
+    MendSizeAndCrc(bytes);
+    ASSERT_TRUE(ProgramTest::WriteWholeFile(file, std::string(bytes.begin(), bytes.end())));
+    TDocumentPtr doc(OpenLabelDocument(TFileName(file.c_str()), nullptr, false));
+    std::size_t const posted = ClaimPosted().size();
+    if (doc != nullptr) {
+      ++opened;
+      EXPECT_EQ(0u, posted) << i;
+      for (TLabelUnit const* unit : {&doc->Front, &doc->Back, &doc->Disc}) {
+        ASSERT_TRUE(unit->GetFirst() != nullptr && unit->GetFirst()->IsFrame) << i;
+      }
+    } else {
+      EXPECT_LE(posted, 1u) << i;
+    }
+  }
+  EXPECT_GT(opened, 50);
+  EXPECT_TRUE(Boxes.Boxes.empty());
 }
 
 } // namespace

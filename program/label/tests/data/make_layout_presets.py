@@ -94,7 +94,14 @@ def layout(type_name=b"LabelPageLayout", ofn="", paper=size(2100, 2970),
            label=size(1380, 1178), second=size(65, 0), offsets=None, kind=1,
            landscape=True, two_page=False):
     t = Tree(type_name)
-    pre = t.group("pre", t.root)
+    layout_group(t, t.group("pre", t.root), ofn, paper, label, second, offsets, kind,
+                 landscape, two_page)
+    return t.bytes()
+
+
+def layout_group(t, pre, ofn="", paper=size(2100, 2970), label=size(1380, 1178),
+                 second=size(65, 0), offsets=None, kind=1, landscape=True, two_page=False):
+    """The values of a layout group: a preset file's "pre", a label unit's "pla"."""
     bas = t.group("bas", pre)
     text = (ofn + "\0").encode("utf-16-le")
     t.value(bas, "ofn", text, 4, len(text) > 255)
@@ -107,7 +114,6 @@ def layout(type_name=b"LabelPageLayout", ofn="", paper=size(2100, 2970),
     t.value(pre, "tlb", struct.pack("<i", kind), 4, False)
     t.value(pre, "lsm", bytes([landscape]), 1, False)
     t.value(pre, "dsd", bytes([two_page]), 1, False)
-    return t.bytes()
 
 
 def write(name, data):
