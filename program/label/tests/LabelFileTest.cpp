@@ -590,9 +590,8 @@ TEST_F(LabelFile, DamagedLabelFilesOpenNothingOrOnlyTheirSoundValues) {
     bool opens;
     std::size_t posted;
   } const cases[] = {
-      {"options-as-label.lab", false, 0}, {"other-case.lab", false, 0},
-      {"bad-crc.lab", false, 1},          {"truncated.lab", false, 1},
-      {"lying-values.lab", true, 0},      {"bad-fonts.lab", true, 0},
+      {"options-as-label.lab", false, 0}, {"other-case.lab", false, 0},  {"bad-crc.lab", false, 1},
+      {"truncated.lab", false, 1},        {"lying-values.lab", true, 0}, {"bad-fonts.lab", true, 0},
   };
   for (Case const& c : cases) {
     std::string const file = Fixture(std::string("damaged\\") + c.file);
@@ -627,7 +626,8 @@ TEST_F(LabelFile, FontsOfAnotherSizeAreLeftOutAndFaceNamesEndInside) {
   std::string const file = Fixture("damaged\\bad-fonts.lab");
   TDocumentPtr doc(OpenLabelDocument(TFileName(file.c_str()), nullptr, false));
   ASSERT_NE(nullptr, doc);
-  auto const* shortFont = static_cast<TLabelBoxText const*>(doc->Front.GetNext(doc->Front.GetFirst()));
+  auto const* shortFont =
+      static_cast<TLabelBoxText const*>(doc->Front.GetNext(doc->Front.GetFirst()));
   TLabelBoxText const fresh(TRect(0, 0, 1, -1));
   EXPECT_EQ(0, std::memcmp(&fresh.Style.Font, &shortFont->Style.Font, sizeof(LOGFONTA)))
       << "a font of 59 bytes keeps the new box's font";

@@ -83,8 +83,8 @@ TSampleLabel::TSampleLabel(std::string const& pictureFile)
   auto* front = static_cast<TLabelCaseFrontFrame*>(Front.GetFrame());
   front->BackgroundColor = RGB(200, 225, 255);
   front->Picture.SetFileName(picture, false);
-  TLabelBoxText* title = Box(TRect(800, -7000, 11200, -9400), "%ALBUM%", Font(-40, 700, "Arial"),
-                             true);
+  TLabelBoxText* title =
+      Box(TRect(800, -7000, 11200, -9400), "%ALBUM%", Font(-40, 700, "Arial"), true);
   Front.Append(title);
   auto* circle = new TLabelCircle(TRect(7800, -9800, 10800, -11400));
   circle->BorderThickness = 6;
@@ -116,8 +116,8 @@ TSampleLabel::TSampleLabel(std::string const& pictureFile)
   Back.Append(list);
   Back.Append(Line(TRect(1200, -8200, 13900, -8400), 8, RGB(0, 70, 0)));
   Back.Append(Line(TRect(1200, -9400, 13900, -9500), 3, RGB(90, 90, 90)));
-  Back.Append(Box(TRect(1200, -9900, 13900, -11000), "John Coltrane", Font(-30, 700, "Arial"),
-                  false));
+  Back.Append(
+      Box(TRect(1200, -9900, 13900, -11000), "John Coltrane", Font(-30, 700, "Arial"), false));
 
   Disc.GetFrame()->BackgroundColor = RGB(230, 230, 240);
   Disc.Append(new TLabelImage(TRect(3850, -700, 7850, -3700), picture));
@@ -140,7 +140,8 @@ TPoint TPlacement::ToPixel(int unit, TSampleLabel const& label, TPoint const& p)
 TSize TPlacement::Extent(TSampleLabel const& label) const {
   int height = 0;
   for (TLabelUnit const* unit : label.Units) {
-    height = std::max(height, static_cast<int>(-unit->GetFrame()->Rect.bottom * PixelsPerCm / 1000));
+    height =
+        std::max(height, static_cast<int>(-unit->GetFrame()->Rect.bottom * PixelsPerCm / 1000));
   }
   TPoint const end = ToPixel(2, label, TPoint(label.Disc.GetFrame()->Rect.right, 0));
   return TSize(end.x - Origin.x, height);
