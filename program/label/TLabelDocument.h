@@ -11,6 +11,8 @@
 #include "framework/docview/TDocument.h"
 #include "program/label/TLabel.h"
 
+class TWindow;
+
 class TView;
 
 class TLabelDocument : public TDocument, public TLabel {
@@ -68,5 +70,22 @@ TLabelDocument* CreateLabelDocument(TUserVariableSet const& variables);
 // Opens a label file: null (and nothing open) when it is no label file,
 // damaged or unreadable; a damaged or unreadable one is reported once.
 TLabelDocument* OpenLabelDocument(TFileName const& name, DocMemento const* memento, bool withView);
+
+// Runs the label templates dialog for a CD of the type with the variables;
+// installed by the dialog's module. Without one, nothing opens.
+typedef void (*TTemplateDialogRunner)(int cdType, TUserVariableSet const& variables,
+                                      bool fromDescription);
+void SetTemplateDialogRunner(TTemplateDialogRunner runner);
+void RunTemplateDialog(int cdType, TUserVariableSet const& variables, bool fromDescription);
+
+// A label for a CD description from another program, on a copy of the base
+// variables that the description fills: the template it names opens in its
+// view and takes the copy; without one the templates dialog lets the user
+// choose. The base set itself never receives the CD's values. The dialog
+// finds its own parent (the main window), so parent is not used.
+void OpenLabelFromParameters(TUserVariableSet const& base, char const* text, TWindow* parent);
+// The application's entry for a received description: the text in the
+// system code page, the program's global variables, no parent.
+void OpenLabelFromParameterString(unsigned short const* text);
 
 #endif

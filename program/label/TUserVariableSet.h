@@ -43,6 +43,9 @@ enum : int {
 // Groups the user makes take ids from here up.
 enum : int { kFirstCustomGroupId = 10000 };
 
+// The CD types of a CD description and of the label templates dialog.
+enum ECdType : int { kAudioCd = 1, kMixedCd = 2, kDataCd = 3 };
+
 struct TUserVariable {
   // A new variable, and a copy, take the next serial of the process; an
   // assignment copies the serial, a move keeps it.
@@ -122,6 +125,11 @@ public:
   void AddUnique(TUserVariable const& variable);
   void Append(TUserVariable variable) { Variables.push_back(std::move(variable)); }
   void RemoveIndexedVariables();
+  // Reads a CD description from another program into the set and answers
+  // the label template it names (empty when none); *cdType, when given,
+  // takes the CD's type. Lines "key=value"; so far the reader takes the
+  // template and the type, the keys that choose how the label opens.
+  TString<char> ParseCdDescription(char const* text, int* cdType);
   void RemoveUserVariables();
   void KeepOnlyUserVariables();
   void RemoveGroup(int groupId);

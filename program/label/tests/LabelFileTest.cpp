@@ -638,6 +638,116 @@ TEST_F(LabelFile, FontsOfAnotherSizeAreLeftOutAndFaceNamesEndInside) {
   EXPECT_EQ(700, longFace->Style.Font.lfWeight);
 }
 
+// --- CD descriptions from other programs --------------------------------------
+
+struct TDialogCall {
+  int CdType;
+  bool FromDescription;
+  std::string Album;
+};
+std::vector<TDialogCall> g_dialogCalls;
+TLabelDocument* g_viewed = nullptr;
+
+std::string AlbumOf(TUserVariableSet const& set) {
+  TUserVariable const* album = set.FindByCode(TString<unsigned short>("%ALBUM%").c_str());
+  return album != nullptr ? std::string(TString<char>(album->Text.c_str()).c_str()) : "";
+}
+
+void RecordDialog(int cdType, TUserVariableSet const& variables, bool fromDescription) {
+  g_dialogCalls.push_back({cdType, fromDescription, AlbumOf(variables)});
+}
+
+TView* RecordView(TLabelDocument& document, ViewMemento const*, int) {
+  g_viewed = &document;
+  return nullptr;
+}
+
+TUserVariable Album(char const* text) {
+  TUserVariable album;
+  album.Type = kUserText;
+  album.FixedId = kCustomVariableId;
+  album.Code = TString<unsigned short>("%ALBUM%");
+  album.Text = TString<unsigned short>(text);
+  return album;
+}
+
+class LabelDescription : public LabelFile {
+protected:
+  void SetUp() override {
+    LabelFile::SetUp();
+    g_dialogCalls.clear();
+    g_viewed = nullptr;
+    SetLabelViewCreator(&RecordView);
+    SetTemplateDialogRunner(&RecordDialog);
+    Base.Append(Album("Blue Train"));
+  }
+  void TearDown() override {
+    SetLabelViewCreator(nullptr);
+    SetTemplateDialogRunner(nullptr);
+    LabelFile::TearDown();
+  }
+  TUserVariableSet Base;
+};
+
+TEST_F(LabelDescription, ANamedTemplateOpensInItsViewWithACopyOfTheVariables) {
+  TDocumentPtr source = NewDocument();
+  source->Front.Append(new TLabelCircle(TRect(100, -100, 900, -900)));
+  std::string const file = Path("template.lab");
+  source->WriteLabelFile(TFileName(file.c_str()));
+  std::string const text = "CdTitle=Blue Train\r\n  template = " + file + " \r\nType=Data\n";
+  OpenLabelFromParameters(Base, text.c_str(), nullptr);
+  ASSERT_NE(nullptr, g_viewed) << "the template opens with its view";
+  TDocumentPtr opened(g_viewed);
+  EXPECT_EQ(2, opened->Front.GetCount());
+  EXPECT_EQ("Blue Train", AlbumOf(opened->Variables));
+  EXPECT_TRUE(g_dialogCalls.empty());
+  EXPECT_EQ(1, Base.GetCount()) << "the base set never takes the CD's values";
+}
+
+TEST_F(LabelDescription, WithoutATemplateTheDialogChoosesForTheCdType) {
+  struct Case {
+    char const* text;
+    int cdType;
+  } const cases[] = {
+      {"Type=Data", kDataCd},
+      {"type=Audio", kAudioCd},
+      {"Type=audio", kMixedCd},
+      {"CdTitle=X", kAudioCd},
+      {"Template=\r\nType=Data", kDataCd},
+      {"=Data\nType", kAudioCd},
+  };
+  for (Case const& c : cases) {
+    g_dialogCalls.clear();
+    OpenLabelFromParameters(Base, c.text, nullptr);
+    ASSERT_EQ(1u, g_dialogCalls.size()) << c.text;
+    EXPECT_EQ(c.cdType, g_dialogCalls[0].CdType) << c.text;
+    EXPECT_TRUE(g_dialogCalls[0].FromDescription);
+    EXPECT_EQ("Blue Train", g_dialogCalls[0].Album);
+  }
+  EXPECT_EQ(nullptr, g_viewed);
+}
+
+TEST_F(LabelDescription, AnUnreadableTemplateOpensNothingAndSaysSoOnce) {
+  std::string const text = "Template=" + Path("missing.lab");
+  OpenLabelFromParameters(Base, text.c_str(), nullptr);
+  EXPECT_EQ(nullptr, g_viewed);
+  EXPECT_TRUE(g_dialogCalls.empty()) << "a named template is not replaced by the dialog";
+  EXPECT_EQ(1u, ClaimPosted().size());
+}
+
+TEST_F(LabelDescription, TheReceivedTextUsesTheGlobalVariables) {
+  TUserVariableSet global;
+  global.Append(Album("Giant Steps"));
+  TUserVariableSet* const previous = GetGlobalUserVariables();
+  SetGlobalUserVariables(&global);
+  OpenLabelFromParameterString(TString<unsigned short>("CdTitle=Giant Steps\r\nType=Data").c_str());
+  SetGlobalUserVariables(previous);
+  ASSERT_EQ(1u, g_dialogCalls.size());
+  EXPECT_EQ(kDataCd, g_dialogCalls[0].CdType);
+  EXPECT_EQ("Giant Steps", g_dialogCalls[0].Album);
+  EXPECT_EQ(1, global.GetCount());
+}
+
 // The magic stays; size and CRC are made right after each round, so that
 // the mutation reaches the label's readers instead of the file check.
 void MendSizeAndCrc(FuzzBytes& bytes) {
