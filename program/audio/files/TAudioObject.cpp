@@ -34,19 +34,28 @@ TAudioObject::TAudioObject(TAudioObject const& other)
   Flags &= ~std::uint32_t(kLoop | kUserCursor);
 }
 
+TEventPublisher& GlobalNotifier() {
+  static TEventPublisher publisher(TStaticString("GlobalNotifier"), 16, true);
+  return publisher;
+}
+
 TAudioObject::~TAudioObject() {
+  GlobalNotifier().Unsubscribe(0, *this);
   if (PlaybackRunning)
     TPlaybackEngine::Instance().StopAndWait();
   delete MetaData;
 }
 
 void TAudioObject::Reset() {
+  GlobalNotifier().Subscribe(nullptr, 0, *this);
   TimeCodeOffset = GlobalTimeCodeOffset;
   TimeCodeCorrection = GlobalTimeCodeCorrection;
   PlayOrigin = -1;
   Reserved = 0;
   Flags &= ~std::uint32_t(0x2 | 0x4 | 0x10);
 }
+
+void TAudioObject::OnNotification(long, long, long, long, TEventPublisher*, long) {}
 
 bool TAudioObject::CanModify(bool warn) {
   if (BusyFlag == 0)

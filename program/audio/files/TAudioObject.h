@@ -9,6 +9,7 @@
 #include "foundation/files/TFileName.h"
 #include "foundation/threads/TCriticalSection.h"
 #include "foundation/threads/TEventPublisher.h"
+#include "framework/window/TEventHandler.h"
 #include "program/audio/document/SampleFormat.h"
 #include "program/audio/document/TMetaAudioDataSequence.h"
 
@@ -34,7 +35,14 @@ enum EPlayModeCommand : int {
   kCmSubMode5 = 925,
 };
 
-class TAudioObject : public TSamplePattern, public TMultithreadedObject {
+// The process-wide publisher "GlobalNotifier" that every audio object listens
+// to from construction to destruction.
+TEventPublisher& GlobalNotifier();
+
+class TAudioObject : public TSamplePattern,
+                     public TEventSubscriber,
+                     public TMultithreadedObject,
+                     public virtual TEventHandler {
 public:
   enum EFlag : std::uint32_t { kLoop = 0x1, kPlayPositionSet = 0x2, kUserCursor = 0x8 };
 
@@ -43,6 +51,10 @@ public:
   TAudioObject(TAudioObject const& other);
   TAudioObject& operator=(TAudioObject const&) = delete;
   ~TAudioObject() override;
+
+  // The global notifier's events need nothing of an audio object yet.
+  void OnNotification(long, long, long, long, TEventPublisher*, long) override;
+  void OnEventObject(TEventObject const&) override {}
 
   virtual bool HasSelectionOnChannel(bool second) const = 0;
   virtual bool HasView() const { return false; }
