@@ -11,7 +11,8 @@ std::int32_t TAudioObject::GlobalTimeCodeCorrection = 0;
 
 namespace {
 HWND CommandWindow = nullptr;
-}
+TAudioObject* ActiveObject = nullptr;
+} // namespace
 
 void TAudioObject::SetCommandWindow(HWND window) {
   CommandWindow = window;
@@ -41,6 +42,8 @@ TEventPublisher& GlobalNotifier() {
 
 TAudioObject::~TAudioObject() {
   GlobalNotifier().Unsubscribe(0, *this);
+  if (ActiveObject == this)
+    ActiveObject = nullptr;
   if (PlaybackRunning)
     TPlaybackEngine::Instance().StopAndWait();
   delete MetaData;
@@ -129,8 +132,15 @@ void TAudioObject::OnPlayModeCommand(int command) {
   default:
     return;
   }
-  bool const changed = mode != PlayMode || sub != PlaySubMode || sw != PlaySwitch;
-  (void)changed; // Restarting a running playback comes with the engine.
+  if ((mode != PlayMode || sub != PlaySubMode || sw != PlaySwitch) && IsPlayingObject(this)) {
+    TPlaybackRequest request;
+    request.Object = this;
+    request.Mode = PlayMode;
+    request.SubMode = PlaySubMode;
+    request.Switch = PlaySwitch;
+    FillPlayRequest(request);
+    TPlaybackEngine::Instance().RestartWithSettings(request);
+  }
 }
 
 void TAudioObject::EnablePlayModeCommand(TCommandEnabler& enabler) {
@@ -167,3 +177,34 @@ void TAudioObject::SetCursorPosition(std::int64_t position) {
 bool IsPlayingObject(TAudioObject const* object) {
   return TPlaybackEngine::Instance().IsPlayingObject(object);
 }
+
+std::int64_t TAudioObject::GetCurrentPosition() const {
+  if (IsPlayingObject(this)) {
+    std::int64_t const position = TPlaybackEngine::Instance().GetPlayPosition();
+    if (position >= 0)
+      return position;
+  }
+  return Cursor;
+}
+
+std::int64_t TAudioObject::GetShownPosition() const {
+  if (IsPlayingObject(this)) {
+    std::int64_t const polled = TPlaybackEngine::Instance().GetPolledPosition();
+    if (polled >= 0)
+      return polled;
+  }
+  // The views draw 32-bit positions.
+  return static_cast<std::int32_t>(Cursor);
+}
+
+TAudioObject* GetActiveAudioObject() {
+  return ActiveObject;
+}
+
+void SetActiveAudioObject(TAudioObject* object) {
+  ActiveObject = object;
+}
+
+TAudioObjectView::TAudioObjectView(TAudioObject& object, TDocument& document, TStaticString name,
+                                   TWindow* window)
+    : TView(name, document, window), Object(object) {}
