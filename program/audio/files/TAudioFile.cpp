@@ -646,16 +646,16 @@ TAudioFile* CreateAudioFileWithHeader(TFileName const& name, int access, int typ
 void TAudioFile::FinishHeader(std::int64_t dataBytes) {
   if (DataFile == nullptr)
     return;
+  if ((dataBytes & 1) && (TypeCode == kTypeWave || TypeCode == kTypeAiff)) {
+    // Both forms count a pad byte after odd sample data in their sizes.
+    DataFile->Seek(DataOffset + static_cast<long>(dataBytes), TFile::SO_Begin, true);
+    DataFile->Write(static_cast<unsigned char>(0));
+  }
   switch (TypeCode) {
   case kTypeWave:
     PatchRiffSize(dataBytes);
     break;
   case kTypeAiff:
-    if (dataBytes & 1) {
-      // The form's even length: the pad byte after odd sample data.
-      DataFile->Seek(DataOffset + static_cast<long>(dataBytes), TFile::SO_Begin, true);
-      DataFile->Write(static_cast<unsigned char>(0));
-    }
     RewriteAiffHeader(*this, dataBytes, Instrument);
     break;
   case kTypeAu:
