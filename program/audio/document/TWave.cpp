@@ -91,6 +91,32 @@ TWave::TWave(TAudioFile* file, bool owner, ViewMemento const*, TFileName name)
   DocumentState = 1;
 }
 
+TWave::TWave(TSamplePattern const& pattern, bool split)
+    : TDocument(GetFactory(), nullptr, nullptr), TAudioObject(pattern) {
+  try {
+    Initialize();
+    if (split && Channels.Count == 2) {
+      TSamplePattern mono = pattern;
+      mono.Channels.SetChannelCount(1);
+      Files[0] = NewAudioFileForWave(this, kTypeWave, mono);
+      FileCount = 1;
+      Files[1] = NewAudioFileForWave(this, kTypeWave, mono);
+      FileCount = 2;
+    } else {
+      Files[0] = NewAudioFileForWave(this, kTypeWave, pattern);
+      FileCount = 1;
+    }
+    FileType = kTypeWave;
+    FileFormat = Files[0]->FileFormat;
+    ResetToFiles(true, -1);
+  } catch (...) {
+    ReleaseResources();
+    throw;
+  }
+  SetChanged(true);
+  DocumentState = 1;
+}
+
 TWave::~TWave() {
   DeleteViews();
   ReleaseResources();
@@ -259,17 +285,13 @@ TWave* OpenWaveDocument(TAudioFile* file, TFileName const& name, bool owner,
                         TSamplePattern const* pattern) {
   if (!asUntitled)
     return new TWave(file, name, owner, memento);
-  // An untitled wave over a new file object of its own pattern, whose
-  // channels take the opened file's content.
-  TSamplePattern const& wanted = pattern != nullptr ? *pattern : *file;
-  std::unique_ptr<TAudioFile, void (*)(TAudioFile*)> fresh(
-      NewAudioFileForWave(nullptr, kTypeWave, wanted), [](TAudioFile* f) { f->DetachOwner(); });
+  // An untitled wave whose channels take the opened file's content.
   TWave* const source = new TWave(file, name, false, nullptr);
   source->AddToMenuHistory(false);
   TWave* result = nullptr;
   try {
-    result = new TWave(fresh.get(), TFileName(), true, memento);
-    fresh.release();
+    result =
+        NewEmptyWave(pattern != nullptr ? *pattern : static_cast<TSamplePattern const&>(*file));
     result->GetChannel(0) = source->GetChannel(0);
     if (result->GetChannelCount() == 2)
       result->GetChannel(1) = source->GetChannel(source->GetChannelCount() == 2 ? 1 : 0);
@@ -280,6 +302,10 @@ TWave* OpenWaveDocument(TAudioFile* file, TFileName const& name, bool owner,
   }
   source->Delete();
   return result;
+}
+
+TWave* NewEmptyWave(TSamplePattern const& pattern) {
+  return new TWave(pattern, pattern.Channels.Layout == 3 && !pattern.Interleaved);
 }
 
 bool SaveWaveAs(TWave& wave) {

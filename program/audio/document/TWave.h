@@ -36,6 +36,9 @@ public:
   // Over an opened file: an empty name takes the file's; with owner the
   // file names this wave as its owner and stays open while the wave lives.
   TWave(TAudioFile* file, TFileName const& name, bool owner, ViewMemento const* memento);
+  // A new untitled wave over new file objects of its own (without data yet):
+  // with split a stereo pattern gets a mono file per channel.
+  TWave(TSamplePattern const& pattern, bool split);
   ~TWave() override;
   TWave(TWave const&) = delete;
   TWave& operator=(TWave const&) = delete;
@@ -92,6 +95,10 @@ private:
   TVirtualWave ChannelList[2];
   TVirtualWave SavedChannels[2];
 };
+
+// A new untitled wave; a non-interleaved stereo pattern keeps its channels
+// in two mono files.
+TWave* NewEmptyWave(TSamplePattern const& pattern);
 
 // A wave over the file; asUntitled: a new untitled wave (of the pattern, or
 // the file's) that takes a copy of the file's content instead.

@@ -115,4 +115,38 @@ TEST_F(Waves, AnUntitledOpeningCopiesTheContentAndIsChanged) {
   EXPECT_EQ(file->GetUseCount(), 0);
 }
 
+TEST_F(Waves, NewWavesSplitOnlyNonInterleavedStereoIntoTwoFiles) {
+  TWave* const together = NewEmptyWave(TSamplePattern(kSfInt16LE, 2, true, 44100));
+  EXPECT_EQ(together->GetAudioFileCount(), 1);
+  EXPECT_TRUE(together->IsUntitled());
+  EXPECT_TRUE(together->IsChanged());
+  EXPECT_EQ(together->GetLength(), 0);
+  together->Delete();
+  TWave* const split = NewEmptyWave(TSamplePattern(kSfInt16LE, 2, false, 44100));
+  ASSERT_EQ(split->GetAudioFileCount(), 2);
+  EXPECT_NE(split->GetAudioFile(0), split->GetAudioFile(1));
+  EXPECT_EQ(split->GetAudioFile(1)->GetChannelCount(), 1);
+  EXPECT_EQ(split->GetAudioFile(1)->GetOwner(), static_cast<void*>(split));
+  split->Delete();
+}
+
+TEST_F(Waves, TheFileNameListOfTwoChannelFilesNamesEachFileWithData) {
+  TWave* const wave = NewEmptyWave(TSamplePattern(kSfInt16LE, 2, false, 44100));
+  ASSERT_EQ(wave->GetAudioFileCount(), 2);
+  std::string const left = Path("left.raw"), right = Path("right.raw");
+  WriteBytes(left, Bytes(8, 0));
+  WriteBytes(right, Bytes(8, 0));
+  wave->GetAudioFile(0)->OpenDataFile(kAccessBuffered, Name(left), TFile::OF_Read, false);
+  // Whatever the name and count given, the list is the channel files'.
+  EXPECT_TRUE(wave->UpdateFileNameList(Name(Path("other.wav")), 3));
+  ASSERT_EQ(wave->GetNumFileNames(), 1);
+  EXPECT_EQ(wave->GetFileName(0).Compare(Name(left), 0), 0);
+  wave->GetAudioFile(1)->OpenDataFile(kAccessBuffered, Name(right), TFile::OF_Read, false);
+  EXPECT_TRUE(wave->UpdateFileNameList(Name(Path("other.wav")), 0));
+  ASSERT_EQ(wave->GetNumFileNames(), 2);
+  EXPECT_EQ(wave->GetFileName(0).Compare(Name(left), 0), 0);
+  EXPECT_EQ(wave->GetFileName(1).Compare(Name(right), 0), 0);
+  wave->Delete();
+}
+
 } // namespace
