@@ -99,6 +99,9 @@ int main() {
   std::printf("  reopen %8.3f s  read-once baseline %8.3f s  ratio %.2f  goal <= 0.1 s%s\n",
               reopen.ours, reopen.base, reopen.ratio,
               reopen.ours <= 0.1 ? "" : "  (short of goal)");
+  // The lines that scripts/bench.sh checks against the goals of bench/README.md.
+  std::printf("peaks-build: %.0f ms\n", build.ours * 1000.0);
+  std::printf("peaks-reopen: %.1f ms\n", reopen.ours * 1000.0);
   DeleteFileA(peaks.c_str());
   DeleteFileA(wave.c_str());
   return 0;

@@ -2,6 +2,16 @@
 
 #include <windows.h>
 
+namespace {
+struct TLock {
+  explicit TLock(TCriticalSection const& section) : Section(section) { Section.Enter(); }
+  ~TLock() { Section.Leave(); }
+  TLock(TLock const&) = delete;
+  TLock& operator=(TLock const&) = delete;
+  TCriticalSection const& Section;
+};
+} // namespace
+
 TPlaybackEngine& TPlaybackEngine::Instance() {
   static TPlaybackEngine engine;
   return engine;
@@ -12,9 +22,30 @@ void TPlaybackEngine::ReleaseFile(TAudioFile const*) {
 }
 
 bool TPlaybackEngine::IsPlayingObject(TAudioObject const* object) const {
+  TLock lock(EngineLock);
   return object != nullptr && Current == object;
 }
 
 void TPlaybackEngine::StopAndWait() {
+  TLock lock(EngineLock);
   Current = nullptr;
+  Position = -1;
+  PolledPosition = -1;
+}
+
+void TPlaybackEngine::RestartWithSettings(TPlaybackRequest const& request) {
+  TLock lock(EngineLock);
+  LastRequest = request;
+  ++Restarts;
+}
+
+std::int64_t TPlaybackEngine::GetPlayPosition() const {
+  TLock lock(EngineLock);
+  return Current != nullptr ? Position : -1;
+}
+
+void TPlaybackEngine::SetCurrent(TAudioObject const* object, std::int64_t position) {
+  TLock lock(EngineLock);
+  Current = object;
+  Position = object != nullptr ? position : -1;
 }

@@ -1,13 +1,26 @@
 // The least of the playback engine that the audio files need: its file lock,
-// taken before the open-file list's lock whenever audio files are deleted, and
-// the forget-file call an audio file makes before it closes its data.
+// taken before the open-file list's lock whenever audio files are deleted, the
+// forget-file call an audio file makes before it closes its data, the object
+// it plays with its position, and the restart with new play modes.
 #ifndef PROGRAM_AUDIO_DOCUMENT_PLAYBACKENGINE_H
 #define PROGRAM_AUDIO_DOCUMENT_PLAYBACKENGINE_H
 
 #include "foundation/threads/TCriticalSection.h"
 
+#include <cstdint>
+
 class TAudioFile;
 class TAudioObject;
+
+// One play request: the object, its play modes and the range to play.
+struct TPlaybackRequest {
+  TAudioObject* Object = nullptr;
+  std::int32_t Mode = 1;
+  std::int32_t SubMode = 1;
+  std::int32_t Switch = 0;
+  std::int64_t Start = 0;
+  std::int64_t Length = 0;
+};
 
 class TPlaybackEngine {
 public:
@@ -18,13 +31,29 @@ public:
   void ReleaseFile(TAudioFile const* file);
   bool IsPlayingObject(TAudioObject const* object) const;
   void StopAndWait();
+  // Plays the request's object with its new modes from where it is.
+  void RestartWithSettings(TPlaybackRequest const& request);
+  // The current play position; -1 while nothing plays.
+  std::int64_t GetPlayPosition() const;
+  // The position the views polled last (-1: none yet).
+  std::int64_t GetPolledPosition() const { return PolledPosition; }
 
-  // How many forget-file calls reached the engine (tests).
+  // Until the engine thread exists: what plays and where (tests, the
+  // playback front ends).
+  void SetCurrent(TAudioObject const* object, std::int64_t position);
+  void SetPolledPosition(std::int64_t position) { PolledPosition = position; }
+
+  // How many forget-file calls and restarts reached the engine (tests).
   long ReleasedFiles = 0;
+  long Restarts = 0;
+  TPlaybackRequest LastRequest;
 
 private:
   TCriticalSection FileLock;
+  TCriticalSection EngineLock;
   TAudioObject const* Current = nullptr;
+  std::int64_t Position = -1;
+  std::int64_t PolledPosition = -1;
 };
 
 #endif

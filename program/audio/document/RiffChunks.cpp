@@ -10,26 +10,52 @@
 #include <cstring>
 #include <memory>
 
+long WavePadSize(long position, int bytesPerSample, int channels) {
+  long const c =
+      4096L * (bytesPerSample % 2 == 1 ? bytesPerSample : 1) * (channels % 2 == 1 ? channels : 1);
+  long const r = (position + c + 7) % c;
+  if (r == c - 1)
+    return -1;
+  long size = c - (r + 9);
+  // Too close to the boundary for a chunk header: pad to the one after.
+  if (size < 0)
+    size += c;
+  return size;
+}
+
 std::vector<std::uint8_t> BuildWaveHeaderChunks(TSamplePattern const& pattern,
                                                 std::int64_t frames) {
-  std::vector<std::uint8_t> h(44, 0);
   int const bytes = pattern.Format.GetBytesPerSample();
   int const channels = pattern.Channels.Count;
   std::int64_t const data = frames * bytes * channels;
   bool const isFloat = (pattern.Format.Code & kSfFloat) != 0;
+  // Float needs the extended record with its (empty) extra size.
+  std::uint32_t const fmtSize = isFloat ? 18 : 16;
+  std::vector<std::uint8_t> h(12 + 8 + fmtSize, 0);
   std::memcpy(&h[0], "RIFF", 4);
-  WriteLE32(&h[4], static_cast<std::uint32_t>(36 + data + (data & 1)));
   std::memcpy(&h[8], "WAVE", 4);
   std::memcpy(&h[12], "fmt ", 4);
-  WriteLE32(&h[16], 16);
+  WriteLE32(&h[16], fmtSize);
   WriteLE16(&h[20], isFloat ? 3 : 1);
   WriteLE16(&h[22], static_cast<std::uint16_t>(channels));
   WriteLE32(&h[24], static_cast<std::uint32_t>(pattern.SampleRate));
   WriteLE32(&h[28], static_cast<std::uint32_t>(pattern.SampleRate * bytes * channels));
   WriteLE16(&h[32], static_cast<std::uint16_t>(bytes * channels));
   WriteLE16(&h[34], static_cast<std::uint16_t>(isFloat ? 32 : pattern.Format.BitDepth));
-  std::memcpy(&h[36], "data", 4);
-  WriteLE32(&h[40], static_cast<std::uint32_t>(data));
+  if (AudioFileSettings().Pad && bytes > 1) {
+    long const pad = WavePadSize(static_cast<long>(h.size()), bytes, channels);
+    if (pad >= 0) {
+      std::size_t const at = h.size();
+      h.resize(at + 8 + static_cast<std::size_t>(pad), 0);
+      std::memcpy(&h[at], "PAD ", 4);
+      WriteLE32(&h[at + 4], static_cast<std::uint32_t>(pad));
+    }
+  }
+  std::size_t const at = h.size();
+  h.resize(at + 8, 0);
+  std::memcpy(&h[at], "data", 4);
+  WriteLE32(&h[at + 4], static_cast<std::uint32_t>(data));
+  WriteLE32(&h[4], static_cast<std::uint32_t>(h.size() - 8 + data + (data & 1)));
   return h;
 }
 

@@ -9,8 +9,13 @@
 #include <cstdint>
 #include <vector>
 
-// "RIFF", "WAVE", "fmt " (PCM, or float for 32-bit float) and "data" for
-// frames frames.
+// "RIFF", "WAVE", "fmt " (PCM, or float for 32-bit float), with the "Pad"
+// setting a "PAD " chunk that aligns the samples (never for 8-bit data), and
+// "data" for frames frames.
 std::vector<std::uint8_t> BuildWaveHeaderChunks(TSamplePattern const& pattern, std::int64_t frames);
+// The "PAD " chunk's size for a header of position bytes so far, so that the
+// samples start on a multiple of 4096 × (odd bytes per sample) × (odd
+// channel count); -1 when they already would.
+long WavePadSize(long position, int bytesPerSample, int channels);
 
 #endif

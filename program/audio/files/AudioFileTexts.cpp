@@ -4,9 +4,13 @@
 #include "program/shell/LocalizedTexts.h"
 
 EAudioFileText const kNamedAudioFileTexts[] = {
-    kTextAudioCannotOpen,    kTextAudioNotAiff,  kTextAudioNoSampleData,  kTextAudioUnsupported,
-    kTextAudioCorrupt,       kTextAudioNoFrames, kTextAudioNoMpegDriver,  kTextAudioNoMp3Driver,
-    kTextAudioBuildingPeaks, kTextAudioNotAu,    kTextAudioAuUnsupported, kTextAudioObjectBusy};
+    kTextAudioCannotOpen,     kTextAudioNotAiff,       kTextAudioNoSampleData,
+    kTextAudioUnsupported,    kTextAudioCorrupt,       kTextAudioNoFrames,
+    kTextAudioNoMpegDriver,   kTextAudioNoMp3Driver,   kTextAudioBuildingPeaks,
+    kTextAudioNotAu,          kTextAudioAuUnsupported, kTextAudioObjectBusy,
+    kTextAudioChannelsDiffer, kTextAudioRatesDiffer,   kTextAudioFileInDocument,
+    kTextAudioFilesExist,     kTextAudioFileExists,    kTextAudioOverwrite,
+    kTextAudioMoreFiles};
 int const kNamedAudioFileTextCount =
     static_cast<int>(sizeof kNamedAudioFileTexts / sizeof kNamedAudioFileTexts[0]);
 

@@ -18,6 +18,13 @@ enum EAudioFileText : int {
   kTextAudioNotAu = 556,
   kTextAudioAuUnsupported = 557,
   kTextAudioObjectBusy = 561,
+  kTextAudioChannelsDiffer = 1682,
+  kTextAudioRatesDiffer = 1683,
+  kTextAudioFileInDocument = 1712, // %s: the file name
+  kTextAudioFilesExist = 1713,
+  kTextAudioFileExists = 1714,
+  kTextAudioOverwrite = 1715,
+  kTextAudioMoreFiles = 1796,
 };
 
 extern EAudioFileText const kNamedAudioFileTexts[];

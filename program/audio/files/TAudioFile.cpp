@@ -1,5 +1,6 @@
 #include "program/audio/files/TAudioFile.h"
 
+#include "foundation/files/TBufferedFile.h"
 #include "foundation/files/TMemoryMappedFile.h"
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/TException.h"
@@ -166,6 +167,57 @@ void TAudioFile::CloseDataFiles(bool remove) {
     PeakFile->SetDeleteOnClose();
   delete PeakFile;
   PeakFile = nullptr;
+}
+
+void TAudioFile::PrepareAccess(TVirtualFileIterator& iterator, int bytesPerSample, bool write,
+                               long frameLimit) {
+  TLock lock(GetCriticalSection());
+  int const channels = Channels.Count > 0 ? Channels.Count : 1;
+  int const bytes = bytesPerSample > 0 ? bytesPerSample : Format.GetBytesPerSample();
+  int const frameSize = bytesPerSample > 0 ? bytesPerSample * channels : GetFrameSize();
+  if (DataFile == nullptr || iterator.Buffer == nullptr || frameSize <= 0)
+    RaiseAudioText(kTextAudioCorrupt);
+  AFileSegment const& segment = *iterator.Segment;
+  std::int64_t const inSegment = iterator.Position - iterator.SegmentFirst;
+  std::int64_t const frames = GetLength() - segment.Start;
+  if (segment.Start < 0 || inSegment < 0 || inSegment >= segment.Length || frames <= inSegment)
+    RaiseAudioText(kTextAudioCorrupt);
+  long const dataStart = DataOffset + static_cast<long>(segment.Start * frameSize);
+  long const dataLength = static_cast<long>(frames * frameSize);
+  long bufferSize = iterator.Spec.Size;
+  if ((iterator.Spec.Mode & 1) && frameLimit > 0 &&
+      std::int64_t(frameLimit) * frameSize < bufferSize)
+    bufferSize = (frameLimit * frameSize + 4095) & ~4095L;
+  if ((Access == kAccessMapped || Access == kAccessMappedBuffer) && DataMap != nullptr)
+    TMappedBufferedFile::Register(*iterator.Buffer, iterator.Slot, *DataMap, dataStart, dataLength,
+                                  channels, bytes, bufferSize, false);
+  else
+    TClassicBufferedFile::Register(*iterator.Buffer, iterator.Slot, *DataFile, dataStart,
+                                   dataLength, channels, bytes, bufferSize, false);
+  long const offset = dataStart + static_cast<long>(inSegment * frameSize);
+  void* const pointer = iterator.Buffer->GetVirtualPointer(offset, iterator.Slot);
+  if (pointer == nullptr)
+    RaiseAudioText(kTextAudioCorrupt);
+  std::int64_t window =
+      iterator.Buffer->GetAvailableBytesFromVirtualPointer(pointer, iterator.Slot) / frameSize;
+  if (window > segment.Length - inSegment)
+    window = segment.Length - inSegment;
+  if (frameLimit > 0 && window > frameLimit)
+    window = frameLimit;
+  (void)write;
+  iterator.Base =
+      static_cast<std::uint8_t*>(iterator.Buffer->GetStartOfCurrentBuffer(iterator.Slot));
+  iterator.Current = static_cast<std::uint8_t*>(pointer);
+  iterator.Format = Format.Code;
+  iterator.ChannelCount = channels;
+  iterator.FrameBytes = frameSize;
+  iterator.WindowFrames = static_cast<long>(window);
+  int skip = iterator.SampleOffset;
+  auto const* fileSegment = dynamic_cast<TAudioFileSegment const*>(&segment);
+  if (fileSegment != nullptr && fileSegment->ChannelFlag != 0 && channels == 2)
+    ++skip;
+  if (skip > 0 && skip < channels)
+    iterator.Current += skip * bytes;
 }
 
 // ---------------------------------------------------------------------------
@@ -594,16 +646,16 @@ TAudioFile* CreateAudioFileWithHeader(TFileName const& name, int access, int typ
 void TAudioFile::FinishHeader(std::int64_t dataBytes) {
   if (DataFile == nullptr)
     return;
+  if ((dataBytes & 1) && (TypeCode == kTypeWave || TypeCode == kTypeAiff)) {
+    // Both forms count a pad byte after odd sample data in their sizes.
+    DataFile->Seek(DataOffset + static_cast<long>(dataBytes), TFile::SO_Begin, true);
+    DataFile->Write(static_cast<unsigned char>(0));
+  }
   switch (TypeCode) {
   case kTypeWave:
     PatchRiffSize(dataBytes);
     break;
   case kTypeAiff:
-    if (dataBytes & 1) {
-      // The form's even length: the pad byte after odd sample data.
-      DataFile->Seek(DataOffset + static_cast<long>(dataBytes), TFile::SO_Begin, true);
-      DataFile->Write(static_cast<unsigned char>(0));
-    }
     RewriteAiffHeader(*this, dataBytes, Instrument);
     break;
   case kTypeAu:

@@ -13,6 +13,7 @@
 #include "foundation/threads/TCriticalSection.h"
 #include "program/audio/document/AFileSegment.h"
 #include "program/audio/document/SampleFormat.h"
+#include "program/audio/document/VirtualFile.h"
 #include "program/audio/files/TAudioFileFormat.h"
 
 #include <windows.h>
@@ -24,12 +25,6 @@ class TMemoryMappedFile;
 class TConfig;
 class TEventSubscriber;
 struct TInstrumentInfo;
-
-// The physical-file part of an audio file that a file segment points to.
-class APhysicalFile {
-public:
-  virtual ~APhysicalFile() = default;
-};
 
 // The chunk records kept in an audio file's chunk list (AIFF and WAV).
 struct TAudioChunk : public TListElement {
@@ -82,6 +77,12 @@ public:
   TAudioFile& operator=(TAudioFile const&) = delete;
 
   virtual std::int32_t GetFrameCount() const { return FrameCount; }
+
+  // Registers the segment's byte range with the iterator's buffer slot and
+  // binds the iterator to the frames at its position; a segment with the
+  // channel flag over a stereo file reads the second channel.
+  void PrepareAccess(TVirtualFileIterator& iterator, int bytesPerSample, bool write,
+                     long frameLimit) override;
 
   // Reads the header of an existing file: the frame count for raw files, else 0.
   long Open(TFileName const& name, bool askRaw, bool report, WAVEFORMATEX** compressed,
@@ -161,6 +162,7 @@ public:
   bool IsEqual(AFileSegment const& other) const override;
   bool operator==(TAudioFileSegment const& other) const;
   TAudioFile* GetAudioFile() const { return static_cast<TAudioFile*>(File); }
+  AFileSegment* Clone() const override { return new TAudioFileSegment(*this); }
   std::int32_t ChannelFlag;
 };
 
@@ -235,17 +237,6 @@ void SaveAudioFileSettings(TConfig& config);
 std::uint32_t TempFileSampleFormat();
 extern int AudioReadFlags;
 extern int AudioReadFlagsShared;
-
-// The file-buffer request that the file iterators hand to the multi-file
-// buffer; size 0 or less chooses the mode's default.
-struct TFileBufferSpec {
-  std::uint32_t Mode;
-  long Size;
-  std::uint32_t Access;
-  int CacheMode;
-};
-void InitFileBufferSpec(TFileBufferSpec& spec, std::uint32_t mode, long size, std::uint32_t access,
-                        int cacheMode);
 
 // "%.2lf dB" with the given digits; "-144 dB" at or below 2^-23.
 char* FormatGainAsDecibels(double gain, char* out, char const* negative, int digits);

@@ -11,7 +11,8 @@ std::int32_t TAudioObject::GlobalTimeCodeCorrection = 0;
 
 namespace {
 HWND CommandWindow = nullptr;
-}
+TAudioObject* ActiveObject = nullptr;
+} // namespace
 
 void TAudioObject::SetCommandWindow(HWND window) {
   CommandWindow = window;
@@ -34,19 +35,30 @@ TAudioObject::TAudioObject(TAudioObject const& other)
   Flags &= ~std::uint32_t(kLoop | kUserCursor);
 }
 
+TEventPublisher& GlobalNotifier() {
+  static TEventPublisher publisher(TStaticString("GlobalNotifier"), 16, true);
+  return publisher;
+}
+
 TAudioObject::~TAudioObject() {
+  GlobalNotifier().Unsubscribe(0, *this);
+  if (ActiveObject == this)
+    ActiveObject = nullptr;
   if (PlaybackRunning)
     TPlaybackEngine::Instance().StopAndWait();
   delete MetaData;
 }
 
 void TAudioObject::Reset() {
+  GlobalNotifier().Subscribe(nullptr, 0, *this);
   TimeCodeOffset = GlobalTimeCodeOffset;
   TimeCodeCorrection = GlobalTimeCodeCorrection;
   PlayOrigin = -1;
   Reserved = 0;
   Flags &= ~std::uint32_t(0x2 | 0x4 | 0x10);
 }
+
+void TAudioObject::OnNotification(long, long, long, long, TEventPublisher*, long) {}
 
 bool TAudioObject::CanModify(bool warn) {
   if (BusyFlag == 0)
@@ -120,8 +132,15 @@ void TAudioObject::OnPlayModeCommand(int command) {
   default:
     return;
   }
-  bool const changed = mode != PlayMode || sub != PlaySubMode || sw != PlaySwitch;
-  (void)changed; // Restarting a running playback comes with the engine.
+  if ((mode != PlayMode || sub != PlaySubMode || sw != PlaySwitch) && IsPlayingObject(this)) {
+    TPlaybackRequest request;
+    request.Object = this;
+    request.Mode = PlayMode;
+    request.SubMode = PlaySubMode;
+    request.Switch = PlaySwitch;
+    FillPlayRequest(request);
+    TPlaybackEngine::Instance().RestartWithSettings(request);
+  }
 }
 
 void TAudioObject::EnablePlayModeCommand(TCommandEnabler& enabler) {
@@ -158,3 +177,34 @@ void TAudioObject::SetCursorPosition(std::int64_t position) {
 bool IsPlayingObject(TAudioObject const* object) {
   return TPlaybackEngine::Instance().IsPlayingObject(object);
 }
+
+std::int64_t TAudioObject::GetCurrentPosition() const {
+  if (IsPlayingObject(this)) {
+    std::int64_t const position = TPlaybackEngine::Instance().GetPlayPosition();
+    if (position >= 0)
+      return position;
+  }
+  return Cursor;
+}
+
+std::int64_t TAudioObject::GetShownPosition() const {
+  if (IsPlayingObject(this)) {
+    std::int64_t const polled = TPlaybackEngine::Instance().GetPolledPosition();
+    if (polled >= 0)
+      return polled;
+  }
+  // The views draw 32-bit positions.
+  return static_cast<std::int32_t>(Cursor);
+}
+
+TAudioObject* GetActiveAudioObject() {
+  return ActiveObject;
+}
+
+void SetActiveAudioObject(TAudioObject* object) {
+  ActiveObject = object;
+}
+
+TAudioObjectView::TAudioObjectView(TAudioObject& object, TDocument& document, TStaticString name,
+                                   TWindow* window)
+    : TView(name, document, window), Object(object) {}

@@ -9,6 +9,8 @@
 #include "foundation/files/TFileName.h"
 #include "foundation/threads/TCriticalSection.h"
 #include "foundation/threads/TEventPublisher.h"
+#include "framework/docview/TView.h"
+#include "framework/window/TEventHandler.h"
 #include "program/audio/document/SampleFormat.h"
 #include "program/audio/document/TMetaAudioDataSequence.h"
 
@@ -17,6 +19,11 @@
 #include <cstdint>
 
 class TCommandEnabler;
+class TDocument;
+class TReadAgent;
+class TWindow;
+struct TFileBufferSpec;
+struct TPlaybackRequest;
 
 // Commands of the play modes and their images.
 enum EPlayModeCommand : int {
@@ -34,7 +41,14 @@ enum EPlayModeCommand : int {
   kCmSubMode5 = 925,
 };
 
-class TAudioObject : public TSamplePattern, public TMultithreadedObject {
+// The process-wide publisher "GlobalNotifier" that every audio object listens
+// to from construction to destruction.
+TEventPublisher& GlobalNotifier();
+
+class TAudioObject : public TSamplePattern,
+                     public TEventSubscriber,
+                     public TMultithreadedObject,
+                     public virtual TEventHandler {
 public:
   enum EFlag : std::uint32_t { kLoop = 0x1, kPlayPositionSet = 0x2, kUserCursor = 0x8 };
 
@@ -43,6 +57,10 @@ public:
   TAudioObject(TAudioObject const& other);
   TAudioObject& operator=(TAudioObject const&) = delete;
   ~TAudioObject() override;
+
+  // The global notifier's events need nothing of an audio object yet.
+  void OnNotification(long, long, long, long, TEventPublisher*, long) override;
+  void OnEventObject(TEventObject const&) override {}
 
   virtual bool HasSelectionOnChannel(bool second) const = 0;
   virtual bool HasView() const { return false; }
@@ -59,6 +77,8 @@ public:
   virtual bool BeginExclusiveUse();
   virtual void EndExclusiveUse();
   virtual void SetPlaying(bool) {}
+  // Starts playback (type 1 from the cursor) of length frames from start.
+  virtual bool Play(int, int, std::int64_t, std::int64_t, TView*, int) { return false; }
   virtual void SetPlayRange(std::int64_t origin, std::int64_t position, bool keep, int reserved,
                             bool clamp);
   virtual bool IsPlayModeAvailable(int) const { return true; }
@@ -77,13 +97,27 @@ public:
   virtual void ToggleLoop();
   virtual void SetCursorPosition(std::int64_t position);
   virtual void* GetFileFormatRecord() { return nullptr; }
+  virtual TString<char> GetInfoText(int, int) const { return TString<char>(); }
   virtual std::int64_t GetLength() const = 0;
+  // Float samples of the channels of a reader, for playback: the frames
+  // delivered.
+  virtual long ReadSamples(TReadAgent*, float* const*, long, std::int64_t, long, int,
+                           TFileBufferSpec const*, int) {
+    return 0;
+  }
+  virtual TReadAgent* CreateReader(TChannelSet const&, TFileBufferSpec const&) { return nullptr; }
+  virtual void FillPlayRequest(TPlaybackRequest&) {}
 
   long ExchangeBusyFlag(long value) { return InterlockedExchange(&BusyFlag, value); }
   std::int64_t GetSelectionLength() const {
     return SelectionStart < 0 ? 0 : SelectionEnd - SelectionStart + 1;
   }
   bool IsAllSelected() const { return SelectionStart == 0 && SelectionEnd == GetLength() - 1; }
+  // The engine's play position while this object plays, else the cursor.
+  std::int64_t GetCurrentPosition() const;
+  // While this object plays, the position the views polled last (when there
+  // is one); else the cursor.
+  std::int64_t GetShownPosition() const;
 
   // Where WM_COMMANDs of the loop toggle go: the main frame.
   static void SetCommandWindow(HWND window);
@@ -117,5 +151,21 @@ private:
 };
 
 bool IsPlayingObject(TAudioObject const* object);
+
+// The audio object of the active audio document, or null; the wave views set
+// it as their documents gain and lose the focus.
+TAudioObject* GetActiveAudioObject();
+void SetActiveAudioObject(TAudioObject* object);
+
+// A document view that also remembers the audio object it shows (not owned).
+class TAudioObjectView : public TView {
+public:
+  TAudioObjectView(TAudioObject& object, TDocument& document, TStaticString name,
+                   TWindow* window = nullptr);
+  TAudioObject& GetAudioObject() const { return Object; }
+
+private:
+  TAudioObject& Object;
+};
 
 #endif

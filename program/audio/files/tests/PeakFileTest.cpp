@@ -115,6 +115,54 @@ TEST_F(PeakFiles, InvalidPeakFilesAreRebuilt) {
   }
 }
 
+// Peaks read through the document's iterators must equal the peaks of the
+// samples themselves, whatever the depth, byte order or channel count.
+TEST_F(PeakFiles, BuiltPeaksMatchTheSamplesOfEveryLayout) {
+  auto const sample = [](long frame, int channel) {
+    return static_cast<std::int32_t>((frame * 37 + channel * 77 + frame / 128 * 11) % 250 - 125) *
+           65536;
+  };
+  struct {
+    char const* name;
+    int type;
+    std::uint32_t code;
+    int channels;
+  } const cases[] = {{"s16.wav", kTypeWave, kSfInt16LE, 2},
+                     {"m24.aif", kTypeAiff, kSfInt24BE, 1},
+                     {"s8.wav", kTypeWave, kSfUnsigned8, 2},
+                     {"q16.wav", kTypeWave, kSfInt16LE, 4},
+                     {"s24.au", kTypeAu, kSfInt24BE, 2}};
+  long const frames = 12800 + 77;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string const path = Path(c.name);
+    ASSERT_TRUE(MakeAudioFile(path, c.type, TSamplePattern(c.code, c.channels, true, 44100), frames,
+                              sample));
+    TAudioFile* const file = Open(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->OpenPeakFile(), 1);
+    long const blocks = frames / kPeakBlockFrames;
+    ASSERT_EQ(file->GetLastPeakBlock(), blocks - 1);
+    long mismatches = 0;
+    for (long b = 0; b < blocks; ++b)
+      for (int ch = 0; ch < c.channels; ++ch) {
+        std::int32_t p = 0, n = 0;
+        for (long f = b * kPeakBlockFrames; f < (b + 1) * kPeakBlockFrames; ++f) {
+          std::int32_t const v = sample(f, ch) >> 8;
+          p = v > p ? v : p;
+          n = v < n ? v : n;
+        }
+        if (file->GetPeaks()[b * c.channels + ch] != PeakByte(p, n))
+          ++mismatches;
+      }
+    EXPECT_EQ(mismatches, 0);
+    // Building leaves the file as open as it was: no use and no release.
+    EXPECT_EQ(file->GetUseCount(), 0);
+    EXPECT_EQ(file->Flags & TAudioFile::kReleased, 0u);
+    delete file;
+  }
+}
+
 TEST_F(PeakFiles, NoDataFileMeansNoPeaks) {
   TAudioFile file{TSamplePattern(kSfInt16LE, 2, true, 44100)};
   EXPECT_EQ(file.OpenPeakFile(), -1);

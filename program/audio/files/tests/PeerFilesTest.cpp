@@ -97,17 +97,17 @@ TEST_F(PeerFiles, FilesForTheOutsideReaders) {
       {"ours-16.au", kTypeAu, kSfInt16BE, 2, 11025, false},
       {"ours-24.au", kTypeAu, kSfInt24BE, 1, 96000, false},
       {"ours-16.wav", kTypeWave, kSfInt16LE, 2, 44100, false},
+      {"ours-16-padded.wav", kTypeWave, kSfInt16LE, 2, 44100, true},
+      {"ours-24-padded.wav", kTypeWave, kSfInt24LE, 1, 48000, true},
   };
   long const frames = 301;
   std::ofstream manifest((folder + "/manifest.txt").c_str(), std::ios::binary);
-  struct TPadOn {
-    TPadOn() {
-      AudioFileSettings().Pad = true;
-      AudioFileSettings().AiffPad = 512;
-    }
-    ~TPadOn() { AudioFileSettings().Pad = false; }
-  } const padOn;
+  struct TPadOff {
+    TPadOff() { AudioFileSettings().AiffPad = 512; }
+    ~TPadOff() { AudioFileSettings().Pad = false; }
+  } const padOff;
   for (auto const& f : files) {
+    AudioFileSettings().Pad = f.pad;
     TSamplePattern const pattern(f.code, f.channels, true, f.rate);
     int const bits = pattern.Format.BitDepth;
     bool const mu = f.code == kSfMuLaw8;

@@ -1,6 +1,7 @@
 #include "program/audio/files/TAudioObject.h"
 
 #include "framework/window/TCommandEnabler.h"
+#include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,46 @@ TEST_F(AudioObject, CopyKeepsMetaDataAndClearsLoop) {
   EXPECT_NE(copy.MetaData, audio.MetaData);
   EXPECT_EQ(copy.MetaData->Items.size(), 1u);
   EXPECT_EQ(copy.Flags & (TAudioObject::kLoop | TAudioObject::kUserCursor), 0u);
+}
+
+TEST_F(AudioObject, PlayModeChangesRestartOnlyTheObjectBeingPlayed) {
+  TTestAudio audio;
+  TPlaybackEngine& engine = TPlaybackEngine::Instance();
+  long const before = engine.Restarts;
+  audio.OnPlayModeCommand(kCmPlayMode2);
+  EXPECT_EQ(engine.Restarts, before);
+  engine.SetCurrent(&audio, 100);
+  audio.OnPlayModeCommand(kCmPlayMode3);
+  EXPECT_EQ(engine.Restarts, before + 1);
+  EXPECT_EQ(engine.LastRequest.Object, &audio);
+  EXPECT_EQ(engine.LastRequest.Mode, 3);
+  // The same mode again, and the commands that change nothing.
+  audio.OnPlayModeCommand(kCmPlayMode3);
+  for (int command : {930, 931, 932})
+    audio.OnPlayModeCommand(command);
+  EXPECT_EQ(engine.Restarts, before + 1);
+  audio.OnPlayModeCommand(kCmSubMode5);
+  EXPECT_EQ(engine.Restarts, before + 2);
+  EXPECT_EQ(engine.LastRequest.SubMode, 5);
+  engine.StopAndWait();
+}
+
+TEST_F(AudioObject, PositionsFollowThePlaybackOfThisObjectOnly) {
+  TTestAudio audio, other;
+  TPlaybackEngine& engine = TPlaybackEngine::Instance();
+  audio.SetCursorPosition(77);
+  EXPECT_EQ(audio.GetCurrentPosition(), 77);
+  EXPECT_EQ(audio.GetShownPosition(), 77);
+  engine.SetCurrent(&other, 5000);
+  EXPECT_EQ(audio.GetCurrentPosition(), 77);
+  engine.SetCurrent(&audio, 5000);
+  EXPECT_EQ(audio.GetCurrentPosition(), 5000);
+  // Until the views polled a position they show the cursor.
+  EXPECT_EQ(audio.GetShownPosition(), 77);
+  engine.SetPolledPosition(4000);
+  EXPECT_EQ(audio.GetShownPosition(), 4000);
+  engine.StopAndWait();
+  EXPECT_EQ(audio.GetCurrentPosition(), 77);
 }
 
 } // namespace
