@@ -1,0 +1,527 @@
+#include "program/audio/files/TAudioFileWriter.h"
+
+#include "foundation/system/TException.h"
+#include "foundation/threads/TCommonThreadData.h"
+#include "foundation/threads/TThreadEvent.h"
+#include "program/audio/document/TempFolder.h"
+#include "program/audio/files/PeakFile.h"
+#include "program/audio/files/SampleConversion.h"
+#include "program/audio/files/TAudioObject.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr long kBufferBytes = 65536;
+constexpr long kBlockFrames = 2048;
+
+TWriterResultHandler& ResultHandler() {
+  static TWriterResultHandler handler = nullptr;
+  return handler;
+}
+
+class TResultMessage : public MessTerminateWaveProcess {
+public:
+  void OnReception() override {
+    TWriterResultHandler const handler = ResultHandler();
+    Answer = handler != nullptr ? handler(*this) : 1;
+  }
+};
+
+TFileName WithExtension(TFileName const& name, char const* extension) {
+  TString<unsigned short> text = name.GetName();
+  unsigned short wide[8] = {};
+  for (int i = 0; extension[i] != 0 && i < 7; ++i)
+    wide[i] = static_cast<unsigned short>(extension[i]);
+  text.SetExtension(wide, KnownAudioExtensions());
+  return TFileName(text);
+}
+
+} // namespace
+
+void AdaptPatternToFileType(TSamplePattern& pattern, int typeCode) {
+  TSampleFormat& f = pattern.Format;
+  bool const muLaw = (f.Code & kSfMuLaw) != 0;
+  switch (typeCode) {
+  case kTypeWave:
+    if (f.BitDepth == 8 && !muLaw)
+      f.SetCode(kSfUnsigned8);
+    else
+      f.SetBigEndian(false);
+    break;
+  case kTypeAiff:
+  case kTypeAu:
+    if (f.BitDepth == 8 && !muLaw)
+      f.SetCode(kSfSigned8);
+    else if (!muLaw)
+      f.SetBigEndian(true);
+    break;
+  default:
+    break;
+  }
+}
+
+void InitWriterCloseRequest(TWriterCloseRequest& request) {
+  std::memset(&request, 0, sizeof request);
+  request.Values[0] = request.Values[1] = request.Values[2] = -1;
+}
+
+TWriterResultHandler SetWriterResultHandler(TWriterResultHandler handler) {
+  TWriterResultHandler const old = ResultHandler();
+  ResultHandler() = handler;
+  return old;
+}
+
+TAudioFileWriter::TAudioFileWriter(TAudioWriterParams const& params)
+    : Params(params), Source(params.Source), SourcePattern(params.SourcePattern),
+      FilePattern(params.FilePattern) {
+  if (Params.CopyRaw)
+    FilePattern = SourcePattern;
+  else
+    AdaptPatternToFileType(FilePattern, Params.Format.TypeCode);
+  FilePattern.Interleaved = 1;
+  ResultPattern = FilePattern;
+  Open();
+}
+
+void TAudioFileWriter::Open() {
+  std::int32_t const expected = Params.ExpectedFrames;
+  bool known = true;
+  if (expected >= 0) {
+    ExpectedFrames = expected;
+  } else if (expected == -1) {
+    known = false;
+    ExpectedFrames = Params.Estimate > 0 ? Params.Estimate + Params.Estimate / 20 : 0;
+  } else {
+    ExpectedFrames = -expected;
+  }
+  Mode = Params.Mode;
+  if (Mode == -1 || Mode == 104 || ((Mode == 100 || Mode == 101) && !known))
+    Mode = kAccessBuffered;
+  bool const peaks = Params.MakePeaks && !Params.NoSideFiles;
+  int const frameSize = FilePattern.GetFrameSize();
+  if (frameSize <= 0)
+    TExceptionThrower(false).SetAndThrow(TResMess(2382));
+  try {
+    if (!Params.Target.IsEmpty()) {
+      std::int64_t size = ExpectedFrames;
+      Created = CreateAudioFileWithHeader(Params.Target, Mode, Params.Format.TypeCode, true,
+                                          FilePattern, Params.Chunks, &size, Params.Extra);
+      DataFile = Created->DataFile;
+      DataOffset = Created->DataOffset;
+      if (peaks) {
+        TFileName const peakName = PeakFileNameOf(Params.Target);
+        PeakFile.reset(new TFile);
+        if (!PeakFile->Open(peakName, TFile::OF_ReadWrite | 0x10 | 0x20)) {
+          PeakFile.reset();
+          TExceptionThrower(true).SetAndThrow(TResMess(1862));
+        }
+      }
+      if (!Params.KeepMarker)
+        TFile::Delete(WithExtension(Params.Target, "mrk"), false, true);
+    } else {
+      TFileName folder = AudioFileSettings().TempDir;
+      if (folder.IsEmpty())
+        folder = GetTempDirectory();
+      OwnDataFile.reset(new TFile(folder, 0x20002D00 & ~TFile::OF_Locked));
+      DataFile = OwnDataFile.get();
+      DataOffset = 0;
+      if (peaks)
+        PeakFile.reset(new TFile(folder, 0x20002D00 & ~TFile::OF_Locked));
+    }
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+  Position = Highest = BufferStart = DataOffset;
+  Buffer.reserve(kBufferBytes);
+  int const channels = FilePattern.GetChannelCount();
+  PeaksValid = PeakFile != nullptr;
+  PeakHigh.assign(std::size_t(channels), 0);
+  PeakLow.assign(std::size_t(channels), 0);
+  if (SourcePattern.Format.Code == kSfFloat32LE && !Params.CopyRaw) {
+    if (SourcePattern.SampleRate > 0 && FilePattern.SampleRate > 0 &&
+        SourcePattern.SampleRate != FilePattern.SampleRate) {
+      Resampler.reset(new TResampler);
+      Resampler->Init(channels, ExpectedFrames, SourcePattern.SampleRate, 128,
+                      FilePattern.SampleRate);
+      ResampleOut.assign(std::size_t(channels), std::vector<float>(kBlockFrames));
+    }
+    if (channels != SourcePattern.GetChannelCount()) {
+      Adapted.assign(std::size_t(channels), std::vector<float>(kBlockFrames));
+      DuplicateMono = SourcePattern.GetChannelCount() == 1;
+      MixToMono = !DuplicateMono;
+    }
+  }
+}
+
+TFileName TAudioFileWriter::GetDataFileName() const {
+  return DataFile != nullptr ? DataFile->GetName() : TFileName();
+}
+
+void TAudioFileWriter::Report(int entry) {
+  if (ErrorReported)
+    return;
+  ErrorReported = true;
+  TExceptionThrower(true).SetAndThrow(TResMess(entry));
+}
+
+bool TAudioFileWriter::WriteSamples(float const* const* channels, long frames, long position,
+                                    std::int64_t* outPosition) {
+  if (Position > kWriterSizeLimit) {
+    if (!SizeLimitReported) {
+      SizeLimitReported = true;
+      Report(1834);
+    }
+    return false;
+  }
+  if (WriteFailed)
+    return false;
+  if (frames == 0 && channels != nullptr)
+    return true;
+  try {
+    float const* const* block = channels;
+    std::vector<float const*> pointers;
+    if ((DuplicateMono || MixToMono) && channels != nullptr) {
+      for (auto& a : Adapted)
+        if (static_cast<long>(a.size()) < frames)
+          a.resize(std::size_t(frames), 0.0f);
+      if (DuplicateMono) {
+        std::copy(channels[0], channels[0] + frames, Adapted[0].begin());
+        std::copy(channels[0], channels[0] + frames, Adapted[1].begin());
+      } else {
+        for (long i = 0; i < frames; ++i)
+          Adapted[0][std::size_t(i)] = (channels[0][i] + channels[1][i]) * 0.5f;
+      }
+      for (auto& a : Adapted)
+        pointers.push_back(a.data());
+      block = pointers.data();
+    }
+    if (Resampler != nullptr) {
+      if (channels == nullptr && frames > 0) {
+        // Silence through the converter keeps its timing.
+        std::vector<std::vector<float>> silent(FilePattern.GetChannelCount(),
+                                               std::vector<float>(std::size_t(frames)));
+        std::vector<float const*> p;
+        for (auto& s : silent)
+          p.push_back(s.data());
+        return WriteSamples(p.data(), frames, position, outPosition);
+      }
+      std::vector<float*> outs;
+      for (auto& o : ResampleOut)
+        outs.push_back(o.data());
+      int mode = channels == nullptr ? 2 : 0;
+      if (channels == nullptr) {
+        if (ResamplerDrained)
+          return true;
+        ResamplerDrained = true;
+      }
+      for (;;) {
+        long produced = 0;
+        int const code =
+            Resampler->Process(block, frames, outs.data(), kBlockFrames, &produced, mode);
+        if (produced > 0) {
+          std::vector<float const*> c(outs.begin(), outs.end());
+          if (!Store(c.data(), produced, position, outPosition))
+            return false;
+          position = -1;
+        }
+        if (code != TResampler::kMoreOutput)
+          return true;
+        if (mode == 0)
+          mode = 1;
+      }
+    }
+    if (channels == nullptr && frames == 0)
+      return true; // the end of data: nothing pending without a converter
+    return Store(block, frames, position, outPosition);
+  } catch (AException const& e) {
+    WriteFailed = true;
+    if (!ErrorReported) {
+      ErrorReported = true;
+      TExceptionThrower(true).SetAndThrow(TResMess(2382));
+    }
+    (void)e;
+    return false;
+  }
+}
+
+bool TAudioFileWriter::Store(float const* const* channels, long frames, long position,
+                             std::int64_t* outPosition) {
+  int const frameSize = FilePattern.GetFrameSize();
+  int const count = FilePattern.GetChannelCount();
+  std::int64_t const target =
+      position < 0 ? Position : DataOffset + std::int64_t(position) * frameSize;
+  if (target != Position)
+    PeaksValid = false;
+  if (target > Highest) {
+    long const gap = static_cast<long>((target - Highest) / frameSize);
+    Position = Highest;
+    if (!Store(nullptr, gap, -1, nullptr))
+      return false;
+  }
+  if (target != Position) {
+    FlushData();
+    Position = BufferStart = target;
+  }
+  long done = 0;
+  while (done < frames) {
+    long const room = static_cast<long>((kBufferBytes - long(Buffer.size())) / frameSize);
+    if (room <= 0) {
+      FlushData();
+      continue;
+    }
+    long const n = std::min(room, frames - done);
+    std::size_t const at = Buffer.size();
+    Buffer.resize(at + std::size_t(n) * std::size_t(frameSize));
+    std::uint8_t* const out = Buffer.data() + at;
+    if (channels == nullptr)
+      std::memset(out, FilePattern.Format.Code == kSfUnsigned8 ? 0x80 : 0,
+                  std::size_t(n) * std::size_t(frameSize));
+    else if (Params.CopyRaw)
+      std::memcpy(out,
+                  reinterpret_cast<std::uint8_t const*>(channels[0]) +
+                      std::size_t(done) * std::size_t(frameSize),
+                  std::size_t(n) * std::size_t(frameSize));
+    else
+      ConvertSamplesFromFloat(channels, done, count, n, out, 0, FilePattern.Format.Code);
+    if (PeakFile != nullptr && PeaksValid)
+      FeedPeaks(out, n);
+    done += n;
+    Position += std::int64_t(n) * frameSize;
+    FramesWritten += n;
+    Highest = std::max(Highest, Position);
+  }
+  if (outPosition != nullptr)
+    *outPosition = Position;
+  return true;
+}
+
+void TAudioFileWriter::FlushData() {
+  if (Buffer.empty())
+    return;
+  DataFile->Seek(static_cast<long>(BufferStart), TFile::SO_Begin, true);
+  DataFile->Write(Buffer.data(), static_cast<unsigned long>(Buffer.size()), false);
+  BufferStart += static_cast<std::int64_t>(Buffer.size());
+  Buffer.clear();
+}
+
+void TAudioFileWriter::FeedPeaks(std::uint8_t const* data, long frames) {
+  int const channels = FilePattern.GetChannelCount();
+  int const bytes = FilePattern.Format.GetBytesPerSample();
+  for (long i = 0; i < frames; ++i) {
+    for (int c = 0; c < channels; ++c) {
+      TSampleCursor const cursor{const_cast<std::uint8_t*>(data) + c * bytes,
+                                 FilePattern.Format.Code, i, channels};
+      std::int32_t const s = ReadSampleAsInt16(cursor);
+      PeakHigh[std::size_t(c)] = std::max(PeakHigh[std::size_t(c)], s);
+      PeakLow[std::size_t(c)] = std::min(PeakLow[std::size_t(c)], s);
+    }
+    if (++FrameCounter % kPeakBlockFrames == 0) {
+      for (int c = 0; c < channels; ++c) {
+        PeakPending.push_back(PeakByte(PeakHigh[std::size_t(c)], PeakLow[std::size_t(c)]));
+        PeakHigh[std::size_t(c)] = PeakLow[std::size_t(c)] = 0;
+      }
+      if (PeakPending.size() >= std::size_t(kBufferBytes))
+        FlushPeaks();
+    }
+  }
+}
+
+void TAudioFileWriter::FlushPeaks() {
+  if (PeakPending.empty() || PeakFile == nullptr)
+    return;
+  PeakFile->Write(PeakPending.data(), static_cast<unsigned long>(PeakPending.size()), false);
+  PeakPending.clear();
+}
+
+long TAudioFileWriter::ReadSamplesBack(float* const* channels, long firstFrame, long frames) {
+  int const frameSize = FilePattern.GetFrameSize();
+  int const count = FilePattern.GetChannelCount();
+  try {
+    FlushData();
+    std::vector<std::uint8_t> bytes(std::size_t(frames) * std::size_t(frameSize), 0);
+    std::int64_t const from = DataOffset + std::int64_t(firstFrame) * frameSize;
+    long const available =
+        from < Highest
+            ? static_cast<long>(std::min<std::int64_t>(frames, (Highest - from) / frameSize))
+            : 0;
+    if (available > 0) {
+      DataFile->Seek(static_cast<long>(from), TFile::SO_Begin, true);
+      DataFile->ReadSecure(bytes.data(), available * frameSize, true);
+    }
+    ConvertInterleavedToFloat(bytes.data(), 0, count, -1, available, channels, 0, 0,
+                              FilePattern.Format.Code);
+    for (int c = 0; c < count; ++c)
+      std::fill(channels[c] + available, channels[c] + frames, 0.0f);
+    // The data file's position is the buffer's concern alone.
+    return frames;
+  } catch (AException const&) {
+    if (!ErrorReported) {
+      ErrorReported = true;
+      TExceptionThrower(true).SetAndThrow(TResMess(2382));
+    }
+    return 0;
+  }
+}
+
+void TAudioFileWriter::Abandon() {
+  TFileName dataName = GetDataFileName();
+  TFileName peakName = PeakFile != nullptr ? PeakFile->GetName() : TFileName();
+  if (PeakFile != nullptr)
+    PeakFile->SetDeleteOnClose();
+  PeakFile.reset();
+  if (OwnDataFile != nullptr)
+    OwnDataFile->SetDeleteOnClose();
+  OwnDataFile.reset();
+  if (Created != nullptr) {
+    Created->CloseDataFiles(true);
+    delete Created;
+    Created = nullptr;
+  }
+  DataFile = nullptr;
+  if (!dataName.IsEmpty())
+    TFile::Delete(dataName, false, true);
+  if (!peakName.IsEmpty())
+    TFile::Delete(peakName, false, true);
+}
+
+bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
+  if (Closed)
+    return false;
+  if (success && !WriteSamples(nullptr, 0, -1, nullptr))
+    success = false;
+  Closed = true;
+  if (WriteFailed)
+    success = false;
+  if (request != nullptr) {
+    if (request->ResultOut != nullptr)
+      *request->ResultOut = 0;
+    if (request->AudioFileOut != nullptr)
+      *request->AudioFileOut = nullptr;
+  }
+  if (!success) {
+    ClosedWithFailure = true;
+    if (Source != nullptr && !Params.NoSideFiles)
+      Source->EndExclusiveUse();
+    Abandon();
+    return false;
+  }
+  TAudioFile* reopened = nullptr;
+  bool temporary = false;
+  try {
+    FlushData();
+    int const frameSize = FilePattern.GetFrameSize();
+    std::int32_t const frames = static_cast<std::int32_t>((Highest - DataOffset) / frameSize);
+    ExpectedFrames = frames;
+    if (PeakFile != nullptr && frames >= kWriterPeakMinFrames && PeaksValid) {
+      FlushPeaks();
+    } else if (PeakFile != nullptr) {
+      TFileName const name = PeakFile->GetName();
+      PeakFile->SetDeleteOnClose();
+      PeakFile.reset();
+      TFile::Delete(name, false, true);
+    }
+    TFileName const peakName = PeakFile != nullptr ? PeakFile->GetName() : TFileName();
+    TFileName dataName;
+    if (Created != nullptr) {
+      // Trailing bytes of a file prepared for more frames are cut off first.
+      Created->FrameCount = frames;
+      DataFile->SetSize(static_cast<long>(Highest));
+      Created->FinishHeader(std::int64_t(frames) * frameSize);
+      dataName = DataFile->GetName();
+      PeakFile.reset();
+      delete Created; // its destructor takes it out of the open-file list
+      Created = nullptr;
+      DataFile = nullptr;
+      if (request == nullptr || !request->Reopen)
+        return true;
+    } else {
+      dataName = DataFile->GetName();
+      DataFile->SetSize(static_cast<long>(Highest));
+      OwnDataFile->UnsetDeleteOnClose();
+      OwnDataFile.reset();
+      DataFile = nullptr;
+      if (PeakFile != nullptr)
+        PeakFile->UnsetDeleteOnClose();
+      PeakFile.reset();
+      temporary = true;
+      if (request == nullptr || !request->Reopen) {
+        TFile::Delete(dataName, false, true);
+        if (!peakName.IsEmpty())
+          TFile::Delete(peakName, false, true);
+        return true;
+      }
+    }
+    TSamplePattern const* pattern = temporary ? &FilePattern : nullptr;
+    reopened = OpenAudioFileWithPeakFile(
+        dataName, peakName, pattern,
+        peakName.IsEmpty() ? 0 : frames / kPeakBlockFrames * FilePattern.GetChannelCount(),
+        temporary);
+    if (reopened == nullptr)
+      TExceptionThrower(false).SetAndThrow(TResMess(2382));
+    if (request->AudioFileOut != nullptr)
+      *request->AudioFileOut = reopened;
+    std::int32_t answer = 1;
+    if (request->PostMessage) {
+      bool const mainThread = IsLibraryMainThread();
+      TResultMessage message;
+      TThreadEvent done(false, false);
+      message.Source = Source;
+      message.Start = 0;
+      message.End = FramesWritten - 1;
+      message.Tag = Params.Tag;
+      message.File = reopened;
+      message.Replace = request->Replace;
+      message.KeepSelection = request->Replace ? 0 : request->KeepSelection;
+      message.DataFileTemporary = temporary ? 1 : 0;
+      message.Description = Params.Description;
+      message.Pattern = ResultPattern;
+      message.PatternChanged = request->ForceNewPattern ? 1 : 0;
+      message.OptionValue = request->OptionValue;
+      for (int i = 0; i < 3; ++i)
+        message.Values[i] = request->Values[i];
+      if (request->Replace && !Params.ResultText.IsEmpty())
+        message.ResultText = Params.ResultText;
+      if (mainThread) {
+        PostOrSendMessage(&message);
+      } else {
+        message.SetDoneEvent(&done);
+        PostOrSendMessage(&message);
+        g_vitalInterThreadMessageAgent.Wait(GetLibraryMainThreadId(), done);
+      }
+      answer = message.Answer;
+      if (message.Source == nullptr)
+        Source = nullptr;
+      else if (Source != nullptr)
+        Source->ExchangeBusyFlag(0);
+    }
+    if (request->ResultOut != nullptr)
+      *request->ResultOut = answer;
+    return answer != 0;
+  } catch (AException const&) {
+    if (reopened != nullptr && request != nullptr && request->AudioFileOut != nullptr)
+      *request->AudioFileOut = nullptr;
+    if (Source != nullptr)
+      Source->EndExclusiveUse();
+    ClosedWithFailure = true;
+    if (!ErrorReported) {
+      ErrorReported = true;
+      TExceptionThrower(true).SetAndThrow(TResMess(2382));
+    }
+    Abandon();
+    return false;
+  }
+}
+
+TAudioFileWriter::~TAudioFileWriter() {
+  if (!Closed) {
+    ClosedWithFailure = true;
+    Abandon();
+  }
+  if (Source != nullptr)
+    Source->ExchangeBusyFlag(0);
+}

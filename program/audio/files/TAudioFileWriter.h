@@ -1,0 +1,161 @@
+// Writes one new audio file from blocks of per-channel floats: the header
+// through the audio file layer, the samples through a write-behind buffer,
+// the peak side file while the samples pass, with rate conversion and
+// mono/stereo adaptation on the way. Close finishes the header and reopens
+// the file as a registered audio file; a writer that fails or is destroyed
+// without Close leaves neither the file nor its peak file behind.
+#ifndef PROGRAM_AUDIO_FILES_TAUDIOFILEWRITER_H
+#define PROGRAM_AUDIO_FILES_TAUDIOFILEWRITER_H
+
+#include "foundation/files/TFile.h"
+#include "foundation/threads/TVitalInterThreadMessage.h"
+#include "program/audio/document/SampleFormat.h"
+#include "program/audio/document/TResampler.h"
+#include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/TAudioFileFormat.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TAudioObject;
+
+// The writers' files hold at most this many bytes.
+constexpr std::int64_t kWriterSizeLimit = 0x7F000000;
+// A peak file is kept from this many frames on (one hundred peak blocks).
+constexpr std::int32_t kWriterPeakMinFrames = 12800;
+
+// The sample format a file type stores for the requested one: WAV keeps
+// 8-bit unsigned and little-endian, AIFF and AU 8-bit signed and big-endian.
+void AdaptPatternToFileType(TSamplePattern& pattern, int typeCode);
+
+struct TWriterCloseRequest {
+  std::uint8_t Replace;
+  std::int32_t* ResultOut;
+  std::uint8_t KeepSelection;
+  std::uint8_t RateChanged;
+  std::int32_t Reserved;
+  std::uint8_t ForceNewPattern;
+  std::uint8_t UseWrittenLength;
+  std::int32_t OptionValue;
+  std::int32_t Values[3];
+  TAudioFile** AudioFileOut;
+  std::uint8_t PostMessage;
+  std::uint8_t Reopen;
+};
+void InitWriterCloseRequest(TWriterCloseRequest& request);
+
+// The result of a writer handed to the main thread's inter-thread handler.
+class MessTerminateWaveProcess : public TVitalInterThreadMessage {
+public:
+  MessTerminateWaveProcess() { SetMessageCode(0); }
+  std::int32_t Answer = 0;
+  TAudioObject* Source = nullptr;
+  std::int32_t Start = 0;
+  std::int32_t End = 0;
+  std::int32_t Tag = 0;
+  TAudioFile* File = nullptr;
+  std::uint8_t Replace = 0;
+  std::uint8_t KeepSelection = 0;
+  std::uint8_t DataFileTemporary = 0;
+  TString<char> Description;
+  TSamplePattern Pattern;
+  std::int32_t PassThrough = 0;
+  std::uint8_t PatternChanged = 0;
+  std::int32_t One = 1;
+  std::int32_t OptionValue = 0;
+  std::int32_t Values[3] = {-1, -1, -1};
+  TString<char> ResultText;
+};
+// Answers the writers' messages on the main thread; without one the message
+// answers 1 and keeps its source.
+using TWriterResultHandler = std::int32_t (*)(MessTerminateWaveProcess& message);
+TWriterResultHandler SetWriterResultHandler(TWriterResultHandler handler);
+
+struct TAudioWriterParams {
+  TSamplePattern SourcePattern{kSfFloat32LE, 2, false, 44100};
+  std::int32_t ExpectedFrames = -1;
+  std::int32_t Estimate = 0;
+  TSamplePattern FilePattern;
+  int Mode = -1;
+  TFileName Target; // empty: a temporary file
+  TAudioFileFormat Format;
+  bool CopyRaw = false;
+  bool MakePeaks = true;
+  bool NoSideFiles = false;
+  bool KeepMarker = false;
+  TString<char> ResultText;
+  TString<char> Description;
+  TDoubleList* Chunks = nullptr;
+  TInstrumentInfo* Extra = nullptr;
+  TAudioObject* Source = nullptr;
+  std::int32_t Tag = 0;
+};
+
+class TAudioFileWriter {
+public:
+  explicit TAudioFileWriter(TAudioWriterParams const& params);
+  ~TAudioFileWriter();
+  TAudioFileWriter(TAudioFileWriter const&) = delete;
+  TAudioFileWriter& operator=(TAudioFileWriter const&) = delete;
+
+  // channels null writes silence; position -1 appends, else a frame index.
+  bool WriteSamples(float const* const* channels, long frames, long position,
+                    std::int64_t* outPosition = nullptr);
+  bool Close(bool success, TWriterCloseRequest* request);
+  // Frames of the file being written as floats; zeros past the written end.
+  long ReadSamplesBack(float* const* channels, long firstFrame, long frames);
+
+  TSamplePattern const& GetFilePattern() const { return FilePattern; }
+  std::int32_t GetExpectedFrames() const { return ExpectedFrames; }
+  int GetMode() const { return Mode; }
+  std::int32_t GetFramesWritten() const { return FramesWritten; }
+  bool HasPeakFile() const { return PeakFile != nullptr; }
+  TFileName GetDataFileName() const;
+
+private:
+  void Open();
+  bool Store(float const* const* channels, long frames, long position, std::int64_t* out);
+  void FlushData();
+  void FeedPeaks(std::uint8_t const* data, long frames);
+  void FlushPeaks();
+  void Report(int entry);
+  void Abandon();
+
+  TAudioWriterParams Params;
+  TAudioObject* Source;
+  std::int32_t ExpectedFrames = 0;
+  std::int32_t FramesWritten = 0;
+  int Mode = -1;
+  TSamplePattern SourcePattern;
+  TSamplePattern FilePattern;
+  TSamplePattern ResultPattern;
+  std::int64_t Position = 0;
+  std::int64_t Highest = 0;
+  std::int32_t DataOffset = 0;
+  std::int32_t PeakFrame = 0;
+  std::int64_t FrameCounter = 0;
+  std::vector<std::int32_t> PeakHigh;
+  std::vector<std::int32_t> PeakLow;
+  std::vector<std::uint8_t> PeakPending;
+  std::vector<std::uint8_t> Buffer; // write-behind
+  std::int64_t BufferStart = 0;
+  TFile* DataFile = nullptr; // the created file's, or a temporary one of its own
+  std::unique_ptr<TFile> OwnDataFile;
+  std::unique_ptr<TFile> PeakFile;
+  TAudioFile* Created = nullptr;
+  std::unique_ptr<TResampler> Resampler;
+  std::vector<std::vector<float>> ResampleOut;
+  std::vector<std::vector<float>> Adapted;
+  bool ResamplerDrained = false;
+  bool DuplicateMono = false;
+  bool MixToMono = false;
+  bool PeaksValid = false;
+  bool WriteFailed = false;
+  bool ErrorReported = false;
+  bool SizeLimitReported = false;
+  bool Closed = false;
+  bool ClosedWithFailure = false;
+};
+
+#endif

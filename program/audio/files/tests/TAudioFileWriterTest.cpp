@@ -1,0 +1,365 @@
+#include "program/audio/files/TAudioFileWriter.h"
+
+#include "foundation/files/TFile.h"
+#include "program/audio/files/PeakFile.h"
+#include "program/audio/files/tests/AudioTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace AudioTest;
+
+class AudioFileWriter : public TAudioFilesTest {
+protected:
+  TAudioWriterParams Params(char const* name, int type, std::uint32_t code, int channels,
+                            int sourceChannels = 0, int rate = 44100, int sourceRate = 44100) {
+    TAudioWriterParams p;
+    p.SourcePattern =
+        TSamplePattern(kSfFloat32LE, sourceChannels ? sourceChannels : channels, false, sourceRate);
+    p.FilePattern = TSamplePattern(code, channels, true, rate);
+    p.Target = Name(Path(name));
+    p.Format = TAudioFileFormat(type);
+    return p;
+  }
+  // A ramp per channel: frame i of channel c is ((i * 37 + c * 1000) % 2000 - 1000) / 1024.
+  static float Ramp(long i, int c) {
+    return static_cast<float>((i * 37 + c * 1000) % 2000 - 1000) / 1024.0f;
+  }
+  static bool WriteRamp(TAudioFileWriter& writer, int channels, long frames, long block = 1000) {
+    std::vector<std::vector<float>> data(static_cast<std::size_t>(channels),
+                                         std::vector<float>(static_cast<std::size_t>(block)));
+    for (long done = 0; done < frames; done += block) {
+      long const n = std::min(block, frames - done);
+      std::vector<float const*> p;
+      for (int c = 0; c < channels; ++c) {
+        for (long i = 0; i < n; ++i)
+          data[std::size_t(c)][std::size_t(i)] = Ramp(done + i, c);
+        p.push_back(data[std::size_t(c)].data());
+      }
+      if (!writer.WriteSamples(p.data(), n, -1))
+        return false;
+    }
+    return true;
+  }
+  static bool Exists(std::string const& path) { return TFile::Exist(Name(path), TFile::T_File); }
+  static std::int16_t Le16(Bytes const& b, std::size_t at) {
+    return static_cast<std::int16_t>(b[at] | (b[at + 1] << 8));
+  }
+};
+
+TEST_F(AudioFileWriter, WavOf12800FramesKeepsPeakFileOfOneHundredBytesPerChannel) {
+  {
+    TAudioFileWriter writer(Params("a.wav", kTypeWave, kSfInt16LE, 2));
+    ASSERT_TRUE(WriteRamp(writer, 2, 12800));
+    ASSERT_TRUE(writer.Close(true, nullptr));
+  }
+  Bytes const wav = ReadBytes(Path("a.wav"));
+  ASSERT_EQ(44u + 12800u * 4u, wav.size());
+  EXPECT_EQ(0, std::memcmp(wav.data(), "RIFF", 4));
+  for (long i : {0L, 1L, 127L, 12799L})
+    for (int c = 0; c < 2; ++c)
+      EXPECT_EQ(static_cast<std::int16_t>(Ramp(i, c) * 32768.0f),
+                Le16(wav, 44 + std::size_t(i) * 4 + std::size_t(c) * 2));
+  Bytes const peaks = ReadBytes(Path("a.gpk"));
+  ASSERT_EQ(200u, peaks.size());
+  Bytes expected(200);
+  ComputePeaks(wav.data() + 44, kSfInt16LE, 2, 12800, expected.data());
+  EXPECT_EQ(expected, peaks);
+  EXPECT_EQ(250, peaks[0]); // -1000/1024 is -32000, shifted right by 7
+}
+
+TEST_F(AudioFileWriter, FileOf12799FramesHasNoPeakFile) {
+  TAudioFileWriter writer(Params("b.wav", kTypeWave, kSfInt16LE, 1));
+  ASSERT_TRUE(WriteRamp(writer, 1, 12799));
+  ASSERT_TRUE(writer.Close(true, nullptr));
+  EXPECT_TRUE(Exists(Path("b.wav")));
+  EXPECT_FALSE(Exists(Path("b.gpk")));
+}
+
+TEST_F(AudioFileWriter, FullNegativeSampleGivesPeakByte255AndSmallOnesTheirShift) {
+  std::vector<float> block(12800, 0.0f);
+  block[5] = -1.0f;                 // -32768
+  block[128 + 3] = 1000.0f / 32768; // 1000 >> 7 = 7
+  {
+    TAudioFileWriter writer(Params("p.wav", kTypeWave, kSfInt16LE, 1));
+    float const* p = block.data();
+    ASSERT_TRUE(writer.WriteSamples(&p, 12800, -1));
+    ASSERT_TRUE(writer.Close(true, nullptr));
+  }
+  Bytes const peaks = ReadBytes(Path("p.gpk"));
+  ASSERT_EQ(100u, peaks.size());
+  EXPECT_EQ(255, peaks[0]);
+  EXPECT_EQ(7, peaks[1]);
+  EXPECT_EQ(0, peaks[2]);
+}
+
+TEST_F(AudioFileWriter, WriteBeyondTheEndFillsSilenceAndDropsThePeakFile) {
+  {
+    TAudioFileWriter writer(Params("g.wav", kTypeWave, kSfInt16LE, 1));
+    ASSERT_TRUE(WriteRamp(writer, 1, 13000));
+    std::vector<float> one(10, 0.5f);
+    float const* p = one.data();
+    std::int64_t position = 0;
+    ASSERT_TRUE(writer.WriteSamples(&p, 10, 14000, &position));
+    EXPECT_EQ(44 + 14010 * 2, position);
+    ASSERT_TRUE(writer.Close(true, nullptr));
+  }
+  Bytes const wav = ReadBytes(Path("g.wav"));
+  ASSERT_EQ(44u + 14010u * 2u, wav.size());
+  for (std::size_t i = 13000; i < 14000; ++i)
+    ASSERT_EQ(0, Le16(wav, 44 + i * 2)) << i;
+  EXPECT_EQ(16384, Le16(wav, 44 + 14000 * 2));
+  EXPECT_FALSE(Exists(Path("g.gpk")));
+}
+
+TEST_F(AudioFileWriter, OverwritingEarlierFramesKeepsTheLengthAndTheNewSamples) {
+  {
+    TAudioFileWriter writer(Params("o.wav", kTypeWave, kSfInt16LE, 1));
+    ASSERT_TRUE(WriteRamp(writer, 1, 70000, 4096));
+    std::vector<float> one(3, -0.5f);
+    float const* p = one.data();
+    ASSERT_TRUE(writer.WriteSamples(&p, 3, 10));
+    ASSERT_TRUE(writer.Close(true, nullptr));
+  }
+  Bytes const wav = ReadBytes(Path("o.wav"));
+  ASSERT_EQ(44u + 70000u * 2u, wav.size());
+  EXPECT_EQ(-16384, Le16(wav, 44 + 10 * 2));
+  EXPECT_EQ(-16384, Le16(wav, 44 + 12 * 2));
+  EXPECT_EQ(static_cast<std::int16_t>(Ramp(13, 0) * 32768.0f), Le16(wav, 44 + 13 * 2));
+  EXPECT_EQ(static_cast<std::int16_t>(Ramp(69999, 0) * 32768.0f), Le16(wav, 44 + 69999 * 2));
+}
+
+TEST_F(AudioFileWriter, MonoSourceFillsBothChannelsAndStereoSourceMixesToMono) {
+  {
+    TAudioFileWriter writer(Params("m2.wav", kTypeWave, kSfInt16LE, 2, 1));
+    ASSERT_TRUE(WriteRamp(writer, 1, 300));
+    ASSERT_TRUE(writer.Close(true, nullptr));
+  }
+  {
+    TAudioFileWriter writer(Params("s1.wav", kTypeWave, kSfInt16LE, 1, 2));
+    ASSERT_TRUE(WriteRamp(writer, 2, 300));
+    ASSERT_TRUE(writer.Close(true, nullptr));
+  }
+  Bytes const two = ReadBytes(Path("m2.wav"));
+  Bytes const one = ReadBytes(Path("s1.wav"));
+  ASSERT_EQ(44u + 300u * 4u, two.size());
+  ASSERT_EQ(44u + 300u * 2u, one.size());
+  for (std::size_t i = 0; i < 300; ++i) {
+    std::int16_t const left = static_cast<std::int16_t>(Ramp(long(i), 0) * 32768.0f);
+    ASSERT_EQ(left, Le16(two, 44 + i * 4));
+    ASSERT_EQ(left, Le16(two, 46 + i * 4));
+    float const mean = (Ramp(long(i), 0) + Ramp(long(i), 1)) * 0.5f;
+    ASSERT_EQ(static_cast<std::int16_t>(mean * 32768.0f), Le16(one, 44 + i * 2));
+  }
+}
+
+TEST_F(AudioFileWriter, UnknownCountUsesTheEstimateAndMappedModesBecomeBuffered) {
+  struct Case {
+    std::int32_t expected, estimate;
+    int mode, mode_out;
+    std::int32_t frames;
+  } const cases[] = {{-1, 1000, 100, 103, 1050}, {-1, 1000, 101, 103, 1050}, {-1, 0, -1, 103, 0},
+                     {-5, 0, 100, 100, 5},       {20, 0, 104, 103, 20},      {20, 0, 105, 105, 20}};
+  for (Case const& c : cases) {
+    TAudioWriterParams p = Params("e.wav", kTypeWave, kSfInt16LE, 1);
+    p.ExpectedFrames = c.expected;
+    p.Estimate = c.estimate;
+    p.Mode = c.mode;
+    TAudioFileWriter writer(p);
+    EXPECT_EQ(c.frames, writer.GetExpectedFrames()) << c.expected << " " << c.mode;
+    EXPECT_EQ(c.mode_out, writer.GetMode()) << c.expected << " " << c.mode;
+    writer.Close(false, nullptr);
+  }
+}
+
+TEST_F(AudioFileWriter, DestroyedWithoutCloseLeavesNeitherFileNorPeakFile) {
+  {
+    TAudioFileWriter writer(Params("d.wav", kTypeWave, kSfInt16LE, 1));
+    ASSERT_TRUE(WriteRamp(writer, 1, 20000));
+    EXPECT_TRUE(Exists(Path("d.wav")));
+    EXPECT_TRUE(Exists(Path("d.gpk")));
+  }
+  EXPECT_FALSE(Exists(Path("d.wav")));
+  EXPECT_FALSE(Exists(Path("d.gpk")));
+  {
+    TAudioFileWriter writer(Params("f.wav", kTypeWave, kSfInt16LE, 1));
+    ASSERT_TRUE(WriteRamp(writer, 1, 20000));
+    EXPECT_FALSE(writer.Close(false, nullptr));
+  }
+  EXPECT_FALSE(Exists(Path("f.wav")));
+  EXPECT_FALSE(Exists(Path("f.gpk")));
+}
+
+TEST_F(AudioFileWriter, StaleMarkerFileIsDeletedUnlessKept) {
+  WriteBytes(Path("k.mrk"), Hex("01 02"));
+  WriteBytes(Path("l.mrk"), Hex("01 02"));
+  {
+    TAudioFileWriter writer(Params("k.wav", kTypeWave, kSfInt16LE, 1));
+    writer.Close(false, nullptr);
+  }
+  TAudioWriterParams p = Params("l.wav", kTypeWave, kSfInt16LE, 1);
+  p.KeepMarker = true;
+  {
+    TAudioFileWriter writer(p);
+    writer.Close(false, nullptr);
+  }
+  EXPECT_FALSE(Exists(Path("k.mrk")));
+  EXPECT_TRUE(Exists(Path("l.mrk")));
+}
+
+TEST_F(AudioFileWriter, AiffAndAuStoreBigEndianAndReopenWithTheirFrameCount) {
+  struct Case {
+    char const* name;
+    int type;
+    std::uint32_t code;
+    std::size_t header;
+  } const cases[] = {{"x.aif", kTypeAiff, kSfInt16LE, 0}, {"x.au", kTypeAu, kSfInt16LE, 32}};
+  for (Case const& c : cases) {
+    TAudioFile* file = nullptr;
+    {
+      TAudioFileWriter writer(Params(c.name, c.type, c.code, 2));
+      EXPECT_EQ(kSfInt16BE, writer.GetFilePattern().Format.Code) << c.name;
+      ASSERT_TRUE(WriteRamp(writer, 2, 501));
+      TWriterCloseRequest request;
+      InitWriterCloseRequest(request);
+      request.Reopen = 1;
+      request.AudioFileOut = &file;
+      ASSERT_TRUE(writer.Close(true, &request)) << c.name;
+    }
+    ASSERT_NE(nullptr, file) << c.name;
+    EXPECT_EQ(501, file->GetFrameCount()) << c.name;
+    EXPECT_EQ(2, file->GetChannelCount());
+    EXPECT_TRUE(file->IsRegistered());
+    Bytes const bytes = ReadBytes(Path(c.name));
+    std::size_t const at = std::size_t(file->DataOffset) + 4 * 500 + 2;
+    ASSERT_LT(at + 1, bytes.size());
+    EXPECT_EQ(static_cast<std::int16_t>(Ramp(500, 1) * 32768.0f),
+              static_cast<std::int16_t>((bytes[at] << 8) | bytes[at + 1]))
+        << c.name;
+    file->DetachOwner();
+    CloseReleasedAudioFiles();
+  }
+}
+
+TEST_F(AudioFileWriter, RateConversionWritesTheConvertedLength) {
+  TAudioFile* file = nullptr;
+  {
+    TAudioFileWriter writer(Params("r.wav", kTypeWave, kSfInt16LE, 1, 1, 22050, 44100));
+    std::vector<float> block(4000, 0.25f);
+    float const* p = block.data();
+    ASSERT_TRUE(writer.WriteSamples(&p, 4000, -1));
+    TWriterCloseRequest request;
+    InitWriterCloseRequest(request);
+    request.Reopen = 1;
+    request.AudioFileOut = &file;
+    ASSERT_TRUE(writer.Close(true, &request));
+  }
+  ASSERT_NE(nullptr, file);
+  EXPECT_NEAR(2000, file->GetFrameCount(), 2);
+  EXPECT_EQ(22050, file->SampleRate);
+  Bytes const wav = ReadBytes(Path("r.wav"));
+  EXPECT_EQ(8192, Le16(wav, 44 + 500 * 2));
+  file->DetachOwner();
+  CloseReleasedAudioFiles();
+}
+
+TEST_F(AudioFileWriter, TemporaryFileReopensAsTemporaryWithItsFrames) {
+  TAudioWriterParams p = Params("", kTypeRaw, kSfInt16LE, 2);
+  p.Target = TFileName();
+  TAudioFile* file = nullptr;
+  {
+    TAudioFileWriter writer(p);
+    ASSERT_TRUE(WriteRamp(writer, 2, 777));
+    TWriterCloseRequest request;
+    InitWriterCloseRequest(request);
+    request.Reopen = 1;
+    request.AudioFileOut = &file;
+    ASSERT_TRUE(writer.Close(true, &request));
+  }
+  ASSERT_NE(nullptr, file);
+  EXPECT_EQ(777, file->GetFrameCount());
+  EXPECT_EQ(1, file->Temporary);
+  file->DetachOwner();
+  CloseReleasedAudioFiles();
+}
+
+std::int32_t Answer7(MessTerminateWaveProcess& message) {
+  return message.File != nullptr && message.End == 99 ? 7 : 3;
+}
+
+TEST_F(AudioFileWriter, ResultMessageIsAnsweredOnTheUiThreadAndFromAWorker) {
+  TWriterResultHandler const old = SetWriterResultHandler(&Answer7);
+  for (bool worker : {false, true}) {
+    std::string const name = worker ? "w.wav" : "u.wav";
+    TAudioFileWriter writer(Params(name.c_str(), kTypeWave, kSfInt16LE, 1));
+    ASSERT_TRUE(WriteRamp(writer, 1, 100));
+    TAudioFile* file = nullptr;
+    std::int32_t result = -1;
+    TWriterCloseRequest request;
+    InitWriterCloseRequest(request);
+    request.Reopen = 1;
+    request.PostMessage = 1;
+    request.AudioFileOut = &file;
+    request.ResultOut = &result;
+    bool closed = false;
+    if (worker) {
+      volatile bool finished = false;
+      std::thread thread([&] {
+        closed = writer.Close(true, &request);
+        finished = true;
+      });
+      // The UI thread ignores the wake-ups of the first second: the waiting
+      // worker must ask again, then the message is delivered (or, failing
+      // that, after five seconds, and the check below fails).
+      DWORD const start = GetTickCount();
+      bool late = false;
+      while (!finished) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+          if (msg.hwnd == nullptr && msg.message == kWakeUpMainThreadMessage &&
+              GetTickCount() - start >= 900)
+            late = true;
+        if (late || GetTickCount() - start > 5000)
+          ProcessInterthreadMessages();
+        Sleep(5);
+      }
+      thread.join();
+      EXPECT_TRUE(late);
+    } else {
+      closed = writer.Close(true, &request);
+    }
+    EXPECT_TRUE(closed) << name;
+    EXPECT_EQ(7, result) << name;
+    ASSERT_NE(nullptr, file);
+    file->DetachOwner();
+    CloseReleasedAudioFiles();
+  }
+  SetWriterResultHandler(old);
+}
+
+unsigned long DiskFull(TFile const&, unsigned long) {
+  return ERROR_DISK_FULL;
+}
+
+TEST_F(AudioFileWriter, FailedWriteReturnsFalseOnceAndTheCloseLeavesNoFile) {
+  TAudioFileWriter* writer = new TAudioFileWriter(Params("z.wav", kTypeWave, kSfInt16LE, 1));
+  TFile::TWriteFault const old = TFile::SetWriteFault(&DiskFull);
+  bool const wrote = WriteRamp(*writer, 1, 70000, 4096);
+  bool const again = writer->WriteSamples(nullptr, 10, -1);
+  TFile::SetWriteFault(old);
+  EXPECT_FALSE(wrote);
+  EXPECT_FALSE(again);
+  EXPECT_FALSE(writer->Close(true, nullptr));
+  delete writer;
+  EXPECT_FALSE(Exists(Path("z.wav")));
+  EXPECT_FALSE(Exists(Path("z.gpk")));
+}
+
+} // namespace
