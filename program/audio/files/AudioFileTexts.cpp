@@ -10,7 +10,8 @@ EAudioFileText const kNamedAudioFileTexts[] = {
     kTextAudioNotAu,          kTextAudioAuUnsupported, kTextAudioObjectBusy,
     kTextAudioChannelsDiffer, kTextAudioRatesDiffer,   kTextAudioFileInDocument,
     kTextAudioFilesExist,     kTextAudioFileExists,    kTextAudioOverwrite,
-    kTextAudioMoreFiles};
+    kTextAudioMoreFiles,      kTextParisBad,           kTextWriterTooLarge,
+    kTextWriterNoPeakFile,    kTextWriterFailed};
 int const kNamedAudioFileTextCount =
     static_cast<int>(sizeof kNamedAudioFileTexts / sizeof kNamedAudioFileTexts[0]);
 

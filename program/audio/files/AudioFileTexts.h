@@ -25,6 +25,10 @@ enum EAudioFileText : int {
   kTextAudioFileExists = 1714,
   kTextAudioOverwrite = 1715,
   kTextAudioMoreFiles = 1796,
+  kTextParisBad = 836,
+  kTextWriterTooLarge = 1834,
+  kTextWriterNoPeakFile = 1862,
+  kTextWriterFailed = 2382,
 };
 
 extern EAudioFileText const kNamedAudioFileTexts[];

@@ -4,6 +4,7 @@
 #include "foundation/files/TMemoryMappedFile.h"
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/TException.h"
+#include "foundation/text/CodePage.h"
 #include "foundation/threads/TEventPublisher.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"
@@ -13,7 +14,9 @@
 #include "program/audio/document/TempFolder.h"
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/ByteOrder.h"
+#include "program/audio/files/FormatPlugins.h"
 #include "program/audio/files/HeaderFormats.h"
+#include "program/audio/files/ParisFile.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <cmath>
@@ -395,11 +398,56 @@ int DetectAudioFileType(TFileName const& name, TFileInputOutputPlugin const** pl
     } else if (TypeCodeFromExtension(extension.c_str(), false) == kTypeMp2 && buffer[0] == 0xFF &&
                (buffer[1] & 0xF0) == 0xF0) {
       return kTypeMp2;
+    } else {
+      char narrow[16] = {};
+      FastWideToAnsi(extension.c_str(), narrow, 15);
+      TFileInputOutputPlugin const* const found = ProbeFormatPlugins(in, name, buffer, got, narrow);
+      if (found != nullptr) {
+        if (plugin != nullptr)
+          *plugin = found;
+        return found->Descriptor.TypeCode;
+      }
     }
   }
   if (pattern != nullptr || IsRawExtension(extension.c_str()))
     return kTypeRaw;
   return kTypeUnknown;
+}
+
+bool TAudioFile::OpenWithPluginInfo(TFileInputOutputPlugin const& plugin, TFileName const& name) {
+  FileFormat = TAudioFileFormat(&plugin);
+  TFormatParameterBlock& block = FileFormat.GetBlock();
+  if (ReadPluginInfo(plugin, name, block) != 0)
+    return false;
+  TypeCode = plugin.Descriptor.TypeCode;
+  FileFormat.TypeCode = TypeCode;
+  // The plug-in's answers come from the file: only what the layer can hold.
+  if (block.Channels < 1 || block.Channels > 2 || block.SampleRate <= 0 || block.DataOffset < 0)
+    return false;
+  Channels.SetChannelCount(block.Channels);
+  SampleRate = block.SampleRate;
+  std::int64_t const frames = block.Frames != 0 ? block.Frames : block.Frames2;
+  FrameCount = static_cast<std::int32_t>(frames < 0            ? 0
+                                         : frames > 0x7FFFFFFF ? 0x7FFFFFFF
+                                                               : frames);
+  DataOffset = block.DataOffset;
+  Interleaved = 1;
+  int const depth = block.BitDepth;
+  if (PluginReadsInPlace(&plugin, depth)) {
+    bool const big = block.BigEndian != 0;
+    if (block.Compressed != 0)
+      Format.SetCode(kSfInt16LE);
+    else if (depth == 8)
+      Format.SetCode(big ? kSfSigned8 : kSfUnsigned8);
+    else if (depth == 16 || depth == 24 || depth == -32)
+      Format.SetCode(depth == -32 ? kSfFloat32LE : MakeSampleFormatCode(depth, big ? 2 : 1));
+    else
+      Format.SetCode(kSfInt16LE);
+  } else {
+    // Decoded to a WAV file of the plug-in's depth before use.
+    Format.SetCode(MakeSampleFormatCode(depth == 8 || depth == 16 || depth == 24 ? depth : 16, 1));
+  }
+  return true;
 }
 
 long TAudioFile::Open(TFileName const& name, bool askRaw, bool report, WAVEFORMATEX** compressed,
@@ -441,6 +489,8 @@ long TAudioFile::Open(TFileName const& name, bool askRaw, bool report, WAVEFORMA
     FileFormat.SetSampleLayout(*this, true);
     return 0;
   default:
+    if (plugin != nullptr && OpenWithPluginInfo(*plugin, name))
+      return 0;
     break;
   }
   if (!report)
@@ -606,6 +656,12 @@ TAudioFile* CreateAudioFileWithHeader(TFileName const& name, int access, int typ
       file->DataFile = WriteAuHeader(name, pattern, size);
       ReadAuHeader(*file, *file->DataFile, false);
       break;
+    case kTypeParis: {
+      std::int64_t const frames = *size;
+      file->DataFile = WriteParisHeader(name, pattern, size);
+      ReadParisHeader(*file, *file->DataFile, nullptr, frames);
+      break;
+    }
     case kTypeAiff: {
       TDoubleList none(true);
       TAudioFileSettings const& settings = AudioFileSettings();

@@ -87,6 +87,9 @@ public:
   // Reads the header of an existing file: the frame count for raw files, else 0.
   long Open(TFileName const& name, bool askRaw, bool report, WAVEFORMATEX** compressed,
             TSamplePattern const* pattern);
+  // The plug-in's read info into the pattern and format record; false when
+  // it declined or answered what the layer cannot hold.
+  bool OpenWithPluginInfo(TFileInputOutputPlugin const& plugin, TFileName const& name);
   void OpenDataFile(int access, TFileName const& name, int openFlags, bool keepSize);
   void CloseDataFiles(bool remove);
   void RefreshFileInfo();

@@ -4,9 +4,11 @@
 #include "foundation/threads/TCommonThreadData.h"
 #include "foundation/threads/TThreadEvent.h"
 #include "program/audio/document/TempFolder.h"
+#include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/PeakFile.h"
 #include "program/audio/files/SampleConversion.h"
 #include "program/audio/files/TAudioObject.h"
+#include "program/shell/LocalizedTexts.h"
 
 #include <windows.h>
 
@@ -104,7 +106,7 @@ void TAudioFileWriter::Open() {
   bool const peaks = Params.MakePeaks && !Params.NoSideFiles;
   int const frameSize = FilePattern.GetFrameSize();
   if (frameSize <= 0)
-    TExceptionThrower(false).SetAndThrow(TResMess(2382));
+    TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
   try {
     if (!Params.Target.IsEmpty()) {
       std::int64_t size = ExpectedFrames;
@@ -117,7 +119,7 @@ void TAudioFileWriter::Open() {
         PeakFile.reset(new TFile);
         if (!PeakFile->Open(peakName, TFile::OF_ReadWrite | 0x10 | 0x20)) {
           PeakFile.reset();
-          TExceptionThrower(true).SetAndThrow(TResMess(1862));
+          TExceptionThrower(true).SetAndThrow(ProgramText(kTextWriterNoPeakFile));
         }
       }
       if (!Params.KeepMarker)
@@ -166,7 +168,7 @@ void TAudioFileWriter::Report(int entry) {
   if (ErrorReported)
     return;
   ErrorReported = true;
-  TExceptionThrower(true).SetAndThrow(TResMess(entry));
+  TExceptionThrower(true).SetAndThrow(ProgramText(entry));
 }
 
 bool TAudioFileWriter::WriteSamples(float const* const* channels, long frames, long position,
@@ -174,7 +176,7 @@ bool TAudioFileWriter::WriteSamples(float const* const* channels, long frames, l
   if (Position > kWriterSizeLimit) {
     if (!SizeLimitReported) {
       SizeLimitReported = true;
-      Report(1834);
+      Report(kTextWriterTooLarge);
     }
     return false;
   }
@@ -242,7 +244,7 @@ bool TAudioFileWriter::WriteSamples(float const* const* channels, long frames, l
     WriteFailed = true;
     if (!ErrorReported) {
       ErrorReported = true;
-      TExceptionThrower(true).SetAndThrow(TResMess(2382));
+      TExceptionThrower(true).SetAndThrow(ProgramText(kTextWriterFailed));
     }
     (void)e;
     return false;
@@ -338,6 +340,27 @@ void TAudioFileWriter::FlushPeaks() {
   PeakPending.clear();
 }
 
+int TAudioFileWriter::WriteRawAt(std::int64_t position, void const* data, std::int32_t size) {
+  if (size == 0)
+    return 0;
+  if (DataFile == nullptr || position < 0 || position + size > kWriterSizeLimit)
+    return -1;
+  try {
+    FlushData();
+    DataFile->Seek(static_cast<long>(position), TFile::SO_Begin, true);
+    DataFile->Write(data, static_cast<unsigned long>(size), false);
+    Highest = std::max(Highest, position + size);
+    return 0;
+  } catch (AException const&) {
+    WriteFailed = true;
+    if (!ErrorReported) {
+      ErrorReported = true;
+      TExceptionThrower(true).SetAndThrow(ProgramText(kTextWriterFailed));
+    }
+    return -1;
+  }
+}
+
 long TAudioFileWriter::ReadSamplesBack(float* const* channels, long firstFrame, long frames) {
   int const frameSize = FilePattern.GetFrameSize();
   int const count = FilePattern.GetChannelCount();
@@ -362,7 +385,7 @@ long TAudioFileWriter::ReadSamplesBack(float* const* channels, long firstFrame, 
   } catch (AException const&) {
     if (!ErrorReported) {
       ErrorReported = true;
-      TExceptionThrower(true).SetAndThrow(TResMess(2382));
+      TExceptionThrower(true).SetAndThrow(ProgramText(kTextWriterFailed));
     }
     return 0;
   }
@@ -462,7 +485,7 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
         peakName.IsEmpty() ? 0 : frames / kPeakBlockFrames * FilePattern.GetChannelCount(),
         temporary);
     if (reopened == nullptr)
-      TExceptionThrower(false).SetAndThrow(TResMess(2382));
+      TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
     if (request->AudioFileOut != nullptr)
       *request->AudioFileOut = reopened;
     std::int32_t answer = 1;
@@ -510,7 +533,7 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
     ClosedWithFailure = true;
     if (!ErrorReported) {
       ErrorReported = true;
-      TExceptionThrower(true).SetAndThrow(TResMess(2382));
+      TExceptionThrower(true).SetAndThrow(ProgramText(kTextWriterFailed));
     }
     Abandon();
     return false;

@@ -103,6 +103,9 @@ public:
   bool WriteSamples(float const* const* channels, long frames, long position,
                     std::int64_t* outPosition = nullptr);
   bool Close(bool success, TWriterCloseRequest* request);
+  // The plug-ins' write service: bytes at a file position, past the
+  // sample buffer; 0, or -1 after reporting the failure once.
+  int WriteRawAt(std::int64_t position, void const* data, std::int32_t size);
   // Frames of the file being written as floats; zeros past the written end.
   long ReadSamplesBack(float* const* channels, long firstFrame, long frames);
 

@@ -1,0 +1,260 @@
+#include "program/audio/files/FormatPlugins.h"
+
+#include "foundation/files/TFile.h"
+#include "program/audio/files/ByteOrder.h"
+#include "program/audio/files/ParisFile.h"
+#include "program/audio/files/TAudioFileWriter.h"
+#include "program/audio/files/tests/AudioTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+using namespace AudioTest;
+
+class FormatPlugins : public TAudioFilesTest {
+protected:
+  // A PARIS header: magic, version, byte-order word, rate, format, channels,
+  // each in the magic's byte order except the byte-order word's zero test.
+  static Bytes Header(char const* magic, std::uint32_t order, std::uint32_t rate,
+                      std::uint32_t format, std::uint32_t channels, std::size_t dataBytes) {
+    Bytes b(2048 + dataBytes, 0);
+    std::memcpy(b.data(), magic, 4);
+    bool const big = std::strcmp(magic, " paf") == 0;
+    auto put = [&](std::size_t at, std::uint32_t v) {
+      big ? WriteBE32(&b[at], v) : WriteLE32(&b[at], v);
+    };
+    put(8, order);
+    put(12, rate);
+    put(16, format);
+    put(20, channels);
+    return b;
+  }
+  static int ReadInfo(std::string const& path, TFormatParameterBlock& block) {
+    std::memset(&block, 0, sizeof block);
+    return ReadPluginInfo(*FindPluginByType(kTypeParis), Name(path), block);
+  }
+};
+
+TEST_F(FormatPlugins, ParisIsRegisteredWithItsFilterAndRules) {
+  TFileInputOutputPlugin const* paris = FindPluginByType(kTypeParis);
+  ASSERT_NE(nullptr, paris);
+  EXPECT_EQ(paris, FindPluginByName("paf"));
+  EXPECT_STREQ("{paf}Ensoniq Paris (*.paf)|*.paf", paris->FilterText.c_str());
+  EXPECT_EQ(0x8Bu, paris->Descriptor.Flags);
+  EXPECT_EQ(std::string("|{paf}Ensoniq Paris (*.paf)|*.paf"), PluginFilters(false).c_str());
+  EXPECT_EQ(std::string("|{paf}Ensoniq Paris (*.paf)|*.paf"), PluginFilters(true).c_str());
+  EXPECT_TRUE(PluginReadsInPlace(paris, 16));
+  EXPECT_FALSE(PluginReadsInPlace(paris, 24));
+  struct {
+    int depth;
+    bool supported;
+  } const depths[] = {{8, false}, {16, true}, {20, true}, {24, true}, {-32, false}, {32, false}};
+  for (auto const& d : depths)
+    EXPECT_EQ(d.supported, PluginSupportsDepth(paris, d.depth)) << d.depth;
+  TPluginHostRecord const& host = PluginHostRecord();
+  EXPECT_STREQ("Orvelle", host.Name);
+  EXPECT_EQ(1, host.One);
+}
+
+int TwoPluginEntry(int index, TPluginHostRecord const*, TPluginDescriptor* d) {
+  if (index > 1)
+    return 0;
+  std::strcpy(d->ShortName, index == 0 ? "tst" : "tsu");
+  std::strcpy(d->LongName, "Test");
+  std::strcpy(d->Extensions, index == 0 ? "ta;tb" : "tc|td|");
+  d->TypeCode = 90 + index;
+  return 1; // neither readable nor writable: the filters stay as they are
+}
+
+TEST_F(FormatPlugins, EntryIsAskedForEveryIndexUntilItAnswersZero) {
+  int const before = PluginCount();
+  EXPECT_EQ(2, RegisterFormatPlugin(&TwoPluginEntry, nullptr));
+  ASSERT_EQ(before + 2, PluginCount());
+  EXPECT_STREQ("{tst}Test (*.ta;*.tb)|*.ta;*.tb", PluginAt(before)->FilterText.c_str());
+  EXPECT_STREQ("{tsu}Test (*.tc;*.td)|*.tc;*.td", PluginAt(before + 1)->FilterText.c_str());
+  EXPECT_EQ(PluginAt(before + 1), FindPluginByType(91));
+  EXPECT_EQ(std::string("|{paf}Ensoniq Paris (*.paf)|*.paf"), PluginFilters(false).c_str());
+}
+
+TEST_F(FormatPlugins, ProbeBeatsTheRawExtensionButNotTheMagicsOfOtherTypes) {
+  WriteBytes(Path("p.raw"), Header("fap ", 1, 44100, 0, 1, 40));
+  TFileInputOutputPlugin const* plugin = nullptr;
+  EXPECT_EQ(kTypeParis, DetectAudioFileType(Name(Path("p.raw")), &plugin, nullptr));
+  EXPECT_EQ(FindPluginByType(kTypeParis), plugin);
+  Bytes riff = Header("fap ", 1, 44100, 0, 1, 40);
+  std::memcpy(riff.data(), "RIFF", 4);
+  WriteBytes(Path("r.paf"), riff);
+  EXPECT_EQ(kTypeWave, DetectAudioFileType(Name(Path("r.paf")), &plugin, nullptr));
+  EXPECT_EQ(nullptr, plugin);
+}
+
+TEST_F(FormatPlugins, BigEndianParis16BitStereoReadsInPlaceAtByte2048) {
+  Bytes b = Header(" paf", 0, 44100, 0, 2, 400);
+  WriteBE16(&b[2048], 0x1234);
+  WriteBytes(Path("be.paf"), b);
+  TOpenAudioRequest request;
+  request.Name = Name(Path("be.paf"));
+  TAudioFile* file = OpenAudioFile(request);
+  ASSERT_NE(nullptr, file);
+  EXPECT_EQ(kTypeParis, file->TypeCode);
+  EXPECT_EQ(kSfInt16BE, file->Format.Code);
+  EXPECT_EQ(2, file->GetChannelCount());
+  EXPECT_EQ(44100, file->SampleRate);
+  EXPECT_EQ(2048, file->DataOffset);
+  EXPECT_EQ(100, file->GetFrameCount());
+  file->DetachOwner();
+  CloseReleasedAudioFiles();
+}
+
+TEST_F(FormatPlugins, ParisHeaderFormatWordAndSizes) {
+  TFormatParameterBlock block;
+  WriteBytes(Path("a.paf"), Header("fap ", 1, 48000, 0x00010000, 1, 10));
+  ASSERT_EQ(0, ReadInfo(Path("a.paf"), block));
+  EXPECT_EQ(16, block.BitDepth);
+  EXPECT_EQ(5, block.Frames);
+  WriteBytes(Path("b.paf"), Header("fap ", 1, 48000, 1, 2, 640));
+  ASSERT_EQ(0, ReadInfo(Path("b.paf"), block));
+  EXPECT_EQ(24, block.BitDepth);
+  EXPECT_EQ(100, block.Frames);
+  EXPECT_EQ(2048, block.DataOffset);
+  EXPECT_EQ(640, block.DataBytes);
+  WriteBytes(Path("c.paf"), Header("fap ", 1, 48000, 2, 1, 10));
+  EXPECT_EQ(-1, ReadInfo(Path("c.paf"), block));
+  TAudioFile file{TSamplePattern()};
+  TFile in(Name(Path("c.paf")), TFile::OF_Read);
+  EXPECT_EQ(Text(836), RaisedText([&] { ReadParisHeader(file, in, nullptr, -1); }));
+}
+
+TEST_F(FormatPlugins, BadParisHeadersAreRefusedAndNoiseNeverCrashes) {
+  struct {
+    char const* why;
+    Bytes bytes;
+  } const bad[] = {{"three channels", Header("fap ", 1, 44100, 0, 3, 10)},
+                   {"no channels", Header("fap ", 1, 44100, 0, 0, 10)},
+                   {"rate 0", Header("fap ", 1, 0, 0, 1, 10)},
+                   {"negative rate", Header(" paf", 0, 0x80000000u, 0, 1, 10)},
+                   {"short", Bytes{'f', 'a', 'p', ' ', 0, 0, 0, 0}}};
+  for (auto const& b : bad) {
+    WriteBytes(Path("bad.paf"), b.bytes);
+    TFormatParameterBlock block;
+    EXPECT_EQ(-1, ReadInfo(Path("bad.paf"), block)) << b.why;
+  }
+  Bytes version = Header("fap ", 1, 44100, 0, 1, 10);
+  version[4] = 1;
+  WriteBytes(Path("bad.paf"), version);
+  TFormatParameterBlock block;
+  EXPECT_EQ(-1, ReadInfo(Path("bad.paf"), block));
+  // Seeded noise over the header words and the data: read info answers, and
+  // a reader over what it accepted delivers whole groups within the file.
+  std::mt19937 random(63);
+  TPluginDescriptor const& d = FindPluginByType(kTypeParis)->Descriptor;
+  for (int round = 0; round < 200; ++round) {
+    Bytes b = Header(round % 2 ? " paf" : "fap ", random() % 2, random() % 200000, random() % 3,
+                     random() % 4, random() % 700);
+    for (int i = 0; i < 6; ++i)
+      b[random() % 24] ^= static_cast<std::uint8_t>(random());
+    WriteBytes(Path("n.paf"), b);
+    int const answer = ReadInfo(Path("n.paf"), block);
+    ASSERT_TRUE(answer == 0 || answer == -1);
+    TFile in(Name(Path("n.paf")), TFile::OF_Read);
+    void* reader = d.OpenRead(&in, &block);
+    if (reader == nullptr)
+      continue;
+    std::vector<std::uint8_t> out(640 * 2 * 3 + 64);
+    std::int64_t total = 0;
+    for (std::int32_t got; (got = d.ReadFrames(reader, out.data(), 640, nullptr)) > 0;)
+      total += got;
+    EXPECT_EQ(block.Frames, total);
+    EXPECT_EQ(0, d.CloseReader(reader));
+  }
+}
+
+TEST_F(FormatPlugins, Paris24BitWriterPacksWholeGroupsAndTheReaderUnpacksThem) {
+  TAudioWriterParams p;
+  p.SourcePattern = TSamplePattern(kSfInt24LE, 1, true, 44100);
+  p.FilePattern = p.SourcePattern;
+  p.Target = Name(Path("w.paf"));
+  p.Format = TAudioFileFormat(kTypeRaw);
+  p.MakePeaks = false;
+  TPluginDescriptor const& d = FindPluginByType(kTypeParis)->Descriptor;
+  std::vector<std::int32_t> samples(25);
+  for (int i = 0; i < 25; ++i)
+    samples[std::size_t(i)] = (i + 1) * 0x10101 - (i % 2 ? 0x800000 : 0);
+  {
+    TAudioFileWriter writer(p);
+    TFormatParameterBlock block{};
+    block.Channels = 1;
+    block.SampleRate = 44100;
+    block.BitDepth = 24;
+    void* context = d.OpenWrite(&writer, &block);
+    ASSERT_NE(nullptr, context);
+    std::int32_t consumed = -1;
+    ASSERT_EQ(0, d.WriteFrames(context, samples.data(), 25, &consumed, nullptr));
+    EXPECT_EQ(20, consumed);
+    ASSERT_EQ(0, d.WriteFrames(context, samples.data() + 20, 5, nullptr, nullptr));
+    EXPECT_EQ(0, d.CloseWriter(context, 25));
+    ASSERT_TRUE(writer.Close(true, nullptr));
+  }
+  Bytes const bytes = ReadBytes(Path("w.paf"));
+  ASSERT_EQ(2048u + 96u, bytes.size());
+  EXPECT_EQ(0, std::memcmp(bytes.data(), "fap ", 4));
+  EXPECT_EQ(1u, ReadLE32(&bytes[16]));
+  for (std::size_t i = 2048 + 64 + 15; i < bytes.size(); ++i)
+    ASSERT_EQ(0, bytes[i]) << i; // five zero samples and the pad
+  TFormatParameterBlock block;
+  ASSERT_EQ(0, ReadInfo(Path("w.paf"), block));
+  EXPECT_EQ(30, block.Frames);
+  TFile in(Name(Path("w.paf")), TFile::OF_Read);
+  void* reader = d.OpenRead(&in, &block);
+  ASSERT_NE(nullptr, reader);
+  std::vector<std::uint8_t> out(30 * 3);
+  double progress = 0;
+  ASSERT_EQ(30, d.ReadFrames(reader, out.data(), 30, &progress));
+  EXPECT_EQ(1.0, progress);
+  for (int i = 0; i < 30; ++i) {
+    std::uint32_t const v = out[std::size_t(i) * 3] | (out[std::size_t(i) * 3 + 1] << 8) |
+                            (out[std::size_t(i) * 3 + 2] << 16);
+    EXPECT_EQ(i < 25 ? static_cast<std::uint32_t>(samples[std::size_t(i)]) & 0xFFFFFF : 0u, v) << i;
+  }
+  d.CloseReader(reader);
+}
+
+TEST_F(FormatPlugins, WriterMakesParis16BitFilesInBothByteOrdersThatReopen) {
+  for (std::uint32_t code : {kSfInt16LE, kSfInt16BE}) {
+    TAudioWriterParams p;
+    p.SourcePattern = TSamplePattern(kSfFloat32LE, 2, false, 32000);
+    p.FilePattern = TSamplePattern(code, 2, true, 32000);
+    p.Target = Name(Path("s.paf"));
+    p.Format = TAudioFileFormat(kTypeParis);
+    TAudioFile* file = nullptr;
+    {
+      TAudioFileWriter writer(p);
+      std::vector<float> left(33, 0.5f), right(33, -0.25f);
+      float const* c[] = {left.data(), right.data()};
+      ASSERT_TRUE(writer.WriteSamples(c, 33, -1));
+      TWriterCloseRequest request;
+      InitWriterCloseRequest(request);
+      request.Reopen = 1;
+      request.AudioFileOut = &file;
+      ASSERT_TRUE(writer.Close(true, &request));
+    }
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(kTypeParis, file->TypeCode);
+    EXPECT_EQ(code, file->Format.Code);
+    EXPECT_EQ(33, file->GetFrameCount());
+    Bytes const bytes = ReadBytes(Path("s.paf"));
+    ASSERT_EQ(2048u + 33u * 4u, bytes.size());
+    EXPECT_EQ(0, std::memcmp(bytes.data(), code == kSfInt16BE ? " paf" : "fap ", 4));
+    std::uint16_t const first =
+        code == kSfInt16BE ? ReadBE16(&bytes[2048]) : ReadLE16(&bytes[2048]);
+    EXPECT_EQ(0x4000, first);
+    file->DetachOwner();
+    CloseReleasedAudioFiles();
+  }
+}
+
+} // namespace
