@@ -286,3 +286,60 @@ int HostWriterWriteAt(TAudioFileWriter* writer, std::int64_t position, void cons
     return -1;
   return writer->WriteRawAt(position, buffer, size);
 }
+
+namespace {
+
+struct TDecodeSource {
+  TPluginRead Read;
+  void* Reader;
+  std::int64_t Total;
+};
+
+std::int32_t ReadThroughPlugin(void* data, void* buffer, std::int32_t frames) {
+  auto* source = static_cast<TDecodeSource*>(data);
+  double progress = 0;
+  std::int32_t const got = source->Read(source->Reader, buffer, frames, &progress);
+  if (got > 0)
+    source->Total += got;
+  return got;
+}
+
+} // namespace
+
+TAudioFile* OpenWithFormatPlugin(TFileName const& name, TAudioFileFormat const& format,
+                                 TFileName const* target) {
+  TFileInputOutputPlugin const* const plugin = format.Plugin;
+  if (plugin == nullptr)
+    return nullptr;
+  TPluginDescriptor const& d = plugin->Descriptor;
+  if (d.OpenRead == nullptr || d.ReadFrames == nullptr || d.CloseReader == nullptr)
+    return nullptr;
+  TFile file;
+  std::string text = AnsiName(name);
+  bool const byName = (d.Flags & kPluginTakesName) != 0;
+  if (!byName && !file.Open(name, TFile::OF_Read | TFile::OF_ShareRead | TFile::OF_ShareWrite))
+    return nullptr;
+  TAudioFileFormat copy(format);
+  TFormatParameterBlock& block = copy.GetBlock();
+  void* const reader = d.OpenRead(byName ? static_cast<void*>(&text[0]) : &file, &block);
+  if (reader == nullptr)
+    return nullptr;
+  int const depth = block.BitDepth == 8 || block.BitDepth == 24 ? block.BitDepth : 16;
+  if (block.Channels < 1 || block.Channels > 2 || block.SampleRate <= 0) {
+    d.CloseReader(reader);
+    return nullptr;
+  }
+  TSamplePattern const pattern(MakeSampleFormatCode(depth, 1), block.Channels, true,
+                               block.SampleRate);
+  TDecodeSource source{d.ReadFrames, reader, 0};
+  TAudioFile* decoded = DecodeToAudioFile(pattern, &ReadThroughPlugin, &source, target, kTypeWave);
+  if (d.CloseReader(reader) != 0 && decoded != nullptr) {
+    decoded->Temporary = 1; // goes with its release
+    decoded->DetachOwner();
+    CloseReleasedAudioFiles();
+    return nullptr;
+  }
+  if (decoded != nullptr)
+    decoded->FileFormat = format;
+  return decoded;
+}

@@ -140,6 +140,12 @@ TFileInputOutputPlugin const* ProbeFormatPlugins(TFile& file, TFileName const& n
 int ReadPluginInfo(TFileInputOutputPlugin const& plugin, TFileName const& name,
                    TFormatParameterBlock& block);
 
+// Decodes the file through its format's plug-in into a WAV file (the target,
+// or a temporary one), registered and still naming the plug-in's format; null
+// when the plug-in fails.
+TAudioFile* OpenWithFormatPlugin(TFileName const& name, TAudioFileFormat const& format,
+                                 TFileName const* target);
+
 // The host services (also the callbacks of the host record).
 std::int64_t HostFileGetSize(TFile* file);
 int HostFileReadAt(TFile* file, std::int64_t position, void* buffer, std::int32_t size);

@@ -511,6 +511,15 @@ TAudioFile* OpenAudioFile(TOpenAudioRequest const& request) {
   try {
     WAVEFORMATEX* compressed = nullptr;
     file->Open(request.Name, request.AskRaw, request.Report, &compressed, request.Pattern);
+    if (file->FileFormat.Plugin != nullptr &&
+        !PluginReadsInPlace(file->FileFormat.Plugin, file->Format.BitDepth)) {
+      TAudioFileFormat const format = file->FileFormat;
+      file.reset();
+      TAudioFile* const decoded = OpenWithFormatPlugin(request.Name, format, nullptr);
+      if (decoded == nullptr)
+        RaiseAudioTextWithName(kTextAudioCannotOpen, request.Name);
+      return decoded;
+    }
     if (compressed != nullptr) {
       bool const plain = (compressed->wFormatTag == 1 &&
                           (compressed->wBitsPerSample == 8 || compressed->wBitsPerSample == 16 ||

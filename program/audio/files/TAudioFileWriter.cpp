@@ -5,6 +5,7 @@
 #include "foundation/threads/TThreadEvent.h"
 #include "program/audio/document/TempFolder.h"
 #include "program/audio/files/AudioFileTexts.h"
+#include "program/audio/files/FormatPlugins.h"
 #include "program/audio/files/PeakFile.h"
 #include "program/audio/files/SampleConversion.h"
 #include "program/audio/files/TAudioObject.h"
@@ -13,6 +14,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -107,8 +109,33 @@ void TAudioFileWriter::Open() {
   int const frameSize = FilePattern.GetFrameSize();
   if (frameSize <= 0)
     TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
+  Plugin = Params.Format.Plugin;
+  if (Plugin == nullptr && Params.Format.TypeCode != kTypeParis)
+    Plugin = FindPluginByType(Params.Format.TypeCode);
+  if (Plugin == nullptr && Params.Format.TypeCode == kTypeParis &&
+      FilePattern.Format.BitDepth != 16)
+    Plugin = FindPluginByType(kTypeParis);
+  if (Plugin != nullptr && PluginReadsInPlace(Plugin, FilePattern.Format.BitDepth))
+    Plugin = nullptr; // written as raw data behind the header
   try {
-    if (!Params.Target.IsEmpty()) {
+    if (Plugin != nullptr) {
+      if (Params.Target.IsEmpty() || Plugin->Descriptor.OpenWrite == nullptr)
+        TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
+      TFile::EnsurePath(Params.Target.GetPath(), true);
+      OwnDataFile.reset(new TFile(Params.Target, 0x118));
+      OwnDataFile->SetDeleteOnClose();
+      DataFile = OwnDataFile.get();
+      DataOffset = 0;
+      TFormatParameterBlock& block = Params.Format.GetBlock();
+      block.Channels = FilePattern.GetChannelCount();
+      block.SampleRate = FilePattern.SampleRate;
+      block.BitDepth = FilePattern.Format.GetSignedBitDepth();
+      block.Frames = block.Frames2 = ExpectedFrames;
+      PluginBlock.assign(std::size_t(block.Channels), std::vector<float>(kBlockFrames));
+      PluginContext = Plugin->Descriptor.OpenWrite(this, &block);
+      if (PluginContext == nullptr)
+        TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
+    } else if (!Params.Target.IsEmpty()) {
       std::int64_t size = ExpectedFrames;
       Created = CreateAudioFileWithHeader(Params.Target, Mode, Params.Format.TypeCode, true,
                                           FilePattern, Params.Chunks, &size, Params.Extra);
@@ -251,8 +278,62 @@ bool TAudioFileWriter::WriteSamples(float const* const* channels, long frames, l
   }
 }
 
+bool TAudioFileWriter::StorePlugin(float const* const* channels, long frames) {
+  int const count = static_cast<int>(PluginBlock.size());
+  for (long done = 0; done < frames;) {
+    long const n = std::min(frames - done, kBlockFrames - PluginFill);
+    for (int c = 0; c < count; ++c) {
+      float* const to = PluginBlock[std::size_t(c)].data() + PluginFill;
+      if (channels == nullptr)
+        std::fill(to, to + n, 0.0f);
+      else
+        std::copy(channels[c] + done, channels[c] + done + n, to);
+    }
+    PluginFill += n;
+    done += n;
+    FramesWritten += n;
+    if (PluginFill == kBlockFrames && !HandOverPluginBlock(false))
+      return false;
+  }
+  return true;
+}
+
+bool TAudioFileWriter::HandOverPluginBlock(bool last) {
+  TPluginDescriptor const& d = Plugin->Descriptor;
+  int const count = static_cast<int>(PluginBlock.size());
+  std::vector<float const*> floats;
+  for (auto& b : PluginBlock)
+    floats.push_back(b.data());
+  std::vector<std::uint8_t> bytes;
+  void const* samples = floats.data();
+  if (d.SampleKind != 1) {
+    std::uint32_t const code = d.SampleKind == 4 ? kSfInt16LE : kSfInt24In32LE;
+    TSampleFormat format{code, 0};
+    format.UpdateBitDepth();
+    bytes.resize(
+        std::size_t(PluginFill) * std::size_t(count) * std::size_t(format.GetBytesPerSample()) + 1);
+    ConvertSamplesFromFloat(floats.data(), 0, count, PluginFill, bytes.data(), 0, code);
+    samples = bytes.data();
+  }
+  std::int32_t consumed = 0;
+  if (d.WriteFrames(PluginContext, samples, PluginFill, last ? nullptr : &consumed, nullptr) != 0) {
+    WriteFailed = true;
+    Report(kTextWriterFailed);
+    return false;
+  }
+  if (last)
+    consumed = PluginFill;
+  consumed = std::max<std::int32_t>(0, std::min<std::int32_t>(consumed, PluginFill));
+  for (auto& b : PluginBlock)
+    std::copy(b.begin() + consumed, b.begin() + PluginFill, b.begin());
+  PluginFill -= consumed;
+  return true;
+}
+
 bool TAudioFileWriter::Store(float const* const* channels, long frames, long position,
                              std::int64_t* outPosition) {
+  if (PluginContext != nullptr)
+    return StorePlugin(channels, frames); // plug-ins take their frames in order
   int const frameSize = FilePattern.GetFrameSize();
   int const count = FilePattern.GetChannelCount();
   std::int64_t const target =
@@ -392,6 +473,10 @@ long TAudioFileWriter::ReadSamplesBack(float* const* channels, long firstFrame, 
 }
 
 void TAudioFileWriter::Abandon() {
+  if (PluginContext != nullptr) {
+    Plugin->Descriptor.CloseWriter(PluginContext, -1);
+    PluginContext = nullptr;
+  }
   TFileName dataName = GetDataFileName();
   TFileName peakName = PeakFile != nullptr ? PeakFile->GetName() : TFileName();
   if (PeakFile != nullptr)
@@ -438,7 +523,9 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
   try {
     FlushData();
     int const frameSize = FilePattern.GetFrameSize();
-    std::int32_t const frames = static_cast<std::int32_t>((Highest - DataOffset) / frameSize);
+    std::int32_t const frames = PluginContext != nullptr
+                                    ? FramesWritten
+                                    : static_cast<std::int32_t>((Highest - DataOffset) / frameSize);
     ExpectedFrames = frames;
     if (PeakFile != nullptr && frames >= kWriterPeakMinFrames && PeaksValid) {
       FlushPeaks();
@@ -450,7 +537,22 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
     }
     TFileName const peakName = PeakFile != nullptr ? PeakFile->GetName() : TFileName();
     TFileName dataName;
-    if (Created != nullptr) {
+    if (PluginContext != nullptr) {
+      bool handed = HandOverPluginBlock(true);
+      void* const context = PluginContext;
+      PluginContext = nullptr;
+      if (Plugin->Descriptor.CloseWriter(context, handed ? FramesWritten : -1) != 0 || !handed) {
+        Report(kTextWriterFailed);
+        TExceptionThrower(false).SetAndThrow();
+      }
+      dataName = DataFile->GetName();
+      DataFile->SetSize(static_cast<long>(Highest));
+      OwnDataFile->UnsetDeleteOnClose();
+      OwnDataFile.reset();
+      DataFile = nullptr;
+      if (request == nullptr || !request->Reopen)
+        return true;
+    } else if (Created != nullptr) {
       // Trailing bytes of a file prepared for more frames are cut off first.
       Created->FrameCount = frames;
       DataFile->SetSize(static_cast<long>(Highest));
@@ -547,4 +649,61 @@ TAudioFileWriter::~TAudioFileWriter() {
   }
   if (Source != nullptr)
     Source->ExchangeBusyFlag(0);
+}
+
+TAudioFile* DecodeToAudioFile(TSamplePattern const& pattern, TDecodeReader read, void* reader,
+                              TFileName const* target, int typeCode) {
+  static long volatile counter = 0;
+  TFileName name;
+  if (target != nullptr && !target->IsEmpty()) {
+    name = *target;
+  } else {
+    TFileName folder = AudioFileSettings().TempDir;
+    if (folder.IsEmpty())
+      folder = GetTempDirectory();
+    char title[64];
+    std::snprintf(title, sizeof title, "~dec%08lx%04lx.wav", GetCurrentProcessId() & 0xFFFFFFFFul,
+                  static_cast<unsigned long>(InterlockedIncrement(&counter)) & 0xFFFFul);
+    name = TFileName(folder.GetName().c_str(), title);
+  }
+  TAudioWriterParams params;
+  params.SourcePattern = pattern;
+  params.SourcePattern.Interleaved = 1;
+  params.FilePattern = params.SourcePattern;
+  params.CopyRaw = true;
+  params.Target = name;
+  params.Format = TAudioFileFormat(typeCode);
+  TAudioFile* file = nullptr;
+  try {
+    TAudioFileWriter writer(params);
+    int const frameSize = params.SourcePattern.GetFrameSize();
+    constexpr std::int32_t kFrames = 4096;
+    std::vector<std::uint8_t> buffer(std::size_t(kFrames) * std::size_t(frameSize));
+    bool ok = true;
+    for (;;) {
+      std::int32_t const got = read(reader, buffer.data(), kFrames);
+      if (got < 0 || got > kFrames) {
+        ok = false;
+        break;
+      }
+      if (got == 0)
+        break;
+      float const* raw = reinterpret_cast<float const*>(buffer.data());
+      if (!writer.WriteSamples(&raw, got, -1)) {
+        ok = false;
+        break;
+      }
+    }
+    TWriterCloseRequest request;
+    InitWriterCloseRequest(request);
+    request.Reopen = 1;
+    request.AudioFileOut = &file;
+    if (!writer.Close(ok, &request))
+      return nullptr;
+  } catch (AException const&) {
+    return nullptr;
+  }
+  if (file != nullptr && (target == nullptr || target->IsEmpty()))
+    file->Temporary = 1;
+  return file;
 }

@@ -92,6 +92,16 @@ struct TAudioWriterParams {
   std::int32_t Tag = 0;
 };
 
+// Reads up to frames interleaved frames into buffer: the count, 0 at the
+// end, negative on failure.
+using TDecodeReader = std::int32_t (*)(void* reader, void* buffer, std::int32_t frames);
+// Writes the frames of the reader (interleaved, in the pattern's format) into
+// a new file of the type: the target, or a WAV file in the temporary folder
+// that goes when it is released. The registered file, or null (no file left
+// behind).
+TAudioFile* DecodeToAudioFile(TSamplePattern const& pattern, TDecodeReader read, void* reader,
+                              TFileName const* target, int typeCode);
+
 class TAudioFileWriter {
 public:
   explicit TAudioFileWriter(TAudioWriterParams const& params);
@@ -124,6 +134,8 @@ private:
   void FlushPeaks();
   void Report(int entry);
   void Abandon();
+  bool StorePlugin(float const* const* channels, long frames);
+  bool HandOverPluginBlock(bool last);
 
   TAudioWriterParams Params;
   TAudioObject* Source;
@@ -159,6 +171,12 @@ private:
   bool SizeLimitReported = false;
   bool Closed = false;
   bool ClosedWithFailure = false;
+  // Formats whose plug-in takes sample blocks: its write context and the
+  // float block collected for it.
+  TFileInputOutputPlugin const* Plugin = nullptr;
+  void* PluginContext = nullptr;
+  std::vector<std::vector<float>> PluginBlock;
+  long PluginFill = 0;
 };
 
 #endif

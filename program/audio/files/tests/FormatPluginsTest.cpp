@@ -258,3 +258,51 @@ TEST_F(FormatPlugins, WriterMakesParis16BitFilesInBothByteOrdersThatReopen) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace AudioTest;
+
+TEST_F(FormatPlugins, Paris24BitFileWrittenByTheWriterReopensDecodedAsWholeGroups) {
+  TAudioWriterParams p;
+  p.SourcePattern = TSamplePattern(kSfFloat32LE, 2, false, 44100);
+  p.FilePattern = TSamplePattern(kSfInt24LE, 2, true, 44100);
+  p.Target = Name(Path("d.paf"));
+  p.Format = TAudioFileFormat(kTypeParis);
+  std::vector<float> left(2500), right(2500);
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    left[i] = static_cast<float>(i % 200) / 256.0f - 0.4f;
+    right[i] = -left[i] / 2;
+  }
+  TAudioFile* file = nullptr;
+  {
+    TAudioFileWriter writer(p);
+    float const* c[] = {left.data(), right.data()};
+    ASSERT_TRUE(writer.WriteSamples(c, 2495, -1));
+    TWriterCloseRequest request;
+    InitWriterCloseRequest(request);
+    request.Reopen = 1;
+    request.AudioFileOut = &file;
+    ASSERT_TRUE(writer.Close(true, &request));
+  }
+  Bytes const paris = ReadBytes(Path("d.paf"));
+  EXPECT_EQ(2048u + 250u * 64u, paris.size());
+  ASSERT_NE(nullptr, file);
+  EXPECT_EQ(2500, file->GetFrameCount());
+  EXPECT_EQ(kSfInt24LE, file->Format.Code);
+  EXPECT_EQ(kTypeParis, file->FileFormat.TypeCode);
+  EXPECT_EQ(1, file->Temporary);
+  Bytes const wav = ReadBytes(std::string(file->GetFileName().GetName().c_str(),
+                                          file->GetFileName().GetName().c_str() +
+                                              file->GetFileName().GetName().GetLength()));
+  std::size_t const at = std::size_t(file->DataOffset) + 2494 * 6;
+  ASSERT_LE(at + 12, wav.size());
+  std::int32_t const l =
+      static_cast<std::int32_t>((wav[at] | wav[at + 1] << 8 | wav[at + 2] << 16) << 8) >> 8;
+  EXPECT_EQ(static_cast<std::int32_t>(left[2494] * 8388608.0f), l);
+  EXPECT_EQ(0, wav[at + 6] | wav[at + 7] | wav[at + 8]); // the group's fill
+  file->DetachOwner();
+  CloseReleasedAudioFiles();
+}
+
+} // namespace
