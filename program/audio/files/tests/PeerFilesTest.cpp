@@ -5,6 +5,7 @@
 #include "program/audio/document/MuLaw.h"
 #include "program/audio/files/SampleConversion.h"
 #include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/TAudioFileWriter.h"
 #include "program/audio/files/tests/AudioFixtures.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
 
@@ -124,6 +125,64 @@ TEST_F(PeerFiles, FilesForTheOutsideReaders) {
           expected.push_back(static_cast<std::uint8_t>(std::uint32_t(v) >> (8 * k)));
       }
     WriteBytes(path + ".s32", expected);
+    manifest << f.name << " " << f.rate << " " << f.channels << " " << frames << "\n";
+  }
+  // The same through the writer, from float blocks, with PARIS in both byte
+  // orders; 25 frames of 24-bit PARIS make three whole groups of ten.
+  struct {
+    char const* name;
+    int type;
+    std::uint32_t code;
+    int channels;
+    int rate;
+    long frames;
+  } const written[] = {
+      {"writer-16.wav", kTypeWave, kSfInt16LE, 2, 44100, 3001},
+      {"writer-24.wav", kTypeWave, kSfInt24LE, 1, 48000, 301},
+      {"writer-16.aif", kTypeAiff, kSfInt16BE, 2, 22050, 301},
+      {"writer-ulaw.au", kTypeAu, kSfMuLaw8, 1, 8000, 301},
+      {"writer-16.au", kTypeAu, kSfInt16BE, 2, 11025, 301},
+      {"writer-24.au", kTypeAu, kSfInt24BE, 1, 96000, 301},
+      {"writer-16-le.paf", kTypeParis, kSfInt16LE, 2, 44100, 301},
+      {"writer-16-be.paf", kTypeParis, kSfInt16BE, 1, 32000, 301},
+      {"writer-24-le.paf", kTypeParis, kSfInt24LE, 1, 44100, 25},
+  };
+  AudioFileSettings().Pad = false;
+  for (auto const& f : written) {
+    bool const mu = f.code == kSfMuLaw8;
+    TSamplePattern const pattern(f.code, f.channels, true, f.rate);
+    int const bits = mu ? 24 : pattern.Format.BitDepth;
+    TAudioWriterParams params;
+    params.SourcePattern = TSamplePattern(kSfFloat32LE, f.channels, false, f.rate);
+    params.FilePattern = pattern;
+    params.Target = Name(folder + "\\" + f.name);
+    params.Format = TAudioFileFormat(f.type);
+    params.MakePeaks = false;
+    std::vector<std::vector<float>> blocks(std::size_t(f.channels),
+                                           std::vector<float>(std::size_t(f.frames)));
+    std::vector<float const*> pointers;
+    for (int c = 0; c < f.channels; ++c) {
+      for (long i = 0; i < f.frames; ++i)
+        blocks[std::size_t(c)][std::size_t(i)] = static_cast<float>(Known(i, c, bits)) / 8388608.0f;
+      pointers.push_back(blocks[std::size_t(c)].data());
+    }
+    {
+      TAudioFileWriter writer(params);
+      ASSERT_TRUE(writer.WriteSamples(pointers.data(), f.frames, -1)) << f.name;
+      ASSERT_TRUE(writer.Close(true, nullptr)) << f.name;
+    }
+    long const stored = (f.frames + 9) / 10 * 10;
+    long const frames = f.type == kTypeParis && pattern.Format.BitDepth == 24 ? stored : f.frames;
+    Bytes expected;
+    for (long i = 0; i < frames; ++i)
+      for (int c = 0; c < f.channels; ++c) {
+        std::int32_t v = i < f.frames ? Known(i, c, bits) * 256 : 0;
+        if (mu)
+          v = MuLawDecode(MuLawEncode(static_cast<std::int16_t>(Known(i, c, bits) >> 8))) * 65536;
+        for (int k = 0; k < 4; ++k)
+          expected.push_back(static_cast<std::uint8_t>(std::uint32_t(v) >> (8 * k)));
+      }
+    WriteBytes(folder + "\\" + f.name + ".s32", expected);
     manifest << f.name << " " << f.rate << " " << f.channels << " " << frames << "\n";
   }
 }
