@@ -74,6 +74,7 @@ TPluginList& Plugins() {
   static TPluginList list;
   if (!list.BuiltInDone) {
     list.BuiltInDone = true;
+    RegisterFormatPlugin(&Sd2PluginEntry, nullptr);
     RegisterFormatPlugin(&ParisPluginEntry, nullptr);
   }
   return list;

@@ -45,8 +45,11 @@ TEST_F(FormatPlugins, ParisIsRegisteredWithItsFilterAndRules) {
   EXPECT_EQ(paris, FindPluginByName("paf"));
   EXPECT_STREQ("{paf}Ensoniq Paris (*.paf)|*.paf", paris->FilterText.c_str());
   EXPECT_EQ(0x8Bu, paris->Descriptor.Flags);
-  EXPECT_EQ(std::string("|{paf}Ensoniq Paris (*.paf)|*.paf"), PluginFilters(false).c_str());
+  EXPECT_EQ(std::string("|{sd2}Sound Designer II (*.sd2)|*.sd2|{paf}Ensoniq Paris (*.paf)|*.paf"),
+            PluginFilters(false).c_str());
   EXPECT_EQ(std::string("|{paf}Ensoniq Paris (*.paf)|*.paf"), PluginFilters(true).c_str());
+  EXPECT_TRUE(PluginReadsInPlace(FindPluginByType(kTypeSd2), 16));
+  EXPECT_TRUE(PluginReadsInPlace(FindPluginByType(kTypeSd2), 24));
   EXPECT_TRUE(PluginReadsInPlace(paris, 16));
   EXPECT_FALSE(PluginReadsInPlace(paris, 24));
   struct {
@@ -77,7 +80,8 @@ TEST_F(FormatPlugins, EntryIsAskedForEveryIndexUntilItAnswersZero) {
   EXPECT_STREQ("{tst}Test (*.ta;*.tb)|*.ta;*.tb", PluginAt(before)->FilterText.c_str());
   EXPECT_STREQ("{tsu}Test (*.tc;*.td)|*.tc;*.td", PluginAt(before + 1)->FilterText.c_str());
   EXPECT_EQ(PluginAt(before + 1), FindPluginByType(91));
-  EXPECT_EQ(std::string("|{paf}Ensoniq Paris (*.paf)|*.paf"), PluginFilters(false).c_str());
+  EXPECT_EQ(std::string("|{sd2}Sound Designer II (*.sd2)|*.sd2|{paf}Ensoniq Paris (*.paf)|*.paf"),
+            PluginFilters(false).c_str());
 }
 
 TEST_F(FormatPlugins, ProbeBeatsTheRawExtensionButNotTheMagicsOfOtherTypes) {
@@ -303,6 +307,125 @@ TEST_F(FormatPlugins, Paris24BitFileWrittenByTheWriterReopensDecodedAsWholeGroup
   EXPECT_EQ(0, wav[at + 6] | wav[at + 7] | wav[at + 8]); // the group's fill
   file->DetachOwner();
   CloseReleasedAudioFiles();
+}
+
+} // namespace
+
+namespace {
+
+using namespace AudioTest;
+
+// A MacBinary Sound Designer II file: header, data fork, zeros to the next
+// multiple of 128, a resource fork with the "STR " resources given.
+Bytes Sd2File(std::size_t dataBytes, std::vector<std::pair<int, std::string>> const& strings,
+              char const* typeCreator = "Sd2fSd2a") {
+  Bytes b(128, 0);
+  std::memcpy(&b[65], typeCreator, 8);
+  WriteBE32(&b[83], static_cast<std::uint32_t>(dataBytes));
+  for (std::size_t i = 0; i < dataBytes; ++i)
+    b.push_back(static_cast<std::uint8_t>(i));
+  while (b.size() % 128 != 0)
+    b.push_back(0);
+  std::size_t const fork = b.size();
+  Bytes data;
+  Bytes refs;
+  for (auto const& s : strings) {
+    std::size_t const at = data.size();
+    Bytes r(12, 0);
+    WriteBE16(&r[0], static_cast<std::uint16_t>(s.first));
+    r[5] = static_cast<std::uint8_t>(at >> 16);
+    r[6] = static_cast<std::uint8_t>(at >> 8);
+    r[7] = static_cast<std::uint8_t>(at);
+    refs.insert(refs.end(), r.begin(), r.end());
+    Bytes len(4, 0);
+    WriteBE32(len.data(), static_cast<std::uint32_t>(s.second.size() + 1));
+    data.insert(data.end(), len.begin(), len.end());
+    data.push_back(static_cast<std::uint8_t>(s.second.size()));
+    data.insert(data.end(), s.second.begin(), s.second.end());
+  }
+  Bytes forkBytes(16, 0);
+  WriteBE32(&forkBytes[0], 16);
+  WriteBE32(&forkBytes[4], static_cast<std::uint32_t>(16 + data.size()));
+  forkBytes.insert(forkBytes.end(), data.begin(), data.end());
+  Bytes map(30, 0);
+  WriteBE16(&map[24], 28); // the type list at map + 28, its count word first
+  WriteBE16(&map[28], 0);  // one type
+  Bytes type(8, 0);
+  std::memcpy(type.data(), "STR ", 4);
+  WriteBE16(&type[4], static_cast<std::uint16_t>(strings.size() - 1));
+  WriteBE16(&type[6], 10); // after the count word and this entry
+  map.insert(map.end(), type.begin(), type.end());
+  map.insert(map.end(), refs.begin(), refs.end());
+  forkBytes.insert(forkBytes.end(), map.begin(), map.end());
+  b.insert(b.end(), forkBytes.begin(), forkBytes.end());
+  (void)fork;
+  return b;
+}
+
+TEST_F(FormatPlugins, Sd2InfoFromTheStringResourcesAndInPlaceOpening) {
+  WriteBytes(Path("s.sd2"),
+             Sd2File(40, {{1000, "2"}, {1001, "44100.000000"}, {1002, "2"}}, "Sd2fSxyz"));
+  TFileInputOutputPlugin const* plugin = nullptr;
+  ASSERT_EQ(kTypeSd2, DetectAudioFileType(Name(Path("s.sd2")), &plugin, nullptr));
+  TFormatParameterBlock block{};
+  ASSERT_EQ(0, ReadPluginInfo(*plugin, Name(Path("s.sd2")), block));
+  EXPECT_EQ(16, block.BitDepth);
+  EXPECT_EQ(44100, block.SampleRate);
+  EXPECT_EQ(2, block.Channels);
+  EXPECT_EQ(10, block.Frames);
+  EXPECT_EQ(128, block.DataOffset);
+  TOpenAudioRequest request;
+  request.Name = Name(Path("s.sd2"));
+  TAudioFile* file = OpenAudioFile(request);
+  ASSERT_NE(nullptr, file);
+  EXPECT_EQ(kSfInt16BE, file->Format.Code);
+  EXPECT_EQ(10, file->GetFrameCount());
+  EXPECT_EQ(kTypeSd2, file->TypeCode);
+  file->DetachOwner();
+  CloseReleasedAudioFiles();
+}
+
+TEST_F(FormatPlugins, Sd2ReadInfoRefusesWhatItCannotHoldAndNoiseNeverCrashes) {
+  struct {
+    char const* why;
+    Bytes bytes;
+  } const bad[] = {
+      {"no 1002", Sd2File(40, {{1000, "2"}, {1001, "44100"}})},
+      {"no channels", Sd2File(40, {{1000, "2"}, {1001, "44100"}, {1002, "0"}})},
+      {"three channels", Sd2File(40, {{1000, "2"}, {1001, "44100"}, {1002, "3"}})},
+      {"no sample size", Sd2File(40, {{1000, "0"}, {1001, "44100"}, {1002, "1"}})},
+      {"five bytes", Sd2File(40, {{1000, "5"}, {1001, "44100"}, {1002, "1"}})},
+      {"long string", Sd2File(40, {{1000, "2"}, {1001, std::string(101, '4')}, {1002, "1"}})},
+      {"short file", Bytes(100, 0)},
+  };
+  TFileInputOutputPlugin const& sd2 = *FindPluginByType(kTypeSd2);
+  for (auto const& b : bad) {
+    WriteBytes(Path("bad.sd2"), b.bytes);
+    TFormatParameterBlock block{};
+    EXPECT_EQ(-1, ReadPluginInfo(sd2, Name(Path("bad.sd2")), block)) << b.why;
+  }
+  Bytes beyond = Sd2File(40, {{1000, "2"}, {1001, "44100"}, {1002, "2"}});
+  WriteBE32(&beyond[83], 0x7FFFFF00); // the fork would lie far past the end
+  WriteBytes(Path("bad.sd2"), beyond);
+  TFormatParameterBlock block{};
+  EXPECT_EQ(-1, ReadPluginInfo(sd2, Name(Path("bad.sd2")), block));
+  std::mt19937 random(12);
+  Bytes const good = Sd2File(40, {{1000, "3"}, {1001, "48000"}, {1002, "1"}});
+  for (int round = 0; round < 300; ++round) {
+    Bytes b = good;
+    for (int i = 0; i < 4; ++i)
+      b[random() % b.size()] = static_cast<std::uint8_t>(random());
+    if (round % 3 == 0)
+      b.resize(random() % b.size());
+    WriteBytes(Path("n.sd2"), b);
+    int const answer = ReadPluginInfo(sd2, Name(Path("n.sd2")), block);
+    ASSERT_TRUE(answer == 0 || answer == -1);
+    if (answer == 0) {
+      ASSERT_GE(block.Channels, 1);
+      ASSERT_LE(block.Channels, 2);
+      ASSERT_LE(block.DataBytes, static_cast<std::int64_t>(b.size()));
+    }
+  }
 }
 
 } // namespace
