@@ -6,6 +6,8 @@
 #include "program/audio/files/ByteOrder.h"
 #include "program/audio/files/FormatPlugins.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,15 +88,132 @@ extern "C" int Sd2ReadInfo(void* file, TFormatParameterBlock* block) {
   return 0;
 }
 
+struct TSd2Writer {
+  void* Writer;
+  std::uint8_t Header[kMacBinaryBytes];
+  int Bits;
+  int Channels;
+  std::int32_t Rate;
+};
+
+bool WriteAt(void* writer, std::int64_t position, void const* data, std::int64_t n) {
+  return g_host.Write(writer, static_cast<std::uint32_t>(position),
+                      static_cast<std::uint32_t>(static_cast<std::uint64_t>(position) >> 32), data,
+                      static_cast<std::int32_t>(n)) == 0;
+}
+
+extern "C" void* Sd2OpenWrite(void* writer, TFormatParameterBlock* block) {
+  if (block == nullptr || block->Channels < 1 || block->Channels > 2)
+    return nullptr;
+  auto* w = static_cast<TSd2Writer*>(g_host.Allocate(sizeof(TSd2Writer), 1));
+  if (w == nullptr)
+    return nullptr;
+  w->Writer = writer;
+  w->Bits = block->BitDepth < 0 ? -block->BitDepth : block->BitDepth;
+  w->Channels = block->Channels;
+  w->Rate = block->SampleRate;
+  std::uint8_t* h = w->Header;
+  char const* name = block->WrittenName != nullptr ? block->WrittenName : "";
+  std::size_t const length = std::min<std::size_t>(std::strlen(name), 30);
+  h[1] = static_cast<std::uint8_t>(length);
+  std::memcpy(h + 2, name, length);
+  std::memcpy(h + 65, "Sd2fSd2a", 8);
+  h[73] = 0x01;
+  std::memset(h + 75, 0xFF, 4);
+  WriteBE32(h + 87, 0x18C);
+  WriteBE32(h + 91, 0xAB91FCA3u);
+  WriteBE32(h + 95, 0xAD78BBBDu);
+  h[122] = h[123] = 0x81;
+  h[124] = h[125] = '?';
+  if (!WriteAt(writer, 0, h, kMacBinaryBytes)) {
+    g_host.Free(w);
+    return nullptr;
+  }
+  return w;
+}
+
+// The resource fork: the three "STR " resources and a map that names them.
+void BuildResourceFork(std::uint8_t fork[512], int bytes, std::int32_t rate, int channels) {
+  std::memset(fork, 0, 512);
+  WriteBE32(fork, 0x100);
+  WriteBE32(fork + 4, 0x120);
+  WriteBE32(fork + 8, 0x20);
+  WriteBE32(fork + 12, 0x6C);
+  char rateText[16];
+  std::snprintf(rateText, sizeof rateText, "%ld.", static_cast<long>(rate));
+  while (std::strlen(rateText) < 12)
+    std::strcat(rateText, "0");
+  rateText[12] = 0;
+  char const* texts[3] = {nullptr, rateText, nullptr};
+  char digits[2][2] = {{static_cast<char>('0' + bytes), 0}, {static_cast<char>('0' + channels), 0}};
+  texts[0] = digits[0];
+  texts[2] = digits[1];
+  std::uint8_t* data = fork + 0x100;
+  std::uint32_t offsets[3];
+  std::uint32_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    offsets[i] = at;
+    std::size_t const n = std::strlen(texts[i]);
+    WriteBE32(data + at, static_cast<std::uint32_t>(n + 1));
+    data[at + 4] = static_cast<std::uint8_t>(n);
+    std::memcpy(data + at + 5, texts[i], n);
+    at += static_cast<std::uint32_t>(5 + n);
+  }
+  std::uint8_t* map = fork + 0x120;
+  std::memcpy(map, fork, 16);
+  WriteBE16(map + 24, 28);
+  WriteBE16(map + 26, 74);
+  WriteBE16(map + 28, 0);
+  std::memcpy(map + 30, "STR ", 4);
+  WriteBE16(map + 34, 2);
+  WriteBE16(map + 36, 10);
+  char const* names[3] = {"sample-size", "sample-rate", "channels"};
+  std::uint16_t nameAt = 0;
+  for (int i = 0; i < 3; ++i) {
+    std::uint8_t* ref = map + 38 + 12 * i;
+    WriteBE16(ref, static_cast<std::uint16_t>(1000 + i));
+    WriteBE16(ref + 2, nameAt);
+    ref[5] = static_cast<std::uint8_t>(offsets[i] >> 16);
+    ref[6] = static_cast<std::uint8_t>(offsets[i] >> 8);
+    ref[7] = static_cast<std::uint8_t>(offsets[i]);
+    std::size_t const n = std::strlen(names[i]);
+    map[74 + nameAt] = static_cast<std::uint8_t>(n);
+    std::memcpy(map + 74 + nameAt + 1, names[i], n);
+    nameAt = static_cast<std::uint16_t>(nameAt + 1 + n);
+  }
+}
+
+extern "C" int Sd2CloseWriter(void* context, std::int64_t frames) {
+  auto* w = static_cast<TSd2Writer*>(context);
+  if (w == nullptr)
+    return -1;
+  if (frames < 0) {
+    g_host.Free(w);
+    return 0;
+  }
+  int const bytes = w->Bits / 8;
+  std::int64_t const length = frames * bytes * w->Channels;
+  WriteBE32(w->Header + 83, static_cast<std::uint32_t>(length));
+  std::int64_t const fork = kMacBinaryBytes + (length + 127) / 128 * 128;
+  static std::uint8_t const zeros[128] = {};
+  std::uint8_t resources[512];
+  BuildResourceFork(resources, bytes, w->Rate, w->Channels);
+  bool ok = WriteAt(w->Writer, 0, w->Header, kMacBinaryBytes);
+  std::int64_t const end = kMacBinaryBytes + length;
+  if (ok && fork > end)
+    ok = WriteAt(w->Writer, end, zeros, fork - end);
+  ok = ok && WriteAt(w->Writer, fork, resources, 512);
+  g_host.Free(w);
+  return ok ? 0 : -1;
+}
+
 } // namespace
 
 int Sd2PluginEntry(int index, TPluginHostRecord const* host, TPluginDescriptor* d) {
   if (index != 0)
     return 0;
   g_host = *host;
-  // Writable by its format, but its header and resource writer are not built
-  // yet: saving lists it only once it is.
-  d->Flags = 0x199;
+  d->Flags = 0x19B;
   d->InPlaceDepths = 20;
   d->SampleKind = 0;
   d->TypeCode = kTypeSd2;
@@ -105,5 +224,7 @@ int Sd2PluginEntry(int index, TPluginHostRecord const* host, TPluginDescriptor* 
   std::strcpy(d->Description, "Sound Designer II");
   d->Probe = &Sd2Probe;
   d->ReadInfo = &Sd2ReadInfo;
+  d->OpenWrite = &Sd2OpenWrite;
+  d->CloseWriter = &Sd2CloseWriter;
   return 1;
 }

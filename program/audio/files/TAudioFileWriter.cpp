@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -34,6 +35,19 @@ public:
     Answer = handler != nullptr ? handler(*this) : 1;
   }
 };
+
+std::string TitleOf(TFileName const& name) {
+  std::string text;
+  TString<unsigned short> const& wide = name.GetName();
+  for (unsigned long i = 0; i < wide.GetLength(); ++i) {
+    unsigned short const c = wide.c_str()[i];
+    if (c == '\\' || c == '/' || c == ':')
+      text.clear();
+    else
+      text += static_cast<char>(c < 128 ? c : '_');
+  }
+  return text;
+}
 
 TFileName WithExtension(TFileName const& name, char const* extension) {
   TString<unsigned short> text = name.GetName();
@@ -55,6 +69,9 @@ void AdaptPatternToFileType(TSamplePattern& pattern, int typeCode) {
       f.SetCode(kSfUnsigned8);
     else
       f.SetBigEndian(false);
+    break;
+  case kTypeSd2:
+    f.SetBigEndian(true);
     break;
   case kTypeAiff:
   case kTypeAu:
@@ -115,8 +132,13 @@ void TAudioFileWriter::Open() {
   if (Plugin == nullptr && Params.Format.TypeCode == kTypeParis &&
       FilePattern.Format.BitDepth != 16)
     Plugin = FindPluginByType(kTypeParis);
-  if (Plugin != nullptr && PluginReadsInPlace(Plugin, FilePattern.Format.BitDepth))
-    Plugin = nullptr; // written as raw data behind the header
+  if (Plugin != nullptr && PluginReadsInPlace(Plugin, FilePattern.Format.BitDepth)) {
+    // Raw data behind the plug-in's header (PARIS 16-bit has a header of
+    // the layer's own).
+    if (Params.Format.TypeCode != kTypeParis && Plugin->Descriptor.OpenWrite != nullptr)
+      RawPlugin = Plugin;
+    Plugin = nullptr;
+  }
   try {
     if (Plugin != nullptr) {
       if (Params.Target.IsEmpty() || Plugin->Descriptor.OpenWrite == nullptr)
@@ -141,6 +163,21 @@ void TAudioFileWriter::Open() {
                                           FilePattern, Params.Chunks, &size, Params.Extra);
       DataFile = Created->DataFile;
       DataOffset = Created->DataOffset;
+      if (RawPlugin != nullptr) {
+        Highest = 0;
+        TFormatParameterBlock& block = Params.Format.GetBlock();
+        block.Channels = FilePattern.GetChannelCount();
+        block.SampleRate = FilePattern.SampleRate;
+        block.BitDepth = FilePattern.Format.GetSignedBitDepth();
+        std::string const title = TitleOf(Params.Target);
+        block.WrittenName = const_cast<char*>(title.c_str());
+        PluginContext = RawPlugin->Descriptor.OpenWrite(this, &block);
+        block.WrittenName = nullptr;
+        if (PluginContext == nullptr)
+          TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
+        DataOffset = static_cast<std::int32_t>(Highest);
+        Created->DataOffset = DataOffset;
+      }
       if (peaks) {
         TFileName const peakName = PeakFileNameOf(Params.Target);
         PeakFile.reset(new TFile);
@@ -332,7 +369,7 @@ bool TAudioFileWriter::HandOverPluginBlock(bool last) {
 
 bool TAudioFileWriter::Store(float const* const* channels, long frames, long position,
                              std::int64_t* outPosition) {
-  if (PluginContext != nullptr)
+  if (PluginContext != nullptr && Plugin != nullptr)
     return StorePlugin(channels, frames); // plug-ins take their frames in order
   int const frameSize = FilePattern.GetFrameSize();
   int const count = FilePattern.GetChannelCount();
@@ -474,7 +511,7 @@ long TAudioFileWriter::ReadSamplesBack(float* const* channels, long firstFrame, 
 
 void TAudioFileWriter::Abandon() {
   if (PluginContext != nullptr) {
-    Plugin->Descriptor.CloseWriter(PluginContext, -1);
+    (Plugin != nullptr ? Plugin : RawPlugin)->Descriptor.CloseWriter(PluginContext, -1);
     PluginContext = nullptr;
   }
   TFileName dataName = GetDataFileName();
@@ -537,7 +574,7 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
     }
     TFileName const peakName = PeakFile != nullptr ? PeakFile->GetName() : TFileName();
     TFileName dataName;
-    if (PluginContext != nullptr) {
+    if (PluginContext != nullptr && Plugin != nullptr) {
       bool handed = HandOverPluginBlock(true);
       void* const context = PluginContext;
       PluginContext = nullptr;
@@ -556,6 +593,14 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
       // Trailing bytes of a file prepared for more frames are cut off first.
       Created->FrameCount = frames;
       DataFile->SetSize(static_cast<long>(Highest));
+      if (RawPlugin != nullptr) {
+        void* const context = PluginContext;
+        PluginContext = nullptr;
+        if (RawPlugin->Descriptor.CloseWriter(context, frames) != 0) {
+          Report(kTextWriterFailed);
+          TExceptionThrower(false).SetAndThrow();
+        }
+      }
       Created->FinishHeader(std::int64_t(frames) * frameSize);
       dataName = DataFile->GetName();
       PeakFile.reset();

@@ -174,6 +174,8 @@ private:
   // Formats whose plug-in takes sample blocks: its write context and the
   // float block collected for it.
   TFileInputOutputPlugin const* Plugin = nullptr;
+  // A plug-in that writes a header and trailer around raw data.
+  TFileInputOutputPlugin const* RawPlugin = nullptr;
   void* PluginContext = nullptr;
   std::vector<std::vector<float>> PluginBlock;
   long PluginFill = 0;

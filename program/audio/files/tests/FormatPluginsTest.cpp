@@ -47,7 +47,8 @@ TEST_F(FormatPlugins, ParisIsRegisteredWithItsFilterAndRules) {
   EXPECT_EQ(0x8Bu, paris->Descriptor.Flags);
   EXPECT_EQ(std::string("|{sd2}Sound Designer II (*.sd2)|*.sd2|{paf}Ensoniq Paris (*.paf)|*.paf"),
             PluginFilters(false).c_str());
-  EXPECT_EQ(std::string("|{paf}Ensoniq Paris (*.paf)|*.paf"), PluginFilters(true).c_str());
+  EXPECT_EQ(std::string("|{sd2}Sound Designer II (*.sd2)|*.sd2|{paf}Ensoniq Paris (*.paf)|*.paf"),
+            PluginFilters(true).c_str());
   EXPECT_TRUE(PluginReadsInPlace(FindPluginByType(kTypeSd2), 16));
   EXPECT_TRUE(PluginReadsInPlace(FindPluginByType(kTypeSd2), 24));
   EXPECT_TRUE(PluginReadsInPlace(paris, 16));
@@ -426,6 +427,52 @@ TEST_F(FormatPlugins, Sd2ReadInfoRefusesWhatItCannotHoldAndNoiseNeverCrashes) {
       ASSERT_LE(block.DataBytes, static_cast<std::int64_t>(b.size()));
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+using namespace AudioTest;
+
+TEST_F(FormatPlugins, WriterMakesSd2FilesWithTheirForksThatReopenInPlace) {
+  TAudioWriterParams p;
+  p.SourcePattern = TSamplePattern(kSfFloat32LE, 2, false, 44100);
+  p.FilePattern = TSamplePattern(kSfInt16LE, 2, true, 44100);
+  p.Target = Name(Path("take.sd2"));
+  p.Format = TAudioFileFormat(kTypeSd2);
+  TAudioFile* file = nullptr;
+  {
+    TAudioFileWriter writer(p);
+    std::vector<float> left(10, 0.5f), right(10, -0.5f);
+    float const* c[] = {left.data(), right.data()};
+    ASSERT_TRUE(writer.WriteSamples(c, 10, -1));
+    TWriterCloseRequest request;
+    InitWriterCloseRequest(request);
+    request.Reopen = 1;
+    request.AudioFileOut = &file;
+    ASSERT_TRUE(writer.Close(true, &request));
+  }
+  Bytes const b = ReadBytes(Path("take.sd2"));
+  ASSERT_EQ(256u + 512u, b.size());
+  EXPECT_EQ(8, b[1]);
+  EXPECT_EQ(0, std::memcmp(&b[2], "take.sd2", 8));
+  EXPECT_EQ(0, std::memcmp(&b[65], "Sd2fSd2a", 8));
+  EXPECT_EQ(40u, ReadBE32(&b[83]));
+  EXPECT_EQ(0x18Cu, ReadBE32(&b[87]));
+  EXPECT_EQ(0x4000, ReadBE16(&b[128]));
+  EXPECT_EQ(0xC000, ReadBE16(&b[130]));
+  for (std::size_t i = 168; i < 256; ++i)
+    ASSERT_EQ(0, b[i]) << i;
+  EXPECT_EQ(0x100u, ReadBE32(&b[256]));
+  EXPECT_EQ(0, std::memcmp(&b[256 + 0x100 + 6 + 5], "44100.000000", 12));
+  ASSERT_NE(nullptr, file);
+  EXPECT_EQ(kTypeSd2, file->TypeCode);
+  EXPECT_EQ(kSfInt16BE, file->Format.Code);
+  EXPECT_EQ(10, file->GetFrameCount());
+  EXPECT_EQ(128, file->DataOffset);
+  file->DetachOwner();
+  CloseReleasedAudioFiles();
 }
 
 } // namespace
