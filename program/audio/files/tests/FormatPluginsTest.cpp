@@ -476,3 +476,27 @@ TEST_F(FormatPlugins, WriterMakesSd2FilesWithTheirForksThatReopenInPlace) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace AudioTest;
+
+TEST_F(FormatPlugins, DamagedPluginFilesAreRefused) {
+  char const* const files[] = {"paris-version.paf",        "paris-format-2.paf",
+                               "paris-three-channels.paf", "paris-rate-zero.paf",
+                               "paris-short.paf",          "sd2-no-1002.sd2",
+                               "sd2-zero-channels.sd2",    "sd2-five-bytes.sd2",
+                               "sd2-long-string.sd2",      "sd2-fork-beyond.sd2"};
+  for (char const* f : files) {
+    std::string const path = SourceData((std::string("plugins-damaged/") + f).c_str());
+    ASSERT_FALSE(ReadBytes(path).empty()) << f;
+    int const type = std::string(f).find(".paf") != std::string::npos ? kTypeParis : kTypeSd2;
+    TFormatParameterBlock block{};
+    EXPECT_EQ(-1, ReadPluginInfo(*FindPluginByType(type), Name(path), block)) << f;
+    TOpenAudioRequest request;
+    request.Name = Name(path);
+    EXPECT_EQ(nullptr, OpenAudioFile(request)) << f;
+  }
+}
+
+} // namespace
