@@ -362,4 +362,23 @@ TEST_F(AudioFileWriter, FailedWriteReturnsFalseOnceAndTheCloseLeavesNoFile) {
   EXPECT_FALSE(Exists(Path("z.gpk")));
 }
 
+TEST_F(AudioFileWriter, ReadBackGivesTheWrittenFramesAndZerosPastTheEnd) {
+  TAudioFileWriter writer(Params("rb.wav", kTypeWave, kSfInt16LE, 2));
+  ASSERT_TRUE(WriteRamp(writer, 2, 100));
+  std::vector<float> left(20, 9.0f), right(20, 9.0f);
+  float* c[] = {left.data(), right.data()};
+  ASSERT_EQ(20, writer.ReadSamplesBack(c, 90, 20));
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(static_cast<std::int16_t>(Ramp(90 + i, 0) * 32768.0f) / 32768.0f,
+              left[std::size_t(i)]);
+    EXPECT_EQ(static_cast<std::int16_t>(Ramp(90 + i, 1) * 32768.0f) / 32768.0f,
+              right[std::size_t(i)]);
+  }
+  for (std::size_t i = 10; i < 20; ++i)
+    EXPECT_EQ(0.0f, left[i] + right[i]) << i;
+  ASSERT_TRUE(WriteRamp(writer, 2, 10)); // writing goes on after a read-back
+  EXPECT_TRUE(writer.Close(true, nullptr));
+  EXPECT_EQ(44u + 110u * 4u, ReadBytes(Path("rb.wav")).size());
+}
+
 } // namespace
