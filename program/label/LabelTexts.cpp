@@ -3,6 +3,7 @@
 ELabelText const kNamedLabelTexts[] = {
     kTextLabelTemplateDescription, kTextLabelDocumentDescription, kTextLabelFileFilter,
     kTextUndoCreateLabelObject,    kTextUndoChangeLabelObject,    kTextUndoChangePageLayout,
-    kTextPictureUnreadable,
+    kTextPictureUnreadable,        kTextLabelFront,               kTextLabelBack,
+    kTextLabelDisc,
 };
 int const kNamedLabelTextCount = sizeof kNamedLabelTexts / sizeof kNamedLabelTexts[0];

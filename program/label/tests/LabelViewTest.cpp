@@ -1,0 +1,344 @@
+// The label view in its own MDI desktop on an application thread, used as a
+// person uses it: tabs clicked and keys typed through SendInput, commands
+// from the child's menu, state read back from the view.
+#include "program/label/TLabelView.h"
+
+#include "foundation/memory/NH_Heap.h"
+#include "foundation/tests/TestData.h"
+#include "framework/controls/TSftKits.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/docview/TMemento.h"
+#include "framework/frames/FrameWindow.h"
+#include "framework/mdi/MDIClient.h"
+#include "framework/window/TApplication.h"
+#include "framework/window/TCommandEnabler.h"
+#include "framework/window/TUIThreadData.h"
+#include "framework/window/tests/TestInput.h"
+#include "framework/window/tests/UvelleTestEnvironment.h"
+#include "kits/tabrix/SftTabs.h"
+#include "program/label/TLabel.h"
+#include "program/label/TLabelDocument.h"
+#include "program/label/TLabelShapes.h"
+#include "program/label/TLabelUnit.h"
+#include "program/shell/tests/ProgramTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+using UvelleTest::Pump;
+using UvelleTest::PumpFor;
+using UvelleTest::PumpUntil;
+
+// The application's loop: every window from the message's up to the top
+// pre-processes it (the child's accelerators among them).
+void PumpAsTheApplication(DWORD ms) {
+  DWORD const end = ::GetTickCount() + ms;
+  do {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TUIThreadData* const data = GetUIThreadData();
+      if (data && data->Application && data->Application->ProcessAppMsg(msg)) {
+        continue;
+      }
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+    ::Sleep(5);
+  } while (static_cast<LONG>(end - ::GetTickCount()) > 0);
+}
+
+class TViewApp : public TDocManager {
+public:
+  TViewApp() : TDocManager("labelview", nullptr, false, 0, 0, 0, false, false) {}
+};
+
+// An enabler that records what the view set.
+class TRecordingEnabler : public TCommandEnabler {
+public:
+  explicit TRecordingEnabler(unsigned id) : TCommandEnabler(id) {}
+  void Enable(bool enable) override {
+    TCommandEnabler::Enable(enable);
+    Enabled = enable;
+  }
+  void SetText(char const*) override {}
+  void SetCheck(bool check) override { Checked = check; }
+  void SetRadioCheck(bool check) override { Checked = check; }
+  bool Enabled = false;
+  bool Checked = false;
+};
+
+// A frame with its MDI desktop, the language libraries of this thread, and
+// one label in its view.
+struct TLabelShell {
+  TLabelShell() {
+    Localized = std::make_unique<TModule>(
+        (ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(), true, true);
+    Common = std::make_unique<TModule>((ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(),
+                                       true, true);
+    SetLocalizedRsc(Localized.get(), false);
+    SetCommonRsc(Common.get(), false);
+    Client = new MDIClient;
+    Frame = new FrameWindow("labels", TResId(0), *Client, true);
+    Frame->GetAttr().X = 10;
+    Frame->GetAttr().Y = 10;
+    Frame->GetAttr().W = 700;
+    Frame->GetAttr().H = 560;
+    EXPECT_TRUE(Frame->Create());
+    ::ShowWindow(Frame->GetHandle(), SW_SHOWNORMAL);
+    ::SetForegroundWindow(Frame->GetHandle());
+    PumpFor(30);
+    Document = CreateLabelDocument(TUserVariableSet());
+    View = static_cast<TLabelView*>(CreateLabelViewWindow(*Document, nullptr, 0));
+    Pump();
+  }
+  ~TLabelShell() {
+    UvelleTest::ReleaseInput();
+    delete Frame;
+    Pump();
+    SetLocalizedRsc(nullptr, false);
+    SetCommonRsc(nullptr, false);
+  }
+  TLabelUnit& Unit() { return View->CurrentUnit(); }
+  // An object of the current unit, not selected.
+  TLabelObject* Add(TRect const& rect) {
+    return Unit().Append(new TLabelCircle(rect));
+  }
+  bool Enabled(unsigned id, bool* checked = nullptr) {
+    TRecordingEnabler enabler(id);
+    View->EvCommandEnable(enabler);
+    if (checked != nullptr) {
+      *checked = enabler.Checked;
+    }
+    return enabler.Enabled;
+  }
+  void Command(int id) {
+    ::SendMessageA(View->GetChild()->GetHandle(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    Pump();
+  }
+  // Keys go to the focused window of the foreground frame.
+  void Keys(WORD key, WORD modifier = 0) {
+    ::SetFocus(View->GetPane()->GetHandle());
+    Pump();
+    if (modifier) {
+      UvelleTest::SendKey(modifier, true);
+    }
+    UvelleTest::SendKey(key, true);
+    UvelleTest::SendKey(key, false);
+    if (modifier) {
+      UvelleTest::SendKey(modifier, false);
+    }
+    PumpAsTheApplication(120);
+  }
+
+  std::unique_ptr<TModule> Localized;
+  std::unique_ptr<TModule> Common;
+  MDIClient* Client = nullptr;
+  FrameWindow* Frame = nullptr;
+  TLabelDocument* Document = nullptr;
+  TLabelView* View = nullptr;
+};
+
+class LabelView : public ProgramTest::TLanguageFilesTest {
+protected:
+  void TearDown() override {
+    UvelleTest::RestoreApp();
+    ProgramTest::TLanguageFilesTest::TearDown();
+  }
+};
+
+std::string TabText(HWND tabs, int index) {
+  char text[64] = {};
+  ::SendMessageA(tabs, SFTTABSM_GETTABTEXT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+TEST_F(LabelView, OpensInALabelChildWithUnitTabsAndAPaintedPane) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    char name[32] = {};
+    ::GetClassNameA(shell.View->GetChild()->GetHandle(), name, sizeof name);
+    EXPECT_STREQ("Label", name);
+    ::GetClassNameA(shell.View->GetPane()->GetHandle(), name, sizeof name);
+    EXPECT_STREQ("LabelPane", name);
+    EXPECT_STREQ("BackupPlanView", shell.View->GetViewName());
+    EXPECT_EQ(shell.View, shell.Document->View);
+    EXPECT_TRUE(PumpUntil([&] { return shell.View->GetPane()->PaintCount > 0; }));
+
+    HWND const tabs = shell.View->GetTabs()->GetHandle();
+    ASSERT_EQ(3, ::SendMessageA(tabs, SFTTABSM_GETTABCOUNT, 0, 0));
+    EXPECT_EQ("Front", TabText(tabs, 0));
+    EXPECT_EQ("Back", TabText(tabs, 1));
+    EXPECT_EQ("Disc", TabText(tabs, 2));
+    EXPECT_EQ(0, shell.Unit().Kind);
+
+    // A click on the back's tab shows the back.
+    SFTTABS_TAB tab{};
+    ASSERT_TRUE(::SendMessageA(tabs, SFTTABSM_GETTABINFO, 1, reinterpret_cast<LPARAM>(&tab)));
+    POINT centre{tab.Left + tab.Width / 2, tab.Top + tab.Height / 2};
+    ::ClientToScreen(tabs, &centre);
+    UvelleTest::MoveMouseTo(centre);
+    UvelleTest::LeftButton(true);
+    UvelleTest::LeftButton(false);
+    EXPECT_TRUE(PumpUntil([&] { return shell.Unit().Kind == 1; }));
+    EXPECT_EQ(&shell.Document->Back, shell.Document->CurrentUnit);
+
+    // The pane sits below the strip and fills the rest of the view.
+    RECT strip{};
+    RECT pane{};
+    ::GetWindowRect(tabs, &strip);
+    ::GetWindowRect(shell.View->GetPane()->GetHandle(), &pane);
+    EXPECT_GE(pane.top, strip.bottom);
+    EXPECT_GT(pane.bottom - pane.top, 100);
+  });
+}
+
+TEST_F(LabelView, ZoomStepsThroughTheTableAndStopsAtTheEnds) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    EXPECT_STREQ("100 %", shell.View->GetZoomText());
+    int const expected[] = {150, 200, 300, 400, 500, 600, 700, 800, 800};
+    for (int percent : expected) {
+      shell.Command(kCmLabelZoomIn);
+      EXPECT_EQ(std::to_string(percent) + " %", shell.View->GetZoomText());
+    }
+    EXPECT_FALSE(shell.Enabled(kCmLabelZoomIn));
+    EXPECT_TRUE(shell.Enabled(kCmLabelZoomOut));
+    for (int i = 0; i < 12; ++i) {
+      shell.Command(kCmLabelZoomOut);
+    }
+    EXPECT_STREQ("25 %", shell.View->GetZoomText());
+    EXPECT_FALSE(shell.Enabled(kCmLabelZoomOut));
+    // At 25 % the whole front fits: neither axis scrolls.
+    EXPECT_TRUE(shell.View->GetAxis(false).Fixed);
+    EXPECT_TRUE(shell.View->GetAxis(true).Fixed);
+    EXPECT_EQ(1, shell.View->GetAxis(false).Range);
+    shell.Command(kCmLabelZoom100);
+    EXPECT_STREQ("100 %", shell.View->GetZoomText());
+    // A zoom outside the table is left alone by the steps.
+    shell.View->SetZoom(1.3f);
+    shell.View->ZoomStep(true, nullptr);
+    EXPECT_FLOAT_EQ(1.3f, shell.View->GetZoom());
+  });
+}
+
+TEST_F(LabelView, ZoomingAtAPointKeepsItUnderTheMouse) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    shell.View->SetZoom(4.0f);
+    shell.View->SetZoomText(0.0, 0.0);
+    ASSERT_FALSE(shell.View->GetAxis(false).Fixed);
+    shell.View->ScrollTo(false, 3000);
+    shell.View->ScrollTo(true, 2000);
+    TPoint const point(150, 120);
+    TLabelHitTest const before = shell.View->GetPane()->HitTest(point);
+    ASSERT_TRUE(before.Inside);
+    shell.View->ZoomStep(true, &point);
+    EXPECT_FLOAT_EQ(5.0f, shell.View->GetZoom());
+    TLabelHitTest const after = shell.View->GetPane()->HitTest(point);
+    // The same label point, within a pixel of the new zoom.
+    int const pixel = shell.View->OnePixel.cx;
+    EXPECT_NEAR(before.Point.x / 4.0, after.Point.x / 5.0, pixel);
+    EXPECT_NEAR(before.Point.y / 4.0, after.Point.y / 5.0, pixel);
+  });
+}
+
+TEST_F(LabelView, EditCommandsWorkOnTheCurrentUnitFromKeysAndMenu) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    LabelClipboard().DeleteAll();
+    shell.Add(TRect(1000, -1000, 3000, -3000));
+    shell.Add(TRect(4000, -1000, 6000, -3000));
+    int const count = shell.Unit().GetCount();
+    EXPECT_FALSE(shell.Enabled(kCmEditCopy));
+    EXPECT_FALSE(shell.Enabled(kCmEditDelete));
+    EXPECT_FALSE(shell.Enabled(kCmEditPaste));
+    EXPECT_FALSE(shell.Enabled(kCmEditUndo));
+    EXPECT_FALSE(shell.Enabled(2161));
+
+    shell.Keys('A', VK_CONTROL);
+    shell.Unit().CountSelected();
+    EXPECT_EQ(2, shell.Unit().SelectedCount);
+    EXPECT_TRUE(shell.Enabled(2161));
+    shell.Command(kCmEditCopy);
+    EXPECT_EQ(2, LabelClipboard().GetCount());
+    EXPECT_TRUE(shell.Enabled(kCmEditPaste));
+
+    shell.Keys(VK_DELETE);
+    EXPECT_EQ(count - 2, shell.Unit().GetCount());
+    EXPECT_TRUE(shell.Enabled(kCmEditUndo));
+    shell.Keys('Z', VK_CONTROL);
+    EXPECT_EQ(count, shell.Unit().GetCount());
+    EXPECT_TRUE(shell.Enabled(kCmEditRedo));
+    shell.Command(kCmEditRedo);
+    EXPECT_EQ(count - 2, shell.Unit().GetCount());
+    shell.Command(kCmEditPaste);
+    EXPECT_EQ(count, shell.Unit().GetCount());
+
+    // Commands act on the unit shown: the disc knows nothing of these.
+    shell.View->ShowUnit(2);
+    EXPECT_FALSE(shell.Enabled(kCmEditUndo));
+    shell.View->ShowUnit(0);
+    EXPECT_TRUE(shell.Enabled(kCmEditUndo));
+    LabelClipboard().DeleteAll();
+  });
+}
+
+TEST_F(LabelView, ToolsAndSwitchesShowTheirState) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    bool checked = false;
+    EXPECT_TRUE(shell.Enabled(kCmLabelToolSelect, &checked));
+    EXPECT_TRUE(checked);
+    shell.Command(kCmLabelToolCircle);
+    EXPECT_EQ(TLabelView::kToolCircle, shell.View->GetTool());
+    shell.Enabled(kCmLabelToolSelect, &checked);
+    EXPECT_FALSE(checked);
+    shell.Enabled(kCmLabelToolCircle, &checked);
+    EXPECT_TRUE(checked);
+    shell.Keys(VK_ESCAPE);
+    EXPECT_EQ(TLabelView::kToolSelect, shell.View->GetTool());
+
+    bool const grid = shell.Document->Options.GridShown;
+    shell.Command(kCmLabelGrid);
+    EXPECT_NE(grid, shell.Document->Options.GridShown);
+    shell.Enabled(kCmLabelGrid, &checked);
+    EXPECT_EQ(shell.Document->Options.GridShown, checked);
+    shell.Command(2197);
+    EXPECT_TRUE(shell.Document->Options.ShowCodes);
+    shell.Enabled(2198, &checked);
+    EXPECT_FALSE(checked);
+  });
+}
+
+TEST_F(LabelView, PacksItsChildsPlacement) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TPackedMemento* const packed = shell.View->CreatePackedMemento();
+    ASSERT_NE(nullptr, packed);
+    EXPECT_EQ(52u, packed->Size);
+    std::unique_ptr<ViewMemento> back(LabelTemplate().CreateUnpackedViewMemento(packed));
+    NH_Heap::FreeMem(packed);
+    auto const* child = dynamic_cast<MDIChildMemento const*>(back.get());
+    ASSERT_NE(nullptr, child);
+    RECT window{};
+    ::GetWindowRect(shell.View->GetChild()->GetHandle(), &window);
+    RECT const& normal = child->GetPlacement().rcNormalPosition;
+    EXPECT_EQ(window.right - window.left, normal.right - normal.left);
+  });
+}
+
+} // namespace
