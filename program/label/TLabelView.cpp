@@ -17,6 +17,8 @@
 #include "program/label/TLabel.h"
 #include "program/label/TLabelDocument.h"
 #include "program/label/TLabelUnit.h"
+#include "program/label/TLabelViewParts.h"
+#include "framework/controls/TSizeGrip.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <algorithm>
@@ -382,9 +384,22 @@ void TLabelView::SetupWindow() {
                      reinterpret_cast<LPARAM>(&tab));
     }
   }
+  MenuBar = new TLabelMenuBar(*this);
+  MenuBar->Create();
   Pane = new TLabelPane(*this, Document);
   Pane->Create();
-  LayoutChildren();
+  Grip = new TSizeGrip(this, Child);
+  Grip->GetAttr().Style &= ~WS_TABSTOP;
+  Grip->Create();
+  HScroll = new TLabelScrollBar(*this, true);
+  HScroll->Create();
+  VScroll = new TLabelScrollBar(*this, false);
+  VScroll->Create();
+  HRuler = new TLabelRuler(*this, true);
+  HRuler->Create();
+  VRuler = new TLabelRuler(*this, false);
+  VRuler->Create();
+  ShowRulers();
   ShowUnit(Document.CurrentUnit != nullptr ? Document.CurrentUnit->Kind : 0);
   SetZoomText(-1.0, -1.0);
 }
@@ -394,26 +409,155 @@ void TLabelView::CleanupWindow() { TLayoutWindow::CleanupWindow(); }
 void TLabelView::OnFirstTimeSized() { LayoutChildren(); }
 
 void TLabelView::LayoutChildren() {
-  if (Tabs == nullptr || Pane == nullptr) {
+  if (Tabs == nullptr || Pane == nullptr || MenuBar == nullptr) {
     return;
   }
+  TSize barSize(0, 0);
+  MenuBar->GetDesiredSize(barSize);
   SFTTABS_CONTROL control{};
   ::SendMessageA(Tabs->GetHandle(), SFTTABSM_GETCONTROLINFO, 0,
                  reinterpret_cast<LPARAM>(&control));
   int const tabHeight = control.RowThickness > 0 ? control.RowThickness : 24;
+  int const hBar = ::GetSystemMetrics(SM_CYHSCROLL);
+  int const vBar = ::GetSystemMetrics(SM_CXVSCROLL);
+
+  TLayoutMetrics bar(kLayoutPixels);
+  bar.X.Set(EdgeLeft, RelSameAs, nullptr, EdgeLeft);
+  bar.Y.Set(EdgeTop, RelSameAs, nullptr, EdgeTop);
+  bar.Width.Set(EdgeRight, RelSameAs, nullptr, EdgeRight);
+  bar.Height.Absolute(EdgeHeight, std::max<int>(barSize.cy, 1));
+  SetChildLayoutMetrics(*MenuBar, bar);
+
   TLayoutMetrics tabs(kLayoutPixels);
   tabs.X.Set(EdgeLeft, RelSameAs, nullptr, EdgeLeft);
-  tabs.Y.Set(EdgeTop, RelSameAs, nullptr, EdgeTop);
+  tabs.Y.Set(EdgeTop, RelAfter, MenuBar, EdgeBottom);
   tabs.Width.Set(EdgeRight, RelSameAs, nullptr, EdgeRight);
   tabs.Height.Absolute(EdgeHeight, tabHeight);
   SetChildLayoutMetrics(*Tabs, tabs);
+
+  TLayoutMetrics hscroll(kLayoutPixels);
+  hscroll.X.Set(EdgeLeft, RelSameAs, nullptr, EdgeLeft);
+  hscroll.Y.Set(EdgeBottom, RelSameAs, nullptr, EdgeBottom);
+  hscroll.Width.Set(EdgeRight, RelBefore, Grip, EdgeLeft);
+  hscroll.Height.Absolute(EdgeHeight, hBar);
+  SetChildLayoutMetrics(*HScroll, hscroll);
+
+  TLayoutMetrics grip(kLayoutPixels);
+  grip.X.Set(EdgeRight, RelSameAs, nullptr, EdgeRight);
+  grip.Y.Set(EdgeBottom, RelSameAs, nullptr, EdgeBottom);
+  grip.Width.Absolute(EdgeWidth, vBar);
+  grip.Height.Absolute(EdgeHeight, hBar);
+  SetChildLayoutMetrics(*Grip, grip);
+
+  TLayoutMetrics vscroll(kLayoutPixels);
+  vscroll.X.Set(EdgeRight, RelSameAs, nullptr, EdgeRight);
+  vscroll.Y.Set(EdgeTop, RelAfter, Tabs, EdgeBottom);
+  vscroll.Width.Absolute(EdgeWidth, vBar);
+  vscroll.Height.Set(EdgeBottom, RelBefore, HScroll, EdgeTop);
+  SetChildLayoutMetrics(*VScroll, vscroll);
+
+  bool const rulers = Document.Options.RulersShown;
+  if (rulers) {
+    TLayoutMetrics hruler(kLayoutPixels);
+    hruler.X.Set(EdgeLeft, RelSameAs, nullptr, EdgeLeft);
+    hruler.Y.Set(EdgeTop, RelAfter, Tabs, EdgeBottom);
+    hruler.Width.Set(EdgeRight, RelBefore, VScroll, EdgeLeft);
+    hruler.Height.Absolute(EdgeHeight, 20);
+    SetChildLayoutMetrics(*HRuler, hruler);
+    TLayoutMetrics vruler(kLayoutPixels);
+    vruler.X.Set(EdgeLeft, RelSameAs, nullptr, EdgeLeft);
+    vruler.Y.Set(EdgeTop, RelAfter, HRuler, EdgeBottom);
+    vruler.Width.Absolute(EdgeWidth, 20);
+    vruler.Height.Set(EdgeBottom, RelBefore, HScroll, EdgeTop);
+    SetChildLayoutMetrics(*VRuler, vruler);
+  } else {
+    RemoveChildLayoutMetrics(*HRuler);
+    RemoveChildLayoutMetrics(*VRuler);
+  }
+
   TLayoutMetrics pane(kLayoutPixels);
-  pane.X.Set(EdgeLeft, RelSameAs, nullptr, EdgeLeft);
-  pane.Y.Set(EdgeTop, RelAfter, Tabs, EdgeBottom);
-  pane.Width.Set(EdgeRight, RelSameAs, nullptr, EdgeRight);
-  pane.Height.Set(EdgeBottom, RelSameAs, nullptr, EdgeBottom);
+  if (rulers) {
+    pane.X.Set(EdgeLeft, RelAfter, VRuler, EdgeRight);
+    pane.Y.Set(EdgeTop, RelAfter, HRuler, EdgeBottom);
+  } else {
+    pane.X.Set(EdgeLeft, RelSameAs, nullptr, EdgeLeft);
+    pane.Y.Set(EdgeTop, RelAfter, Tabs, EdgeBottom);
+  }
+  pane.Width.Set(EdgeRight, RelBefore, VScroll, EdgeLeft);
+  pane.Height.Set(EdgeBottom, RelBefore, HScroll, EdgeTop);
   SetChildLayoutMetrics(*Pane, pane);
   Layout();
+}
+
+void TLabelView::ShowRulers() {
+  bool const shown = Document.Options.RulersShown;
+  for (TLabelRuler* ruler : {HRuler, VRuler}) {
+    if (ruler != nullptr && ruler->GetHandle() != nullptr) {
+      ::ShowWindow(ruler->GetHandle(), shown ? SW_SHOWNA : SW_HIDE);
+    }
+  }
+  LayoutChildren();
+  UpdateScrollRanges(-1.0, -1.0);
+}
+
+void TLabelView::RedrawRulers(bool now) {
+  if (!Document.Options.RulersShown) {
+    return;
+  }
+  for (TLabelRuler* ruler : {HRuler, VRuler}) {
+    if (ruler != nullptr && ruler->GetHandle() != nullptr) {
+      ruler->Invalidate(false);
+      if (now) {
+        ruler->UpdateWindow();
+      }
+    }
+  }
+}
+
+void TLabelView::MarkRulers(TRect const* rect, bool now) {
+  if (HRuler == nullptr || VRuler == nullptr) {
+    return;
+  }
+  if (rect == nullptr) {
+    HRuler->Marked = VRuler->Marked = false;
+    RedrawRulers(false);
+    return;
+  }
+  HRuler->Marked = VRuler->Marked = true;
+  HRuler->MarkStart = static_cast<int>(rect->left * Zoom);
+  HRuler->MarkEnd = static_cast<int>(rect->right * Zoom);
+  VRuler->MarkStart = static_cast<int>(rect->top * Zoom);
+  VRuler->MarkEnd = static_cast<int>(rect->bottom * Zoom);
+  RedrawRulers(now);
+}
+
+void TLabelView::MarkRulers(TLabelObject const* object, bool now) {
+  if (object == nullptr) {
+    MarkRulers(static_cast<TRect const*>(nullptr), now);
+    return;
+  }
+  TRect r = object->Rect;
+  int const flags = object->GetLineFlags();
+  if (flags == TRect::eTopBottomHandles) {
+    r.left = r.right = (r.left + r.right) / 2;
+  } else if (flags == TRect::eLeftRightHandles) {
+    r.top = r.bottom = (r.top + r.bottom) / 2;
+  }
+  MarkRulers(&r, now);
+}
+
+void TLabelView::OnScrolled(bool vertical, int position) {
+  TAxis& axis = vertical ? ScrollY : ScrollX;
+  axis.Position = position;
+  RedrawRulers(true);
+  Redraw(true);
+}
+
+void TLabelView::RunContextMenu(TLabelObject* object) {
+  TLabelMenuContext context{this, object};
+  TSpeedMenu::Execute(this, &LabelMenuCallback,
+                      object != nullptr ? kLabelMenuObjects : kLabelMenuTools,
+                      reinterpret_cast<LONG_PTR>(&context));
 }
 
 void TLabelView::EvSize(unsigned sizeType, TSize& size) {
@@ -445,6 +589,9 @@ void TLabelView::SetZoom(float zoom) { Zoom = zoom; }
 
 void TLabelView::SetZoomText(double x, double y) {
   std::snprintf(ZoomText, sizeof ZoomText, "%d %%", Percent(Zoom));
+  if (MenuBar != nullptr) {
+    MenuBar->SetZoomText(ZoomText);
+  }
   UpdateScrollRanges(x, y);
 }
 
@@ -515,7 +662,16 @@ void TLabelView::UpdateScrollRanges(double x, double y) {
       }
       axis.Position = std::max(0, std::min(axis.Position, axis.Range - axis.Page));
     }
+    TLabelScrollBar* const bar = i == 0 ? HScroll : VScroll;
+    if (bar != nullptr && bar->GetHandle() != nullptr) {
+      if (axis.Fixed) {
+        bar->SetMetrics(0, 1, 1, 1, false);
+      } else {
+        bar->SetMetrics(axis.Position, axis.Range, axis.Page, axis.Line, false);
+      }
+    }
   }
+  RedrawRulers(false);
   if (Pane != nullptr && Pane->GetHandle() != nullptr) {
     Pane->Invalidate(false);
   }
@@ -527,6 +683,11 @@ void TLabelView::ScrollTo(bool vertical, int position) {
     return;
   }
   axis.Position = std::max(0, std::min(position, axis.Range - axis.Page));
+  TLabelScrollBar* const bar = vertical ? VScroll : HScroll;
+  if (bar != nullptr && bar->GetHandle() != nullptr) {
+    bar->ScrollTo(axis.Position, false);
+  }
+  RedrawRulers(true);
   Redraw(true);
 }
 
@@ -594,10 +755,11 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
     return true;
   case kCmLabelRulers:
     options.RulersShown = !options.RulersShown;
-    LayoutChildren();
+    ShowRulers();
     return true;
   case kCmLabelGrid:
     options.GridShown = !options.GridShown;
+    RedrawRulers(false);
     Redraw(false);
     return true;
   case kCmLabelSnapGrid:

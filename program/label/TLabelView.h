@@ -24,7 +24,11 @@ class TLabel;
 class TLabelDocument;
 class TLabelUnit;
 class TLabelView;
+class TLabelMenuBar;
+class TLabelRuler;
+class TLabelScrollBar;
 class TSftTabs;
+class TSizeGrip;
 class TSubscriptionGroup;
 class ViewMemento;
 
@@ -148,6 +152,19 @@ public:
   TLabelMDIChild* GetChild() const { return Child; }
   void SetChild(TLabelMDIChild* child) { Child = child; }
   TSftTabs* GetTabs() const { return Tabs; }
+  TLabelMenuBar* GetMenuBar() const { return MenuBar; }
+  TLabelRuler* GetRuler(bool vertical) const { return vertical ? VRuler : HRuler; }
+  TLabelScrollBar* GetScrollBar(bool vertical) const { return vertical ? VScroll : HScroll; }
+
+  // Rulers: the extent of a label rectangle (or an object's: a line's centre
+  // line across), none to clear.
+  void MarkRulers(TRect const* rect, bool now);
+  void MarkRulers(TLabelObject const* object, bool now);
+  void RedrawRulers(bool now);
+  void ShowRulers();
+  void RunContextMenu(TLabelObject* object);
+  // A scroll bar moved to the position.
+  void OnScrolled(bool vertical, int position);
 
   // The label commands; false for an id it does not know.
   bool ExecuteCommand(int id, TLabelObject* object);
@@ -218,6 +235,12 @@ private:
 
   TLabelMDIChild* Child = nullptr;
   TSftTabs* Tabs = nullptr;
+  TLabelMenuBar* MenuBar = nullptr;
+  TLabelScrollBar* HScroll = nullptr;
+  TLabelScrollBar* VScroll = nullptr;
+  TLabelRuler* HRuler = nullptr;
+  TLabelRuler* VRuler = nullptr;
+  TSizeGrip* Grip = nullptr;
   std::unique_ptr<TSubscriptionGroup> Subscriptions[3];
   TLabelDocument& Document;
   TLabelPane* Pane = nullptr;

@@ -20,6 +20,8 @@
 #include "program/label/TLabelDocument.h"
 #include "program/label/TLabelShapes.h"
 #include "program/label/TLabelUnit.h"
+#include "program/label/TLabelViewParts.h"
+#include "framework/gadgets/TControlBar.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -338,6 +341,94 @@ TEST_F(LabelView, PacksItsChildsPlacement) {
     ::GetWindowRect(shell.View->GetChild()->GetHandle(), &window);
     RECT const& normal = child->GetPlacement().rcNormalPosition;
     EXPECT_EQ(window.right - window.left, normal.right - normal.left);
+  });
+}
+
+} // namespace
+
+namespace {
+
+// The pixel length of 10 mm at the zoom on this display.
+int PixelsPer10mm(TWindow& window, float zoom) {
+  TPoint p(static_cast<int>(1000 * zoom), 0);
+  window.ScaleFromLogicalUnitsToPixels(&p, 1, MM_HIMETRIC);
+  return std::abs(p.x);
+}
+
+int ExpectedStep(int pixels) {
+  return pixels < 7 ? 1000 : pixels < 30 ? 500 : 100;
+}
+
+RECT WindowRect(TWindow* window) {
+  RECT r{};
+  ::GetWindowRect(window->GetHandle(), &r);
+  return r;
+}
+
+TEST(LabelRulerStep, FollowsThePixelLengthOfTenMillimetres) {
+  EXPECT_EQ(1000, LabelRulerStep(0));
+  EXPECT_EQ(1000, LabelRulerStep(6));
+  EXPECT_EQ(500, LabelRulerStep(7));
+  EXPECT_EQ(500, LabelRulerStep(29));
+  EXPECT_EQ(100, LabelRulerStep(30));
+}
+
+TEST_F(LabelView, RulersScrollBarsAndMenuBarFollowZoomAndScrolling) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelView& view = *shell.View;
+    ASSERT_NE(nullptr, view.GetMenuBar());
+    EXPECT_STREQ("100 %", view.GetMenuBar()->GetZoomGadget()->GetText());
+    TLabelRuler& ruler = *view.GetRuler(false);
+    EXPECT_TRUE(::IsWindowVisible(ruler.GetHandle()));
+
+    for (float zoom : {8.0f, 0.25f, 1.0f}) {
+      view.SetZoom(zoom);
+      view.SetZoomText(0.0, 0.0);
+      view.RedrawRulers(true);
+      EXPECT_EQ(ExpectedStep(PixelsPer10mm(ruler, zoom)), ruler.LastStep) << zoom;
+    }
+    view.SetZoom(8.0f);
+    view.SetZoomText(0.0, 0.0);
+    view.RedrawRulers(true);
+    EXPECT_EQ(100, ruler.LastStep);
+    EXPECT_STREQ("800 %", view.GetMenuBar()->GetZoomGadget()->GetText());
+
+    // At 25 % the frame fits: both bars get the scope (0, 1).
+    view.SetZoom(0.25f);
+    view.SetZoomText(0.0, 0.0);
+    EXPECT_EQ(1, view.GetScrollBar(false)->GetScope());
+    EXPECT_EQ(1, view.GetScrollBar(true)->GetScope());
+
+    // Scrolled, the ruler's 0 stands over the frame's left edge.
+    view.SetZoom(2.0f);
+    view.SetZoomText(0.0, 0.0);
+    ASSERT_GT(view.GetScrollBar(false)->GetScope(), 1);
+    view.ScrollTo(false, 600);
+    EXPECT_EQ(600, view.GetScrollBar(false)->GetPosition());
+    ASSERT_FALSE(ruler.LastNumbers.empty());
+    EXPECT_EQ(0, ruler.LastNumbers.front());
+    TPoint zero(ruler.LastNumberPositions.front(), 0);
+    ruler.ScaleFromLogicalUnitsToPixels(&zero, 1, MM_HIMETRIC);
+    ::MapWindowPoints(ruler.GetHandle(), view.GetPane()->GetHandle(),
+                      reinterpret_cast<POINT*>(&zero), 1);
+    TPoint frameLeft(TLabelView::kMargin - 600, 0);
+    view.GetPane()->ScaleFromLogicalUnitsToPixels(&frameLeft, 1, MM_HIMETRIC);
+    EXPECT_NEAR(frameLeft.x, zero.x, 1);
+
+    // Hidden rulers give their room to the pane, shown again take it back.
+    RECT const withRulers = WindowRect(view.GetPane());
+    shell.Command(kCmLabelRulers);
+    EXPECT_FALSE(::IsWindowVisible(ruler.GetHandle()));
+    RECT const without = WindowRect(view.GetPane());
+    EXPECT_EQ(withRulers.left - 20, without.left);
+    EXPECT_EQ(withRulers.top - 20, without.top);
+    EXPECT_EQ(withRulers.right, without.right);
+    shell.Command(kCmLabelRulers);
+    RECT const again = WindowRect(view.GetPane());
+    EXPECT_EQ(withRulers.left, again.left);
+    EXPECT_EQ(withRulers.top, again.top);
   });
 }
 
