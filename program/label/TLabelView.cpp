@@ -12,6 +12,9 @@
 #include "framework/window/TUIThreadData.h"
 #include "kits/tabrix/SftTabs.h"
 #include "program/label/LabelDrawing.h"
+#include "program/label/LabelMouseActions.h"
+#include "program/label/LabelOperations.h"
+#include "framework/menus/TSpeedMenu.h"
 #include "program/label/LabelTexts.h"
 #include "program/label/LabelViewMemento.h"
 #include "program/label/TLabel.h"
@@ -73,9 +76,15 @@ TLabelPane::TLabelPane(TLabelView& view, TLabel& label)
     : TWindow(&view, nullptr), View(view), Label(label) {
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
   SetBkgndColor(TColor::Transparent);
+  DoMouseAction();
 }
 
 TLabelPane::~TLabelPane() = default;
+
+TMouseAction* TLabelPane::OnStartMouseAction(EMouseButton button, unsigned modKeys,
+                                             TPoint const& point) {
+  return StartLabelMouseAction(*this, button, modKeys, point);
+}
 
 void TLabelPane::GetWindowClass(WNDCLASSA& windowClass) {
   TWindow::GetWindowClass(windowClass);
@@ -201,7 +210,8 @@ TLabelHitTest TLabelPane::HitTest(TPoint const& point) {
   TPoint logical = point;
   ScaleFromPixelsToLogicalUnits(&logical, 1, MM_HIMETRIC);
   hit.Point.x = logical.x - TLabelView::kMargin + View.GetAxis(false).Position;
-  hit.Point.y = View.GetAxis(true).Position - logical.y - TLabelView::kMargin;
+  // The paint's mapping turned back: label y grows upwards.
+  hit.Point.y = logical.y - View.GetAxis(true).Position + TLabelView::kMargin;
   TLabelUnit& unit = *Label.CurrentUnit;
   for (int i = unit.GetCount() - 1; i >= 0; --i) {
     TLabelObject* const object = unit[i];
@@ -553,6 +563,32 @@ void TLabelView::OnScrolled(bool vertical, int position) {
   Redraw(true);
 }
 
+int TLabelView::RunMoveMenu() {
+  TSpeedMenu menu(152, this);
+  return menu.ExecutePopupMenu(false, false, false);
+}
+
+void TLabelView::CreateObjectFromRubber(TRect const& rect, bool select) {
+  TRect const label = PixelRectToLabel(rect);
+  TRect proper(std::min(label.left, label.right), std::max(label.top, label.bottom),
+               std::max(label.left, label.right), std::min(label.top, label.bottom));
+  int const tool = Tool;
+  SelectTool(kToolSelect);
+  Document.CreateLabelObjectAt(proper, tool, select);
+  Redraw(false);
+}
+
+bool TLabelView::EditObject(TLabelObject& object) {
+  TLabelObjectList before(true, nullptr);
+  before.Append(object.Clone(true));
+  bool const changed = RunLabelObjectEditor(object, Document);
+  Redraw(false);
+  if (changed) {
+    SubmitChangeLabelObject(CurrentUnit(), before);
+  }
+  return changed;
+}
+
 void TLabelView::RunContextMenu(TLabelObject* object) {
   TLabelMenuContext context{this, object};
   TSpeedMenu::Execute(this, &LabelMenuCallback,
@@ -619,10 +655,10 @@ void TLabelView::ZoomStep(bool in, TPoint const* panePoint) {
     TPoint logical = *panePoint;
     Pane->ScaleFromPixelsToLogicalUnits(&logical, 1, MM_HIMETRIC);
     double const labelX = (logical.x - kMargin + ScrollX.Position) / double(Zoom);
-    double const labelY = (ScrollY.Position - logical.y - kMargin) / double(Zoom);
+    double const labelY = (logical.y - ScrollY.Position + kMargin) / double(Zoom);
     Zoom = static_cast<float>(*next * 0.01);
     x = std::max(0.0, labelX * Zoom + kMargin - logical.x);
-    y = std::max(0.0, labelY * Zoom + kMargin + logical.y);
+    y = std::max(0.0, logical.y + kMargin - labelY * Zoom);
     SetZoomText(x, y);
     Redraw(true);
     return;
@@ -874,6 +910,11 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
   }
   case 2231:
     unit.StackSelection();
+    return true;
+  case kCmLabelEditObject:
+    if (TLabelObject* const target = TargetObject(object)) {
+      EditObject(*target);
+    }
     return true;
   default:
     return false;

@@ -93,6 +93,9 @@ public:
   TLabelHitTest HitTest(TPoint const& point);
   // The cursor resource of the current tool at the mouse.
   int GetToolCursor();
+  TLabelView& GetView() const { return View; }
+  TMouseAction* OnStartMouseAction(EMouseButton button, unsigned modKeys,
+                                   TPoint const& point) override;
   bool EvSetCursor(HWND window, unsigned hitTest, unsigned mouseMsg);
 
   void LogicalUnitsToPixels(TPoint* points, int count) override;
@@ -163,6 +166,13 @@ public:
   void RedrawRulers(bool now);
   void ShowRulers();
   void RunContextMenu(TLabelObject* object);
+  // Speed menu 152 at the mouse: the command chosen, 0 when dismissed.
+  int RunMoveMenu();
+  // Makes the object of the current tool in the pane rectangle; back to the
+  // select tool.
+  void CreateObjectFromRubber(TRect const& rect, bool select);
+  // The object's dialog; a change becomes one undo step.
+  bool EditObject(TLabelObject& object);
   // A scroll bar moved to the position.
   void OnScrolled(bool vertical, int position);
 

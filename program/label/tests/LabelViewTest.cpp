@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -429,6 +430,199 @@ TEST_F(LabelView, RulersScrollBarsAndMenuBarFollowZoomAndScrolling) {
     RECT const again = WindowRect(view.GetPane());
     EXPECT_EQ(withRulers.left, again.left);
     EXPECT_EQ(withRulers.top, again.top);
+  });
+}
+
+} // namespace
+
+namespace {
+
+// The screen point of a label point in the pane.
+POINT ScreenOf(TLabelView& view, TPoint const& label) {
+  TPoint logical(static_cast<int>(label.x * view.GetZoom()) + TLabelView::kMargin -
+                     view.GetAxis(false).Position,
+                 static_cast<int>(label.y * view.GetZoom()) + view.GetAxis(true).Position -
+                     TLabelView::kMargin);
+  view.GetPane()->ScaleFromLogicalUnitsToPixels(&logical, 1, MM_HIMETRIC);
+  POINT p{logical.x, logical.y};
+  ::ClientToScreen(view.GetPane()->GetHandle(), &p);
+  return p;
+}
+
+POINT Plus(POINT p, int dx, int dy) { return POINT{p.x + dx, p.y + dy}; }
+
+// Presses a button at a, drags to b (if apart) and releases there.
+void Drag(TLabelShell& shell, POINT a, POINT b, bool right = false, WORD modifier = 0) {
+  HWND const pane = shell.View->GetPane()->GetHandle();
+  UvelleTest::MoveMouseTo(a);
+  if (modifier) {
+    UvelleTest::SendKey(modifier, true);
+    Pump();
+  }
+  UvelleTest::MouseButton(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
+  if (a.x != b.x || a.y != b.y) {
+    UvelleTest::DragTo(pane, POINT{(a.x + b.x) / 2, (a.y + b.y) / 2});
+    UvelleTest::DragTo(pane, b);
+  }
+  UvelleTest::MouseButton(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
+  if (modifier) {
+    UvelleTest::SendKey(modifier, false);
+  }
+  PumpFor(80);
+}
+
+// Answers the next popup menu with keys from another thread: downs presses
+// of the down arrow, then Return (or Escape when downs is negative).
+std::thread AnswerMenu(int downs) {
+  return std::thread([downs] {
+    for (int i = 0; i < 100 && ::FindWindowA("#32768", nullptr) == nullptr; ++i) {
+      ::Sleep(20);
+    }
+    ::Sleep(100);
+    if (downs < 0) {
+      UvelleTest::SendKey(VK_ESCAPE, true);
+      UvelleTest::SendKey(VK_ESCAPE, false);
+      return;
+    }
+    for (int i = 0; i < downs; ++i) {
+      UvelleTest::SendKey(VK_DOWN, true);
+      UvelleTest::SendKey(VK_DOWN, false);
+      ::Sleep(30);
+    }
+    UvelleTest::SendKey(VK_RETURN, true);
+    UvelleTest::SendKey(VK_RETURN, false);
+  });
+}
+
+TEST_F(LabelView, DrawingMakesOneObjectPerDragAndNothingForAClick) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelView& view = *shell.View;
+    int const count = shell.Unit().GetCount();
+    POINT const at = ScreenOf(view, TPoint(2000, -2000));
+
+    shell.Command(kCmLabelToolCircle);
+    Drag(shell, at, at);
+    EXPECT_EQ(count, shell.Unit().GetCount());
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
+
+    Drag(shell, at, Plus(at, 80, 60));
+    ASSERT_EQ(count + 1, shell.Unit().GetCount());
+    EXPECT_EQ(TLabelView::kToolSelect, view.GetTool());
+    TRect const circle = shell.Unit()[count]->Rect;
+    EXPECT_NEAR(2000, circle.left, 2 * view.OnePixel.cx);
+    EXPECT_NEAR(-2000, circle.top, 2 * view.OnePixel.cy);
+    EXPECT_GT(circle.right, circle.left);
+    EXPECT_LT(circle.bottom, circle.top);
+    shell.Command(kCmEditUndo);
+    EXPECT_EQ(count, shell.Unit().GetCount());
+
+    // A vertical line 40 pixels high becomes a band 12 pixels wide.
+    shell.Command(kCmLabelToolLine);
+    Drag(shell, at, Plus(at, 3, 40));
+    ASSERT_EQ(count + 1, shell.Unit().GetCount());
+    TRect const line = shell.Unit()[count]->Rect;
+    TPoint band(12, 40);
+    view.GetPane()->ScaleFromPixelsToLogicalUnits(&band, 1, MM_HIMETRIC);
+    EXPECT_NEAR(band.x, line.right - line.left, view.OnePixel.cx);
+    EXPECT_NEAR(-band.y, line.top - line.bottom, view.OnePixel.cy);
+
+    // A right click with a drawing tool goes back to selecting.
+    shell.Command(kCmLabelToolText);
+    Drag(shell, at, at, true);
+    EXPECT_EQ(TLabelView::kToolSelect, view.GetTool());
+    EXPECT_EQ(count + 1, shell.Unit().GetCount());
+  });
+}
+
+TEST_F(LabelView, ClicksSelectAndDragsMoveAsOneUndoStep) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelView& view = *shell.View;
+    TLabelObject* const a = shell.Add(TRect(1000, -1000, 3000, -3000));
+    TLabelObject* const b = shell.Add(TRect(4000, -1000, 6000, -3000));
+    view.Redraw(true);
+    POINT const inA = ScreenOf(view, TPoint(2000, -2000));
+    POINT const inB = ScreenOf(view, TPoint(5000, -2000));
+
+    // Shift-click without a current object makes the clicked one current.
+    Drag(shell, inA, inA, false, VK_SHIFT);
+    EXPECT_TRUE(a->Selected);
+    EXPECT_EQ(a->GetId(), shell.Unit().CurrentObjectId);
+    // Ctrl-click adds, a second Ctrl-click takes away.
+    Drag(shell, inB, inB, false, VK_CONTROL);
+    EXPECT_TRUE(b->Selected);
+    Drag(shell, inB, inB, false, VK_CONTROL);
+    EXPECT_FALSE(b->Selected);
+
+    // A rubber band over both selects both.
+    Drag(shell, ScreenOf(view, TPoint(500, -500)), ScreenOf(view, TPoint(6500, -3500)));
+    EXPECT_TRUE(a->Selected);
+    EXPECT_TRUE(b->Selected);
+
+    // A live drag moves the selection; one undo puts both back.
+    TRect const before = a->Rect;
+    Drag(shell, inA, Plus(inA, 30, 0));
+    EXPECT_GT(a->Rect.left, before.left);
+    EXPECT_EQ(a->Rect.left - before.left, b->Rect.left - 4000);
+    // Undo swaps the objects back in: find them again by id.
+    std::uint32_t const idA = a->GetId();
+    std::uint32_t const idB = b->GetId();
+    shell.Command(kCmEditUndo);
+    EXPECT_EQ(before.left, shell.Unit().FindById(idA)->Rect.left);
+    EXPECT_EQ(4000, shell.Unit().FindById(idB)->Rect.left);
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
+
+    // A locked object is selected but stays.
+    shell.Unit().SelectAll(false);
+    TLabelObject* const locked = shell.Unit().FindById(idB);
+    locked->Locked = true;
+    Drag(shell, inB, Plus(inB, 30, 20));
+    EXPECT_TRUE(locked->Selected);
+    EXPECT_EQ(4000, locked->Rect.left);
+    EXPECT_EQ(-1000, locked->Rect.top);
+  });
+}
+
+TEST_F(LabelView, RightDragMovesOnlyWhenTheMenuSaysSo) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelView& view = *shell.View;
+    TLabelObject* const a = shell.Add(TRect(1000, -1000, 3000, -3000));
+    view.Redraw(true);
+    POINT const inA = ScreenOf(view, TPoint(2000, -2000));
+    int const count = shell.Unit().GetCount();
+
+    std::thread dismiss = AnswerMenu(-1);
+    Drag(shell, inA, Plus(inA, 40, 0), true);
+    dismiss.join();
+    PumpFor(80);
+    EXPECT_EQ(1000, a->Rect.left);
+    EXPECT_EQ(count, shell.Unit().GetCount());
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
+
+    std::thread move = AnswerMenu(1);
+    Drag(shell, inA, Plus(inA, 40, 0), true);
+    move.join();
+    PumpFor(80);
+    EXPECT_GT(a->Rect.left, 1000);
+    EXPECT_EQ(count, shell.Unit().GetCount());
+    int const moved = a->Rect.left;
+    std::uint32_t const id = a->GetId();
+    shell.Command(kCmEditUndo);
+    TLabelObject* const back = shell.Unit().FindById(id);
+    EXPECT_EQ(1000, back->Rect.left);
+
+    std::thread copy = AnswerMenu(2);
+    Drag(shell, inA, Plus(inA, 40, 0), true);
+    copy.join();
+    PumpFor(80);
+    EXPECT_EQ(1000, back->Rect.left);
+    ASSERT_EQ(count + 1, shell.Unit().GetCount());
+    EXPECT_EQ(moved, shell.Unit()[count]->Rect.left);
   });
 }
 
