@@ -627,3 +627,34 @@ TEST_F(LabelView, RightDragMovesOnlyWhenTheMenuSaysSo) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LabelView, AHandleResizesAndOnlyAMovedHandleMakesAnUndoStep) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelView& view = *shell.View;
+    TLabelObject* const a = shell.Add(TRect(1000, -1000, 3000, -3000));
+    shell.Unit().SelectObject(a, false);
+    view.Redraw(true);
+    // Just inside the bottom-right corner: its handle.
+    POINT const corner = Plus(ScreenOf(view, TPoint(3000, -3000)), -2, -2);
+    Drag(shell, corner, corner);
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
+    EXPECT_EQ(3000, a->Rect.right);
+
+    Drag(shell, corner, Plus(corner, 40, 20));
+    EXPECT_GT(a->Rect.right, 3500);
+    EXPECT_LT(a->Rect.bottom, -3200);
+    EXPECT_EQ(1000, a->Rect.left);
+    EXPECT_EQ(-1000, a->Rect.top);
+    std::uint32_t const id = a->GetId();
+    shell.Command(kCmEditUndo);
+    TLabelObject const* const back = shell.Unit().FindById(id);
+    EXPECT_EQ(3000, back->Rect.right);
+    EXPECT_EQ(-3000, back->Rect.bottom);
+  });
+}
+
+} // namespace
