@@ -14,6 +14,8 @@
 #include "program/label/LabelDrawing.h"
 #include "program/label/LabelMouseActions.h"
 #include "program/label/LabelOperations.h"
+#include "program/label/TLabelObjectDialogs.h"
+#include "framework/docview/TDocManager.h"
 #include "framework/menus/TSpeedMenu.h"
 #include "program/label/LabelTexts.h"
 #include "program/label/LabelViewMemento.h"
@@ -589,6 +591,48 @@ bool TLabelView::EditObject(TLabelObject& object) {
   return changed;
 }
 
+namespace {
+
+TWindow* MainWindowOr(TWindow* fallback) {
+  TDocManager* const manager = DocManager();
+  TWindow* const main = manager != nullptr ? manager->GetMainWindow() : nullptr;
+  return main != nullptr ? main : fallback;
+}
+
+} // namespace
+
+bool TLabelView::EditObjectSize(TLabelObject& object) {
+  TRect const before = object.Rect;
+  TLabelObjectSizeDialog dialog(MainWindowOr(this), *this, object);
+  bool const ok = dialog.Execute() == IDOK;
+  // Cancel undoes every Apply.
+  object.Rect = ok ? dialog.GetRect() : before;
+  HideSelection = false;
+  RefreshVariables();
+  return ok;
+}
+
+bool TLabelView::EditObjectCondition(TLabelObject& object) {
+  TString<char> const variable = object.ConditionVariable;
+  bool const shown = object.ShowCondition;
+  TLabelObjectConditionDialog dialog(MainWindowOr(this), *this, object);
+  bool const ok = dialog.Execute() == IDOK;
+  object.ConditionVariable = ok ? dialog.GetVariable() : variable;
+  object.ShowCondition = ok ? dialog.GetSwitch() : shown;
+  HideSelection = false;
+  RefreshVariables();
+  return ok;
+}
+
+void TLabelView::EditPreferences() {
+  TLabelPreferencesDialog dialog(MainWindowOr(this), Document.Options);
+  if (dialog.Execute() == IDOK) {
+    Document.Options = dialog.GetOptions();
+    RedrawRulers(false);
+    Redraw(false);
+  }
+}
+
 void TLabelView::RunContextMenu(TLabelObject* object) {
   TLabelMenuContext context{this, object};
   TSpeedMenu::Execute(this, &LabelMenuCallback,
@@ -915,6 +959,21 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
     if (TLabelObject* const target = TargetObject(object)) {
       EditObject(*target);
     }
+    return true;
+  case kCmLabelObjectSize:
+  case kCmLabelCondition:
+    if (TLabelObject* const target = TargetObject(object)) {
+      TLabelObjectList before(true, nullptr);
+      before.Append(target->Clone(true));
+      bool const changed =
+          id == kCmLabelObjectSize ? EditObjectSize(*target) : EditObjectCondition(*target);
+      if (changed) {
+        SubmitChangeLabelObject(unit, before);
+      }
+    }
+    return true;
+  case kCmLabelPreferences:
+    EditPreferences();
     return true;
   default:
     return false;

@@ -173,6 +173,9 @@ public:
   void CreateObjectFromRubber(TRect const& rect, bool select);
   // The object's dialog; a change becomes one undo step.
   bool EditObject(TLabelObject& object);
+  bool EditObjectSize(TLabelObject& object);
+  bool EditObjectCondition(TLabelObject& object);
+  void EditPreferences();
   // A scroll bar moved to the position.
   void OnScrolled(bool vertical, int position);
 

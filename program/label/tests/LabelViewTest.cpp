@@ -21,6 +21,9 @@
 #include "program/label/TLabelShapes.h"
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelViewParts.h"
+#include "program/label/TLabelObjectDialogs.h"
+#include "framework/valueedit/TValueEditors.h"
+#include "framework/dialogs/Dialog.h"
 #include "framework/gadgets/TControlBar.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
@@ -30,6 +33,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -655,6 +659,149 @@ TEST_F(LabelView, AHandleResizesAndOnlyAMovedHandleMakesAnUndoStep) {
     EXPECT_EQ(3000, back->Rect.right);
     EXPECT_EQ(-3000, back->Rect.bottom);
   });
+}
+
+} // namespace
+
+namespace {
+
+void Press(HWND dialog, int id) {
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+}
+
+TRealNumberEditControl* NumberEdit(HWND dialog, int id) {
+  return dynamic_cast<TRealNumberEditControl*>(GetWindowPtr(::GetDlgItem(dialog, id)));
+}
+
+std::function<bool(HWND)> Titled(char const* caption) {
+  std::string const wanted = caption;
+  return [wanted](HWND window) {
+    char text[128] = {};
+    ::GetWindowTextA(window, text, sizeof text);
+    return wanted == text;
+  };
+}
+
+TEST_F(LabelView, SizeDialogShowsCentimetresAppliesAndCancelRestores) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelObject* const a = shell.Add(TRect(2000, -1000, 6000, -3000));
+    shell.Unit().SelectObject(a, false);
+    double shown[4] = {};
+    double applied = 0;
+    bool hidden = false;
+    ProgramTest::AnswerWhenShown(Titled("Size and position"), [&](HWND dialog) {
+      for (int i = 0; i < 4; ++i) {
+        shown[i] = NumberEdit(dialog, 100 + i)->GetValue();
+      }
+      NumberEdit(dialog, 102)->SetValue(1.5, true, false, false);
+      ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 104)));
+      applied = a->Rect.right;
+      hidden = shell.View->HideSelection;
+      Press(dialog, IDCANCEL);
+    });
+    shell.Command(kCmLabelObjectSize);
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_DOUBLE_EQ(2.0, shown[0]);
+    EXPECT_DOUBLE_EQ(1.0, shown[1]);
+    EXPECT_DOUBLE_EQ(4.0, shown[2]);
+    EXPECT_DOUBLE_EQ(2.0, shown[3]);
+    EXPECT_EQ(3500, applied);
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(TRect(2000, -1000, 6000, -3000), a->Rect);
+    EXPECT_FALSE(shell.View->HideSelection);
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
+
+    // OK keeps the values and makes one undo step.
+    ProgramTest::AnswerWhenShown(Titled("Size and position"), [&](HWND dialog) {
+      NumberEdit(dialog, 103)->SetValue(0.5, true, false, false);
+      Press(dialog, IDOK);
+    });
+    shell.Command(kCmLabelObjectSize);
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_EQ(-1500, a->Rect.bottom);
+    std::uint32_t const id = a->GetId();
+    shell.Command(kCmEditUndo);
+    EXPECT_EQ(-3000, shell.Unit().FindById(id)->Rect.bottom);
+  });
+}
+
+TEST_F(LabelView, ConditionDialogDisablesTheVariableWhileSwitchedOff) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelObject* const a = shell.Add(TRect(2000, -1000, 6000, -3000));
+    a->ConditionVariable = "ALBUM";
+    a->ShowCondition = true;
+    shell.Unit().SelectObject(a, false);
+    bool enabledOn = false;
+    bool enabledOff = true;
+    ProgramTest::AnswerWhenShown(Titled("Show if"), [&](HWND dialog) {
+      enabledOn = ::IsWindowEnabled(::GetDlgItem(dialog, 101)) != FALSE;
+      ::SendMessageA(::GetDlgItem(dialog, 100), BM_CLICK, 0, 0);
+      PumpFor(100);
+      auto* const self = dynamic_cast<Dialog*>(GetWindowPtr(dialog));
+      if (self != nullptr) {
+        self->ExecuteRules();
+      }
+      enabledOff = ::IsWindowEnabled(::GetDlgItem(dialog, 101)) != FALSE ||
+                   ::IsWindowEnabled(::GetDlgItem(dialog, 102)) != FALSE;
+      Press(dialog, IDOK);
+    });
+    shell.Command(kCmLabelCondition);
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_TRUE(enabledOn);
+    EXPECT_FALSE(enabledOff);
+    EXPECT_FALSE(a->ShowCondition);
+    EXPECT_STREQ("ALBUM", a->ConditionVariable.c_str());
+    EXPECT_TRUE(shell.Unit().CanUndoOperation());
+  });
+}
+
+TEST_F(LabelView, PreferencesTakeGridOneAndSerialZeroAndCancelChangesNothing) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelOptions& options = shell.Document->Options;
+    options.SerialNumber = 42;
+    TLabelOptions const before = options;
+    ProgramTest::AnswerWhenShown(Titled("Label preferences"), [&](HWND dialog) {
+      NumberEdit(dialog, 100)->SetValue(1.0, true, false, false);
+      NumberEdit(dialog, 104)->SetValue(0.0, true, false, false);
+      Press(dialog, IDCANCEL);
+    });
+    shell.Command(kCmLabelPreferences);
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_TRUE(options.IsEqual(before));
+
+    ProgramTest::AnswerWhenShown(Titled("Label preferences"), [&](HWND dialog) {
+      NumberEdit(dialog, 100)->SetValue(1.0, true, false, false);
+      NumberEdit(dialog, 101)->SetValue(1.0, true, false, false);
+      NumberEdit(dialog, 104)->SetValue(0.0, true, false, false);
+      ::SendMessageA(::GetDlgItem(dialog, 102), BM_CLICK, 0, 0);
+      Press(dialog, IDOK);
+    });
+    shell.Command(kCmLabelPreferences);
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_EQ(TSize(1, 1), options.GridSize);
+    EXPECT_EQ(0, options.SerialNumber);
+    EXPECT_NE(before.PrintFrameLines, options.PrintFrameLines);
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
+  });
+}
+
+TEST(LabelImagePicture, KeepsTheWidthAndTakesTheAspectIn64Bits) {
+  TRect const object(0, -1000, 4000, -1500);
+  EXPECT_EQ(-3000, ImageBottomForPicture(object, 200, 100));
+  // Tall pictures: the product passes 32 bits.
+  TRect const wide(0, -1000, 2000000, -1500);
+  EXPECT_EQ(-1000 - 2000000LL * 60000 / 30000, ImageBottomForPicture(wide, 30000, 60000));
+  // No width, or a result outside 32 bits: the bottom stays.
+  EXPECT_EQ(-1500, ImageBottomForPicture(object, 0, 100));
+  EXPECT_EQ(-1500, ImageBottomForPicture(wide, 1, 60000));
 }
 
 } // namespace
