@@ -15,6 +15,8 @@
 #include "program/label/LabelMouseActions.h"
 #include "program/label/LabelOperations.h"
 #include "program/label/TLabelObjectDialogs.h"
+#include "program/label/TLabelFrame.h"
+#include "framework/dialogs/TCommonDialog.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/menus/TSpeedMenu.h"
 #include "program/label/LabelTexts.h"
@@ -633,6 +635,23 @@ void TLabelView::EditPreferences() {
   }
 }
 
+void TLabelView::EditFrameColor() {
+  TLabelFrame* const frame = CurrentUnit().GetFrame();
+  if (frame == nullptr) {
+    return;
+  }
+  unsigned long color = frame->BackgroundColor;
+  if (!AskColor(MainWindowOr(this), color)) {
+    return;
+  }
+  TLabelObjectList before(true, nullptr);
+  before.Append(frame->Clone(true));
+  frame->Picture.Clear();
+  frame->BackgroundColor = static_cast<COLORREF>(color);
+  SubmitChangeLabelObject(CurrentUnit(), before);
+  Redraw(false);
+}
+
 void TLabelView::RunContextMenu(TLabelObject* object) {
   TLabelMenuContext context{this, object};
   TSpeedMenu::Execute(this, &LabelMenuCallback,
@@ -974,6 +993,9 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
     return true;
   case kCmLabelPreferences:
     EditPreferences();
+    return true;
+  case 2194:
+    EditFrameColor();
     return true;
   default:
     return false;

@@ -176,6 +176,8 @@ public:
   bool EditObjectSize(TLabelObject& object);
   bool EditObjectCondition(TLabelObject& object);
   void EditPreferences();
+  // The frame's background colour from the colour chooser, one undo step.
+  void EditFrameColor();
   // A scroll bar moved to the position.
   void OnScrolled(bool vertical, int position);
 

@@ -18,6 +18,7 @@
 #include "kits/tabrix/SftTabs.h"
 #include "program/label/TLabel.h"
 #include "program/label/TLabelDocument.h"
+#include "program/label/TLabelFrame.h"
 #include "program/label/TLabelShapes.h"
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelViewParts.h"
@@ -802,6 +803,32 @@ TEST(LabelImagePicture, KeepsTheWidthAndTakesTheAspectIn64Bits) {
   // No width, or a result outside 32 bits: the bottom stays.
   EXPECT_EQ(-1500, ImageBottomForPicture(object, 0, 100));
   EXPECT_EQ(-1500, ImageBottomForPicture(wide, 1, 60000));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LabelView, FrameColourFromTheChooserIsOneUndoStep) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelFrame* const frame = shell.Unit().GetFrame();
+    COLORREF const before = frame->BackgroundColor;
+    ProgramTest::AnswerWhenShown(
+        [](HWND window) { return ::GetDlgItem(window, 706) != nullptr; },
+        [](HWND chooser) {
+          ::SetDlgItemTextA(chooser, 706, "10");
+          ::SetDlgItemTextA(chooser, 707, "20");
+          ::SetDlgItemTextA(chooser, 708, "200");
+          Press(chooser, IDOK);
+        });
+    shell.Command(2194);
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_EQ(RGB(10, 20, 200), shell.Unit().GetFrame()->BackgroundColor);
+    shell.Command(kCmEditUndo);
+    EXPECT_EQ(before, shell.Unit().GetFrame()->BackgroundColor);
+  });
 }
 
 } // namespace
