@@ -359,6 +359,9 @@ TLabelView::TLabelView(TLabelDocument& document)
 }
 
 TLabelView::~TLabelView() {
+  if (RulerFont != nullptr) {
+    ::DeleteObject(RulerFont);
+  }
   for (auto& group : Subscriptions) {
     group->Unsubscribe();
   }
@@ -378,6 +381,13 @@ void TLabelView::SetupWindow() {
     ScaleFromPixelsToLogicalUnits(&size, MM_HIMETRIC);
     size = TSize(std::abs(size.cx), std::abs(size.cy));
   }
+  TSize twelve(12, 12);
+  ScaleFromPixelsToLogicalUnits(&twelve, MM_HIMETRIC);
+  LOGFONTA font{};
+  ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  font.lfHeight = std::abs(twelve.cy);
+  font.lfWidth = 0;
+  RulerFont = ::CreateFontIndirectA(&font);
   HandleSize = pixels[0].cx;
   FourPixels = pixels[1].cx;
   OnePixel = pixels[2];

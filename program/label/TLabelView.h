@@ -234,6 +234,8 @@ public:
   void EvTabSwitched();
   void EvSize(unsigned sizeType, TSize& size);
 
+  // The default GUI font 12 pixels high in MM_HIMETRIC units; the rulers'.
+  HFONT RulerFont = nullptr;
   std::int32_t HandleSize = 0;
   std::int32_t FourPixels = 0;
   TSize OnePixel = TSize(1, 1);

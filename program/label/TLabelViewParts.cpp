@@ -219,6 +219,8 @@ void TLabelRuler::Paint(TDC& dc, bool, TRect& area, TPrintHelper const*) {
     ::PolyPolyline(hdc, points.data(), counts.data(), static_cast<DWORD>(counts.size()));
   }
   TLabelBkMode const mode(hdc, TRANSPARENT);
+  TLabelGdiSelect const font(hdc, View.RulerFont != nullptr ? static_cast<HGDIOBJ>(View.RulerFont)
+                                                            : ::GetStockObject(DEFAULT_GUI_FONT));
   for (std::size_t i = 0; i < LastNumbers.size(); ++i) {
     std::string const text = std::to_string(LastNumbers[i]);
     int x = 0;

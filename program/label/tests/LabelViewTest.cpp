@@ -4,6 +4,7 @@
 #include "program/label/TLabelView.h"
 
 #include "foundation/memory/NH_Heap.h"
+#include "foundation/system/TException.h"
 #include "foundation/tests/TestData.h"
 #include "framework/controls/TSftKits.h"
 #include "framework/docview/TDocManager.h"
@@ -87,6 +88,7 @@ public:
 // one label in its view.
 struct TLabelShell {
   TLabelShell() {
+    PostHandle = TException::GetPostHandle();
     Localized = std::make_unique<TModule>(
         (ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(), true, true);
     Common = std::make_unique<TModule>((ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(),
@@ -109,8 +111,12 @@ struct TLabelShell {
   }
   ~TLabelShell() {
     UvelleTest::ReleaseInput();
+    // As at the end of a run: the frame's window goes first, and with it the
+    // frame's claim on posted failures.
+    Frame->Destroy(0);
     delete Frame;
     Pump();
+    TException::NotifyPostHandle(PostHandle);
     SetLocalizedRsc(nullptr, false);
     SetCommonRsc(nullptr, false);
   }
@@ -146,6 +152,7 @@ struct TLabelShell {
     PumpAsTheApplication(120);
   }
 
+  std::uintptr_t PostHandle = 0;
   std::unique_ptr<TModule> Localized;
   std::unique_ptr<TModule> Common;
   MDIClient* Client = nullptr;
