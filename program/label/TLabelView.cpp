@@ -3,6 +3,7 @@
 #include "foundation/undo/TChiefOperator.h"
 #include "framework/controls/TSftKits.h"
 #include "framework/docview/TDocManager.h"
+#include "framework/frames/TDropTarget.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TOutputBitmap.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 int const kLabelZoomTable[12] = {25, 50, 75, 100, 150, 200, 300, 400, 500, 600, 700, 800};
 
@@ -332,6 +334,40 @@ HWND TLabelMDIChild::GetCommandTarget() {
     return View->GetHandle();
   }
   return MDIChild::GetCommandTarget();
+}
+
+bool TLabelMDIChild::OnBeginDrag() {
+  DropAccepted = false;
+  DraggedDocument = View != nullptr ? &View->GetLabelDocument() : nullptr;
+  BeginDragAndDropAction();
+  return true;
+}
+
+void* TLabelMDIChild::OnDragging(TPoint const&, int) {
+  TDropableItem const item(this, 6, DraggedDocument);
+  HICON cursor = nullptr;
+  EDropRegionType const region = FindDropTarget(item, -1, &cursor, false);
+  DropAccepted = false;
+  if (region == DropRegion && g_currentDropTarget != nullptr &&
+      g_currentDropTarget->GetWindow() != nullptr) {
+    char name[64] = {};
+    ::GetClassNameA(g_currentDropTarget->GetWindow()->GetHandle(), name, sizeof name);
+    DropAccepted = std::strcmp(name, "OrvelleDesktop") == 0;
+  }
+  return DropAccepted ? this : nullptr;
+}
+
+void TLabelMDIChild::OnEndDrag(bool completed, void*, TPoint const&, int) {
+  ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)));
+  if (g_currentDropTarget != nullptr) {
+    g_currentDropTarget->OnMovingOverDropRegion(TDropableItem(), nullptr);
+  }
+  if (completed && DropAccepted && DraggedDocument != nullptr) {
+    DraggedDocument->OpenCopy(2);
+  }
+  DropAccepted = false;
+  DraggedDocument = nullptr;
+  EndDragAndDropAction();
 }
 
 // --- View --------------------------------------------------------------------

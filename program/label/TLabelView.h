@@ -126,9 +126,16 @@ public:
 
   char const* GetClassName() override { return "Label"; }
   HWND GetCommandTarget() override;
+  // Dragging the child: dropped on the empty MDI desktop it opens a copy of
+  // the label in a new view, anywhere else nothing.
+  bool OnBeginDrag() override;
+  void* OnDragging(TPoint const& point, int keys) override;
+  void OnEndDrag(bool completed, void* result, TPoint const& point, int keys) override;
 
 private:
   TLabelView* View;
+  TLabelDocument* DraggedDocument = nullptr;
+  bool DropAccepted = false;
 };
 
 class TLabelView : public TLayoutWindow, public TView, public TEventSubscriber {

@@ -10,6 +10,7 @@
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TMemento.h"
 #include "framework/frames/FrameWindow.h"
+#include "framework/frames/TDropTarget.h"
 #include "framework/mdi/MDIClient.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TCommandEnabler.h"
@@ -835,6 +836,69 @@ TEST_F(LabelView, FrameColourFromTheChooserIsOneUndoStep) {
     EXPECT_EQ(RGB(10, 20, 200), shell.Unit().GetFrame()->BackgroundColor);
     shell.Command(kCmEditUndo);
     EXPECT_EQ(before, shell.Unit().GetFrame()->BackgroundColor);
+  });
+}
+
+} // namespace
+
+namespace {
+
+// A window that takes drops everywhere, of a class the test names.
+class TDropWindow : public TWindow, public TDropTarget {
+public:
+  explicit TDropWindow(char const* className)
+      : TWindow(static_cast<TWindow*>(nullptr), "drop"), TDropTarget(this), ClassName(className) {
+    Attr.Style = WS_POPUP | WS_VISIBLE;
+  }
+  char const* GetClassName() override { return ClassName; }
+  EDropRegionType FindDropRegion(TDropableItem const&, TPoint const&) override {
+    return DropRegion;
+  }
+  char const* ClassName;
+};
+
+int ChildCount(HWND desktop) {
+  int count = 0;
+  for (HWND w = ::GetWindow(desktop, GW_CHILD); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    char name[32] = {};
+    ::GetClassNameA(w, name, sizeof name);
+    count += std::string(name) == "Label";
+  }
+  return count;
+}
+
+void DragChildTo(MDIChild& child, TWindow& target) {
+  RECT r{};
+  ::GetWindowRect(target.GetHandle(), &r);
+  ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  PumpFor(30);
+  POINT p{};
+  ::GetCursorPos(&p);
+  ASSERT_TRUE(child.OnBeginDrag());
+  void* const result = child.OnDragging(TPoint(p.x, p.y), MK_LBUTTON);
+  child.OnEndDrag(true, result, TPoint(p.x, p.y), 0);
+  Pump();
+}
+
+TEST_F(LabelView, DroppedOnTheDesktopTheWindowOpensACopyElsewhereNothing) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    InstallLabelView();
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    HWND const desktop = shell.Client->GetHandle();
+    ASSERT_EQ(1, ChildCount(desktop));
+    TDropWindow other("LabelDropOther");
+    TDropWindow empty("OrvelleDesktop");
+    ASSERT_TRUE(other.Create());
+    ASSERT_TRUE(empty.Create());
+    ::MoveWindow(other.GetHandle(), 720, 40, 80, 80, TRUE);
+    ::MoveWindow(empty.GetHandle(), 720, 200, 80, 80, TRUE);
+    Pump();
+    DragChildTo(*shell.View->GetChild(), other);
+    EXPECT_EQ(1, ChildCount(desktop));
+    DragChildTo(*shell.View->GetChild(), empty);
+    EXPECT_EQ(2, ChildCount(desktop));
+    SetLabelViewCreator(nullptr);
   });
 }
 
