@@ -189,8 +189,7 @@ private:
 class TResizeObjectAction : public TLabelMouseAction {
 public:
   TResizeObjectAction(TLabelPane& pane, TPoint const& start, TLabelObject& object, int mask)
-      : TLabelMouseAction(pane, start), Object(object), Mask(mask),
-        Undo(true, nullptr) {
+      : TLabelMouseAction(pane, start), Object(object), Mask(mask), Undo(true, nullptr) {
     Undo.Append(object.Clone(true));
   }
 

@@ -45,7 +45,8 @@ TLabelObjectSizeDialog::TLabelObjectSizeDialog(TWindow* parent, TLabelView& view
   double const minimum[4] = {0, 0, 0.001, 0.001};
   char const* const keys[4] = {"X", "Y", "W", "H"};
   for (int i = 0; i < 4; ++i) {
-    Edits[i] = TRealNumberEditControl::New(this, 100 + i, unit.c_str(), values[i], minimum[i], 30, 2);
+    Edits[i] =
+        TRealNumberEditControl::New(this, 100 + i, unit.c_str(), values[i], minimum[i], 30, 2);
     Edits[i]->AllowHistory(keys[i], 5, false);
   }
   CreateBitmapButton(IDOK, kOkBitmap);

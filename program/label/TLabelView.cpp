@@ -2,31 +2,30 @@
 
 #include "foundation/undo/TChiefOperator.h"
 #include "framework/controls/TSftKits.h"
+#include "framework/controls/TSizeGrip.h"
+#include "framework/dialogs/TCommonDialog.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/frames/TDropTarget.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TOutputBitmap.h"
-#include "framework/menus/TMenuDescr.h"
 #include "framework/mdi/MDIClient.h"
+#include "framework/menus/TMenuDescr.h"
+#include "framework/menus/TSpeedMenu.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
 #include "kits/tabrix/SftTabs.h"
 #include "program/label/LabelDrawing.h"
 #include "program/label/LabelMouseActions.h"
 #include "program/label/LabelOperations.h"
-#include "program/label/TLabelObjectDialogs.h"
-#include "program/label/TLabelFrame.h"
-#include "framework/dialogs/TCommonDialog.h"
-#include "framework/docview/TDocManager.h"
-#include "framework/menus/TSpeedMenu.h"
 #include "program/label/LabelTexts.h"
 #include "program/label/LabelViewMemento.h"
 #include "program/label/TLabel.h"
 #include "program/label/TLabelDocument.h"
+#include "program/label/TLabelFrame.h"
+#include "program/label/TLabelObjectDialogs.h"
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelViewParts.h"
-#include "framework/controls/TSizeGrip.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <algorithm>
@@ -308,7 +307,9 @@ void TLabelPane::PixelsToLogicalUnits(TPoint* points, int count) {
   ScaleFromPixelsToLogicalUnits(points, count, MM_HIMETRIC);
 }
 
-TSize TLabelPane::GetUnitsPerPixel() const { return View.OnePixel; }
+TSize TLabelPane::GetUnitsPerPixel() const {
+  return View.OnePixel;
+}
 
 // --- MDI child ---------------------------------------------------------------
 
@@ -383,8 +384,8 @@ EV_COMMAND(kCmEditCopy, CmCopy), EV_COMMAND_ENABLE(kCmEditCopy, CeSelection),
     EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT), END_RESPONSE_TABLE;
 
 TLabelView::TLabelView(TLabelDocument& document)
-    : TWindow(static_cast<TWindow*>(nullptr), nullptr), TLayoutWindow(nullptr), TView("BackupPlanView", document, this),
-      Document(document) {
+    : TWindow(static_cast<TWindow*>(nullptr), nullptr), TLayoutWindow(nullptr),
+      TView("BackupPlanView", document, this), Document(document) {
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
   TLabelUnit* units[3] = {&document.Front, &document.Back, &document.Disc};
   for (int i = 0; i < 3; ++i) {
@@ -406,9 +407,13 @@ TLabelView::~TLabelView() {
   }
 }
 
-TLabel& TLabelView::GetLabel() const { return Document; }
+TLabel& TLabelView::GetLabel() const {
+  return Document;
+}
 
-TLabelUnit& TLabelView::CurrentUnit() const { return *Document.CurrentUnit; }
+TLabelUnit& TLabelView::CurrentUnit() const {
+  return *Document.CurrentUnit;
+}
 
 void TLabelView::SetupWindow() {
   TLayoutWindow::SetupWindow();
@@ -429,8 +434,7 @@ void TLabelView::SetupWindow() {
   OnePixel = pixels[2];
 
   Tabs = new TSftTabs(this, kTabsId, 0, 0, 100, 24);
-  Tabs->GetAttr().Style =
-      WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_GROUP | WS_TABSTOP;
+  Tabs->GetAttr().Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_GROUP | WS_TABSTOP;
   Tabs->Create();
   static int const names[3] = {kTextLabelFront, kTextLabelBack, kTextLabelDisc};
   for (int kind = 0; kind < 3; ++kind) {
@@ -464,9 +468,13 @@ void TLabelView::SetupWindow() {
   SetZoomText(-1.0, -1.0);
 }
 
-void TLabelView::CleanupWindow() { TLayoutWindow::CleanupWindow(); }
+void TLabelView::CleanupWindow() {
+  TLayoutWindow::CleanupWindow();
+}
 
-void TLabelView::OnFirstTimeSized() { LayoutChildren(); }
+void TLabelView::OnFirstTimeSized() {
+  LayoutChildren();
+}
 
 void TLabelView::LayoutChildren() {
   if (Tabs == nullptr || Pane == nullptr || MenuBar == nullptr) {
@@ -475,8 +483,7 @@ void TLabelView::LayoutChildren() {
   TSize barSize(0, 0);
   MenuBar->GetDesiredSize(barSize);
   SFTTABS_CONTROL control{};
-  ::SendMessageA(Tabs->GetHandle(), SFTTABSM_GETCONTROLINFO, 0,
-                 reinterpret_cast<LPARAM>(&control));
+  ::SendMessageA(Tabs->GetHandle(), SFTTABSM_GETCONTROLINFO, 0, reinterpret_cast<LPARAM>(&control));
   int const tabHeight = control.RowThickness > 0 ? control.RowThickness : 24;
   int const hBar = ::GetSystemMetrics(SM_CYHSCROLL);
   int const vBar = ::GetSystemMetrics(SM_CXVSCROLL);
@@ -714,8 +721,8 @@ void TLabelView::ShowUnit(int kind) {
   Document.SetCurrentUnit(kind);
   UpdateScrollRanges(0.0, 0.0);
   if (Tabs != nullptr) {
-    ::SendMessageA(Tabs->GetHandle(), SFTTABSM_SETCURRENTTAB, static_cast<WPARAM>(CurrentUnit().Kind),
-                   0);
+    ::SendMessageA(Tabs->GetHandle(), SFTTABSM_SETCURRENTTAB,
+                   static_cast<WPARAM>(CurrentUnit().Kind), 0);
   }
 }
 
@@ -728,9 +735,13 @@ void TLabelView::EvTabSwitched() {
   }
 }
 
-void TLabelView::SelectTool(int tool) { Tool = tool; }
+void TLabelView::SelectTool(int tool) {
+  Tool = tool;
+}
 
-void TLabelView::SetZoom(float zoom) { Zoom = zoom; }
+void TLabelView::SetZoom(float zoom) {
+  Zoom = zoom;
+}
 
 void TLabelView::SetZoomText(double x, double y) {
   std::snprintf(ZoomText, sizeof ZoomText, "%d %%", Percent(Zoom));
@@ -1167,15 +1178,25 @@ void TLabelView::CmCopy() {
   CurrentUnit().CollectSelected(LabelClipboard(), false);
 }
 
-void TLabelView::CmCut() { CurrentUnit().CutOrDeleteSelection(true); }
+void TLabelView::CmCut() {
+  CurrentUnit().CutOrDeleteSelection(true);
+}
 
-void TLabelView::CmDelete() { CurrentUnit().CutOrDeleteSelection(false); }
+void TLabelView::CmDelete() {
+  CurrentUnit().CutOrDeleteSelection(false);
+}
 
-void TLabelView::CmPaste() { CurrentUnit().Paste(LabelClipboard(), 2 * HandleSize); }
+void TLabelView::CmPaste() {
+  CurrentUnit().Paste(LabelClipboard(), 2 * HandleSize);
+}
 
-void TLabelView::CmUndo() { CurrentUnit().UndoOperation(1, nullptr); }
+void TLabelView::CmUndo() {
+  CurrentUnit().UndoOperation(1, nullptr);
+}
 
-void TLabelView::CmRedo() { CurrentUnit().RedoOperation(1, nullptr); }
+void TLabelView::CmRedo() {
+  CurrentUnit().RedoOperation(1, nullptr);
+}
 
 void TLabelView::CeSelection(TCommandEnabler& enabler) {
   CurrentUnit().CountSelected();
@@ -1198,8 +1219,7 @@ void TLabelView::CeRedo(TCommandEnabler& enabler) {
 
 TView* CreateLabelViewWindow(TLabelDocument& document, ViewMemento const* memento, int flags) {
   auto* const view = new TLabelView(document);
-  auto* const child =
-      new TLabelMDIChild(*view, dynamic_cast<MDIChildMemento const*>(memento));
+  auto* const child = new TLabelMDIChild(*view, dynamic_cast<MDIChildMemento const*>(memento));
   if (flags & 1) {
     child->GetAttr().Style &= ~WS_VISIBLE;
   }
@@ -1209,4 +1229,6 @@ TView* CreateLabelViewWindow(TLabelDocument& document, ViewMemento const* mement
   return made ? view : nullptr;
 }
 
-void InstallLabelView() { SetLabelViewCreator(&CreateLabelViewWindow); }
+void InstallLabelView() {
+  SetLabelViewCreator(&CreateLabelViewWindow);
+}

@@ -16,33 +16,60 @@
 
 // The captions are bound by position when the tables are read: the germs
 // hold the slots, filled once the string file is bound.
-#define LABEL_ROW(id, text) {id, ProgramTextSlot(text), nullptr, 0, 0, nullptr, nullptr}
-#define LABEL_SEPARATOR {TSpeedMenuGerm::Separator, nullptr, nullptr, 0, 0, nullptr, nullptr}
-#define LABEL_END {TSpeedMenuGerm::End, nullptr, nullptr, 0, 0, nullptr, nullptr}
+#define LABEL_ROW(id, text)                                                                        \
+  { id, ProgramTextSlot(text), nullptr, 0, 0, nullptr, nullptr }
+#define LABEL_SEPARATOR                                                                            \
+  { TSpeedMenuGerm::Separator, nullptr, nullptr, 0, 0, nullptr, nullptr }
+#define LABEL_END                                                                                  \
+  { TSpeedMenuGerm::End, nullptr, nullptr, 0, 0, nullptr, nullptr }
 
-TSpeedMenuGerm const kLabelMenuLabel[] = {
-    LABEL_ROW(2169, 2076), LABEL_ROW(2140, 2044), LABEL_SEPARATOR, LABEL_ROW(2168, 2075),
-    LABEL_END};
-TSpeedMenuGerm const kLabelMenuTools[] = {
-    LABEL_ROW(2144, 2049), LABEL_ROW(2145, 2050), LABEL_ROW(2232, 2191), LABEL_ROW(2146, 2051),
-    LABEL_ROW(2147, 2052), LABEL_ROW(2159, 2053), LABEL_ROW(2149, 2054), LABEL_SEPARATOR,
-    LABEL_ROW(2194, 2055), LABEL_ROW(2195, 2056), LABEL_END};
-TSpeedMenuGerm const kLabelMenuObjects[] = {
-    LABEL_ROW(2201, 2147), LABEL_ROW(2227, 2186), LABEL_ROW(2230, 2189), LABEL_SEPARATOR,
-    LABEL_ROW(2151, 2066), LABEL_ROW(2512, 2067), LABEL_SEPARATOR, LABEL_ROW(2228, 2187),
-    LABEL_SEPARATOR, LABEL_ROW(2183, 2087), LABEL_ROW(2184, 2088), LABEL_SEPARATOR,
-    LABEL_ROW(2185, 2091), LABEL_ROW(2186, 2092), LABEL_SEPARATOR, LABEL_ROW(2231, 2190),
-    LABEL_ROW(2161, 2068), LABEL_ROW(2181, 2089), LABEL_ROW(2162, 2069), LABEL_ROW(2163, 2070),
-    LABEL_ROW(2182, 2090), LABEL_ROW(2164, 2071), LABEL_SEPARATOR, LABEL_ROW(2167, 2074),
-    LABEL_ROW(2165, 2072), LABEL_ROW(2166, 2073), LABEL_SEPARATOR, LABEL_ROW(2217, 2175),
-    LABEL_ROW(2218, 2176), LABEL_ROW(2219, 2177), LABEL_SEPARATOR, LABEL_ROW(2187, 2093),
-    LABEL_ROW(2229, 2188), LABEL_END};
-TSpeedMenuGerm const kLabelMenuView[] = {
-    LABEL_ROW(2153, 2057), LABEL_SEPARATOR,       LABEL_ROW(2154, 2058), LABEL_ROW(2155, 2059),
-    LABEL_SEPARATOR,       LABEL_ROW(2157, 2060), LABEL_ROW(2180, 2086), LABEL_ROW(2220, 2185),
-    LABEL_SEPARATOR,       LABEL_ROW(2197, 2142), LABEL_ROW(2198, 2143), LABEL_SEPARATOR,
-    LABEL_ROW(2233, 2146), LABEL_ROW(2245, 2205), LABEL_SEPARATOR,       LABEL_ROW(2158, 2094),
-    LABEL_END};
+TSpeedMenuGerm const kLabelMenuLabel[] = {LABEL_ROW(2169, 2076), LABEL_ROW(2140, 2044),
+                                          LABEL_SEPARATOR, LABEL_ROW(2168, 2075), LABEL_END};
+TSpeedMenuGerm const kLabelMenuTools[] = {LABEL_ROW(2144, 2049),
+                                          LABEL_ROW(2145, 2050),
+                                          LABEL_ROW(2232, 2191),
+                                          LABEL_ROW(2146, 2051),
+                                          LABEL_ROW(2147, 2052),
+                                          LABEL_ROW(2159, 2053),
+                                          LABEL_ROW(2149, 2054),
+                                          LABEL_SEPARATOR,
+                                          LABEL_ROW(2194, 2055),
+                                          LABEL_ROW(2195, 2056),
+                                          LABEL_END};
+TSpeedMenuGerm const kLabelMenuObjects[] = {LABEL_ROW(2201, 2147), LABEL_ROW(2227, 2186),
+                                            LABEL_ROW(2230, 2189), LABEL_SEPARATOR,
+                                            LABEL_ROW(2151, 2066), LABEL_ROW(2512, 2067),
+                                            LABEL_SEPARATOR,       LABEL_ROW(2228, 2187),
+                                            LABEL_SEPARATOR,       LABEL_ROW(2183, 2087),
+                                            LABEL_ROW(2184, 2088), LABEL_SEPARATOR,
+                                            LABEL_ROW(2185, 2091), LABEL_ROW(2186, 2092),
+                                            LABEL_SEPARATOR,       LABEL_ROW(2231, 2190),
+                                            LABEL_ROW(2161, 2068), LABEL_ROW(2181, 2089),
+                                            LABEL_ROW(2162, 2069), LABEL_ROW(2163, 2070),
+                                            LABEL_ROW(2182, 2090), LABEL_ROW(2164, 2071),
+                                            LABEL_SEPARATOR,       LABEL_ROW(2167, 2074),
+                                            LABEL_ROW(2165, 2072), LABEL_ROW(2166, 2073),
+                                            LABEL_SEPARATOR,       LABEL_ROW(2217, 2175),
+                                            LABEL_ROW(2218, 2176), LABEL_ROW(2219, 2177),
+                                            LABEL_SEPARATOR,       LABEL_ROW(2187, 2093),
+                                            LABEL_ROW(2229, 2188), LABEL_END};
+TSpeedMenuGerm const kLabelMenuView[] = {LABEL_ROW(2153, 2057),
+                                         LABEL_SEPARATOR,
+                                         LABEL_ROW(2154, 2058),
+                                         LABEL_ROW(2155, 2059),
+                                         LABEL_SEPARATOR,
+                                         LABEL_ROW(2157, 2060),
+                                         LABEL_ROW(2180, 2086),
+                                         LABEL_ROW(2220, 2185),
+                                         LABEL_SEPARATOR,
+                                         LABEL_ROW(2197, 2142),
+                                         LABEL_ROW(2198, 2143),
+                                         LABEL_SEPARATOR,
+                                         LABEL_ROW(2233, 2146),
+                                         LABEL_ROW(2245, 2205),
+                                         LABEL_SEPARATOR,
+                                         LABEL_ROW(2158, 2094),
+                                         LABEL_END};
 
 bool LabelMenuCallback(LONG_PTR cookie, int index, EMenuOpcode opcode, void*,
                        TSpeedMenuEnabler* enabler, TSpeedMenu*) {
@@ -75,8 +102,8 @@ TLabelMenuBar::TLabelMenuBar(TLabelView& view) : TMenuBar(&view), Context{&view,
                                 {2061, kLabelMenuObjects},
                                 {1067, kLabelMenuView}};
   for (TMenuButton const& menu : menus) {
-    InsertGadget(*new TMenuButtonGadget(ProgramText(menu.Caption), &LabelMenuCallback, menu.Germs,
-                                        cookie));
+    InsertGadget(
+        *new TMenuButtonGadget(ProgramText(menu.Caption), &LabelMenuCallback, menu.Germs, cookie));
   }
   InsertGadget(*new TSeparatorGadget(false, -20));
   int const tools[7][2] = {{370, 2144}, {366, 2145}, {363, 2232}, {368, 2146},

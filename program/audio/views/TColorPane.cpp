@@ -7,8 +7,7 @@ DEFINE_RESPONSE_TABLE1(TColorPane, TControl)
 EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown, v_U_POINT), END_RESPONSE_TABLE;
 
 TColorPane::TColorPane(TWindow* parent, int id, bool editable)
-    : TControl(parent, id), Color(TColor::Sys3dFace),
-      Editable(editable ? 1 : 0) {
+    : TControl(parent, id), Color(TColor::Sys3dFace), Editable(editable ? 1 : 0) {
   // The pane makes its own window in the place of the template's control.
   ClearFlag(FlagFromResource);
   Attr.Style = 0x50800000;

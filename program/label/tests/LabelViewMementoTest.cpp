@@ -57,8 +57,8 @@ TEST(LabelViewMemento, PacksFiftyTwoBytesThatReadBack) {
 
 TEST(LabelViewMemento, EveryDamagedBlockGivesNoPlacement) {
   std::vector<std::string> const names = {
-      "eight-bytes.bin",        "short-40.bin",         "long-60.bin",
-      "word-52-holds-20.bin",   "word-max.bin",         "placement-length-0.bin",
+      "eight-bytes.bin",          "short-40.bin", "long-60.bin",
+      "word-52-holds-20.bin",     "word-max.bin", "placement-length-0.bin",
       "placement-length-max.bin", "two-bytes.bin"};
   for (std::string const& name : names) {
     FuzzBytes const bytes = Bytes(Data("view-memento-bad/" + name));
@@ -76,9 +76,8 @@ TEST(LabelViewMemento, FuzzedBlocksReadOnlyWithinThemselves) {
   int kept = 0;
   for (int round = 0; round < 3000; ++round) {
     FuzzBytes bytes = good;
-    MutateBytes(bytes, random, plan, [](FuzzBytes& b, TRandom& r) {
-      PutField(b, 0, r.Below(2) ? 52u : r.Next(), 4);
-    });
+    MutateBytes(bytes, random, plan,
+                [](FuzzBytes& b, TRandom& r) { PutField(b, 0, r.Below(2) ? 52u : r.Next(), 4); });
     std::unique_ptr<ViewMemento> memento(Unpack(bytes));
     bool const sound = bytes.size() >= 52 && std::memcmp(bytes.data(), good.data(), 4) == 0 &&
                        std::memcmp(bytes.data() + 8, good.data() + 8, 4) == 0;

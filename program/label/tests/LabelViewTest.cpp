@@ -7,11 +7,14 @@
 #include "foundation/system/TException.h"
 #include "foundation/tests/TestData.h"
 #include "framework/controls/TSftKits.h"
+#include "framework/dialogs/Dialog.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TMemento.h"
 #include "framework/frames/FrameWindow.h"
 #include "framework/frames/TDropTarget.h"
+#include "framework/gadgets/TControlBar.h"
 #include "framework/mdi/MDIClient.h"
+#include "framework/valueedit/TValueEditors.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
@@ -21,13 +24,10 @@
 #include "program/label/TLabel.h"
 #include "program/label/TLabelDocument.h"
 #include "program/label/TLabelFrame.h"
+#include "program/label/TLabelObjectDialogs.h"
 #include "program/label/TLabelShapes.h"
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelViewParts.h"
-#include "program/label/TLabelObjectDialogs.h"
-#include "framework/valueedit/TValueEditors.h"
-#include "framework/dialogs/Dialog.h"
-#include "framework/gadgets/TControlBar.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -90,10 +90,10 @@ public:
 struct TLabelShell {
   TLabelShell() {
     PostHandle = TException::GetPostHandle();
-    Localized = std::make_unique<TModule>(
-        (ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(), true, true);
-    Common = std::make_unique<TModule>((ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(),
-                                       true, true);
+    Localized = std::make_unique<TModule>((ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(),
+                                          true, true);
+    Common = std::make_unique<TModule>((ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(), true,
+                                       true);
     SetLocalizedRsc(Localized.get(), false);
     SetCommonRsc(Common.get(), false);
     Client = new MDIClient;
@@ -123,9 +123,7 @@ struct TLabelShell {
   }
   TLabelUnit& Unit() { return View->CurrentUnit(); }
   // An object of the current unit, not selected.
-  TLabelObject* Add(TRect const& rect) {
-    return Unit().Append(new TLabelCircle(rect));
-  }
+  TLabelObject* Add(TRect const& rect) { return Unit().Append(new TLabelCircle(rect)); }
   bool Enabled(unsigned id, bool* checked = nullptr) {
     TRecordingEnabler enabler(id);
     View->EvCommandEnable(enabler);
@@ -462,7 +460,9 @@ POINT ScreenOf(TLabelView& view, TPoint const& label) {
   return p;
 }
 
-POINT Plus(POINT p, int dx, int dy) { return POINT{p.x + dx, p.y + dy}; }
+POINT Plus(POINT p, int dx, int dy) {
+  return POINT{p.x + dx, p.y + dy};
+}
 
 // Presses a button at a, drags to b (if apart) and releases there.
 void Drag(TLabelShell& shell, POINT a, POINT b, bool right = false, WORD modifier = 0) {
@@ -823,14 +823,13 @@ TEST_F(LabelView, FrameColourFromTheChooserIsOneUndoStep) {
     ASSERT_NE(nullptr, shell.View);
     TLabelFrame* const frame = shell.Unit().GetFrame();
     COLORREF const before = frame->BackgroundColor;
-    ProgramTest::AnswerWhenShown(
-        [](HWND window) { return ::GetDlgItem(window, 706) != nullptr; },
-        [](HWND chooser) {
-          ::SetDlgItemTextA(chooser, 706, "10");
-          ::SetDlgItemTextA(chooser, 707, "20");
-          ::SetDlgItemTextA(chooser, 708, "200");
-          Press(chooser, IDOK);
-        });
+    ProgramTest::AnswerWhenShown([](HWND window) { return ::GetDlgItem(window, 706) != nullptr; },
+                                 [](HWND chooser) {
+                                   ::SetDlgItemTextA(chooser, 706, "10");
+                                   ::SetDlgItemTextA(chooser, 707, "20");
+                                   ::SetDlgItemTextA(chooser, 708, "200");
+                                   Press(chooser, IDOK);
+                                 });
     shell.Command(2194);
     ASSERT_TRUE(ProgramTest::Answered());
     EXPECT_EQ(RGB(10, 20, 200), shell.Unit().GetFrame()->BackgroundColor);
@@ -870,13 +869,12 @@ int ChildCount(HWND desktop) {
 void DragChildTo(MDIChild& child, TWindow& target) {
   RECT r{};
   ::GetWindowRect(target.GetHandle(), &r);
-  ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  PumpFor(30);
-  POINT p{};
-  ::GetCursorPos(&p);
+  POINT const centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  // The pointer rests there before the drag asks what lies under it.
+  UvelleTest::MoveMouseTo(centre, 120);
   ASSERT_TRUE(child.OnBeginDrag());
-  void* const result = child.OnDragging(TPoint(p.x, p.y), MK_LBUTTON);
-  child.OnEndDrag(true, result, TPoint(p.x, p.y), 0);
+  void* const result = child.OnDragging(TPoint(centre.x, centre.y), MK_LBUTTON);
+  child.OnEndDrag(true, result, TPoint(centre.x, centre.y), 0);
   Pump();
 }
 

@@ -51,8 +51,8 @@ protected:
 
 TEST_F(ColorPane, TransparentShowsACrossedFaceAndAPickedColourFillsIt) {
   TColorPane& pane = *Make(true);
-  EXPECT_EQ(0x50800000u, static_cast<unsigned>(::GetWindowLongA(pane.GetHandle(), GWL_STYLE)) &
-                             0x50800000u);
+  EXPECT_EQ(0x50800000u,
+            static_cast<unsigned>(::GetWindowLongA(pane.GetHandle(), GWL_STYLE)) & 0x50800000u);
   pane.SetColor(TColor::Transparent);
   RECT client{};
   ::GetClientRect(pane.GetHandle(), &client);
