@@ -1,8 +1,15 @@
 #include "program/label/LabelTexts.h"
 
 ELabelText const kNamedLabelTexts[] = {
-    kTextLabelTemplateDescription, kTextLabelDocumentDescription, kTextLabelFileFilter,
-    kTextUndoCreateLabelObject,    kTextUndoChangeLabelObject,    kTextUndoChangePageLayout,
+    kTextLabelTemplateDescription,
+    kTextLabelDocumentDescription,
+    kTextLabelFileFilter,
+    kTextUndoCreateLabelObject,
+    kTextUndoChangeLabelObject,
+    kTextUndoChangePageLayout,
     kTextPictureUnreadable,
+    kTextLabelFront,
+    kTextLabelBack,
+    kTextLabelDisc,
 };
 int const kNamedLabelTextCount = sizeof kNamedLabelTexts / sizeof kNamedLabelTexts[0];

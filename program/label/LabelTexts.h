@@ -10,6 +10,9 @@ enum ELabelText : int {
   kTextUndoChangeLabelObject = 2063,
   kTextUndoChangePageLayout = 2079,
   kTextPictureUnreadable = 2164,
+  kTextLabelFront = 2046,
+  kTextLabelBack = 2047,
+  kTextLabelDisc = 2048,
 };
 
 // Every named position, for the test that each has its text.

@@ -87,6 +87,10 @@ void SetLabelObjectEditor(TLabelObjectEditor editor) {
   g_editor = editor;
 }
 
+bool RunLabelObjectEditor(TLabelObject& object, TLabel& label) {
+  return g_editor != nullptr && g_editor(object, label);
+}
+
 TLabel::TLabel(TLabelDocument* document, TUserVariableSet const& variables)
     : Front(kCaseFront), Back(kCaseBack), Disc(kDisc), CurrentUnit(&Front),
       Options(DefaultLabelOptions()), Variables(variables), Document(document) {}

@@ -42,6 +42,8 @@ void SaveLabelEditSettings(TConfig& config);
 typedef bool (*TLabelObjectEditor)(TLabelObject& object, TLabel& label);
 // Installed by the object dialogs; without one a new object is taken as it is.
 void SetLabelObjectEditor(TLabelObjectEditor editor);
+// The installed dialog on the object; false without one.
+bool RunLabelObjectEditor(TLabelObject& object, TLabel& label);
 
 class TLabel {
 public:

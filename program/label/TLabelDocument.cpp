@@ -6,6 +6,7 @@
 #include "framework/dialogs/SmallDialogControls.h"
 #include "framework/docview/TMemento.h"
 #include "program/label/LabelTexts.h"
+#include "program/label/LabelViewMemento.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <cstdint>
@@ -62,6 +63,10 @@ TView* TLabelFactory::CreateView(TDocument& document, ViewMemento const* memento
 
 DocMemento* TLabelFactory::CreateUnpackedDocMemento(TPackedMemento const* packed) {
   return packed != nullptr ? new DocMemento : nullptr;
+}
+
+ViewMemento* TLabelFactory::CreateUnpackedViewMemento(TPackedMemento const* packed) {
+  return UnpackLabelViewMemento(packed);
 }
 
 TLabelFactory& LabelTemplate() {

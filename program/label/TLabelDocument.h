@@ -53,6 +53,8 @@ public:
                      bool asTemplate, bool forceNew, void* extra) override;
   TView* CreateView(TDocument& document, ViewMemento const* memento) override;
   DocMemento* CreateUnpackedDocMemento(TPackedMemento const* packed) override;
+  // The view's placement; none for a block that is not exactly the view's.
+  ViewMemento* CreateUnpackedViewMemento(TPackedMemento const* packed) override;
 };
 
 // The single label template.

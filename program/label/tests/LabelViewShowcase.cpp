@@ -1,0 +1,142 @@
+// Shows the label view for a person to look at, one scene per run (the first
+// argument): "view" the sample front at 100 % with the grid, a selection and
+// the rulers marking the current object; "menu" the view's objects menu open;
+// "context" an object's context menu; "pane" the empty pane's; "size",
+// "condition" and "preferences" their dialogs over the view.
+#include "foundation/system/TModule.h"
+#include "foundation/text/LocalizedStrings.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/frames/FrameWindow.h"
+#include "framework/mdi/MDIClient.h"
+#include "framework/window/TApplication.h"
+#include "framework/window/TUIThreadData.h"
+#include "program/label/TLabelDocument.h"
+#include "program/label/TLabelUnit.h"
+#include "program/label/TLabelView.h"
+#include "program/label/TLabelViewParts.h"
+#include "program/label/tests/LabelSample.h"
+#include "program/shell/LocalizedTexts.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string ProgramFolder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string const folder = path;
+  return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+class TLanguage {
+public:
+  TLanguage() {
+    std::ifstream in(ProgramFolder() + "system\\EnglishKv.str", std::ios::binary);
+    Strings.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    NotifyStringTable(reinterpret_cast<TStringEntry const*>(Strings.data()), Strings.size());
+    BindLocalizedTexts(Strings.data());
+    Localized = std::make_unique<TModule>((ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(),
+                                          true, true);
+    Common = std::make_unique<TModule>((ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(), true,
+                                       true);
+    SetLocalizedRsc(Localized.get(), false);
+    SetCommonRsc(Common.get(), false);
+  }
+
+private:
+  std::string Strings;
+  std::unique_ptr<TModule> Localized;
+  std::unique_ptr<TModule> Common;
+};
+
+class TShowcaseApp : public TDocManager {
+public:
+  TShowcaseApp() : TDocManager("LabelViewShowcase", nullptr, false, 0, 0, 0, false, true) {}
+};
+
+std::string g_scene;
+TLabelView* g_view = nullptr;
+TLabelObject* g_current = nullptr;
+
+void CALLBACK Act(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  TLabelView& view = *g_view;
+  if (g_scene == "menu" || g_scene == "context" || g_scene == "pane") {
+    RECT bar{};
+    GetWindowRect(view.GetMenuBar()->GetHandle(), &bar);
+    if (g_scene == "menu") {
+      SetCursorPos(bar.left + 150, bar.bottom);
+      TLabelMenuContext context{&view, nullptr};
+      TSpeedMenu::Execute(&view, &LabelMenuCallback, kLabelMenuObjects,
+                          reinterpret_cast<LONG_PTR>(&context));
+    } else {
+      RECT pane{};
+      GetWindowRect(view.GetPane()->GetHandle(), &pane);
+      SetCursorPos(pane.left + 260, pane.top + 140);
+      view.RunContextMenu(g_scene == "context" ? g_current : nullptr);
+    }
+  } else if (g_scene == "size") {
+    view.ExecuteCommand(kCmLabelObjectSize, g_current);
+  } else if (g_scene == "condition") {
+    view.ExecuteCommand(kCmLabelCondition, g_current);
+  } else if (g_scene == "preferences") {
+    view.ExecuteCommand(kCmLabelPreferences, nullptr);
+  }
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  VeryFirstInit(nullptr);
+  TShowcaseApp app;
+  TLanguage language;
+  g_scene = __argc > 1 ? __argv[1] : "view";
+
+  auto* const client = new MDIClient;
+  auto* const frame = new FrameWindow("Carvossa", TResId(0), *client, true);
+  frame->GetAttr().X = 0;
+  frame->GetAttr().Y = 0;
+  frame->GetAttr().W = 1000;
+  frame->GetAttr().H = 740;
+  frame->Create();
+  ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
+
+  LabelSample::TSampleLabel sample(ProgramFolder() + "LabelViewShowcase.bmp");
+  TLabelDocument* const document = CreateLabelDocument(sample.Variables);
+  document->Options.GridShown = true;
+  document->Options.GridSize = TSize(5, 5);
+  for (TLabelObject const* object : sample.Front) {
+    if (!object->IsFrame) {
+      document->Front.Append(object->Clone(true));
+    }
+  }
+  g_view = static_cast<TLabelView*>(CreateLabelViewWindow(*document, nullptr, 0));
+  HWND const child = g_view->GetChild()->GetHandle();
+  SendMessageA(client->GetHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
+  TLabelUnit& front = document->Front;
+  if (front.GetCount() > 2) {
+    g_current = front[1];
+    front.SelectObject(front[2], false);
+    front.SelectObject(front[1], true);
+    front.SelectObject(front[1], true);
+    front.NormalizeSelection();
+  }
+  g_view->MarkRulers(g_current, false);
+  g_view->RefreshVariables();
+  SetTimer(nullptr, 0, 600, Act);
+
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (!app.ProcessAppMsg(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,903 @@
+// The label view in its own MDI desktop on an application thread, used as a
+// person uses it: tabs clicked and keys typed through SendInput, commands
+// from the child's menu, state read back from the view.
+#include "program/label/TLabelView.h"
+
+#include "foundation/memory/NH_Heap.h"
+#include "foundation/system/TException.h"
+#include "foundation/tests/TestData.h"
+#include "framework/controls/TSftKits.h"
+#include "framework/dialogs/Dialog.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/docview/TMemento.h"
+#include "framework/frames/FrameWindow.h"
+#include "framework/frames/TDropTarget.h"
+#include "framework/gadgets/TControlBar.h"
+#include "framework/mdi/MDIClient.h"
+#include "framework/valueedit/TValueEditors.h"
+#include "framework/window/TApplication.h"
+#include "framework/window/TCommandEnabler.h"
+#include "framework/window/TUIThreadData.h"
+#include "framework/window/tests/TestInput.h"
+#include "framework/window/tests/UvelleTestEnvironment.h"
+#include "kits/tabrix/SftTabs.h"
+#include "program/label/TLabel.h"
+#include "program/label/TLabelDocument.h"
+#include "program/label/TLabelFrame.h"
+#include "program/label/TLabelObjectDialogs.h"
+#include "program/label/TLabelShapes.h"
+#include "program/label/TLabelUnit.h"
+#include "program/label/TLabelViewParts.h"
+#include "program/shell/tests/ProgramTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using UvelleTest::Pump;
+using UvelleTest::PumpFor;
+using UvelleTest::PumpUntil;
+
+// The application's loop: every window from the message's up to the top
+// pre-processes it (the child's accelerators among them).
+void PumpAsTheApplication(DWORD ms) {
+  DWORD const end = ::GetTickCount() + ms;
+  do {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TUIThreadData* const data = GetUIThreadData();
+      if (data && data->Application && data->Application->ProcessAppMsg(msg)) {
+        continue;
+      }
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+    ::Sleep(5);
+  } while (static_cast<LONG>(end - ::GetTickCount()) > 0);
+}
+
+class TViewApp : public TDocManager {
+public:
+  TViewApp() : TDocManager("labelview", nullptr, false, 0, 0, 0, false, false) {}
+};
+
+// An enabler that records what the view set.
+class TRecordingEnabler : public TCommandEnabler {
+public:
+  explicit TRecordingEnabler(unsigned id) : TCommandEnabler(id) {}
+  void Enable(bool enable) override {
+    TCommandEnabler::Enable(enable);
+    Enabled = enable;
+  }
+  void SetText(char const*) override {}
+  void SetCheck(bool check) override { Checked = check; }
+  void SetRadioCheck(bool check) override { Checked = check; }
+  bool Enabled = false;
+  bool Checked = false;
+};
+
+// A frame with its MDI desktop, the language libraries of this thread, and
+// one label in its view.
+struct TLabelShell {
+  TLabelShell() {
+    PostHandle = TException::GetPostHandle();
+    Localized = std::make_unique<TModule>((ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(),
+                                          true, true);
+    Common = std::make_unique<TModule>((ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(), true,
+                                       true);
+    SetLocalizedRsc(Localized.get(), false);
+    SetCommonRsc(Common.get(), false);
+    Client = new MDIClient;
+    Frame = new FrameWindow("labels", TResId(0), *Client, true);
+    Frame->GetAttr().X = 10;
+    Frame->GetAttr().Y = 10;
+    Frame->GetAttr().W = 700;
+    Frame->GetAttr().H = 560;
+    EXPECT_TRUE(Frame->Create());
+    ::ShowWindow(Frame->GetHandle(), SW_SHOWNORMAL);
+    ::SetForegroundWindow(Frame->GetHandle());
+    PumpFor(30);
+    Document = CreateLabelDocument(TUserVariableSet());
+    View = static_cast<TLabelView*>(CreateLabelViewWindow(*Document, nullptr, 0));
+    Pump();
+  }
+  ~TLabelShell() {
+    UvelleTest::ReleaseInput();
+    // As at the end of a run: the frame's window goes first, and with it the
+    // frame's claim on posted failures.
+    Frame->Destroy(0);
+    delete Frame;
+    Pump();
+    TException::NotifyPostHandle(PostHandle);
+    SetLocalizedRsc(nullptr, false);
+    SetCommonRsc(nullptr, false);
+  }
+  TLabelUnit& Unit() { return View->CurrentUnit(); }
+  // An object of the current unit, not selected.
+  TLabelObject* Add(TRect const& rect) { return Unit().Append(new TLabelCircle(rect)); }
+  bool Enabled(unsigned id, bool* checked = nullptr) {
+    TRecordingEnabler enabler(id);
+    View->EvCommandEnable(enabler);
+    if (checked != nullptr) {
+      *checked = enabler.Checked;
+    }
+    return enabler.Enabled;
+  }
+  void Command(int id) {
+    ::SendMessageA(View->GetChild()->GetHandle(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    Pump();
+  }
+  // Keys go to the focused window of the foreground frame.
+  void Keys(WORD key, WORD modifier = 0) {
+    ::SetFocus(View->GetPane()->GetHandle());
+    Pump();
+    if (modifier) {
+      UvelleTest::SendKey(modifier, true);
+    }
+    UvelleTest::SendKey(key, true);
+    UvelleTest::SendKey(key, false);
+    if (modifier) {
+      UvelleTest::SendKey(modifier, false);
+    }
+    PumpAsTheApplication(120);
+  }
+
+  std::uintptr_t PostHandle = 0;
+  std::unique_ptr<TModule> Localized;
+  std::unique_ptr<TModule> Common;
+  MDIClient* Client = nullptr;
+  FrameWindow* Frame = nullptr;
+  TLabelDocument* Document = nullptr;
+  TLabelView* View = nullptr;
+};
+
+class LabelView : public ProgramTest::TLanguageFilesTest {
+protected:
+  void TearDown() override {
+    UvelleTest::RestoreApp();
+    ProgramTest::TLanguageFilesTest::TearDown();
+  }
+};
+
+std::string TabText(HWND tabs, int index) {
+  char text[64] = {};
+  ::SendMessageA(tabs, SFTTABSM_GETTABTEXT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+TEST_F(LabelView, OpensInALabelChildWithUnitTabsAndAPaintedPane) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    char name[32] = {};
+    ::GetClassNameA(shell.View->GetChild()->GetHandle(), name, sizeof name);
+    EXPECT_STREQ("Label", name);
+    ::GetClassNameA(shell.View->GetPane()->GetHandle(), name, sizeof name);
+    EXPECT_STREQ("LabelPane", name);
+    EXPECT_STREQ("BackupPlanView", shell.View->GetViewName());
+    EXPECT_EQ(shell.View, shell.Document->View);
+    EXPECT_TRUE(PumpUntil([&] { return shell.View->GetPane()->PaintCount > 0; }));
+
+    HWND const tabs = shell.View->GetTabs()->GetHandle();
+    ASSERT_EQ(3, ::SendMessageA(tabs, SFTTABSM_GETTABCOUNT, 0, 0));
+    EXPECT_EQ("Front", TabText(tabs, 0));
+    EXPECT_EQ("Back", TabText(tabs, 1));
+    EXPECT_EQ("Disc", TabText(tabs, 2));
+    EXPECT_EQ(0, shell.Unit().Kind);
+
+    // A click on the back's tab shows the back.
+    SFTTABS_TAB tab{};
+    ASSERT_TRUE(::SendMessageA(tabs, SFTTABSM_GETTABINFO, 1, reinterpret_cast<LPARAM>(&tab)));
+    POINT centre{tab.Left + tab.Width / 2, tab.Top + tab.Height / 2};
+    ::ClientToScreen(tabs, &centre);
+    UvelleTest::MoveMouseTo(centre);
+    UvelleTest::LeftButton(true);
+    UvelleTest::LeftButton(false);
+    EXPECT_TRUE(PumpUntil([&] { return shell.Unit().Kind == 1; }));
+    EXPECT_EQ(&shell.Document->Back, shell.Document->CurrentUnit);
+
+    // The pane sits below the strip and fills the rest of the view.
+    RECT strip{};
+    RECT pane{};
+    ::GetWindowRect(tabs, &strip);
+    ::GetWindowRect(shell.View->GetPane()->GetHandle(), &pane);
+    EXPECT_GE(pane.top, strip.bottom);
+    EXPECT_GT(pane.bottom - pane.top, 100);
+  });
+}
+
+TEST_F(LabelView, ZoomStepsThroughTheTableAndStopsAtTheEnds) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    EXPECT_STREQ("100 %", shell.View->GetZoomText());
+    int const expected[] = {150, 200, 300, 400, 500, 600, 700, 800, 800};
+    for (int percent : expected) {
+      shell.Command(kCmLabelZoomIn);
+      EXPECT_EQ(std::to_string(percent) + " %", shell.View->GetZoomText());
+    }
+    EXPECT_FALSE(shell.Enabled(kCmLabelZoomIn));
+    EXPECT_TRUE(shell.Enabled(kCmLabelZoomOut));
+    for (int i = 0; i < 12; ++i) {
+      shell.Command(kCmLabelZoomOut);
+    }
+    EXPECT_STREQ("25 %", shell.View->GetZoomText());
+    EXPECT_FALSE(shell.Enabled(kCmLabelZoomOut));
+    // At 25 % the whole front fits: neither axis scrolls.
+    EXPECT_TRUE(shell.View->GetAxis(false).Fixed);
+    EXPECT_TRUE(shell.View->GetAxis(true).Fixed);
+    EXPECT_EQ(1, shell.View->GetAxis(false).Range);
+    shell.Command(kCmLabelZoom100);
+    EXPECT_STREQ("100 %", shell.View->GetZoomText());
+    // A zoom outside the table is left alone by the steps.
+    shell.View->SetZoom(1.3f);
+    shell.View->ZoomStep(true, nullptr);
+    EXPECT_FLOAT_EQ(1.3f, shell.View->GetZoom());
+  });
+}
+
+TEST_F(LabelView, ZoomingAtAPointKeepsItUnderTheMouse) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    shell.View->SetZoom(4.0f);
+    shell.View->SetZoomText(0.0, 0.0);
+    ASSERT_FALSE(shell.View->GetAxis(false).Fixed);
+    shell.View->ScrollTo(false, 3000);
+    shell.View->ScrollTo(true, 2000);
+    TPoint const point(150, 120);
+    TLabelHitTest const before = shell.View->GetPane()->HitTest(point);
+    ASSERT_TRUE(before.Inside);
+    shell.View->ZoomStep(true, &point);
+    EXPECT_FLOAT_EQ(5.0f, shell.View->GetZoom());
+    TLabelHitTest const after = shell.View->GetPane()->HitTest(point);
+    // The same label point, within a pixel of the new zoom.
+    int const pixel = shell.View->OnePixel.cx;
+    EXPECT_NEAR(before.Point.x / 4.0, after.Point.x / 5.0, pixel);
+    EXPECT_NEAR(before.Point.y / 4.0, after.Point.y / 5.0, pixel);
+  });
+}
+
+TEST_F(LabelView, EditCommandsWorkOnTheCurrentUnitFromKeysAndMenu) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    LabelClipboard().DeleteAll();
+    shell.Add(TRect(1000, -1000, 3000, -3000));
+    shell.Add(TRect(4000, -1000, 6000, -3000));
+    int const count = shell.Unit().GetCount();
+    EXPECT_FALSE(shell.Enabled(kCmEditCopy));
+    EXPECT_FALSE(shell.Enabled(kCmEditDelete));
+    EXPECT_FALSE(shell.Enabled(kCmEditPaste));
+    EXPECT_FALSE(shell.Enabled(kCmEditUndo));
+    EXPECT_FALSE(shell.Enabled(2161));
+
+    shell.Keys('A', VK_CONTROL);
+    shell.Unit().CountSelected();
+    EXPECT_EQ(2, shell.Unit().SelectedCount);
+    EXPECT_TRUE(shell.Enabled(2161));
+    shell.Command(kCmEditCopy);
+    EXPECT_EQ(2, LabelClipboard().GetCount());
+    EXPECT_TRUE(shell.Enabled(kCmEditPaste));
+
+    shell.Keys(VK_DELETE);
+    EXPECT_EQ(count - 2, shell.Unit().GetCount());
+    EXPECT_TRUE(shell.Enabled(kCmEditUndo));
+    shell.Keys('Z', VK_CONTROL);
+    EXPECT_EQ(count, shell.Unit().GetCount());
+    EXPECT_TRUE(shell.Enabled(kCmEditRedo));
+    shell.Command(kCmEditRedo);
+    EXPECT_EQ(count - 2, shell.Unit().GetCount());
+    shell.Command(kCmEditPaste);
+    EXPECT_EQ(count, shell.Unit().GetCount());
+
+    // Commands act on the unit shown: the disc knows nothing of these.
+    shell.View->ShowUnit(2);
+    EXPECT_FALSE(shell.Enabled(kCmEditUndo));
+    shell.View->ShowUnit(0);
+    EXPECT_TRUE(shell.Enabled(kCmEditUndo));
+    LabelClipboard().DeleteAll();
+  });
+}
+
+TEST_F(LabelView, ToolsAndSwitchesShowTheirState) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    bool checked = false;
+    EXPECT_TRUE(shell.Enabled(kCmLabelToolSelect, &checked));
+    EXPECT_TRUE(checked);
+    shell.Command(kCmLabelToolCircle);
+    EXPECT_EQ(TLabelView::kToolCircle, shell.View->GetTool());
+    shell.Enabled(kCmLabelToolSelect, &checked);
+    EXPECT_FALSE(checked);
+    shell.Enabled(kCmLabelToolCircle, &checked);
+    EXPECT_TRUE(checked);
+    shell.Keys(VK_ESCAPE);
+    EXPECT_EQ(TLabelView::kToolSelect, shell.View->GetTool());
+
+    bool const grid = shell.Document->Options.GridShown;
+    shell.Command(kCmLabelGrid);
+    EXPECT_NE(grid, shell.Document->Options.GridShown);
+    shell.Enabled(kCmLabelGrid, &checked);
+    EXPECT_EQ(shell.Document->Options.GridShown, checked);
+    shell.Command(2197);
+    EXPECT_TRUE(shell.Document->Options.ShowCodes);
+    shell.Enabled(2198, &checked);
+    EXPECT_FALSE(checked);
+  });
+}
+
+TEST_F(LabelView, PacksItsChildsPlacement) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TPackedMemento* const packed = shell.View->CreatePackedMemento();
+    ASSERT_NE(nullptr, packed);
+    EXPECT_EQ(52u, packed->Size);
+    std::unique_ptr<ViewMemento> back(LabelTemplate().CreateUnpackedViewMemento(packed));
+    NH_Heap::FreeMem(packed);
+    auto const* child = dynamic_cast<MDIChildMemento const*>(back.get());
+    ASSERT_NE(nullptr, child);
+    RECT window{};
+    ::GetWindowRect(shell.View->GetChild()->GetHandle(), &window);
+    RECT const& normal = child->GetPlacement().rcNormalPosition;
+    EXPECT_EQ(window.right - window.left, normal.right - normal.left);
+  });
+}
+
+} // namespace
+
+namespace {
+
+// The pixel length of 10 mm at the zoom on this display.
+int PixelsPer10mm(TWindow& window, float zoom) {
+  TPoint p(static_cast<int>(1000 * zoom), 0);
+  window.ScaleFromLogicalUnitsToPixels(&p, 1, MM_HIMETRIC);
+  return std::abs(p.x);
+}
+
+int ExpectedStep(int pixels) {
+  return pixels < 7 ? 1000 : pixels < 30 ? 500 : 100;
+}
+
+RECT WindowRect(TWindow* window) {
+  RECT r{};
+  ::GetWindowRect(window->GetHandle(), &r);
+  return r;
+}
+
+TEST(LabelRulerStep, FollowsThePixelLengthOfTenMillimetres) {
+  EXPECT_EQ(1000, LabelRulerStep(0));
+  EXPECT_EQ(1000, LabelRulerStep(6));
+  EXPECT_EQ(500, LabelRulerStep(7));
+  EXPECT_EQ(500, LabelRulerStep(29));
+  EXPECT_EQ(100, LabelRulerStep(30));
+}
+
+TEST_F(LabelView, RulersScrollBarsAndMenuBarFollowZoomAndScrolling) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelView& view = *shell.View;
+    ASSERT_NE(nullptr, view.GetMenuBar());
+    EXPECT_STREQ("100 %", view.GetMenuBar()->GetZoomGadget()->GetText());
+    TLabelRuler& ruler = *view.GetRuler(false);
+    EXPECT_TRUE(::IsWindowVisible(ruler.GetHandle()));
+
+    for (float zoom : {8.0f, 0.25f, 1.0f}) {
+      view.SetZoom(zoom);
+      view.SetZoomText(0.0, 0.0);
+      view.RedrawRulers(true);
+      EXPECT_EQ(ExpectedStep(PixelsPer10mm(ruler, zoom)), ruler.LastStep) << zoom;
+    }
+    view.SetZoom(8.0f);
+    view.SetZoomText(0.0, 0.0);
+    view.RedrawRulers(true);
+    EXPECT_EQ(100, ruler.LastStep);
+    EXPECT_STREQ("800 %", view.GetMenuBar()->GetZoomGadget()->GetText());
+
+    // At 25 % the frame fits: both bars get the scope (0, 1).
+    view.SetZoom(0.25f);
+    view.SetZoomText(0.0, 0.0);
+    EXPECT_EQ(1, view.GetScrollBar(false)->GetScope());
+    EXPECT_EQ(1, view.GetScrollBar(true)->GetScope());
+
+    // Scrolled, the ruler's 0 stands over the frame's left edge.
+    view.SetZoom(2.0f);
+    view.SetZoomText(0.0, 0.0);
+    ASSERT_GT(view.GetScrollBar(false)->GetScope(), 1);
+    view.ScrollTo(false, 600);
+    EXPECT_EQ(600, view.GetScrollBar(false)->GetPosition());
+    ASSERT_FALSE(ruler.LastNumbers.empty());
+    EXPECT_EQ(0, ruler.LastNumbers.front());
+    TPoint zero(ruler.LastNumberPositions.front(), 0);
+    ruler.ScaleFromLogicalUnitsToPixels(&zero, 1, MM_HIMETRIC);
+    ::MapWindowPoints(ruler.GetHandle(), view.GetPane()->GetHandle(),
+                      reinterpret_cast<POINT*>(&zero), 1);
+    TPoint frameLeft(TLabelView::kMargin - 600, 0);
+    view.GetPane()->ScaleFromLogicalUnitsToPixels(&frameLeft, 1, MM_HIMETRIC);
+    EXPECT_NEAR(frameLeft.x, zero.x, 1);
+
+    // Hidden rulers give their room to the pane, shown again take it back.
+    RECT const withRulers = WindowRect(view.GetPane());
+    shell.Command(kCmLabelRulers);
+    EXPECT_FALSE(::IsWindowVisible(ruler.GetHandle()));
+    RECT const without = WindowRect(view.GetPane());
+    EXPECT_EQ(withRulers.left - 20, without.left);
+    EXPECT_EQ(withRulers.top - 20, without.top);
+    EXPECT_EQ(withRulers.right, without.right);
+    shell.Command(kCmLabelRulers);
+    RECT const again = WindowRect(view.GetPane());
+    EXPECT_EQ(withRulers.left, again.left);
+    EXPECT_EQ(withRulers.top, again.top);
+  });
+}
+
+} // namespace
+
+namespace {
+
+// The screen point of a label point in the pane.
+POINT ScreenOf(TLabelView& view, TPoint const& label) {
+  TPoint logical(static_cast<int>(label.x * view.GetZoom()) + TLabelView::kMargin -
+                     view.GetAxis(false).Position,
+                 static_cast<int>(label.y * view.GetZoom()) + view.GetAxis(true).Position -
+                     TLabelView::kMargin);
+  view.GetPane()->ScaleFromLogicalUnitsToPixels(&logical, 1, MM_HIMETRIC);
+  POINT p{logical.x, logical.y};
+  ::ClientToScreen(view.GetPane()->GetHandle(), &p);
+  return p;
+}
+
+POINT Plus(POINT p, int dx, int dy) {
+  return POINT{p.x + dx, p.y + dy};
+}
+
+// Presses a button at a, drags to b (if apart) and releases there.
+void Drag(TLabelShell& shell, POINT a, POINT b, bool right = false, WORD modifier = 0) {
+  HWND const pane = shell.View->GetPane()->GetHandle();
+  UvelleTest::MoveMouseTo(a);
+  if (modifier) {
+    UvelleTest::SendKey(modifier, true);
+    Pump();
+  }
+  UvelleTest::MouseButton(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
+  if (a.x != b.x || a.y != b.y) {
+    UvelleTest::DragTo(pane, POINT{(a.x + b.x) / 2, (a.y + b.y) / 2});
+    UvelleTest::DragTo(pane, b);
+  }
+  UvelleTest::MouseButton(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
+  if (modifier) {
+    UvelleTest::SendKey(modifier, false);
+  }
+  PumpFor(80);
+}
+
+// Answers the next popup menu with keys from another thread: downs presses
+// of the down arrow, then Return (or Escape when downs is negative).
+std::thread AnswerMenu(int downs) {
+  return std::thread([downs] {
+    for (int i = 0; i < 100 && ::FindWindowA("#32768", nullptr) == nullptr; ++i) {
+      ::Sleep(20);
+    }
+    ::Sleep(100);
+    if (downs < 0) {
+      UvelleTest::SendKey(VK_ESCAPE, true);
+      UvelleTest::SendKey(VK_ESCAPE, false);
+      return;
+    }
+    for (int i = 0; i < downs; ++i) {
+      UvelleTest::SendKey(VK_DOWN, true);
+      UvelleTest::SendKey(VK_DOWN, false);
+      ::Sleep(30);
+    }
+    UvelleTest::SendKey(VK_RETURN, true);
+    UvelleTest::SendKey(VK_RETURN, false);
+  });
+}
+
+TEST_F(LabelView, DrawingMakesOneObjectPerDragAndNothingForAClick) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelView& view = *shell.View;
+    int const count = shell.Unit().GetCount();
+    POINT const at = ScreenOf(view, TPoint(2000, -2000));
+
+    shell.Command(kCmLabelToolCircle);
+    Drag(shell, at, at);
+    EXPECT_EQ(count, shell.Unit().GetCount());
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
+
+    Drag(shell, at, Plus(at, 80, 60));
+    ASSERT_EQ(count + 1, shell.Unit().GetCount());
+    EXPECT_EQ(TLabelView::kToolSelect, view.GetTool());
+    TRect const circle = shell.Unit()[count]->Rect;
+    EXPECT_NEAR(2000, circle.left, 2 * view.OnePixel.cx);
+    EXPECT_NEAR(-2000, circle.top, 2 * view.OnePixel.cy);
+    EXPECT_GT(circle.right, circle.left);
+    EXPECT_LT(circle.bottom, circle.top);
+    shell.Command(kCmEditUndo);
+    EXPECT_EQ(count, shell.Unit().GetCount());
+
+    // A vertical line 40 pixels high becomes a band 12 pixels wide.
+    shell.Command(kCmLabelToolLine);
+    Drag(shell, at, Plus(at, 3, 40));
+    ASSERT_EQ(count + 1, shell.Unit().GetCount());
+    TRect const line = shell.Unit()[count]->Rect;
+    TPoint band(12, 40);
+    view.GetPane()->ScaleFromPixelsToLogicalUnits(&band, 1, MM_HIMETRIC);
+    EXPECT_NEAR(band.x, line.right - line.left, view.OnePixel.cx);
+    EXPECT_NEAR(-band.y, line.top - line.bottom, view.OnePixel.cy);
+
+    // A right click with a drawing tool goes back to selecting.
+    shell.Command(kCmLabelToolText);
+    Drag(shell, at, at, true);
+    EXPECT_EQ(TLabelView::kToolSelect, view.GetTool());
+    EXPECT_EQ(count + 1, shell.Unit().GetCount());
+  });
+}
+
+TEST_F(LabelView, ClicksSelectAndDragsMoveAsOneUndoStep) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelView& view = *shell.View;
+    TLabelObject* const a = shell.Add(TRect(1000, -1000, 3000, -3000));
+    TLabelObject* const b = shell.Add(TRect(4000, -1000, 6000, -3000));
+    view.Redraw(true);
+    POINT const inA = ScreenOf(view, TPoint(2000, -2000));
+    POINT const inB = ScreenOf(view, TPoint(5000, -2000));
+
+    // Shift-click without a current object makes the clicked one current.
+    Drag(shell, inA, inA, false, VK_SHIFT);
+    EXPECT_TRUE(a->Selected);
+    EXPECT_EQ(a->GetId(), shell.Unit().CurrentObjectId);
+    // Ctrl-click adds, a second Ctrl-click takes away.
+    Drag(shell, inB, inB, false, VK_CONTROL);
+    EXPECT_TRUE(b->Selected);
+    Drag(shell, inB, inB, false, VK_CONTROL);
+    EXPECT_FALSE(b->Selected);
+
+    // A rubber band over both selects both.
+    Drag(shell, ScreenOf(view, TPoint(500, -500)), ScreenOf(view, TPoint(6500, -3500)));
+    EXPECT_TRUE(a->Selected);
+    EXPECT_TRUE(b->Selected);
+
+    // A live drag moves the selection; one undo puts both back.
+    TRect const before = a->Rect;
+    Drag(shell, inA, Plus(inA, 30, 0));
+    EXPECT_GT(a->Rect.left, before.left);
+    EXPECT_EQ(a->Rect.left - before.left, b->Rect.left - 4000);
+    // Undo swaps the objects back in: find them again by id.
+    std::uint32_t const idA = a->GetId();
+    std::uint32_t const idB = b->GetId();
+    shell.Command(kCmEditUndo);
+    EXPECT_EQ(before.left, shell.Unit().FindById(idA)->Rect.left);
+    EXPECT_EQ(4000, shell.Unit().FindById(idB)->Rect.left);
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
+
+    // A locked object is selected but stays.
+    shell.Unit().SelectAll(false);
+    TLabelObject* const locked = shell.Unit().FindById(idB);
+    locked->Locked = true;
+    Drag(shell, inB, Plus(inB, 30, 20));
+    EXPECT_TRUE(locked->Selected);
+    EXPECT_EQ(4000, locked->Rect.left);
+    EXPECT_EQ(-1000, locked->Rect.top);
+  });
+}
+
+TEST_F(LabelView, RightDragMovesOnlyWhenTheMenuSaysSo) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelView& view = *shell.View;
+    TLabelObject* const a = shell.Add(TRect(1000, -1000, 3000, -3000));
+    view.Redraw(true);
+    POINT const inA = ScreenOf(view, TPoint(2000, -2000));
+    int const count = shell.Unit().GetCount();
+
+    std::thread dismiss = AnswerMenu(-1);
+    Drag(shell, inA, Plus(inA, 40, 0), true);
+    dismiss.join();
+    PumpFor(80);
+    EXPECT_EQ(1000, a->Rect.left);
+    EXPECT_EQ(count, shell.Unit().GetCount());
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
+
+    std::thread move = AnswerMenu(1);
+    Drag(shell, inA, Plus(inA, 40, 0), true);
+    move.join();
+    PumpFor(80);
+    EXPECT_GT(a->Rect.left, 1000);
+    EXPECT_EQ(count, shell.Unit().GetCount());
+    int const moved = a->Rect.left;
+    std::uint32_t const id = a->GetId();
+    shell.Command(kCmEditUndo);
+    TLabelObject* const back = shell.Unit().FindById(id);
+    EXPECT_EQ(1000, back->Rect.left);
+
+    std::thread copy = AnswerMenu(2);
+    Drag(shell, inA, Plus(inA, 40, 0), true);
+    copy.join();
+    PumpFor(80);
+    EXPECT_EQ(1000, back->Rect.left);
+    ASSERT_EQ(count + 1, shell.Unit().GetCount());
+    EXPECT_EQ(moved, shell.Unit()[count]->Rect.left);
+  });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LabelView, AHandleResizesAndOnlyAMovedHandleMakesAnUndoStep) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelView& view = *shell.View;
+    TLabelObject* const a = shell.Add(TRect(1000, -1000, 3000, -3000));
+    shell.Unit().SelectObject(a, false);
+    view.Redraw(true);
+    // Just inside the bottom-right corner: its handle.
+    POINT const corner = Plus(ScreenOf(view, TPoint(3000, -3000)), -2, -2);
+    Drag(shell, corner, corner);
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
+    EXPECT_EQ(3000, a->Rect.right);
+
+    Drag(shell, corner, Plus(corner, 40, 20));
+    EXPECT_GT(a->Rect.right, 3500);
+    EXPECT_LT(a->Rect.bottom, -3200);
+    EXPECT_EQ(1000, a->Rect.left);
+    EXPECT_EQ(-1000, a->Rect.top);
+    std::uint32_t const id = a->GetId();
+    shell.Command(kCmEditUndo);
+    TLabelObject const* const back = shell.Unit().FindById(id);
+    EXPECT_EQ(3000, back->Rect.right);
+    EXPECT_EQ(-3000, back->Rect.bottom);
+  });
+}
+
+} // namespace
+
+namespace {
+
+void Press(HWND dialog, int id) {
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+}
+
+TRealNumberEditControl* NumberEdit(HWND dialog, int id) {
+  return dynamic_cast<TRealNumberEditControl*>(GetWindowPtr(::GetDlgItem(dialog, id)));
+}
+
+std::function<bool(HWND)> Titled(char const* caption) {
+  std::string const wanted = caption;
+  return [wanted](HWND window) {
+    char text[128] = {};
+    ::GetWindowTextA(window, text, sizeof text);
+    return wanted == text;
+  };
+}
+
+TEST_F(LabelView, SizeDialogShowsCentimetresAppliesAndCancelRestores) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelObject* const a = shell.Add(TRect(2000, -1000, 6000, -3000));
+    shell.Unit().SelectObject(a, false);
+    double shown[4] = {};
+    double applied = 0;
+    bool hidden = false;
+    ProgramTest::AnswerWhenShown(Titled("Size and position"), [&](HWND dialog) {
+      for (int i = 0; i < 4; ++i) {
+        shown[i] = NumberEdit(dialog, 100 + i)->GetValue();
+      }
+      NumberEdit(dialog, 102)->SetValue(1.5, true, false, false);
+      ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 104)));
+      applied = a->Rect.right;
+      hidden = shell.View->HideSelection;
+      Press(dialog, IDCANCEL);
+    });
+    shell.Command(kCmLabelObjectSize);
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_DOUBLE_EQ(2.0, shown[0]);
+    EXPECT_DOUBLE_EQ(1.0, shown[1]);
+    EXPECT_DOUBLE_EQ(4.0, shown[2]);
+    EXPECT_DOUBLE_EQ(2.0, shown[3]);
+    EXPECT_EQ(3500, applied);
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(TRect(2000, -1000, 6000, -3000), a->Rect);
+    EXPECT_FALSE(shell.View->HideSelection);
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
+
+    // OK keeps the values and makes one undo step.
+    ProgramTest::AnswerWhenShown(Titled("Size and position"), [&](HWND dialog) {
+      NumberEdit(dialog, 103)->SetValue(0.5, true, false, false);
+      Press(dialog, IDOK);
+    });
+    shell.Command(kCmLabelObjectSize);
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_EQ(-1500, a->Rect.bottom);
+    std::uint32_t const id = a->GetId();
+    shell.Command(kCmEditUndo);
+    EXPECT_EQ(-3000, shell.Unit().FindById(id)->Rect.bottom);
+  });
+}
+
+TEST_F(LabelView, ConditionDialogDisablesTheVariableWhileSwitchedOff) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelObject* const a = shell.Add(TRect(2000, -1000, 6000, -3000));
+    a->ConditionVariable = "ALBUM";
+    a->ShowCondition = true;
+    shell.Unit().SelectObject(a, false);
+    bool enabledOn = false;
+    bool enabledOff = true;
+    ProgramTest::AnswerWhenShown(Titled("Show if"), [&](HWND dialog) {
+      enabledOn = ::IsWindowEnabled(::GetDlgItem(dialog, 101)) != FALSE;
+      ::SendMessageA(::GetDlgItem(dialog, 100), BM_CLICK, 0, 0);
+      PumpFor(100);
+      auto* const self = dynamic_cast<Dialog*>(GetWindowPtr(dialog));
+      if (self != nullptr) {
+        self->ExecuteRules();
+      }
+      enabledOff = ::IsWindowEnabled(::GetDlgItem(dialog, 101)) != FALSE ||
+                   ::IsWindowEnabled(::GetDlgItem(dialog, 102)) != FALSE;
+      Press(dialog, IDOK);
+    });
+    shell.Command(kCmLabelCondition);
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_TRUE(enabledOn);
+    EXPECT_FALSE(enabledOff);
+    EXPECT_FALSE(a->ShowCondition);
+    EXPECT_STREQ("ALBUM", a->ConditionVariable.c_str());
+    EXPECT_TRUE(shell.Unit().CanUndoOperation());
+  });
+}
+
+TEST_F(LabelView, PreferencesTakeGridOneAndSerialZeroAndCancelChangesNothing) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelOptions& options = shell.Document->Options;
+    options.SerialNumber = 42;
+    TLabelOptions const before = options;
+    ProgramTest::AnswerWhenShown(Titled("Label preferences"), [&](HWND dialog) {
+      NumberEdit(dialog, 100)->SetValue(1.0, true, false, false);
+      NumberEdit(dialog, 104)->SetValue(0.0, true, false, false);
+      Press(dialog, IDCANCEL);
+    });
+    shell.Command(kCmLabelPreferences);
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_TRUE(options.IsEqual(before));
+
+    ProgramTest::AnswerWhenShown(Titled("Label preferences"), [&](HWND dialog) {
+      NumberEdit(dialog, 100)->SetValue(1.0, true, false, false);
+      NumberEdit(dialog, 101)->SetValue(1.0, true, false, false);
+      NumberEdit(dialog, 104)->SetValue(0.0, true, false, false);
+      ::SendMessageA(::GetDlgItem(dialog, 102), BM_CLICK, 0, 0);
+      Press(dialog, IDOK);
+    });
+    shell.Command(kCmLabelPreferences);
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_EQ(TSize(1, 1), options.GridSize);
+    EXPECT_EQ(0, options.SerialNumber);
+    EXPECT_NE(before.PrintFrameLines, options.PrintFrameLines);
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
+  });
+}
+
+TEST(LabelImagePicture, KeepsTheWidthAndTakesTheAspectIn64Bits) {
+  TRect const object(0, -1000, 4000, -1500);
+  EXPECT_EQ(-3000, ImageBottomForPicture(object, 200, 100));
+  // Tall pictures: the product passes 32 bits.
+  TRect const wide(0, -1000, 2000000, -1500);
+  EXPECT_EQ(-1000 - 2000000LL * 60000 / 30000, ImageBottomForPicture(wide, 30000, 60000));
+  // No width, or a result outside 32 bits: the bottom stays.
+  EXPECT_EQ(-1500, ImageBottomForPicture(object, 0, 100));
+  EXPECT_EQ(-1500, ImageBottomForPicture(wide, 1, 60000));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LabelView, FrameColourFromTheChooserIsOneUndoStep) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelFrame* const frame = shell.Unit().GetFrame();
+    COLORREF const before = frame->BackgroundColor;
+    ProgramTest::AnswerWhenShown([](HWND window) { return ::GetDlgItem(window, 706) != nullptr; },
+                                 [](HWND chooser) {
+                                   ::SetDlgItemTextA(chooser, 706, "10");
+                                   ::SetDlgItemTextA(chooser, 707, "20");
+                                   ::SetDlgItemTextA(chooser, 708, "200");
+                                   Press(chooser, IDOK);
+                                 });
+    shell.Command(2194);
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_EQ(RGB(10, 20, 200), shell.Unit().GetFrame()->BackgroundColor);
+    shell.Command(kCmEditUndo);
+    EXPECT_EQ(before, shell.Unit().GetFrame()->BackgroundColor);
+  });
+}
+
+} // namespace
+
+namespace {
+
+// A window that takes drops everywhere, of a class the test names.
+class TDropWindow : public TWindow, public TDropTarget {
+public:
+  explicit TDropWindow(char const* className)
+      : TWindow(static_cast<TWindow*>(nullptr), "drop"), TDropTarget(this), ClassName(className) {
+    Attr.Style = WS_POPUP | WS_VISIBLE;
+  }
+  char const* GetClassName() override { return ClassName; }
+  EDropRegionType FindDropRegion(TDropableItem const&, TPoint const&) override {
+    return DropRegion;
+  }
+  char const* ClassName;
+};
+
+int ChildCount(HWND desktop) {
+  int count = 0;
+  for (HWND w = ::GetWindow(desktop, GW_CHILD); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    char name[32] = {};
+    ::GetClassNameA(w, name, sizeof name);
+    count += std::string(name) == "Label";
+  }
+  return count;
+}
+
+void DragChildTo(MDIChild& child, TWindow& target) {
+  RECT r{};
+  ::GetWindowRect(target.GetHandle(), &r);
+  POINT const centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  // The pointer rests there before the drag asks what lies under it.
+  UvelleTest::MoveMouseTo(centre, 120);
+  ASSERT_TRUE(child.OnBeginDrag());
+  void* const result = child.OnDragging(TPoint(centre.x, centre.y), MK_LBUTTON);
+  child.OnEndDrag(true, result, TPoint(centre.x, centre.y), 0);
+  Pump();
+}
+
+TEST_F(LabelView, DroppedOnTheDesktopTheWindowOpensACopyElsewhereNothing) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    InstallLabelView();
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    HWND const desktop = shell.Client->GetHandle();
+    ASSERT_EQ(1, ChildCount(desktop));
+    TDropWindow other("LabelDropOther");
+    TDropWindow empty("OrvelleDesktop");
+    ASSERT_TRUE(other.Create());
+    ASSERT_TRUE(empty.Create());
+    ::MoveWindow(other.GetHandle(), 720, 40, 80, 80, TRUE);
+    ::MoveWindow(empty.GetHandle(), 720, 200, 80, 80, TRUE);
+    Pump();
+    DragChildTo(*shell.View->GetChild(), other);
+    EXPECT_EQ(1, ChildCount(desktop));
+    DragChildTo(*shell.View->GetChild(), empty);
+    EXPECT_EQ(2, ChildCount(desktop));
+    SetLabelViewCreator(nullptr);
+  });
+}
+
+} // namespace
