@@ -3,6 +3,7 @@
 // colours, size grip, palette and context help.
 #include "framework/dialogs/Dialog.h"
 
+#include "framework/base/CallbackGuard.h"
 #include "framework/controls/ControlExtra.h"
 #include "framework/controls/TControl.h"
 #include "framework/controls/TSpinEdit.h"
@@ -18,7 +19,6 @@
 #include "framework/graphics/TPen.h"
 #include "framework/propsheets/PropertyDialog.h"
 #include "framework/valueedit/TEditControl.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindowSizer.h"

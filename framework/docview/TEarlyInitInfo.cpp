@@ -14,7 +14,7 @@
 #include "framework/window/TCommCtrl.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
-#include "framework/window/UvelleMessages.h"
+#include "framework/base/UvelleMessages.h"
 
 #include <cstdint>
 #include <cstring>

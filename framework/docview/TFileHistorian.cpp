@@ -7,7 +7,7 @@
 #include "framework/docview/ConfigGroups.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocTemplate.h"
-#include "framework/window/UvelleMessages.h"
+#include "framework/base/UvelleMessages.h"
 
 #include <mbstring.h>
 

@@ -11,7 +11,7 @@
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/window/TFocusSaver.h"
 #include "framework/window/TUIThreadData.h"
-#include "framework/window/UvelleMessages.h"
+#include "framework/base/UvelleMessages.h"
 
 #include <objbase.h>
 #include <shellapi.h>

@@ -13,7 +13,7 @@
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
 #include "framework/gadgets/TMessageBar.h"
-#include "framework/window/UvelleMessages.h"
+#include "framework/base/UvelleMessages.h"
 
 #include <cstdint>
 #include <vector>

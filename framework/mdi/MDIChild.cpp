@@ -1,5 +1,6 @@
 #include "framework/mdi/MDIChild.h"
 
+#include "framework/base/TXUvelle.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocument.h"
 #include "framework/docview/TMemento.h"
@@ -12,7 +13,6 @@
 #include "framework/mdi/MDIClient.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TCommandEnabler.h"
-#include "framework/window/TXUvelle.h"
 
 #include <cstring>
 

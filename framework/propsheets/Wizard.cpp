@@ -5,7 +5,7 @@
 #include "framework/controls/TButton.h"
 #include "framework/controls/TGlyphButton.h"
 #include "framework/window/TUIThreadData.h"
-#include "framework/window/UvelleMessages.h"
+#include "framework/base/UvelleMessages.h"
 
 // ---- TWizardDialog ----
 

@@ -10,7 +10,7 @@
 #include "framework/valueedit/THistoryGroup.h"
 #include "framework/valueedit/TNumericEditUnit.h"
 #include "framework/window/TApplication.h"
-#include "framework/window/UvelleMessages.h"
+#include "framework/base/UvelleMessages.h"
 
 #include <algorithm>
 #include <cmath>

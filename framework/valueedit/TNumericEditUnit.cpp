@@ -5,7 +5,7 @@
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
 #include "framework/valueedit/TNumericEditControl.h"
-#include "framework/window/UvelleMessages.h"
+#include "framework/base/UvelleMessages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/valueedit/TEditUnit.h"
 #include "framework/valueedit/THistoryGroup.h"
-#include "framework/window/UvelleMessages.h"
+#include "framework/base/UvelleMessages.h"
 
 #include <algorithm>
 #include <cwctype>

@@ -8,7 +8,7 @@
 #include "framework/valueedit/TTimeEditUnits.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
-#include "framework/window/UvelleMessages.h"
+#include "framework/base/UvelleMessages.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -7,7 +7,7 @@
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/valueedit/TStringEditControl.h"
-#include "framework/window/UvelleMessages.h"
+#include "framework/base/UvelleMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "foundation/persistence/TConfig.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/controls/ScrollBar.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocument.h"
@@ -14,7 +15,6 @@
 #include "framework/mdi/OnTheFlyActivation.h"
 #include "framework/mdi/tests/MdiTestSupport.h"
 #include "framework/menus/TMenuDescr.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/TestInput.h"

@@ -1,3 +1,4 @@
+#include "framework/base/CallbackGuard.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/frames/FrameWindow.h"
 #include "framework/frames/TDecoratedFrame.h"
@@ -7,7 +8,6 @@
 #include "framework/mdi/MDIClient.h"
 #include "framework/mdi/OnTheFlyActivation.h"
 #include "framework/mdi/tests/MdiTestSupport.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 #include "kits/tabrix/SftTabs.h"
 

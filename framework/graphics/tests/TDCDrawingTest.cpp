@@ -8,7 +8,7 @@
 #include "framework/graphics/TPalette.h"
 #include "framework/graphics/TPen.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
-#include "framework/window/CallbackGuard.h"
+#include "framework/base/CallbackGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
 #include "framework/window/TUIThreadData.h"
-#include "framework/window/UvelleMessages.h"
+#include "framework/base/UvelleMessages.h"
 #include "framework/window/tests/LoopTestSupport.h"
 #include "framework/window/tests/TestInput.h"
 
