@@ -5,6 +5,7 @@
 
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/base/CallbackGuard.h"
+#include "framework/base/UvelleMessages.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/menus/TSpeedMenu.h"
 
