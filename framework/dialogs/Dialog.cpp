@@ -9,7 +9,6 @@
 #include "framework/controls/TSpinEdit.h"
 #include "framework/controls/TSpinner.h"
 #include "framework/dialogs/SmallDialogControls.h"
-#include "framework/docview/TDocManager.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
@@ -19,6 +18,7 @@
 #include "framework/propsheets/PropertyDialog.h"
 #include "framework/shell/FrameWindow.h"
 #include "framework/valueedit/TEditControl.h"
+#include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindowSizer.h"
@@ -96,8 +96,8 @@ bool IsClass(HWND window, char const* name) {
 }
 
 void SendHelp(HELPINFO& info) {
-  if (TDocManager* const manager = DocManager()) {
-    manager->DoHelp(&info);
+  if (TApplication* const app = ThreadApplication()) {
+    app->DoHelp(&info);
   }
 }
 

@@ -80,11 +80,6 @@ TString<char> TimeText(int labelId, long ms, int precise) {
   return TString<char>(text.c_str());
 }
 
-TApplication* ThreadApplication() {
-  TUIThreadData* const data = GetUIThreadData();
-  return data ? data->Application : nullptr;
-}
-
 } // namespace
 
 // --- The bar ---------------------------------------------------------------------

@@ -41,6 +41,11 @@ void EnableHints(bool enable) {
   }
 }
 
+TApplication* ThreadApplication() {
+  TUIThreadData* const data = GetUIThreadData();
+  return data ? data->Application : nullptr;
+}
+
 TDocManager* DocManager() {
   TUIThreadData* const data = GetUIThreadData();
   return data ? data->DocManager : nullptr;

@@ -119,6 +119,8 @@ UVELLE_API TUIThreadData* CreateUIThreadData();
 UVELLE_API void DestroyUIThreadData();
 
 UVELLE_API void EnableHints(bool enable);
+// The calling thread's application, null on a thread without a record.
+UVELLE_API TApplication* ThreadApplication();
 UVELLE_API TDocManager* DocManager();
 
 UVELLE_API TUIThreadData* GetMainThreadData();
