@@ -5,8 +5,8 @@
 // handles (the framework's cached miss against the plain default procedure).
 // Goal: the handled figure at least 0.8 of the plain one.
 #include "bench/BenchSupport.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/docview/TEarlyInitInfo.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TWindow.h"
 

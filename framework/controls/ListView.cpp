@@ -3,6 +3,7 @@
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TImageList.h"
+#include "framework/window/TDragImageListAction.h"
 #include "framework/window/TMouseAction.h"
 
 #include <memory>

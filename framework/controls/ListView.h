@@ -6,8 +6,8 @@
 #ifndef FRAMEWORK_CONTROLS_LISTVIEW_H
 #define FRAMEWORK_CONTROLS_LISTVIEW_H
 
+#include "framework/base/CallbackSeries.h"
 #include "framework/controls/TControl.h"
-#include "framework/window/CallbackSeries.h"
 
 #include <commctrl.h>
 

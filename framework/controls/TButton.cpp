@@ -1,7 +1,5 @@
 #include "framework/controls/TButton.h"
 
-#include "framework/dialogs/TDialog.h"
-
 #include <cstdint>
 #include <cstring>
 
@@ -61,7 +59,7 @@ void TButton::OnClickSwitchFocus() {
     return;
   }
   // A dialog's manager moves the focus and the default-button look together.
-  if (dynamic_cast<TDialog*>(Parent) != nullptr) {
+  if (Parent && Parent->IsDialogWindow()) {
     ::PostMessageA(GetParentH(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FocusTarget), 1);
   } else {
     ::SetFocus(FocusTarget);

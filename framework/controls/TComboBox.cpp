@@ -1,6 +1,6 @@
 #include "framework/controls/TComboBox.h"
 
-#include "framework/window/CallbackGuard.h"
+#include "framework/base/CallbackGuard.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,6 @@
 #include "framework/controls/TEdit.h"
 
-#include "framework/dialogs/TDialog.h"
-
-#include "framework/window/CallbackGuard.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
 
 #include <algorithm>
@@ -46,7 +44,7 @@ bool TEdit::PreProcessMsg(MSG& msg) {
   // Outside a dialog the edit's keys go straight to it, so that the parent's
   // accelerators never take them.
   if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST &&
-      dynamic_cast<TDialog*>(Parent) == nullptr) {
+      (Parent == nullptr || !Parent->IsDialogWindow())) {
     ::TranslateMessage(&msg);
     UvelleDispatchMessage(msg);
     return true;

@@ -1,11 +1,11 @@
 #include "framework/controls/TGlyphButton.h"
 
+#include "framework/base/CallbackGuard.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
 #include "framework/graphics/TPen.h"
 #include "framework/graphics/TUIBorder.h"
 #include "framework/graphics/TUIFace.h"
-#include "framework/window/CallbackGuard.h"
 
 #include <cstring>
 

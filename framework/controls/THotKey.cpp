@@ -1,8 +1,8 @@
 #include "framework/controls/THotKey.h"
 
 #include "foundation/system/TSystem.h"
+#include "framework/base/TXUvelle.h"
 #include "framework/window/TCommCtrl.h"
-#include "framework/window/TXUvelle.h"
 
 #include <commctrl.h>
 

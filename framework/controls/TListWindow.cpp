@@ -1,9 +1,9 @@
 #include "framework/controls/TListWindow.h"
 
+#include "framework/base/CallbackSeries.h"
+#include "framework/base/TXUvelle.h"
 #include "framework/graphics/TFont.h"
-#include "framework/window/CallbackSeries.h"
 #include "framework/window/TCommCtrl.h"
-#include "framework/window/TXUvelle.h"
 
 #include <cstring>
 

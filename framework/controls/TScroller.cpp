@@ -1,6 +1,7 @@
 #include "framework/controls/TScroller.h"
 
 #include "framework/graphics/TDC.h"
+#include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
 
 #include <algorithm>
@@ -46,6 +47,51 @@ TScroller::TScroller(TWindow* window, int unitX, int unitY, long rangeX, long ra
 TScroller::~TScroller() {
   if (Window && Window->Scroller == this) {
     Window->Scroller = nullptr;
+    Window->RemovePart(this);
+  }
+}
+
+void TWindow::SetScroller(TScroller* scroller) {
+  if (scroller == Scroller) {
+    return;
+  }
+  TScroller* const previous = Scroller;
+  Scroller = scroller;
+  RemovePart(previous);
+  AddPart(scroller);
+  delete previous;
+}
+
+void TScroller::SetupPart() {
+  SetSBarRange();
+}
+
+void TScroller::BeginPartPaint(TDC& dc, TRect& area) {
+  BeginView(dc, area);
+}
+
+void TScroller::EndPartPaint() {
+  EndView();
+}
+
+bool TScroller::ScrollPart(bool vertical, unsigned code, int thumb) {
+  if (vertical) {
+    VScroll(code, thumb);
+  } else {
+    HScroll(code, thumb);
+  }
+  return true;
+}
+
+// The scroller's own bar changes resize the client again; the flag keeps that
+// inner size message from adjusting a second time.
+void TScroller::SizePart() {
+  TUIThreadData* const data = GetUIThreadData();
+  if (data && !data->ScrollerAdjusting) {
+    data->ScrollerAdjusting = true;
+    SetPageSize();
+    SetSBarRange();
+    data->ScrollerAdjusting = false;
   }
 }
 

@@ -3,7 +3,9 @@
 // into positions, moves the pixels or repaints, shifts the painting origin
 // around Paint and keeps the window's own scroll bars in step. A system scroll
 // bar holds 0..32767, so larger ranges are scaled onto it (in 64 bits, so that
-// ranges up to the full 32-bit span keep their thumb).
+// ranges up to the full 32-bit span keep their thumb). It is one of its
+// window's parts: the window calls it at set-up, around Paint, for its own
+// scroll bars and when its client area changes size.
 #ifndef FRAMEWORK_CONTROLS_TSCROLLER_H
 #define FRAMEWORK_CONTROLS_TSCROLLER_H
 
@@ -11,11 +13,12 @@
 
 #include "foundation/core/Geometry.h"
 #include "framework/UvelleApi.h"
+#include "framework/window/TWindowPart.h"
 
 class TDC;
 class TWindow;
 
-class UVELLE_API TScroller {
+class UVELLE_API TScroller : public TWindowPart {
 public:
   // The largest value of a system scroll bar.
   static constexpr long kBarMax = 32767;
@@ -24,7 +27,7 @@ public:
   TScroller(TScroller const&) = default;
   TScroller& operator=(TScroller const&) = default;
   // The window forgets its scroller.
-  virtual ~TScroller();
+  ~TScroller() override;
 
   virtual void SetUnits(int unitX, int unitY);
   // The steps of a page from the client size, and the bars' page sizes.
@@ -85,6 +88,13 @@ protected:
   // Sets each bar to the position, scaled in integers or in floating point
   // for ranges beyond the bar; only bars that show something else change.
   void ShowPositions(bool floating);
+
+private:
+  void SetupPart() override;
+  void BeginPartPaint(TDC& dc, TRect& area) override;
+  void EndPartPaint() override;
+  bool ScrollPart(bool vertical, unsigned code, int thumb) override;
+  void SizePart() override;
 };
 
 // A scroller in pixels for views: large ranges are scaled in floating point,

@@ -1,7 +1,7 @@
 #include "framework/controls/TSizeGrip.h"
 
+#include "framework/base/CallbackGuard.h"
 #include "framework/graphics/TIcon.h"
-#include "framework/window/CallbackGuard.h"
 
 #include <algorithm>
 

@@ -24,11 +24,6 @@ constexpr UINT_PTR kCloseTimer = 1;
 // The gauge must have passed this before the splash closes itself.
 constexpr int kNearlyDone = 94;
 
-TApplication* ThreadApplication() {
-  TUIThreadData* const data = GetUIThreadData();
-  return data ? data->Application : nullptr;
-}
-
 } // namespace
 
 // --- The program's splash -------------------------------------------------------

@@ -1,9 +1,9 @@
 #include "framework/controls/TTreeControl.h"
 
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TColor.h"
-#include "framework/window/CallbackGuard.h"
 
 #include <cstring>
 #include <new>

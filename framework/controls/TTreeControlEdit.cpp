@@ -3,11 +3,11 @@
 #include "framework/controls/TTreeControl.h"
 
 #include "foundation/system/TSystem.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/dialogs/TPureEditDialog.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TColor.h"
 #include "framework/valueedit/TStringEditControl.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFocusSaver.h"
 

@@ -4,10 +4,10 @@
 #include "framework/controls/TTreeControl.h"
 
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/base/CallbackGuard.h"
+#include "framework/base/UvelleMessages.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/menus/TSpeedMenu.h"
-#include "framework/window/CallbackGuard.h"
-#include "framework/window/UvelleMessages.h"
 
 #include <cstring>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "framework/controls/TTreeWindow.h"
 
-#include "framework/window/CallbackSeries.h"
+#include "framework/base/CallbackSeries.h"
+#include "framework/base/TXUvelle.h"
 #include "framework/window/TCommCtrl.h"
 #include "framework/window/TUIThreadData.h"
-#include "framework/window/TXUvelle.h"
 
 #include <mbstring.h>
 

@@ -8,8 +8,8 @@
 #ifndef FRAMEWORK_CONTROLS_TTREEWINDOW_H
 #define FRAMEWORK_CONTROLS_TTREEWINDOW_H
 
+#include "framework/base/CallbackSeries.h"
 #include "framework/controls/TListBox.h"
-#include "framework/window/CallbackSeries.h"
 
 #include <commctrl.h>
 

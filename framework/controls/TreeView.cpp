@@ -1,6 +1,7 @@
 #include "framework/controls/TreeView.h"
 
 #include "framework/graphics/TImageList.h"
+#include "framework/window/TDragImageListAction.h"
 #include "framework/window/TMouseAction.h"
 
 #include <cstring>

@@ -7,8 +7,8 @@
 #ifndef FRAMEWORK_CONTROLS_TREEVIEW_H
 #define FRAMEWORK_CONTROLS_TREEVIEW_H
 
+#include "framework/base/CallbackSeries.h"
 #include "framework/controls/TControl.h"
-#include "framework/window/CallbackSeries.h"
 
 #include <commctrl.h>
 

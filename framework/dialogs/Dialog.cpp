@@ -3,13 +3,12 @@
 // colours, size grip, palette and context help.
 #include "framework/dialogs/Dialog.h"
 
+#include "framework/base/CallbackGuard.h"
 #include "framework/controls/ControlExtra.h"
 #include "framework/controls/TControl.h"
 #include "framework/controls/TSpinEdit.h"
 #include "framework/controls/TSpinner.h"
 #include "framework/dialogs/SmallDialogControls.h"
-#include "framework/docview/TDocManager.h"
-#include "framework/frames/FrameWindow.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
@@ -17,8 +16,9 @@
 #include "framework/graphics/TPalette.h"
 #include "framework/graphics/TPen.h"
 #include "framework/propsheets/PropertyDialog.h"
+#include "framework/shell/FrameWindow.h"
 #include "framework/valueedit/TEditControl.h"
-#include "framework/window/CallbackGuard.h"
+#include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindowSizer.h"
@@ -96,8 +96,8 @@ bool IsClass(HWND window, char const* name) {
 }
 
 void SendHelp(HELPINFO& info) {
-  if (TDocManager* const manager = DocManager()) {
-    manager->DoHelp(&info);
+  if (TApplication* const app = ThreadApplication()) {
+    app->DoHelp(&info);
   }
 }
 

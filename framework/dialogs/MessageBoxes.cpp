@@ -3,6 +3,7 @@
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/threads/TVitalInterThreadMessage.h"
+#include "framework/base/UvelleMessageBox.h"
 #include "framework/dialogs/MessageMarkup.h"
 #include "framework/dialogs/MessageShowStatus.h"
 #include "framework/dialogs/TMessageBox.h"
@@ -10,7 +11,6 @@
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
-#include "framework/window/UvelleMessageBox.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "foundation/core/TArray.h"
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
-#include "framework/window/UvelleMessages.h"
+#include "framework/base/UvelleMessages.h"
 
 // Icons of the common resource module.
 constexpr int kQuestionIconId = 16026;

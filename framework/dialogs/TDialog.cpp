@@ -1,8 +1,8 @@
 #include "framework/dialogs/TDialog.h"
 
+#include "framework/base/CallbackGuard.h"
 #include "framework/controls/TControl.h"
 #include "framework/docview/TEarlyInitInfo.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommCtrl.h"
 #include "framework/window/TUIThreadData.h"
 

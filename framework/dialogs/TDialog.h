@@ -30,6 +30,7 @@ public:
   TDialog(TWindow* parent, TResId resId, TModule* module = nullptr);
   ~TDialog() override;
 
+  bool IsDialogWindow() const override { return true; }
   virtual bool DialogFunction(unsigned message, WPARAM wParam, LPARAM lParam);
   virtual bool EvInitDialog(HWND focus);
   virtual HWND DoCreate();

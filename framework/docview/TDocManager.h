@@ -200,7 +200,7 @@ public:
   virtual void CmAboutDialog();
   virtual void OnExceptionMessage(TException&) {}
   // Help for a menu item, a window, a control or the frame.
-  virtual void DoHelp(HELPINFO* info);
+  void DoHelp(HELPINFO* info) override;
 
   // Opening.
   virtual TDocument* OpenProperDocument(TFileName const& name, bool* probe,
@@ -409,7 +409,7 @@ public:
   static void CreateTemplateList();
 
   // True between WM_ENTERMENULOOP and WM_EXITMENULOOP.
-  bool IsInMenuLoop() const { return InMenuLoop; }
+  bool IsInMenuLoop() const override { return InMenuLoop; }
   LRESULT EvEnterMenuLoop(WPARAM, LPARAM);
   LRESULT EvExitMenuLoop(WPARAM, LPARAM);
 

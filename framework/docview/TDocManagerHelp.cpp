@@ -8,8 +8,8 @@
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/dialogs/TDialog.h"
 #include "framework/docview/TEarlyInitInfo.h"
-#include "framework/frames/FrameWindow.h"
 #include "framework/helpauthoring/TDialogEditHelpId.h"
+#include "framework/shell/FrameWindow.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
 

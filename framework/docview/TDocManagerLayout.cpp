@@ -7,9 +7,9 @@
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/docview/TMemento.h"
 #include "framework/docview/TView.h"
-#include "framework/frames/FrameWindow.h"
-#include "framework/mdi/MDIChild.h"
-#include "framework/mdi/MDIClient.h"
+#include "framework/shell/FrameWindow.h"
+#include "framework/shell/MDIChild.h"
+#include "framework/shell/MDIClient.h"
 #include "framework/window/TWindow.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "framework/docview/TDocManager.h"
 
 #include "framework/docview/TView.h"
-#include "framework/mdi/MDIClient.h"
 #include "framework/mdi/TMDIChild.h"
+#include "framework/shell/MDIClient.h"
 #include "framework/window/TFrameWindow.h"
 
 #include <mbstring.h>

@@ -6,7 +6,7 @@
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/docview/TMemento.h"
 #include "framework/docview/TView.h"
-#include "framework/frames/FrameWindow.h"
+#include "framework/shell/FrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <shellapi.h>

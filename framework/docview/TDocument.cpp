@@ -10,7 +10,7 @@
 #include "framework/dialogs/MessageMarkup.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TView.h"
-#include "framework/frames/FrameWindow.h"
+#include "framework/shell/FrameWindow.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"

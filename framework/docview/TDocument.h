@@ -15,8 +15,8 @@
 #include "foundation/text/LString.h"
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
+#include "framework/base/UvelleMessages.h"
 #include "framework/docview/TDocTemplate.h"
-#include "framework/window/UvelleMessages.h"
 
 #include <windows.h>
 

@@ -7,6 +7,7 @@
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/MessageIds.h"
+#include "framework/base/UvelleMessages.h"
 #include "framework/controls/TControl.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/docview/TDocManager.h"
@@ -14,7 +15,6 @@
 #include "framework/window/TCommCtrl.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
-#include "framework/window/UvelleMessages.h"
 
 #include <cstdint>
 #include <cstring>

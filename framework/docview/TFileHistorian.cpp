@@ -4,10 +4,10 @@
 #include "foundation/files/TFileName.h"
 #include "foundation/persistence/TConfig.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/base/UvelleMessages.h"
 #include "framework/docview/ConfigGroups.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocTemplate.h"
-#include "framework/window/UvelleMessages.h"
 
 #include <mbstring.h>
 

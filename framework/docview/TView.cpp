@@ -3,8 +3,8 @@
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocument.h"
 #include "framework/docview/TFileHistorian.h"
-#include "framework/mdi/MDIClient.h"
 #include "framework/mdi/TMDIChild.h"
+#include "framework/shell/MDIClient.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TWindow.h"
 

@@ -4,6 +4,7 @@
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/StringUtilities.h"
+#include "framework/base/UvelleMessages.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/filebrowser/ItemIdList.h"
 #include "framework/filebrowser/TFileBrowserPanes.h"
@@ -11,7 +12,6 @@
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/window/TFocusSaver.h"
 #include "framework/window/TUIThreadData.h"
-#include "framework/window/UvelleMessages.h"
 
 #include <objbase.h>
 #include <shellapi.h>

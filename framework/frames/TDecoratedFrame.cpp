@@ -6,10 +6,10 @@
 #include "framework/gadgets/TMessageBar.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TUIBorder.h"
-#include "framework/mdi/MDIChild.h"
 #include "framework/mdi/TMDIChild.h"
 #include "framework/mdi/TMDIClient.h"
 #include "framework/menus/TTooltip.h"
+#include "framework/shell/MDIChild.h"
 #include "framework/window/TCommandEnabler.h"
 #include "kits/tabrix/SftTabs.h"
 

@@ -14,10 +14,10 @@
 #include "foundation/core/Geometry.h"
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
+#include "framework/base/WindowEnums.h"
 #include "framework/mdi/TMDIFrame.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TLayoutWindow.h"
-#include "framework/window/WindowEnums.h"
 
 #include <cstdint>
 #include <utility>

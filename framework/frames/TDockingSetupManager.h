@@ -12,9 +12,9 @@
 #include "foundation/persistence/TConfig.h"
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
+#include "framework/base/WindowEnums.h"
 #include "framework/frames/THarbor.h"
 #include "framework/gadgets/TGadget.h"
-#include "framework/window/WindowEnums.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "framework/frames/TDropTarget.h"
 
 #include "framework/graphics/TIcon.h"
-#include "framework/mdi/OnTheFlyActivation.h"
+#include "framework/shell/OnTheFlyActivation.h"
 #include "framework/window/TWindow.h"
 
 #include <algorithm>

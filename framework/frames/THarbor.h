@@ -9,9 +9,9 @@
 #include "foundation/core/Geometry.h"
 #include "foundation/core/TDoubleList.h"
 #include "framework/UvelleApi.h"
+#include "framework/base/WindowEnums.h"
 #include "framework/window/TMouseAction.h"
 #include "framework/window/TWindow.h"
-#include "framework/window/WindowEnums.h"
 
 class TDC;
 class TDecoratedFrame;

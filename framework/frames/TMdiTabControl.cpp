@@ -1,9 +1,9 @@
 #include "framework/frames/TMdiTabControl.h"
 
 #include "framework/frames/TDecoratedFrame.h"
-#include "framework/mdi/OnTheFlyActivation.h"
 #include "framework/mdi/TMDIChild.h"
 #include "framework/mdi/TMDIClient.h"
+#include "framework/shell/OnTheFlyActivation.h"
 #include "kits/tabrix/SftTabs.h"
 
 #include <windowsx.h>

@@ -1,8 +1,8 @@
 #include "framework/frames/TPopupText.h"
 
 #include "foundation/system/TSystem.h"
-#include "framework/docview/TDocManager.h"
 #include "framework/graphics/TFont.h"
+#include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <algorithm>
@@ -281,11 +281,9 @@ void TPopupText::PossiblyKill() {
     return;
   }
   // An opening menu covers what the popup speaks of.
-  if (TDocManager const* const manager = DocManager()) {
-    if (manager->IsInMenuLoop()) {
-      ShutDownWindow(this);
-      return;
-    }
+  if (TApplication const* const app = ThreadApplication(); app && app->IsInMenuLoop()) {
+    ShutDownWindow(this);
+    return;
   }
   // A popup whose owner window is gone stays until it is replaced.
   if (Owner == nullptr || Owner->GetHandle() == nullptr) {

@@ -1,11 +1,11 @@
 #include "framework/gadgets/Gauge.h"
 
-#include "framework/frames/FrameWindow.h"
 #include "framework/gadgets/StatusBar.h"
 #include "framework/graphics/GdiResources.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
+#include "framework/shell/FrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <algorithm>

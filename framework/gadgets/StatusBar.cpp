@@ -5,9 +5,9 @@
 #include "foundation/text/StringUtilities.h"
 #include "foundation/threads/TCriticalSection.h"
 #include "framework/dialogs/MessageBoxes.h"
-#include "framework/frames/FrameWindow.h"
 #include "framework/gadgets/Gauge.h"
 #include "framework/graphics/TIcon.h"
+#include "framework/shell/FrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <algorithm>
@@ -78,11 +78,6 @@ TString<char> TimeText(int labelId, long ms, int precise) {
   std::string text = GetStaticString(labelId);
   text += time;
   return TString<char>(text.c_str());
-}
-
-TApplication* ThreadApplication() {
-  TUIThreadData* const data = GetUIThreadData();
-  return data ? data->Application : nullptr;
 }
 
 } // namespace

@@ -12,8 +12,8 @@
 
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
+#include "framework/base/UvelleMessages.h"
 #include "framework/gadgets/TMessageBar.h"
-#include "framework/window/UvelleMessages.h"
 
 #include <cstdint>
 #include <vector>

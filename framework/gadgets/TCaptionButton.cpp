@@ -1,6 +1,6 @@
 #include "framework/gadgets/TCaptionButton.h"
 
-#include "framework/window/CallbackGuard.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TWindow.h"
 

@@ -1,6 +1,6 @@
 #include "framework/gadgets/TDragButton.h"
 
-#include "framework/mdi/MDIChild.h"
+#include "framework/shell/MDIChild.h"
 #include "framework/window/TApplication.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "framework/gadgets/TGadgetWindow.h"
 
+#include "framework/base/CallbackGuard.h"
 #include "framework/frames/TDecoratedFrame.h"
 #include "framework/graphics/TCelArray.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
 #include "framework/menus/TTooltip.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 

@@ -4,7 +4,6 @@
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
 #include "framework/graphics/TPen.h"
-#include "framework/window/TWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,14 +133,6 @@ bool Curve3D::CanDraw() const {
     return false;
   }
   return true;
-}
-
-void Curve3D::Draw(TWindow* window, TDC& dc) {
-  RECT client{};
-  if (window) {
-    ::GetClientRect(window->GetHandle(), &client);
-  }
-  Draw(dc, TRect(client));
 }
 
 void Curve3D::Draw(TDC& dc, TRect const& client) {

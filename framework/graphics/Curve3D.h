@@ -14,7 +14,6 @@
 
 class TDC;
 class TFont;
-class TWindow;
 
 // A palette index on screens of at most 256 colours, else an RGB colour.
 UVELLE_API COLORREF GetSpectralColor(int value);
@@ -37,9 +36,8 @@ class UVELLE_API Curve3D {
 public:
   Curve3D() = default;
 
-  // Over the window's client area.
-  void Draw(TWindow* window, TDC& dc);
-  // Over the given client rectangle: the same plot, for off-screen painting.
+  // Over the given rectangle (a window's client area, or a bitmap's for
+  // off-screen painting).
   void Draw(TDC& dc, TRect const& client);
 
   int const* Values = nullptr;

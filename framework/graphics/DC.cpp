@@ -1,10 +1,10 @@
 #include "framework/graphics/DC.h"
 
+#include "framework/base/TUIThreadCore.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
 #include "framework/graphics/TPen.h"
-#include "framework/window/TUIThreadData.h"
 
 #include <algorithm>
 
@@ -240,7 +240,7 @@ void DrawArrow(TDC& dc, TRect const& rect, int down, TColor color, bool solid) {
 }
 
 int GetCursorId(int id) {
-  TUIThreadData const* const data = GetUIThreadData();
+  TUIThreadCore const* const data = GetUIThreadCore();
   if (id < 32000 && (id & 1) && data && data->UseColorCursors) {
     return id + 1;
   }

@@ -8,8 +8,8 @@
 
 #include "foundation/core/Geometry.h"
 #include "framework/UvelleApi.h"
+#include "framework/base/WindowEnums.h"
 #include "framework/graphics/TColor.h"
-#include "framework/window/WindowEnums.h"
 
 #include <windows.h>
 

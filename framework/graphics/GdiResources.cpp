@@ -1,11 +1,11 @@
 #include "framework/graphics/GdiResources.h"
 
+#include "framework/base/TUIThreadCore.h"
+#include "framework/graphics/BackgroundBitmaps.h"
 #include "framework/graphics/GdiThreadState.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TIcon.h"
 #include "framework/graphics/TOutputBitmap.h"
-#include "framework/window/TUIThreadData.h"
-#include "framework/window/TWindow.h"
 
 #include <new>
 
@@ -63,12 +63,12 @@ TSharedUIResources* GetSharedUIResources() {
 }
 
 void InitThreadGdiResources() {
-  TUIThreadData* const data = GetUIThreadData();
-  if (data == nullptr || data->Gdi != nullptr) {
+  // Only a thread with a framework record draws through the framework.
+  if (GetUIThreadCore() == nullptr || GetGdiThreadState() != nullptr) {
     return;
   }
   auto* const state = new TGdiThreadState;
-  data->Gdi = state;
+  SetGdiThreadState(state);
   state->HandleTable =
       new std::unordered_map<std::uintptr_t, TGdiObject::TObjInfo, TGdiThreadState::THandleHash>(
           200);
@@ -85,8 +85,8 @@ void InitThreadGdiResources() {
 }
 
 void TermThreadGdiResources() {
-  TUIThreadData* const data = GetUIThreadData();
-  if (data == nullptr || data->Gdi == nullptr) {
+  TGdiThreadState* const state = GetGdiThreadState();
+  if (state == nullptr) {
     return;
   }
   // The background bitmaps are counted in this thread's handle table.
@@ -97,7 +97,6 @@ void TermThreadGdiResources() {
     delete gShared;
     gShared = nullptr;
   }
-  TGdiThreadState* const state = data->Gdi;
   TermCursorCache();
   TermBitmapPools();
   delete state->FontCache;
@@ -111,5 +110,5 @@ void TermThreadGdiResources() {
   delete state->HandleTable;
   state->HandleTable = nullptr;
   delete state;
-  data->Gdi = nullptr;
+  SetGdiThreadState(nullptr);
 }

@@ -192,7 +192,10 @@ struct UVELLE_API TGdiThreadState {
   int CursorCount = 0;
 };
 
-// The calling thread's graphics state; null before the start-up.
+// The calling thread's graphics state; null before the start-up. The
+// graphics keep it themselves: a thread has one from its start-up to its end
+// (GdiResources.h).
 UVELLE_API TGdiThreadState* GetGdiThreadState();
+void SetGdiThreadState(TGdiThreadState* state);
 
 #endif

@@ -1,9 +1,9 @@
 #include "framework/graphics/TCelArray.h"
 
+#include "framework/base/TUIThreadCore.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TDib.h"
-#include "framework/window/TUIThreadData.h"
 
 #include <algorithm>
 #include <cstdlib>

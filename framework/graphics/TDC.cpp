@@ -1,15 +1,15 @@
 #include "framework/graphics/TDC.h"
 
 #include "foundation/system/TSystem.h"
+#include "framework/base/CallbackGuard.h"
+#include "framework/base/CallbackSeries.h"
+#include "framework/base/TUIThreadCore.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDib.h"
 #include "framework/graphics/TIcon.h"
 #include "framework/graphics/TOutputBitmap.h"
 #include "framework/graphics/TPalette.h"
 #include "framework/graphics/TPen.h"
-#include "framework/window/CallbackGuard.h"
-#include "framework/window/CallbackSeries.h"
-#include "framework/window/TUIThreadData.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 #include "framework/graphics/TDib.h"
 
 #include "foundation/files/TFile.h"
+#include "framework/base/UvelleStrings.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TPalette.h"
-#include "framework/window/UvelleStrings.h"
 
 #include <cstring>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "framework/graphics/TGdiBase.h"
 
+#include "framework/base/TUIThreadCore.h"
+#include "framework/base/UvelleStrings.h"
 #include "framework/graphics/GdiThreadState.h"
-#include "framework/window/TUIThreadData.h"
-#include "framework/window/UvelleStrings.h"
 
 #include <string>
 
@@ -22,9 +22,16 @@ std::uintptr_t Key(HANDLE handle) {
 
 } // namespace
 
+namespace {
+thread_local TGdiThreadState* tGdiState = nullptr;
+} // namespace
+
 TGdiThreadState* GetGdiThreadState() {
-  TUIThreadData* const data = GetUIThreadData();
-  return data ? data->Gdi : nullptr;
+  return tGdiState;
+}
+
+void SetGdiThreadState(TGdiThreadState* state) {
+  tGdiState = state;
 }
 
 TGdiObject::~TGdiObject() {

@@ -7,7 +7,7 @@
 #define FRAMEWORK_GRAPHICS_TGDIBASE_H
 
 #include "framework/UvelleApi.h"
-#include "framework/window/TXUvelle.h"
+#include "framework/base/TXUvelle.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "framework/graphics/TIcon.h"
 
+#include "framework/base/TUIThreadCore.h"
 #include "framework/graphics/GdiThreadState.h"
-#include "framework/window/TUIThreadData.h"
 
 #include <shellapi.h>
 
@@ -119,7 +119,7 @@ TCursor::~TCursor() {
 namespace Uvelle {
 
 HCURSOR LoadFrameworkCursor(int number) {
-  TUIThreadData* const data = GetUIThreadData();
+  TUIThreadCore* const data = GetUIThreadCore();
   if (number < kFirstStandardCursor && (number & 1) && data && data->UseColorCursors) {
     ++number;
   }

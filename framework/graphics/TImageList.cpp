@@ -193,28 +193,6 @@ void TImageList::EndDrag() {
   ::ImageList_EndDrag();
 }
 
-TDragImageListAction::~TDragImageListAction() {
-  End();
-}
-
-void TDragImageListAction::OnMouseMove(TPoint const& screenPoint, HWND) {
-  TImageList::DragMove(screenPoint);
-}
-
-void TDragImageListAction::Show(bool show) {
-  TImageList::DragShowNolock(show);
-}
-
-void TDragImageListAction::End() {
-  if (!List) {
-    return;
-  }
-  TImageList::DragLeave(::GetDesktopWindow());
-  TImageList::EndDrag();
-  delete List;
-  List = nullptr;
-}
-
 ImageList::ImageList(HINSTANCE module, TResId bitmap, COLORREF crMask, int cx, int cy, int initial,
                      unsigned flags, int grow, bool owns)
     : Handle(

@@ -2,8 +2,7 @@
 // handed in) for the images of list and tree views and for drag images;
 // ImageList is the small owner of a list loaded from a bitmap resource that
 // property tab strips use. The drag image of ImageList_GetDragImage belongs to
-// the system and is never destroyed here. TDragImageListAction moves a drag
-// image while a mouse action runs.
+// the system and is never destroyed here.
 #ifndef FRAMEWORK_GRAPHICS_TIMAGELIST_H
 #define FRAMEWORK_GRAPHICS_TIMAGELIST_H
 
@@ -11,7 +10,6 @@
 #include "foundation/system/TModule.h"
 #include "framework/UvelleApi.h"
 #include "framework/graphics/TColor.h"
-#include "framework/window/TMouseAction.h"
 
 #include <windows.h>
 
@@ -103,24 +101,6 @@ private:
   TBitmap* Bitmap;
   TSize ImageSize;
   bool Owns;
-};
-
-// Moves a drag image with the running mouse action: its sub-action. It owns
-// the image list whose image is dragged and ends the drag when it ends.
-class UVELLE_API TDragImageListAction : public TMouseSubAction {
-public:
-  explicit TDragImageListAction(TImageList* list) : List(list) {}
-  ~TDragImageListAction() override;
-  TDragImageListAction(TDragImageListAction const&) = delete;
-  TDragImageListAction& operator=(TDragImageListAction const&) = delete;
-
-  void OnMouseMove(TPoint const& screenPoint, HWND windowUnderCursor) override;
-  void Show(bool show) override;
-  void End() override;
-  TImageList* GetList() const { return List; }
-
-private:
-  TImageList* List;
 };
 
 class UVELLE_API ImageList {

@@ -1,12 +1,12 @@
 #include "framework/graphics/TUIFace.h"
 
+#include "framework/base/TUIThreadCore.h"
 #include "framework/graphics/GdiResources.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TIcon.h"
 #include "framework/graphics/TPen.h"
 #include "framework/graphics/TUIBorder.h"
-#include "framework/window/TUIThreadData.h"
 
 #include <algorithm>
 

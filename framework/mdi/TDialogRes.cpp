@@ -1,8 +1,8 @@
 #include "framework/mdi/TDialogRes.h"
 
 #include "foundation/text/CodePage.h"
-#include "framework/window/TXUvelle.h"
-#include "framework/window/UvelleStrings.h"
+#include "framework/base/TXUvelle.h"
+#include "framework/base/UvelleStrings.h"
 
 #include <cstdio>
 #include <cstring>

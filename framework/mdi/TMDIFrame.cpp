@@ -1,8 +1,8 @@
 #include "framework/mdi/TMDIFrame.h"
 
+#include "framework/base/CallbackGuard.h"
 #include "framework/mdi/TMDIChild.h"
 #include "framework/mdi/TMDIClient.h"
-#include "framework/window/CallbackGuard.h"
 
 DEFINE_RESPONSE_TABLE1(TMDIFrame, TFrameWindow)
 END_RESPONSE_TABLE;

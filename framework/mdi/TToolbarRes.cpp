@@ -1,11 +1,11 @@
 #include "framework/mdi/TToolbarRes.h"
 
 #include "foundation/system/TModule.h"
+#include "framework/base/TXUvelle.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/gadgets/TGadgetWindow.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TCelArray.h"
-#include "framework/window/TXUvelle.h"
 
 TToolbarRes::TToolbarRes(HINSTANCE module, TResId id, EAutoDelete autoDelete)
     : TResourceRecord(kToolbarResourceType), Bitmap(nullptr), OwnsBitmap(autoDelete == OwnHandle) {

@@ -11,8 +11,8 @@
 #include "foundation/core/Geometry.h"
 #include "foundation/system/TModule.h"
 #include "framework/UvelleApi.h"
+#include "framework/base/TXUvelle.h"
 #include "framework/graphics/TGdiBase.h"
-#include "framework/window/TXUvelle.h"
 
 // The system's item record, its size set and the rest zero.
 struct UVELLE_API TMenuItemInfo : MENUITEMINFOA {

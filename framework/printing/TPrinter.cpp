@@ -2,15 +2,15 @@
 
 #include "foundation/text/BuildString.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/base/CallbackGuard.h"
+#include "framework/base/UvelleMessageBox.h"
+#include "framework/base/UvelleMessages.h"
+#include "framework/base/UvelleStrings.h"
 #include "framework/printing/TPrintDC.h"
 #include "framework/printing/TPrinterAbortDlg.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
-#include "framework/window/UvelleMessageBox.h"
-#include "framework/window/UvelleMessages.h"
-#include "framework/window/UvelleStrings.h"
 
 #include <winspool.h>
 

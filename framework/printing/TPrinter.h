@@ -11,8 +11,8 @@
 #include "foundation/core/Geometry.h"
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
+#include "framework/base/TXUvelle.h"
 #include "framework/printing/TPrintDialog.h"
-#include "framework/window/TXUvelle.h"
 
 #include <windows.h>
 

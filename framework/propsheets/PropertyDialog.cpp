@@ -1,12 +1,12 @@
 #include "framework/propsheets/PropertyDialog.h"
 
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/base/CallbackGuard.h"
+#include "framework/base/UvelleMessageBox.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/docview/TEarlyInitInfo.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"
-#include "framework/window/UvelleMessageBox.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,11 +1,11 @@
 #include "framework/propsheets/Wizard.h"
 
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/base/UvelleMessages.h"
 #include "framework/controls/TBitmapControl.h"
 #include "framework/controls/TButton.h"
 #include "framework/controls/TGlyphButton.h"
 #include "framework/window/TUIThreadData.h"
-#include "framework/window/UvelleMessages.h"
 
 // ---- TWizardDialog ----
 

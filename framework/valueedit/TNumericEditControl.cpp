@@ -2,6 +2,7 @@
 
 #include "foundation/persistence/TConfig.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/base/UvelleMessages.h"
 #include "framework/controls/TPopupSlider.h"
 #include "framework/frames/TFloatingFrame.h"
 #include "framework/frames/TPopupText.h"
@@ -10,7 +11,6 @@
 #include "framework/valueedit/THistoryGroup.h"
 #include "framework/valueedit/TNumericEditUnit.h"
 #include "framework/window/TApplication.h"
-#include "framework/window/UvelleMessages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 
 #include "foundation/core/NumericUtilities.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/base/UvelleMessages.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
 #include "framework/valueedit/TNumericEditControl.h"
-#include "framework/window/UvelleMessages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,12 +3,12 @@
 #include "foundation/core/NumericUtilities.h"
 #include "foundation/files/TFileSelector.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/base/UvelleMessages.h"
 #include "framework/dialogs/FolderChooser.h"
 #include "framework/valueedit/TMusicEditUnits.h"
 #include "framework/valueedit/TTimeEditUnits.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
-#include "framework/window/UvelleMessages.h"
 
 #include <cmath>
 #include <initializer_list>

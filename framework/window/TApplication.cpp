@@ -4,16 +4,16 @@
 #include "foundation/system/TException.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/threads/TEventPublisher.h"
+#include "framework/base/CallbackGuard.h"
+#include "framework/base/TXUvelle.h"
+#include "framework/base/UvelleMessageBox.h"
+#include "framework/base/UvelleStrings.h"
 #include "framework/controls/ControlKits.h"
 #include "framework/frames/TPopupText.h"
 #include "framework/menus/TMenuDescr.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommCtrl.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TWindow.h"
-#include "framework/window/TXUvelle.h"
-#include "framework/window/UvelleMessageBox.h"
-#include "framework/window/UvelleStrings.h"
 
 #include <memory>
 

@@ -97,6 +97,12 @@ public:
   virtual void InitMainWindow();
   // Deletes the condemned windows, first condemned first.
   virtual void DeleteCondemned();
+  // What the floors below the document manager ask of the program's
+  // application rather than reaching the manager: the manager overrides them.
+  // Help for a menu item, a window, a control or the frame; nothing here.
+  virtual void DoHelp(HELPINFO*) {}
+  // True while one of the program's menus is open.
+  virtual bool IsInMenuLoop() const { return false; }
 
   int MessageLoop() override;
   void OnIdle() override;

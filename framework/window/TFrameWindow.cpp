@@ -1,8 +1,8 @@
 #include "framework/window/TFrameWindow.h"
 
+#include "framework/base/CallbackGuard.h"
 #include "framework/graphics/TColor.h"
 #include "framework/menus/TMenuDescr.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"

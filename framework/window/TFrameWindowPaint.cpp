@@ -2,8 +2,8 @@
 // drawing) and the icon it offers for dragging.
 #include "framework/window/TFrameWindow.h"
 
+#include "framework/base/CallbackGuard.h"
 #include "framework/graphics/TDC.h"
-#include "framework/window/CallbackGuard.h"
 
 namespace {
 

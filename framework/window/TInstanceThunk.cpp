@@ -1,6 +1,6 @@
 #include "framework/window/TInstanceThunk.h"
 
-#include "framework/window/TXUvelle.h"
+#include "framework/base/TXUvelle.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "framework/window/TMouseAction.h"
 
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/controls/ScrollBar.h"
 #include "framework/frames/TPopupText.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"

@@ -1,8 +1,8 @@
 #include "framework/window/TMsgThread.h"
 
 #include "foundation/core/TRandomizer.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/graphics/TGdiBase.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <mmsystem.h>

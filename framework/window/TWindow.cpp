@@ -1,14 +1,13 @@
 #include "framework/window/TWindow.h"
 
-#include "framework/controls/TScroller.h"
-#include "framework/gadgets/TFoldButton.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/menus/TMenu.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TInstanceThunk.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindowSizer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -333,11 +332,16 @@ TWindow::~TWindow() {
   }
   delete Sizer;
   Sizer = nullptr;
-  delete FoldButton;
+  // The last part made goes first.
+  while (!Parts.empty()) {
+    TWindowPart* const part = Parts.back();
+    Parts.pop_back();
+    delete part;
+  }
   FoldButton = nullptr;
+  Scroller = nullptr;
   FreeTitle();
   delete ContextMenu;
-  SetScroller(nullptr);
   if (!IsFlagSet(FlagStaticToolTip)) {
     delete[] ToolTip;
   }
@@ -1070,9 +1074,7 @@ bool TWindow::EvSetCursor(HWND, unsigned, unsigned) {
 // scroll-bar controls report through DispatchScroll.
 void TWindow::EvVScroll(unsigned code, unsigned pos, HWND control) {
   if ((::GetWindowLongPtrA(Handle, GWL_STYLE) & WS_VSCROLL) != 0) {
-    if (Scroller) {
-      Scroller->VScroll(code, static_cast<int>(pos));
-    } else {
+    if (!ScrollParts(true, code, static_cast<int>(pos))) {
       DefaultProcessing();
     }
     return;
@@ -1081,9 +1083,7 @@ void TWindow::EvVScroll(unsigned code, unsigned pos, HWND control) {
 }
 void TWindow::EvHScroll(unsigned code, unsigned pos, HWND control) {
   if ((::GetWindowLongPtrA(Handle, GWL_STYLE) & WS_HSCROLL) != 0) {
-    if (Scroller) {
-      Scroller->HScroll(code, static_cast<int>(pos));
-    } else {
+    if (!ScrollParts(false, code, static_cast<int>(pos))) {
       DefaultProcessing();
     }
     return;
@@ -1091,13 +1091,23 @@ void TWindow::EvHScroll(unsigned code, unsigned pos, HWND control) {
   DispatchScroll(code, pos, control);
 }
 
-void TWindow::SetScroller(TScroller* scroller) {
-  if (scroller == Scroller) {
-    return;
+bool TWindow::ScrollParts(bool vertical, unsigned code, int thumb) {
+  for (TWindowPart* const part : Parts) {
+    if (part->ScrollPart(vertical, code, thumb)) {
+      return true;
+    }
   }
-  TScroller* const previous = Scroller;
-  Scroller = scroller;
-  delete previous;
+  return false;
+}
+
+void TWindow::AddPart(TWindowPart* part) {
+  if (part && std::find(Parts.begin(), Parts.end(), part) == Parts.end()) {
+    Parts.push_back(part);
+  }
+}
+
+void TWindow::RemovePart(TWindowPart* part) {
+  Parts.erase(std::remove(Parts.begin(), Parts.end(), part), Parts.end());
 }
 // Each time a popup opens its items are enabled by whoever handles their
 // commands and get unique access keys in item order.

@@ -16,15 +16,18 @@
 #include "foundation/core/TArray.h"
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
+#include "framework/base/TXUvelle.h"
+#include "framework/base/UvelleStrings.h"
+#include "framework/base/WindowEnums.h"
+#include "framework/graphics/BackgroundBitmaps.h"
 #include "framework/window/Dispatchers.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TEventHandler.h"
 #include "framework/window/TMouseAction.h"
-#include "framework/window/TXUvelle.h"
-#include "framework/window/UvelleStrings.h"
-#include "framework/window/WindowEnums.h"
+#include "framework/window/TWindowPart.h"
 
 #include <cstdint>
+#include <vector>
 
 class TColor;
 class TModule;
@@ -57,8 +60,6 @@ class TWindowPlacement : public WINDOWPLACEMENT {
 public:
   TWindowPlacement() : WINDOWPLACEMENT{} { length = sizeof(WINDOWPLACEMENT); }
 };
-
-constexpr int kBackgroundBitmapCount = 11;
 
 class UVELLE_API TWindow : public virtual TEventHandler {
 public:
@@ -285,6 +286,8 @@ public:
   void ScaleFromLogicalUnitsToPixels(TSize* size, int mapMode, TDC* dc = nullptr);
 
   // --- Folding to the caption --------------------------------------------
+  // Defined beside the fold button (gadgets/TFoldButton.cpp), which keeps the
+  // height to unfold to; the window calls its button only as a part.
   void SetCanBeFold();
   virtual void Fold();
   virtual bool IsFolded() const;
@@ -582,8 +585,17 @@ public:
   char const* GetTitle() const { return Title; }
   TScroller* GetScroller() const { return Scroller; }
   // The window owns its scroller; a new one deletes the previous one.
+  // Defined beside the scroller (controls/TScroller.cpp): the window calls
+  // its scroller only as a part.
   void SetScroller(TScroller* scroller);
+  // The window owns its parts and calls them in the order they came; a part
+  // leaves the list without being deleted.
+  void AddPart(TWindowPart* part);
+  void RemovePart(TWindowPart* part);
   TPopupMenu* GetContextMenu() const { return ContextMenu; }
+  // Whether the system's dialog manager runs this window: its controls move
+  // the focus through the manager, which moves the default-button look along.
+  virtual bool IsDialogWindow() const { return false; }
   char const* GetToolTip() const { return ToolTip; }
 
   void SetFlag(std::uint32_t mask) { Flags |= mask; }
@@ -786,9 +798,13 @@ protected:
   TWindow* ChildList;
   TWindow* NextSibling;
   std::uint32_t UniqueId;
+  // Owned: the scroller and the fold button among them.
+  std::vector<TWindowPart*> Parts;
 
 private:
   void InitCommon(TWindow* parent, TModule* module, bool proxy);
+  bool ScrollParts(bool vertical, unsigned code, int thumb);
+  bool PartsPaintFrame() const;
   void SetUniqueId();
   void SetTitleCopy(char const* title);
   void FreeTitle();
@@ -810,7 +826,8 @@ private:
 
   // Condemning and the modal state live in the application.
   friend class TApplication;
-  // A scroller that goes clears the window's pointer to it.
+  // A scroller that goes clears the window's pointer to it and leaves its
+  // parts.
   friend class TScroller;
   friend class TStopRedraw;
   // A frame unbinds the object of a child whose handle is being destroyed.
@@ -833,20 +850,6 @@ UVELLE_API void SetAutoClosePopupUsed(TWindow* window, bool used);
 UVELLE_API void SetAutoClosePopupVisited(TWindow* window, bool visited);
 // The application's pre-processing skips this focus window.
 UVELLE_API void SetFocusWindowForWhichToSkipPreProcess(HWND window);
-
-// Resource 0 empties the slot. A grey level of 128, 192 or 223 recolours the
-// bitmap's colour table to the shadow, face or light system colour; the same
-// resource is loaded again only when forced.
-UVELLE_API void SetBackgroundBitmap(INT_PTR resource, EBackgroundBitmap index, int greyLevel,
-                                    bool force = false);
-// Null for an empty slot; size (when given) gets the bitmap's size.
-UVELLE_API TBitmap* GetBackgroundBitmap(EBackgroundBitmap index, TSize* size = nullptr);
-// Tiles the bitmap over rect, the tiles aligned with the context's origin.
-UVELLE_API void CopyBitmapOverRect(TDC& dc, TBitmap& bitmap, TSize const& bitmapSize,
-                                   TRect const& rect);
-// False when the slot is empty: rect is then filled with the shadow colour
-// (index 0) or the face colour.
-UVELLE_API bool PaintBitmapBackground(TDC& dc, EBackgroundBitmap index, TRect const& rect);
 
 // Stops the window's redrawing for the scope; nested ones send one
 // WM_SETREDRAW off and, at the outermost end, one on and an invalidation.

@@ -1,16 +1,15 @@
 // Style and geometry that answer with or without a handle (the creation
 // attributes stand for the window before it exists), the constraints a window
-// puts on the user's sizing, and folding to the caption.
+// puts on the user's sizing, and the frame's hit tests, presses and painting,
+// which the window's parts (its fold button) may take.
 #include "framework/window/TWindow.h"
 
-#include "framework/gadgets/TFoldButton.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/graphics/TDC.h"
-#include "framework/window/CallbackGuard.h"
+
+#include <algorithm>
 
 namespace {
-
-// The hit-test code of the fold button, outside the system's codes.
-constexpr unsigned kFoldButtonHit = 10000;
 
 // The window whose size-and-move loop is running and its rectangle when the
 // loop began; one for the process, used on the user-interface thread.
@@ -385,8 +384,10 @@ void TWindow::EvWindowPosChanging(WINDOWPOS& pos) {
 }
 
 unsigned TWindow::EvNCHitTest(TPoint& point) {
-  if (FoldButton && FoldButton->IsInitialized() && FoldButton->IsInButton(&point)) {
-    return kFoldButtonHit;
+  for (TWindowPart* const part : Parts) {
+    if (unsigned const hit = part->PartHitTest(point)) {
+      return hit;
+    }
   }
   unsigned result = static_cast<unsigned>(DefaultProcessing());
   if (IsFlagSet(FlagDragByClient) && result == HTCLIENT) {
@@ -401,98 +402,51 @@ unsigned TWindow::EvNCHitTest(TPoint& point) {
   return result;
 }
 
-// --- Folding ---------------------------------------------------------------
-
-void TWindow::SetCanBeFold() {
-  if (IsFlagSet(FlagNoFold) || FoldButton) {
-    return;
-  }
-  FoldButton = new TFoldButton(this);
-  if (Handle) {
-    FoldButton->Init();
-  }
-}
-
-bool TWindow::IsFolded() const {
-  return FoldButton && FoldButton->UnfoldedHeight != 0;
-}
-
-long TWindow::GetUnfoldedHeight() const {
-  return FoldButton ? FoldButton->UnfoldedHeight : 0;
-}
-
-void TWindow::Fold() {
-  if (FoldButton == nullptr) {
-    return;
-  }
-  bool const tool = (GetExStyle() & WS_EX_TOOLWINDOW) != 0;
-  int const folded = ::GetSystemMetrics(tool ? SM_CYSMCAPTION : SM_CYCAPTION) +
-                     2 * ::GetSystemMetrics(SM_CYDLGFRAME) + 1;
-  int const current = Attr.H;
-  int height = 0;
-  bool endsFolded = false;
-  if (FoldButton->UnfoldedHeight != 0 && current <= folded + 10) {
-    height = FoldButton->UnfoldedHeight;
-  } else {
-    int const difference = current > folded ? current - folded : folded - current;
-    if (difference <= 4) {
-      height = folded + 100;
-    } else {
-      FoldButton->UnfoldedHeight = current;
-      height = folded;
-      endsFolded = true;
-    }
-  }
-  bool const wasSuspended = IsFlagSet(FlagLayoutSuspended);
-  SetFlag(FlagLayoutSuspended);
-  SetWindowPos(nullptr, 0, 0, Attr.W, height, SWP_NOMOVE | SWP_NOZORDER);
-  if (!wasSuspended) {
-    ClearFlag(FlagLayoutSuspended);
-  }
-  if (endsFolded) {
-    SetIntFlag(0x4);
-  } else {
-    FoldButton->UnfoldedHeight = 0;
-    ClearIntFlag(0x4);
-  }
-}
-
 void TWindow::EvNCLButtonDown(unsigned hitTest, TPoint&) {
-  if (FoldButton && FoldButton->IsInitialized() && hitTest == kFoldButtonHit) {
-    FoldButton->DoButtonLoop();
-    return;
+  for (TWindowPart* const part : Parts) {
+    if (part->PressPart(hitTest)) {
+      return;
+    }
   }
   DefaultProcessing();
 }
 
 void TWindow::EvSetText(char const*) {
   DefaultProcessing();
-  if (FoldButton && FoldButton->IsInitialized()) {
+  if (PartsPaintFrame()) {
     SendMessage(WM_NCPAINT, 0, 0);
   }
 }
 
 bool TWindow::EvNCActivate(bool) {
   bool const result = DefaultProcessing() != 0;
-  if (FoldButton && FoldButton->IsInitialized()) {
+  if (PartsPaintFrame()) {
     SendMessage(WM_NCPAINT, 0, 0);
   }
   return result;
 }
 
+bool TWindow::PartsPaintFrame() const {
+  return std::any_of(Parts.begin(), Parts.end(),
+                     [](TWindowPart const* part) { return part->PaintsFrame(); });
+}
+
 void TWindow::EvNCPaint(HRGN region) {
-  if (FoldButton == nullptr || !FoldButton->IsInitialized() || Application == nullptr) {
+  auto const painter = std::find_if(Parts.begin(), Parts.end(),
+                                    [](TWindowPart const* part) { return part->PaintsFrame(); });
+  if (painter == Parts.end() || Application == nullptr) {
     DefaultProcessing();
     return;
   }
-  // The system draws the title up to its own buttons: it must stop before the
-  // fold button rather than run under it and show again beside it.
-  HRGN const cut = FoldButton->RegionWithoutCaptionEnd(region);
+  // The system draws the title up to its own buttons: it must stop before a
+  // part in the caption (the fold button) rather than run under it and show
+  // again beside it.
+  HRGN const cut = (*painter)->FrameRegion(region);
   TApplication::TCurrentEvent& event = Application->GetCurrentEvent();
   WPARAM const given = event.Param1;
   event.Param1 = reinterpret_cast<WPARAM>(cut);
   DefaultProcessing();
   event.Param1 = given;
   ::DeleteObject(cut);
-  FoldButton->PaintCaptionEnd();
+  (*painter)->PaintFrame();
 }

@@ -4,11 +4,9 @@
 #include "framework/window/TWindow.h"
 
 #include "foundation/system/TSystem.h"
-#include "framework/controls/TScroller.h"
-#include "framework/gadgets/TFoldButton.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TIcon.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindowSizer.h"
 
@@ -212,11 +210,8 @@ LRESULT TWindow::EvCreate(CREATESTRUCT&) {
 }
 
 void TWindow::SetupWindow() {
-  if (FoldButton) {
-    FoldButton->Init();
-  }
-  if (Scroller) {
-    Scroller->SetSBarRange();
+  for (TWindowPart* const part : Parts) {
+    part->SetupPart();
   }
   CreateChildren();
   TransferData(tdSetData);

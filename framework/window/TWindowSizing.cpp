@@ -4,8 +4,7 @@
 #include "framework/window/TWindow.h"
 
 #include "foundation/text/TStringPattern.h"
-#include "framework/controls/TScroller.h"
-#include "framework/window/CallbackGuard.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindowSizer.h"
@@ -417,15 +416,9 @@ void TWindow::EvSize(unsigned sizeType, TSize& size) {
     Attr.W = r.right - r.left;
     Attr.H = r.bottom - r.top;
   }
-  // A scroller's own bar changes resize the client again; the flag keeps that
-  // inner size message from adjusting a second time.
-  if (!minimized && Scroller) {
-    TUIThreadData* const data = GetUIThreadData();
-    if (data && !data->ScrollerAdjusting) {
-      data->ScrollerAdjusting = true;
-      Scroller->SetPageSize();
-      Scroller->SetSBarRange();
-      data->ScrollerAdjusting = false;
+  if (!minimized) {
+    for (TWindowPart* const part : Parts) {
+      part->SizePart();
     }
   }
   if (Parent && Handle && (::GetWindowLongPtrA(Handle, GWL_EXSTYLE) & WS_EX_NOPARENTNOTIFY) == 0) {

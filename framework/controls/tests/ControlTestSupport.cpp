@@ -1,7 +1,7 @@
 #include "framework/controls/tests/ControlTestSupport.h"
 
+#include "framework/base/CallbackGuard.h"
 #include "framework/graphics/TColor.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 

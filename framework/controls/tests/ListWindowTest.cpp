@@ -1,8 +1,8 @@
+#include "framework/base/CallbackGuard.h"
+#include "framework/base/TXUvelle.h"
 #include "framework/controls/TListWindow.h"
 #include "framework/controls/tests/ControlTestSupport.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommCtrl.h"
-#include "framework/window/TXUvelle.h"
 #include "framework/window/tests/LoopTestSupport.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 

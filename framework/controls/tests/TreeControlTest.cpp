@@ -2,12 +2,12 @@
 
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/tests/StringTableTestData.h"
+#include "framework/base/UvelleMessages.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/valueedit/TStringEditControl.h"
-#include "framework/window/UvelleMessages.h"
 
 #include <gtest/gtest.h>
 

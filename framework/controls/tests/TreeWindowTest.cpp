@@ -1,7 +1,7 @@
+#include "framework/base/TXUvelle.h"
 #include "framework/controls/TTreeWindow.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/window/TCommCtrl.h"
-#include "framework/window/TXUvelle.h"
 
 #include <gtest/gtest.h>
 

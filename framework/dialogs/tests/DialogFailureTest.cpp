@@ -2,9 +2,9 @@
 // a dialog is made: each reaches the resume question once, in order, and the
 // dialog's set-up is never cut short by another's failure.
 #include "foundation/system/TException.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/dialogs/TDialog.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/LoopTestSupport.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"

@@ -1,9 +1,9 @@
 // The dialog's own modal loop, its placement, the disabling of the other
 // windows, the size grip, the minimum tracking size and context help.
+#include "framework/base/CallbackGuard.h"
 #include "framework/controls/TEdit.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/LoopTestSupport.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"

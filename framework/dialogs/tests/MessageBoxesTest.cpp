@@ -1,6 +1,6 @@
 #include "framework/dialogs/MessageBoxes.h"
 
-#include "framework/window/UvelleMessageBox.h"
+#include "framework/base/UvelleMessageBox.h"
 
 #include "foundation/threads/TVitalInterThreadMessage.h"
 #include "framework/window/tests/TestInput.h"

@@ -11,11 +11,11 @@
 #include "framework/docview/TDocument.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/docview/TView.h"
-#include "framework/frames/FrameWindow.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
-#include "framework/mdi/MDIChild.h"
-#include "framework/mdi/MDIClient.h"
 #include "framework/menus/TMenuDescr.h"
+#include "framework/shell/FrameWindow.h"
+#include "framework/shell/MDIChild.h"
+#include "framework/shell/MDIClient.h"
 
 #include <windows.h>
 

@@ -2,8 +2,8 @@
 
 #include "foundation/tests/TestData.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/base/UvelleMessageBox.h"
 #include "framework/menus/TMenuDescr.h"
-#include "framework/window/UvelleMessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "foundation/tests/TestData.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/MessageIds.h"
-#include "framework/window/UvelleMessages.h"
+#include "framework/base/UvelleMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 //   damaged     a string file system\ProbeDamaged.str
 //   display=N:A display depth N, the question answered A (y or n)
 //   platform    an unsupported platform
+#include "framework/base/UvelleMessageBox.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/window/TUIThreadData.h"
-#include "framework/window/UvelleMessageBox.h"
 
 #include "foundation/system/TException.h"
 #include "foundation/system/TModule.h"

@@ -12,8 +12,8 @@
 #include "framework/frames/tests/ShowcaseBars.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
-#include "framework/mdi/MDIChild.h"
-#include "framework/mdi/MDIClient.h"
+#include "framework/shell/MDIChild.h"
+#include "framework/shell/MDIClient.h"
 
 #include <windows.h>
 

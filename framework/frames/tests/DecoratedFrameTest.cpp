@@ -1,10 +1,10 @@
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/tests/StringTableTestData.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/frames/TDecoratedFrame.h"
 #include "framework/gadgets/TMessageBar.h"
 #include "framework/mdi/tests/MdiTestSupport.h"
 #include "framework/menus/TTooltip.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
+#include "framework/base/CallbackGuard.h"
 #include "framework/controls/TTinyCaption.h"
 #include "framework/frames/TFloatingFrame.h"
 #include "framework/mdi/tests/MdiTestSupport.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 

@@ -6,6 +6,7 @@
 // program), and the popup text and arrows come from a timer inside that
 // loop, because a speed menu hides the popup text as it opens.
 #include "foundation/system/TModule.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/frames/TPopupText.h"
 #include "framework/graphics/TDC.h"
@@ -13,7 +14,6 @@
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/menus/TTooltip.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"

@@ -15,7 +15,6 @@
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"
-#include "framework/window/UvelleStrings.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 #include "framework/gadgets/StatusBar.h"
+#include "framework/base/UvelleStrings.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
-#include "framework/window/UvelleStrings.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>

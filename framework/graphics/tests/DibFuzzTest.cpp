@@ -6,10 +6,10 @@
 // and as movable global blocks. A DIB that is read must hold what its header
 // promises; one that is refused raises the invalid-DIB error.
 #include "foundation/tests/FuzzMutation.h"
+#include "framework/base/UvelleStrings.h"
 #include "framework/graphics/TDib.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/graphics/tests/GuardedModule.h"
-#include "framework/window/UvelleStrings.h"
 
 #include <gtest/gtest.h>
 

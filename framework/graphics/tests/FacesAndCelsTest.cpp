@@ -1,3 +1,4 @@
+#include "framework/base/TXUvelle.h"
 #include "framework/graphics/GdiResources.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TCelArray.h"
@@ -7,7 +8,7 @@
 #include "framework/graphics/TUIBorder.h"
 #include "framework/graphics/TUIFace.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
-#include "framework/window/TXUvelle.h"
+#include "framework/window/TDragImageListAction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "framework/base/UvelleStrings.h"
 #include "framework/graphics/GdiResources.h"
 #include "framework/graphics/GdiThreadState.h"
 #include "framework/graphics/TColor.h"
@@ -5,7 +6,6 @@
 #include "framework/graphics/TFont.h"
 #include "framework/graphics/TPen.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
-#include "framework/window/UvelleStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "foundation/tests/TestData.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/graphics/TOutputBitmap.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"

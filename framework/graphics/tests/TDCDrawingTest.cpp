@@ -2,13 +2,13 @@
 // the current position, paths, masked, mirrored and scrolled copies, DIB
 // sections, world transforms and the font queries of the attribute context.
 // Everything draws into memory DCs whose pixels are read back.
+#include "framework/base/CallbackGuard.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TDib.h"
 #include "framework/graphics/TIcon.h"
 #include "framework/graphics/TPalette.h"
 #include "framework/graphics/TPen.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
-#include "framework/window/CallbackGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "framework/graphics/TDib.h"
 #include "foundation/files/TFile.h"
+#include "framework/base/UvelleStrings.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TPalette.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/graphics/tests/GuardedModule.h"
-#include "framework/window/UvelleStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
+#include "framework/base/CallbackGuard.h"
 #include "framework/mdi/TMDIChild.h"
 #include "framework/mdi/TMDIClient.h"
 #include "framework/mdi/TMDIFrame.h"
 #include "framework/mdi/tests/MdiTestSupport.h"
 #include "framework/menus/TMenuDescr.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 

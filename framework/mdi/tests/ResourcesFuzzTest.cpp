@@ -6,11 +6,11 @@
 // past them.
 #include "foundation/tests/FuzzMutation.h"
 #include "foundation/tests/TestData.h"
+#include "framework/base/TXUvelle.h"
+#include "framework/base/UvelleStrings.h"
 #include "framework/graphics/tests/GuardedModule.h"
 #include "framework/mdi/TDialogRes.h"
 #include "framework/mdi/TToolbarRes.h"
-#include "framework/window/TXUvelle.h"
-#include "framework/window/UvelleStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
 #include "foundation/tests/TestData.h"
+#include "framework/base/TXUvelle.h"
+#include "framework/base/UvelleStrings.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/gadgets/TGadgetWindow.h"
 #include "framework/graphics/TCelArray.h"
@@ -6,8 +8,6 @@
 #include "framework/graphics/tests/GuardedModule.h"
 #include "framework/mdi/TDialogRes.h"
 #include "framework/mdi/TToolbarRes.h"
-#include "framework/window/TXUvelle.h"
-#include "framework/window/UvelleStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "framework/mdi/Rubber.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/graphics/TDC.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TWindow.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 

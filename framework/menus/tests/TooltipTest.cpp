@@ -1,8 +1,8 @@
 #include "framework/menus/TTooltip.h"
 
+#include "framework/base/CallbackGuard.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/menus/TSpeedMenu.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 

@@ -2,9 +2,9 @@
 #include "framework/propsheets/Wizard.h"
 
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/base/UvelleMessages.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
 #include "framework/window/TUIThreadData.h"
-#include "framework/window/UvelleMessages.h"
 #include "framework/window/tests/LoopTestSupport.h"
 #include "framework/window/tests/TestInput.h"
 

@@ -1,9 +1,9 @@
 #include "foundation/system/TException.h"
-#include "framework/window/CallbackGuard.h"
+#include "framework/base/CallbackGuard.h"
+#include "framework/base/TXUvelle.h"
+#include "framework/base/UvelleMessageBox.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
-#include "framework/window/TXUvelle.h"
-#include "framework/window/UvelleMessageBox.h"
 #include "framework/window/tests/LoopTestSupport.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 

@@ -1,5 +1,5 @@
+#include "framework/base/CallbackGuard.h"
 #include "framework/menus/TMenu.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TWindow.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"

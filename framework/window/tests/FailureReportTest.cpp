@@ -2,7 +2,7 @@
 // in the order it happened, where it happened or at the message loop's next
 // pass, and none comes out of an unrelated call.
 #include "foundation/system/TException.h"
-#include "framework/window/CallbackGuard.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/tests/LoopTestSupport.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"

@@ -1,5 +1,5 @@
+#include "framework/base/CallbackGuard.h"
 #include "framework/menus/TMenuDescr.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"

@@ -1,4 +1,4 @@
-#include "framework/window/CallbackGuard.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TLayoutWindow.h"
 #include "framework/window/TWindow.h"

@@ -1,7 +1,7 @@
 #include "framework/window/tests/LoopTestSupport.h"
 
 #include "foundation/system/TException.h"
-#include "framework/window/CallbackGuard.h"
+#include "framework/base/CallbackGuard.h"
 
 #include <memory>
 #include <string>

@@ -1,11 +1,11 @@
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/base/CallbackGuard.h"
+#include "framework/base/TXUvelle.h"
 #include "framework/frames/TPopupText.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TMouseAction.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
-#include "framework/window/TXUvelle.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "framework/window/TWindow.h"
 #include "foundation/tests/TestData.h"
+#include "framework/base/CallbackGuard.h"
+#include "framework/base/TXUvelle.h"
 #include "framework/menus/TMenu.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TUIThreadData.h"
-#include "framework/window/TXUvelle.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>

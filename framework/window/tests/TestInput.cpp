@@ -1,6 +1,6 @@
 #include "framework/window/tests/TestInput.h"
 
-#include "framework/window/CallbackGuard.h"
+#include "framework/base/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"

@@ -1,8 +1,8 @@
 // A second framework program for the window-lookup test: it registers its own
 // window-pointer message, creates a framework window titled by its first
 // argument and keeps it until it is told to close or a minute has passed.
+#include "framework/base/CallbackGuard.h"
 #include "framework/docview/TEarlyInitInfo.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TWindow.h"
 

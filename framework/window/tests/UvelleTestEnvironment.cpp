@@ -1,8 +1,8 @@
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
+#include "framework/base/CallbackGuard.h"
 #include "framework/controls/ControlKits.h"
 #include "framework/docview/TEarlyInitInfo.h"
-#include "framework/window/CallbackGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
+#include "framework/base/CallbackGuard.h"
+#include "framework/base/TXUvelle.h"
 #include "framework/graphics/TColor.h"
-#include "framework/window/CallbackGuard.h"
 #include "framework/window/TMsgThread.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
-#include "framework/window/TXUvelle.h"
 #include "framework/window/tests/LoopTestSupport.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 

@@ -3,8 +3,8 @@
 #include "foundation/system/TModule.h"
 #include "foundation/tests/TestData.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/base/UvelleMessageBox.h"
 #include "framework/window/TUIThreadData.h"
-#include "framework/window/UvelleMessageBox.h"
 #include "framework/window/tests/TestInput.h"
 #include "program/shell/LocalizedTexts.h"
 

@@ -1,13 +1,13 @@
-#include "framework/window/CallbackGuard.h"
+#include "framework/base/CallbackGuard.h"
 
-#include "framework/window/CallbackSeries.h"
-#include "framework/window/TUIThreadData.h"
+#include "framework/base/CallbackSeries.h"
+#include "framework/base/TUIThreadCore.h"
 
 // A kind foreign to the library (a standard exception, anything thrown) is
 // kept as the library's TException with its text, so that it comes out where
 // every failure does.
 void KeepCallbackException() noexcept {
-  TUIThreadData* const data = GetUIThreadData();
+  TUIThreadCore* const data = GetUIThreadCore();
   if (data == nullptr) {
     return;
   }
@@ -53,12 +53,12 @@ void TKeepInThreadRecord::operator()(TException const&) const noexcept {
 }
 
 bool HasPendingException() {
-  TUIThreadData* const data = GetUIThreadData();
+  TUIThreadCore* const data = GetUIThreadCore();
   return data != nullptr && !data->KeptFailures.empty();
 }
 
 TKeptDuringCall::TKeptDuringCall(EReach reach) noexcept : m_mark(0) {
-  if (TUIThreadData* const data = GetUIThreadData()) {
+  if (TUIThreadCore* const data = GetUIThreadCore()) {
     if (reach == OwnOnly || data->OpenCalls > 0) {
       m_mark = data->FailureOrders;
     }
@@ -67,13 +67,13 @@ TKeptDuringCall::TKeptDuringCall(EReach reach) noexcept : m_mark(0) {
 }
 
 TKeptDuringCall::~TKeptDuringCall() {
-  if (TUIThreadData* const data = GetUIThreadData()) {
+  if (TUIThreadCore* const data = GetUIThreadCore()) {
     --data->OpenCalls;
   }
 }
 
 void TKeptDuringCall::RethrowFirst() {
-  TUIThreadData* const data = GetUIThreadData();
+  TUIThreadCore* const data = GetUIThreadCore();
   if (data == nullptr) {
     return;
   }

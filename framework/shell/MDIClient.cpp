@@ -1,4 +1,4 @@
-#include "framework/mdi/MDIClient.h"
+#include "framework/shell/MDIClient.h"
 
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocument.h"

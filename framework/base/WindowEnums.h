@@ -2,8 +2,8 @@
 // window painting and the edges and alignments of frames, docking and line
 // painting. One definition each, so that any of their users can be included
 // together.
-#ifndef FRAMEWORK_WINDOW_WINDOWENUMS_H
-#define FRAMEWORK_WINDOW_WINDOWENUMS_H
+#ifndef FRAMEWORK_BASE_WINDOWENUMS_H
+#define FRAMEWORK_BASE_WINDOWENUMS_H
 
 // The shared background bitmaps, process-wide, eleven slots; the program
 // names them by number (its own resources at 0, 1, 3 and 6).

@@ -3,8 +3,8 @@
 // before is remembered, and the drag ends either keeping the new activation
 // or going back to the remembered child. Automatic scrolling is suspended
 // exactly while a child is remembered.
-#ifndef FRAMEWORK_MDI_ONTHEFLYACTIVATION_H
-#define FRAMEWORK_MDI_ONTHEFLYACTIVATION_H
+#ifndef FRAMEWORK_SHELL_ONTHEFLYACTIVATION_H
+#define FRAMEWORK_SHELL_ONTHEFLYACTIVATION_H
 
 #include "foundation/core/Geometry.h"
 #include "framework/UvelleApi.h"

@@ -1,4 +1,4 @@
-#include "framework/frames/FrameWindow.h"
+#include "framework/shell/FrameWindow.h"
 
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/TException.h"

@@ -2,8 +2,8 @@
 // up, above the foundation's 18000s): each language's file carries them, the
 // English one in englishrsc/EnglishKv.txt. Code looks these texts up by these
 // names, never by bare numbers; the ids are named here once.
-#ifndef FRAMEWORK_WINDOW_UVELLEMESSAGES_H
-#define FRAMEWORK_WINDOW_UVELLEMESSAGES_H
+#ifndef FRAMEWORK_BASE_UVELLEMESSAGES_H
+#define FRAMEWORK_BASE_UVELLEMESSAGES_H
 
 enum EUvelleMessage : int {
   // Documents and the document manager.

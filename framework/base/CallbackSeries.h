@@ -2,11 +2,11 @@
 // sort's comparisons, an enumeration's visits): after the first failure the
 // rest answer neutral without running their body, so that the call keeps one
 // failure, not one for each comparison, and the caller rethrows it once back.
-#ifndef FRAMEWORK_WINDOW_CALLBACKSERIES_H
-#define FRAMEWORK_WINDOW_CALLBACKSERIES_H
+#ifndef FRAMEWORK_BASE_CALLBACKSERIES_H
+#define FRAMEWORK_BASE_CALLBACKSERIES_H
 
 #include "framework/UvelleApi.h"
-#include "framework/window/CallbackGuard.h"
+#include "framework/base/CallbackGuard.h"
 
 #include <windows.h>
 

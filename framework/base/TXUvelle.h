@@ -2,8 +2,8 @@
 // itself as its own class; TXUvelle carries a string-resource id whose text
 // comes from a module's string table or, failing that, a fallback that names
 // the id. HandleGlobalException is the last handler of the program's entry.
-#ifndef FRAMEWORK_WINDOW_TXUVELLE_H
-#define FRAMEWORK_WINDOW_TXUVELLE_H
+#ifndef FRAMEWORK_BASE_TXUVELLE_H
+#define FRAMEWORK_BASE_TXUVELLE_H
 
 #include "foundation/system/TException.h"
 #include "foundation/text/TString.h"

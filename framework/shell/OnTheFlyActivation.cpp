@@ -1,10 +1,10 @@
-#include "framework/mdi/OnTheFlyActivation.h"
+#include "framework/shell/OnTheFlyActivation.h"
 
 #include "framework/controls/ScrollBar.h"
 #include "framework/docview/TDocManager.h"
-#include "framework/frames/FrameWindow.h"
-#include "framework/mdi/MDIClient.h"
 #include "framework/mdi/TMDIChild.h"
+#include "framework/shell/FrameWindow.h"
+#include "framework/shell/MDIClient.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/window/UvelleMessageBox.h"
+#include "framework/base/UvelleMessageBox.h"
 
 namespace {
 

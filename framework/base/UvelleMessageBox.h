@@ -1,7 +1,7 @@
 // The one function through which the library shows its message boxes. Tests
 // replace it to answer or record a box instead of waiting for a person.
-#ifndef FRAMEWORK_WINDOW_UVELLEMESSAGEBOX_H
-#define FRAMEWORK_WINDOW_UVELLEMESSAGEBOX_H
+#ifndef FRAMEWORK_BASE_UVELLEMESSAGEBOX_H
+#define FRAMEWORK_BASE_UVELLEMESSAGEBOX_H
 
 #include "framework/UvelleApi.h"
 

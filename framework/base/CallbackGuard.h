@@ -9,8 +9,8 @@
 // comes out there; one that no call takes (kept inside a system loop such as
 // a message box's) comes out at the message loop's next pass. Every failure
 // comes out once, in the order it happened.
-#ifndef FRAMEWORK_WINDOW_CALLBACKGUARD_H
-#define FRAMEWORK_WINDOW_CALLBACKGUARD_H
+#ifndef FRAMEWORK_BASE_CALLBACKGUARD_H
+#define FRAMEWORK_BASE_CALLBACKGUARD_H
 
 #include "foundation/system/GuardedCall.h"
 #include "foundation/system/TException.h"

@@ -4,8 +4,8 @@
 // informed, answers its document's save, save-as, reload and close
 // commands, applies size limits, restores and saves its placement and may
 // carry a caption button that drags its contents.
-#ifndef FRAMEWORK_MDI_MDICHILD_H
-#define FRAMEWORK_MDI_MDICHILD_H
+#ifndef FRAMEWORK_SHELL_MDICHILD_H
+#define FRAMEWORK_SHELL_MDICHILD_H
 
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"

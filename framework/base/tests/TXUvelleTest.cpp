@@ -1,8 +1,8 @@
-#include "framework/window/TXUvelle.h"
+#include "framework/base/TXUvelle.h"
 #include "foundation/system/TModule.h"
+#include "framework/base/UvelleMessageBox.h"
+#include "framework/base/UvelleStrings.h"
 #include "framework/window/TUIThreadData.h"
-#include "framework/window/UvelleMessageBox.h"
-#include "framework/window/UvelleStrings.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>

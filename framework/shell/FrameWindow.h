@@ -4,8 +4,8 @@
 // enablers, and its preferences (placement, status bar, button size, MDI
 // tabs) kept under "Frame Window" in the document manager's preferences.
 // Preferences are loaded at most once and saved at most once per thread.
-#ifndef FRAMEWORK_FRAMES_FRAMEWINDOW_H
-#define FRAMEWORK_FRAMES_FRAMEWINDOW_H
+#ifndef FRAMEWORK_SHELL_FRAMEWINDOW_H
+#define FRAMEWORK_SHELL_FRAMEWINDOW_H
 
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"

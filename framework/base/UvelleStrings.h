@@ -1,8 +1,8 @@
 // The ids of the library's own string table (Uvelle.rc beside this header):
 // the texts of the framework's errors, the system-menu hints and the status
 // bar's mode names. Language-neutral ids, English texts.
-#ifndef FRAMEWORK_WINDOW_UVELLESTRINGS_H
-#define FRAMEWORK_WINDOW_UVELLESTRINGS_H
+#ifndef FRAMEWORK_BASE_UVELLESTRINGS_H
+#define FRAMEWORK_BASE_UVELLESTRINGS_H
 
 enum EUvelleString : unsigned {
   kStatusModeNames = 32530,

@@ -3,8 +3,8 @@
 // children, offers closing and minimizing all children, and turns a left
 // drag on its empty area into a rubber band that it hands to the active
 // view, or else to the document manager, when the band is large enough.
-#ifndef FRAMEWORK_MDI_MDICLIENT_H
-#define FRAMEWORK_MDI_MDICLIENT_H
+#ifndef FRAMEWORK_SHELL_MDICLIENT_H
+#define FRAMEWORK_SHELL_MDICLIENT_H
 
 #include "foundation/core/Geometry.h"
 #include "framework/UvelleApi.h"

@@ -1,10 +1,10 @@
-#include "framework/window/TXUvelle.h"
+#include "framework/base/TXUvelle.h"
 
 #include "foundation/system/TModule.h"
 #include "foundation/system/TSystem.h"
-#include "framework/window/TUIThreadData.h"
-#include "framework/window/UvelleMessageBox.h"
-#include "framework/window/UvelleStrings.h"
+#include "framework/base/TUIThreadCore.h"
+#include "framework/base/UvelleMessageBox.h"
+#include "framework/base/UvelleStrings.h"
 
 int TXBase::InstanceCount = 0;
 

@@ -1,18 +1,18 @@
-#include "framework/mdi/MDIChild.h"
+#include "framework/shell/MDIChild.h"
 
+#include "framework/base/TXUvelle.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocument.h"
 #include "framework/docview/TMemento.h"
 #include "framework/docview/TView.h"
-#include "framework/frames/FrameWindow.h"
 #include "framework/frames/TDecoratedFrame.h"
 #include "framework/gadgets/TDragButton.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TIcon.h"
-#include "framework/mdi/MDIClient.h"
+#include "framework/shell/FrameWindow.h"
+#include "framework/shell/MDIClient.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TCommandEnabler.h"
-#include "framework/window/TXUvelle.h"
 
 #include <cstring>
 
