@@ -9,7 +9,7 @@
 
 #include "foundation/threads/TEventPublisher.h"
 #include "framework/docview/TView.h"
-#include "framework/mdi/MDIChild.h"
+#include "framework/shell/MDIChild.h"
 #include "framework/window/TLayoutWindow.h"
 #include "program/label/TLabelObject.h"
 

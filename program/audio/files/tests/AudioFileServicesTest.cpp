@@ -1,6 +1,6 @@
 #include "program/audio/files/AudioFileServices.h"
 
-#include "framework/window/UvelleMessageBox.h"
+#include "framework/base/UvelleMessageBox.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/TAudioFile.h"
