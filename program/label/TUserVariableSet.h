@@ -122,6 +122,10 @@ public:
   void AddUnique(TUserVariable const& variable);
   void Append(TUserVariable variable) { Variables.push_back(std::move(variable)); }
   void RemoveIndexedVariables();
+  // Fills the set from a CD description (CdDescription.h); answers the
+  // template file it names (empty for none) and, when cdType is given, the
+  // CD type.
+  TString<char> ParseCdDescription(char const* text, int* cdType);
   void RemoveUserVariables();
   void KeepOnlyUserVariables();
   void RemoveGroup(int groupId);

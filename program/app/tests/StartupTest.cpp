@@ -1,0 +1,225 @@
+// Carvossa.exe started as a person starts it, each run a process of its own
+// (the start-up is process-wide state): the main frame with its desktop,
+// speed bar and status bar, the end in order with the preferences written,
+// the second start that hands over and ends with 1, and the crash guard.
+#include "program/app/ProgramStartup.h"
+
+#include "foundation/persistence/TConfig.h"
+#include "foundation/system/CrashLog.h"
+#include "foundation/system/TException.h"
+#include "framework/docview/TEarlyInitInfo.h"
+#include "program/shell/tests/ProgramTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr DWORD kStartTimeout = 60000;
+
+std::string ProgramPath() {
+  return ProgramTest::ProgramRelative("Carvossa.exe");
+}
+
+std::string SettingsPath() {
+  return ProgramTest::ProgramRelative("system\\main_kv.set");
+}
+
+struct TRun {
+  PROCESS_INFORMATION Process{};
+  bool Started = false;
+
+  explicit TRun(std::string const& arguments = "") {
+    std::string command = "\"" + ProgramPath() + "\"";
+    if (!arguments.empty()) {
+      command += " " + arguments;
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    Started = ::CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &Process) != 0;
+  }
+  ~TRun() {
+    if (Started) {
+      if (::WaitForSingleObject(Process.hProcess, 0) == WAIT_TIMEOUT) {
+        ::TerminateProcess(Process.hProcess, 99);
+      }
+      ::CloseHandle(Process.hThread);
+      ::CloseHandle(Process.hProcess);
+    }
+  }
+  // The exit code, or -2 when the process does not end in time.
+  long WaitForExit(DWORD timeout) {
+    if (::WaitForSingleObject(Process.hProcess, timeout) != WAIT_OBJECT_0) {
+      return -2;
+    }
+    DWORD code = 0;
+    ::GetExitCodeProcess(Process.hProcess, &code);
+    return static_cast<long>(static_cast<LONG>(code));
+  }
+};
+
+// The main window once the start has gone idle: it is visible and the
+// desktop is in it.
+HWND WaitForMainWindow(TRun& run) {
+  DWORD const start = ::GetTickCount();
+  while (::GetTickCount() - start < kStartTimeout) {
+    HWND const window = ::FindWindowA(kMainWindowClass, nullptr);
+    if (window && ::IsWindowVisible(window) &&
+        ::FindWindowExA(window, nullptr, "MDICLIENT", nullptr)) {
+      return window;
+    }
+    if (run.WaitForExit(0) != -2) {
+      return nullptr;
+    }
+    ::Sleep(100);
+  }
+  return nullptr;
+}
+
+// Closes the program as a person does: the close button, again while the
+// start is still running (the framework refuses a close until it is done).
+long CloseAndWait(TRun& run, HWND frame) {
+  for (DWORD waited = 0; waited < kStartTimeout; waited += 1000) {
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    long const code = run.WaitForExit(1000);
+    if (code != -2) {
+      return code;
+    }
+  }
+  return -2;
+}
+
+int CountMainWindows() {
+  int count = 0;
+  HWND window = nullptr;
+  while ((window = ::FindWindowExA(nullptr, window, kMainWindowClass, nullptr)) != nullptr) {
+    ++count;
+  }
+  return count;
+}
+
+int RunCounterInFile() {
+  TConfig settings("Main", TFileName(SettingsPath().c_str()), false, TConfig::M_None, false);
+  settings.MoveToRoot();
+  if (!settings.MoveDownIfExist(kProgramName)) {
+    return -1;
+  }
+  return settings.GetValue(-1, kRunCounterKey);
+}
+
+class CarvossaStartup : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ::DeleteFileA(SettingsPath().c_str());
+    ::DeleteFileA(ProgramTest::ProgramRelative("system\\ToolBars_kv.set").c_str());
+  }
+};
+
+TEST_F(CarvossaStartup, ShowsTheFrameAndEndsInOrderCountingTheRun) {
+  for (int run = 1; run <= 2; ++run) {
+    TRun program;
+    ASSERT_TRUE(program.Started);
+    HWND const frame = WaitForMainWindow(program);
+    ASSERT_NE(nullptr, frame) << "run " << run;
+    char title[64] = {};
+    ::GetWindowTextA(frame, title, sizeof title);
+    EXPECT_STREQ("Carvossa", title);
+    EXPECT_NE(nullptr, ::GetMenu(frame));
+    // "QueryCancelAutoPlay" is answered 1 while the program is in front.
+    DWORD_PTR autoPlay = 0;
+    ASSERT_TRUE(::SendMessageTimeoutA(frame, ::RegisterWindowMessageA("QueryCancelAutoPlay"), 0, 0,
+                                      SMTO_NORMAL, 10000, &autoPlay));
+    EXPECT_EQ(1u, autoPlay);
+    EXPECT_EQ(0, CloseAndWait(program, frame)) << "run " << run;
+    EXPECT_EQ(run, RunCounterInFile());
+  }
+  // The speed bars' layout lives in a file of its own; the bar that the file
+  // did not hold came from the default preset.
+  std::string const toolbars =
+      ProgramTest::ReadWholeFile(ProgramTest::ProgramRelative("system\\ToolBars_kv.set"));
+  EXPECT_NE(std::string::npos, toolbars.find("StandardCommands"));
+}
+
+TEST_F(CarvossaStartup, SecondStartHandsOverAndEndsWithOneWithoutAWindow) {
+  TRun first;
+  ASSERT_TRUE(first.Started);
+  HWND const frame = WaitForMainWindow(first);
+  ASSERT_NE(nullptr, frame);
+  TRun second("_NR_");
+  ASSERT_TRUE(second.Started);
+  EXPECT_EQ(1, second.WaitForExit(kStartTimeout));
+  EXPECT_EQ(1, CountMainWindows());
+  EXPECT_EQ(0, CloseAndWait(first, frame));
+}
+
+int ThrowingBody(int, char**) {
+  throw TException("the message loop failed");
+}
+
+int QuietBody(int argc, char**) {
+  return argc + 40;
+}
+
+TEST(CarvossaGuard, AnExceptionLeavingTheMainWritesTheCrashLogAndAnswersMinusOne) {
+  char const* const log = GetExceptionLogFileName();
+  ASSERT_NE(nullptr, log);
+  ::DeleteFileA(log);
+  EXPECT_EQ(42, GuardedRun(QuietBody, 2, nullptr));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(log));
+  EXPECT_EQ(-1, GuardedRun(ThrowingBody, 1, nullptr));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(log));
+  ::DeleteFileA(log);
+}
+
+TEST(CarvossaRecord, HoldsTheProgramsIdentityAndLanguageTables) {
+  TEarlyInitInfo info;
+  char name[] = "Carvossa.exe";
+  char* argv[] = {name, nullptr};
+  FillEarlyInitInfo(info, 1, argv);
+  EXPECT_STREQ("Carvossa", info.AppName);
+  EXPECT_STREQ("_kv", info.ConfigSuffix);
+  EXPECT_STREQ("QzCarvossa", info.MainWindowClass);
+  EXPECT_STREQ("system\\CommonRsc_Kv.dll", info.CommonResourceDll);
+  EXPECT_STREQ("Help\\Orvelle.hlp", info.HelpFile);
+  EXPECT_EQ(0, info.TipsAllowed);
+  EXPECT_TRUE(info.NoMdiTabs);
+  EXPECT_TRUE(info.SlipCloseBox);
+  EXPECT_FALSE(info.HideHelpButtons);
+  EXPECT_EQ(nullptr, info.PeriodCallback);
+  int const languages[] = {9, 12, 7, 17, 0};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(languages[i], info.ResourceDlls[i].Language);
+    EXPECT_EQ(languages[i], info.StringFiles[i].Language);
+  }
+  EXPECT_STREQ("system\\EnglishRsc_Kv.dll", info.ResourceDlls[4].Path);
+  EXPECT_STREQ("system\\EnglishKv.str", info.StringFiles[4].Path);
+  EXPECT_STREQ("system\\GermanKv.str", info.StringFiles[2].Path);
+}
+
+TEST(CarvossaRecord, WarnsOnWindows95AndNt4InTheFirstSixRunsOnly) {
+  struct TCase {
+    DWORD Platform, Major, Minor;
+    int Runs;
+    bool Warn;
+  };
+  TCase const cases[] = {
+      {VER_PLATFORM_WIN32_WINDOWS, 4, 0, 0, true},  {VER_PLATFORM_WIN32_WINDOWS, 4, 0, 5, true},
+      {VER_PLATFORM_WIN32_WINDOWS, 4, 0, 6, false}, {VER_PLATFORM_WIN32_WINDOWS, 4, 10, 0, false},
+      {VER_PLATFORM_WIN32_NT, 4, 0, 3, true},       {VER_PLATFORM_WIN32_NT, 4, 51, 5, true},
+      {VER_PLATFORM_WIN32_NT, 5, 0, 0, false},      {VER_PLATFORM_WIN32_NT, 6, 1, 0, false},
+  };
+  for (TCase const& c : cases) {
+    TSystem::TVersionInfo version{};
+    version.dwPlatformId = c.Platform;
+    version.dwMajorVersion = c.Major;
+    version.dwMinorVersion = c.Minor;
+    EXPECT_EQ(c.Warn, ShouldWarnOldPlatform(version, c.Runs))
+        << c.Platform << " " << c.Major << "." << c.Minor << " run " << c.Runs;
+  }
+}
+
+} // namespace
