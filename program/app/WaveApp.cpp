@@ -130,7 +130,11 @@ bool WaveApp::CanClose() {
     return false;
   }
   DocumentsAsked = true;
-  return TDocManager::CanClose();
+  // The base may still refuse (while the start runs): the documents must
+  // then be asked again at the next close.
+  bool const closing = TDocManager::CanClose();
+  DocumentsAsked = closing;
+  return closing;
 }
 
 bool WaveApp::ProcessAppMsg(MSG& msg) {

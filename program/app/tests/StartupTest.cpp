@@ -8,6 +8,9 @@
 #include "foundation/system/CrashLog.h"
 #include "foundation/system/TException.h"
 #include "framework/docview/TEarlyInitInfo.h"
+#include "program/label/TLabelDocument.h"
+#include "program/label/TUserVariableSet.h"
+#include "program/shell/LocalizedTexts.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +157,116 @@ TEST_F(CarvossaStartup, SecondStartHandsOverAndEndsWithOneWithoutAWindow) {
   EXPECT_EQ(1, second.WaitForExit(kStartTimeout));
   EXPECT_EQ(1, CountMainWindows());
   EXPECT_EQ(0, CloseAndWait(first, frame));
+}
+
+// The save-all dialog of the program, once it shows.
+HWND WaitForSaveAll() {
+  HWND dialog = nullptr;
+  UvelleTest::PumpUntil(
+      [&] {
+        dialog = ::FindWindowA("#32770", ProgramText(938));
+        return dialog != nullptr && ::IsWindowVisible(dialog);
+      },
+      kStartTimeout);
+  return dialog;
+}
+
+void Click(HWND dialog, int control) {
+  HWND const button = ::GetDlgItem(dialog, control);
+  ASSERT_NE(nullptr, button) << control;
+  UvelleTest::MoveMouseTo(UvelleTest::CentreOf(button));
+  UvelleTest::LeftButton(true);
+  UvelleTest::LeftButton(false);
+}
+
+std::string ControlText(HWND dialog, int control) {
+  char text[128] = {};
+  ::GetWindowTextA(::GetDlgItem(dialog, control), text, sizeof text);
+  return text;
+}
+
+class CarvossaPeer : public ProgramTest::TLanguageFilesTest {
+protected:
+  void SetUp() override {
+    TLanguageFilesTest::SetUp();
+    ::DeleteFileA(SettingsPath().c_str());
+  }
+  ProgramTest::TScratchFolder Folder{"carvossapeer"};
+};
+
+// Another program sends a CD description naming a template; the label it
+// opens is new and changed, so closing offers one save-all dialog: Cancel
+// keeps the program running, and quitting with nothing selected closes it
+// without writing anything (the template least of all).
+TEST_F(CarvossaPeer, ADescriptionOpensANewLabelThatClosingOffersToSave) {
+  std::string const templateFile = Folder / "front.lab";
+  {
+    TUserVariableSet variables;
+    variables.AddBuiltInVariables();
+    TLabelDocument* const source = CreateLabelDocument(variables);
+    ASSERT_NE(nullptr, source);
+    source->WriteLabelFile(TFileName(templateFile.c_str()));
+    source->Delete();
+  }
+  std::string const before = ProgramTest::ReadWholeFile(templateFile);
+
+  TRun program;
+  ASSERT_TRUE(program.Started);
+  HWND const frame = WaitForMainWindow(program);
+  ASSERT_NE(nullptr, frame);
+  std::string const text =
+      "__id__ = Carvossa\r\nTemplate=" + templateFile + "\r\nCdTitle=Tour\r\nTrackLength(0)=750";
+  COPYDATASTRUCT data{};
+  data.dwData = 0;
+  data.cbData = static_cast<DWORD>(text.size() + 1);
+  data.lpData = const_cast<char*>(text.c_str());
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(::SendMessageTimeoutA(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                                    SMTO_NORMAL, 10000, &answer));
+
+  HWND dialog = nullptr;
+  for (int attempt = 0; attempt < 30 && dialog == nullptr; ++attempt) {
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    UvelleTest::PumpUntil(
+        [&] { return (dialog = ::FindWindowA("#32770", ProgramText(938))) != nullptr; }, 1000);
+  }
+  if (dialog == nullptr) {
+    std::string windows;
+    DWORD const id = ::GetWindowThreadProcessId(frame, nullptr);
+    ::EnumThreadWindows(
+        id,
+        [](HWND w, LPARAM l) -> BOOL {
+          char cls[64] = {}, title[64] = {};
+          ::GetClassNameA(w, cls, sizeof cls);
+          ::GetWindowTextA(w, title, sizeof title);
+          *reinterpret_cast<std::string*>(l) +=
+              std::string(cls) + "|" + title + "|" + std::to_string(::IsWindowVisible(w)) + "; ";
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    ADD_FAILURE() << "exit " << program.WaitForExit(0) << " windows " << windows;
+  }
+  ASSERT_NE(nullptr, dialog) << "no save-all dialog";
+  UvelleTest::PumpFor(300);
+  EXPECT_EQ(1, ::SendDlgItemMessageA(dialog, 100, LB_GETCOUNT, 0, 0));
+  EXPECT_EQ(1, ::SendDlgItemMessageA(dialog, 100, LB_GETSELCOUNT, 0, 0));
+  EXPECT_EQ(ProgramText(939), ControlText(dialog, IDOK));
+  Click(dialog, IDCANCEL);
+  UvelleTest::PumpUntil([&] { return !::IsWindow(dialog); }, 5000);
+  EXPECT_EQ(-2, program.WaitForExit(500)) << "Cancel ends the program";
+
+  ::PostMessageA(frame, WM_CLOSE, 0, 0);
+  dialog = WaitForSaveAll();
+  ASSERT_NE(nullptr, dialog);
+  UvelleTest::PumpFor(300);
+  Click(dialog, 102);
+  UvelleTest::PumpUntil([&] { return ControlText(dialog, IDOK) == ProgramText(848); }, 3000);
+  EXPECT_EQ(0, ::SendDlgItemMessageA(dialog, 100, LB_GETSELCOUNT, 0, 0));
+  EXPECT_EQ(ProgramText(848), ControlText(dialog, IDOK));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK)));
+  Click(dialog, IDOK);
+  EXPECT_EQ(0, program.WaitForExit(kStartTimeout));
+  EXPECT_EQ(before, ProgramTest::ReadWholeFile(templateFile));
 }
 
 int ThrowingBody(int, char**) {
