@@ -8,6 +8,7 @@
 #include "program/app/WaveApp.h"
 #include "program/shell/LocalizedTexts.h"
 
+#include <cstring>
 #include <vector>
 
 TDocTemplate* AudioDocumentTemplate = nullptr;
@@ -24,8 +25,10 @@ constexpr int kCancelBitmap = 22101;
 constexpr int kHelpButton = 20014;
 constexpr int kHelpBitmap = 22102;
 
+// A document keeps a copy of its template: the kind is known by its name.
 bool IsAudio(TDocument const& doc) {
-  return AudioDocumentTemplate != nullptr && &doc.GetTemplate() == AudioDocumentTemplate;
+  return AudioDocumentTemplate != nullptr &&
+         std::strcmp(doc.GetTemplate().Name.c_str(), AudioDocumentTemplate->Name.c_str()) == 0;
 }
 
 } // namespace

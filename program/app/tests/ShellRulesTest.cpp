@@ -2,8 +2,11 @@
 // shortcuts, play channels, desktop drops, the Undo and Redo texts, the
 // speed-bar catalogue and the CD-description hand-off.
 #include "foundation/tests/TestData.h"
+#include "framework/docview/TDocTemplate.h"
+#include "framework/docview/TDocument.h"
 #include "program/app/AppIds.h"
 #include "program/app/AppShortcuts.h"
+#include "program/app/SaveAllDialog.h"
 #include "program/app/WFrameWindow.h"
 #include "program/app/WaveApp.h"
 #include "program/app/WaveMDIClient.h"
@@ -15,6 +18,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -208,6 +212,45 @@ TEST(CdHandOff, TheFirstLineMustNameUsExactly) {
   } while (::FindNextFileA(search, &found));
   ::FindClose(search);
   EXPECT_GE(files, 5);
+}
+
+// Documents that record their saves instead of writing.
+std::vector<std::string> g_saved;
+
+class TRecordingDocument : public TDocument {
+public:
+  TRecordingDocument(TDocTemplate const& kind, char const* name, bool fails = false)
+      : TDocument(kind, nullptr, nullptr), Name(name), Fails(fails) {}
+  bool SaveDoc(bool, bool first, bool second) override {
+    g_saved.push_back(Name + (first && second ? "+" : ""));
+    return !Fails;
+  }
+  std::string Name;
+  bool Fails;
+};
+
+TEST(SaveAll, AudioDocumentsAreSavedFirstAndAFailureStopsTheRest) {
+  TDocTemplate audio("SaveAllAudio", "wav", 0);
+  TDocTemplate labels("SaveAllLabel", "lab", 0);
+  AudioDocumentTemplate = &audio;
+  TRecordingDocument front(labels, "front");
+  TRecordingDocument take(audio, "take");
+  TRecordingDocument back(labels, "back");
+  TListOfPointers<TDocument> list(false);
+  list.Append(&front);
+  list.Append(&take);
+  list.Append(&back);
+  g_saved.clear();
+  EXPECT_TRUE(SaveDocumentsInOrder(list, true));
+  EXPECT_EQ((std::vector<std::string>{"take+", "front", "back"}), g_saved);
+  g_saved.clear();
+  EXPECT_TRUE(SaveDocumentsInOrder(list, false));
+  EXPECT_EQ((std::vector<std::string>{"take", "front", "back"}), g_saved);
+  front.Fails = true;
+  g_saved.clear();
+  EXPECT_FALSE(SaveDocumentsInOrder(list, false));
+  EXPECT_EQ((std::vector<std::string>{"take", "front"}), g_saved);
+  AudioDocumentTemplate = nullptr;
 }
 
 } // namespace

@@ -159,6 +159,16 @@ TEST_F(CarvossaStartup, SecondStartHandsOverAndEndsWithOneWithoutAWindow) {
   EXPECT_EQ(0, CloseAndWait(first, frame));
 }
 
+BOOL CALLBACK DescribeWindow(HWND window, LPARAM list) {
+  char name[64] = {};
+  char title[64] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  ::GetWindowTextA(window, title, sizeof title);
+  *reinterpret_cast<std::string*>(list) +=
+      std::string(name) + "|" + title + "|" + std::to_string(::IsWindowVisible(window)) + "; ";
+  return TRUE;
+}
+
 // The save-all dialog of the program, once it shows.
 HWND WaitForSaveAll() {
   HWND dialog = nullptr;
@@ -233,17 +243,7 @@ TEST_F(CarvossaPeer, ADescriptionOpensANewLabelThatClosingOffersToSave) {
   if (dialog == nullptr) {
     std::string windows;
     DWORD const id = ::GetWindowThreadProcessId(frame, nullptr);
-    ::EnumThreadWindows(
-        id,
-        [](HWND w, LPARAM l) -> BOOL {
-          char cls[64] = {}, title[64] = {};
-          ::GetClassNameA(w, cls, sizeof cls);
-          ::GetWindowTextA(w, title, sizeof title);
-          *reinterpret_cast<std::string*>(l) +=
-              std::string(cls) + "|" + title + "|" + std::to_string(::IsWindowVisible(w)) + "; ";
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
+    ::EnumThreadWindows(id, DescribeWindow, reinterpret_cast<LPARAM>(&windows));
     ADD_FAILURE() << "exit " << program.WaitForExit(0) << " windows " << windows;
   }
   ASSERT_NE(nullptr, dialog) << "no save-all dialog";
