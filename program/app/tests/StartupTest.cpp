@@ -147,6 +147,34 @@ TEST_F(CarvossaStartup, ShowsTheFrameAndEndsInOrderCountingTheRun) {
   EXPECT_NE(std::string::npos, toolbars.find("StandardCommands"));
 }
 
+// With "AutoSavePref" off the end writes the run counter and the document
+// manager's own values only: the program's groups stay as they were.
+TEST_F(CarvossaStartup, WithoutAutoSaveOnlyTheRunCounterIsWritten) {
+  {
+    TConfig settings("Main", TConfig::M_None);
+    settings.MoveToRoot();
+    settings.MoveDown("General");
+    settings.SetValue(false, "AutoSavePref");
+    settings.MoveToRoot();
+    settings.MoveDown(kProgramName);
+    settings.SetValue(7, kRunCounterKey);
+    settings.Save(TFileName(SettingsPath().c_str()), true);
+  }
+  TRun program;
+  ASSERT_TRUE(program.Started);
+  HWND const frame = WaitForMainWindow(program);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_EQ(0, CloseAndWait(program, frame));
+  EXPECT_EQ(8, RunCounterInFile());
+  TConfig settings("Main", TFileName(SettingsPath().c_str()), false, TConfig::M_None, false);
+  settings.MoveToRoot();
+  ASSERT_NE(nullptr, settings.MoveDownIfExist(kProgramName));
+  EXPECT_EQ(nullptr, settings.MoveDownIfExist("Misc"));
+  EXPECT_EQ(nullptr, settings.MoveDownIfExist("MasterSection"));
+  settings.MoveToRoot();
+  EXPECT_EQ(nullptr, settings.MoveDownIfExist("UserVariables"));
+}
+
 TEST_F(CarvossaStartup, SecondStartHandsOverAndEndsWithOneWithoutAWindow) {
   TRun first;
   ASSERT_TRUE(first.Started);
