@@ -175,6 +175,27 @@ TEST_F(CarvossaStartup, WithoutAutoSaveOnlyTheRunCounterIsWritten) {
   EXPECT_EQ(nullptr, settings.MoveDownIfExist("UserVariables"));
 }
 
+// Messages 35768 and 35769 carry a document pointer from any sender: a
+// stranger's value is looked up, never followed, and does nothing.
+TEST_F(CarvossaStartup, StrangersDocumentPointersDoNothing) {
+  TRun program;
+  ASSERT_TRUE(program.Started);
+  HWND const frame = WaitForMainWindow(program);
+  ASSERT_NE(nullptr, frame);
+  WPARAM const strangers[] = {0, 1, 0x10, static_cast<WPARAM>(0xDEADBEE0u), ~WPARAM(0) - 15};
+  for (WPARAM pointer : strangers) {
+    for (LPARAM identity : {LPARAM(0), LPARAM(1), LPARAM(77)}) {
+      DWORD_PTR answer = 0;
+      EXPECT_TRUE(
+          ::SendMessageTimeoutA(frame, 35769, pointer, identity, SMTO_NORMAL, 10000, &answer));
+      EXPECT_TRUE(
+          ::SendMessageTimeoutA(frame, 35768, pointer, identity, SMTO_NORMAL, 10000, &answer));
+    }
+  }
+  EXPECT_EQ(-2, program.WaitForExit(200));
+  EXPECT_EQ(0, CloseAndWait(program, frame));
+}
+
 TEST_F(CarvossaStartup, SecondStartHandsOverAndEndsWithOneWithoutAWindow) {
   TRun first;
   ASSERT_TRUE(first.Started);
