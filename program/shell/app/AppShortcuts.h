@@ -3,8 +3,8 @@
 // view, and F2 between floating dialogs and the document window. Every key
 // message is offered here before it is dispatched; a key taken goes no
 // further. A second table serves Japanese keyboards.
-#ifndef PROGRAM_APP_APPSHORTCUTS_H
-#define PROGRAM_APP_APPSHORTCUTS_H
+#ifndef PROGRAM_SHELL_APP_APPSHORTCUTS_H
+#define PROGRAM_SHELL_APP_APPSHORTCUTS_H
 
 #include <windows.h>
 

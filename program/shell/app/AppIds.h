@@ -1,6 +1,6 @@
 // The message and command ids of the program's top, named once.
-#ifndef PROGRAM_APP_APPIDS_H
-#define PROGRAM_APP_APPIDS_H
+#ifndef PROGRAM_SHELL_APP_APPIDS_H
+#define PROGRAM_SHELL_APP_APPIDS_H
 
 // Messages of the application object's table.
 constexpr unsigned kMsgFlexMessage = 33768;

@@ -4,13 +4,13 @@
 #include "foundation/tests/TestData.h"
 #include "framework/docview/TDocTemplate.h"
 #include "framework/docview/TDocument.h"
-#include "program/app/AppIds.h"
-#include "program/app/AppShortcuts.h"
-#include "program/app/SaveAllDialog.h"
-#include "program/app/WFrameWindow.h"
-#include "program/app/WaveApp.h"
-#include "program/app/WaveMDIClient.h"
 #include "program/shell/LocalizedTexts.h"
+#include "program/shell/app/AppIds.h"
+#include "program/shell/app/AppShortcuts.h"
+#include "program/shell/app/SaveAllDialog.h"
+#include "program/shell/app/WFrameWindow.h"
+#include "program/shell/app/WaveApp.h"
+#include "program/shell/app/WaveMDIClient.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +200,7 @@ TEST(CdHandOff, TheFirstLineMustNameUsExactly) {
   EXPECT_STREQ("CdTitle=Live\r\nType=Audio\r\n",
                ExtractCdDescription("__id__ = Carvossa\r\n  CdTitle=Live \n\nType=Audio").c_str());
   EXPECT_STREQ("CdTitle=x\r\n", ExtractCdDescription("__id__==Carvossa\nCdTitle=x").c_str());
-  std::string const folder = SourceTreePath("program/app/tests/data/ignored-descriptions/");
+  std::string const folder = SourceTreePath("program/shell/app/tests/data/ignored-descriptions/");
   WIN32_FIND_DATAA found{};
   HANDLE const search = ::FindFirstFileA((folder + "*.txt").c_str(), &found);
   ASSERT_NE(INVALID_HANDLE_VALUE, search);

@@ -1,4 +1,4 @@
-#include "program/app/WaveStatusBar.h"
+#include "program/shell/app/WaveStatusBar.h"
 
 WaveStatusBar* TheStatusBar = nullptr;
 

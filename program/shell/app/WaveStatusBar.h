@@ -2,8 +2,8 @@
 // tooltips and a progress display, and the fields through which the wave
 // views show the active audio document's position, selection length and
 // level. Long operations find it through the program-wide pointer.
-#ifndef PROGRAM_APP_WAVESTATUSBAR_H
-#define PROGRAM_APP_WAVESTATUSBAR_H
+#ifndef PROGRAM_SHELL_APP_WAVESTATUSBAR_H
+#define PROGRAM_SHELL_APP_WAVESTATUSBAR_H
 
 #include "framework/gadgets/StatusBar.h"
 

@@ -2,7 +2,7 @@
 // (the start-up is process-wide state): the main frame with its desktop,
 // speed bar and status bar, the end in order with the preferences written,
 // the second start that hands over and ends with 1, and the crash guard.
-#include "program/app/ProgramStartup.h"
+#include "program/shell/app/ProgramStartup.h"
 
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/CrashLog.h"

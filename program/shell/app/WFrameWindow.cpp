@@ -1,4 +1,4 @@
-#include "program/app/WFrameWindow.h"
+#include "program/shell/app/WFrameWindow.h"
 
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/TSystem.h"
@@ -10,14 +10,14 @@
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/WindowEnums.h"
-#include "program/app/AppIds.h"
-#include "program/app/ProgramStartup.h"
-#include "program/app/WaveApp.h"
-#include "program/app/WaveStatusBar.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/files/TAudioObject.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/shell/LocalizedTexts.h"
+#include "program/shell/app/AppIds.h"
+#include "program/shell/app/ProgramStartup.h"
+#include "program/shell/app/WaveApp.h"
+#include "program/shell/app/WaveStatusBar.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,8 +3,8 @@
 // shared bitmaps, the wave output probe, the application object) and of its
 // end, the crash guard around the whole run, and the program-wide objects
 // that exist before the application object.
-#ifndef PROGRAM_APP_PROGRAMSTARTUP_H
-#define PROGRAM_APP_PROGRAMSTARTUP_H
+#ifndef PROGRAM_SHELL_APP_PROGRAMSTARTUP_H
+#define PROGRAM_SHELL_APP_PROGRAMSTARTUP_H
 
 #include "foundation/system/TSystem.h"
 

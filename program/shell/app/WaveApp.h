@@ -6,8 +6,8 @@
 // descriptions, the routing of inter-thread messages and the application
 // keyboard shortcuts. One instance; the program's main creates, runs and
 // deletes it.
-#ifndef PROGRAM_APP_WAVEAPP_H
-#define PROGRAM_APP_WAVEAPP_H
+#ifndef PROGRAM_SHELL_APP_WAVEAPP_H
+#define PROGRAM_SHELL_APP_WAVEAPP_H
 
 #include "foundation/core/TFlexList.h"
 #include "foundation/files/TFileName.h"

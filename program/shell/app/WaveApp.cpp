@@ -1,4 +1,4 @@
-#include "program/app/WaveApp.h"
+#include "program/shell/app/WaveApp.h"
 
 #include "foundation/persistence/TAutoConfig.h"
 #include "foundation/persistence/TConfig.h"
@@ -12,12 +12,6 @@
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/UvelleMessageBox.h"
-#include "program/app/AppIds.h"
-#include "program/app/AppShortcuts.h"
-#include "program/app/ProgramStartup.h"
-#include "program/app/SaveAllDialog.h"
-#include "program/app/WFrameWindow.h"
-#include "program/app/WaveMDIClient.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/files/TAudioObject.h"
 #include "program/audio/processing/ProcessorRegistry.h"
@@ -25,6 +19,12 @@
 #include "program/label/CdDescription.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
+#include "program/shell/app/AppIds.h"
+#include "program/shell/app/AppShortcuts.h"
+#include "program/shell/app/ProgramStartup.h"
+#include "program/shell/app/SaveAllDialog.h"
+#include "program/shell/app/WFrameWindow.h"
+#include "program/shell/app/WaveMDIClient.h"
 
 #include <mmsystem.h>
 

@@ -5,8 +5,8 @@
 // cursor, idle delivery of inter-thread messages, and the Undo and Redo
 // menu texts. Also the publishers that tell the audio objects that playback
 // has ended and that tick displays.
-#ifndef PROGRAM_APP_WFRAMEWINDOW_H
-#define PROGRAM_APP_WFRAMEWINDOW_H
+#ifndef PROGRAM_SHELL_APP_WFRAMEWINDOW_H
+#define PROGRAM_SHELL_APP_WFRAMEWINDOW_H
 
 #include "foundation/text/TString.h"
 #include "foundation/threads/TEventPublisher.h"

@@ -1,8 +1,8 @@
 // The one question for every modified document: before the program closes
 // and on command 978, the modified documents are listed, the user chooses
 // which to save, and they are saved in one go, audio documents first.
-#ifndef PROGRAM_APP_SAVEALLDIALOG_H
-#define PROGRAM_APP_SAVEALLDIALOG_H
+#ifndef PROGRAM_SHELL_APP_SAVEALLDIALOG_H
+#define PROGRAM_SHELL_APP_SAVEALLDIALOG_H
 
 #include "foundation/core/TListOfPointers.h"
 #include "framework/dialogs/Dialog.h"

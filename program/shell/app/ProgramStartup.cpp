@@ -1,4 +1,4 @@
-#include "program/app/ProgramStartup.h"
+#include "program/shell/app/ProgramStartup.h"
 
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/persistence/TAutoConfig.h"
@@ -12,9 +12,9 @@
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/UvelleMessageBox.h"
 #include "imaging/image/TImage.h"
-#include "program/app/WaveApp.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
+#include "program/shell/app/WaveApp.h"
 
 #include <mmsystem.h>
 #include <objbase.h>

@@ -1,4 +1,4 @@
-#include "program/app/WaveMDIClient.h"
+#include "program/shell/app/WaveMDIClient.h"
 
 #include "foundation/system/TSystem.h"
 #include "framework/controls/PopupSlider.h"
@@ -6,14 +6,14 @@
 #include "framework/frames/TDecoratedFrame.h"
 #include "framework/frames/TDockingSetupManager.h"
 #include "framework/window/TCommandEnabler.h"
-#include "program/app/AppIds.h"
-#include "program/app/SaveAllDialog.h"
-#include "program/app/WFrameWindow.h"
-#include "program/app/WaveApp.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/label/TLabelDocument.h"
 #include "program/label/TTextVariablesDialog.h"
+#include "program/shell/app/AppIds.h"
+#include "program/shell/app/SaveAllDialog.h"
+#include "program/shell/app/WFrameWindow.h"
+#include "program/shell/app/WaveApp.h"
 
 #include <mmsystem.h>
 

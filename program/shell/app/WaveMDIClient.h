@@ -5,8 +5,8 @@
 // maker's web pages); at idle it refreshes the status bar from the active
 // wave view and shows document windows hidden during a background
 // operation. It is also a drop target.
-#ifndef PROGRAM_APP_WAVEMDICLIENT_H
-#define PROGRAM_APP_WAVEMDICLIENT_H
+#ifndef PROGRAM_SHELL_APP_WAVEMDICLIENT_H
+#define PROGRAM_SHELL_APP_WAVEMDICLIENT_H
 
 #include "framework/frames/TDropTarget.h"
 #include "framework/mdi/MDIClient.h"

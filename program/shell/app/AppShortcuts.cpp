@@ -1,15 +1,15 @@
-#include "program/app/AppShortcuts.h"
+#include "program/shell/app/AppShortcuts.h"
 
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"
-#include "program/app/AppIds.h"
-#include "program/app/WFrameWindow.h"
-#include "program/app/WaveApp.h"
-#include "program/app/WaveMDIClient.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/files/TAudioObject.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/shell/ProgramGlobals.h"
+#include "program/shell/app/AppIds.h"
+#include "program/shell/app/WFrameWindow.h"
+#include "program/shell/app/WaveApp.h"
+#include "program/shell/app/WaveMDIClient.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "program/app/SaveAllDialog.h"
+#include "program/shell/app/SaveAllDialog.h"
 
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocument.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
-#include "program/app/AppIds.h"
-#include "program/app/WaveApp.h"
 #include "program/shell/LocalizedTexts.h"
+#include "program/shell/app/AppIds.h"
+#include "program/shell/app/WaveApp.h"
 
 #include <cstring>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TXUvelle.h"
-#include "program/app/ProgramStartup.h"
+#include "program/shell/app/ProgramStartup.h"
 
 #include <windows.h>
 
