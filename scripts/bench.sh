@@ -6,11 +6,18 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/paths.sh"
+. "$here/wine.sh"
 "$here/setup.sh"
 "$here/build.sh" x86_64
 dir=$(build_dir x86_64)
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+# BenchStartup shows windows: one display of our own for the whole run.
+export WINEPREFIX=$dir/wineprefix
+wine_stop_server
+unset DISPLAY
+xvfb_start
+trap 'rm -f "$out"; wine_stop_server; xvfb_stop' EXIT
+wine_prepare "$WINEPREFIX"
 for b in "$dir"/bin/Bench*.exe; do
   "$here/wine-run.sh" --prefix "$dir/wineprefix" -- "$b" | tr -d '\r' | tee -a "$out"
 done

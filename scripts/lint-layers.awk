@@ -8,10 +8,18 @@ BEGIN {
   for (i = 1; i <= n; i++) rank[o[i]] = i
   top = n + 1
 }
-function folder_of(path, rest) {
+# A folder is the first component under the library, or the first two where
+# the order names such a nested floor (a subsystem's part that sits higher).
+function folder_of(path, rest, first, inner) {
   rest = substr(path, length(lib) + 2)
   if (index(rest, "/") == 0) return "."
-  return substr(rest, 1, index(rest, "/") - 1)
+  first = substr(rest, 1, index(rest, "/") - 1)
+  inner = substr(rest, length(first) + 2)
+  if (index(inner, "/") > 0) {
+    inner = first "/" substr(inner, 1, index(inner, "/") - 1)
+    if (inner in rank) return inner
+  }
+  return first
 }
 function rank_of(f) { return (f in rank) ? rank[f] : top }
 pass == 1 && /^(template[^;]*>[[:space:]]*)?(class|struct)[[:space:]]/ {

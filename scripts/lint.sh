@@ -52,7 +52,7 @@ check_layers foundation "memory core text threads time files persistence system 
 check_layers imaging "kit image" PictrelApi.h
 check_layers framework "base graphics window controls menus gadgets mdi frames valueedit dialogs docview shell printing propsheets filebrowser helpauthoring" UvelleApi.h all
 # The program's folders are static libraries without an export header.
-check_layers program "shell label audio" "" all
+check_layers program "shell label audio shell/app" "" all
 
 # --- Guarded callbacks -------------------------------------------------------
 # No exception may unwind through the system's frames: a CALLBACK or WINAPI

@@ -205,4 +205,19 @@ private:
   bool m_wrongFileTime;
 };
 
+// Puts the configuration back at the group that was current when it was
+// made, also when the scope is left by an exception: settings routines move
+// down into their groups and must not leave the caller's tree elsewhere.
+class RestoreConfigLevel {
+public:
+  explicit RestoreConfigLevel(TConfig& config) : m_config(config), m_key(config.GetCurrentKey()) {}
+  RestoreConfigLevel(RestoreConfigLevel const&) = delete;
+  RestoreConfigLevel& operator=(RestoreConfigLevel const&) = delete;
+  ~RestoreConfigLevel() { m_config.MoveTo(m_key); }
+
+private:
+  TConfig& m_config;
+  TConfigKey* m_key;
+};
+
 #endif

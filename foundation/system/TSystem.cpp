@@ -18,6 +18,14 @@ TSystem::TVersionInfo const& VersionInfo() {
   return info;
 }
 
+} // namespace
+
+TSystem::TVersionInfo const& TSystem::GetVerInfo() {
+  return VersionInfo();
+}
+
+namespace {
+
 TSystem::TSystemInfo const& SystemInfo() {
   static TSystem::TSystemInfo const info = [] {
     TSystem::TSystemInfo s;

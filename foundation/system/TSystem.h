@@ -33,7 +33,9 @@ public:
   // Whether a character of the system's ANSI code page may take two bytes.
   static bool NowUsingDbcsCodePage();
 
-  // Version and processor.
+  // Version and processor. GetVerInfo is the version record read once at
+  // first use, for callers that test a platform and version together.
+  static TVersionInfo const& GetVerInfo();
   static unsigned GetVersion();
   static unsigned long GetPlatformId();
   static unsigned long GetMajorVersion();

@@ -377,7 +377,7 @@ bool TDocManager::CanClose() {
   if (data && data->ApplicationStarting) {
     return false;
   }
-  if (!EndingUnconditionally && !CanCloseAll(nullptr)) {
+  if (!EndingUnconditionally && !DocumentsAsked && !CanCloseAll(nullptr)) {
     return false;
   }
   // Ctrl held at that moment inverts the preference.

@@ -418,6 +418,9 @@ public:
   bool ClosingAll = false;
   // Set by the program while it asks for saving before quitting.
   bool SavingBeforeQuitting = false;
+  // Set by the program once one question has covered every document: the
+  // close then asks no document again.
+  bool DocumentsAsked = false;
   // Set by the program; restores the docking layout.
   TDockingSetupManager* DockingSetup = nullptr;
 

@@ -69,6 +69,9 @@ public:
 protected:
   void SetupWindow() override;
   void CleanupWindow() override;
+  // A program's BuildStatusBar makes its own bar and hands it here before
+  // the base places it.
+  void SetStatusBar(StatusBar* bar) { Bar = bar; }
 
 private:
   StatusBar* Bar = nullptr;

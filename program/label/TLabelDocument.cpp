@@ -220,32 +220,3 @@ void RunTemplateDialog(int cdType, TUserVariableSet const& variables, bool fromD
     g_templateDialogRunner(cdType, variables, fromDescription);
   }
 }
-
-void OpenLabelFromParameters(TUserVariableSet const& base, char const* text, TWindow*) {
-  TUserVariableSet local(base);
-  int cdType = kAudioCd;
-  TString<char> const templateName = local.ParseCdDescription(text, &cdType);
-  if (!templateName.IsEmpty()) {
-    TLabelDocument* const document =
-        OpenLabelDocument(TFileName(templateName.c_str()), nullptr, true);
-    if (document != nullptr) {
-      document->Variables = local;
-    }
-    return;
-  }
-  RunTemplateDialog(cdType, local, true);
-}
-
-void OpenLabelFromParameterString(unsigned short const* text) {
-  std::string narrow;
-  if (text != nullptr && text[0] != 0) {
-    wchar_t const* const wide = reinterpret_cast<wchar_t const*>(text);
-    int const bytes = ::WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes > 0) {
-      narrow.resize(static_cast<std::size_t>(bytes));
-      ::WideCharToMultiByte(CP_ACP, 0, wide, -1, &narrow[0], bytes, nullptr, nullptr);
-      narrow.resize(static_cast<std::size_t>(bytes) - 1);
-    }
-  }
-  OpenLabelFromParameters(GlobalOrEmpty(), narrow.c_str(), nullptr);
-}

@@ -80,14 +80,4 @@ typedef void (*TTemplateDialogRunner)(int cdType, TUserVariableSet const& variab
 void SetTemplateDialogRunner(TTemplateDialogRunner runner);
 void RunTemplateDialog(int cdType, TUserVariableSet const& variables, bool fromDescription);
 
-// A label for a CD description from another program, on a copy of the base
-// variables that the description fills: the template it names opens in its
-// view and takes the copy; without one the templates dialog lets the user
-// choose. The base set itself never receives the CD's values. The dialog
-// finds its own parent (the main window), so parent is not used.
-void OpenLabelFromParameters(TUserVariableSet const& base, char const* text, TWindow* parent);
-// The application's entry for a received description: the text in the
-// system code page, the program's global variables, no parent.
-void OpenLabelFromParameterString(unsigned short const* text);
-
 #endif

@@ -125,10 +125,9 @@ public:
   void AddUnique(TUserVariable const& variable);
   void Append(TUserVariable variable) { Variables.push_back(std::move(variable)); }
   void RemoveIndexedVariables();
-  // Reads a CD description from another program into the set and answers
-  // the label template it names (empty when none); *cdType, when given,
-  // takes the CD's type. Lines "key=value"; so far the reader takes the
-  // template and the type, the keys that choose how the label opens.
+  // Fills the set from a CD description (CdDescription.h); answers the
+  // template file it names (empty for none) and, when cdType is given, the
+  // CD type.
   TString<char> ParseCdDescription(char const* text, int* cdType);
   void RemoveUserVariables();
   void KeepOnlyUserVariables();

@@ -1,5 +1,13 @@
 #include "program/shell/LocalizedTexts.h"
 
+#include "foundation/files/TMemoryMappedFile.h"
+#include "foundation/system/TException.h"
+#include "foundation/text/LocalizedStrings.h"
+#include "foundation/text/MessageIds.h"
+#include "framework/window/TUIThreadData.h"
+
+#include <windows.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -46,4 +54,42 @@ char const* ProgramText(int position) {
     return "";
   }
   return g_texts[position];
+}
+
+bool CheckProgramStringFile(char const* fileStart, unsigned long size) {
+  if (fileStart == nullptr || size < 8) {
+    return false;
+  }
+  std::uint32_t const count = ReadU32(fileStart + 4);
+  if (count < static_cast<std::uint32_t>(kProgramTextCount) || (size - 8) / 8 < count) {
+    return false;
+  }
+  for (int position = 0; position < kProgramTextCount; ++position) {
+    std::uint32_t const offset = ReadU32(fileStart + 8 + 8 * position + 4);
+    if (offset >= size || std::memchr(fileStart + offset, 0, size - offset) == nullptr) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void BindStringFile(void const* fileStart) {
+  auto const* const start = static_cast<char const*>(fileStart);
+  unsigned long size = 0;
+  TUIThreadData const* const data = GetUIThreadData();
+  if (data && data->StringFileMapping && data->StringFileMapping->GetStart() == start) {
+    size = data->StringFileMapping->GetSize();
+  } else if (start) {
+    // Not the framework's mapping: the readable region is the bound.
+    MEMORY_BASIC_INFORMATION region{};
+    if (::VirtualQuery(start, &region, sizeof region) == sizeof region) {
+      size = static_cast<unsigned long>(static_cast<char const*>(region.BaseAddress) +
+                                        region.RegionSize - start);
+    }
+  }
+  if (!CheckProgramStringFile(start, size)) {
+    BindLocalizedTexts(nullptr);
+    throw TException(GetStaticString(kMsgDamagedFile), "string file");
+  }
+  BindLocalizedTexts(start);
 }

@@ -29,6 +29,18 @@ extern int const kNamedProgramTextCount;
 // positions beyond a shorter table stay unbound. Null unbinds everything.
 void BindLocalizedTexts(char const* fileStart);
 
+// Whether the string file of size bytes at fileStart holds the program's
+// texts: at least kProgramTextCount entries in a table that lies inside the
+// file, and for each program position an offset inside the file whose text
+// ends with a zero byte before the file does.
+bool CheckProgramStringFile(char const* fileStart, unsigned long size);
+
+// The binder of the early-start-up record: checks the mapped string file
+// (its size is the mapping's) and binds it. A file that fails the check
+// throws the damaged-file exception, which stops the start as a missing
+// resource library does.
+void BindStringFile(void const* fileStart);
+
 // The text at the position: "" while unbound and outside the positions.
 char const* ProgramText(int position);
 // The slot that holds the position's text (null while unbound), for texts

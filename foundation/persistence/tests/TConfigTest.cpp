@@ -703,3 +703,22 @@ TEST(TConfig, FailedSaveIsPostedOrRethrown) {
       PeekMessageA(&msg, nullptr, kPostedExceptionMessage, kPostedExceptionMessage, PM_REMOVE));
   TFile::Delete(blocker, false, true);
 }
+
+TEST(TConfig, RestoreConfigLevelPutsTheTreeBackAfterAnException) {
+  TConfig config("Main", TConfig::M_None);
+  config.MoveDown("Outer");
+  TConfigKey* const outer = config.GetCurrentKey();
+  try {
+    RestoreConfigLevel const keep(config);
+    config.MoveDown("Player");
+    config.MoveDown("Deeper");
+    throw 7;
+  } catch (int) {
+  }
+  EXPECT_EQ(outer, config.GetCurrentKey());
+  {
+    RestoreConfigLevel const keep(config);
+    config.MoveToRoot();
+  }
+  EXPECT_EQ(outer, config.GetCurrentKey());
+}

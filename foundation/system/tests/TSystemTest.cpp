@@ -43,6 +43,10 @@ TEST(TSystem, VersionTests) {
   EXPECT_TRUE(TSystem::IsNT());
   EXPECT_FALSE(TSystem::IsWin98orAbove());
   EXPECT_EQ((TSystem::GetMajorVersion() << 8) | TSystem::GetMinorVersion(), TSystem::GetVersion());
+  // The kept record is the one the version queries answer from.
+  EXPECT_EQ(TSystem::GetMajorVersion(), TSystem::GetVerInfo().dwMajorVersion);
+  EXPECT_EQ(TSystem::GetPlatformId(), TSystem::GetVerInfo().dwPlatformId);
+  EXPECT_EQ(&TSystem::GetVerInfo(), &TSystem::GetVerInfo());
   EXPECT_GE(TSystem::GetNumProcessors(), 1u);
 }
 

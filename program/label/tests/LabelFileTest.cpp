@@ -3,6 +3,7 @@
 // with, the changed state around saving, copies, and damaged input: refused
 // files open nothing, mutated files never crash the reader, and a failed save
 // leaves the old file whole.
+#include "program/label/CdDescription.h"
 #include "program/label/TLabelDocument.h"
 
 #include "foundation/core/Checksums.h"
@@ -695,7 +696,7 @@ TEST_F(LabelDescription, ANamedTemplateOpensInItsViewWithACopyOfTheVariables) {
   std::string const file = Path("template.lab");
   source->WriteLabelFile(TFileName(file.c_str()));
   std::string const text = "CdTitle=Blue Train\r\n  template = " + file + " \r\nType=Data\n";
-  OpenLabelFromParameters(Base, text.c_str(), nullptr);
+  OpenLabelFromParameters(Base, text.c_str());
   ASSERT_NE(nullptr, g_viewed) << "the template opens with its view";
   TDocumentPtr opened(g_viewed);
   EXPECT_EQ(2, opened->Front.GetCount());
@@ -718,7 +719,7 @@ TEST_F(LabelDescription, WithoutATemplateTheDialogChoosesForTheCdType) {
   };
   for (Case const& c : cases) {
     g_dialogCalls.clear();
-    OpenLabelFromParameters(Base, c.text, nullptr);
+    OpenLabelFromParameters(Base, c.text);
     ASSERT_EQ(1u, g_dialogCalls.size()) << c.text;
     EXPECT_EQ(c.cdType, g_dialogCalls[0].CdType) << c.text;
     EXPECT_TRUE(g_dialogCalls[0].FromDescription);
@@ -729,7 +730,7 @@ TEST_F(LabelDescription, WithoutATemplateTheDialogChoosesForTheCdType) {
 
 TEST_F(LabelDescription, AnUnreadableTemplateOpensNothingAndSaysSoOnce) {
   std::string const text = "Template=" + Path("missing.lab");
-  OpenLabelFromParameters(Base, text.c_str(), nullptr);
+  OpenLabelFromParameters(Base, text.c_str());
   EXPECT_EQ(nullptr, g_viewed);
   EXPECT_TRUE(g_dialogCalls.empty()) << "a named template is not replaced by the dialog";
   EXPECT_EQ(1u, ClaimPosted().size());
@@ -740,7 +741,7 @@ TEST_F(LabelDescription, TheReceivedTextUsesTheGlobalVariables) {
   global.Append(Album("Giant Steps"));
   TUserVariableSet* const previous = GetGlobalUserVariables();
   SetGlobalUserVariables(&global);
-  OpenLabelFromParameterString(TString<unsigned short>("CdTitle=Giant Steps\r\nType=Data").c_str());
+  OpenLabelFromParameterString(TString<unsigned short>("CdTitle=Giant Steps\r\nType=Data"));
   SetGlobalUserVariables(previous);
   ASSERT_EQ(1u, g_dialogCalls.size());
   EXPECT_EQ(kDataCd, g_dialogCalls[0].CdType);

@@ -1,0 +1,92 @@
+// The least of the playback chain that the application shell drives: the
+// front ends of the playback engine (from the UI thread they would go through
+// the command thread), the player's channel mask and volume control with its
+// lock, the "Player" and "Wave" settings, the clipboard audio document and
+// the inter-thread messages of playback. No device is driven yet: playback is
+// never active, and each front end keeps the state its callers read.
+#ifndef PROGRAM_AUDIO_DOCUMENT_PLAYBACKCONTROL_H
+#define PROGRAM_AUDIO_DOCUMENT_PLAYBACKCONTROL_H
+
+#include "foundation/threads/TCriticalSection.h"
+#include "foundation/threads/TVitalInterThreadMessage.h"
+
+#include <cstdint>
+
+class TConfig;
+class TAudioObject;
+
+bool IsPlaybackActive();
+void StopPlayback();
+// True when a running playback was stopped.
+bool RequestPlaybackStop();
+void RepositionPlayback(std::int64_t position);
+// settings null: re-read the playing document with the current settings.
+void ChangePlaybackSettings(void const* settings);
+void CancelPlaybackRequest();
+// Ends the command thread; later front-end calls do nothing.
+void DeleteCommandThread();
+bool IsCommandThreadDeleted();
+
+// The player: play-channel mask (1 left, 2 right, 3 both), whether the wave
+// path has a volume control, and the lock the player thread holds while it
+// opens and closes the device.
+struct TPlayerState {
+  int ChannelMask = 3;
+  bool HasVolumeControl = true;
+  bool StopIfBack = false;
+  TCriticalSection Lock;
+};
+TPlayerState& Player();
+
+// The program-wide toggles of the "Wave" settings.
+struct TWaveToggles {
+  bool RestartOnLoopChg = false;
+  bool Snap = true;
+  bool SnapTime = false;
+  bool StopScrub = false;
+  bool MagnetMark = true;
+};
+TWaveToggles& WaveToggles();
+
+void LoadPlayerSettings(TConfig& config);
+void SavePlayerSettings(TConfig& config);
+void LoadWaveSettings(TConfig& config);
+void SaveWaveSettings(TConfig& config);
+
+// The clipboard audio document: none until the clipboard commands exist.
+TAudioObject* GetClipboardWave();
+void DeleteClipboardWave();
+bool ClipboardHasAudio();
+
+// Vital inter-thread message kinds the application handles.
+enum EPlaybackMessageKind : long {
+  kMessAfterFileSaving = 0,
+  kMessStopPlayback = 1,
+  kMessFlushPlayback = 5
+};
+
+// Playback ended: the audio object's play range is updated on the UI thread.
+class MessStopPlayback : public TVitalInterThreadMessage {
+public:
+  MessStopPlayback() { SetMessageCode(kMessStopPlayback); }
+  void const* Document = nullptr;
+  std::int64_t Start = 0;
+  std::int64_t Stop = -1;
+  bool Restart = false;
+  bool FromEnd = false;
+};
+
+// Playback must re-read a changed document.
+class MessFlushPlayback : public TVitalInterThreadMessage {
+public:
+  MessFlushPlayback() { SetMessageCode(kMessFlushPlayback); }
+  void const* Document = nullptr;
+};
+
+// Resets the MIDI time-code input (no input is open yet).
+struct TMidiTimeCodeInput {
+  static void Reset();
+  static long Resets;
+};
+
+#endif

@@ -1,0 +1,19 @@
+#include "program/audio/processing/ProcessorRegistry.h"
+
+namespace {
+
+bool g_registered = false;
+
+} // namespace
+
+void RegisterBuiltinProcessors() {
+  g_registered = true;
+}
+
+void DeleteProcessorRegistry() {
+  g_registered = false;
+}
+
+bool IsProcessorRegistryUp() {
+  return g_registered;
+}

@@ -1,0 +1,35 @@
+#include "program/shell/ProgramGlobals.h"
+
+DWORD MainThreadId = 0;
+volatile LONG InputQuietDeadline = 0;
+HWND ContextMenuOwner = nullptr;
+volatile bool ProgramEnding = false;
+volatile bool ApplicationClosed = false;
+bool WaveOutputAvailable = false;
+
+namespace {
+
+// One block per thread, zero at its start; the sixth and seventh words are
+// kept for callers that nothing has yet.
+struct TThreadBlock {
+  std::int32_t Words[8];
+};
+thread_local TThreadBlock g_block{};
+
+} // namespace
+
+std::int32_t* GetThreadRawSampleRate() {
+  return &g_block.Words[0];
+}
+
+std::int32_t* GetThreadRawChannelCount() {
+  return &g_block.Words[1];
+}
+
+std::int32_t* GetThreadRawBitDepth() {
+  return &g_block.Words[2];
+}
+
+std::int32_t* GetThreadChunkWriteIndex() {
+  return &g_block.Words[3];
+}

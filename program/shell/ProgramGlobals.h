@@ -1,0 +1,34 @@
+// Program-wide values of the shell that every folder of the program reads:
+// the UI thread's id, the user-activity deadline of the background work, the
+// owner of an open context menu, the program-ending and application-closed
+// flags, and the thread-local values of the audio file layer. They live in
+// the lowest folder so that the audio layers can read them.
+#ifndef PROGRAM_SHELL_PROGRAMGLOBALS_H
+#define PROGRAM_SHELL_PROGRAMGLOBALS_H
+
+#include <windows.h>
+
+#include <cstdint>
+
+// The id of the thread that started the program (the UI thread "MainUI").
+extern DWORD MainThreadId;
+// Multimedia-timer time until which background work at the lowest priority
+// waits; written by interlocked exchange (read on worker threads).
+extern volatile LONG InputQuietDeadline;
+// The owner window of the context menu being tracked, null otherwise.
+extern HWND ContextMenuOwner;
+// Set once the program's main is left, normally or by an exception.
+extern volatile bool ProgramEnding;
+// Set once the application object has closed.
+extern volatile bool ApplicationClosed;
+// Whether the wave output probe at start-up could open a device.
+extern bool WaveOutputAvailable;
+
+// The calling thread's copies, all 0 at thread start.
+std::int32_t* GetThreadRawSampleRate();
+std::int32_t* GetThreadRawChannelCount();
+std::int32_t* GetThreadRawBitDepth();
+// The next RIFF chunk index of the calling thread's WAV chunk writer.
+std::int32_t* GetThreadChunkWriteIndex();
+
+#endif

@@ -1,0 +1,544 @@
+#include "program/shell/app/WFrameWindow.h"
+
+#include "foundation/persistence/TConfig.h"
+#include "foundation/system/TSystem.h"
+#include "foundation/threads/TVitalInterThreadMessage.h"
+#include "framework/base/WindowEnums.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/gadgets/TButtonGadget.h"
+#include "framework/graphics/TFont.h"
+#include "framework/menus/TMenuDescr.h"
+#include "framework/menus/TSpeedMenu.h"
+#include "framework/window/TUIThreadData.h"
+#include "program/audio/document/PlaybackControl.h"
+#include "program/audio/files/TAudioObject.h"
+#include "program/audio/views/ViewServices.h"
+#include "program/shell/LocalizedTexts.h"
+#include "program/shell/app/AppIds.h"
+#include "program/shell/app/ProgramStartup.h"
+#include "program/shell/app/WaveApp.h"
+#include "program/shell/app/WaveStatusBar.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+WFrameWindow* TheFrame = nullptr;
+TButtonGadget* PlayButton = nullptr;
+volatile LONG PlaybackRan = 0;
+std::int64_t LastPlayPosition = 0;
+bool HoldDisplayUpdates = false;
+int MouseDragValue = 0;
+
+namespace {
+
+constexpr UINT_PTR kBlinkTimer = 1;
+constexpr UINT kBlinkPeriod = 700;
+constexpr int kUndoText = 408;
+constexpr int kRedoText = 409;
+constexpr int kCutNameText = 1797;
+constexpr int kCtrlText = 977;
+constexpr int kShiftText = 1591;
+constexpr int kStandardBarTitle = 450;
+constexpr std::size_t kMaxUndoName = 60;
+constexpr int kButtonSize = 2;
+constexpr char kFrameSection[] = "Frame Window";
+constexpr char kDockingLayoutFormat[] = "/GUI/DockingLayout/%s";
+
+TAudioObject* g_blinkedObject = nullptr;
+int g_blinkPhase = 0;
+TAudioObject* g_playCursorObject = nullptr;
+
+// The play-mode, sub-mode and switch menus of their gadgets.
+TSpeedMenuGerm const kPlayModeGerms[] = {
+    {895, ProgramTextSlot(736), nullptr, 0, 8, nullptr, nullptr},
+    {896, ProgramTextSlot(737), nullptr, 0, 0, nullptr, nullptr},
+    {897, ProgramTextSlot(738), nullptr, 0, 0, nullptr, nullptr},
+    {898, ProgramTextSlot(739), nullptr, 0, 0, nullptr, nullptr},
+    {903, ProgramTextSlot(744), nullptr, 0, 0, nullptr, nullptr},
+    {0, nullptr, nullptr, 0, 0, nullptr, nullptr}};
+TSpeedMenuGerm const kSubModeGerms[] = {
+    {920, ProgramTextSlot(745), nullptr, 0, 8, nullptr, nullptr},
+    {921, ProgramTextSlot(746), nullptr, 0, 0, nullptr, nullptr},
+    {922, ProgramTextSlot(747), nullptr, 0, 0, nullptr, nullptr},
+    {TSpeedMenuGerm::Separator, nullptr, nullptr, 0, 0, nullptr, nullptr},
+    {924, ProgramTextSlot(749), nullptr, 0, 0, nullptr, nullptr},
+    {925, ProgramTextSlot(750), nullptr, 0, 0, nullptr, nullptr},
+    {0, nullptr, nullptr, 0, 0, nullptr, nullptr}};
+TSpeedMenuGerm const kSwitchGerms[] = {{910, ProgramTextSlot(752), nullptr, 0, 8, nullptr, nullptr},
+                                       {911, ProgramTextSlot(753), nullptr, 0, 0, nullptr, nullptr},
+                                       {0, nullptr, nullptr, 0, 0, nullptr, nullptr}};
+
+// The menus' items are plain commands: the menu itself does nothing more.
+bool PlainMenuCallback(LONG_PTR, int, EMenuOpcode, void*, TSpeedMenuEnabler*, TSpeedMenu*) {
+  return false;
+}
+
+TGadget* CreateRewindGadget(int id, int, TPublicBitmap const* bitmap, int) {
+  return new TButtonGadget(bitmap ? bitmap->ResId : 0, id, TButtonGadget::Command, true,
+                           TButtonGadget::Up, false);
+}
+
+TPublicCommandId Button(int type, int id, int alt, int glyph, int pattern) {
+  return {TPublicCommandId::Button, type, 0, id, alt, 0, {glyph, pattern}, 0};
+}
+
+TPublicCommandId Menu(int id, TSpeedMenuGerm const* germs, int glyph) {
+  return {TPublicCommandId::MenuButton,
+          reinterpret_cast<INT_PTR>(&PlainMenuCallback),
+          reinterpret_cast<INT_PTR>(germs),
+          id,
+          0,
+          0,
+          {glyph, 0},
+          0};
+}
+
+TPublicCommandId Rewind(int id, int glyph) {
+  return {TPublicCommandId::Factory,
+          reinterpret_cast<INT_PTR>(&CreateRewindGadget),
+          0,
+          id,
+          0,
+          0,
+          {glyph, 91},
+          0};
+}
+
+TCommandPair const kStandardCommands[] = {
+    {20002, 0}, {-1, 0},    {20003, 0}, {20025, 0}, {-1, 0}, {20022, 0}, {20023, 0},
+    {20024, 0}, {-1, 0},    {20021, 0}, {20000, 0}, {-1, 0}, {20011, 0}, {-1, 0},
+    {20004, 0}, {20005, 0}, {24363, 0}, {551, 0},   {0, 0}};
+
+char const* const* StandardBarTitle() {
+  return ProgramTextSlot(kStandardBarTitle);
+}
+
+int GadgetNotification(EGadgetAction action, TGadget* gadget, int id) {
+  if (id == kCmPlay) {
+    if (action == GadgetCreated) {
+      PlayButton = dynamic_cast<TButtonGadget*>(gadget);
+    } else if (action == GadgetRemoved && gadget == PlayButton) {
+      PlayButton = nullptr;
+    }
+  }
+  return 0;
+}
+
+TConfig ToolBarSettings(bool save) {
+  return TConfig("ToolBars", TFileName::CreateApplicationRelative("system\\ToolBars", "_kv", "set"),
+                 save, TConfig::M_None, false);
+}
+
+TString<char> DockingGroup() {
+  char group[64];
+  std::snprintf(group, sizeof group, kDockingLayoutFormat, "Default");
+  return TString<char>(group);
+}
+
+BOOL CALLBACK FirstWindowOfThread(HWND window, LPARAM found) {
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+void AppendUndoName(TString<char>& text, char const* name) {
+  if (name == nullptr || *name == 0) {
+    return;
+  }
+  text += " ";
+  if (std::strlen(name) > kMaxUndoName) {
+    text += std::string(name, kMaxUndoName).c_str();
+    text += ProgramText(kCutNameText);
+  } else {
+    text += name;
+  }
+}
+
+} // namespace
+
+TPublicCommandId PublicCommands[kPublicCommandCount] = {Button(0, 20002, 534, 22031, 0),
+                                                        Button(0, 20003, 255, 23002, 0),
+                                                        Button(0, 20025, 0, 23007, 0),
+                                                        Button(0, 20022, 0, 23005, 0),
+                                                        Button(0, 20023, 0, 246, 0),
+                                                        Button(0, 20024, 0, 23006, 0),
+                                                        Button(0, 20021, 0, 23004, 0),
+                                                        Button(0, 20000, 0, 23000, 0),
+                                                        Button(0, 20011, 0, 23003, 0),
+                                                        Button(0, 20004, 0, 23008, 0),
+                                                        Button(0, 20005, 0, 23009, 0),
+                                                        Button(0, 24363, 0, 23010, 0),
+                                                        Button(0, 551, 0, 23001, 0),
+                                                        Button(0, 157, 0, 128, 0),
+                                                        Button(0, 883, 0, 125, 0),
+                                                        Button(0, 110, 0, 72, 0),
+                                                        Button(0, 111, 0, 73, 0),
+                                                        Button(0, 112, 0, 74, 0),
+                                                        Button(0, 113, 0, 75, 0),
+                                                        Button(0, 114, 0, 76, 0),
+                                                        Button(0, 115, 0, 77, 0),
+                                                        Button(0, 116, 0, 78, 0),
+                                                        Button(0, 117, 0, 79, 0),
+                                                        Button(2, 208, 0, 106, 0),
+                                                        Button(2, 210, 0, 108, 0),
+                                                        Button(2, 213, 0, 111, 0),
+                                                        Button(2, 206, 0, 104, 0),
+                                                        Button(2, 207, 0, 105, 0),
+                                                        Menu(930, kPlayModeGerms, 131),
+                                                        Menu(932, kSwitchGerms, 139),
+                                                        Menu(931, kSubModeGerms, 142),
+                                                        Button(3, 184, 0, 102, 91),
+                                                        Button(3, 1297, 0, 273, 0),
+                                                        Button(0, 327, 0, 112, 91),
+                                                        Rewind(133, 92),
+                                                        Rewind(134, 93),
+                                                        Button(0, 328, 0, 113, 91),
+                                                        Button(0, 131, 0, 90, 91),
+                                                        Button(0, 130, 0, 88, 91),
+                                                        Button(0, 132, 0, 91, 91)};
+
+TSpeedBarPresetMemento const StandardCommandsPreset = {kStandardCommandsBar, StandardBarTitle(),
+                                                       PosTop, kButtonSize, kStandardCommands};
+
+int const kMainMenuGroups[8] = {1, 0, 1, 0, 0, 1, 1, 1};
+
+TString<char> BuildUndoMenuText(bool redo, char const* name) {
+  TString<char> text(ProgramText(redo ? kRedoText : kUndoText));
+  AppendUndoName(text, name);
+  text += "\t";
+  text += ProgramText(kCtrlText);
+  if (redo) {
+    text += "+";
+    text += ProgramText(kShiftText);
+  }
+  text += "+Z";
+  return text;
+}
+
+DEFINE_RESPONSE_TABLE1(WFrameWindow, FrameWindow)
+EV_MESSAGE(WM_TIMER, EvTimer, v_U), EV_MESSAGE(WM_INITMENU, EvInitMenu, v_U),
+    EV_MESSAGE(kMsgFrameNothing, EvNothing, U_WPARAM_LPARAM),
+    EV_MESSAGE(WM_ACTIVATEAPP, EvActivateApp, v_B_U),
+    EV_MESSAGE(WM_MOUSEWHEEL, EvMouseWheel, U_WPARAM_LPARAM),
+    EV_MESSAGE(kMsgForwardedKey, EvForwardedKey, U_WPARAM_LPARAM),
+    EV_MESSAGE(kMsgPlaybackStopNotice, EvPlaybackStopNotice, U_WPARAM_LPARAM), END_RESPONSE_TABLE;
+
+WFrameWindow::WFrameWindow(char const* title, TResId menu, TMDIClient& client, bool flag,
+                           TModule* module)
+    : FrameWindow(title, menu, client, flag, module), TEventPublisher("AppFrame", 5, false) {
+  TheFrame = this;
+  TApplication* const app = GetApplication();
+  if (app) {
+    SetIcon(app, TResId(kMainIcon));
+    TModule* const resources = GetLocalizedRsc();
+    if (resources && resources->GetHandle() &&
+        ::FindResourceA(resources->GetHandle(), MAKEINTRESOURCEA(kMainMenu), RT_MENU)) {
+      SetMenuDescr(TMenuDescr::GetInstance(*app, menu, kMainMenuGroups[0], kMainMenuGroups[1],
+                                           kMainMenuGroups[2], kMainMenuGroups[3],
+                                           kMainMenuGroups[4], kMainMenuGroups[5],
+                                           kMainMenuGroups[6], kMainMenuGroups[7], resources));
+    }
+  }
+}
+
+WFrameWindow::~WFrameWindow() {
+  if (TheFrame == this) {
+    TheFrame = nullptr;
+  }
+}
+
+void WFrameWindow::BuildStatusBar() {
+  if (WaveBar == nullptr) {
+    TDocManager* const manager = DocManager();
+    bool bold = false;
+    if (manager) {
+      TConfig& prefs = manager->GetPreferences();
+      TConfigKey* const at = prefs.GetCurrentKey();
+      prefs.MoveToRoot();
+      if (prefs.MoveDownIfExist("StatusBar")) {
+        bold = prefs.GetValue(false, "Font");
+      }
+      prefs.MoveTo(at);
+    }
+    LOGFONTA face{};
+    ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+    if (bold) {
+      face.lfWeight = FW_BOLD;
+    }
+    WaveBar = new WaveStatusBar(this, TGadget::Recessed, 3, new TGadgetWindowFont(TFont(&face)),
+                                nullptr, true);
+    SetStatusBar(WaveBar);
+  }
+  FrameWindow::BuildStatusBar();
+}
+
+void WFrameWindow::LoadPref(TConfig& config) {
+  FrameWindow::LoadPref(config);
+  if (FramePrefsLoaded) {
+    return;
+  }
+  FramePrefsLoaded = true;
+  TConfigKey* const at = config.GetCurrentKey();
+  config.MoveToRoot();
+  config.MoveDown(kFrameSection);
+  MouseWindow = config.GetValue(true, "MouseWindow");
+  config.MoveTo(at);
+
+  TDocManager* const manager = DocManager();
+  if (manager == nullptr || manager->DockingSetup) {
+    return;
+  }
+  TConfig toolbars = ToolBarSettings(false);
+  manager->DockingSetup = TDockingSetupManager::Create(
+      PublicCommands, kPublicCommandCount, &StandardCommandsPreset, 1, GadgetNotification);
+  toolbars.MoveToRoot();
+  TString<char> const group = DockingGroup();
+  toolbars.MoveDown(group.c_str() + 1);
+  manager->DockingSetup->LoadDockableLayout(toolbars, &StandardCommandsPreset, kButtonSize);
+}
+
+void WFrameWindow::SavePref(TConfig& config) {
+  TDocManager* const manager = DocManager();
+  if (manager == nullptr || !manager->IsAutoSavePref()) {
+    return;
+  }
+  TConfigKey* const at = config.GetCurrentKey();
+  config.MoveToRoot();
+  config.MoveDown(kFrameSection);
+  config.SetValue(MouseWindow, "MouseWindow");
+  config.MoveTo(at);
+  if (manager->DockingSetup) {
+    TConfig toolbars = ToolBarSettings(true);
+    toolbars.MoveToRoot();
+    TString<char> const group = DockingGroup();
+    toolbars.MoveDown(group.c_str() + 1);
+    manager->DockingSetup->SaveDockableLayout(toolbars);
+    delete manager->DockingSetup;
+    manager->DockingSetup = nullptr;
+  }
+}
+
+void WFrameWindow::OnIdle() {
+  ProcessInterthreadMessages();
+  if (!IsWavePaneRedrawQueueEmpty()) {
+    FlushWavePaneRedrawQueue();
+  }
+  if (g_playCursorObject && !IsPlaybackActive()) {
+    g_playCursorObject->ShowPlayPosition(-1, 0);
+    g_playCursorObject = nullptr;
+  }
+  if (PlaybackRan && !IsPlaybackActive()) {
+    GlobalNotifier().SendNotification(0, 0, 0, 0, nullptr, 0);
+    ::InterlockedExchange(&PlaybackRan, 0);
+  }
+  FrameWindow::OnIdle();
+}
+
+char const* WFrameWindow::GetClassName() {
+  return kMainWindowClass;
+}
+
+LRESULT WFrameWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  static UINT const queryCancelAutoPlay = ::RegisterWindowMessageA("QueryCancelAutoPlay");
+  if (msg == queryCancelAutoPlay && msg != 0) {
+    return 1;
+  }
+  return FrameWindow::WindowProc(msg, wParam, lParam);
+}
+
+void WFrameWindow::SetupWindow() {
+  FrameWindow::SetupWindow();
+  if (TApplication* const app = GetApplication()) {
+    HICON const small = static_cast<HICON>(
+        ::LoadImageA(app->GetHandle(), MAKEINTRESOURCEA(kMainIcon), IMAGE_ICON,
+                     ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
+    if (small) {
+      ::SendMessageA(GetHandle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    }
+  }
+  TimerId = ::SetTimer(GetHandle(), kBlinkTimer, kBlinkPeriod, nullptr);
+}
+
+void WFrameWindow::CleanupWindow() {
+  if (TimerId) {
+    ::KillTimer(GetHandle(), kBlinkTimer);
+    TimerId = 0;
+  }
+  FrameWindow::CleanupWindow();
+}
+
+void WFrameWindow::UpdatePlayButton() {
+  if (PlayButton) {
+    PlayButton->SetButtonState(IsPlaybackActive() ? TButtonGadget::Down : TButtonGadget::Up);
+  }
+}
+
+void WFrameWindow::SetBackgroundTextures(bool redraw) {
+  ApplyBackgroundTextures(ProgramPreferences().Texture && TSystem::GetNumColors() > 256);
+  if (redraw && GetHandle()) {
+    ::RedrawWindow(GetHandle(), nullptr, nullptr,
+                   RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+  }
+}
+
+void ApplyBackgroundTextures(bool on) {
+  static EBackgroundBitmap const kinds[] = {BkgndShadow, BkgndDockingEdge, BkgndSlot3, BkgndSlot6,
+                                            BkgndSlot7};
+  static int const bitmaps[] = {275, 279, 276, 277, 280};
+  static int const levels[] = {128, 192, 192, 128, 128};
+  for (int i = 0; i < 5; ++i) {
+    SetBackgroundBitmap(on ? bitmaps[i] : 0, kinds[i], on ? levels[i] : 0);
+  }
+}
+
+void WFrameWindow::SetTabModeSixteen() {
+  SetTabMode(static_cast<EAbsolutePosition>(16));
+}
+
+void WFrameWindow::MovePlayCursor() {
+  // The engine has no current object until playback exists: nothing moves.
+  if (!IsPlaybackActive()) {
+    return;
+  }
+}
+
+void WFrameWindow::EvTimer(unsigned id) {
+  if (id != kBlinkTimer) {
+    return;
+  }
+  if (HoldDisplayUpdates) {
+    return;
+  }
+  if (MouseDragValue && ::GetAsyncKeyState(VK_LBUTTON) >= 0 &&
+      ::GetAsyncKeyState(VK_RBUTTON) >= 0) {
+    MouseDragValue = 0;
+  }
+  TAudioObject* const active = GetActiveAudioObject();
+  if (active != g_blinkedObject) {
+    if (g_blinkedObject && !g_blinkedObject->IsTemporary()) {
+      g_blinkedObject->ShowCaret(false);
+    }
+    g_blinkedObject = nullptr;
+  }
+  if (active) {
+    if (IsPlayingObject(active)) {
+      if (g_blinkPhase) {
+        active->ShowCaret(false);
+      }
+    } else {
+      g_blinkPhase = g_blinkPhase > 0 ? g_blinkPhase - 1 : 1;
+      active->NotifyViews(g_blinkPhase);
+      g_blinkedObject = active;
+    }
+  }
+  if (WaveView* const view = GetActiveWaveView()) {
+    view->ShowPositionInStatusBar(-1, false);
+  }
+  MovePlayCursor();
+}
+
+void WFrameWindow::EvInitMenu(HMENU menu) {
+  // No audio document has an undo history yet: both names are empty.
+  TString<char> const undo = BuildUndoMenuText(false, "");
+  TString<char> const redo = BuildUndoMenuText(true, "");
+  ::ModifyMenuA(menu, kCmUndo, MF_BYCOMMAND | MF_STRING, kCmUndo, undo.c_str());
+  ::ModifyMenuA(menu, kCmRedo, MF_BYCOMMAND | MF_STRING, kCmRedo, redo.c_str());
+}
+
+LRESULT WFrameWindow::EvNothing(WPARAM, LPARAM) {
+  return 0;
+}
+
+void WFrameWindow::EvActivateApp(bool active, HANDLE thread) {
+  TDocManager* const manager = DocManager();
+  if (Player().StopIfBack && !active && !(manager && manager->NowQuitting())) {
+    HWND first = nullptr;
+    auto const threadId = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(thread));
+    ::EnumThreadWindows(threadId, FirstWindowOfThread, reinterpret_cast<LPARAM>(&first));
+    DWORD process = 0;
+    if (first) {
+      ::GetWindowThreadProcessId(first, &process);
+    }
+    if (first == nullptr || process != ::GetCurrentProcessId()) {
+      StopPlayback();
+    }
+  }
+  FrameWindow::EvActivateApp(active, thread);
+}
+
+LRESULT WFrameWindow::EvMouseWheel(WPARAM wParam, LPARAM lParam) {
+  (void)wParam;
+  (void)lParam;
+  return DefaultProcessing();
+}
+
+LRESULT WFrameWindow::EvForwardedKey(WPARAM keyDown, LPARAM message) {
+  TDocManager* const manager = DocManager();
+  if (manager == nullptr || message == 0) {
+    return 0;
+  }
+  return manager->OnKey(*reinterpret_cast<MSG const*>(message), keyDown != 0) ? 1 : 0;
+}
+
+LRESULT WFrameWindow::EvPlaybackStopNotice(WPARAM, LPARAM) {
+  GlobalNotifier().SendNotification(0, 0, 0, 0, nullptr, 0);
+  TMidiTimeCodeInput::Reset();
+  return 0;
+}
+
+TGlobalNotifier::TGlobalNotifier() : TEventPublisher("GlobalNotifier", 1, false) {}
+
+TGlobalNotifier& GlobalNotifier() {
+  static TGlobalNotifier notifier;
+  return notifier;
+}
+
+TDisplayNotifier::TDisplayNotifier()
+    : TEventPublisher("DisplayNotifier", 6, false), Elapsed(TTimer::kMilliseconds, true) {}
+
+namespace {
+
+void CALLBACK DisplayTick(HWND, UINT, UINT_PTR, DWORD) {
+  DisplayNotifier().Tick();
+}
+
+} // namespace
+
+int TDisplayNotifier::Subscribe(int channel, TEventSubscriber* subscriber) {
+  if (subscriber) {
+    TEventPublisher::Subscribe(nullptr, channel, *subscriber);
+    ++Subscribers;
+  }
+  if (TimerId == 0 && Subscribers > 0) {
+    TimerId = ::SetTimer(nullptr, 0, 50, DisplayTick);
+  }
+  return Subscribers;
+}
+
+void TDisplayNotifier::Unsubscribe(int channel, TEventSubscriber* subscriber) {
+  if (subscriber && TEventPublisher::Unsubscribe(channel, *subscriber) > 0) {
+    --Subscribers;
+    if (Subscribers <= 0 && TimerId) {
+      ::KillTimer(nullptr, TimerId);
+      TimerId = 0;
+      Subscribers = 0;
+    }
+  }
+}
+
+void TDisplayNotifier::Tick() {
+  static std::uint32_t const periods[5] = {100, 200, 333, 500, 1000};
+  auto const now = static_cast<std::uint32_t>(static_cast<unsigned long>(Elapsed));
+  SendNotification(0, 0, 0, 0, nullptr, 0);
+  for (int channel = 1; channel <= 5; ++channel) {
+    if (now - LastFired[channel - 1] >= periods[channel - 1]) {
+      LastFired[channel - 1] = now;
+      SendNotification(channel, 0, 0, 0, nullptr, 0);
+    }
+  }
+}
+
+TDisplayNotifier& DisplayNotifier() {
+  static TDisplayNotifier notifier;
+  return notifier;
+}

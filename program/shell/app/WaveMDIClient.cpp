@@ -1,0 +1,451 @@
+#include "program/shell/app/WaveMDIClient.h"
+
+#include "foundation/system/TSystem.h"
+#include "framework/controls/PopupSlider.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/frames/TDecoratedFrame.h"
+#include "framework/frames/TDockingSetupManager.h"
+#include "framework/window/TCommandEnabler.h"
+#include "program/audio/document/PlaybackControl.h"
+#include "program/audio/views/ViewServices.h"
+#include "program/label/TLabelDocument.h"
+#include "program/label/TTextVariablesDialog.h"
+#include "program/shell/app/AppIds.h"
+#include "program/shell/app/SaveAllDialog.h"
+#include "program/shell/app/WFrameWindow.h"
+#include "program/shell/app/WaveApp.h"
+
+#include <mmsystem.h>
+
+#include <cstring>
+
+WaveMDIClient* TheClient = nullptr;
+DWORD RestoreHiddenWindowsTime = 0;
+DWORD InitialOutputVolume = 1;
+
+namespace {
+
+constexpr int kCopyCursor = 939;
+constexpr int kMoveCursor = 879;
+constexpr int kNoDropCursor = 17037;
+constexpr int kVolumeStep = 15;
+constexpr char kCdProgramTitle[] = "CD Program";
+
+// The document windows of the desktop: visible or not, minimised or not.
+template <class Fn> void ForEachDocumentWindow(HWND client, Fn fn) {
+  for (HWND child = ::GetWindow(client, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (::GetWindow(child, GW_OWNER) == nullptr) {
+      fn(child);
+    }
+  }
+}
+
+bool AnyDocumentWindow(HWND client, bool (*test)(HWND)) {
+  bool found = false;
+  ForEachDocumentWindow(client, [&](HWND child) { found = found || test(child); });
+  return found;
+}
+
+void OnVolumeChange(int value) {
+  DWORD const volume = static_cast<DWORD>(value * kVolumeStep) & 0xFFFF;
+  TAutoCriticalSection const lock(Player().Lock);
+  ::waveOutSetVolume(nullptr, volume | (volume << 16));
+}
+
+} // namespace
+
+int NextChannelMask(int mask, int command) {
+  if (command == kCmPlayLeft) {
+    return mask == 1 ? 2 : mask ^ 1;
+  }
+  if (command == kCmPlayRight) {
+    return mask == 2 ? 1 : mask ^ 2;
+  }
+  return mask;
+}
+
+void OnPlayChannelCommand(int command) {
+  Player().ChannelMask = NextChannelMask(Player().ChannelMask, command);
+  // Playback would restart on the active document here so that the mask
+  // takes effect; no playback runs yet.
+  if (IsPlaybackActive()) {
+    StopPlayback();
+  }
+}
+
+int DesktopDropCursor(int kind) {
+  switch (kind) {
+  case 6:
+    return kCopyCursor;
+  case 1:
+    return kMoveCursor;
+  default:
+    return kNoDropCursor;
+  }
+}
+
+void RestoreOutputVolume() {
+  if (Player().HasVolumeControl && InitialOutputVolume != 1) {
+    TAutoCriticalSection const lock(Player().Lock);
+    ::waveOutSetVolume(nullptr, InitialOutputVolume);
+  }
+}
+
+char const* WebAddress(int command, int language) {
+  bool const german = language == 7;
+  bool const french = language == 12;
+  bool const japanese = language == 17;
+  switch (command) {
+  case kCmWebUpdates:
+    return german     ? "https://www.orvelle.de/updates"
+           : japanese ? "https://www.orvelle.jp/updates"
+                      : "https://www.orvelle.com/updates";
+  case kCmWebSupport:
+    return japanese ? "https://www.orvelle.jp/support" : "https://www.orvelle.com/support";
+  case kCmWebHome:
+    return german     ? "https://www.orvelle.de/"
+           : french   ? "https://www.orvelle.fr/"
+           : japanese ? "https://www.orvelle.jp/"
+                      : "https://www.orvelle.com/";
+  case kCmWebCorporate:
+    return "https://corporate.orvelle.com/";
+  case kCmWebDistributors:
+    return "https://www.orvelle.com/distributors";
+  case kCmWebKnowledgeBase:
+    return "https://www.orvelle.com/kb";
+  case kCmWebHalcyra:
+    return "https://www.halcyra.com/";
+  default:
+    return "";
+  }
+}
+
+DEFINE_RESPONSE_TABLE1(WaveMDIClient, MDIClient)
+EV_COMMAND_ENABLE(326, CeActiveAudio), EV_COMMAND_ENABLE(360, CeActiveAudio),
+    EV_COMMAND_ENABLE(984, CeActiveAudio), EV_COMMAND_ENABLE(533, CeAlways),
+    EV_COMMAND_ENABLE(254, CeAlways), EV_COMMAND_ENABLE(155, CeAlways),
+    EV_COMMAND_ENABLE(537, CeHasChild), EV_COMMAND(kCmCloseAllWindows, CmCloseAllWindows),
+    EV_COMMAND_ENABLE(kCmCloseAllWindows, CeHasChild),
+    EV_COMMAND(kCmCloseAllAudio, CmCloseAllAudio), EV_COMMAND_ENABLE(kCmCloseAllAudio, CeAnyAudio),
+    EV_COMMAND_ENABLE(550, CeCanMinimize), EV_COMMAND(kCmMinimizeAll, CmMinimizeAllWindows),
+    EV_COMMAND_ENABLE(kCmMinimizeAll, CeCanMinimize), EV_COMMAND(kCmMinimizeAudio, CmMinimizeAudio),
+    EV_COMMAND_ENABLE(kCmMinimizeAudio, CeAudioNotMinimized),
+    EV_COMMAND_ENABLE(560, CeAnyMinimized), EV_COMMAND(kCmRestoreAll, CmRestoreAll),
+    EV_COMMAND_ENABLE(kCmRestoreAll, CeAnyMinimized), EV_COMMAND(kCmRestoreAudio, CmRestoreAudio),
+    EV_COMMAND_ENABLE(kCmRestoreAudio, CeAudioMinimized), EV_COMMAND(kCmOpenLabel, CmOpenLabel),
+    EV_COMMAND(kCmOpenLabelAlt, CmOpenLabel), EV_COMMAND(kCmNothing, CmNothing),
+    EV_COMMAND(kCmPlay, CmPlay), EV_COMMAND_ENABLE(kCmPlay, CePlay), EV_COMMAND(kCmStop, CmStop),
+    EV_COMMAND_ENABLE(kCmStop, CeStop), EV_COMMAND_ENABLE(kCmRewind, CeRewind),
+    EV_COMMAND_ENABLE(kCmFastForward, CeRewind), EV_COMMAND_ENABLE(kCmToggleLoop, CeActiveAudio),
+    EV_COMMAND_ENABLE(kCmPlaybackRan, CePlaybackRan), EV_COMMAND(kCmDiskInfo, CmDiskInfo),
+    EV_COMMAND(kCmSaveAll, CmSaveAll), EV_COMMAND_ENABLE(kCmSaveAll, CeSaveAll),
+    EV_COMMAND(kCmRestartOnLoopChange, CmRestartOnLoopChange),
+    EV_COMMAND_ENABLE(kCmRestartOnLoopChange, CeRestartOnLoopChange), EV_COMMAND(kCmSnap, CmSnap),
+    EV_COMMAND_ENABLE(kCmSnap, CeSnap), EV_COMMAND(kCmSnapTime, CmSnapTime),
+    EV_COMMAND_ENABLE(kCmSnapTime, CeSnapTime), EV_COMMAND(kCmStopScrub, CmStopScrub),
+    EV_COMMAND_ENABLE(kCmStopScrub, CeStopScrub), EV_COMMAND(kCmMagnetMark, CmMagnetMark),
+    EV_COMMAND_ENABLE(kCmMagnetMark, CeMagnetMark), EV_COMMAND(kCmPlayLeft, CmPlayLeft),
+    EV_COMMAND_ENABLE(kCmPlayLeft, CePlayLeft), EV_COMMAND(kCmPlayRight, CmPlayRight),
+    EV_COMMAND_ENABLE(kCmPlayRight, CePlayRight), EV_COMMAND(kCmShowStandardBar, CmShowStandardBar),
+    EV_COMMAND_ENABLE(kCmShowStandardBar, CeShowStandardBar),
+    EV_COMMAND_ENABLE(kCmClipboardExists, CeClipboardWave),
+    EV_COMMAND_ENABLE(kCmShowClipboardWave, CeClipboardWave),
+    EV_COMMAND_ENABLE(kCmDeleteClipboardWave, CeClipboardHasAudio),
+    EV_COMMAND(kCmOutputVolume, CmOutputVolume), EV_COMMAND_ENABLE(kCmOutputVolume, CeOutputVolume),
+    EV_COMMAND(kCmGlobalVariables, CmGlobalVariables), EV_COMMAND_AND_ID(kCmWebUpdates, CmWeb),
+    EV_COMMAND_AND_ID(kCmWebSupport, CmWeb), EV_COMMAND_AND_ID(kCmWebHome, CmWeb),
+    EV_COMMAND_AND_ID(kCmWebCorporate, CmWeb), EV_COMMAND_AND_ID(kCmWebDistributors, CmWeb),
+    EV_COMMAND_AND_ID(kCmWebKnowledgeBase, CmWeb),
+    EV_COMMAND_AND_ID(kCmWebHalcyra, CmWeb), END_RESPONSE_TABLE;
+
+WaveMDIClient::WaveMDIClient(bool) : MDIClient(nullptr), TDropTarget(this) {
+  TheClient = this;
+}
+
+WaveMDIClient::~WaveMDIClient() {
+  if (TheClient == this) {
+    TheClient = nullptr;
+  }
+}
+
+void WaveMDIClient::OnIdle() {
+  if (WaveView* const view = GetActiveWaveView()) {
+    view->ShowPositionInStatusBar(-1, false);
+    view->ShowSelectionLengthInStatusBar();
+    view->ShowLevelInStatusBar();
+  }
+  if (RestoreHiddenWindowsTime != 0 &&
+      static_cast<LONG>(::GetTickCount() - RestoreHiddenWindowsTime) >= 0 && GetHandle()) {
+    HWND cdProgram = nullptr;
+    ForEachDocumentWindow(GetHandle(), [&](HWND child) {
+      if (!::IsWindowVisible(child)) {
+        char title[64] = {};
+        ::GetWindowTextA(child, title, sizeof title);
+        if (std::strcmp(title, kCdProgramTitle) == 0) {
+          cdProgram = child;
+        }
+        ::ShowWindow(child, SW_SHOWNORMAL);
+        ::SendMessageA(GetHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+      }
+    });
+    if (cdProgram) {
+      ::SendMessageA(GetHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(cdProgram), 0);
+    }
+    RestoreHiddenWindowsTime = 0;
+  }
+  MDIClient::OnIdle();
+}
+
+EDropRegionType WaveMDIClient::FindDropRegion(TDropableItem const& item, TPoint const&) {
+  switch (item.Type) {
+  case 1:
+  case 2:
+  case 3:
+  case 4:
+  case 6:
+    Entered = true;
+    return DropRegion;
+  default:
+    Entered = false;
+    return NoDropRegion;
+  }
+}
+
+int WaveMDIClient::MapRegionToCursorId(TDropableItem const& item) const {
+  return DesktopDropCursor(item.Type);
+}
+
+void WaveMDIClient::CeActiveAudio(TCommandEnabler& enabler) {
+  enabler.Enable(GetActiveAudioObject() != nullptr);
+}
+
+void WaveMDIClient::CeAlways(TCommandEnabler& enabler) {
+  enabler.Enable(true);
+}
+
+void WaveMDIClient::CeHasChild(TCommandEnabler& enabler) {
+  enabler.Enable(GetHandle() && ::GetWindow(GetHandle(), GW_CHILD) != nullptr);
+}
+
+void WaveMDIClient::CmCloseAllWindows() {
+  CmCloseAll();
+}
+
+void WaveMDIClient::CmCloseAllAudio() {
+  // The audio documents' template is not registered yet: there is nothing
+  // of theirs to close.
+}
+
+void WaveMDIClient::CeAnyAudio(TCommandEnabler& enabler) {
+  enabler.Enable(false);
+}
+
+void WaveMDIClient::CeCanMinimize(TCommandEnabler& enabler) {
+  enabler.Enable(GetHandle() && AnyDocumentWindow(GetHandle(), [](HWND child) {
+                   return (::GetWindowLongA(child, GWL_STYLE) & WS_MINIMIZEBOX) != 0 &&
+                          !::IsIconic(child);
+                 }));
+}
+
+void WaveMDIClient::CmMinimizeAllWindows() {
+  CmMinimizeAll();
+}
+
+void WaveMDIClient::CmMinimizeAudio() {}
+
+void WaveMDIClient::CeAudioNotMinimized(TCommandEnabler& enabler) {
+  enabler.Enable(false);
+}
+
+void WaveMDIClient::CeAnyMinimized(TCommandEnabler& enabler) {
+  enabler.Enable(GetHandle() &&
+                 AnyDocumentWindow(GetHandle(), [](HWND child) { return ::IsIconic(child) != 0; }));
+}
+
+void WaveMDIClient::CmRestoreAll() {
+  if (GetHandle()) {
+    ForEachDocumentWindow(GetHandle(), [](HWND child) {
+      if (::IsIconic(child)) {
+        ::ShowWindow(child, SW_RESTORE);
+      }
+    });
+  }
+}
+
+void WaveMDIClient::CmRestoreAudio() {}
+
+void WaveMDIClient::CeAudioMinimized(TCommandEnabler& enabler) {
+  enabler.Enable(false);
+}
+
+void WaveMDIClient::CmOpenLabel() {
+  if (TheWaveApp == nullptr) {
+    return;
+  }
+  try {
+    TheWaveApp->OpenFileOpenDialog(LabelTemplate(), nullptr, nullptr, false, true, nullptr, true,
+                                   true, false, this);
+  } catch (...) {
+    // The dialog's failures have been shown by the manager; opening labels
+    // goes on.
+  }
+}
+
+void WaveMDIClient::CmNothing() {}
+
+void WaveMDIClient::CmPlay() {
+  // Playback of the active audio document starts here once the engine
+  // plays: no audio document is active yet.
+}
+
+void WaveMDIClient::CePlay(TCommandEnabler& enabler) {
+  enabler.Enable(IsPlaybackActive() || GetActiveAudioObject() != nullptr);
+  if (TheFrame) {
+    TheFrame->UpdatePlayButton();
+  }
+}
+
+void WaveMDIClient::CmStop() {
+  RequestPlaybackStop();
+}
+
+void WaveMDIClient::CeStop(TCommandEnabler& enabler) {
+  enabler.Enable(IsPlaybackActive() || GetActiveAudioObject() != nullptr);
+}
+
+void WaveMDIClient::CeRewind(TCommandEnabler& enabler) {
+  enabler.Enable(GetActiveAudioObject() != nullptr);
+}
+
+void WaveMDIClient::CePlaybackRan(TCommandEnabler& enabler) {
+  enabler.Enable(GetActiveAudioObject() != nullptr);
+  enabler.SetCheck(PlaybackRan != 0);
+}
+
+void WaveMDIClient::CmDiskInfo() {
+  if (TheFrame && TheFrame->GetHandle()) {
+    ::UpdateWindow(TheFrame->GetHandle());
+  }
+  OpenDiskInfoWindow();
+}
+
+void WaveMDIClient::CmSaveAll() {
+  RunSaveAllDialog(this, false);
+}
+
+void WaveMDIClient::CeSaveAll(TCommandEnabler& enabler) {
+  enabler.Enable(TheWaveApp != nullptr && HasModifiedDocuments());
+}
+
+void WaveMDIClient::CmRestartOnLoopChange() {
+  WaveToggles().RestartOnLoopChg = !WaveToggles().RestartOnLoopChg;
+}
+
+void WaveMDIClient::CeRestartOnLoopChange(TCommandEnabler& enabler) {
+  enabler.Enable(true);
+  enabler.SetCheck(WaveToggles().RestartOnLoopChg);
+}
+
+void WaveMDIClient::CmSnap() {
+  WaveToggles().Snap = !WaveToggles().Snap;
+}
+
+void WaveMDIClient::CeSnap(TCommandEnabler& enabler) {
+  enabler.Enable(true);
+  enabler.SetCheck(WaveToggles().Snap);
+}
+
+void WaveMDIClient::CmSnapTime() {
+  WaveToggles().SnapTime = !WaveToggles().SnapTime;
+}
+
+void WaveMDIClient::CeSnapTime(TCommandEnabler& enabler) {
+  enabler.Enable(true);
+  enabler.SetCheck(WaveToggles().SnapTime);
+}
+
+void WaveMDIClient::CmStopScrub() {
+  WaveToggles().StopScrub = !WaveToggles().StopScrub;
+}
+
+void WaveMDIClient::CeStopScrub(TCommandEnabler& enabler) {
+  enabler.Enable(true);
+  enabler.SetCheck(WaveToggles().StopScrub);
+}
+
+void WaveMDIClient::CmMagnetMark() {
+  WaveToggles().MagnetMark = !WaveToggles().MagnetMark;
+}
+
+void WaveMDIClient::CeMagnetMark(TCommandEnabler& enabler) {
+  enabler.Enable(true);
+  enabler.SetCheck(WaveToggles().MagnetMark);
+}
+
+void WaveMDIClient::CmPlayLeft() {
+  OnPlayChannelCommand(kCmPlayLeft);
+}
+
+void WaveMDIClient::CePlayLeft(TCommandEnabler& enabler) {
+  enabler.Enable(true);
+  enabler.SetCheck((Player().ChannelMask & 1) != 0);
+}
+
+void WaveMDIClient::CmPlayRight() {
+  OnPlayChannelCommand(kCmPlayRight);
+}
+
+void WaveMDIClient::CePlayRight(TCommandEnabler& enabler) {
+  enabler.Enable(true);
+  enabler.SetCheck((Player().ChannelMask & 2) != 0);
+}
+
+void WaveMDIClient::CmShowStandardBar() {
+  TDocManager* const manager = DocManager();
+  if (manager && manager->DockingSetup && TheFrame && TheFrame->GetHarbor()) {
+    manager->DockingSetup->ToggleDisplay(*TheFrame->GetHarbor(), kStandardCommandsBar);
+  }
+}
+
+void WaveMDIClient::CeShowStandardBar(TCommandEnabler& enabler) {
+  TDocManager* const manager = DocManager();
+  enabler.Enable(true);
+  enabler.SetCheck(manager && manager->DockingSetup &&
+                   manager->DockingSetup->IsVisible(kStandardCommandsBar));
+}
+
+void WaveMDIClient::CeClipboardWave(TCommandEnabler& enabler) {
+  enabler.Enable(GetClipboardWave() != nullptr);
+}
+
+void WaveMDIClient::CeClipboardHasAudio(TCommandEnabler& enabler) {
+  enabler.Enable(ClipboardHasAudio());
+}
+
+void WaveMDIClient::CmOutputVolume() {
+  if (!Player().HasVolumeControl) {
+    return;
+  }
+  DWORD volume = 0;
+  {
+    TAutoCriticalSection const lock(Player().Lock);
+    ::waveOutGetVolume(nullptr, &volume);
+  }
+  if (InitialOutputVolume == 1) {
+    InitialOutputVolume = volume;
+  }
+  PopupSlider::CreateInstance(static_cast<int>(LOWORD(volume) / kVolumeStep), 0,
+                              0xFFFF / kVolumeStep, OnVolumeChange, nullptr, false);
+}
+
+void WaveMDIClient::CeOutputVolume(TCommandEnabler& enabler) {
+  enabler.Enable(Player().HasVolumeControl);
+}
+
+void WaveMDIClient::CmGlobalVariables() {
+  RunGlobalTextVariablesDialog();
+}
+
+void WaveMDIClient::CmWeb(WPARAM command) {
+  TSystem::GoToWebSite(WebAddress(static_cast<int>(command), TDocManager::GetLanguage()));
+}

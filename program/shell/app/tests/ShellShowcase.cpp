@@ -1,0 +1,93 @@
+// Drives Carvossa.exe for a person to look at (scripts/screenshot.sh):
+//   frame    the main frame with the standard speed bar, desktop and status bar
+//   saveall  a CD description sent as another program sends it opens a label
+//            from a template; closing then shows the save-all dialog listing it
+//   menu     the main menu's Options menu open
+// The showcase stays while the program runs, so that the screenshot script
+// sees a program.
+#include "framework/docview/TEarlyInitInfo.h"
+#include "program/label/TLabelDocument.h"
+#include "program/label/TUserVariableSet.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string ProgramFolder() {
+  char path[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path);
+  return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+HWND WaitForFrame() {
+  for (int i = 0; i < 600; ++i) {
+    HWND const frame = ::FindWindowA("QzCarvossa", nullptr);
+    if (frame && ::IsWindowVisible(frame)) {
+      return frame;
+    }
+    ::Sleep(100);
+  }
+  return nullptr;
+}
+
+void Press(WORD key, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  ::SendInput(1, &input, sizeof input);
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+  VeryFirstInit(nullptr);
+  std::string const mode = commandLine && *commandLine ? commandLine : "frame";
+  std::string command = "\"" + ProgramFolder() + "Carvossa.exe\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION program{};
+  if (!::CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &program)) {
+    return 1;
+  }
+  HWND const frame = WaitForFrame();
+  if (frame == nullptr) {
+    return 2;
+  }
+  // The start ends with its idle pass; the frame takes commands after it.
+  ::Sleep(2500);
+  if (mode == "saveall") {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    std::string const file = std::string(temp) + "Tour front.lab";
+    TUserVariableSet variables;
+    variables.AddBuiltInVariables();
+    if (TLabelDocument* const label = CreateLabelDocument(variables)) {
+      label->WriteLabelFile(TFileName(file.c_str()));
+      label->Delete();
+    }
+    std::string const text = "__id__=Carvossa\r\nTemplate=" + file +
+                             "\r\nCdTitle=Summer Tour\r\nTrackLength(0)=15000\r\n"
+                             "TrackTitle(0)=Opening\r\nType=Audio";
+    COPYDATASTRUCT data{0, static_cast<DWORD>(text.size() + 1), const_cast<char*>(text.c_str())};
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutA(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
+                          10000, &answer);
+    ::Sleep(1000);
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+  } else if (mode == "menu") {
+    ::SetForegroundWindow(frame);
+    ::Sleep(300);
+    Press(VK_MENU, true);
+    Press('O', true);
+    Press('O', false);
+    Press(VK_MENU, false);
+  }
+  ::WaitForSingleObject(program.hProcess, INFINITE);
+  return 0;
+}

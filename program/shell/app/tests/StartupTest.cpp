@@ -1,0 +1,387 @@
+// Carvossa.exe started as a person starts it, each run a process of its own
+// (the start-up is process-wide state): the main frame with its desktop,
+// speed bar and status bar, the end in order with the preferences written,
+// the second start that hands over and ends with 1, and the crash guard.
+#include "program/shell/app/ProgramStartup.h"
+
+#include "foundation/persistence/TConfig.h"
+#include "foundation/system/CrashLog.h"
+#include "foundation/system/TException.h"
+#include "framework/docview/TEarlyInitInfo.h"
+#include "program/label/TLabelDocument.h"
+#include "program/label/TUserVariableSet.h"
+#include "program/shell/LocalizedTexts.h"
+#include "program/shell/tests/ProgramTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr DWORD kStartTimeout = 60000;
+
+std::string ProgramPath() {
+  return ProgramTest::ProgramRelative("Carvossa.exe");
+}
+
+std::string SettingsPath() {
+  return ProgramTest::ProgramRelative("system\\main_kv.set");
+}
+
+struct TRun {
+  PROCESS_INFORMATION Process{};
+  bool Started = false;
+
+  explicit TRun(std::string const& arguments = "") {
+    std::string command = "\"" + ProgramPath() + "\"";
+    if (!arguments.empty()) {
+      command += " " + arguments;
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    Started = ::CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &Process) != 0;
+  }
+  ~TRun() {
+    if (Started) {
+      if (::WaitForSingleObject(Process.hProcess, 0) == WAIT_TIMEOUT) {
+        ::TerminateProcess(Process.hProcess, 99);
+      }
+      ::CloseHandle(Process.hThread);
+      ::CloseHandle(Process.hProcess);
+    }
+  }
+  // The exit code, or -2 when the process does not end in time.
+  long WaitForExit(DWORD timeout) {
+    if (::WaitForSingleObject(Process.hProcess, timeout) != WAIT_OBJECT_0) {
+      return -2;
+    }
+    DWORD code = 0;
+    ::GetExitCodeProcess(Process.hProcess, &code);
+    return static_cast<long>(static_cast<LONG>(code));
+  }
+};
+
+// The main window once the start has gone idle: it is visible and the
+// desktop is in it.
+HWND WaitForMainWindow(TRun& run) {
+  DWORD const start = ::GetTickCount();
+  while (::GetTickCount() - start < kStartTimeout) {
+    HWND const window = ::FindWindowA(kMainWindowClass, nullptr);
+    if (window && ::IsWindowVisible(window) &&
+        ::FindWindowExA(window, nullptr, "MDICLIENT", nullptr)) {
+      return window;
+    }
+    if (run.WaitForExit(0) != -2) {
+      return nullptr;
+    }
+    ::Sleep(100);
+  }
+  return nullptr;
+}
+
+// Closes the program as a person does: the close button, again while the
+// start is still running (the framework refuses a close until it is done).
+long CloseAndWait(TRun& run, HWND frame) {
+  for (DWORD waited = 0; waited < kStartTimeout; waited += 1000) {
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    long const code = run.WaitForExit(1000);
+    if (code != -2) {
+      return code;
+    }
+  }
+  return -2;
+}
+
+int CountMainWindows() {
+  int count = 0;
+  HWND window = nullptr;
+  while ((window = ::FindWindowExA(nullptr, window, kMainWindowClass, nullptr)) != nullptr) {
+    ++count;
+  }
+  return count;
+}
+
+int RunCounterInFile() {
+  TConfig settings("Main", TFileName(SettingsPath().c_str()), false, TConfig::M_None, false);
+  settings.MoveToRoot();
+  if (!settings.MoveDownIfExist(kProgramName)) {
+    return -1;
+  }
+  return settings.GetValue(-1, kRunCounterKey);
+}
+
+class CarvossaStartup : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ::DeleteFileA(SettingsPath().c_str());
+    ::DeleteFileA(ProgramTest::ProgramRelative("system\\ToolBars_kv.set").c_str());
+  }
+};
+
+TEST_F(CarvossaStartup, ShowsTheFrameAndEndsInOrderCountingTheRun) {
+  for (int run = 1; run <= 2; ++run) {
+    TRun program;
+    ASSERT_TRUE(program.Started);
+    HWND const frame = WaitForMainWindow(program);
+    ASSERT_NE(nullptr, frame) << "run " << run;
+    char title[64] = {};
+    ::GetWindowTextA(frame, title, sizeof title);
+    EXPECT_STREQ("Carvossa", title);
+    EXPECT_NE(nullptr, ::GetMenu(frame));
+    // "QueryCancelAutoPlay" is answered 1 while the program is in front.
+    DWORD_PTR autoPlay = 0;
+    ASSERT_TRUE(::SendMessageTimeoutA(frame, ::RegisterWindowMessageA("QueryCancelAutoPlay"), 0, 0,
+                                      SMTO_NORMAL, 10000, &autoPlay));
+    EXPECT_EQ(1u, autoPlay);
+    EXPECT_EQ(0, CloseAndWait(program, frame)) << "run " << run;
+    EXPECT_EQ(run, RunCounterInFile());
+  }
+  // The speed bars' layout lives in a file of its own; the bar that the file
+  // did not hold came from the default preset.
+  std::string const toolbars =
+      ProgramTest::ReadWholeFile(ProgramTest::ProgramRelative("system\\ToolBars_kv.set"));
+  EXPECT_NE(std::string::npos, toolbars.find("StandardCommands"));
+}
+
+// With "AutoSavePref" off the end writes the run counter and the document
+// manager's own values only: the program's groups stay as they were.
+TEST_F(CarvossaStartup, WithoutAutoSaveOnlyTheRunCounterIsWritten) {
+  {
+    TConfig settings("Main", TConfig::M_None);
+    settings.MoveToRoot();
+    settings.MoveDown("General");
+    settings.SetValue(false, "AutoSavePref");
+    settings.MoveToRoot();
+    settings.MoveDown(kProgramName);
+    settings.SetValue(7, kRunCounterKey);
+    settings.Save(TFileName(SettingsPath().c_str()), true);
+  }
+  TRun program;
+  ASSERT_TRUE(program.Started);
+  HWND const frame = WaitForMainWindow(program);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_EQ(0, CloseAndWait(program, frame));
+  EXPECT_EQ(8, RunCounterInFile());
+  TConfig settings("Main", TFileName(SettingsPath().c_str()), false, TConfig::M_None, false);
+  settings.MoveToRoot();
+  ASSERT_NE(nullptr, settings.MoveDownIfExist(kProgramName));
+  EXPECT_EQ(nullptr, settings.MoveDownIfExist("Misc"));
+  EXPECT_EQ(nullptr, settings.MoveDownIfExist("MasterSection"));
+  settings.MoveToRoot();
+  EXPECT_EQ(nullptr, settings.MoveDownIfExist("UserVariables"));
+}
+
+// Messages 35768 and 35769 carry a document pointer from any sender: a
+// stranger's value is looked up, never followed, and does nothing.
+TEST_F(CarvossaStartup, StrangersDocumentPointersDoNothing) {
+  TRun program;
+  ASSERT_TRUE(program.Started);
+  HWND const frame = WaitForMainWindow(program);
+  ASSERT_NE(nullptr, frame);
+  WPARAM const strangers[] = {0, 1, 0x10, static_cast<WPARAM>(0xDEADBEE0u), ~WPARAM(0) - 15};
+  for (WPARAM pointer : strangers) {
+    for (LPARAM identity : {LPARAM(0), LPARAM(1), LPARAM(77)}) {
+      DWORD_PTR answer = 0;
+      EXPECT_TRUE(
+          ::SendMessageTimeoutA(frame, 35769, pointer, identity, SMTO_NORMAL, 10000, &answer));
+      EXPECT_TRUE(
+          ::SendMessageTimeoutA(frame, 35768, pointer, identity, SMTO_NORMAL, 10000, &answer));
+    }
+  }
+  EXPECT_EQ(-2, program.WaitForExit(200));
+  EXPECT_EQ(0, CloseAndWait(program, frame));
+}
+
+TEST_F(CarvossaStartup, SecondStartHandsOverAndEndsWithOneWithoutAWindow) {
+  TRun first;
+  ASSERT_TRUE(first.Started);
+  HWND const frame = WaitForMainWindow(first);
+  ASSERT_NE(nullptr, frame);
+  TRun second("_NR_");
+  ASSERT_TRUE(second.Started);
+  EXPECT_EQ(1, second.WaitForExit(kStartTimeout));
+  EXPECT_EQ(1, CountMainWindows());
+  EXPECT_EQ(0, CloseAndWait(first, frame));
+}
+
+BOOL CALLBACK DescribeWindow(HWND window, LPARAM list) {
+  char name[64] = {};
+  char title[64] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  ::GetWindowTextA(window, title, sizeof title);
+  *reinterpret_cast<std::string*>(list) +=
+      std::string(name) + "|" + title + "|" + std::to_string(::IsWindowVisible(window)) + "; ";
+  return TRUE;
+}
+
+// The save-all dialog of the program, once it shows.
+HWND WaitForSaveAll() {
+  HWND dialog = nullptr;
+  UvelleTest::PumpUntil(
+      [&] {
+        dialog = ::FindWindowA("#32770", ProgramText(938));
+        return dialog != nullptr && ::IsWindowVisible(dialog);
+      },
+      kStartTimeout);
+  return dialog;
+}
+
+void Click(HWND dialog, int control) {
+  HWND const button = ::GetDlgItem(dialog, control);
+  ASSERT_NE(nullptr, button) << control;
+  UvelleTest::MoveMouseTo(UvelleTest::CentreOf(button));
+  UvelleTest::LeftButton(true);
+  UvelleTest::LeftButton(false);
+}
+
+std::string ControlText(HWND dialog, int control) {
+  char text[128] = {};
+  ::GetWindowTextA(::GetDlgItem(dialog, control), text, sizeof text);
+  return text;
+}
+
+class CarvossaPeer : public ProgramTest::TLanguageFilesTest {
+protected:
+  void SetUp() override {
+    TLanguageFilesTest::SetUp();
+    ::DeleteFileA(SettingsPath().c_str());
+  }
+  ProgramTest::TScratchFolder Folder{"carvossapeer"};
+};
+
+// Another program sends a CD description naming a template; the label it
+// opens is new and changed, so closing offers one save-all dialog: Cancel
+// keeps the program running, and quitting with nothing selected closes it
+// without writing anything (the template least of all).
+TEST_F(CarvossaPeer, ADescriptionOpensANewLabelThatClosingOffersToSave) {
+  std::string const templateFile = Folder / "front.lab";
+  {
+    TUserVariableSet variables;
+    variables.AddBuiltInVariables();
+    TLabelDocument* const source = CreateLabelDocument(variables);
+    ASSERT_NE(nullptr, source);
+    source->WriteLabelFile(TFileName(templateFile.c_str()));
+    source->Delete();
+  }
+  std::string const before = ProgramTest::ReadWholeFile(templateFile);
+
+  TRun program;
+  ASSERT_TRUE(program.Started);
+  HWND const frame = WaitForMainWindow(program);
+  ASSERT_NE(nullptr, frame);
+  std::string const text =
+      "__id__ = Carvossa\r\nTemplate=" + templateFile + "\r\nCdTitle=Tour\r\nTrackLength(0)=750";
+  COPYDATASTRUCT data{};
+  data.dwData = 0;
+  data.cbData = static_cast<DWORD>(text.size() + 1);
+  data.lpData = const_cast<char*>(text.c_str());
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(::SendMessageTimeoutA(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                                    SMTO_NORMAL, 10000, &answer));
+
+  HWND dialog = nullptr;
+  for (int attempt = 0; attempt < 30 && dialog == nullptr; ++attempt) {
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    UvelleTest::PumpUntil(
+        [&] { return (dialog = ::FindWindowA("#32770", ProgramText(938))) != nullptr; }, 1000);
+  }
+  if (dialog == nullptr) {
+    std::string windows;
+    DWORD const id = ::GetWindowThreadProcessId(frame, nullptr);
+    ::EnumThreadWindows(id, DescribeWindow, reinterpret_cast<LPARAM>(&windows));
+    ADD_FAILURE() << "exit " << program.WaitForExit(0) << " windows " << windows;
+  }
+  ASSERT_NE(nullptr, dialog) << "no save-all dialog";
+  UvelleTest::PumpFor(300);
+  EXPECT_EQ(1, ::SendDlgItemMessageA(dialog, 100, LB_GETCOUNT, 0, 0));
+  EXPECT_EQ(1, ::SendDlgItemMessageA(dialog, 100, LB_GETSELCOUNT, 0, 0));
+  EXPECT_EQ(ProgramText(939), ControlText(dialog, IDOK));
+  Click(dialog, IDCANCEL);
+  UvelleTest::PumpUntil([&] { return !::IsWindow(dialog); }, 5000);
+  EXPECT_EQ(-2, program.WaitForExit(500)) << "Cancel ends the program";
+
+  ::PostMessageA(frame, WM_CLOSE, 0, 0);
+  dialog = WaitForSaveAll();
+  ASSERT_NE(nullptr, dialog);
+  UvelleTest::PumpFor(300);
+  Click(dialog, 102);
+  UvelleTest::PumpUntil([&] { return ControlText(dialog, IDOK) == ProgramText(848); }, 3000);
+  EXPECT_EQ(0, ::SendDlgItemMessageA(dialog, 100, LB_GETSELCOUNT, 0, 0));
+  EXPECT_EQ(ProgramText(848), ControlText(dialog, IDOK));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK)));
+  Click(dialog, IDOK);
+  EXPECT_EQ(0, program.WaitForExit(kStartTimeout));
+  EXPECT_EQ(before, ProgramTest::ReadWholeFile(templateFile));
+}
+
+int ThrowingBody(int, char**) {
+  throw TException("the message loop failed");
+}
+
+int QuietBody(int argc, char**) {
+  return argc + 40;
+}
+
+TEST(CarvossaGuard, AnExceptionLeavingTheMainWritesTheCrashLogAndAnswersMinusOne) {
+  char const* const log = GetExceptionLogFileName();
+  ASSERT_NE(nullptr, log);
+  ::DeleteFileA(log);
+  EXPECT_EQ(42, GuardedRun(QuietBody, 2, nullptr));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(log));
+  EXPECT_EQ(-1, GuardedRun(ThrowingBody, 1, nullptr));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(log));
+  ::DeleteFileA(log);
+}
+
+TEST(CarvossaRecord, HoldsTheProgramsIdentityAndLanguageTables) {
+  TEarlyInitInfo info;
+  char name[] = "Carvossa.exe";
+  char* argv[] = {name, nullptr};
+  FillEarlyInitInfo(info, 1, argv);
+  EXPECT_STREQ("Carvossa", info.AppName);
+  EXPECT_STREQ("_kv", info.ConfigSuffix);
+  EXPECT_STREQ("QzCarvossa", info.MainWindowClass);
+  EXPECT_STREQ("system\\CommonRsc_Kv.dll", info.CommonResourceDll);
+  EXPECT_STREQ("Help\\Orvelle.hlp", info.HelpFile);
+  EXPECT_EQ(0, info.TipsAllowed);
+  EXPECT_TRUE(info.NoMdiTabs);
+  EXPECT_TRUE(info.SlipCloseBox);
+  EXPECT_FALSE(info.HideHelpButtons);
+  EXPECT_EQ(nullptr, info.PeriodCallback);
+  int const languages[] = {9, 12, 7, 17, 0};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(languages[i], info.ResourceDlls[i].Language);
+    EXPECT_EQ(languages[i], info.StringFiles[i].Language);
+  }
+  EXPECT_STREQ("system\\EnglishRsc_Kv.dll", info.ResourceDlls[4].Path);
+  EXPECT_STREQ("system\\EnglishKv.str", info.StringFiles[4].Path);
+  EXPECT_STREQ("system\\GermanKv.str", info.StringFiles[2].Path);
+}
+
+TEST(CarvossaRecord, WarnsOnWindows95AndNt4InTheFirstSixRunsOnly) {
+  struct TCase {
+    DWORD Platform, Major, Minor;
+    int Runs;
+    bool Warn;
+  };
+  TCase const cases[] = {
+      {VER_PLATFORM_WIN32_WINDOWS, 4, 0, 0, true},  {VER_PLATFORM_WIN32_WINDOWS, 4, 0, 5, true},
+      {VER_PLATFORM_WIN32_WINDOWS, 4, 0, 6, false}, {VER_PLATFORM_WIN32_WINDOWS, 4, 10, 0, false},
+      {VER_PLATFORM_WIN32_NT, 4, 0, 3, true},       {VER_PLATFORM_WIN32_NT, 4, 51, 5, true},
+      {VER_PLATFORM_WIN32_NT, 5, 0, 0, false},      {VER_PLATFORM_WIN32_NT, 6, 1, 0, false},
+  };
+  for (TCase const& c : cases) {
+    TSystem::TVersionInfo version{};
+    version.dwPlatformId = c.Platform;
+    version.dwMajorVersion = c.Major;
+    version.dwMinorVersion = c.Minor;
+    EXPECT_EQ(c.Warn, ShouldWarnOldPlatform(version, c.Runs))
+        << c.Platform << " " << c.Major << "." << c.Minor << " run " << c.Runs;
+  }
+}
+
+} // namespace
