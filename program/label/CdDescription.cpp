@@ -114,7 +114,7 @@ struct TParseState {
   long long TotalWithPauses = 0;
   std::vector<std::string> RootFiles;
   std::string Template;
-  int CdType = kCdTypeMixed;
+  int CdType = kMixedCd;
 };
 
 bool TrackInRange(int n) {
@@ -210,7 +210,7 @@ void ApplyLine(TUserVariableSet& set, TParseState& state, std::string const& lin
   } else if (SameKey(name, "NumFiles")) {
     set.SetVariable(kFileCountId, kNone, Wide(value).c_str(), static_cast<double>(number));
   } else if (SameKey(name, "Type")) {
-    state.CdType = value == "Audio" ? kCdTypeAudio : value == "Data" ? kCdTypeData : kCdTypeMixed;
+    state.CdType = value == "Audio" ? kAudioCd : value == "Data" ? kDataCd : kMixedCd;
   } else if (SameKey(name, "Template")) {
     state.Template = value;
   } else if (SameKey(name, "FileName")) {
@@ -292,7 +292,7 @@ TString<char> TUserVariableSet::ParseCdDescription(char const* text, int* cdType
 
 TLabelDocument* OpenLabelFromParameters(TUserVariableSet const& set, char const* text) {
   TUserVariableSet parsed(set);
-  int cdType = kCdTypeMixed;
+  int cdType = kMixedCd;
   TString<char> const templateName = parsed.ParseCdDescription(text, &cdType);
   if (templateName.IsEmpty()) {
     RunTemplateDialog(cdType, parsed, true);

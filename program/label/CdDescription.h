@@ -11,9 +11,6 @@
 class TLabelDocument;
 class TUserVariableSet;
 
-// CD types a description gives.
-enum ECdType : int { kCdTypeAudio = 1, kCdTypeMixed = 2, kCdTypeData = 3 };
-
 // The working ranges: tracks 0 to 99 and indexes 0 to 97; lines outside
 // them are ignored.
 constexpr int kCdDescriptionTracks = 100;

@@ -33,3 +33,10 @@ std::int32_t* GetThreadRawBitDepth() {
 std::int32_t* GetThreadChunkWriteIndex() {
   return &g_block.Words[3];
 }
+
+TGlobalNotifier::TGlobalNotifier() : TEventPublisher("GlobalNotifier", 1, false) {}
+
+TGlobalNotifier& GlobalNotifier() {
+  static TGlobalNotifier notifier;
+  return notifier;
+}

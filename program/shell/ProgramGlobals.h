@@ -6,6 +6,8 @@
 #ifndef PROGRAM_SHELL_PROGRAMGLOBALS_H
 #define PROGRAM_SHELL_PROGRAMGLOBALS_H
 
+#include "foundation/threads/TEventPublisher.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -30,5 +32,15 @@ std::int32_t* GetThreadRawChannelCount();
 std::int32_t* GetThreadRawBitDepth();
 // The next RIFF chunk index of the calling thread's WAV chunk writer.
 std::int32_t* GetThreadChunkWriteIndex();
+
+// The program-wide publisher "GlobalNotifier" (one channel, not
+// multithreaded): the main frame tells the audio objects through it that
+// playback has ended; every audio object listens from construction to
+// destruction. Here, at the bottom, so that the audio layer reaches it.
+class TGlobalNotifier : public TEventPublisher {
+public:
+  TGlobalNotifier();
+};
+TGlobalNotifier& GlobalNotifier();
 
 #endif

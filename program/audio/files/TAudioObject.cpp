@@ -35,11 +35,6 @@ TAudioObject::TAudioObject(TAudioObject const& other)
   Flags &= ~std::uint32_t(kLoop | kUserCursor);
 }
 
-TEventPublisher& GlobalNotifier() {
-  static TEventPublisher publisher(TStaticString("GlobalNotifier"), 16, true);
-  return publisher;
-}
-
 TAudioObject::~TAudioObject() {
   GlobalNotifier().Unsubscribe(0, *this);
   if (ActiveObject == this)

@@ -13,6 +13,7 @@
 #include "framework/window/TEventHandler.h"
 #include "program/audio/document/SampleFormat.h"
 #include "program/audio/document/TMetaAudioDataSequence.h"
+#include "program/shell/ProgramGlobals.h"
 
 #include <windows.h>
 
@@ -40,10 +41,6 @@ enum EPlayModeCommand : int {
   kCmSubMode4 = 924,
   kCmSubMode5 = 925,
 };
-
-// The process-wide publisher "GlobalNotifier" that every audio object listens
-// to from construction to destruction.
-TEventPublisher& GlobalNotifier();
 
 class TAudioObject : public TSamplePattern,
                      public TEventSubscriber,

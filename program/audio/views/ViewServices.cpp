@@ -24,10 +24,6 @@ WaveView* GetActiveWaveView() {
   return nullptr;
 }
 
-TAudioObject* GetActiveAudioObject() {
-  return nullptr;
-}
-
 bool NewWaveWindow(TRect const&) {
   return false;
 }

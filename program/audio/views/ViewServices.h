@@ -36,10 +36,6 @@ public:
 // The wave view of the active audio document window, or null.
 WaveView* GetActiveWaveView();
 
-class TAudioObject;
-// The audio object of the active wave view, or null.
-TAudioObject* GetActiveAudioObject();
-
 // A new, empty audio document in a view placed on the rectangle; false when
 // none could be made.
 bool NewWaveWindow(TRect const& placement);

@@ -65,11 +65,11 @@ TEST_F(CdDescription, KeysIgnoreCaseAndTypeValuesDoNot) {
     char const* Line;
     int Type;
   };
-  TCase const cases[] = {{"Type=Audio", kCdTypeAudio},
-                         {"Type=audio", kCdTypeMixed},
-                         {"type=Data", kCdTypeData},
-                         {"Type=Mixed", kCdTypeMixed},
-                         {"Comment=x", kCdTypeMixed}};
+  TCase const cases[] = {{"Type=Audio", kAudioCd},
+                         {"Type=audio", kMixedCd},
+                         {"type=Data", kDataCd},
+                         {"Type=Mixed", kMixedCd},
+                         {"Comment=x", kMixedCd}};
   for (TCase const& c : cases) {
     int type = 0;
     Parse(c.Line, &type);
@@ -144,7 +144,7 @@ TEST_F(CdDescription, WithoutATemplateTheDialogGetsTheTypeAndAParsedCopy) {
   SetTemplateDialogRunner(RecordTemplateDialog);
   EXPECT_EQ(nullptr, OpenLabelFromParameters(global, "Type=Data\nCdTitle=Backup"));
   SetTemplateDialogRunner(nullptr);
-  EXPECT_EQ(kCdTypeData, g_offeredType);
+  EXPECT_EQ(kDataCd, g_offeredType);
   EXPECT_EQ("Backup", Text(offered, "%CdTitle%"));
   EXPECT_EQ("", Text(global, "%CdTitle%"));
 }
@@ -204,7 +204,7 @@ TEST_F(CdDescription, MutatedDescriptionsNeverCrashTheParser) {
     }
     int type = 0;
     Parse(text.c_str(), &type);
-    EXPECT_TRUE(type >= kCdTypeAudio && type <= kCdTypeData);
+    EXPECT_TRUE(type >= kAudioCd && type <= kDataCd);
   }
 }
 

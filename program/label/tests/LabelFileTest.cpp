@@ -713,9 +713,9 @@ TEST_F(LabelDescription, WithoutATemplateTheDialogChoosesForTheCdType) {
       {"Type=Data", kDataCd},
       {"type=Audio", kAudioCd},
       {"Type=audio", kMixedCd},
-      {"CdTitle=X", kAudioCd},
+      {"CdTitle=X", kMixedCd},
       {"Template=\r\nType=Data", kDataCd},
-      {"=Data\nType", kAudioCd},
+      {"=Data\nType", kMixedCd},
   };
   for (Case const& c : cases) {
     g_dialogCalls.clear();

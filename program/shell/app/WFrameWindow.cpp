@@ -486,13 +486,6 @@ LRESULT WFrameWindow::EvPlaybackStopNotice(WPARAM, LPARAM) {
   return 0;
 }
 
-TGlobalNotifier::TGlobalNotifier() : TEventPublisher("GlobalNotifier", 1, false) {}
-
-TGlobalNotifier& GlobalNotifier() {
-  static TGlobalNotifier notifier;
-  return notifier;
-}
-
 TDisplayNotifier::TDisplayNotifier()
     : TEventPublisher("DisplayNotifier", 6, false), Elapsed(TTimer::kMilliseconds, true) {}
 

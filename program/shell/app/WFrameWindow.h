@@ -91,12 +91,6 @@ extern int MouseDragValue;
 // colours and "Texture" is on).
 void ApplyBackgroundTextures(bool on);
 
-class TGlobalNotifier : public TEventPublisher {
-public:
-  TGlobalNotifier();
-};
-TGlobalNotifier& GlobalNotifier();
-
 class TDisplayNotifier : public TEventPublisher {
 public:
   TDisplayNotifier();
