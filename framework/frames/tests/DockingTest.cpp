@@ -641,8 +641,12 @@ TEST_F(DockingTest, BarsMadeDockedAndRemovedLeaveNothingBehind) {
   ASSERT_NE(nullptr, tooltip);
   int const tools = tooltip->GetToolCount();
   int const windows = CountChildren(Harbor->GetHandle());
+  std::size_t const committed = UvelleTest::CommittedMemory();
   constexpr int kBars = 2000;
   round(kBars);
+  // A 16-byte block kept per bar would be 32 KB; what the bars kept before
+  // was 900 KB.
+  EXPECT_LT(UvelleTest::CommittedMemory(), committed + 32 * 1024) << "bytes kept by 2000 bars";
   EXPECT_EQ(tools, tooltip->GetToolCount());
   EXPECT_EQ(windows, CountChildren(Harbor->GetHandle()));
   EXPECT_EQ(0, Harbor->GetControlBars().GetCount());

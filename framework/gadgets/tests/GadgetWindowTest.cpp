@@ -557,8 +557,10 @@ TEST_F(GadgetBarTest, ControlBarsMadeAndRemovedLeaveNoToolsOrObjectsBehind) {
   HANDLE const process = GetCurrentProcess();
   DWORD const gdi = GetGuiResources(process, GR_GDIOBJECTS);
   DWORD const user = GetGuiResources(process, GR_USEROBJECTS);
+  std::size_t const committed = UvelleTest::CommittedMemory();
   constexpr int kBars = 2000;
   round(kBars);
+  EXPECT_LT(UvelleTest::CommittedMemory(), committed + 32 * 1024) << "bytes kept by 2000 bars";
   EXPECT_EQ(tools, tooltip->GetToolCount());
   EXPECT_EQ(nullptr, GetWindow(Host.GetHandle(), GW_CHILD));
   // A few objects of caches filled late; a kept font, bitmap or window of

@@ -1,5 +1,7 @@
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
+#include <psapi.h>
+
 #include "framework/base/CallbackGuard.h"
 #include "framework/controls/ControlKits.h"
 #include "framework/docview/TEarlyInitInfo.h"
@@ -66,6 +68,15 @@ HWND CreateBound(TWindow& window, char const* title, HWND parent, int id) {
 
 UINT WindowPtrMessage() {
   return GetMainThreadData()->WindowPtrMessage;
+}
+
+std::size_t CommittedMemory() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+    return 0;
+  }
+  return counters.PagefileUsage;
 }
 
 void RestoreApp() {

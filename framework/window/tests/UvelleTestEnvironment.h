@@ -11,6 +11,7 @@
 #include "framework/window/TWindow.h"
 #include "framework/window/tests/TestInput.h"
 
+#include <cstddef>
 #include <thread>
 
 namespace UvelleTest {
@@ -31,6 +32,10 @@ void RestoreApp();
 
 // The window-pointer message of the main thread's record.
 UINT WindowPtrMessage();
+
+// The process's commit charge in bytes: the private memory a leak keeps.
+// Wine reports PrivateUsage as 0 but keeps this figure.
+std::size_t CommittedMemory();
 
 // Runs body(app) on a thread of its own with an application of that thread:
 // one application exists per thread, and its end destroys the thread's
