@@ -1,11 +1,18 @@
 // Drives Carvossa.exe for a person to look at (scripts/screenshot.sh):
+//   splash   the start-up picture as the program shows it, held up (the
+//            program itself shows it for one second only, too short for a
+//            capture after the screen settles)
 //   frame    the main frame with the standard speed bar, desktop and status bar
 //   saveall  a CD description sent as another program sends it opens a label
 //            from a template; closing then shows the save-all dialog listing it
 //   menu     the main menu's Options menu open
 // The showcase stays while the program runs, so that the screenshot script
 // sees a program.
+#include "foundation/system/TModule.h"
+#include "framework/base/TUIThreadCore.h"
+#include "framework/controls/TSplashWindow.h"
 #include "framework/docview/TEarlyInitInfo.h"
+#include "framework/window/TApplication.h"
 #include "program/label/TLabelDocument.h"
 #include "program/label/TUserVariableSet.h"
 
@@ -15,6 +22,9 @@
 #include <string>
 
 namespace {
+
+// The start-up picture of the program's common resource library.
+constexpr int kSplashPicture = 255;
 
 std::string ProgramFolder() {
   char path[MAX_PATH] = {};
@@ -42,11 +52,33 @@ void Press(WORD key, bool down) {
   ::SendInput(1, &input, sizeof input);
 }
 
+// The program's own splash window over its own resource library's picture,
+// up until the showcase is closed.
+int ShowSplash() {
+  std::string const library = ProgramFolder() + "system\\CommonRsc_Kv.dll";
+  auto* const common = new TModule(library.c_str(), true, true);
+  SetCommonRsc(common, true);
+  TApplication app("ShellShowcase");
+  auto* const splash = new SplashWindow(nullptr, kSplashPicture, false);
+  // Untitled, the window is invisible to the screenshot script's wait; a
+  // popup without a caption does not show its title.
+  ::SetWindowTextA(splash->GetHandle(), "Carvossa");
+  MSG msg;
+  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+  return 0;
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   VeryFirstInit(nullptr);
   std::string const mode = commandLine && *commandLine ? commandLine : "frame";
+  if (mode == "splash") {
+    return ShowSplash();
+  }
   std::string command = "\"" + ProgramFolder() + "Carvossa.exe\"";
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
