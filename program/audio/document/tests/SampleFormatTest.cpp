@@ -148,6 +148,24 @@ TEST(MuLaw, EncodesWithTheZeroTrapAndClip) {
   EXPECT_EQ(MuLawDecode(0xFF), 0);
 }
 
+TEST(MuLaw, ByteTablesFilledOnce) {
+  InitByteToInt16Tables();
+  ASSERT_TRUE(AreByteToInt16TablesReady());
+  struct {
+    int byte;
+    int fromSigned;
+    int fromUnsigned;
+  } const cases[] = {{0, 0, -32768}, {127, 32512, -256}, {128, -32768, 0}, {255, -256, 32512}};
+  for (auto const& c : cases) {
+    EXPECT_EQ(SignedByteToInt16[c.byte], c.fromSigned) << c.byte;
+    EXPECT_EQ(UnsignedByteToInt16[c.byte], c.fromUnsigned) << c.byte;
+  }
+  SignedByteToInt16[1] = 7; // a second call must not refill
+  InitByteToInt16Tables();
+  EXPECT_EQ(SignedByteToInt16[1], 7);
+  SignedByteToInt16[1] = 256;
+}
+
 TEST(MuLaw, DecodeOfEncodeStaysWithinTheSegmentStep) {
   for (int v = -32000; v <= 32000; v += 97) {
     int const back = MuLawDecode(MuLawEncode(static_cast<std::int16_t>(v)));
