@@ -3,7 +3,8 @@
 // the same float blocks, in the same run: goal at least 0.8. And one segment
 // edit (a range deleted and the cut inserted back) in a chain of 10^5
 // segments against the same edit in a chain of 10: goal at most 10 times its
-// time (ratio at least 0.1). BENCH_SEGMENTS_MB sets another file size.
+// time (ratio at least 0.1); the edits repeat at the same place, as an
+// editing session does. BENCH_SEGMENTS_MB sets another file size.
 #include "bench/BenchSupport.h"
 #include "foundation/files/TFile.h"
 #include "program/audio/document/FileBuffers.h"
@@ -152,6 +153,17 @@ int main() {
   std::printf("segments-edit-100000 %.2f us an edit, 10 segments %.2f us  ratio %.3f  goal >= 0.1%s\n",
               edit.ours * 1e6 / edits, edit.base * 1e6 / edits, edit.ratio,
               edit.ratio >= 0.1 ? "" : "  (short of goal)");
+  // Not a goal: an edit far from the one before walks the chain between them
+  // (positions behind an edit are renumbered when next needed).
+  double const distant = Seconds([&] {
+    for (int i = 0; i < 20; ++i) {
+      std::int64_t const from = (i % 2 ? 250 : 750) * std::int64_t(100000) + 300;
+      big->InsertSegments(big->CutRange(from, from + 999), from);
+    }
+  });
+  std::printf("segments-edit-far-100000 %.1f us an edit, alternating between a quarter and three "
+              "quarters of the chain (no goal)\n",
+              distant * 1e6 / 20);
   wave->Delete();
   DeleteFileA(path.c_str());
   return 0;

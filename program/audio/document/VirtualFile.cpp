@@ -46,14 +46,18 @@ void TVirtualFile::Assign(TVirtualFile const& other) {
   if (this == &other)
     return;
   Clear();
+  other.Validate();
   for (AFileSegment* s = other.Head; s != nullptr; s = s->Next)
-    Link(Factory->CopySegment(*s), Tail, nullptr);
+    LinkSegment(Factory->CopySegment(*s), Tail, nullptr);
+  Length = other.Length;
 }
 
 void TVirtualFile::Clear() {
   AFileSegment* s = Head;
   Head = Tail = nullptr;
+  Stale = Finger = nullptr;
   Count = 0;
+  Length = 0;
   while (s != nullptr) {
     AFileSegment* const next = s->Next;
     delete s;
@@ -61,30 +65,62 @@ void TVirtualFile::Clear() {
   }
 }
 
-AFileSegment* TVirtualFile::FindSegment(std::int64_t position) const {
-  if (Tail == nullptr || position > Tail->Last)
-    return nullptr;
-  // Walk from the nearer end.
-  if (position > Tail->Last / 2) {
-    AFileSegment* s = Tail;
-    while (s->Prev != nullptr && s->Prev->Last >= position)
-      s = s->Prev;
-    return s;
+void TVirtualFile::Validate() const {
+  if (Stale == nullptr)
+    return;
+  std::int64_t position = Stale->Prev != nullptr ? Stale->Prev->Last + 1 : 0;
+  for (AFileSegment* s = Stale; s != nullptr; s = s->Next) {
+    s->First = position;
+    s->Last = position + s->Length - 1;
+    position += s->Length;
   }
-  AFileSegment* s = Head;
+  Stale = nullptr;
+}
+
+AFileSegment* TVirtualFile::Step(AFileSegment* segment) const {
+  AFileSegment* const next = segment->Next;
+  if (next != nullptr && next == Stale) {
+    next->First = segment->Last + 1;
+    next->Last = next->First + next->Length - 1;
+    Stale = next->Next;
+  }
+  return next;
+}
+
+void TVirtualFile::MarkStale(AFileSegment* segment) {
+  Stale = segment;
+  Finger = segment != nullptr ? segment->Prev : nullptr;
+}
+
+AFileSegment* TVirtualFile::FindSegment(std::int64_t position) const {
+  if (Head == nullptr || position >= Length)
+    return nullptr;
+  AFileSegment* s = Finger;
+  if (s == nullptr) {
+    s = Head;
+    if (Stale == Head) {
+      Head->First = 0;
+      Head->Last = Head->Length - 1;
+      Stale = Head->Next;
+    }
+  }
+  while (s->Prev != nullptr && s->First > position)
+    s = s->Prev;
   while (s->Last < position)
-    s = s->Next;
+    s = Step(s);
+  Finger = s;
   return s;
 }
 
 void TVirtualFile::ForEachSegment(bool (*function)(AFileSegment&, void*), void* data) const {
+  Validate();
   for (AFileSegment* s = Head; s != nullptr; s = s->Next)
     if (function(*s, data))
       return;
 }
 
 bool TVirtualFile::IsEqual(TVirtualFile const& other) const {
-  if (Count != other.Count || GetLength() != other.GetLength())
+  if (Count != other.Count || Length != other.Length)
     return false;
   for (AFileSegment *a = Head, *b = other.Head; a != nullptr; a = a->Next, b = b->Next)
     if (!a->IsSameAs(*b))
@@ -96,15 +132,32 @@ bool AreVirtualFilesEqual(TVirtualFile const& a, TVirtualFile const& b) {
   return a.IsEqual(b);
 }
 
-int TVirtualFile::Link(AFileSegment* segment, AFileSegment* previous, AFileSegment* next) {
+void TVirtualFile::LinkSegment(AFileSegment* segment, AFileSegment* previous, AFileSegment* next) {
   segment->Prev = previous;
   segment->Next = next;
   (previous != nullptr ? previous->Next : Head) = segment;
   (next != nullptr ? next->Prev : Tail) = segment;
-  return ++Count;
+  ++Count;
+}
+
+int TVirtualFile::Link(AFileSegment* segment, AFileSegment* previous, AFileSegment* next) {
+  LinkSegment(segment, previous, next);
+  Length += segment->Length;
+  // Where the segment went in is not known by position: renumber all later.
+  MarkStale(Head);
+  return Count;
 }
 
 void TVirtualFile::Unlink(AFileSegment* segment) {
+  UnlinkSegment(segment);
+  Length -= segment->Length;
+}
+
+void TVirtualFile::UnlinkSegment(AFileSegment* segment) {
+  if (Stale == segment)
+    Stale = segment->Next;
+  if (Finger == segment)
+    Finger = segment->Prev;
   (segment->Prev != nullptr ? segment->Prev->Next : Head) = segment->Next;
   (segment->Next != nullptr ? segment->Next->Prev : Tail) = segment->Prev;
   segment->Next = segment->Prev = nullptr;
@@ -117,25 +170,19 @@ void TVirtualFile::Renumber(std::int64_t start) {
     s->Last = start + s->Length - 1;
     start += s->Length;
   }
-}
-
-void TVirtualFile::RenumberFrom(AFileSegment* segment) {
-  std::int64_t position = segment->Prev != nullptr ? segment->Prev->Last + 1 : 0;
-  for (AFileSegment* s = segment; s != nullptr; s = s->Next) {
-    s->First = position;
-    s->Last = position + s->Length - 1;
-    position += s->Length;
-  }
+  Stale = nullptr;
+  Finger = nullptr;
 }
 
 void TVirtualFile::MergeAdjacent() {
+  Validate();
   AFileSegment* s = Head;
   while (s != nullptr && s->Next != nullptr) {
     AFileSegment* const next = s->Next;
     if (s->IsFollowedBy(*next)) {
       s->Length += next->Length;
-      s->Last = next->Last;
-      Unlink(next);
+      s->Last = s->First + s->Length - 1;
+      UnlinkSegment(next);
       delete next;
     } else {
       s = next;
@@ -143,14 +190,16 @@ void TVirtualFile::MergeAdjacent() {
   }
 }
 
+// The survivor of a merge keeps its first position: only segments whose
+// position is right (or that lie in the out-of-date part anyway) merge.
 void TVirtualFile::MergeAround(AFileSegment* segment) {
   while (segment->Prev != nullptr && segment->Prev->IsFollowedBy(*segment))
     segment = segment->Prev;
   while (segment->Next != nullptr && segment->IsFollowedBy(*segment->Next)) {
     AFileSegment* const next = segment->Next;
     segment->Length += next->Length;
-    segment->Last = next->Last;
-    Unlink(next);
+    segment->Last = segment->First + segment->Length - 1;
+    UnlinkSegment(next);
     delete next;
   }
 }
@@ -159,38 +208,40 @@ void TVirtualFile::AppendSilence(std::int64_t n) {
   if (n <= 0)
     return;
   AFileSegment* const s = Factory->NewSilence(n);
-  s->First = GetLength();
+  s->First = Length;
   s->Last = s->First + n - 1;
-  Link(s, Tail, nullptr);
+  LinkSegment(s, Tail, nullptr);
+  Length += n;
   MergeAround(s);
 }
 
 void TVirtualFile::InsertSegmentAt(AFileSegment* s, std::int64_t p) {
-  if (GetLength() < p)
-    AppendSilence(p - GetLength());
+  if (p < 0)
+    p = 0;
+  if (Length < p)
+    AppendSilence(p - Length);
   s->First = p;
   s->Last = p + s->Length - 1;
-  if (Head == nullptr) {
-    Link(s, nullptr, nullptr);
-    return;
-  }
-  if (Tail->Last < p) {
-    Link(s, Tail, nullptr);
+  if (Head == nullptr || p == Length) {
+    LinkSegment(s, Tail, nullptr);
+    Length += s->Length;
     MergeAround(s);
     return;
   }
   AFileSegment* const n = FindSegment(p);
   if (n->First == p) {
-    Link(s, n->Prev, n);
+    LinkSegment(s, n->Prev, n);
   } else {
     std::int64_t const keep = p - n->First;
     AFileSegment* const m = Factory->CopySegment(*n);
     m->KeepTail(n->Length - keep);
     n->KeepHead(keep);
-    Link(s, n, n->Next);
-    Link(m, s, s->Next);
+    LinkSegment(s, n, n->Next);
+    LinkSegment(m, s, s->Next);
   }
-  RenumberFrom(s);
+  Length += s->Length;
+  MarkStale(s->Next);
+  Finger = s;
   MergeAround(s);
 }
 
@@ -207,7 +258,7 @@ void TVirtualFile::DeleteRange(std::int64_t from, std::int64_t to) {
   AFileSegment* a = FindSegment(from);
   if (a == nullptr)
     return;
-  to = std::min(to, Tail->Last);
+  to = std::min(to, Length - 1);
   AFileSegment* b = FindSegment(to);
   AFileSegment* before = nullptr;
   AFileSegment* after = nullptr;
@@ -215,7 +266,7 @@ void TVirtualFile::DeleteRange(std::int64_t from, std::int64_t to) {
     if (from == a->First && to == a->Last) {
       before = a->Prev;
       after = a->Next;
-      Unlink(a);
+      UnlinkSegment(a);
       delete a;
     } else if (from == a->First) {
       before = a->Prev;
@@ -229,7 +280,7 @@ void TVirtualFile::DeleteRange(std::int64_t from, std::int64_t to) {
       AFileSegment* const m = Factory->CopySegment(*a);
       m->KeepTail(a->Last - to);
       a->KeepHead(from - a->First);
-      Link(m, a, a->Next);
+      LinkSegment(m, a, a->Next);
       before = a;
       after = m;
     }
@@ -249,13 +300,15 @@ void TVirtualFile::DeleteRange(std::int64_t from, std::int64_t to) {
     }
     for (AFileSegment* s = a; s != after;) {
       AFileSegment* const next = s->Next;
-      Unlink(s);
+      UnlinkSegment(s);
       delete s;
       s = next;
     }
   }
+  Length -= to - from + 1;
   if (after != nullptr)
-    RenumberFrom(after);
+    MarkStale(after);
+  Finger = before;
   if (before != nullptr)
     MergeAround(before);
 }
@@ -279,13 +332,16 @@ TVirtualFile* TVirtualFile::CopyRange(std::int64_t from, std::int64_t to) const 
   if (from < 0 || from >= length || to < from)
     return copy;
   to = std::min(to, length - 1);
-  for (AFileSegment* s = FindSegment(from); s != nullptr && s->First <= to; s = s->Next) {
+  for (AFileSegment* s = FindSegment(from); s != nullptr && s->First <= to; s = Step(s)) {
     std::int64_t const first = std::max(from, s->First);
     std::int64_t const last = std::min(to, s->Last);
     AFileSegment* const part = MakeSubSegment(*s, s->Start + (first - s->First), last - first + 1);
-    part->First = copy->GetLength();
+    part->First = copy->Length;
     part->Last = part->First + part->Length - 1;
-    copy->Link(part, copy->Tail, nullptr);
+    copy->LinkSegment(part, copy->Tail, nullptr);
+    copy->Length += part->Length;
+    if (s->Last >= to)
+      break;
   }
   copy->MergeAdjacent();
   return copy;
@@ -417,6 +473,8 @@ void TVirtualFileIterator::Init(TMultiFileBuffer* buffer, int, int slot, TVirtua
   Buffer = buffer;
   Slot = slot;
   File = file;
+  if (file != nullptr)
+    file->Validate();
   Position = from < 0 ? 0 : from;
   Last = to;
   Segment = nullptr;

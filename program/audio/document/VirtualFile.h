@@ -58,10 +58,20 @@ public:
 
   void Assign(TVirtualFile const& other);
   void Clear();
-  std::int64_t GetLength() const { return Tail != nullptr ? Tail->Last + 1 : 0; }
+  std::int64_t GetLength() const { return Length; }
   int GetCount() const { return Count; }
-  AFileSegment* GetHead() const { return Head; }
-  AFileSegment* GetTail() const { return Tail; }
+  // Positions are brought up to date before a chain is handed out.
+  AFileSegment* GetHead() const {
+    Validate();
+    return Head;
+  }
+  AFileSegment* GetTail() const {
+    Validate();
+    return Tail;
+  }
+  // Edits leave the positions behind the edited place to be renumbered when
+  // they are next needed; this renumbers them all.
+  void Validate() const;
   AFileSegmentFactory* GetFactory() const { return Factory; }
   // Appends at the end of the chain (which owns the segment).
   void Append(AFileSegment* segment) { InsertSegmentAt(segment, GetLength()); }
@@ -70,6 +80,7 @@ public:
   // Calls the function with each segment until it answers true.
   void ForEachSegment(bool (*function)(AFileSegment& segment, void* data), void* data) const;
   bool IsEqual(TVirtualFile const& other) const;
+  // Chain maintenance with the length kept; Link returns the new count.
   int Link(AFileSegment* segment, AFileSegment* previous, AFileSegment* next);
   void Unlink(AFileSegment* segment);
   void Renumber(std::int64_t start);
@@ -97,8 +108,14 @@ public:
   bool TrimTrailingSilence();
 
 private:
-  // Positions from the segment on, continuing its predecessor's.
-  void RenumberFrom(AFileSegment* segment);
+  // Chain maintenance that leaves the length to the caller.
+  void LinkSegment(AFileSegment* segment, AFileSegment* previous, AFileSegment* next);
+  void UnlinkSegment(AFileSegment* segment);
+  // The successor, its positions brought up to date when it was the first
+  // out-of-date one.
+  AFileSegment* Step(AFileSegment* segment) const;
+  // The positions from the segment on are out of date; its predecessor's are not.
+  void MarkStale(AFileSegment* segment);
   // Joins the segment with its neighbours while they continue each other.
   void MergeAround(AFileSegment* segment);
 
@@ -106,6 +123,11 @@ private:
   AFileSegment* Head = nullptr;
   AFileSegment* Tail = nullptr;
   int Count = 0;
+  std::int64_t Length = 0;
+  // Every segment before Stale has right positions (all of them when null);
+  // Finger is one of those, where the last search ended.
+  mutable AFileSegment* Stale = nullptr;
+  mutable AFileSegment* Finger = nullptr;
 };
 
 bool AreVirtualFilesEqual(TVirtualFile const& a, TVirtualFile const& b);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -200,6 +202,89 @@ TEST(VirtualFile, CopiesListsAndWaves) {
   TVirtualFile one(DefaultSegmentFactory(), Piece(&fileB, 4, 4));
   EXPECT_EQ(Describe(one), "B4+4");
   EXPECT_FALSE(one.TrimTrailingSilence());
+}
+
+// Frame by frame: the file (0 for silence) and the frame of the file.
+using FrameModel = std::vector<std::pair<int, std::int64_t>>;
+
+FrameModel Expand(TVirtualFile const& chain) {
+  FrameModel frames;
+  Describe(chain); // checks the invariants
+  for (AFileSegment* s = chain.GetHead(); s != nullptr; s = s->Next)
+    for (std::int64_t i = 0; i < s->Length; ++i)
+      frames.emplace_back(s->File == nullptr ? 0 : s->File == &fileA ? 1 : 2,
+                          s->File == nullptr ? 0 : s->Start + i);
+  return frames;
+}
+
+// Edits in a row, each checked against the same edit on a frame list, so
+// that positions left for later renumbering are always found right.
+TEST(VirtualFile, RandomEditsMatchAFrameModel) {
+  std::mt19937 random(66);
+  TVirtualFile chain;
+  FrameModel model;
+  for (int i = 0; i < 12; ++i) {
+    chain.Append(Piece(i % 2 ? &fileA : &fileB, i * 40, 30));
+    for (int k = 0; k < 30; ++k)
+      model.emplace_back(i % 2 ? 1 : 2, i * 40 + k);
+  }
+  for (int step = 0; step < 400; ++step) {
+    auto pick = [&](std::int64_t n) { return n > 0 ? std::int64_t(random() % std::uint32_t(n)) : 0; };
+    std::int64_t const length = std::int64_t(model.size());
+    std::int64_t const from = pick(length + 5);
+    std::int64_t const to = from + pick(40);
+    switch (random() % 5) {
+    case 0: {
+      chain.DeleteRange(from, to);
+      if (from < length)
+        model.erase(model.begin() + from, model.begin() + std::min(to + 1, length));
+      break;
+    }
+    case 1: {
+      std::unique_ptr<TVirtualFile> copy(chain.CopyRange(from, to));
+      std::int64_t const at = pick(length + 10);
+      FrameModel part;
+      if (from < length)
+        part.assign(model.begin() + from, model.begin() + std::min(to + 1, length));
+      chain.InsertFile(*copy, at);
+      if (std::int64_t(model.size()) < at)
+        model.resize(std::size_t(at), {0, 0});
+      model.insert(model.begin() + at, part.begin(), part.end());
+      break;
+    }
+    case 2: {
+      chain.SilenceRange(from, to);
+      for (std::int64_t i = from; i <= to && i < length; ++i)
+        model[std::size_t(i)] = {0, 0};
+      break;
+    }
+    case 3: {
+      std::int64_t const n = pick(20);
+      chain.InsertSilence(from, n);
+      if (n > 0) {
+        if (std::int64_t(model.size()) < from)
+          model.resize(std::size_t(from), {0, 0});
+        model.insert(model.begin() + from, std::size_t(n), {0, 0});
+      }
+      break;
+    }
+    default: {
+      TVirtualFile patch;
+      std::int64_t const n = 1 + pick(25);
+      patch.Append(Piece(&fileB, 1000 + step, n));
+      chain.OverwriteWithCopy(patch, from);
+      if (std::int64_t(model.size()) < from + n)
+        model.resize(std::size_t(from + n), {0, 0});
+      for (std::int64_t i = 0; i < n; ++i)
+        model[std::size_t(from + i)] = {2, 1000 + step + i};
+      break;
+    }
+    }
+    ASSERT_EQ(chain.GetLength(), std::int64_t(model.size())) << "step " << step;
+    if (step % 7 == 0 || step > 380) {
+      ASSERT_EQ(Expand(chain), model) << "step " << step;
+    }
+  }
 }
 
 } // namespace
