@@ -21,22 +21,51 @@ public:
 
 class AFileSegment {
 public:
+  // start: the frame of the file where the segment's data begins.
   AFileSegment(APhysicalFile* file, std::int64_t start, std::int64_t length)
-      : File(file), Start(start), Length(length) {}
-  AFileSegment(AFileSegment const&) = default;
+      : File(file), Start(start), Length(length), First(0), Last(length - 1) {}
+  // File, offset, length and positions; never the neighbours.
+  AFileSegment(AFileSegment const& other)
+      : File(other.File), Start(other.Start), Length(other.Length), First(other.First),
+        Last(other.Last) {}
   AFileSegment& operator=(AFileSegment const&) = delete;
   virtual ~AFileSegment() = default;
 
   bool operator==(AFileSegment const& other) const {
     return File == other.File && Start == other.Start && Length == other.Length;
   }
+  // Equal length, file and offset (and, for file segments, channel).
   virtual bool IsEqual(AFileSegment const& other) const { return *this == other; }
+  bool IsSameAs(AFileSegment const& other) const { return IsEqual(other); }
+  // The other continues this one: same file and, for a file, its data starts
+  // where this one's ends.
+  virtual bool IsFollowedBy(AFileSegment const& other) const {
+    return File == other.File && (File == nullptr || Start + Length == other.Start);
+  }
   // A copy of the same kind (a file segment counts one more use).
   virtual AFileSegment* Clone() const { return new AFileSegment(*this); }
+
+  bool IsSilence() const { return File == nullptr; }
+  void KeepTail(std::int64_t n) {
+    std::int64_t const dropped = Length - n;
+    if (File != nullptr)
+      Start += dropped;
+    First += dropped;
+    Length = n;
+  }
+  void KeepHead(std::int64_t n) {
+    Length = n;
+    Last = First + n - 1;
+  }
 
   APhysicalFile* File;
   std::int64_t Start;
   std::int64_t Length;
+  // Positions of the first and last frame in the segment's chain.
+  std::int64_t First;
+  std::int64_t Last;
+  AFileSegment* Next = nullptr;
+  AFileSegment* Prev = nullptr;
 };
 
 #endif

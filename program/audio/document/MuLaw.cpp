@@ -1,5 +1,8 @@
 #include "program/audio/document/MuLaw.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace {
 
 int SegmentOf(int value) {
@@ -32,4 +35,26 @@ std::int16_t MuLawDecode(std::uint8_t code) {
   int const magnitude = ((mantissa << 3) + 132) << exponent;
   int const value = magnitude - 132;
   return static_cast<std::int16_t>((c & 0x80) ? -value : value);
+}
+
+std::int16_t SignedByteToInt16[256];
+std::int16_t UnsignedByteToInt16[256];
+
+namespace {
+std::once_flag tablesOnce;
+std::atomic<bool> tablesReady{false};
+} // namespace
+
+void InitByteToInt16Tables() {
+  std::call_once(tablesOnce, [] {
+    for (int b = 0; b < 256; ++b) {
+      SignedByteToInt16[b] = static_cast<std::int16_t>(static_cast<std::int8_t>(b) * 256);
+      UnsignedByteToInt16[b] = static_cast<std::int16_t>((b - 128) * 256);
+    }
+    tablesReady = true;
+  });
+}
+
+bool AreByteToInt16TablesReady() {
+  return tablesReady;
 }

@@ -1,5 +1,8 @@
 #include "program/audio/document/SampleFormat.h"
 
+#include "foundation/persistence/TTaggedStream.h"
+#include "program/audio/files/FormatPlugins.h"
+
 #include <cstdio>
 
 std::uint32_t MakeSampleFormatCode(int signedDepth, std::uint32_t byteOrder) {
@@ -75,20 +78,29 @@ TString<char> TSamplePattern::GetBitDepthText() const {
 }
 
 TString<char> TSamplePattern::GetSampleRateText(bool kilohertz) const {
+  if (!kilohertz) {
+    TString<char> hz;
+    hz.Format("%d", static_cast<int>(SampleRate));
+    hz.SetNiceInteger();
+    hz += " Hz";
+    return hz;
+  }
   char text[32];
-  if (kilohertz)
-    std::snprintf(text, sizeof text, "%d.%03d kHz", static_cast<int>(SampleRate / 1000),
-                  static_cast<int>(SampleRate % 1000));
-  else
-    std::snprintf(text, sizeof text, "%d Hz", static_cast<int>(SampleRate));
+  std::snprintf(text, sizeof text, "%d.%03d kHz", static_cast<int>(SampleRate / 1000),
+                static_cast<int>(SampleRate % 1000));
   return TString<char>(text);
 }
 
-TString<char> TSamplePattern::GetChannelText() const {
-  TString<char> text = GetChannelModeText();
+TString<char> TSamplePattern::GetChannelText(bool floatName) const {
+  TString<char> text =
+      Channels.Count == 1 ? TString<char>("Mono") : TString<char>(Interleaved ? "Stereo" : "Separate channels");
   text += ", ";
-  text += GetBitDepthText();
-  text += " bit, ";
+  int const depth = Format.BitDepth;
+  if (depth == 32)
+    text += floatName ? "32 bit float" : "32 bit";
+  else
+    text += SampleDepthName(depth == 8 || depth == 20 || depth == 24 ? depth : 16);
+  text += ", ";
   text += GetSampleRateText(true);
   return text;
 }
@@ -96,4 +108,136 @@ TString<char> TSamplePattern::GetChannelText() const {
 bool IsSameSamplePattern(TSamplePattern const& a, TSamplePattern const& b) {
   return a.Interleaved == b.Interleaved && a.SampleRate == b.SampleRate &&
          a.Format.Code == b.Format.Code && a.Channels.Mask == b.Channels.Mask;
+}
+
+TString<char> SampleDepthName(int signedDepth) {
+  switch (signedDepth) {
+  case 8:
+    return TString<char>("8 bit");
+  case 20:
+    return TString<char>("20 bit");
+  case 24:
+    return TString<char>("24 bit");
+  case -32:
+    return TString<char>("32 bit float");
+  default:
+    return TString<char>("16 bit");
+  }
+}
+
+TString<char> FileTypeExtension(int fileType) {
+  static char const* const builtIn[] = {nullptr, "raw", nullptr, "wav", "aiff", "au",
+                                        "paf",   "mp2", "mp3",   "ra",  "wma",  "avi"};
+  if (fileType >= 0 && fileType < int(sizeof builtIn / sizeof builtIn[0]) && builtIn[fileType])
+    return TString<char>(builtIn[fileType]);
+  for (int i = 0; TFileInputOutputPlugin const* plugin = PluginAt(i); ++i)
+    if (plugin->Descriptor.TypeCode == fileType)
+      return TString<char>(plugin->Descriptor.DefaultExtension);
+  return TString<char>();
+}
+
+std::uint32_t AdaptFormatToFileType(std::uint32_t code, int fileType, bool& exact) {
+  // Rows by code, columns WAV, AIFF, AU, PAF; the high bit marks an inexact result.
+  std::uint32_t const inexact = 0x80000000u;
+  static struct {
+    std::uint32_t code;
+    std::uint32_t to[4];
+  } const rows[] = {
+      {kSfSigned8, {kSfUnsigned8, kSfSigned8, kSfMuLaw8, kSfInt16LE | inexact}},
+      {kSfUnsigned8, {kSfUnsigned8, kSfSigned8, kSfMuLaw8, kSfInt16LE | inexact}},
+      {kSfMuLaw8, {kSfUnsigned8, kSfSigned8, kSfMuLaw8, kSfInt16LE | inexact}},
+      {kSfInt16LE, {kSfInt16LE, kSfInt16BE, kSfInt16BE, kSfInt16LE}},
+      {kSfInt16BE, {kSfInt16LE, kSfInt16BE, kSfInt16BE, kSfInt16BE}},
+      {kSfInt20LE, {kSfInt20LE, kSfInt20BE, kSfInt24BE | inexact, kSfInt16LE | inexact}},
+      {kSfInt20BE, {kSfInt20LE, kSfInt20BE, kSfInt24BE | inexact, kSfInt16LE | inexact}},
+      {kSfInt24LE, {kSfInt24LE, kSfInt24BE, kSfInt24BE, kSfInt16LE | inexact}},
+      {kSfInt24BE, {kSfInt24LE, kSfInt24BE, kSfInt24BE, kSfInt16LE | inexact}},
+      {kSfFloat32LE, {kSfFloat32LE, kSfInt24BE | inexact, kSfInt24BE | inexact, kSfInt16LE | inexact}},
+  };
+  exact = true;
+  if (fileType < 3 || fileType > 6)
+    return code;
+  for (auto const& row : rows)
+    if (row.code == code) {
+      std::uint32_t const to = row.to[fileType - 3];
+      exact = (to & inexact) == 0;
+      return to & ~inexact;
+    }
+  return code;
+}
+
+void TSampleFormat::WriteState(TTaggedOutputStream& out, char const* tag, int index) const {
+  out.MoveDown(tag, index);
+  out.SetValue(static_cast<int>(Code), "for");
+  out.MoveUp();
+}
+
+bool TSampleFormat::RestoreState(TTaggedInputStream& in, char const* tag, int index) {
+  if (!in.MoveDown(tag, index))
+    return false;
+  SetCode(static_cast<std::uint32_t>(in.GetValue(static_cast<int>(kSfInt16LE), "for")));
+  in.MoveUp();
+  return true;
+}
+
+std::uint32_t TSamplePattern::GetLayoutFlags() const {
+  std::uint32_t flags = Channels.Count == 1 ? kLayoutMono : Interleaved ? kLayoutStereo : 0x6u;
+  std::uint32_t const code = Format.Code;
+  if (Format.BitDepth == 8)
+    flags |= kLayout8;
+  else if (Format.BitDepth == 16)
+    flags |= kLayout16;
+  else if ((code & 0x40010u) == 0x40010u)
+    flags |= kLayoutFloat;
+  else if ((code & 0x40004u) == 0x40004u)
+    flags |= kLayout32;
+  else if (Format.BitDepth == 20)
+    flags |= kLayout20;
+  else if (Format.BitDepth == 24)
+    flags |= kLayout24;
+  if (code & kSfBigEndian)
+    flags |= kLayoutBigEndian;
+  return flags;
+}
+
+void TSamplePattern::SetFromLayoutFlags(std::uint32_t flags) {
+  Channels.SetChannelCount((flags & kLayoutMono) ? 1 : 2);
+  Interleaved = (flags & kLayoutSeparate) ? 1 : 0;
+  bool const big = (flags & kLayoutBigEndian) != 0;
+  std::uint32_t code = kSfInt16LE;
+  if (flags & kLayout8)
+    code = big ? kSfSigned8 : kSfUnsigned8;
+  else if (flags & kLayout16)
+    code = big ? kSfInt16BE : kSfInt16LE;
+  else if (flags & kLayout20)
+    code = big ? kSfInt20BE : kSfInt20LE;
+  else if (flags & kLayout24)
+    code = big ? kSfInt24BE : kSfInt24LE;
+  else if (flags & kLayout32)
+    code = kSfInt24In32LE;
+  else if (flags & kLayoutFloat)
+    code = kSfFloat32LE;
+  Format.SetCode(code);
+}
+
+void TSamplePattern::WriteState(TTaggedOutputStream& out, char const* tag, int index) const {
+  out.MoveDown(tag, index);
+  Channels.WriteState(out, "ch");
+  Format.WriteState(out, "at");
+  out.SetValue(static_cast<int>(Interleaved), "int");
+  out.SetValue(static_cast<int>(SampleRate), "sr");
+  out.MoveUp();
+}
+
+bool TSamplePattern::RestoreState(TTaggedInputStream& in, char const* tag, int index) {
+  if (!in.MoveDown(tag, index))
+    return false;
+  if (!Channels.RestoreState(in, "ch"))
+    Channels.SetChannelCount(2);
+  if (!Format.RestoreState(in, "at"))
+    Format.SetCode(kSfInt16LE);
+  Interleaved = in.GetValue(1, "int");
+  SampleRate = in.GetValue(44100, "sr");
+  in.MoveUp();
+  return true;
 }

@@ -47,7 +47,31 @@ enum ESampleFormatCode : std::uint32_t {
   kSfFloat64LE = 524561,   // 0x80111
 };
 
+class TTaggedOutputStream;
+class TTaggedInputStream;
+
 std::uint32_t MakeSampleFormatCode(int signedDepth, std::uint32_t byteOrder);
+// The name of a signed depth: 8, 20, 24 bits or float; any other the 16-bit one.
+TString<char> SampleDepthName(int signedDepth);
+// Extension of a file-type number (format plug-ins by their type); "" when none.
+TString<char> FileTypeExtension(int fileType);
+// The code to write a file of the type with; exact tells whether the data
+// survives unchanged.
+std::uint32_t AdaptFormatToFileType(std::uint32_t code, int fileType, bool& exact);
+
+// Bits of the packed layout word.
+enum ESampleLayoutFlag : std::uint32_t {
+  kLayoutMono = 0x1,
+  kLayoutStereo = 0x2,
+  kLayoutSeparate = 0x4,
+  kLayout8 = 0x8,
+  kLayout16 = 0x10,
+  kLayout32 = 0x20,
+  kLayoutBigEndian = 0x40,
+  kLayout20 = 0x100,
+  kLayout24 = 0x200,
+  kLayoutFloat = 0x400,
+};
 
 struct TSampleFormat {
   std::uint32_t Code = 0;
@@ -64,6 +88,10 @@ struct TSampleFormat {
   int GetSignedBitDepth() const { return (Code & kSfFloat) ? -BitDepth : BitDepth; }
   int GetBytesPerSample() const { return (Code & kSfContainer32) ? 4 : (BitDepth + 7) / 8; }
   int GetContainerBits() const { return GetBytesPerSample() * 8; }
+  TString<char> GetName() const { return SampleDepthName(GetSignedBitDepth()); }
+  // Value "for" under a node of the tag; a missing node leaves the record.
+  void WriteState(TTaggedOutputStream& out, char const* tag, int index = 0) const;
+  bool RestoreState(TTaggedInputStream& in, char const* tag, int index = 0);
 };
 
 class TSamplePattern {
@@ -78,12 +106,21 @@ public:
   virtual TString<char> GetChannelModeText() const;
   virtual TString<char> GetBitDepthText() const;
   virtual TString<char> GetSampleRateText(bool kilohertz) const;
-  virtual TString<char> GetChannelText() const;
+  // floatName chooses between the two names of 32-bit data.
+  virtual TString<char> GetChannelText(bool floatName = false) const;
 
   int GetChannelCount() const { return Channels.Count; }
   int GetFrameSize() const;
   std::int32_t FramesToBytes(std::int32_t frames) const { return frames * GetFrameSize(); }
   int GetBytesPerSecond() const { return GetFrameSize() * SampleRate; }
+  std::int32_t GetByteOffset(std::int32_t a, std::int32_t b) const {
+    return Interleaved ? GetFrameSize() * (a + b) : GetFrameSize() * b;
+  }
+  std::uint32_t GetLayoutFlags() const;
+  void SetFromLayoutFlags(std::uint32_t flags);
+  // Under a node of the tag: "ch" (channel count), "at" ("for"), "int", "sr".
+  void WriteState(TTaggedOutputStream& out, char const* tag, int index = 0) const;
+  bool RestoreState(TTaggedInputStream& in, char const* tag, int index = 0);
   TSamplePattern const& GetSamplePattern() const { return *this; }
   void SetSamplePattern(TSamplePattern const& other) { TSamplePattern::operator=(other); }
 

@@ -1,5 +1,6 @@
 #include "program/audio/document/TWave.h"
 
+#include "program/audio/document/MuLaw.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/TAudioFile.h"
@@ -123,6 +124,7 @@ TWave::~TWave() {
 }
 
 void TWave::Initialize() {
+  InitByteToInt16Tables();
   Cursor = 0;
   SelectionStart = -1;
   SelectionEnd = -2;

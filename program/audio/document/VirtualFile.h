@@ -1,17 +1,17 @@
 // One channel of an audio document as a chain of file segments (silence where
-// a segment has no file), and the iterator that walks a frame range of such a
-// chain, binding each segment's file data to a multi-file buffer slot. So far
-// the least the audio files need: reading whole channels.
+// a segment has no file), its edits, which only rearrange and split segments,
+// and the iterator that walks a frame range of such a chain, binding each
+// segment's file data to a multi-file buffer slot.
 #ifndef PROGRAM_AUDIO_DOCUMENT_VIRTUALFILE_H
 #define PROGRAM_AUDIO_DOCUMENT_VIRTUALFILE_H
 
 #include "program/audio/document/AFileSegment.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class TMultiFileBuffer;
+class TVirtualFile;
 
 // The file-buffer request that the iterators hand to the multi-file buffer;
 // InitFileBufferSpec fills it (size 0 or less chooses the mode's default).
@@ -24,26 +24,137 @@ struct TFileBufferSpec {
 void InitFileBufferSpec(TFileBufferSpec& spec, std::uint32_t mode, long size, std::uint32_t access,
                         int cacheMode);
 
-class TVirtualFile {
+// The maker of segments and chains that a virtual file uses.
+class AFileSegmentFactory {
 public:
-  TVirtualFile() = default;
-  TVirtualFile(TVirtualFile const& other) { *this = other; }
-  TVirtualFile& operator=(TVirtualFile const& other);
-  virtual ~TVirtualFile();
-
-  // Last position of the last segment + 1.
-  std::int64_t GetLength() const;
-  void Clear() { Segments.clear(); }
-  // The chain owns the segment.
-  void Append(AFileSegment* segment) { Segments.emplace_back(segment); }
-  std::size_t GetCount() const { return Segments.size(); }
-  AFileSegment* GetSegment(std::size_t index) const { return Segments[index].get(); }
-
-private:
-  std::vector<std::unique_ptr<AFileSegment>> Segments;
+  virtual ~AFileSegmentFactory() = default;
+  virtual TVirtualFile* CloneVirtualFile(TVirtualFile const& file) = 0;
+  virtual AFileSegment* NewSilence(std::int64_t length) = 0;
+  virtual AFileSegment* CopySegment(AFileSegment const& segment) = 0;
 };
 
-class TVirtualWave : public TVirtualFile {};
+class TAudioFileSegmentFactory : public AFileSegmentFactory {
+public:
+  TVirtualFile* CloneVirtualFile(TVirtualFile const& file) override;
+  AFileSegment* NewSilence(std::int64_t length) override;
+  AFileSegment* CopySegment(AFileSegment const& segment) override;
+};
+// The one factory that serves all channels.
+AFileSegmentFactory* DefaultSegmentFactory();
+
+// Positions and lengths are frame numbers of the chain; ranges are given by
+// their first and last position, both included.
+class TVirtualFile {
+public:
+  explicit TVirtualFile(AFileSegmentFactory* factory = DefaultSegmentFactory());
+  // The chain owns the segment, which starts at position 0.
+  TVirtualFile(AFileSegmentFactory* factory, AFileSegment* segment);
+  TVirtualFile(TVirtualFile const& other);
+  TVirtualFile& operator=(TVirtualFile const& other) {
+    Assign(other);
+    return *this;
+  }
+  virtual ~TVirtualFile();
+
+  void Assign(TVirtualFile const& other);
+  void Clear();
+  std::int64_t GetLength() const { return Length; }
+  int GetCount() const { return Count; }
+  // Positions are brought up to date before a chain is handed out.
+  AFileSegment* GetHead() const {
+    Validate();
+    return Head;
+  }
+  AFileSegment* GetTail() const {
+    Validate();
+    return Tail;
+  }
+  // Edits leave the positions behind the edited place to be renumbered when
+  // they are next needed; this renumbers them all.
+  void Validate() const;
+  AFileSegmentFactory* GetFactory() const { return Factory; }
+  // Appends at the end of the chain (which owns the segment).
+  void Append(AFileSegment* segment) { InsertSegmentAt(segment, GetLength()); }
+
+  AFileSegment* FindSegment(std::int64_t position) const;
+  // Calls the function with each segment until it answers true.
+  void ForEachSegment(bool (*function)(AFileSegment& segment, void* data), void* data) const;
+  bool IsEqual(TVirtualFile const& other) const;
+  // Chain maintenance with the length kept; Link returns the new count.
+  int Link(AFileSegment* segment, AFileSegment* previous, AFileSegment* next);
+  void Unlink(AFileSegment* segment);
+  void Renumber(std::int64_t start);
+  void MergeAdjacent();
+
+  void AppendSilence(std::int64_t n);
+  void InsertSegmentAt(AFileSegment* segment, std::int64_t position);
+  void InsertSilence(std::int64_t position, std::int64_t n);
+  void DeleteRange(std::int64_t from, std::int64_t to);
+  // New chains; the caller owns them.
+  TVirtualFile* CopyRange(std::int64_t from, std::int64_t to) const;
+  TVirtualFile* CutRange(std::int64_t from, std::int64_t to);
+  void SilenceRange(std::int64_t from, std::int64_t to);
+  // Takes the other chain and deletes it.
+  void InsertSegments(TVirtualFile* other, std::int64_t position);
+  void InsertFile(TVirtualFile const& other, std::int64_t position);
+  void Overwrite(TVirtualFile* other, std::int64_t position);
+  void OverwriteWithCopy(TVirtualFile const& other, std::int64_t position);
+  void MoveRangeTo(std::int64_t from, std::int64_t to, std::int64_t destination);
+  void RepeatRange(std::int64_t from, std::int64_t to, int n);
+  void CropToRange(std::int64_t from, std::int64_t to);
+  void AssignAndDelete(TVirtualFile* other);
+  AFileSegment* MakeSubSegment(AFileSegment const& model, std::int64_t offset,
+                               std::int64_t length) const;
+  bool TrimTrailingSilence();
+
+private:
+  // Chain maintenance that leaves the length to the caller.
+  void LinkSegment(AFileSegment* segment, AFileSegment* previous, AFileSegment* next);
+  void UnlinkSegment(AFileSegment* segment);
+  // The successor, its positions brought up to date when it was the first
+  // out-of-date one.
+  AFileSegment* Step(AFileSegment* segment) const;
+  // The positions from the segment on are out of date; its predecessor's are not.
+  void MarkStale(AFileSegment* segment);
+  // Joins the segment with its neighbours while they continue each other.
+  void MergeAround(AFileSegment* segment);
+
+  AFileSegmentFactory* Factory;
+  AFileSegment* Head = nullptr;
+  AFileSegment* Tail = nullptr;
+  int Count = 0;
+  std::int64_t Length = 0;
+  // Every segment before Stale has right positions (all of them when null);
+  // Finger is one of those, where the last search ended.
+  mutable AFileSegment* Stale = nullptr;
+  mutable AFileSegment* Finger = nullptr;
+};
+
+bool AreVirtualFilesEqual(TVirtualFile const& a, TVirtualFile const& b);
+// Pads the shorter with silence after trimming trailing silence of both;
+// true when a length changed.
+bool EqualizeVirtualFileLengths(TVirtualFile& a, TVirtualFile& b);
+// Null when memory runs out.
+TVirtualFile* CloneVirtualFile(TVirtualFile const& file);
+
+class TVirtualWave : public TVirtualFile {
+public:
+  explicit TVirtualWave(AFileSegmentFactory* factory = DefaultSegmentFactory())
+      : TVirtualFile(factory) {}
+  // The segment list only.
+  explicit TVirtualWave(TVirtualFile const& file) : TVirtualFile(file) {}
+  TVirtualWave(TVirtualWave const& other) = default;
+  TVirtualWave& operator=(TVirtualWave const& other) = default;
+
+  std::int32_t Reserved = 0;
+  float Gain = 1.0f;
+};
+
+using TVirtualWaveList = std::vector<TVirtualWave>;
+void CopyVirtualFileList(TVirtualWaveList& target, TVirtualWaveList const& source);
+void AssignVirtualFileList(TVirtualWaveList& target, TVirtualWaveList const& source);
+void ClearVirtualFileList(TVirtualWaveList& list);
+int CountVirtualFileSegments(TVirtualWaveList const& list);
 
 class TVirtualFileIterator {
 public:

@@ -273,6 +273,12 @@ bool TAudioFileSegment::IsEqual(AFileSegment const& other) const {
   return segment != nullptr && *this == *segment;
 }
 
+bool TAudioFileSegment::IsFollowedBy(AFileSegment const& other) const {
+  auto const* segment = dynamic_cast<TAudioFileSegment const*>(&other);
+  return segment != nullptr && segment->ChannelFlag == ChannelFlag &&
+         AFileSegment::IsFollowedBy(other);
+}
+
 bool TAudioFileSegment::operator==(TAudioFileSegment const& other) const {
   return AFileSegment::operator==(other) && ChannelFlag == other.ChannelFlag;
 }

@@ -163,6 +163,8 @@ public:
   TAudioFileSegment& operator=(TAudioFileSegment const&) = delete;
   ~TAudioFileSegment() override;
   bool IsEqual(AFileSegment const& other) const override;
+  // Also the same channel of the file.
+  bool IsFollowedBy(AFileSegment const& other) const override;
   bool operator==(TAudioFileSegment const& other) const;
   TAudioFile* GetAudioFile() const { return static_cast<TAudioFile*>(File); }
   AFileSegment* Clone() const override { return new TAudioFileSegment(*this); }

@@ -7,13 +7,6 @@ void LoadDoubleViewSettings(TConfig&) {}
 void SaveDoubleViewSettings(TConfig&) {}
 void LoadWaveViewSettings(TConfig&) {}
 void SaveWaveViewSettings(TConfig&) {}
-void LoadTimeScaleSettings(TConfig&) {}
-void SaveTimeScaleSettings(TConfig&) {}
-
-namespace LevelScale {
-void LoadDialUnit(TConfig&) {}
-void SaveDialUnit(TConfig&) {}
-} // namespace LevelScale
 
 void WaveView::ShowPositionInStatusBar(long long, bool) {}
 void WaveView::ShowSelectionLengthInStatusBar() {}

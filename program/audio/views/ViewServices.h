@@ -16,13 +16,6 @@ void LoadDoubleViewSettings(TConfig& config);
 void SaveDoubleViewSettings(TConfig& config);
 void LoadWaveViewSettings(TConfig& config);
 void SaveWaveViewSettings(TConfig& config);
-void LoadTimeScaleSettings(TConfig& config);
-void SaveTimeScaleSettings(TConfig& config);
-
-namespace LevelScale {
-void LoadDialUnit(TConfig& config);
-void SaveDialUnit(TConfig& config);
-} // namespace LevelScale
 
 class WaveView {
 public:

@@ -15,6 +15,8 @@
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/files/TAudioObject.h"
 #include "program/audio/processing/ProcessorRegistry.h"
+#include "program/audio/views/LevelDialUnit.h"
+#include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/label/CdDescription.h"
 #include "program/shell/LocalizedTexts.h"

@@ -1,6 +1,8 @@
 #include "program/audio/document/SampleFormat.h"
 #include "program/audio/document/MuLaw.h"
 
+#include "foundation/persistence/TTaggedStream.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +53,92 @@ TEST(SampleFormat, SeparateStereoFrameIsOneSample) {
                "22.050 kHz");
 }
 
+TEST(SampleFormat, SetBigEndianTouchesOnlyTheOrderBits) {
+  TSampleFormat f{kSfInt24LE, 24};
+  f.SetBigEndian(true);
+  EXPECT_EQ(f.Code, 131334u);
+  f.SetBigEndian(false);
+  EXPECT_EQ(f.Code, 131333u);
+}
+
+TEST(SampleFormat, AdaptToFileTypeTable) {
+  struct {
+    std::uint32_t code;
+    int type;
+    std::uint32_t to;
+    bool exact;
+  } const cases[] = {
+      {262417, 4, 131334, false}, {262417, 5, 131334, false}, {262417, 3, 262417, true},
+      {33030, 6, 33030, true},    {33029, 6, 33029, true},    {131333, 6, 33029, false},
+      {8456, 5, 8514, true},      {8514, 3, 8456, true},      {66053, 5, 131334, false},
+      {66054, 3, 66053, true},    {33029, 4, 33030, true},    {8452, 6, 33029, false},
+      {262661, 4, 262661, true},  {33029, 1, 33029, true},
+  };
+  for (auto const& c : cases) {
+    bool exact = !c.exact;
+    EXPECT_EQ(AdaptFormatToFileType(c.code, c.type, exact), c.to) << c.code << " " << c.type;
+    EXPECT_EQ(exact, c.exact) << c.code << " " << c.type;
+  }
+}
+
+TEST(SampleFormat, LayoutFlagsBothWays) {
+  EXPECT_EQ(TSamplePattern(kSfInt16LE, 1, true, 44100).GetLayoutFlags(), 0x11u);
+  EXPECT_EQ(TSamplePattern(kSfInt16BE, 2, true, 44100).GetLayoutFlags(), 0x52u);
+  EXPECT_EQ(TSamplePattern(kSfFloat32LE, 2, false, 44100).GetLayoutFlags(), 0x406u);
+  EXPECT_EQ(TSamplePattern(kSfInt32LE, 1, true, 44100).GetLayoutFlags(), 0x21u);
+  EXPECT_EQ(TSamplePattern(kSfInt24BE, 1, true, 44100).GetLayoutFlags(), 0x241u);
+  EXPECT_EQ(TSamplePattern(kSfInt20LE, 1, true, 44100).GetLayoutFlags(), 0x101u);
+  struct {
+    std::uint32_t flags;
+    std::uint32_t code;
+    int channels;
+    int interleaved;
+  } const cases[] = {{0x49, 8452, 1, 0},  {0x0C, 8456, 2, 1},  {0x210, 33029, 2, 0},
+                     {0x240, 131334, 2, 0}, {0x20, 262405, 2, 0}, {0x400, 262417, 2, 0},
+                     {0x1, 33029, 1, 0},   {0x140, 66054, 2, 0}};
+  for (auto const& c : cases) {
+    TSamplePattern p;
+    p.SetFromLayoutFlags(c.flags);
+    EXPECT_EQ(p.Format.Code, c.code) << c.flags;
+    EXPECT_EQ(p.GetChannelCount(), c.channels) << c.flags;
+    EXPECT_EQ(p.Interleaved, c.interleaved) << c.flags;
+  }
+}
+
+TEST(SampleFormat, PatternStateRoundTripAndMissingNode) {
+  TTaggedOutputStream out(true, "Test");
+  TSamplePattern(kSfInt24BE, 1, false, 96000).WriteState(out, "pat", 1);
+  out.MoveDown("bare");
+  out.MoveUp();
+  TTaggedInputStream in(true, out.GetStart(), static_cast<long>(out.GetSize()), false);
+  TSamplePattern read;
+  ASSERT_TRUE(read.RestoreState(in, "pat", 1));
+  EXPECT_TRUE(IsSameSamplePattern(read, TSamplePattern(kSfInt24BE, 1, false, 96000)));
+  EXPECT_EQ(read.Format.BitDepth, 24);
+  TSamplePattern defaults;
+  ASSERT_TRUE(defaults.RestoreState(in, "bare"));
+  EXPECT_TRUE(IsSameSamplePattern(defaults, TSamplePattern(kSfInt16LE, 2, true, 44100)));
+  TSamplePattern kept(kSfInt16BE, 1, true, 8000);
+  EXPECT_FALSE(kept.RestoreState(in, "pat", 0));
+  EXPECT_TRUE(IsSameSamplePattern(kept, TSamplePattern(kSfInt16BE, 1, true, 8000)));
+  TSampleFormat format{kSfInt24LE, 24};
+  EXPECT_FALSE(format.RestoreState(in, "none"));
+  EXPECT_EQ(format.Code, 131333u);
+}
+
+TEST(SampleFormat, TextsAndExtensions) {
+  TSamplePattern const p(kSfInt16LE, 2, true, 44100);
+  EXPECT_STREQ(p.GetSampleRateText(false).c_str(), "44 100 Hz");
+  EXPECT_STREQ(p.GetSampleRateText(true).c_str(), "44.100 kHz");
+  EXPECT_EQ(p.GetByteOffset(3, 2), 20);
+  EXPECT_EQ(TSamplePattern(kSfInt16LE, 2, false, 44100).GetByteOffset(3, 2), 4);
+  EXPECT_STREQ(FileTypeExtension(3).c_str(), "wav");
+  EXPECT_STREQ(FileTypeExtension(11).c_str(), "avi");
+  EXPECT_STREQ(FileTypeExtension(999).c_str(), "");
+  EXPECT_STRNE(SampleDepthName(-32).c_str(), SampleDepthName(32).c_str());
+  EXPECT_STREQ(SampleDepthName(12).c_str(), SampleDepthName(16).c_str());
+}
+
 TEST(MuLaw, EncodesWithTheZeroTrapAndClip) {
   EXPECT_EQ(MuLawEncode(0), 0xFF);
   EXPECT_EQ(MuLawEncode(-32768), 0x02);
@@ -58,6 +146,24 @@ TEST(MuLaw, EncodesWithTheZeroTrapAndClip) {
   EXPECT_EQ(MuLawDecode(0), -32124);
   EXPECT_EQ(MuLawDecode(128), 32124);
   EXPECT_EQ(MuLawDecode(0xFF), 0);
+}
+
+TEST(MuLaw, ByteTablesFilledOnce) {
+  InitByteToInt16Tables();
+  ASSERT_TRUE(AreByteToInt16TablesReady());
+  struct {
+    int byte;
+    int fromSigned;
+    int fromUnsigned;
+  } const cases[] = {{0, 0, -32768}, {127, 32512, -256}, {128, -32768, 0}, {255, -256, 32512}};
+  for (auto const& c : cases) {
+    EXPECT_EQ(SignedByteToInt16[c.byte], c.fromSigned) << c.byte;
+    EXPECT_EQ(UnsignedByteToInt16[c.byte], c.fromUnsigned) << c.byte;
+  }
+  SignedByteToInt16[1] = 7; // a second call must not refill
+  InitByteToInt16Tables();
+  EXPECT_EQ(SignedByteToInt16[1], 7);
+  SignedByteToInt16[1] = 256;
 }
 
 TEST(MuLaw, DecodeOfEncodeStaysWithinTheSegmentStep) {

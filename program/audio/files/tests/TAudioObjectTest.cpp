@@ -117,12 +117,13 @@ TEST_F(AudioObject, ToggleLoopPostsTheSubModeCommand) {
 TEST_F(AudioObject, CopyKeepsMetaDataAndClearsLoop) {
   TTestAudio audio;
   audio.MetaData = new TMetaAudioDataSequence;
-  audio.MetaData->Items.push_back("title");
+  audio.MetaData->Add(TMetaAudioDataEntry(1, 2, 3, 6, "title"));
   audio.Flags |= TAudioObject::kLoop | TAudioObject::kUserCursor;
   TTestAudio copy(audio);
   ASSERT_NE(copy.MetaData, nullptr);
   EXPECT_NE(copy.MetaData, audio.MetaData);
-  EXPECT_EQ(copy.MetaData->Items.size(), 1u);
+  ASSERT_EQ(copy.MetaData->GetCount(), 1);
+  EXPECT_NE(copy.MetaData->At(0).Data, audio.MetaData->At(0).Data);
   EXPECT_EQ(copy.Flags & (TAudioObject::kLoop | TAudioObject::kUserCursor), 0u);
 }
 
