@@ -696,8 +696,85 @@ TAudioFileWriter::~TAudioFileWriter() {
     Source->ExchangeBusyFlag(0);
 }
 
+namespace {
+
+// Writes the stored header, the frames and the stored trailer, mends the two
+// sizes and opens the result; a file that does not open as the frames' own
+// layout is deleted.
+TAudioFile* DecodeAroundStoredBytes(TSamplePattern const& pattern, TDecodeReader read,
+                                    void* reader, TFileName const& name, bool temporary,
+                                    TStoredWaveBytes const& stored) {
+  if (stored.Header == nullptr || stored.HeaderSize < 20 || stored.TrailerSize < 0)
+    return nullptr;
+  bool ok = true;
+  try {
+    TFile out(name, TFile::OF_ReadWrite | TFile::OF_Create | TFile::OF_ShareNone);
+    out.SetDeleteOnClose();
+    std::vector<std::uint8_t> header(static_cast<std::uint8_t const*>(stored.Header),
+                                     static_cast<std::uint8_t const*>(stored.Header) +
+                                         stored.HeaderSize);
+    out.Write(header.data(), static_cast<unsigned long>(header.size()), false);
+    int const frameSize = pattern.GetFrameSize();
+    constexpr std::int32_t kFrames = 4096;
+    std::vector<std::uint8_t> buffer(std::size_t(kFrames) * std::size_t(frameSize));
+    std::int64_t dataBytes = 0;
+    for (;;) {
+      std::int32_t const got = read(reader, buffer.data(), kFrames);
+      if (got < 0 || got > kFrames) {
+        ok = false;
+        break;
+      }
+      if (got == 0)
+        break;
+      out.Write(buffer.data(), static_cast<unsigned long>(got) * unsigned(frameSize), false);
+      dataBytes += std::int64_t(got) * frameSize;
+      if (dataBytes + stored.HeaderSize + stored.TrailerSize > kWriterSizeLimit) {
+        ok = false;
+        break;
+      }
+    }
+    if (!ok)
+      return nullptr; // the file goes with its object
+    if (stored.TrailerSize > 0)
+      out.Write(stored.Trailer, static_cast<unsigned long>(stored.TrailerSize), false);
+    std::int64_t const total = stored.HeaderSize + dataBytes + stored.TrailerSize;
+    std::uint8_t size[4];
+    std::uint32_t const riff = static_cast<std::uint32_t>(total - 8);
+    std::uint32_t const data = static_cast<std::uint32_t>(dataBytes);
+    for (int i = 0; i < 4; ++i)
+      size[i] = static_cast<std::uint8_t>(riff >> (8 * i));
+    out.Seek(4, TFile::SO_Begin, true);
+    out.Write(size, 4, false);
+    for (int i = 0; i < 4; ++i)
+      size[i] = static_cast<std::uint8_t>(data >> (8 * i));
+    out.Seek(stored.HeaderSize - 4, TFile::SO_Begin, true);
+    out.Write(size, 4, false);
+    out.UnsetDeleteOnClose();
+  } catch (AException const&) {
+    TFile::Delete(name, false, true);
+    return nullptr;
+  }
+  // Opened as a file of its own first; a temporary one goes with its release.
+  TAudioFile* file = OpenAudioFileWithPeakFile(name, TFileName(), nullptr, 0, false);
+  if (file != nullptr && temporary)
+    file->Temporary = 1;
+  if (file != nullptr && (file->GetChannelCount() != pattern.GetChannelCount() ||
+                          file->Format.GetBytesPerSample() != pattern.Format.GetBytesPerSample())) {
+    file->Temporary = 1; // goes with its release
+    file->DetachOwner();
+    CloseReleasedAudioFiles();
+    file = nullptr;
+  }
+  if (file == nullptr)
+    TFile::Delete(name, false, true);
+  return file;
+}
+
+} // namespace
+
 TAudioFile* DecodeToAudioFile(TSamplePattern const& pattern, TDecodeReader read, void* reader,
-                              TFileName const* target, int typeCode) {
+                              TFileName const* target, int typeCode,
+                              TStoredWaveBytes const* stored) {
   static long volatile counter = 0;
   TFileName name;
   if (target != nullptr && !target->IsEmpty()) {
@@ -711,6 +788,9 @@ TAudioFile* DecodeToAudioFile(TSamplePattern const& pattern, TDecodeReader read,
                   static_cast<unsigned long>(InterlockedIncrement(&counter)) & 0xFFFFul);
     name = TFileName(folder.GetName().c_str(), title);
   }
+  bool const temporary = target == nullptr || target->IsEmpty();
+  if (stored != nullptr && stored->Header != nullptr)
+    return DecodeAroundStoredBytes(pattern, read, reader, name, temporary, *stored);
   TAudioWriterParams params;
   params.SourcePattern = pattern;
   params.SourcePattern.Interleaved = 1;

@@ -99,8 +99,18 @@ using TDecodeReader = std::int32_t (*)(void* reader, void* buffer, std::int32_t 
 // a new file of the type: the target, or a WAV file in the temporary folder
 // that goes when it is released. The registered file, or null (no file left
 // behind).
+// The bytes of a WAV file around its samples, which a decoded file takes
+// again: everything up to and with the "data" chunk's header, and what
+// followed the samples. The two size fields are written anew.
+struct TStoredWaveBytes {
+  void const* Header = nullptr;
+  std::int32_t HeaderSize = 0;
+  void const* Trailer = nullptr;
+  std::int32_t TrailerSize = 0;
+};
 TAudioFile* DecodeToAudioFile(TSamplePattern const& pattern, TDecodeReader read, void* reader,
-                              TFileName const* target, int typeCode);
+                              TFileName const* target, int typeCode,
+                              TStoredWaveBytes const* stored = nullptr);
 
 class TAudioFileWriter {
 public:
