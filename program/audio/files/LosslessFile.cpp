@@ -104,9 +104,11 @@ std::uint32_t Magnitude(std::int32_t e) {
 }
 
 // The adaptive parameter: the mean of the last three magnitudes.
+// The sum is kept as an integer: a double holds these sums exactly, and
+// the integer division truncates as the double's would.
 struct TAdaptive {
   std::uint32_t Ring[3] = {0, 0, 0};
-  double Sum = 0;
+  std::int64_t Sum = 0;
   int Count = 0;
   int Next = 0;
   int K = 1;
@@ -115,11 +117,12 @@ struct TAdaptive {
     K = k;
   }
   void Update(std::uint32_t magnitude) {
-    Sum += double(magnitude) - double(Ring[Next]);
+    Sum += std::int64_t(magnitude) - std::int64_t(Ring[Next]);
     Ring[Next] = magnitude;
-    Next = (Next + 1) % 3;
-    Count = std::min(Count + 1, 3);
-    K = LosslessRiceParameter(static_cast<std::int64_t>(Sum / Count));
+    Next = Next == 2 ? 0 : Next + 1;
+    if (Count < 3)
+      ++Count;
+    K = LosslessRiceParameter(Count == 3 ? Sum / 3 : Sum / Count);
   }
 };
 
@@ -144,7 +147,8 @@ struct TLosslessWriter {
   std::int32_t TrailerSize;
   THistory History[3];
   std::int32_t Input[3][kMaxBlock];
-  std::int32_t Residual[3][kPredictors][kMaxBlock];
+  std::int32_t Values[3][kMaxBlock + 4]; // four of history first
+  std::int32_t Chosen[2][kMaxBlock];
 };
 
 void FreeWriter(TLosslessWriter* w) {
@@ -263,6 +267,51 @@ extern "C" void* LosslessOpenWrite(void* writer, TFormatParameterBlock* block) {
   return w;
 }
 
+// The residual of predictor P at x[0], the history at x[-1] to x[-4].
+template <int P> inline std::int32_t ResidualAt(std::int32_t const* x, std::int32_t& s) {
+  THistory const h{x[-1], x[-2], x[-3], x[-4]};
+  std::int32_t const e = x[0] - Predict(P, h, s);
+  if (HasState(P))
+    s = e / 2;
+  return e;
+}
+
+template <int P> std::int64_t SumOf(std::int32_t const* x, std::int32_t frames) {
+  std::int32_t s = 0;
+  std::int64_t sum = 0;
+  for (std::int32_t i = 0; i < frames; ++i) {
+    std::int32_t const e = ResidualAt<P>(x + i, s);
+    sum += e < 0 ? -std::int64_t(e) : e;
+  }
+  return sum;
+}
+
+template <int P> void Fill(std::int32_t const* x, std::int32_t frames, std::int32_t* out) {
+  std::int32_t s = 0;
+  for (std::int32_t i = 0; i < frames; ++i)
+    out[i] = ResidualAt<P>(x + i, s);
+}
+
+template <int... P> struct TPredictorTable {
+  static void Sums(std::int32_t const* x, std::int32_t frames, std::int64_t* sums) {
+    ((sums[P] = SumOf<P>(x, frames)), ...);
+  }
+  static void Residuals(int p, std::int32_t const* x, std::int32_t frames, std::int32_t* out) {
+    ((p == P ? Fill<P>(x, frames, out) : void()), ...);
+  }
+};
+using TPredictors = TPredictorTable<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14>;
+
+// Each predictor over the block in a loop of its own: the compiler folds
+// the table into fifteen plain loops.
+void SumResiduals(std::int32_t const* x, std::int32_t frames, std::int64_t* sums) {
+  TPredictors::Sums(x, frames, sums);
+}
+
+void ResidualsOf(int p, std::int32_t const* x, std::int32_t frames, std::int32_t* out) {
+  TPredictors::Residuals(p, x, frames, out);
+}
+
 // Encodes the block of w->Fill frames.
 void EncodeBlock(TLosslessWriter& w) {
   std::int32_t const frames = w.Fill;
@@ -270,25 +319,22 @@ void EncodeBlock(TLosslessWriter& w) {
   bool silent[3] = {true, true, true};
   std::int64_t sums[3][kPredictors] = {};
   for (int c = 0; c < coded; ++c) {
-    THistory h = w.History[c];
-    std::int32_t state[kPredictors] = {};
-    std::int64_t* const sum = sums[c];
+    // The values at coded scale behind the slot's history.
+    std::int32_t* const x = w.Values[c] + 4;
+    THistory const h = w.History[c];
+    x[-4] = h.X4;
+    x[-3] = h.X3;
+    x[-2] = h.X2;
+    x[-1] = h.X1;
+    std::int32_t any = 0;
+    int const shift = w.Shift ? 8 : 0;
     for (std::int32_t i = 0; i < frames; ++i) {
-      std::int32_t x = w.Input[c][i];
-      if (x != 0)
-        silent[c] = false;
-      if (w.Shift)
-        x >>= 8;
-      for (int p = 0; p < kPredictors; ++p) {
-        std::int32_t const e = x - Predict(p, h, state[p]);
-        if (HasState(p))
-          state[p] = e / 2;
-        w.Residual[c][p][i] = e;
-        sum[p] += Magnitude(e);
-      }
-      h.Push(x);
+      any |= w.Input[c][i];
+      x[i] = w.Input[c][i] >> shift;
     }
-    w.History[c] = h;
+    silent[c] = any == 0;
+    SumResiduals(x, frames, sums[c]);
+    w.History[c] = THistory{x[frames - 1], x[frames - 2], x[frames - 3], x[frames - 4]};
   }
   int best[3] = {0, 0, 0};
   for (int c = 0; c < coded; ++c)
@@ -312,7 +358,8 @@ void EncodeBlock(TLosslessWriter& w) {
       best[c] = 0;
       continue;
     }
-    std::int32_t const* e = w.Residual[c][best[c]];
+    std::int32_t* const e = w.Chosen[n];
+    ResidualsOf(best[c], w.Values[c] + 4, frames, e);
     int const k = LosslessRiceParameter(sums[c][best[c]] / frames);
     std::int64_t cost1 = 0;
     std::int64_t cost2 = 0;
@@ -357,7 +404,7 @@ void EncodeBlock(TLosslessWriter& w) {
     adaptive[n].Start(parameter[n]);
   for (std::int32_t i = 0; i < frames; ++i)
     for (int n = 0; n < count; ++n) {
-      std::int32_t const e = w.Residual[slots[n]][best[slots[n]]][i];
+      std::int32_t const e = w.Chosen[n][i];
       switch (mode[n]) {
       case 1:
         out.WriteRice(e, parameter[n], true);
@@ -750,12 +797,8 @@ std::int32_t LosslessBlockLength(std::int32_t sampleRate) {
 int LosslessRiceParameter(std::int64_t m) {
   if (m < 4)
     return 1;
-  if (m < (std::int64_t(1) << 30)) {
-    int k = 0;
-    while ((m >> (k + 1)) != 0)
-      ++k;
-    return k;
-  }
+  if (m < (std::int64_t(1) << 30))
+    return 63 - __builtin_clzll(static_cast<std::uint64_t>(m));
   int const k = static_cast<int>(std::log(double(m) * 0.6931471805599453) * 1.4426952 + 0.5);
   return std::max(k, 1);
 }

@@ -715,7 +715,7 @@ TAudioFile* DecodeAroundStoredBytes(TSamplePattern const& pattern, TDecodeReader
                                          stored.HeaderSize);
     out.Write(header.data(), static_cast<unsigned long>(header.size()), false);
     int const frameSize = pattern.GetFrameSize();
-    constexpr std::int32_t kFrames = 4096;
+    constexpr std::int32_t kFrames = 65536;
     std::vector<std::uint8_t> buffer(std::size_t(kFrames) * std::size_t(frameSize));
     std::int64_t dataBytes = 0;
     for (;;) {
