@@ -23,6 +23,13 @@ namespace {
 constexpr long kBufferBytes = 65536;
 constexpr long kBlockFrames = 2048;
 
+constexpr std::int32_t kRawBlockBytes = 65536;
+
+TRawWriteSeam& RawSeam() {
+  static TRawWriteSeam seam = nullptr;
+  return seam;
+}
+
 TWriterResultHandler& ResultHandler() {
   static TWriterResultHandler handler = nullptr;
   return handler;
@@ -88,6 +95,12 @@ void AdaptPatternToFileType(TSamplePattern& pattern, int typeCode) {
 void InitWriterCloseRequest(TWriterCloseRequest& request) {
   std::memset(&request, 0, sizeof request);
   request.Values[0] = request.Values[1] = request.Values[2] = -1;
+}
+
+TRawWriteSeam SetRawWriteSeam(TRawWriteSeam seam) {
+  TRawWriteSeam const old = RawSeam();
+  RawSeam() = seam;
+  return old;
 }
 
 TWriterResultHandler SetWriterResultHandler(TWriterResultHandler handler) {
@@ -163,6 +176,16 @@ void TAudioFileWriter::Open() {
                                           FilePattern, Params.Chunks, &size, Params.Extra);
       DataFile = Created->DataFile;
       DataOffset = Created->DataOffset;
+      // Modes other than the mapped and sequential ones write without the
+      // system's buffering: the plug-in's raw writes keep its alignment.
+      RawUnbuffered = Mode != 100 && Mode != 101 && Mode != 105;
+      if (RawUnbuffered) {
+        RawGranularity = static_cast<std::int32_t>(TFile::GetRawAccessGranularity());
+        RawBuffer = static_cast<std::uint8_t*>(
+            VirtualAlloc(nullptr, kRawBlockBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (RawBuffer == nullptr || RawGranularity <= 0 || kRawBlockBytes % RawGranularity != 0)
+          TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
+      }
       if (RawPlugin != nullptr) {
         Highest = 0;
         TFormatParameterBlock& block = Params.Format.GetBlock();
@@ -423,6 +446,8 @@ bool TAudioFileWriter::Store(float const* const* channels, long frames, long pos
 void TAudioFileWriter::FlushData() {
   if (Buffer.empty())
     return;
+  RawFlush(); // first: the samples may lie within its last granule
+
   DataFile->Seek(static_cast<long>(BufferStart), TFile::SO_Begin, true);
   DataFile->Write(Buffer.data(), static_cast<unsigned long>(Buffer.size()), false);
   BufferStart += static_cast<std::int64_t>(Buffer.size());
@@ -465,8 +490,12 @@ int TAudioFileWriter::WriteRawAt(std::int64_t position, void const* data, std::i
     return -1;
   try {
     FlushData();
-    DataFile->Seek(static_cast<long>(position), TFile::SO_Begin, true);
-    DataFile->Write(data, static_cast<unsigned long>(size), false);
+    if (RawBuffer != nullptr) {
+      RawWrite(position, data, size);
+    } else {
+      DataFile->Seek(static_cast<long>(position), TFile::SO_Begin, true);
+      DataFile->Write(data, static_cast<unsigned long>(size), false);
+    }
     Highest = std::max(Highest, position + size);
     return 0;
   } catch (AException const&) {
@@ -477,6 +506,53 @@ int TAudioFileWriter::WriteRawAt(std::int64_t position, void const* data, std::i
     }
     return -1;
   }
+}
+
+void TAudioFileWriter::RawWrite(std::int64_t position, void const* data, std::int32_t size) {
+  auto const* bytes = static_cast<std::uint8_t const*>(data);
+  while (size > 0) {
+    if (RawBase < 0 || position < RawBase || position >= RawBase + kRawBlockBytes) {
+      RawFlush();
+      RawStart(position / kRawBlockBytes * kRawBlockBytes);
+    }
+    std::int32_t const at = static_cast<std::int32_t>(position - RawBase);
+    std::int32_t const n = std::min(size, kRawBlockBytes - at);
+    std::memcpy(RawBuffer + at, bytes, std::size_t(n));
+    RawHeld = std::max(RawHeld, at + n);
+    position += n;
+    bytes += n;
+    size -= n;
+  }
+}
+
+// A block that starts within the file holds the file's bytes first, so that
+// the whole granules written back keep what lies around the new bytes.
+void TAudioFileWriter::RawStart(std::int64_t base) {
+  std::memset(RawBuffer, 0, kRawBlockBytes);
+  RawBase = base;
+  RawHeld = 0;
+  std::int64_t const size = DataFile->GetSize();
+  if (base < size) {
+    long const n = static_cast<long>(std::min<std::int64_t>(kRawBlockBytes, size - base));
+    DataFile->Seek(static_cast<long>(base), TFile::SO_Begin, true);
+    DataFile->ReadSecure(RawBuffer, n, true);
+  }
+}
+
+void TAudioFileWriter::RawFlush() {
+  if (RawBase < 0 || RawHeld == 0)
+    return;
+  std::int32_t const size = (RawHeld + RawGranularity - 1) / RawGranularity * RawGranularity;
+  // The system refuses unaligned writes of unbuffered files; Wine does not,
+  // so the path checks itself.
+  if (RawBase % RawGranularity != 0 || size % RawGranularity != 0 || size > kRawBlockBytes)
+    TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
+  if (RawSeam() != nullptr)
+    RawSeam()(RawBase, size, RawGranularity);
+  DataFile->Seek(static_cast<long>(RawBase), TFile::SO_Begin, true);
+  DataFile->Write(RawBuffer, static_cast<unsigned long>(size), false);
+  RawBase = -1;
+  RawHeld = 0;
 }
 
 long TAudioFileWriter::ReadSamplesBack(float* const* channels, long firstFrame, long frames) {
@@ -601,6 +677,9 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
           TExceptionThrower(false).SetAndThrow();
         }
       }
+      // Whole granules end past the last byte: the file is cut to it.
+      RawFlush();
+      DataFile->SetSize(static_cast<long>(Highest));
       Created->FinishHeader(std::int64_t(frames) * frameSize);
       dataName = DataFile->GetName();
       PeakFile.reset();
@@ -694,6 +773,8 @@ TAudioFileWriter::~TAudioFileWriter() {
   }
   if (Source != nullptr)
     Source->ExchangeBusyFlag(0);
+  if (RawBuffer != nullptr)
+    VirtualFree(RawBuffer, 0, MEM_RELEASE);
 }
 
 namespace {

@@ -112,6 +112,12 @@ TAudioFile* DecodeToAudioFile(TSamplePattern const& pattern, TDecodeReader read,
                               TFileName const* target, int typeCode,
                               TStoredWaveBytes const* stored = nullptr);
 
+// Sees every write of the raw-write path before it reaches the file: its
+// position, size and the access granularity both must be multiples of.
+using TRawWriteSeam = void (*)(std::int64_t position, std::int32_t size,
+                               std::int32_t granularity);
+TRawWriteSeam SetRawWriteSeam(TRawWriteSeam seam);
+
 class TAudioFileWriter {
 public:
   explicit TAudioFileWriter(TAudioWriterParams const& params);
@@ -145,6 +151,9 @@ private:
   void Report(int entry);
   void Abandon();
   bool StorePlugin(float const* const* channels, long frames);
+  void RawWrite(std::int64_t position, void const* data, std::int32_t size);
+  void RawStart(std::int64_t base);
+  void RawFlush();
   bool HandOverPluginBlock(bool last);
 
   TAudioWriterParams Params;
@@ -189,6 +198,14 @@ private:
   void* PluginContext = nullptr;
   std::vector<std::vector<float>> PluginBlock;
   long PluginFill = 0;
+  // The raw-write block of a data file written without the system's
+  // buffering: page-aligned memory over [RawBase, RawBase + 65536), the
+  // file's own bytes read in first, written at the access granularity.
+  bool RawUnbuffered = false;
+  std::int32_t RawGranularity = 4096;
+  std::uint8_t* RawBuffer = nullptr;
+  std::int64_t RawBase = -1;
+  std::int32_t RawHeld = 0;
 };
 
 #endif

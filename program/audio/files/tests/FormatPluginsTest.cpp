@@ -428,7 +428,37 @@ namespace {
 
 using namespace AudioTest;
 
+// The raw writes the writer makes, as its seam sees them.
+struct TRawWrite {
+  std::int64_t Position;
+  std::int32_t Size;
+  std::int32_t Granularity;
+};
+std::vector<TRawWrite> g_rawWrites;
+void RecordRawWrite(std::int64_t position, std::int32_t size, std::int32_t granularity) {
+  g_rawWrites.push_back({position, size, granularity});
+}
+
+// Records the raw writes while it lives; each must keep the granularity.
+class TRawWriteRecorder {
+public:
+  TRawWriteRecorder() : Old(SetRawWriteSeam(&RecordRawWrite)) { g_rawWrites.clear(); }
+  ~TRawWriteRecorder() { SetRawWriteSeam(Old); }
+  void ExpectAligned(std::size_t atLeast) const {
+    EXPECT_GE(g_rawWrites.size(), atLeast);
+    for (TRawWrite const& w : g_rawWrites) {
+      EXPECT_GT(w.Granularity, 0);
+      EXPECT_EQ(0, w.Position % w.Granularity) << w.Position;
+      EXPECT_EQ(0, w.Size % w.Granularity) << w.Size;
+    }
+  }
+
+private:
+  TRawWriteSeam Old;
+};
+
 TEST_F(FormatPlugins, WriterMakesSd2FilesWithTheirForksThatReopenInPlace) {
+  TRawWriteRecorder recorder;
   TAudioWriterParams p;
   p.SourcePattern = TSamplePattern(kSfFloat32LE, 2, false, 44100);
   p.FilePattern = TSamplePattern(kSfInt16LE, 2, true, 44100);
@@ -462,6 +492,38 @@ TEST_F(FormatPlugins, WriterMakesSd2FilesWithTheirForksThatReopenInPlace) {
   EXPECT_EQ(128, file->DataOffset);
   file->DetachOwner();
   CloseReleasedAudioFiles();
+  // The header at the open and the header and fork at the close.
+  recorder.ExpectAligned(2);
+}
+
+TEST_F(FormatPlugins, AlignedRawWritesKeepTheSamplesAroundTheSd2HeaderAndFork) {
+  TRawWriteRecorder recorder;
+  TAudioWriterParams p;
+  p.SourcePattern = TSamplePattern(kSfFloat32LE, 1, false, 44100);
+  p.FilePattern = TSamplePattern(kSfInt16LE, 1, true, 44100);
+  p.Target = Name(Path("long.sd2"));
+  p.Format = TAudioFileFormat(kTypeSd2);
+  p.Mode = 104;
+  long const frames = 40001;
+  std::vector<float> samples(static_cast<std::size_t>(frames));
+  for (long i = 0; i < frames; ++i)
+    samples[std::size_t(i)] = static_cast<float>((i % 1000) - 500) / 1024.0f;
+  {
+    TAudioFileWriter writer(p);
+    float const* c[] = {samples.data()};
+    ASSERT_TRUE(writer.WriteSamples(c, frames, -1));
+    ASSERT_TRUE(writer.Close(true, nullptr));
+  }
+  Bytes const b = ReadBytes(Path("long.sd2"));
+  std::size_t const fork = (128 + std::size_t(frames) * 2 + 127) / 128 * 128;
+  ASSERT_EQ(fork + 512, b.size());
+  EXPECT_EQ(std::uint32_t(frames) * 2, ReadBE32(&b[83]));
+  for (long i : {0L, 1000L, 2047L, 30000L, frames - 1})
+    EXPECT_EQ(static_cast<std::int16_t>(samples[std::size_t(i)] * 32768.0f),
+              static_cast<std::int16_t>(ReadBE16(&b[128 + std::size_t(i) * 2])))
+        << i;
+  EXPECT_EQ(0x100u, ReadBE32(&b[fork]));
+  recorder.ExpectAligned(3);
 }
 
 } // namespace
