@@ -226,6 +226,19 @@ void TAudioFileWriter::Open() {
     throw;
   }
   Position = Highest = BufferStart = DataOffset;
+  if ((Mode == 100 || Mode == 101) && Created != nullptr && RawPlugin == nullptr &&
+      ExpectedFrames > 0) {
+    try {
+      MapSize = DataOffset + std::int64_t(ExpectedFrames) * frameSize;
+      Map.reset(new TMemoryMappedFile(*DataFile, true, static_cast<unsigned long>(MapSize)));
+      MapStart = reinterpret_cast<std::uint8_t*>(Map->GetStart());
+      if (MapStart == nullptr)
+        DropMap();
+    } catch (AException const&) {
+      Abandon();
+      throw;
+    }
+  }
   Buffer.reserve(kBufferBytes);
   int const channels = FilePattern.GetChannelCount();
   PeaksValid = PeakFile != nullptr;
@@ -412,15 +425,27 @@ bool TAudioFileWriter::Store(float const* const* channels, long frames, long pos
   }
   long done = 0;
   while (done < frames) {
-    long const room = static_cast<long>((kBufferBytes - long(Buffer.size())) / frameSize);
-    if (room <= 0) {
-      FlushData();
-      continue;
+    std::uint8_t* out = nullptr;
+    long n = 0;
+    if (MapStart != nullptr) {
+      long const room = static_cast<long>((MapSize - Position) / frameSize);
+      if (room <= 0) {
+        DropMap();
+        continue;
+      }
+      n = std::min(room, frames - done);
+      out = MapStart + Position;
+    } else {
+      long const room = static_cast<long>((kBufferBytes - long(Buffer.size())) / frameSize);
+      if (room <= 0) {
+        FlushData();
+        continue;
+      }
+      n = std::min(room, frames - done);
+      std::size_t const at = Buffer.size();
+      Buffer.resize(at + std::size_t(n) * std::size_t(frameSize));
+      out = Buffer.data() + at;
     }
-    long const n = std::min(room, frames - done);
-    std::size_t const at = Buffer.size();
-    Buffer.resize(at + std::size_t(n) * std::size_t(frameSize));
-    std::uint8_t* const out = Buffer.data() + at;
     if (channels == nullptr)
       std::memset(out, FilePattern.Format.Code == kSfUnsigned8 ? 0x80 : 0,
                   std::size_t(n) * std::size_t(frameSize));
@@ -441,6 +466,13 @@ bool TAudioFileWriter::Store(float const* const* channels, long frames, long pos
   if (outPosition != nullptr)
     *outPosition = Position;
   return true;
+}
+
+void TAudioFileWriter::DropMap() {
+  Map.reset();
+  MapStart = nullptr;
+  MapSize = 0;
+  BufferStart = Position;
 }
 
 void TAudioFileWriter::FlushData() {
@@ -566,7 +598,9 @@ long TAudioFileWriter::ReadSamplesBack(float* const* channels, long firstFrame, 
         from < Highest
             ? static_cast<long>(std::min<std::int64_t>(frames, (Highest - from) / frameSize))
             : 0;
-    if (available > 0) {
+    if (available > 0 && MapStart != nullptr && from + available * frameSize <= MapSize) {
+      std::memcpy(bytes.data(), MapStart + from, std::size_t(available) * std::size_t(frameSize));
+    } else if (available > 0) {
       DataFile->Seek(static_cast<long>(from), TFile::SO_Begin, true);
       DataFile->ReadSecure(bytes.data(), available * frameSize, true);
     }
@@ -586,6 +620,7 @@ long TAudioFileWriter::ReadSamplesBack(float* const* channels, long firstFrame, 
 }
 
 void TAudioFileWriter::Abandon() {
+  DropMap();
   if (PluginContext != nullptr) {
     (Plugin != nullptr ? Plugin : RawPlugin)->Descriptor.CloseWriter(PluginContext, -1);
     PluginContext = nullptr;
@@ -635,6 +670,7 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
   bool temporary = false;
   try {
     FlushData();
+    DropMap(); // the file is cut to its frames next
     int const frameSize = FilePattern.GetFrameSize();
     std::int32_t const frames = PluginContext != nullptr
                                     ? FramesWritten

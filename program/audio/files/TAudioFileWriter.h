@@ -8,6 +8,7 @@
 #define PROGRAM_AUDIO_FILES_TAUDIOFILEWRITER_H
 
 #include "foundation/files/TFile.h"
+#include "foundation/files/TMemoryMappedFile.h"
 #include "foundation/threads/TVitalInterThreadMessage.h"
 #include "program/audio/document/SampleFormat.h"
 #include "program/audio/document/TResampler.h"
@@ -151,6 +152,7 @@ private:
   void Report(int entry);
   void Abandon();
   bool StorePlugin(float const* const* channels, long frames);
+  void DropMap();
   void RawWrite(std::int64_t position, void const* data, std::int32_t size);
   void RawStart(std::int64_t base);
   void RawFlush();
@@ -177,6 +179,11 @@ private:
   TFile* DataFile = nullptr; // the created file's, or a temporary one of its own
   std::unique_ptr<TFile> OwnDataFile;
   std::unique_ptr<TFile> PeakFile;
+  // Modes 100 and 101: the data file mapped over the expected frames; the
+  // samples go straight into it, and past its end through the buffer.
+  std::unique_ptr<TMemoryMappedFile> Map;
+  std::uint8_t* MapStart = nullptr;
+  std::int64_t MapSize = 0;
   TAudioFile* Created = nullptr;
   std::unique_ptr<TResampler> Resampler;
   std::vector<std::vector<float>> ResampleOut;

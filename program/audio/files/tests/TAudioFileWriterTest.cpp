@@ -1,6 +1,7 @@
 #include "program/audio/files/TAudioFileWriter.h"
 
 #include "foundation/files/TFile.h"
+#include "program/audio/files/ByteOrder.h"
 #include "program/audio/files/PeakFile.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
 
@@ -176,6 +177,45 @@ TEST_F(AudioFileWriter, UnknownCountUsesTheEstimateAndMappedModesBecomeBuffered)
     EXPECT_EQ(c.frames, writer.GetExpectedFrames()) << c.expected << " " << c.mode;
     EXPECT_EQ(c.mode_out, writer.GetMode()) << c.expected << " " << c.mode;
     writer.Close(false, nullptr);
+  }
+}
+
+TEST_F(AudioFileWriter, MappedModesWriteIntoTheMappingAndPastItThroughTheBuffer) {
+  // Fewer frames than prepared (the file is cut), as many, and more (the
+  // rest goes through the buffer); a block written again in the middle.
+  struct Case {
+    int mode;
+    std::int32_t expected;
+    long frames;
+  } const cases[] = {{100, 20000, 15000}, {101, 20000, 20000}, {100, 20000, 26000}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.frames);
+    TAudioWriterParams p = Params("m.wav", kTypeWave, kSfInt16LE, 2);
+    p.ExpectedFrames = c.expected;
+    p.Mode = c.mode;
+    {
+      TAudioFileWriter writer(p);
+      EXPECT_EQ(c.mode, writer.GetMode());
+      ASSERT_TRUE(WriteRamp(writer, 2, c.frames, 1500));
+      std::vector<float> again(100, 0.5f);
+      float const* twice[] = {again.data(), again.data()};
+      ASSERT_TRUE(writer.WriteSamples(twice, 100, 5000));
+      std::vector<float> left(3), right(3);
+      float* back[] = {left.data(), right.data()};
+      ASSERT_EQ(3, writer.ReadSamplesBack(back, 5099, 3));
+      EXPECT_EQ(0.5f, left[0]);
+      EXPECT_EQ(Ramp(5100, 0), left[1]);
+      ASSERT_TRUE(writer.Close(true, nullptr));
+    }
+    Bytes const wav = ReadBytes(Path("m.wav"));
+    ASSERT_EQ(44u + std::size_t(c.frames) * 4u, wav.size());
+    EXPECT_EQ(std::uint32_t(c.frames) * 4, ReadLE32(&wav[40]));
+    for (long i : {0L, 4999L, 5100L, c.frames - 1})
+      EXPECT_EQ(static_cast<std::int16_t>(Ramp(i, 1) * 32768.0f),
+                Le16(wav, 44 + std::size_t(i) * 4 + 2))
+          << i;
+    EXPECT_EQ(16384, Le16(wav, 44 + 5000 * 4));
+    EXPECT_FALSE(Exists(Path("m.gpk"))); // written out of order
   }
 }
 
