@@ -121,6 +121,49 @@ TAudioFileWriter::TAudioFileWriter(TAudioWriterParams const& params)
   Open();
 }
 
+TAudioWriterParams TAudioFileWriter::ParamsOf(TAudioWriterDescription const& d) {
+  TSamplePattern const& source = d.SourcePattern;
+  int const selected = d.SelectedChannels > 0 ? d.SelectedChannels : source.GetChannelCount();
+  std::int32_t const rate = d.BlockRate > 0 ? d.BlockRate : source.SampleRate;
+  TAudioWriterParams p;
+  p.Source = d.Source;
+  p.SourcePattern = TSamplePattern(kSfFloat32LE, d.BlockChannels > 0 ? d.BlockChannels : selected,
+                                   false, rate);
+  std::uint32_t code = source.Format.Code;
+  if (d.RequestedCode != -2)
+    code = static_cast<std::uint32_t>(d.RequestedCode);
+  else if (source.Format.BitDepth < AudioFileSettings().TempFileRes)
+    code = MakeSampleFormatCode(AudioFileSettings().TempFileRes, 1);
+  p.FilePattern = TSamplePattern(code, selected, true, rate);
+  std::int64_t const frames =
+      source.SampleRate > 0 ? std::int64_t(d.Length) * rate / source.SampleRate : d.Length;
+  p.ExpectedFrames = static_cast<std::int32_t>(std::max<std::int64_t>(0, frames));
+  p.Mode = d.Mode;
+  p.Target = d.Target;
+  p.Format = d.Format;
+  p.MakePeaks = d.MakePeaks;
+  p.Tag = d.PassThrough;
+  return p;
+}
+
+TAudioFileWriter::TAudioFileWriter(TAudioWriterDescription const& d)
+    : Params(ParamsOf(d)), Source(d.Source), SourcePattern(Params.SourcePattern),
+      FilePattern(Params.FilePattern) {
+  AdaptPatternToFileType(FilePattern, Params.Format.TypeCode);
+  FilePattern.Interleaved = 1;
+  RangeStart = d.Start;
+  SourceEnd = d.Start + d.Length - 1;
+  SourceRate = d.SourcePattern.SampleRate;
+  ResultPattern = FilePattern;
+  if (d.Target.IsEmpty()) {
+    ResultPattern = d.SourcePattern;
+    ResultPattern.SampleRate = FilePattern.SampleRate;
+    ResultPattern.Channels.SetChannelCount(FilePattern.GetChannelCount());
+    ChannelCountChanged = FilePattern.GetChannelCount() != d.SourcePattern.GetChannelCount();
+  }
+  Open();
+}
+
 void TAudioFileWriter::Open() {
   std::int32_t const expected = Params.ExpectedFrames;
   bool known = true;
@@ -741,6 +784,8 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
         return true;
       }
     }
+    if (ChannelCountChanged)
+      request->RateChanged = 1;
     TSamplePattern const* pattern = temporary ? &FilePattern : nullptr;
     reopened = OpenAudioFileWithPeakFile(
         dataName, peakName, pattern,
@@ -756,8 +801,9 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
       TResultMessage message;
       TThreadEvent done(false, false);
       message.Source = Source;
-      message.Start = 0;
-      message.End = FramesWritten - 1;
+      message.Start = RangeStart;
+      message.End = SourceEnd >= 0 && !request->UseWrittenLength ? SourceEnd
+                                                                  : RangeStart + FramesWritten - 1;
       message.Tag = Params.Tag;
       message.File = reopened;
       message.Replace = request->Replace;
@@ -765,7 +811,10 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
       message.DataFileTemporary = temporary ? 1 : 0;
       message.Description = Params.Description;
       message.Pattern = ResultPattern;
-      message.PatternChanged = request->ForceNewPattern ? 1 : 0;
+      message.PatternChanged =
+          request->ForceNewPattern || (SourceRate > 0 && SourceRate != ResultPattern.SampleRate)
+              ? 1
+              : 0;
       message.OptionValue = request->OptionValue;
       for (int i = 0; i < 3; ++i)
         message.Values[i] = request->Values[i];

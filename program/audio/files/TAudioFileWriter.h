@@ -119,9 +119,33 @@ using TRawWriteSeam = void (*)(std::int64_t position, std::int32_t size,
                                std::int32_t granularity);
 TRawWriteSeam SetRawWriteSeam(TRawWriteSeam seam);
 
+// What the offline rendering hands the writer: the source and the range it
+// renders, the selected channels, the float blocks' channel count and rate
+// (0: the source's), the target (empty: a temporary file) and the format.
+struct TAudioWriterDescription {
+  TAudioObject* Source = nullptr;
+  TSamplePattern SourcePattern;
+  std::int32_t Start = 0;
+  std::int32_t Length = 0;
+  int SelectedChannels = 0; // 0: the source's count
+  int BlockChannels = 0;    // 0: the selected count
+  std::int32_t BlockRate = 0;
+  TFileName Target;
+  std::int32_t PassThrough = 0;
+  int Mode = -1;
+  bool MakePeaks = true;
+  TAudioFileFormat Format;
+  std::int32_t RequestedCode = -2; // -2: none
+};
+
 class TAudioFileWriter {
 public:
   explicit TAudioFileWriter(TAudioWriterParams const& params);
+  // The stored format: the requested code adapted to the file type; else
+  // the temporary-file resolution when the source has fewer bits, else the
+  // source's own. A temporary file's result keeps the source's format with
+  // the selected channels.
+  explicit TAudioFileWriter(TAudioWriterDescription const& description);
   ~TAudioFileWriter();
   TAudioFileWriter(TAudioFileWriter const&) = delete;
   TAudioFileWriter& operator=(TAudioFileWriter const&) = delete;
@@ -137,6 +161,8 @@ public:
   long ReadSamplesBack(float* const* channels, long firstFrame, long frames);
 
   TSamplePattern const& GetFilePattern() const { return FilePattern; }
+  TSamplePattern const& GetResultPattern() const { return ResultPattern; }
+  bool GetChannelCountChanged() const { return ChannelCountChanged; }
   std::int32_t GetExpectedFrames() const { return ExpectedFrames; }
   int GetMode() const { return Mode; }
   std::int32_t GetFramesWritten() const { return FramesWritten; }
@@ -158,8 +184,14 @@ private:
   void RawFlush();
   bool HandOverPluginBlock(bool last);
 
+  static TAudioWriterParams ParamsOf(TAudioWriterDescription const& description);
+
   TAudioWriterParams Params;
   TAudioObject* Source;
+  std::int32_t RangeStart = 0;
+  std::int32_t SourceEnd = -1; // -1: the frames written end the range
+  std::int32_t SourceRate = 0; // the source object's, when described
+  bool ChannelCountChanged = false;
   std::int32_t ExpectedFrames = 0;
   std::int32_t FramesWritten = 0;
   int Mode = -1;

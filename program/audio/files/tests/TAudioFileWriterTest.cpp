@@ -219,6 +219,61 @@ TEST_F(AudioFileWriter, MappedModesWriteIntoTheMappingAndPastItThroughTheBuffer)
   }
 }
 
+TEST_F(AudioFileWriter, DescribedRenderingStoresTheRequestedOrTheTemporaryResolution) {
+  struct Case {
+    char const* why;
+    std::uint32_t source;
+    std::int32_t requested;
+    char const* target;
+    int type;
+    std::uint32_t stored;
+    std::uint32_t result;
+  } const cases[] = {
+      {"requested, adapted to AIFF", kSfInt24LE, std::int32_t(kSfInt16LE), "d.aif", kTypeAiff,
+       kSfInt16BE, kSfInt16BE},
+      {"8 bits below the temporary resolution", kSfUnsigned8, -2, "", kTypeWave, kSfInt16LE,
+       kSfUnsigned8},
+      {"24 bits above it", kSfInt24LE, -2, "", kTypeWave, kSfInt24LE, kSfInt24LE}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.why);
+    TAudioWriterDescription d;
+    d.SourcePattern = TSamplePattern(c.source, 2, true, 44100);
+    d.Start = 100;
+    d.Length = 1000;
+    d.SelectedChannels = 1;
+    d.BlockRate = 22050;
+    if (*c.target != 0)
+      d.Target = Name(Path(c.target));
+    d.Format = TAudioFileFormat(c.type);
+    d.RequestedCode = c.requested;
+    d.MakePeaks = false;
+    TAudioFileWriter writer(d);
+    EXPECT_EQ(c.stored, writer.GetFilePattern().Format.Code);
+    EXPECT_EQ(1, writer.GetFilePattern().GetChannelCount());
+    EXPECT_EQ(22050, writer.GetFilePattern().SampleRate);
+    EXPECT_EQ(500, writer.GetExpectedFrames());
+    EXPECT_EQ(c.result, writer.GetResultPattern().Format.Code);
+    EXPECT_EQ(1, writer.GetResultPattern().GetChannelCount());
+    EXPECT_EQ(22050, writer.GetResultPattern().SampleRate);
+    // A temporary file's result has the selected channels, not the source's.
+    EXPECT_EQ(*c.target == 0, writer.GetChannelCountChanged());
+    std::vector<float> block(500, 0.25f);
+    float const* p = block.data();
+    ASSERT_TRUE(writer.WriteSamples(&p, 500, -1));
+    TAudioFile* file = nullptr;
+    TWriterCloseRequest request;
+    InitWriterCloseRequest(request);
+    request.Reopen = 1;
+    request.AudioFileOut = &file;
+    ASSERT_TRUE(writer.Close(true, &request));
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(500, file->GetFrameCount());
+    EXPECT_EQ(*c.target == 0 ? 1 : 0, request.RateChanged);
+    file->DetachOwner();
+    CloseReleasedAudioFiles();
+  }
+}
+
 TEST_F(AudioFileWriter, DestroyedWithoutCloseLeavesNeitherFileNorPeakFile) {
   {
     TAudioFileWriter writer(Params("d.wav", kTypeWave, kSfInt16LE, 1));
