@@ -22,6 +22,7 @@ namespace {
 
 constexpr long kBufferBytes = 65536;
 constexpr long kBlockFrames = 2048;
+constexpr long kSilentFrames = 128;
 
 constexpr std::int32_t kRawBlockBytes = 65536;
 
@@ -291,6 +292,7 @@ void TAudioFileWriter::Open() {
     if (SourcePattern.SampleRate > 0 && FilePattern.SampleRate > 0 &&
         SourcePattern.SampleRate != FilePattern.SampleRate) {
       Resampler.reset(new TResampler);
+      SilentBlock.assign(std::size_t(channels), std::vector<float>(kSilentFrames));
       Resampler->Init(channels, ExpectedFrames, SourcePattern.SampleRate, 128,
                       FilePattern.SampleRate);
       ResampleOut.assign(std::size_t(channels), std::vector<float>(kBlockFrames));
@@ -358,26 +360,39 @@ bool TAudioFileWriter::WriteSamples(float const* const* channels, long frames, l
       std::vector<float*> outs;
       for (auto& o : ResampleOut)
         outs.push_back(o.data());
-      int mode = channels == nullptr ? 2 : 0;
-      if (channels == nullptr) {
-        if (ResamplerDrained)
-          return true;
-        ResamplerDrained = true;
+      // The end of data: the first call closes the input at the frames fed
+      // and pushes the converter's tail out with a silent block; later ones
+      // drain.
+      bool const end = channels == nullptr;
+      std::vector<float const*> silent;
+      if (end && EndCalls == 0) {
+        Resampler->SetOutputLimit(TotalInput);
+        for (auto& c : SilentBlock)
+          silent.push_back(c.data());
       }
-      for (;;) {
+      float const* const* in = end ? (EndCalls == 0 ? silent.data() : nullptr) : block;
+      long const inFrames = end ? (EndCalls == 0 ? kSilentFrames : 0) : frames;
+      int const earlierEnds = end ? EndCalls : -1;
+      if (end)
+        ++EndCalls;
+      else
+        TotalInput += frames;
+      for (int pass = 0;; ++pass) {
+        int const mode = earlierEnds > 0 ? 2 : pass > 0 ? 1 : 0;
         long produced = 0;
-        int const code =
-            Resampler->Process(block, frames, outs.data(), kBlockFrames, &produced, mode);
-        if (produced > 0) {
-          std::vector<float const*> c(outs.begin(), outs.end());
-          if (!Store(c.data(), produced, position, outPosition))
-            return false;
-          position = -1;
-        }
-        if (code != TResampler::kMoreOutput)
+        int const code = Resampler->Process(in, inFrames, outs.data(), kBlockFrames, &produced,
+                                            mode);
+        if (code == TResampler::kNeedInput && produced == 0)
           return true;
-        if (mode == 0)
-          mode = 1;
+        bool const last = code != TResampler::kMoreOutput && (!end || earlierEnds > 0);
+        if (produced == 0)
+          return true;
+        std::vector<float const*> c(outs.begin(), outs.end());
+        if (!Store(c.data(), produced, position, outPosition))
+          return false;
+        position = -1;
+        if (last)
+          return true;
       }
     }
     if (channels == nullptr && frames == 0)

@@ -220,7 +220,9 @@ private:
   std::unique_ptr<TResampler> Resampler;
   std::vector<std::vector<float>> ResampleOut;
   std::vector<std::vector<float>> Adapted;
-  bool ResamplerDrained = false;
+  std::vector<std::vector<float>> SilentBlock;
+  int EndCalls = 0; // end-of-data calls made to the converter
+  std::int64_t TotalInput = 0;
   bool DuplicateMono = false;
   bool MixToMono = false;
   bool PeaksValid = false;

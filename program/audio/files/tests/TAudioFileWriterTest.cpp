@@ -357,10 +357,32 @@ TEST_F(AudioFileWriter, RateConversionWritesTheConvertedLength) {
     ASSERT_TRUE(writer.Close(true, &request));
   }
   ASSERT_NE(nullptr, file);
-  EXPECT_NEAR(2000, file->GetFrameCount(), 2);
+  EXPECT_EQ(2000, file->GetFrameCount());
   EXPECT_EQ(22050, file->SampleRate);
   Bytes const wav = ReadBytes(Path("r.wav"));
   EXPECT_EQ(8192, Le16(wav, 44 + 500 * 2));
+  file->DetachOwner();
+  CloseReleasedAudioFiles();
+}
+
+TEST_F(AudioFileWriter, UpsamplingInSeveralPassesEndsAtTheInputsLengthExactly) {
+  // Six output frames an input frame: a block of 1000 gives 6000, three
+  // passes of the converter's 2048-frame output.
+  TAudioFile* file = nullptr;
+  {
+    TAudioFileWriter writer(Params("u.wav", kTypeWave, kSfInt16LE, 1, 1, 48000, 8000));
+    std::vector<float> block(1000, 0.25f);
+    float const* p = block.data();
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(writer.WriteSamples(&p, 1000, -1));
+    ASSERT_TRUE(writer.WriteSamples(&p, 333, -1));
+    file = CloseAndReopen(writer);
+  }
+  ASSERT_NE(nullptr, file);
+  EXPECT_EQ(3333 * 6, file->GetFrameCount());
+  Bytes const wav = ReadBytes(Path("u.wav"));
+  for (long i : {0L, 2047L, 2048L, 6000L, 19990L})
+    EXPECT_EQ(8192, Le16(wav, 44 + std::size_t(i) * 2)) << i;
   file->DetachOwner();
   CloseReleasedAudioFiles();
 }
