@@ -43,37 +43,6 @@ void WritePpm(TImage& image, std::string const& path) {
   image.ReleaseImagePointer();
 }
 
-// Seconds a Unix shell command takes, start to end, measured by the shell
-// around it: Wine hands a Unix program no process handle worth waiting on,
-// so the shell writes the time into a file that is awaited here. Negative
-// when the command failed or did not end within two minutes.
-double RunUnix(std::string const& command, std::string const& winTimeFile,
-               std::string const& unixTimeFile) {
-  DeleteFileA(winTimeFile.c_str());
-  std::string line = "Z:\\bin\\sh -c \"s=$(date +%s%N); if " + command +
-                     "; then e=$(date +%s%N); echo $((e - s)) > " + unixTimeFile +
-                     ".part; else echo -1 > " + unixTimeFile + ".part; fi; mv " + unixTimeFile +
-                     ".part " + unixTimeFile + "\"";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    return -1;
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  for (int waited = 0; waited < 120000; waited += 10) {
-    std::ifstream in(winTimeFile);
-    long long nanoseconds = 0;
-    if (in >> nanoseconds) {
-      return nanoseconds < 0 ? -1 : static_cast<double>(nanoseconds) / 1e9;
-    }
-    Sleep(10);
-  }
-  return -1;
-}
-
 bool s_failed = false;
 
 std::string s_winTime, s_unixTime;

@@ -230,6 +230,7 @@ public:
   int GetNumFileNames() const { return FileNames.GetCount(); }
   void AddFileName(TFileName const& name);
   void AddFileName(char const* name) { AddFileName(TFileName(name)); }
+  void ClearFileNames() { FileNames.DeleteAll(); }
   void ChangeFileName(TFileName const& name);
   TString<char> GetFileNamesAsOneString(char const* separator) const;
   TFrameWindow* GetFrameWindow() const;

@@ -248,22 +248,16 @@ bool TWave::IsInUse(bool warn) const {
   if (BusyFlag == 0)
     return false;
   if (warn)
-    WarnAudioUser(ProgramText(kTextAudioObjectBusy));
+    ShowAudioObjectBusy();
   return true;
 }
 
 bool TWave::UpdateFileNameList(TFileName name, int count) {
   if (FileCount == 2) {
-    bool first = true;
-    for (TAudioFile* file : Files) {
-      if (file == nullptr || file->DataFile == nullptr)
-        continue;
-      if (first)
-        TDocument::UpdateFileNameList(file->GetFileName(), 0);
-      else
+    ClearFileNames();
+    for (TAudioFile* file : Files)
+      if (file != nullptr && file->DataFile != nullptr)
         AddFileName(file->GetFileName());
-      first = false;
-    }
     return true;
   }
   if (count <= 0)

@@ -74,6 +74,7 @@ TPluginList& Plugins() {
   static TPluginList list;
   if (!list.BuiltInDone) {
     list.BuiltInDone = true;
+    RegisterFormatPlugin(&LosslessPluginEntry, nullptr);
     RegisterFormatPlugin(&Sd2PluginEntry, nullptr);
     RegisterFormatPlugin(&ParisPluginEntry, nullptr);
   }
@@ -325,7 +326,8 @@ TAudioFile* OpenWithFormatPlugin(TFileName const& name, TAudioFileFormat const& 
   void* const reader = d.OpenRead(byName ? static_cast<void*>(&text[0]) : &file, &block);
   if (reader == nullptr)
     return nullptr;
-  int const depth = block.BitDepth == 8 || block.BitDepth == 24 ? block.BitDepth : 16;
+  int const depth =
+      block.BitDepth == 8 || block.BitDepth == 20 || block.BitDepth == 24 ? block.BitDepth : 16;
   if (block.Channels < 1 || block.Channels > 2 || block.SampleRate <= 0) {
     d.CloseReader(reader);
     return nullptr;
@@ -333,7 +335,15 @@ TAudioFile* OpenWithFormatPlugin(TFileName const& name, TAudioFileFormat const& 
   TSamplePattern const pattern(MakeSampleFormatCode(depth, 1), block.Channels, true,
                                block.SampleRate);
   TDecodeSource source{d.ReadFrames, reader, 0};
-  TAudioFile* decoded = DecodeToAudioFile(pattern, &ReadThroughPlugin, &source, target, kTypeWave);
+  TStoredWaveBytes stored;
+  if (d.TypeCode == kTypeLossless) {
+    stored.Header = block.Header;
+    stored.HeaderSize = block.HeaderSize;
+    stored.Trailer = block.Trailer;
+    stored.TrailerSize = block.TrailerSize;
+  }
+  TAudioFile* decoded =
+      DecodeToAudioFile(pattern, &ReadThroughPlugin, &source, target, kTypeWave, &stored);
   if (d.CloseReader(reader) != 0 && decoded != nullptr) {
     decoded->Temporary = 1; // goes with its release
     decoded->DetachOwner();

@@ -153,6 +153,7 @@ int HostWriterWriteAt(TAudioFileWriter* writer, std::int64_t position, void cons
                       std::int32_t size);
 
 // The built-in entries.
+int LosslessPluginEntry(int index, TPluginHostRecord const* host, TPluginDescriptor* descriptor);
 int Sd2PluginEntry(int index, TPluginHostRecord const* host, TPluginDescriptor* descriptor);
 int ParisPluginEntry(int index, TPluginHostRecord const* host, TPluginDescriptor* descriptor);
 

@@ -18,6 +18,7 @@
 #include "program/audio/files/HeaderFormats.h"
 #include "program/audio/files/ParisFile.h"
 #include "program/shell/LocalizedTexts.h"
+#include "program/shell/ProgramGlobals.h"
 
 #include <cmath>
 #include <cstdio>
@@ -41,7 +42,6 @@ TEventPublisher& ListPublisher() {
   return publisher;
 }
 long volatile PendingClose = 0;
-bool ProgramEnding = false;
 
 struct TLock {
   explicit TLock(TCriticalSection const& section) : Section(section) { Section.Enter(); }
@@ -465,6 +465,12 @@ long TAudioFile::Open(TFileName const& name, bool askRaw, bool report, WAVEFORMA
     bool known = true;
     if (pattern != nullptr) {
       SetSamplePattern(*pattern);
+    } else if (*GetThreadRawSampleRate() != 0) {
+      // The thread's raw format answers instead of the user.
+      int const depth = *GetThreadRawBitDepth();
+      SetSamplePattern(TSamplePattern(MakeSampleFormatCode(depth > 0 ? depth : 16, 1),
+                                      std::max(1, int(*GetThreadRawChannelCount())), true,
+                                      *GetThreadRawSampleRate()));
     } else if (askRaw && report) {
       TSamplePattern asked = GetNewWaveSamplePattern();
       if (!RunNewWaveDialog(nullptr, asked, 0))

@@ -22,6 +22,14 @@ namespace {
 
 constexpr long kBufferBytes = 65536;
 constexpr long kBlockFrames = 2048;
+constexpr long kSilentFrames = 128;
+
+constexpr std::int32_t kRawBlockBytes = 65536;
+
+TRawWriteSeam& RawSeam() {
+  static TRawWriteSeam seam = nullptr;
+  return seam;
+}
 
 TWriterResultHandler& ResultHandler() {
   static TWriterResultHandler handler = nullptr;
@@ -90,6 +98,12 @@ void InitWriterCloseRequest(TWriterCloseRequest& request) {
   request.Values[0] = request.Values[1] = request.Values[2] = -1;
 }
 
+TRawWriteSeam SetRawWriteSeam(TRawWriteSeam seam) {
+  TRawWriteSeam const old = RawSeam();
+  RawSeam() = seam;
+  return old;
+}
+
 TWriterResultHandler SetWriterResultHandler(TWriterResultHandler handler) {
   TWriterResultHandler const old = ResultHandler();
   ResultHandler() = handler;
@@ -105,6 +119,49 @@ TAudioFileWriter::TAudioFileWriter(TAudioWriterParams const& params)
     AdaptPatternToFileType(FilePattern, Params.Format.TypeCode);
   FilePattern.Interleaved = 1;
   ResultPattern = FilePattern;
+  Open();
+}
+
+TAudioWriterParams TAudioFileWriter::ParamsOf(TAudioWriterDescription const& d) {
+  TSamplePattern const& source = d.SourcePattern;
+  int const selected = d.SelectedChannels > 0 ? d.SelectedChannels : source.GetChannelCount();
+  std::int32_t const rate = d.BlockRate > 0 ? d.BlockRate : source.SampleRate;
+  TAudioWriterParams p;
+  p.Source = d.Source;
+  p.SourcePattern = TSamplePattern(kSfFloat32LE, d.BlockChannels > 0 ? d.BlockChannels : selected,
+                                   false, rate);
+  std::uint32_t code = source.Format.Code;
+  if (d.RequestedCode != -2)
+    code = static_cast<std::uint32_t>(d.RequestedCode);
+  else if (source.Format.BitDepth < AudioFileSettings().TempFileRes)
+    code = MakeSampleFormatCode(AudioFileSettings().TempFileRes, 1);
+  p.FilePattern = TSamplePattern(code, selected, true, rate);
+  std::int64_t const frames =
+      source.SampleRate > 0 ? std::int64_t(d.Length) * rate / source.SampleRate : d.Length;
+  p.ExpectedFrames = static_cast<std::int32_t>(std::max<std::int64_t>(0, frames));
+  p.Mode = d.Mode;
+  p.Target = d.Target;
+  p.Format = d.Format;
+  p.MakePeaks = d.MakePeaks;
+  p.Tag = d.PassThrough;
+  return p;
+}
+
+TAudioFileWriter::TAudioFileWriter(TAudioWriterDescription const& d)
+    : Params(ParamsOf(d)), Source(d.Source), SourcePattern(Params.SourcePattern),
+      FilePattern(Params.FilePattern) {
+  AdaptPatternToFileType(FilePattern, Params.Format.TypeCode);
+  FilePattern.Interleaved = 1;
+  RangeStart = d.Start;
+  SourceEnd = d.Start + d.Length - 1;
+  SourceRate = d.SourcePattern.SampleRate;
+  ResultPattern = FilePattern;
+  if (d.Target.IsEmpty()) {
+    ResultPattern = d.SourcePattern;
+    ResultPattern.SampleRate = FilePattern.SampleRate;
+    ResultPattern.Channels.SetChannelCount(FilePattern.GetChannelCount());
+    ChannelCountChanged = FilePattern.GetChannelCount() != d.SourcePattern.GetChannelCount();
+  }
   Open();
 }
 
@@ -163,6 +220,16 @@ void TAudioFileWriter::Open() {
                                           FilePattern, Params.Chunks, &size, Params.Extra);
       DataFile = Created->DataFile;
       DataOffset = Created->DataOffset;
+      // Modes other than the mapped and sequential ones write without the
+      // system's buffering: the plug-in's raw writes keep its alignment.
+      RawUnbuffered = Mode != 100 && Mode != 101 && Mode != 105;
+      if (RawUnbuffered) {
+        RawGranularity = static_cast<std::int32_t>(TFile::GetRawAccessGranularity());
+        RawBuffer = static_cast<std::uint8_t*>(
+            VirtualAlloc(nullptr, kRawBlockBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (RawBuffer == nullptr || RawGranularity <= 0 || kRawBlockBytes % RawGranularity != 0)
+          TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
+      }
       if (RawPlugin != nullptr) {
         Highest = 0;
         TFormatParameterBlock& block = Params.Format.GetBlock();
@@ -203,6 +270,19 @@ void TAudioFileWriter::Open() {
     throw;
   }
   Position = Highest = BufferStart = DataOffset;
+  if ((Mode == 100 || Mode == 101) && Created != nullptr && RawPlugin == nullptr &&
+      ExpectedFrames > 0) {
+    try {
+      MapSize = DataOffset + std::int64_t(ExpectedFrames) * frameSize;
+      Map.reset(new TMemoryMappedFile(*DataFile, true, static_cast<unsigned long>(MapSize)));
+      MapStart = reinterpret_cast<std::uint8_t*>(Map->GetStart());
+      if (MapStart == nullptr)
+        DropMap();
+    } catch (AException const&) {
+      Abandon();
+      throw;
+    }
+  }
   Buffer.reserve(kBufferBytes);
   int const channels = FilePattern.GetChannelCount();
   PeaksValid = PeakFile != nullptr;
@@ -212,6 +292,7 @@ void TAudioFileWriter::Open() {
     if (SourcePattern.SampleRate > 0 && FilePattern.SampleRate > 0 &&
         SourcePattern.SampleRate != FilePattern.SampleRate) {
       Resampler.reset(new TResampler);
+      SilentBlock.assign(std::size_t(channels), std::vector<float>(kSilentFrames));
       Resampler->Init(channels, ExpectedFrames, SourcePattern.SampleRate, 128,
                       FilePattern.SampleRate);
       ResampleOut.assign(std::size_t(channels), std::vector<float>(kBlockFrames));
@@ -279,26 +360,39 @@ bool TAudioFileWriter::WriteSamples(float const* const* channels, long frames, l
       std::vector<float*> outs;
       for (auto& o : ResampleOut)
         outs.push_back(o.data());
-      int mode = channels == nullptr ? 2 : 0;
-      if (channels == nullptr) {
-        if (ResamplerDrained)
-          return true;
-        ResamplerDrained = true;
+      // The end of data: the first call closes the input at the frames fed
+      // and pushes the converter's tail out with a silent block; later ones
+      // drain.
+      bool const end = channels == nullptr;
+      std::vector<float const*> silent;
+      if (end && EndCalls == 0) {
+        Resampler->SetOutputLimit(TotalInput);
+        for (auto& c : SilentBlock)
+          silent.push_back(c.data());
       }
-      for (;;) {
+      float const* const* in = end ? (EndCalls == 0 ? silent.data() : nullptr) : block;
+      long const inFrames = end ? (EndCalls == 0 ? kSilentFrames : 0) : frames;
+      int const earlierEnds = end ? EndCalls : -1;
+      if (end)
+        ++EndCalls;
+      else
+        TotalInput += frames;
+      for (int pass = 0;; ++pass) {
+        int const mode = earlierEnds > 0 ? 2 : pass > 0 ? 1 : 0;
         long produced = 0;
-        int const code =
-            Resampler->Process(block, frames, outs.data(), kBlockFrames, &produced, mode);
-        if (produced > 0) {
-          std::vector<float const*> c(outs.begin(), outs.end());
-          if (!Store(c.data(), produced, position, outPosition))
-            return false;
-          position = -1;
-        }
-        if (code != TResampler::kMoreOutput)
+        int const code = Resampler->Process(in, inFrames, outs.data(), kBlockFrames, &produced,
+                                            mode);
+        if (code == TResampler::kNeedInput && produced == 0)
           return true;
-        if (mode == 0)
-          mode = 1;
+        bool const last = code != TResampler::kMoreOutput && (!end || earlierEnds > 0);
+        if (produced == 0)
+          return true;
+        std::vector<float const*> c(outs.begin(), outs.end());
+        if (!Store(c.data(), produced, position, outPosition))
+          return false;
+        position = -1;
+        if (last)
+          return true;
       }
     }
     if (channels == nullptr && frames == 0)
@@ -389,15 +483,27 @@ bool TAudioFileWriter::Store(float const* const* channels, long frames, long pos
   }
   long done = 0;
   while (done < frames) {
-    long const room = static_cast<long>((kBufferBytes - long(Buffer.size())) / frameSize);
-    if (room <= 0) {
-      FlushData();
-      continue;
+    std::uint8_t* out = nullptr;
+    long n = 0;
+    if (MapStart != nullptr) {
+      long const room = static_cast<long>((MapSize - Position) / frameSize);
+      if (room <= 0) {
+        DropMap();
+        continue;
+      }
+      n = std::min(room, frames - done);
+      out = MapStart + Position;
+    } else {
+      long const room = static_cast<long>((kBufferBytes - long(Buffer.size())) / frameSize);
+      if (room <= 0) {
+        FlushData();
+        continue;
+      }
+      n = std::min(room, frames - done);
+      std::size_t const at = Buffer.size();
+      Buffer.resize(at + std::size_t(n) * std::size_t(frameSize));
+      out = Buffer.data() + at;
     }
-    long const n = std::min(room, frames - done);
-    std::size_t const at = Buffer.size();
-    Buffer.resize(at + std::size_t(n) * std::size_t(frameSize));
-    std::uint8_t* const out = Buffer.data() + at;
     if (channels == nullptr)
       std::memset(out, FilePattern.Format.Code == kSfUnsigned8 ? 0x80 : 0,
                   std::size_t(n) * std::size_t(frameSize));
@@ -420,9 +526,18 @@ bool TAudioFileWriter::Store(float const* const* channels, long frames, long pos
   return true;
 }
 
+void TAudioFileWriter::DropMap() {
+  Map.reset();
+  MapStart = nullptr;
+  MapSize = 0;
+  BufferStart = Position;
+}
+
 void TAudioFileWriter::FlushData() {
   if (Buffer.empty())
     return;
+  RawFlush(); // first: the samples may lie within its last granule
+
   DataFile->Seek(static_cast<long>(BufferStart), TFile::SO_Begin, true);
   DataFile->Write(Buffer.data(), static_cast<unsigned long>(Buffer.size()), false);
   BufferStart += static_cast<std::int64_t>(Buffer.size());
@@ -465,8 +580,12 @@ int TAudioFileWriter::WriteRawAt(std::int64_t position, void const* data, std::i
     return -1;
   try {
     FlushData();
-    DataFile->Seek(static_cast<long>(position), TFile::SO_Begin, true);
-    DataFile->Write(data, static_cast<unsigned long>(size), false);
+    if (RawBuffer != nullptr) {
+      RawWrite(position, data, size);
+    } else {
+      DataFile->Seek(static_cast<long>(position), TFile::SO_Begin, true);
+      DataFile->Write(data, static_cast<unsigned long>(size), false);
+    }
     Highest = std::max(Highest, position + size);
     return 0;
   } catch (AException const&) {
@@ -477,6 +596,53 @@ int TAudioFileWriter::WriteRawAt(std::int64_t position, void const* data, std::i
     }
     return -1;
   }
+}
+
+void TAudioFileWriter::RawWrite(std::int64_t position, void const* data, std::int32_t size) {
+  auto const* bytes = static_cast<std::uint8_t const*>(data);
+  while (size > 0) {
+    if (RawBase < 0 || position < RawBase || position >= RawBase + kRawBlockBytes) {
+      RawFlush();
+      RawStart(position / kRawBlockBytes * kRawBlockBytes);
+    }
+    std::int32_t const at = static_cast<std::int32_t>(position - RawBase);
+    std::int32_t const n = std::min(size, kRawBlockBytes - at);
+    std::memcpy(RawBuffer + at, bytes, std::size_t(n));
+    RawHeld = std::max(RawHeld, at + n);
+    position += n;
+    bytes += n;
+    size -= n;
+  }
+}
+
+// A block that starts within the file holds the file's bytes first, so that
+// the whole granules written back keep what lies around the new bytes.
+void TAudioFileWriter::RawStart(std::int64_t base) {
+  std::memset(RawBuffer, 0, kRawBlockBytes);
+  RawBase = base;
+  RawHeld = 0;
+  std::int64_t const size = DataFile->GetSize();
+  if (base < size) {
+    long const n = static_cast<long>(std::min<std::int64_t>(kRawBlockBytes, size - base));
+    DataFile->Seek(static_cast<long>(base), TFile::SO_Begin, true);
+    DataFile->ReadSecure(RawBuffer, n, true);
+  }
+}
+
+void TAudioFileWriter::RawFlush() {
+  if (RawBase < 0 || RawHeld == 0)
+    return;
+  std::int32_t const size = (RawHeld + RawGranularity - 1) / RawGranularity * RawGranularity;
+  // The system refuses unaligned writes of unbuffered files; Wine does not,
+  // so the path checks itself.
+  if (RawBase % RawGranularity != 0 || size % RawGranularity != 0 || size > kRawBlockBytes)
+    TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
+  if (RawSeam() != nullptr)
+    RawSeam()(RawBase, size, RawGranularity);
+  DataFile->Seek(static_cast<long>(RawBase), TFile::SO_Begin, true);
+  DataFile->Write(RawBuffer, static_cast<unsigned long>(size), false);
+  RawBase = -1;
+  RawHeld = 0;
 }
 
 long TAudioFileWriter::ReadSamplesBack(float* const* channels, long firstFrame, long frames) {
@@ -490,7 +656,9 @@ long TAudioFileWriter::ReadSamplesBack(float* const* channels, long firstFrame, 
         from < Highest
             ? static_cast<long>(std::min<std::int64_t>(frames, (Highest - from) / frameSize))
             : 0;
-    if (available > 0) {
+    if (available > 0 && MapStart != nullptr && from + available * frameSize <= MapSize) {
+      std::memcpy(bytes.data(), MapStart + from, std::size_t(available) * std::size_t(frameSize));
+    } else if (available > 0) {
       DataFile->Seek(static_cast<long>(from), TFile::SO_Begin, true);
       DataFile->ReadSecure(bytes.data(), available * frameSize, true);
     }
@@ -510,6 +678,7 @@ long TAudioFileWriter::ReadSamplesBack(float* const* channels, long firstFrame, 
 }
 
 void TAudioFileWriter::Abandon() {
+  DropMap();
   if (PluginContext != nullptr) {
     (Plugin != nullptr ? Plugin : RawPlugin)->Descriptor.CloseWriter(PluginContext, -1);
     PluginContext = nullptr;
@@ -559,6 +728,7 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
   bool temporary = false;
   try {
     FlushData();
+    DropMap(); // the file is cut to its frames next
     int const frameSize = FilePattern.GetFrameSize();
     std::int32_t const frames = PluginContext != nullptr
                                     ? FramesWritten
@@ -601,6 +771,9 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
           TExceptionThrower(false).SetAndThrow();
         }
       }
+      // Whole granules end past the last byte: the file is cut to it.
+      RawFlush();
+      DataFile->SetSize(static_cast<long>(Highest));
       Created->FinishHeader(std::int64_t(frames) * frameSize);
       dataName = DataFile->GetName();
       PeakFile.reset();
@@ -626,6 +799,8 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
         return true;
       }
     }
+    if (ChannelCountChanged)
+      request->RateChanged = 1;
     TSamplePattern const* pattern = temporary ? &FilePattern : nullptr;
     reopened = OpenAudioFileWithPeakFile(
         dataName, peakName, pattern,
@@ -641,8 +816,9 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
       TResultMessage message;
       TThreadEvent done(false, false);
       message.Source = Source;
-      message.Start = 0;
-      message.End = FramesWritten - 1;
+      message.Start = RangeStart;
+      message.End = SourceEnd >= 0 && !request->UseWrittenLength ? SourceEnd
+                                                                  : RangeStart + FramesWritten - 1;
       message.Tag = Params.Tag;
       message.File = reopened;
       message.Replace = request->Replace;
@@ -650,7 +826,10 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
       message.DataFileTemporary = temporary ? 1 : 0;
       message.Description = Params.Description;
       message.Pattern = ResultPattern;
-      message.PatternChanged = request->ForceNewPattern ? 1 : 0;
+      message.PatternChanged =
+          request->ForceNewPattern || (SourceRate > 0 && SourceRate != ResultPattern.SampleRate)
+              ? 1
+              : 0;
       message.OptionValue = request->OptionValue;
       for (int i = 0; i < 3; ++i)
         message.Values[i] = request->Values[i];
@@ -694,10 +873,89 @@ TAudioFileWriter::~TAudioFileWriter() {
   }
   if (Source != nullptr)
     Source->ExchangeBusyFlag(0);
+  if (RawBuffer != nullptr)
+    VirtualFree(RawBuffer, 0, MEM_RELEASE);
 }
 
+namespace {
+
+// Writes the stored header, the frames and the stored trailer, mends the two
+// sizes and opens the result; a file that does not open as the frames' own
+// layout is deleted.
+TAudioFile* DecodeAroundStoredBytes(TSamplePattern const& pattern, TDecodeReader read,
+                                    void* reader, TFileName const& name, bool temporary,
+                                    TStoredWaveBytes const& stored) {
+  if (stored.Header == nullptr || stored.HeaderSize < 20 || stored.TrailerSize < 0)
+    return nullptr;
+  bool ok = true;
+  try {
+    TFile out(name, TFile::OF_ReadWrite | TFile::OF_Create | TFile::OF_ShareNone);
+    out.SetDeleteOnClose();
+    std::vector<std::uint8_t> header(static_cast<std::uint8_t const*>(stored.Header),
+                                     static_cast<std::uint8_t const*>(stored.Header) +
+                                         stored.HeaderSize);
+    out.Write(header.data(), static_cast<unsigned long>(header.size()), false);
+    int const frameSize = pattern.GetFrameSize();
+    constexpr std::int32_t kFrames = 65536;
+    std::vector<std::uint8_t> buffer(std::size_t(kFrames) * std::size_t(frameSize));
+    std::int64_t dataBytes = 0;
+    for (;;) {
+      std::int32_t const got = read(reader, buffer.data(), kFrames);
+      if (got < 0 || got > kFrames) {
+        ok = false;
+        break;
+      }
+      if (got == 0)
+        break;
+      out.Write(buffer.data(), static_cast<unsigned long>(got) * unsigned(frameSize), false);
+      dataBytes += std::int64_t(got) * frameSize;
+      if (dataBytes + stored.HeaderSize + stored.TrailerSize > kWriterSizeLimit) {
+        ok = false;
+        break;
+      }
+    }
+    if (!ok)
+      return nullptr; // the file goes with its object
+    if (stored.TrailerSize > 0)
+      out.Write(stored.Trailer, static_cast<unsigned long>(stored.TrailerSize), false);
+    std::int64_t const total = stored.HeaderSize + dataBytes + stored.TrailerSize;
+    std::uint8_t size[4];
+    std::uint32_t const riff = static_cast<std::uint32_t>(total - 8);
+    std::uint32_t const data = static_cast<std::uint32_t>(dataBytes);
+    for (int i = 0; i < 4; ++i)
+      size[i] = static_cast<std::uint8_t>(riff >> (8 * i));
+    out.Seek(4, TFile::SO_Begin, true);
+    out.Write(size, 4, false);
+    for (int i = 0; i < 4; ++i)
+      size[i] = static_cast<std::uint8_t>(data >> (8 * i));
+    out.Seek(stored.HeaderSize - 4, TFile::SO_Begin, true);
+    out.Write(size, 4, false);
+    out.UnsetDeleteOnClose();
+  } catch (AException const&) {
+    TFile::Delete(name, false, true);
+    return nullptr;
+  }
+  // Opened as a file of its own first; a temporary one goes with its release.
+  TAudioFile* file = OpenAudioFileWithPeakFile(name, TFileName(), nullptr, 0, false);
+  if (file != nullptr && temporary)
+    file->Temporary = 1;
+  if (file != nullptr && (file->GetChannelCount() != pattern.GetChannelCount() ||
+                          file->Format.GetBytesPerSample() != pattern.Format.GetBytesPerSample())) {
+    file->Temporary = 1; // goes with its release
+    file->DetachOwner();
+    CloseReleasedAudioFiles();
+    file = nullptr;
+  }
+  if (file == nullptr)
+    TFile::Delete(name, false, true);
+  return file;
+}
+
+} // namespace
+
 TAudioFile* DecodeToAudioFile(TSamplePattern const& pattern, TDecodeReader read, void* reader,
-                              TFileName const* target, int typeCode) {
+                              TFileName const* target, int typeCode,
+                              TStoredWaveBytes const* stored) {
   static long volatile counter = 0;
   TFileName name;
   if (target != nullptr && !target->IsEmpty()) {
@@ -711,6 +969,9 @@ TAudioFile* DecodeToAudioFile(TSamplePattern const& pattern, TDecodeReader read,
                   static_cast<unsigned long>(InterlockedIncrement(&counter)) & 0xFFFFul);
     name = TFileName(folder.GetName().c_str(), title);
   }
+  bool const temporary = target == nullptr || target->IsEmpty();
+  if (stored != nullptr && stored->Header != nullptr)
+    return DecodeAroundStoredBytes(pattern, read, reader, name, temporary, *stored);
   TAudioWriterParams params;
   params.SourcePattern = pattern;
   params.SourcePattern.Interleaved = 1;

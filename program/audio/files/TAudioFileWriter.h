@@ -8,6 +8,7 @@
 #define PROGRAM_AUDIO_FILES_TAUDIOFILEWRITER_H
 
 #include "foundation/files/TFile.h"
+#include "foundation/files/TMemoryMappedFile.h"
 #include "foundation/threads/TVitalInterThreadMessage.h"
 #include "program/audio/document/SampleFormat.h"
 #include "program/audio/document/TResampler.h"
@@ -99,12 +100,52 @@ using TDecodeReader = std::int32_t (*)(void* reader, void* buffer, std::int32_t 
 // a new file of the type: the target, or a WAV file in the temporary folder
 // that goes when it is released. The registered file, or null (no file left
 // behind).
+// The bytes of a WAV file around its samples, which a decoded file takes
+// again: everything up to and with the "data" chunk's header, and what
+// followed the samples. The two size fields are written anew.
+struct TStoredWaveBytes {
+  void const* Header = nullptr;
+  std::int32_t HeaderSize = 0;
+  void const* Trailer = nullptr;
+  std::int32_t TrailerSize = 0;
+};
 TAudioFile* DecodeToAudioFile(TSamplePattern const& pattern, TDecodeReader read, void* reader,
-                              TFileName const* target, int typeCode);
+                              TFileName const* target, int typeCode,
+                              TStoredWaveBytes const* stored = nullptr);
+
+// Sees every write of the raw-write path before it reaches the file: its
+// position, size and the access granularity both must be multiples of.
+using TRawWriteSeam = void (*)(std::int64_t position, std::int32_t size,
+                               std::int32_t granularity);
+TRawWriteSeam SetRawWriteSeam(TRawWriteSeam seam);
+
+// What the offline rendering hands the writer: the source and the range it
+// renders, the selected channels, the float blocks' channel count and rate
+// (0: the source's), the target (empty: a temporary file) and the format.
+struct TAudioWriterDescription {
+  TAudioObject* Source = nullptr;
+  TSamplePattern SourcePattern;
+  std::int32_t Start = 0;
+  std::int32_t Length = 0;
+  int SelectedChannels = 0; // 0: the source's count
+  int BlockChannels = 0;    // 0: the selected count
+  std::int32_t BlockRate = 0;
+  TFileName Target;
+  std::int32_t PassThrough = 0;
+  int Mode = -1;
+  bool MakePeaks = true;
+  TAudioFileFormat Format;
+  std::int32_t RequestedCode = -2; // -2: none
+};
 
 class TAudioFileWriter {
 public:
   explicit TAudioFileWriter(TAudioWriterParams const& params);
+  // The stored format: the requested code adapted to the file type; else
+  // the temporary-file resolution when the source has fewer bits, else the
+  // source's own. A temporary file's result keeps the source's format with
+  // the selected channels.
+  explicit TAudioFileWriter(TAudioWriterDescription const& description);
   ~TAudioFileWriter();
   TAudioFileWriter(TAudioFileWriter const&) = delete;
   TAudioFileWriter& operator=(TAudioFileWriter const&) = delete;
@@ -120,6 +161,8 @@ public:
   long ReadSamplesBack(float* const* channels, long firstFrame, long frames);
 
   TSamplePattern const& GetFilePattern() const { return FilePattern; }
+  TSamplePattern const& GetResultPattern() const { return ResultPattern; }
+  bool GetChannelCountChanged() const { return ChannelCountChanged; }
   std::int32_t GetExpectedFrames() const { return ExpectedFrames; }
   int GetMode() const { return Mode; }
   std::int32_t GetFramesWritten() const { return FramesWritten; }
@@ -135,10 +178,20 @@ private:
   void Report(int entry);
   void Abandon();
   bool StorePlugin(float const* const* channels, long frames);
+  void DropMap();
+  void RawWrite(std::int64_t position, void const* data, std::int32_t size);
+  void RawStart(std::int64_t base);
+  void RawFlush();
   bool HandOverPluginBlock(bool last);
+
+  static TAudioWriterParams ParamsOf(TAudioWriterDescription const& description);
 
   TAudioWriterParams Params;
   TAudioObject* Source;
+  std::int32_t RangeStart = 0;
+  std::int32_t SourceEnd = -1; // -1: the frames written end the range
+  std::int32_t SourceRate = 0; // the source object's, when described
+  bool ChannelCountChanged = false;
   std::int32_t ExpectedFrames = 0;
   std::int32_t FramesWritten = 0;
   int Mode = -1;
@@ -158,11 +211,18 @@ private:
   TFile* DataFile = nullptr; // the created file's, or a temporary one of its own
   std::unique_ptr<TFile> OwnDataFile;
   std::unique_ptr<TFile> PeakFile;
+  // Modes 100 and 101: the data file mapped over the expected frames; the
+  // samples go straight into it, and past its end through the buffer.
+  std::unique_ptr<TMemoryMappedFile> Map;
+  std::uint8_t* MapStart = nullptr;
+  std::int64_t MapSize = 0;
   TAudioFile* Created = nullptr;
   std::unique_ptr<TResampler> Resampler;
   std::vector<std::vector<float>> ResampleOut;
   std::vector<std::vector<float>> Adapted;
-  bool ResamplerDrained = false;
+  std::vector<std::vector<float>> SilentBlock;
+  int EndCalls = 0; // end-of-data calls made to the converter
+  std::int64_t TotalInput = 0;
   bool DuplicateMono = false;
   bool MixToMono = false;
   bool PeaksValid = false;
@@ -179,6 +239,14 @@ private:
   void* PluginContext = nullptr;
   std::vector<std::vector<float>> PluginBlock;
   long PluginFill = 0;
+  // The raw-write block of a data file written without the system's
+  // buffering: page-aligned memory over [RawBase, RawBase + 65536), the
+  // file's own bytes read in first, written at the access granularity.
+  bool RawUnbuffered = false;
+  std::int32_t RawGranularity = 4096;
+  std::uint8_t* RawBuffer = nullptr;
+  std::int64_t RawBase = -1;
+  std::int32_t RawHeld = 0;
 };
 
 #endif

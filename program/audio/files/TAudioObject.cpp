@@ -1,5 +1,9 @@
 #include "program/audio/files/TAudioObject.h"
 
+#include "foundation/persistence/TTaggedStream.h"
+#include "foundation/system/TModule.h"
+#include "framework/base/TUIThreadCore.h"
+#include "framework/base/UvelleMessageBox.h"
 #include "framework/window/TCommandEnabler.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/files/AudioFileTexts.h"
@@ -59,8 +63,30 @@ bool TAudioObject::CanModify(bool warn) {
   if (BusyFlag == 0)
     return true;
   if (warn)
-    WarnAudioUser(ProgramText(kTextAudioObjectBusy));
+    ShowAudioObjectBusy();
   return false;
+}
+
+void ShowAudioObjectBusy() {
+  UvelleMessageBox(nullptr, ProgramText(kTextAudioObjectBusy),
+                   gModule != nullptr ? gModule->GetName() : nullptr, MB_OK | MB_ICONSTOP);
+}
+
+void TAudioObject::WriteSelection(TTaggedOutputStream& out, char const* tag) const {
+  out.MoveDown(tag);
+  out.SetValue(static_cast<long long>(SelectionStart), "sr", 0);
+  out.SetValue(static_cast<long long>(SelectionEnd), "sr", 1);
+  out.SetValue(static_cast<long long>(Cursor), "ca");
+  out.MoveUp();
+}
+
+void TAudioObject::ReadSelection(TTaggedInputStream& in, char const* tag) {
+  if (!in.MoveDown(tag))
+    return;
+  SelectionStart = in.GetValue(static_cast<long long>(SelectionStart), "sr", 0);
+  SelectionEnd = in.GetValue(static_cast<long long>(SelectionEnd), "sr", 1);
+  Cursor = in.GetValue(static_cast<long long>(Cursor), "ca");
+  in.MoveUp();
 }
 
 bool TAudioObject::BeginExclusiveUse() {

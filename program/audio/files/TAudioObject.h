@@ -20,6 +20,8 @@
 #include <cstdint>
 
 class TCommandEnabler;
+class TTaggedInputStream;
+class TTaggedOutputStream;
 class TDocument;
 class TReadAgent;
 class TWindow;
@@ -106,6 +108,10 @@ public:
   virtual void FillPlayRequest(TPlaybackRequest&) {}
 
   long ExchangeBusyFlag(long value) { return InterlockedExchange(&BusyFlag, value); }
+  // The selection as "sr" (start, then end) and the cursor as "ca" under
+  // the tag; reading keeps the fields that the stream lacks.
+  void WriteSelection(TTaggedOutputStream& out, char const* tag) const;
+  void ReadSelection(TTaggedInputStream& in, char const* tag);
   std::int64_t GetSelectionLength() const {
     return SelectionStart < 0 ? 0 : SelectionEnd - SelectionStart + 1;
   }
@@ -148,6 +154,9 @@ private:
 };
 
 bool IsPlayingObject(TAudioObject const* object);
+// The stop box of an audio object in exclusive use (the module's name as
+// its caption), for CanModify and the document's in-use test.
+void ShowAudioObjectBusy();
 
 // The audio object of the active audio document, or null; the wave views set
 // it as their documents gain and lose the focus.

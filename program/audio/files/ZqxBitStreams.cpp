@@ -6,7 +6,8 @@
 TZqxOutputMemoryBitStream::TZqxOutputMemoryBitStream(TZqxWriterContext& context, long bufferBytes,
                                                      bool throwOnFailure)
     : Context(context), BufferBytes(std::max(32L, bufferBytes)), ThrowOnFailure(throwOnFailure) {
-  Buffer = static_cast<std::uint8_t*>(context.Host->Allocate(BufferBytes, 1));
+  // Eight bytes more, always clear, let a field be merged as one word.
+  Buffer = static_cast<std::uint8_t*>(context.Host->Allocate(BufferBytes + 8, 1));
   if (Buffer == nullptr)
     throw kZqxWriteFailed;
   CapacityBits = BufferBytes * 8;
@@ -38,17 +39,17 @@ bool TZqxOutputMemoryBitStream::WriteBits(std::uint32_t value, int n) {
     return false;
   if (n < 32)
     value &= (1u << n) - 1;
-  int left = n;
-  while (left > 0) {
-    int const offset = static_cast<int>(BitPosition & 7);
-    int const piece = std::min(8 - offset, left);
-    if (value != 0)
-      Buffer[BitPosition >> 3] |=
-          static_cast<std::uint8_t>((value & ((1u << piece) - 1)) << offset);
-    value >>= piece;
-    BitPosition += piece;
-    left -= piece;
+  if (value == 0) {
+    BitPosition += n;
+    return true;
   }
+  // The stream's bit order is the machine's (little-endian) word order.
+  long const byte = BitPosition >> 3;
+  std::uint64_t word;
+  std::memcpy(&word, Buffer + byte, 8);
+  word |= std::uint64_t(value) << (BitPosition & 7);
+  std::memcpy(Buffer + byte, &word, 8);
+  BitPosition += n;
   return true;
 }
 
@@ -135,10 +136,31 @@ int TZqxInputMemoryBitStream::ReadBit(bool* ok) {
   return bit;
 }
 
+bool TZqxInputMemoryBitStream::Peek(std::uint64_t& window) {
+  // Near the buffer's end the rest of the stream moves up first.
+  if (BitsLeft() < 64 && Context.RemainingBytes > 0)
+    Refill();
+  long const byte = BitPosition >> 3;
+  if (byte + 8 > (ValidBits >> 3))
+    return false;
+  // The stream's bit order is the machine's (little-endian) word order.
+  std::memcpy(&window, Buffer + byte, 8);
+  window >>= (BitPosition & 7);
+  return true;
+}
+
 std::int32_t TZqxInputMemoryBitStream::ReadBits(int n, bool isSigned, bool* ok) {
   if (n <= 0 || n > 32) {
     *ok = false;
     return 0;
+  }
+  std::uint64_t window;
+  if (Peek(window)) {
+    std::uint32_t value = static_cast<std::uint32_t>(window & ((std::uint64_t(1) << n) - 1));
+    BitPosition += n;
+    if (isSigned && n < 32 && (value >> (n - 1)) & 1)
+      value |= ~((1u << n) - 1);
+    return static_cast<std::int32_t>(value);
   }
   if (BitsLeft() < n && (!Refill() || BitsLeft() < n)) {
     *ok = false;
@@ -163,6 +185,21 @@ std::int32_t TZqxInputMemoryBitStream::ReadRice(int k, bool isSigned, bool* ok) 
   if (k < 0 || k > 31) {
     *ok = false;
     return 0;
+  }
+  std::uint64_t window;
+  if (Peek(window) && window != 0) {
+    // The whole code within the 57 bits at hand.
+    int const q = __builtin_ctzll(window);
+    int const length = q + 1 + k + (isSigned ? 1 : 0);
+    if (length <= 57 && (std::uint64_t(q) >> (31 - k)) == 0) {
+      std::uint32_t value = static_cast<std::uint32_t>((window >> (q + 1)) &
+                                                       ((std::uint64_t(1) << k) - 1)) |
+                            (static_cast<std::uint32_t>(q) << k);
+      if (isSigned && ((window >> (q + 1 + k)) & 1))
+        value = 0u - value;
+      BitPosition += length;
+      return static_cast<std::int32_t>(value);
+    }
   }
   std::uint32_t q = 0;
   for (;;) {

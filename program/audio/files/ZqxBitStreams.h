@@ -67,6 +67,9 @@ public:
 
 private:
   long BitsLeft() const { return ValidBits - BitPosition; }
+  // At least 57 unread bits from the position on, when the buffer holds
+  // them.
+  bool Peek(std::uint64_t& window);
   TZqxReaderContext& Context;
   std::uint8_t* Buffer;
   long BitPosition = 0;

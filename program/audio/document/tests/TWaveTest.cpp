@@ -136,8 +136,12 @@ TEST_F(Waves, TheFileNameListOfTwoChannelFilesNamesEachFileWithData) {
   std::string const left = Path("left.raw"), right = Path("right.raw");
   WriteBytes(left, Bytes(8, 0));
   WriteBytes(right, Bytes(8, 0));
+  // Whatever the name and count given, the list is the channel files':
+  // none while neither has its data file.
+  wave->AddFileName(Name(Path("stale.wav")));
+  EXPECT_TRUE(wave->UpdateFileNameList(Name(Path("other.wav")), 0));
+  EXPECT_EQ(wave->GetNumFileNames(), 0);
   wave->GetAudioFile(0)->OpenDataFile(kAccessBuffered, Name(left), TFile::OF_Read, false);
-  // Whatever the name and count given, the list is the channel files'.
   EXPECT_TRUE(wave->UpdateFileNameList(Name(Path("other.wav")), 3));
   ASSERT_EQ(wave->GetNumFileNames(), 1);
   EXPECT_EQ(wave->GetFileName(0).Compare(Name(left), 0), 0);

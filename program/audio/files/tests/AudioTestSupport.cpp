@@ -2,6 +2,7 @@
 
 #include "foundation/system/TException.h"
 #include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/TAudioFileWriter.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <cstdlib>
@@ -39,6 +40,23 @@ std::string SourceData(char const* relative) {
   char const* root = std::getenv("CARVOSSA_TEST_DATA");
   std::string base = root != nullptr ? root : CARVOSSA_SOURCE_DIR;
   return "Z:" + base + "/program/audio/files/tests/data/" + relative;
+}
+
+TAudioFile* CloseAndReopen(TAudioFileWriter& writer) {
+  TAudioFile* file = nullptr;
+  TWriterCloseRequest request;
+  InitWriterCloseRequest(request);
+  request.Reopen = 1;
+  request.AudioFileOut = &file;
+  EXPECT_TRUE(writer.Close(true, &request));
+  EXPECT_NE(nullptr, file);
+  return file;
+}
+
+std::string PathOf(TAudioFile const& file) {
+  TFileName const fileName = file.GetFileName();
+  TString<unsigned short> const& name = fileName.GetName();
+  return std::string(name.c_str(), name.c_str() + name.GetLength());
 }
 
 std::string RaisedText(std::function<void()> const& call) {

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+class TAudioFile;
+class TAudioFileWriter;
+
 namespace AudioTest {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -31,6 +34,12 @@ std::string RaisedText(std::function<void()> const& call);
 // The program's text at the position as the readers raise it.
 std::string Text(int position);
 std::string TextWithName(int position, TFileName const& name);
+
+// Closes the writer with success, asking for the finished file reopened as a
+// registered audio file: that file, or null (with a test failure).
+TAudioFile* CloseAndReopen(TAudioFileWriter& writer);
+// The path of an audio file as the tests' byte readers take it.
+std::string PathOf(TAudioFile const& file);
 
 class TAudioFilesTest : public ProgramTest::TLanguageFilesTest {
 protected:

@@ -15,6 +15,11 @@ namespace {
 
 using namespace AudioTest;
 
+// The built-in plug-ins' filters in their order.
+char const* const kPluginFilterList = "|{zqx}Zqx Lossless Audio (*.zqx)|*.zqx"
+                                      "|{sd2}Sound Designer II (*.sd2)|*.sd2"
+                                      "|{paf}Ensoniq Paris (*.paf)|*.paf";
+
 class FormatPlugins : public TAudioFilesTest {
 protected:
   // A PARIS header: magic, version, byte-order word, rate, format, channels,
@@ -45,12 +50,11 @@ TEST_F(FormatPlugins, ParisIsRegisteredWithItsFilterAndRules) {
   EXPECT_EQ(paris, FindPluginByName("paf"));
   EXPECT_STREQ("{paf}Ensoniq Paris (*.paf)|*.paf", paris->FilterText.c_str());
   EXPECT_EQ(0x8Bu, paris->Descriptor.Flags);
-  EXPECT_EQ(std::string("|{sd2}Sound Designer II (*.sd2)|*.sd2|{paf}Ensoniq Paris (*.paf)|*.paf"),
-            PluginFilters(false).c_str());
-  EXPECT_EQ(std::string("|{sd2}Sound Designer II (*.sd2)|*.sd2|{paf}Ensoniq Paris (*.paf)|*.paf"),
-            PluginFilters(true).c_str());
+  EXPECT_STREQ(kPluginFilterList, PluginFilters(false).c_str());
+  EXPECT_STREQ(kPluginFilterList, PluginFilters(true).c_str());
   EXPECT_TRUE(PluginReadsInPlace(FindPluginByType(kTypeSd2), 16));
   EXPECT_TRUE(PluginReadsInPlace(FindPluginByType(kTypeSd2), 24));
+  EXPECT_FALSE(PluginReadsInPlace(FindPluginByType(kTypeLossless), 16));
   EXPECT_TRUE(PluginReadsInPlace(paris, 16));
   EXPECT_FALSE(PluginReadsInPlace(paris, 24));
   struct {
@@ -81,8 +85,7 @@ TEST_F(FormatPlugins, EntryIsAskedForEveryIndexUntilItAnswersZero) {
   EXPECT_STREQ("{tst}Test (*.ta;*.tb)|*.ta;*.tb", PluginAt(before)->FilterText.c_str());
   EXPECT_STREQ("{tsu}Test (*.tc;*.td)|*.tc;*.td", PluginAt(before + 1)->FilterText.c_str());
   EXPECT_EQ(PluginAt(before + 1), FindPluginByType(91));
-  EXPECT_EQ(std::string("|{sd2}Sound Designer II (*.sd2)|*.sd2|{paf}Ensoniq Paris (*.paf)|*.paf"),
-            PluginFilters(false).c_str());
+  EXPECT_STREQ(kPluginFilterList, PluginFilters(false).c_str());
 }
 
 TEST_F(FormatPlugins, ProbeBeatsTheRawExtensionButNotTheMagicsOfOtherTypes) {
@@ -241,11 +244,7 @@ TEST_F(FormatPlugins, WriterMakesParis16BitFilesInBothByteOrdersThatReopen) {
       std::vector<float> left(33, 0.5f), right(33, -0.25f);
       float const* c[] = {left.data(), right.data()};
       ASSERT_TRUE(writer.WriteSamples(c, 33, -1));
-      TWriterCloseRequest request;
-      InitWriterCloseRequest(request);
-      request.Reopen = 1;
-      request.AudioFileOut = &file;
-      ASSERT_TRUE(writer.Close(true, &request));
+      file = CloseAndReopen(writer);
     }
     ASSERT_NE(nullptr, file);
     EXPECT_EQ(kTypeParis, file->TypeCode);
@@ -284,11 +283,7 @@ TEST_F(FormatPlugins, Paris24BitFileWrittenByTheWriterReopensDecodedAsWholeGroup
     TAudioFileWriter writer(p);
     float const* c[] = {left.data(), right.data()};
     ASSERT_TRUE(writer.WriteSamples(c, 2495, -1));
-    TWriterCloseRequest request;
-    InitWriterCloseRequest(request);
-    request.Reopen = 1;
-    request.AudioFileOut = &file;
-    ASSERT_TRUE(writer.Close(true, &request));
+    file = CloseAndReopen(writer);
   }
   Bytes const paris = ReadBytes(Path("d.paf"));
   EXPECT_EQ(2048u + 250u * 64u, paris.size());
@@ -297,9 +292,7 @@ TEST_F(FormatPlugins, Paris24BitFileWrittenByTheWriterReopensDecodedAsWholeGroup
   EXPECT_EQ(kSfInt24LE, file->Format.Code);
   EXPECT_EQ(kTypeParis, file->FileFormat.TypeCode);
   EXPECT_EQ(1, file->Temporary);
-  Bytes const wav = ReadBytes(std::string(file->GetFileName().GetName().c_str(),
-                                          file->GetFileName().GetName().c_str() +
-                                              file->GetFileName().GetName().GetLength()));
+  Bytes const wav = ReadBytes(PathOf(*file));
   std::size_t const at = std::size_t(file->DataOffset) + 2494 * 6;
   ASSERT_LE(at + 12, wav.size());
   std::int32_t const l =
@@ -435,7 +428,37 @@ namespace {
 
 using namespace AudioTest;
 
+// The raw writes the writer makes, as its seam sees them.
+struct TRawWrite {
+  std::int64_t Position;
+  std::int32_t Size;
+  std::int32_t Granularity;
+};
+std::vector<TRawWrite> g_rawWrites;
+void RecordRawWrite(std::int64_t position, std::int32_t size, std::int32_t granularity) {
+  g_rawWrites.push_back({position, size, granularity});
+}
+
+// Records the raw writes while it lives; each must keep the granularity.
+class TRawWriteRecorder {
+public:
+  TRawWriteRecorder() : Old(SetRawWriteSeam(&RecordRawWrite)) { g_rawWrites.clear(); }
+  ~TRawWriteRecorder() { SetRawWriteSeam(Old); }
+  void ExpectAligned(std::size_t atLeast) const {
+    EXPECT_GE(g_rawWrites.size(), atLeast);
+    for (TRawWrite const& w : g_rawWrites) {
+      EXPECT_GT(w.Granularity, 0);
+      EXPECT_EQ(0, w.Position % w.Granularity) << w.Position;
+      EXPECT_EQ(0, w.Size % w.Granularity) << w.Size;
+    }
+  }
+
+private:
+  TRawWriteSeam Old;
+};
+
 TEST_F(FormatPlugins, WriterMakesSd2FilesWithTheirForksThatReopenInPlace) {
+  TRawWriteRecorder recorder;
   TAudioWriterParams p;
   p.SourcePattern = TSamplePattern(kSfFloat32LE, 2, false, 44100);
   p.FilePattern = TSamplePattern(kSfInt16LE, 2, true, 44100);
@@ -447,11 +470,7 @@ TEST_F(FormatPlugins, WriterMakesSd2FilesWithTheirForksThatReopenInPlace) {
     std::vector<float> left(10, 0.5f), right(10, -0.5f);
     float const* c[] = {left.data(), right.data()};
     ASSERT_TRUE(writer.WriteSamples(c, 10, -1));
-    TWriterCloseRequest request;
-    InitWriterCloseRequest(request);
-    request.Reopen = 1;
-    request.AudioFileOut = &file;
-    ASSERT_TRUE(writer.Close(true, &request));
+    file = CloseAndReopen(writer);
   }
   Bytes const b = ReadBytes(Path("take.sd2"));
   ASSERT_EQ(256u + 512u, b.size());
@@ -473,6 +492,38 @@ TEST_F(FormatPlugins, WriterMakesSd2FilesWithTheirForksThatReopenInPlace) {
   EXPECT_EQ(128, file->DataOffset);
   file->DetachOwner();
   CloseReleasedAudioFiles();
+  // The header at the open and the header and fork at the close.
+  recorder.ExpectAligned(2);
+}
+
+TEST_F(FormatPlugins, AlignedRawWritesKeepTheSamplesAroundTheSd2HeaderAndFork) {
+  TRawWriteRecorder recorder;
+  TAudioWriterParams p;
+  p.SourcePattern = TSamplePattern(kSfFloat32LE, 1, false, 44100);
+  p.FilePattern = TSamplePattern(kSfInt16LE, 1, true, 44100);
+  p.Target = Name(Path("long.sd2"));
+  p.Format = TAudioFileFormat(kTypeSd2);
+  p.Mode = 104;
+  long const frames = 40001;
+  std::vector<float> samples(static_cast<std::size_t>(frames));
+  for (long i = 0; i < frames; ++i)
+    samples[std::size_t(i)] = static_cast<float>((i % 1000) - 500) / 1024.0f;
+  {
+    TAudioFileWriter writer(p);
+    float const* c[] = {samples.data()};
+    ASSERT_TRUE(writer.WriteSamples(c, frames, -1));
+    ASSERT_TRUE(writer.Close(true, nullptr));
+  }
+  Bytes const b = ReadBytes(Path("long.sd2"));
+  std::size_t const fork = (128 + std::size_t(frames) * 2 + 127) / 128 * 128;
+  ASSERT_EQ(fork + 512, b.size());
+  EXPECT_EQ(std::uint32_t(frames) * 2, ReadBE32(&b[83]));
+  for (long i : {0L, 1000L, 2047L, 30000L, frames - 1})
+    EXPECT_EQ(static_cast<std::int16_t>(samples[std::size_t(i)] * 32768.0f),
+              static_cast<std::int16_t>(ReadBE16(&b[128 + std::size_t(i) * 2])))
+        << i;
+  EXPECT_EQ(0x100u, ReadBE32(&b[fork]));
+  recorder.ExpectAligned(3);
 }
 
 } // namespace
@@ -482,21 +533,42 @@ namespace {
 using namespace AudioTest;
 
 TEST_F(FormatPlugins, DamagedPluginFilesAreRefused) {
-  char const* const files[] = {"paris-version.paf",        "paris-format-2.paf",
-                               "paris-three-channels.paf", "paris-rate-zero.paf",
-                               "paris-short.paf",          "sd2-no-1002.sd2",
-                               "sd2-zero-channels.sd2",    "sd2-five-bytes.sd2",
-                               "sd2-long-string.sd2",      "sd2-fork-beyond.sd2"};
-  for (char const* f : files) {
-    std::string const path = SourceData((std::string("plugins-damaged/") + f).c_str());
-    ASSERT_FALSE(ReadBytes(path).empty()) << f;
-    int const type = std::string(f).find(".paf") != std::string::npos ? kTypeParis : kTypeSd2;
-    TFormatParameterBlock block{};
-    EXPECT_EQ(-1, ReadPluginInfo(*FindPluginByType(type), Name(path), block)) << f;
+  // Read info refuses the file (-1), or accepts it (0) and the decoding
+  // fails; either way the file does not open.
+  struct {
+    char const* file;
+    int type;
+    int info;
+  } const files[] = {{"paris-version.paf", kTypeParis, -1},
+                     {"paris-format-2.paf", kTypeParis, -1},
+                     {"paris-three-channels.paf", kTypeParis, -1},
+                     {"paris-rate-zero.paf", kTypeParis, -1},
+                     {"paris-short.paf", kTypeParis, -1},
+                     {"sd2-no-1002.sd2", kTypeSd2, -1},
+                     {"sd2-zero-channels.sd2", kTypeSd2, -1},
+                     {"sd2-five-bytes.sd2", kTypeSd2, -1},
+                     {"sd2-long-string.sd2", kTypeSd2, -1},
+                     {"sd2-fork-beyond.sd2", kTypeSd2, -1},
+                     {"zqx-bits-12.zqx", kTypeLossless, -1},
+                     {"zqx-three-channels.zqx", kTypeLossless, -1},
+                     {"zqx-block-16.zqx", kTypeLossless, -1},
+                     {"zqx-block-2048.zqx", kTypeLossless, -1},
+                     {"zqx-stream-beyond.zqx", kTypeLossless, -1},
+                     {"zqx-no-data.zqx", kTypeLossless, -1},
+                     {"zqx-frames-beyond.zqx", kTypeLossless, -1},
+                     {"zqx-bad-predictor.zqx", kTypeLossless, 0},
+                     {"zqx-rice-past-end.zqx", kTypeLossless, 0}};
+  long const openBefore = CountOpenAudioFiles();
+  for (auto const& f : files) {
+    std::string const path = SourceData((std::string("plugins-damaged/") + f.file).c_str());
+    ASSERT_FALSE(ReadBytes(path).empty()) << f.file;
+    TAudioFileFormat format(FindPluginByType(f.type));
+    EXPECT_EQ(f.info, ReadPluginInfo(*format.Plugin, Name(path), format.GetBlock())) << f.file;
     TOpenAudioRequest request;
     request.Name = Name(path);
-    EXPECT_EQ(nullptr, OpenAudioFile(request)) << f;
+    EXPECT_EQ(nullptr, OpenAudioFile(request)) << f.file;
   }
+  EXPECT_EQ(openBefore, CountOpenAudioFiles());
 }
 
 } // namespace

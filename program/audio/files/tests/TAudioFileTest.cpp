@@ -5,10 +5,12 @@
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/ByteOrder.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
+#include "program/shell/ProgramGlobals.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -80,6 +82,30 @@ TEST_F(AudioFiles, RawFileOfTenBytesStereo16HasTwoFrames) {
   EXPECT_TRUE(file->IsRegistered());
   file->ReleaseUse();
   CloseReleasedAudioFiles();
+}
+
+TEST_F(AudioFiles, RawFileTakesTheCallingThreadsRawFormatWithoutAsking) {
+  WriteBytes(Path("t.raw"), Filled(100));
+  TOpenAudioRequest request;
+  request.Name = Name(Path("t.raw"));
+  *GetThreadRawSampleRate() = 22050;
+  *GetThreadRawChannelCount() = 1;
+  *GetThreadRawBitDepth() = 16;
+  TAudioFile* const file = OpenAudioFile(request);
+  *GetThreadRawSampleRate() = 0;
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->FrameCount, 50);
+  EXPECT_EQ(file->SampleRate, 22050);
+  EXPECT_EQ(file->GetChannelCount(), 1);
+  EXPECT_EQ(file->Format.Code, kSfInt16LE);
+  file->ReleaseUse();
+  CloseReleasedAudioFiles();
+  // Another thread has a raw format of its own: none, and nobody to ask.
+  *GetThreadRawSampleRate() = 22050;
+  TAudioFile* other = nullptr;
+  std::thread([&] { other = OpenAudioFile(request); }).join();
+  *GetThreadRawSampleRate() = 0;
+  EXPECT_EQ(other, nullptr);
 }
 
 TEST_F(AudioFiles, FindOrOpenSharesOneObjectAndReleasedFilesCloseLater) {

@@ -1,6 +1,7 @@
 #include "program/audio/files/TAudioFileWriter.h"
 
 #include "foundation/files/TFile.h"
+#include "program/audio/files/ByteOrder.h"
 #include "program/audio/files/PeakFile.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
 
@@ -179,6 +180,100 @@ TEST_F(AudioFileWriter, UnknownCountUsesTheEstimateAndMappedModesBecomeBuffered)
   }
 }
 
+TEST_F(AudioFileWriter, MappedModesWriteIntoTheMappingAndPastItThroughTheBuffer) {
+  // Fewer frames than prepared (the file is cut), as many, and more (the
+  // rest goes through the buffer); a block written again in the middle.
+  struct Case {
+    int mode;
+    std::int32_t expected;
+    long frames;
+  } const cases[] = {{100, 20000, 15000}, {101, 20000, 20000}, {100, 20000, 26000}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.frames);
+    TAudioWriterParams p = Params("m.wav", kTypeWave, kSfInt16LE, 2);
+    p.ExpectedFrames = c.expected;
+    p.Mode = c.mode;
+    {
+      TAudioFileWriter writer(p);
+      EXPECT_EQ(c.mode, writer.GetMode());
+      ASSERT_TRUE(WriteRamp(writer, 2, c.frames, 1500));
+      std::vector<float> again(100, 0.5f);
+      float const* twice[] = {again.data(), again.data()};
+      ASSERT_TRUE(writer.WriteSamples(twice, 100, 5000));
+      std::vector<float> left(3), right(3);
+      float* back[] = {left.data(), right.data()};
+      ASSERT_EQ(3, writer.ReadSamplesBack(back, 5099, 3));
+      EXPECT_EQ(0.5f, left[0]);
+      EXPECT_EQ(Ramp(5100, 0), left[1]);
+      ASSERT_TRUE(writer.Close(true, nullptr));
+    }
+    Bytes const wav = ReadBytes(Path("m.wav"));
+    ASSERT_EQ(44u + std::size_t(c.frames) * 4u, wav.size());
+    EXPECT_EQ(std::uint32_t(c.frames) * 4, ReadLE32(&wav[40]));
+    for (long i : {0L, 4999L, 5100L, c.frames - 1})
+      EXPECT_EQ(static_cast<std::int16_t>(Ramp(i, 1) * 32768.0f),
+                Le16(wav, 44 + std::size_t(i) * 4 + 2))
+          << i;
+    EXPECT_EQ(16384, Le16(wav, 44 + 5000 * 4));
+    EXPECT_FALSE(Exists(Path("m.gpk"))); // written out of order
+  }
+}
+
+TEST_F(AudioFileWriter, DescribedRenderingStoresTheRequestedOrTheTemporaryResolution) {
+  struct Case {
+    char const* why;
+    std::uint32_t source;
+    std::int32_t requested;
+    char const* target;
+    int type;
+    std::uint32_t stored;
+    std::uint32_t result;
+  } const cases[] = {
+      {"requested, adapted to AIFF", kSfInt24LE, std::int32_t(kSfInt16LE), "d.aif", kTypeAiff,
+       kSfInt16BE, kSfInt16BE},
+      {"8 bits below the temporary resolution", kSfUnsigned8, -2, "", kTypeWave, kSfInt16LE,
+       kSfUnsigned8},
+      {"24 bits above it", kSfInt24LE, -2, "", kTypeWave, kSfInt24LE, kSfInt24LE}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.why);
+    TAudioWriterDescription d;
+    d.SourcePattern = TSamplePattern(c.source, 2, true, 44100);
+    d.Start = 100;
+    d.Length = 1000;
+    d.SelectedChannels = 1;
+    d.BlockRate = 22050;
+    if (*c.target != 0)
+      d.Target = Name(Path(c.target));
+    d.Format = TAudioFileFormat(c.type);
+    d.RequestedCode = c.requested;
+    d.MakePeaks = false;
+    TAudioFileWriter writer(d);
+    EXPECT_EQ(c.stored, writer.GetFilePattern().Format.Code);
+    EXPECT_EQ(1, writer.GetFilePattern().GetChannelCount());
+    EXPECT_EQ(22050, writer.GetFilePattern().SampleRate);
+    EXPECT_EQ(500, writer.GetExpectedFrames());
+    EXPECT_EQ(c.result, writer.GetResultPattern().Format.Code);
+    EXPECT_EQ(1, writer.GetResultPattern().GetChannelCount());
+    EXPECT_EQ(22050, writer.GetResultPattern().SampleRate);
+    // A temporary file's result has the selected channels, not the source's.
+    EXPECT_EQ(*c.target == 0, writer.GetChannelCountChanged());
+    std::vector<float> block(500, 0.25f);
+    float const* p = block.data();
+    ASSERT_TRUE(writer.WriteSamples(&p, 500, -1));
+    TAudioFile* file = nullptr;
+    TWriterCloseRequest request;
+    InitWriterCloseRequest(request);
+    request.Reopen = 1;
+    request.AudioFileOut = &file;
+    ASSERT_TRUE(writer.Close(true, &request));
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(500, file->GetFrameCount());
+    EXPECT_EQ(*c.target == 0 ? 1 : 0, request.RateChanged);
+    file->DetachOwner();
+    CloseReleasedAudioFiles();
+  }
+}
+
 TEST_F(AudioFileWriter, DestroyedWithoutCloseLeavesNeitherFileNorPeakFile) {
   {
     TAudioFileWriter writer(Params("d.wav", kTypeWave, kSfInt16LE, 1));
@@ -262,10 +357,32 @@ TEST_F(AudioFileWriter, RateConversionWritesTheConvertedLength) {
     ASSERT_TRUE(writer.Close(true, &request));
   }
   ASSERT_NE(nullptr, file);
-  EXPECT_NEAR(2000, file->GetFrameCount(), 2);
+  EXPECT_EQ(2000, file->GetFrameCount());
   EXPECT_EQ(22050, file->SampleRate);
   Bytes const wav = ReadBytes(Path("r.wav"));
   EXPECT_EQ(8192, Le16(wav, 44 + 500 * 2));
+  file->DetachOwner();
+  CloseReleasedAudioFiles();
+}
+
+TEST_F(AudioFileWriter, UpsamplingInSeveralPassesEndsAtTheInputsLengthExactly) {
+  // Six output frames an input frame: a block of 1000 gives 6000, three
+  // passes of the converter's 2048-frame output.
+  TAudioFile* file = nullptr;
+  {
+    TAudioFileWriter writer(Params("u.wav", kTypeWave, kSfInt16LE, 1, 1, 48000, 8000));
+    std::vector<float> block(1000, 0.25f);
+    float const* p = block.data();
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(writer.WriteSamples(&p, 1000, -1));
+    ASSERT_TRUE(writer.WriteSamples(&p, 333, -1));
+    file = CloseAndReopen(writer);
+  }
+  ASSERT_NE(nullptr, file);
+  EXPECT_EQ(3333 * 6, file->GetFrameCount());
+  Bytes const wav = ReadBytes(Path("u.wav"));
+  for (long i : {0L, 2047L, 2048L, 6000L, 19990L})
+    EXPECT_EQ(8192, Le16(wav, 44 + std::size_t(i) * 2)) << i;
   file->DetachOwner();
   CloseReleasedAudioFiles();
 }

@@ -1,5 +1,9 @@
 #include "program/audio/files/TAudioObject.h"
 
+#include "foundation/persistence/TTaggedStream.h"
+#include "foundation/system/TModule.h"
+#include "framework/base/TUIThreadCore.h"
+#include "framework/base/UvelleMessageBox.h"
 #include "framework/window/TCommandEnabler.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
@@ -7,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -21,7 +28,27 @@ public:
   std::int64_t GetLength() const override { return 1000; }
 };
 
-class AudioObject : public TAudioFilesTest {};
+// The boxes shown, as text, caption and style.
+std::vector<std::string> g_boxes;
+int RecordBox(HWND, char const* text, char const* caption, unsigned type) {
+  g_boxes.push_back(std::string(text) + "|" + (caption != nullptr ? caption : "") + "|" +
+                    std::to_string(type));
+  return IDOK;
+}
+
+class AudioObject : public TAudioFilesTest {
+protected:
+  void SetUp() override {
+    TAudioFilesTest::SetUp();
+    g_boxes.clear();
+    Previous = SetUvelleMessageBoxFunction(&RecordBox);
+  }
+  void TearDown() override {
+    SetUvelleMessageBoxFunction(Previous);
+    TAudioFilesTest::TearDown();
+  }
+  TUvelleMessageBoxFunction Previous = nullptr;
+};
 
 TEST_F(AudioObject, NewObjectHasNoSelection) {
   TTestAudio audio;
@@ -42,12 +69,40 @@ TEST_F(AudioObject, ExclusiveUseIsTakenOnce) {
   EXPECT_TRUE(audio.BeginExclusiveUse());
   EXPECT_FALSE(audio.BeginExclusiveUse());
   EXPECT_FALSE(audio.CanModify(false));
-  EXPECT_TRUE(Warnings.empty());
+  EXPECT_TRUE(g_boxes.empty());
   EXPECT_FALSE(audio.CanModify(true));
-  EXPECT_EQ(Warnings.size(), 1u);
+  // The stop box with the text and the module's name.
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], Text(561) + "|" + (gModule != nullptr ? gModule->GetName() : "") + "|" +
+                            std::to_string(MB_ICONSTOP));
   audio.EndExclusiveUse();
   EXPECT_TRUE(audio.CanModify(true));
   EXPECT_TRUE(audio.BeginExclusiveUse());
+}
+
+TEST_F(AudioObject, SelectionAndCursorPersistUnderTheirTags) {
+  TTestAudio audio;
+  audio.SelectionStart = 5000000000LL;
+  audio.SelectionEnd = 5000000999LL;
+  audio.Cursor = 77;
+  TTaggedOutputStream out(true, "Test");
+  audio.WriteSelection(out, "sel");
+  out.MoveDown("none");
+  out.SetValue(1, "other");
+  out.MoveUp();
+  TTaggedInputStream in(true, out.GetStart(), static_cast<long>(out.GetSize()), false);
+  TTestAudio read;
+  read.ReadSelection(in, "sel");
+  EXPECT_EQ(read.SelectionStart, 5000000000LL);
+  EXPECT_EQ(read.SelectionEnd, 5000000999LL);
+  EXPECT_EQ(read.Cursor, 77);
+  TTestAudio kept;
+  kept.Cursor = 3;
+  kept.ReadSelection(in, "none");
+  kept.ReadSelection(in, "missing");
+  EXPECT_EQ(kept.SelectionStart, -1);
+  EXPECT_EQ(kept.SelectionEnd, -2);
+  EXPECT_EQ(kept.Cursor, 3);
 }
 
 TEST_F(AudioObject, PlayRangeRules) {
