@@ -1,5 +1,6 @@
 #include "program/audio/files/CompressedWave.h"
 
+#include "foundation/persistence/TAutoConfig.h"
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/TException.h"
 #include "program/audio/document/SampleCollector.h"
@@ -11,11 +12,14 @@
 #include "program/audio/files/WaveSaving.h"
 #include "program/shell/LocalizedTexts.h"
 
+#include <msacmdlg.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -628,6 +632,84 @@ UINT CALLBACK ChooserHook(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return FALSE;
 }
 
+// The name the manager gives a format tag ("" when none).
+std::string TagName(std::uint16_t tag) {
+  ACMFORMATTAGDETAILSA details{};
+  details.cbStruct = sizeof details;
+  details.dwFormatTag = tag;
+  if (acmFormatTagDetailsA(nullptr, &details, ACM_FORMATTAGDETAILSF_FORMATTAG) != 0)
+    return std::string();
+  return details.szFormatTag;
+}
+
+// While it lives, the chooser dialog of the title that this thread opens
+// has PCM (and, with a filter, every other tag) taken out of its tag list.
+class TTagListFilter {
+public:
+  TTagListFilter(char const* title, std::uint16_t filter)
+      : Title(title), Refused(TagName(kTagPcm)), Kept(filter != 0 ? TagName(filter) : "") {
+    Previous = Current;
+    Current = this;
+    Hook = SetWindowsHookExA(WH_CALLWNDPROCRET, &OnMessage, nullptr, GetCurrentThreadId());
+  }
+  ~TTagListFilter() {
+    if (Hook != nullptr)
+      UnhookWindowsHookEx(Hook);
+    Current = Previous;
+  }
+  TTagListFilter(TTagListFilter const&) = delete;
+  TTagListFilter& operator=(TTagListFilter const&) = delete;
+
+private:
+  static LRESULT CALLBACK OnMessage(int code, WPARAM wParam, LPARAM lParam) {
+    TTagListFilter* const self = Current;
+    if (code == HC_ACTION && self != nullptr) {
+      auto const* message = reinterpret_cast<CWPRETSTRUCT const*>(lParam);
+      if (message->message == WM_INITDIALOG)
+        self->Filter(message->hwnd);
+    }
+    return CallNextHookEx(self != nullptr ? self->Hook : nullptr, code, wParam, lParam);
+  }
+  void Filter(HWND dialog) {
+    // The first dialog this thread starts during the call is the chooser;
+    // a chooser that left out the title gets it here.
+    if (Done)
+      return;
+    Done = true;
+    char text[256] = {};
+    GetWindowTextA(dialog, text, sizeof text);
+    if (Title != text)
+      SetWindowTextA(dialog, Title.c_str());
+    HWND const combo = GetDlgItem(dialog, IDD_ACMFORMATCHOOSE_CMB_FORMATTAG);
+    if (combo == nullptr)
+      return;
+    LRESULT const selected = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    bool removedSelected = false;
+    for (LRESULT i = SendMessageA(combo, CB_GETCOUNT, 0, 0) - 1; i >= 0; --i) {
+      char item[256] = {};
+      SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(item));
+      if (item == Refused || (!Kept.empty() && item != Kept)) {
+        SendMessageA(combo, CB_DELETESTRING, WPARAM(i), 0);
+        removedSelected = removedSelected || i == selected;
+      }
+    }
+    if (removedSelected || SendMessageA(combo, CB_GETCURSEL, 0, 0) < 0) {
+      SendMessageA(combo, CB_SETCURSEL, 0, 0);
+      SendMessageA(dialog, WM_COMMAND,
+                   MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), LPARAM(combo));
+    }
+  }
+
+  std::string Title;
+  std::string Refused;
+  std::string Kept;
+  HHOOK Hook = nullptr;
+  bool Done = false;
+  TTagListFilter* Previous = nullptr;
+  static TTagListFilter* Current;
+};
+TTagListFilter* TTagListFilter::Current = nullptr;
+
 } // namespace
 
 WAVEFORMATEX* ChooseAcmFormat(HWND owner, TSamplePattern const& pattern, bool inputOnly,
@@ -663,7 +745,16 @@ WAVEFORMATEX* ChooseAcmFormat(HWND owner, TSamplePattern const& pattern, bool in
   }
   choose.lCustData = tagFilter;
   choose.pfnHook = &ChooserHook;
-  if (acmFormatChooseA(&choose) != 0)
+  MMRESULT answer = acmFormatChooseA(&choose);
+  if (answer == MMSYSERR_NOTSUPPORTED) {
+    // A chooser without hooks (Wine's): its tag list loses the refused
+    // tags as the dialog starts instead.
+    choose.fdwStyle &= ~DWORD(ACMFORMATCHOOSE_STYLEF_ENABLEHOOK);
+    choose.pfnHook = nullptr;
+    TTagListFilter filter(title, tagFilter);
+    answer = acmFormatChooseA(&choose);
+  }
+  if (answer != 0)
     return nullptr;
   WAVEFORMATEX* chosen = CloneWaveFormat(choose.pwfx);
   TAcmContext context;
@@ -688,30 +779,39 @@ void SetCodecSetting(WAVEFORMATEX const* format) {
 }
 
 void LoadCodecSettings(TConfig& config) {
-  config.MoveDown("Codec");
+  FreeAcmFormat(g_codecSetting);
+  g_codecSetting = nullptr;
   long const size = config.GetBinarySize("codec");
   // Only a value that holds its whole format (18 bytes and cbSize more) is
   // taken; anything else is ignored.
-  if (size >= long(kWaveFormatBytes) && size <= 0x10000) {
-    std::vector<std::uint8_t> bytes(std::size_t(size), 0);
-    config.GetBinary(bytes.data(), nullptr, static_cast<int>(size), "codec");
-    std::size_t const needed =
-        kWaveFormatBytes + (ReadLE16(&bytes[0]) == kTagPcm ? 0 : ReadLE16(&bytes[16]));
-    if (needed <= std::size_t(size)) {
-      std::vector<std::uint8_t> whole(std::max(needed, sizeof(WAVEFORMATEX)), 0);
-      std::memcpy(whole.data(), bytes.data(), needed);
-      SetCodecSetting(reinterpret_cast<WAVEFORMATEX const*>(whole.data()));
-    }
-  }
-  config.MoveUp();
+  if (size < long(kWaveFormatBytes) || size > 0x10000)
+    return;
+  std::vector<std::uint8_t> bytes(std::size_t(size), 0);
+  if (config.GetBinary(bytes.data(), nullptr, static_cast<int>(size), "codec") != size)
+    return;
+  std::size_t const needed =
+      kWaveFormatBytes + (ReadLE16(&bytes[0]) == kTagPcm ? 0 : ReadLE16(&bytes[16]));
+  if (needed > std::size_t(size))
+    return;
+  std::vector<std::uint8_t> whole(std::max(needed, sizeof(WAVEFORMATEX)), 0);
+  std::memcpy(whole.data(), bytes.data(), needed);
+  SetCodecSetting(reinterpret_cast<WAVEFORMATEX const*>(whole.data()));
 }
 
 void SaveCodecSettings(TConfig& config) {
-  if (g_codecSetting != nullptr) {
-    config.MoveDown("Codec");
-    config.SetBinary(g_codecSetting, static_cast<int>(FormatBytes(*g_codecSetting)), "codec");
-    config.MoveUp();
-    FreeAcmFormat(g_codecSetting);
-    g_codecSetting = nullptr;
-  }
+  if (g_codecSetting == nullptr)
+    return;
+  config.SetBinary(g_codecSetting, static_cast<int>(FormatBytes(*g_codecSetting)), "codec");
+  FreeAcmFormat(g_codecSetting);
+  g_codecSetting = nullptr;
 }
+
+namespace {
+void LoadCodecEntry(TConfig& config, void*) {
+  LoadCodecSettings(config);
+}
+void SaveCodecEntry(TConfig& config, int, void*) {
+  SaveCodecSettings(config);
+}
+TAutoConfig const g_codecEntry("Codec", LoadCodecEntry, SaveCodecEntry, 0, nullptr);
+} // namespace

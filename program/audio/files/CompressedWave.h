@@ -70,7 +70,9 @@ TAudioFile* DecodeCompressedWave(TFileName const& name, std::int64_t dataOffset,
                                  std::int64_t dataSize, WAVEFORMATEX const& format,
                                  TCompressedReader reader, void* readerData, bool report = true);
 
-// The "codec" setting: the last chosen format, or null.
+// The "codec" setting: the last chosen format, or null. Load and save
+// work on the current section ("Codec" through the auto-configuration);
+// saving frees the format.
 WAVEFORMATEX const* GetCodecSetting();
 void SetCodecSetting(WAVEFORMATEX const* format);
 void LoadCodecSettings(TConfig& config);

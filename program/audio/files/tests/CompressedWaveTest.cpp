@@ -1,5 +1,6 @@
 #include "program/audio/files/CompressedWave.h"
 
+#include "foundation/persistence/TConfig.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/AudioFileTexts.h"
@@ -10,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <msacmdlg.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -18,6 +23,8 @@
 namespace {
 
 using namespace AudioTest;
+using UvelleTest::Answered;
+using UvelleTest::AnswerWhenShown;
 
 constexpr long kFrames = 30000;
 
@@ -223,3 +230,130 @@ TEST_F(CompressedWave, DecodingLayer3DropsTheCodecDelay) {
 }
 
 } // namespace
+
+namespace {
+
+// The stored "codec" value of these bytes, loaded.
+std::vector<std::uint8_t> LoadCodec(Bytes const& stored) {
+  TConfig config("Carvossa", TConfig::M_None);
+  if (!stored.empty())
+    config.SetBinary(stored.data(), static_cast<int>(stored.size()), "codec");
+  LoadCodecSettings(config);
+  WAVEFORMATEX const* const format = GetCodecSetting();
+  if (format == nullptr)
+    return {};
+  auto const* bytes = reinterpret_cast<std::uint8_t const*>(format);
+  std::size_t const size = kWaveFormatBytes + (format->wFormatTag == 1 ? 0 : format->cbSize);
+  return std::vector<std::uint8_t>(bytes, bytes + size);
+}
+
+Bytes Format(std::uint16_t tag, std::uint16_t cbSize, std::size_t extra) {
+  Bytes bytes(kWaveFormatBytes + extra, 0);
+  bytes[0] = std::uint8_t(tag);
+  bytes[1] = std::uint8_t(tag >> 8);
+  bytes[2] = 1;
+  bytes[16] = std::uint8_t(cbSize);
+  bytes[17] = std::uint8_t(cbSize >> 8);
+  for (std::size_t i = kWaveFormatBytes; i < bytes.size(); ++i)
+    bytes[i] = std::uint8_t(i * 7);
+  return bytes;
+}
+
+} // namespace
+
+TEST_F(CompressedWave, TheCodecSettingTakesOnlyAWholeFormat) {
+  struct {
+    char const* Why;
+    Bytes Stored;
+    bool Taken;
+  } const cases[] = {
+      {"nothing", {}, false},
+      {"shorter than a format", Bytes(17, 1), false},
+      {"cbSize past the value", Format(0x11, 2, 0), false},
+      {"cbSize far past the value", Format(0x55, 0xFFFF, 12), false},
+      {"PCM without extra", Format(1, 0x4000, 0), true},
+      {"extra bytes as stated", Format(0x11, 2, 2), true},
+      {"more stored than stated", Format(0x11, 2, 6), true},
+  };
+  for (auto const& c : cases) {
+    std::vector<std::uint8_t> const loaded = LoadCodec(c.Stored);
+    EXPECT_EQ(!loaded.empty(), c.Taken) << c.Why;
+    // PCM keeps its 18 bytes (cbSize then reads 0), others all they state.
+    if (!loaded.empty() && c.Stored[0] != 1) {
+      EXPECT_TRUE(std::equal(loaded.begin(), loaded.end(), c.Stored.begin())) << c.Why;
+    }
+  }
+  SetCodecSetting(nullptr);
+}
+
+TEST_F(CompressedWave, SeededFuzzOfTheCodecSettingLoadsWholeFormatsOrNothing) {
+  std::uint32_t state = 64;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  int taken = 0;
+  for (int round = 0; round < 400; ++round) {
+    Bytes stored(next() % 48, 0);
+    for (auto& b : stored)
+      b = std::uint8_t(next());
+    if (stored.size() >= kWaveFormatBytes && round % 2 == 0) {
+      stored[16] = std::uint8_t(next() % 40); // a plausible extra size
+      stored[17] = 0;
+    }
+    std::vector<std::uint8_t> const loaded = LoadCodec(stored);
+    if (loaded.empty())
+      continue;
+    ++taken;
+    ASSERT_LE(loaded.size(), stored.size()) << round;
+    // Saved and loaded again, the format comes back whole.
+    TConfig config("Carvossa", TConfig::M_None);
+    SaveCodecSettings(config);
+    EXPECT_EQ(GetCodecSetting(), nullptr);
+    LoadCodecSettings(config);
+    ASSERT_NE(GetCodecSetting(), nullptr) << round;
+    EXPECT_EQ(std::memcmp(GetCodecSetting(), loaded.data(), loaded.size()), 0) << round;
+  }
+  EXPECT_GT(taken, 20);
+  SetCodecSetting(nullptr);
+}
+
+TEST_F(CompressedWave, TheFormatChooserNeverListsPcm) {
+  std::vector<std::string> tags;
+  std::string seenTitle;
+  AnswerWhenShown(
+      [](HWND window) {
+        char kind[32] = {};
+        GetClassNameA(window, kind, sizeof kind);
+        return std::string(kind) == "#32770";
+      },
+      [&tags, &seenTitle](HWND window) {
+        char text[256] = {};
+        GetWindowTextA(window, text, sizeof text);
+        seenTitle = text;
+        HWND const combo = GetDlgItem(window, IDD_ACMFORMATCHOOSE_CMB_FORMATTAG);
+        LRESULT const count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+          char item[256] = {};
+          SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(item));
+          tags.push_back(item);
+        }
+        SendMessageA(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+      });
+  WAVEFORMATEX* const chosen =
+      ChooseAcmFormat(nullptr, TSamplePattern(kSfInt16LE, 2, true, 44100), false, 0);
+  EXPECT_TRUE(Answered());
+  EXPECT_EQ(chosen, nullptr);
+  EXPECT_EQ(seenTitle, Text(kTextAcmChooserTitle));
+  ASSERT_FALSE(tags.empty());
+  ACMFORMATTAGDETAILSA pcm{};
+  pcm.cbStruct = sizeof pcm;
+  pcm.dwFormatTag = WAVE_FORMAT_PCM;
+  ASSERT_EQ(acmFormatTagDetailsA(nullptr, &pcm, ACM_FORMATTAGDETAILSF_FORMATTAG), 0u);
+  for (std::string const& tag : tags)
+    EXPECT_NE(tag, pcm.szFormatTag);
+  bool ima = false;
+  for (std::string const& tag : tags)
+    ima = ima || tag.find("ADPCM") != std::string::npos;
+  EXPECT_TRUE(ima);
+}
