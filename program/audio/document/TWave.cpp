@@ -6,6 +6,7 @@
 #include "program/audio/files/CompressedWave.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/WaveSaving.h"
+#include "program/audio/files/WmaExport.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <cstdlib>
@@ -343,8 +344,16 @@ bool TWave::OnSave(TFileFormat const& format, TFileName const& name, ESaveMode m
           FormatWithName(kTextSaveCompressedAsk, GetTitle(true, false));
       if (!AskSaveQuestion(question.c_str()))
         return false;
-      TWaveFileEncodingOptions const encoding(WaveFormat);
-      if (!SaveCompressedWave(*this, name, encoding, true))
+      bool saved = false;
+      if (WaveFormat->wFormatTag == kWmaMarkerTag) {
+        // A WMA document is written again with the process's WMA options.
+        TWmaEncodingOptions const wma = WmaDefaults();
+        saved = SaveCompressedWave(*this, name, wma, true);
+      } else {
+        TWaveFileEncodingOptions const encoding(WaveFormat);
+        saved = SaveCompressedWave(*this, name, encoding, true);
+      }
+      if (!saved)
         return false;
       ClearUndoMementos(false);
       return true;

@@ -15,7 +15,9 @@ EAudioFileText const kNamedAudioFileTexts[] = {
     kTextSaveCompressedAsk,   kTextSaveAskReload,      kTextSaveProgress,
     kTextPluginRefusesDepth,  kTextAcmNoCodec,         kTextAcmEncodingFailed,
     kTextAcmDecodingFailed,   kTextAcmNoChooser,       kTextAcmChooserTitle,
-    kTextAcmUnsupported,      kTextAcmEncoding,        kTextAcmDecoding};
+    kTextAcmUnsupported,      kTextAcmEncoding,        kTextAcmDecoding,
+    kTextMono,                kTextStereo,             kTextWmaInitFailed,
+    kTextWmaInitRefused,      kTextWmaInitError,       kTextWmaWriteFailed};
 int const kNamedAudioFileTextCount =
     static_cast<int>(sizeof kNamedAudioFileTexts / sizeof kNamedAudioFileTexts[0]);
 

@@ -42,6 +42,12 @@ enum EAudioFileText : int {
   kTextAcmUnsupported = 905,
   kTextAcmEncoding = 973,
   kTextAcmDecoding = 974,
+  kTextMono = 461,
+  kTextStereo = 462,
+  kTextWmaInitFailed = 1716,
+  kTextWmaInitRefused = 1717,
+  kTextWmaInitError = 1718, // %d: the library's code
+  kTextWmaWriteFailed = 1719,
 };
 
 extern EAudioFileText const kNamedAudioFileTexts[];

@@ -10,6 +10,7 @@
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/TAudioFileWriter.h"
 #include "program/audio/files/WaveSaving.h"
+#include "program/audio/files/WmaExport.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <msacmdlg.h>
@@ -310,6 +311,8 @@ bool SaveCompressedWave(TWave& wave, TFileName const& name, TWaveFileEncodingOpt
                         bool showErrors) {
   if (!wave.CanModify(showErrors) || options.Format == nullptr)
     return false;
+  if (auto const* wma = dynamic_cast<TWmaEncodingOptions const*>(&options))
+    return ExportWma(wave, name, *wma, nullptr, nullptr);
   TAcmContext context;
   InitAcmContext(context, options.Format, false);
   struct TFree {

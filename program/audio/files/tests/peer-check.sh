@@ -20,11 +20,11 @@ while read -r name rate channels frames; do
   sox "$f" -t s32 - 2>/dev/null | cmp -s - "$f.s32" || fail "samples differ from $name.s32"
   checked=$((checked + 1))
 done <"$manifest"
-# Lossy files (manifest-lossy.txt: name rate channels frames block-frames):
+# Lossy files (manifest-lossy*.txt: name rate channels frames block-frames):
 # rate and channels as stated, the length within one codec block, and sox's
 # 16-bit decoding within 1 of ours (<file>.s16).
-lossy=$dir/manifest-lossy.txt
-if [ -s "$lossy" ]; then
+for lossy in "$dir"/manifest-lossy*.txt; do
+  [ -s "$lossy" ] || continue
   while read -r name rate channels frames block; do
     f=$dir/$name
     fail() { echo "peer-check: $name: $*"; status=1; }
@@ -48,7 +48,7 @@ sys.exit(1 if n == 0 or any(abs(p - q) > 1 for p, q in zip(x, y)) else 0)
 PY
     checked=$((checked + 1))
   done <"$lossy"
-fi
+done
 echo "peer-check: $checked files checked"
 [ "$checked" -gt 0 ] || status=1
 exit $status
