@@ -121,12 +121,20 @@ void TAudioFile::ReadRiffChunks(TFileName const& name, WAVEFORMATEX** compressed
           (tag == 3 && bits == 32);
       if (tag == 3 && bits == 32)
         Format.SetCode(kSfFloat32LE);
-      else
+      else if (plain)
         Format.SetBitDepth(bits, 1);
+      else
+        Format.SetBitDepth(16, 1); // what its decoding delivers
+
       if (!plain && compressed != nullptr) {
         auto* copy = static_cast<WAVEFORMATEX*>(std::malloc(fmt.size()));
         if (copy != nullptr) {
           std::memcpy(copy, fmt.data(), fmt.size());
+          // Whoever copies the format takes 18 + cbSize bytes: never more
+          // than the chunk brought.
+          std::size_t const extra = size > 18 ? size - 18 : 0;
+          if (copy->cbSize > extra)
+            copy->cbSize = static_cast<WORD>(extra);
           *compressed = copy;
         }
       } else if (!plain) {

@@ -3,7 +3,11 @@
 #include "program/audio/document/MuLaw.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/files/AudioFileTexts.h"
+#include "foundation/system/TException.h"
+#include "program/audio/files/CompressedWave.h"
 #include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/WaveSaving.h"
+#include "program/audio/files/WmaExport.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <cstdlib>
@@ -13,13 +17,23 @@
 namespace {
 
 WAVEFORMATEX* CopyWaveFormat(WAVEFORMATEX const* format) {
-  if (format == nullptr)
-    return nullptr;
-  std::size_t const size = sizeof(WAVEFORMATEX) + (format->wFormatTag == 1 ? 0 : format->cbSize);
-  auto* copy = static_cast<WAVEFORMATEX*>(std::malloc(size));
-  if (copy != nullptr)
-    std::memcpy(copy, format, size);
-  return copy;
+  return CloneWaveFormat(format);
+}
+
+// The program's text with its "%s" replaced by the text.
+TString<char> FormatWithName(int position, TString<char> const& name) {
+  TString<char> out;
+  bool placed = false;
+  for (char const* p = ProgramText(position); *p; ++p) {
+    if (!placed && p[0] == '%' && p[1] == 's') {
+      out += name;
+      placed = true;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
 }
 
 } // namespace
@@ -310,4 +324,64 @@ bool SaveWaveAs(TWave& wave) {
 
 bool SaveWaveAsCopy(TWave& wave) {
   return wave.SaveDocAs(2, TDocument::Save, nullptr);
+}
+
+bool TWave::OnSave(TFileFormat const& format, TFileName const& name, ESaveMode mode,
+                   bool* updateName, int index, TFileWritingOptions const* options,
+                   bool refuseReload, bool) {
+  if (!CanModify(true))
+    return false;
+  int const saveMode = static_cast<int>(mode);
+  auto const* audioFormat = dynamic_cast<TAudioFileFormat const*>(&format);
+  TAudioFileFormat const chosen = audioFormat != nullptr ? *audioFormat : FileFormat;
+  try {
+    if (saveMode == SaveUnderName && WaveFormat != nullptr) {
+      TString<char> const question =
+          FormatWithName(kTextSaveCompressedAsk, GetTitle(true, false));
+      if (!AskSaveQuestion(question.c_str()))
+        return false;
+      bool saved = false;
+      if (WaveFormat->wFormatTag == kWmaMarkerTag) {
+        // A WMA document is written again with the process's WMA options.
+        TWmaEncodingOptions const wma = WmaDefaults();
+        saved = SaveCompressedWave(*this, name, wma, true);
+      } else {
+        TWaveFileEncodingOptions const encoding(WaveFormat);
+        saved = SaveCompressedWave(*this, name, encoding, true);
+      }
+      if (!saved)
+        return false;
+      ClearUndoMementos(false);
+      return true;
+    }
+    if (saveMode == kSaveEncoded) {
+      auto const* encoding = dynamic_cast<TWaveFileEncodingOptions const*>(options);
+      if (updateName != nullptr)
+        *updateName = false;
+      return encoding != nullptr && SaveCompressedWave(*this, name, *encoding, true);
+    }
+    if (saveMode == kSaveConverted) {
+      auto const* converted = dynamic_cast<TWaveFileWritingOptions const*>(options);
+      if (updateName != nullptr)
+        *updateName = false;
+      return converted != nullptr && SaveWaveConverted(*this, converted->Pattern, name);
+    }
+  } catch (AException const& error) {
+    WarnAudioUser(error.why().c_str());
+    return false;
+  }
+  // A copy, or one channel written out of a one-file document, leaves the
+  // document over its files and under its name.
+  if (updateName != nullptr &&
+      (saveMode == SaveCopy || (index != 0 && GetAudioFileCount() < 2)))
+    *updateName = false;
+  bool const saved =
+      SaveWaveToFile(*this, chosen, name, saveMode, index, nullptr, nullptr, refuseReload, true);
+  if (saved && saveMode != SaveCopy)
+    ReportSaved();
+  return saved;
+}
+
+void TWave::ReportSaved() {
+  NotifyReferentsAboutNewFileName();
 }

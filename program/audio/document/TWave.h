@@ -73,6 +73,16 @@ public:
   // Out of the recent-file list, without a saved state.
   void MarkAsTemporary();
 
+  // Modes 0 to 2 write the document's samples (index: 0 every channel, 1
+  // the left, 2 the right), 5 compressed with the options' format, 6
+  // converted to the options' pattern. refuseReload keeps the question
+  // after a save in a plug-in's format from being asked.
+  bool OnSave(TFileFormat const& format, TFileName const& name, ESaveMode mode, bool* updateName,
+              int index, TFileWritingOptions const* options, bool refuseReload,
+              bool second) override;
+  // The documents that refer to this one learn its new name.
+  void ReportSaved();
+
   std::int32_t DocumentState = 0;
   std::uint32_t ActiveChannels = 3;
   std::int32_t LevelMark = 32767;
@@ -85,6 +95,7 @@ protected:
   TUndoMemento* RestoreMemento(TUndoMemento* memento, bool redo) override;
 
 private:
+  friend class TWaveSaver;
   // The name already chosen: the base document needs it at construction.
   TWave(TAudioFile* file, bool owner, ViewMemento const* memento, TFileName name);
   void Initialize();

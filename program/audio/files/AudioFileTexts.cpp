@@ -11,7 +11,13 @@ EAudioFileText const kNamedAudioFileTexts[] = {
     kTextAudioChannelsDiffer, kTextAudioRatesDiffer,   kTextAudioFileInDocument,
     kTextAudioFilesExist,     kTextAudioFileExists,    kTextAudioOverwrite,
     kTextAudioMoreFiles,      kTextParisBad,           kTextWriterTooLarge,
-    kTextWriterNoPeakFile,    kTextWriterFailed};
+    kTextWriterNoPeakFile,    kTextWriterFailed,       kTextSaveWriteProtected,
+    kTextSaveCompressedAsk,   kTextSaveAskReload,      kTextSaveProgress,
+    kTextPluginRefusesDepth,  kTextAcmNoCodec,         kTextAcmEncodingFailed,
+    kTextAcmDecodingFailed,   kTextAcmNoChooser,       kTextAcmChooserTitle,
+    kTextAcmUnsupported,      kTextAcmEncoding,        kTextAcmDecoding,
+    kTextMono,                kTextStereo,             kTextWmaInitFailed,
+    kTextWmaInitRefused,      kTextWmaInitError,       kTextWmaWriteFailed};
 int const kNamedAudioFileTextCount =
     static_cast<int>(sizeof kNamedAudioFileTexts / sizeof kNamedAudioFileTexts[0]);
 

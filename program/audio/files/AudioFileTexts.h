@@ -29,6 +29,25 @@ enum EAudioFileText : int {
   kTextWriterTooLarge = 1834,
   kTextWriterNoPeakFile = 1862,
   kTextWriterFailed = 2382,
+  kTextSaveWriteProtected = 354, // %s: the target
+  kTextSaveCompressedAsk = 367,  // %s: the file's title
+  kTextSaveAskReload = 368,
+  kTextSaveProgress = 436,
+  kTextPluginRefusesDepth = 1856, // %s: the plug-in, %s: the bit depth
+  kTextAcmNoCodec = 365,
+  kTextAcmEncodingFailed = 370,
+  kTextAcmDecodingFailed = 371,
+  kTextAcmNoChooser = 903,
+  kTextAcmChooserTitle = 904,
+  kTextAcmUnsupported = 905,
+  kTextAcmEncoding = 973,
+  kTextAcmDecoding = 974,
+  kTextMono = 461,
+  kTextStereo = 462,
+  kTextWmaInitFailed = 1716,
+  kTextWmaInitRefused = 1717,
+  kTextWmaInitError = 1718, // %d: the library's code
+  kTextWmaWriteFailed = 1719,
 };
 
 extern EAudioFileText const kNamedAudioFileTexts[];

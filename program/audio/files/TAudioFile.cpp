@@ -14,12 +14,14 @@
 #include "program/audio/document/TempFolder.h"
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/ByteOrder.h"
+#include "program/audio/files/CompressedWave.h"
 #include "program/audio/files/FormatPlugins.h"
 #include "program/audio/files/HeaderFormats.h"
 #include "program/audio/files/ParisFile.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +141,9 @@ FILETIME TAudioFile::GetFileTime() {
 }
 
 std::int64_t TAudioFile::GetLength() const {
+  // A decoded file keeps its compressed header but counts its own frames.
+  if (FrameCount != 0)
+    return FrameCount;
   if (CompressedFormat != nullptr && CompressedFormat->wFormatTag == 85 &&
       CompressedFormat->nAvgBytesPerSec != 0)
     return std::int64_t(FileSize - DataOffset) * SampleRate / CompressedFormat->nAvgBytesPerSec;
@@ -516,6 +521,21 @@ long TAudioFile::Open(TFileName const& name, bool askRaw, bool report, WAVEFORMA
   throw TException(text.c_str());
 }
 
+namespace {
+// The bytes of the data chunk that the file holds.
+std::int64_t CompressedDataSize(TFileName const& name, TAudioFile const& file) {
+  TFile in(name, TFile::OF_Read | TFile::OF_ShareRead | TFile::OF_ShareWrite);
+  std::int64_t const available = in.GetSize() - file.DataOffset;
+  std::uint8_t size[4] = {};
+  in.Seek(file.SizeFieldPosition, TFile::SO_Begin, true);
+  if (!in.ReadSecure(size, 4, false))
+    return available;
+  std::int64_t const stated = std::int64_t(size[0]) | std::int64_t(size[1]) << 8 |
+                              std::int64_t(size[2]) << 16 | std::int64_t(size[3]) << 24;
+  return std::max<std::int64_t>(0, std::min(stated, available));
+}
+} // namespace
+
 TAudioFile* OpenAudioFile(TOpenAudioRequest const& request) {
   TSamplePattern const empty;
   std::unique_ptr<TAudioFile> file(
@@ -538,11 +558,25 @@ TAudioFile* OpenAudioFile(TOpenAudioRequest const& request) {
                            compressed->wBitsPerSample == 20 || compressed->wBitsPerSample == 24)) ||
                          (compressed->wFormatTag == 3 && compressed->wBitsPerSample == 32);
       int const tag = compressed->wFormatTag;
-      std::free(compressed);
+      std::unique_ptr<WAVEFORMATEX, void (*)(void*)> held(compressed, &std::free);
       if (!plain) {
         if (file->FrameCount == 0)
           RaiseAudioText(kTextAudioNoFrames);
-        // No audio compression manager is bound yet: no driver decodes it.
+        TAcmContext context;
+        InitAcmContext(context, compressed, true);
+        bool const decodable = IsAcmFormatSupported(context);
+        FreeAcmContext(context);
+        if (decodable) {
+          std::int64_t const size = CompressedDataSize(request.Name, *file);
+          TAudioFile* const decoded = DecodeCompressedWave(request.Name, file->DataOffset, size,
+                                                           *compressed, nullptr, nullptr,
+                                                           request.Report);
+          if (decoded == nullptr)
+            RaiseSilent(); // the decoder said why
+          std::free(decoded->CompressedFormat);
+          decoded->CompressedFormat = held.release();
+          return decoded;
+        }
         if (!request.Report)
           RaiseSilent();
         if (tag == 80)

@@ -20,6 +20,35 @@ while read -r name rate channels frames; do
   sox "$f" -t s32 - 2>/dev/null | cmp -s - "$f.s32" || fail "samples differ from $name.s32"
   checked=$((checked + 1))
 done <"$manifest"
+# Lossy files (manifest-lossy*.txt: name rate channels frames block-frames):
+# rate and channels as stated, the length within one codec block, and sox's
+# 16-bit decoding within 1 of ours (<file>.s16).
+for lossy in "$dir"/manifest-lossy*.txt; do
+  [ -s "$lossy" ] || continue
+  while read -r name rate channels frames block; do
+    f=$dir/$name
+    fail() { echo "peer-check: $name: $*"; status=1; }
+    [ "$(soxi -r "$f")" = "$rate" ] || fail "soxi rate $(soxi -r "$f") not $rate"
+    [ "$(soxi -c "$f")" = "$channels" ] || fail "soxi channels $(soxi -c "$f") not $channels"
+    n=$(soxi -s "$f")
+    d=$((n > frames ? n - frames : frames - n))
+    [ "$d" -le "$block" ] || fail "soxi frames $n not within $block of $frames"
+    info=$(sndfile-info "$f")
+    grep -Eq "^Sample Rate *: *$rate\$" <<<"$info" || fail "sndfile-info rate"
+    grep -Eq "^Channels *: *$channels\$" <<<"$info" || fail "sndfile-info channels"
+    sox "$f" -t s16 "$dir/$name.sox.s16" 2>/dev/null || fail "sox cannot decode"
+    python3 - "$dir/$name.sox.s16" "$f.s16" <<'PY' || fail "sox's samples differ from ours by more than 1"
+import struct, sys
+a = open(sys.argv[1], 'rb').read()
+b = open(sys.argv[2], 'rb').read()
+n = min(len(a), len(b)) // 2
+x = struct.unpack('<%dh' % n, a[:2 * n])
+y = struct.unpack('<%dh' % n, b[:2 * n])
+sys.exit(1 if n == 0 or any(abs(p - q) > 1 for p, q in zip(x, y)) else 0)
+PY
+    checked=$((checked + 1))
+  done <"$lossy"
+done
 echo "peer-check: $checked files checked"
 [ "$checked" -gt 0 ] || status=1
 exit $status

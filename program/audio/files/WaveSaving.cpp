@@ -1,0 +1,607 @@
+#include "program/audio/files/WaveSaving.h"
+
+#include "foundation/system/TException.h"
+#include "foundation/threads/TCriticalSection.h"
+#include "framework/dialogs/MessageBoxes.h"
+#include "program/audio/document/PlaybackEngine.h"
+#include "program/audio/document/SampleCollector.h"
+#include "program/audio/document/TWave.h"
+#include "program/audio/files/AudioFileTexts.h"
+#include "program/audio/files/FormatPlugins.h"
+#include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/TAudioFileWriter.h"
+#include "program/shell/LocalizedTexts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr long kSaveBlockFrames = 2048;
+
+// A failure already shown to the person.
+struct TSaveFailed {};
+
+struct TSectionGuard {
+  explicit TSectionGuard(TCriticalSection const& section) : Section(section) { Section.Enter(); }
+  ~TSectionGuard() { Section.Leave(); }
+  TSectionGuard(TSectionGuard const&) = delete;
+  TSectionGuard& operator=(TSectionGuard const&) = delete;
+  TCriticalSection const& Section;
+};
+
+bool DefaultQuestion(char const* text) {
+  return Uvelle::ShowMessageBox(text, nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+TSaveQuestion g_question = &DefaultQuestion;
+
+TString<char> NarrowName(TFileName const& name) {
+  TString<char> text;
+  TString<unsigned short> const& wide = name.GetName();
+  for (unsigned long i = 0; i < wide.GetLength(); ++i)
+    text += static_cast<char>(wide.c_str()[i] < 256 ? wide.c_str()[i] : '?');
+  return text;
+}
+
+// The text with its "%s" replaced by the name (or the name in parentheses
+// after it when it has none).
+TString<char> TextWithName(int position, TFileName const& name) {
+  char const* const text = ProgramText(position);
+  TString<char> out;
+  bool placed = false;
+  for (char const* p = text; *p; ++p) {
+    if (p[0] == '%' && p[1] == 's' && !placed) {
+      out += NarrowName(name);
+      placed = true;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  if (!placed)
+    out = GetMessageWithFileName(text, name);
+  return out;
+}
+
+bool IsWriteProtected(TFileName const& name) {
+  unsigned long const attributes = TFile::GetAttributes(name);
+  return attributes != TFile::FA_None && (attributes & TFile::FA_ReadOnly) != 0;
+}
+
+bool Exists(TFileName const& name) {
+  return TFile::Exist(name, TFile::T_File);
+}
+
+// A free name in the target's folder with the target's extension, so that
+// the peak file of the one is the peak file name of the other.
+TString<unsigned short> ExtensionOf(TFileName const& name) {
+  TString<unsigned short> const title = name.GetTitle(true);
+  unsigned short const* dot = nullptr;
+  for (unsigned short const* p = title.c_str(); *p; ++p)
+    if (*p == '.')
+      dot = p;
+  return dot != nullptr ? TString<unsigned short>(dot + 1) : TString<unsigned short>();
+}
+
+TFileName NameBeside(TFileName const& target, char const* prefix) {
+  TFileName const folder = target.GetPath();
+  TString<unsigned short> extension = ExtensionOf(target);
+  if (extension.IsEmpty())
+    extension = TString<unsigned short>(reinterpret_cast<unsigned short const*>(u"tmp"));
+  TString<unsigned short> start;
+  for (char const* p = prefix; *p; ++p)
+    start += static_cast<unsigned short>(*p);
+  return TFile::GetTempName(&folder, start.c_str(), extension.c_str());
+}
+
+// A file moved out of the way, that goes back on Undo.
+struct TMovedName {
+  TFileName From;
+  TFileName To;
+  bool Moved = false;
+  void Move(TFileName const& from, TFileName const& to) {
+    TFile::Rename(from, to);
+    From = from;
+    To = to;
+    Moved = true;
+  }
+  void Undo() {
+    if (!Moved)
+      return;
+    try {
+      if (Exists(From))
+        TFile::Delete(From, false, true);
+      TFile::Rename(To, From);
+      Moved = false;
+    } catch (AException const&) {
+    }
+  }
+};
+
+// Puts the written file (and its peak file, when there is one) in the place
+// of the target's: the target goes to a backup name first, which is deleted
+// only when the new file has its name.
+class TFileSwap {
+public:
+  TFileSwap(TFileName const& written, TFileName const& target) : Written(written), Target(target) {}
+  void Run() {
+    TFileName const targetPeak = PeakFileNameOf(Target);
+    TFileName const writtenPeak = PeakFileNameOf(Written);
+    if (Exists(Target))
+      TargetBackup.Move(Target, NameBeside(Target, "~bk"));
+    if (Exists(targetPeak))
+      PeakBackup.Move(targetPeak, NameBeside(targetPeak, "~bk"));
+    NewData.Move(Written, Target);
+    if (Exists(writtenPeak))
+      NewPeak.Move(writtenPeak, targetPeak);
+  }
+  // The backups go; the old files are gone for good.
+  void Commit() {
+    if (TargetBackup.Moved)
+      TFile::Delete(TargetBackup.To, false, true);
+    if (PeakBackup.Moved)
+      TFile::Delete(PeakBackup.To, false, true);
+  }
+  // The written files get their names back, the backups theirs.
+  void Undo() {
+    NewPeak.Undo();
+    NewData.Undo();
+    PeakBackup.Undo();
+    TargetBackup.Undo();
+  }
+
+private:
+  TFileName Written;
+  TFileName Target;
+  TMovedName TargetBackup;
+  TMovedName PeakBackup;
+  TMovedName NewData;
+  TMovedName NewPeak;
+};
+
+void DeleteWritten(TFileName const& name) {
+  TFile::Delete(name, false, true);
+  TFile::Delete(PeakFileNameOf(name), false, true);
+}
+
+bool SameSegments(TVirtualFile const& a, TVirtualFile const& b) {
+  if (a.GetCount() != b.GetCount())
+    return false;
+  for (std::size_t i = 0; i < a.GetCount(); ++i)
+    if (!a.GetSegment(i)->IsEqual(*b.GetSegment(i)))
+      return false;
+  return true;
+}
+
+void ShowSaveError(AException const& error) {
+  TString<char> const text = error.why();
+  WarnAudioUser(text.IsEmpty() ? ProgramText(kTextWriterFailed) : text.c_str());
+}
+
+} // namespace
+
+TSaveQuestion SetSaveQuestion(TSaveQuestion question) {
+  TSaveQuestion const previous = g_question;
+  g_question = question != nullptr ? question : &DefaultQuestion;
+  return previous;
+}
+
+bool AskSaveQuestion(char const* text) {
+  return g_question(text);
+}
+
+TWaveFileEncodingOptions::TWaveFileEncodingOptions(WAVEFORMATEX const* format) {
+  Format = CloneWaveFormat(format);
+}
+
+TWaveFileEncodingOptions::TWaveFileEncodingOptions(TWaveFileEncodingOptions const& other)
+    : TFileWritingOptions(other), Format(CloneWaveFormat(other.Format)) {}
+
+TWaveFileEncodingOptions::~TWaveFileEncodingOptions() {
+  std::free(Format);
+}
+
+void TMessAfterFileSaving::OnReception() {
+  // Saves run on the calling thread, which updates the document itself.
+}
+
+// ---------------------------------------------------------------------------
+// The transaction.
+
+class TWaveSaver {
+public:
+  TWaveSaver(TWave& wave, TAudioFileFormat const& format, TFileName const& target, int channel,
+             int mode)
+      : Wave(wave), Format(format), Target(target), Channel(channel), Mode(mode) {}
+  bool Run(TSaveProgress progress, void* progressData);
+
+private:
+  bool Render(TFileName const& name, TSaveProgress progress, void* progressData,
+              TAudioFile** reopened);
+  void Replace(TAudioFile* written, TFileName const& writtenName);
+
+  TWave& Wave;
+  TAudioFileFormat Format;
+  TFileName Target;
+  int Channel;
+  int Mode;
+  TSamplePattern FilePattern;
+};
+
+bool TWaveSaver::Render(TFileName const& name, TSaveProgress progress, void* progressData,
+                        TAudioFile** reopened) {
+  int const channels = Channel < 0 ? (Wave.GetChannelCount() == 2 ? 2 : 1) : 1;
+  std::uint32_t const mask = Channel < 0 ? (channels == 2 ? 3u : 1u) : (1u << Channel);
+  std::int64_t const length =
+      Channel < 0 ? Wave.GetLength() : Wave.GetChannel(Channel).GetLength();
+  TAudioFile const* const source = Wave.GetAudioFile(0);
+  TAudioFileFormat const& own = Wave.FileFormat;
+  bool const keepChunks =
+      source != nullptr && (IsSameFileType(Format, own) ||
+                            (Format.TypeCode == kTypeWave && own.TypeCode == kTypeWave));
+  TAudioWriterParams params;
+  params.SourcePattern = TSamplePattern(kSfFloat32LE, channels, false, Wave.SampleRate);
+  params.ExpectedFrames = static_cast<std::int32_t>(length);
+  params.FilePattern = FilePattern;
+  params.Target = name;
+  params.Format = Format;
+  params.MakePeaks = true;
+  params.Chunks = keepChunks ? const_cast<TDoubleList*>(&source->Chunks) : nullptr;
+  params.Extra = source != nullptr ? source->Instrument : nullptr;
+  TSampleCollector collector(Wave, mask, kSfFloat32LE);
+  collector.AddRange(0, length);
+  std::vector<std::vector<float>> blocks(static_cast<std::size_t>(channels),
+                                         std::vector<float>(kSaveBlockFrames));
+  std::vector<float*> pointers;
+  for (auto& block : blocks)
+    pointers.push_back(block.data());
+  TAudioFileWriter writer(params);
+  bool ok = true;
+  std::int64_t done = 0;
+  for (;;) {
+    long const got = collector.GetSamples(pointers.data(), kSaveBlockFrames);
+    if (got <= 0)
+      break;
+    if (!writer.WriteSamples(pointers.data(), got, -1)) {
+      ok = false;
+      break;
+    }
+    done += got;
+    if (progress != nullptr && !progress(length > 0 ? double(done) / double(length) : 1.0,
+                                         progressData)) {
+      ok = false;
+      break;
+    }
+  }
+  TWriterCloseRequest request;
+  InitWriterCloseRequest(request);
+  request.Reopen = reopened != nullptr ? 1 : 0;
+  request.AudioFileOut = reopened;
+  return writer.Close(ok, &request) && (reopened == nullptr || *reopened != nullptr);
+}
+
+bool TWaveSaver::Run(TSaveProgress progress, void* progressData) {
+  if (IsWriteProtected(Target) || IsWriteProtected(PeakFileNameOf(Target))) {
+    WarnAudioUser(TextWithName(kTextSaveWriteProtected, Target).c_str());
+    return false;
+  }
+  FilePattern = Wave;
+  if (Channel >= 0)
+    FilePattern.Channels.SetChannelCount(1);
+  FilePattern.Interleaved = 1;
+  // A copy, or one channel out of a one-file document, leaves the document
+  // as it is; the target is still replaced only by a whole file.
+  bool const keepsDocument = Mode == TDocument::SaveCopy ||
+                             (Channel >= 0 && Wave.GetAudioFileCount() < 2);
+  TFileName const written = NameBeside(Target, "~sv");
+  TAudioFile* file = nullptr;
+  try {
+    if (!Render(written, progress, progressData, keepsDocument ? nullptr : &file)) {
+      DeleteWritten(written);
+      return false;
+    }
+  } catch (AException const& error) {
+    if (file != nullptr) {
+      file->CloseDataFiles(true);
+      file->DetachOwner();
+    }
+    DeleteWritten(written);
+    ShowSaveError(error);
+    return false;
+  }
+  if (keepsDocument) {
+    TFileSwap swap(written, Target);
+    try {
+      swap.Run();
+    } catch (AException const& error) {
+      swap.Undo();
+      DeleteWritten(written);
+      ShowSaveError(error);
+      return false;
+    }
+    swap.Commit();
+    return true;
+  }
+  Replace(file, written);
+  return true;
+}
+
+// The document's files give way to the written one. An old file that is the
+// target itself moves aside first and is read from there until nobody uses
+// it; then it goes.
+void TWaveSaver::Replace(TAudioFile* written, TFileName const& writtenName) {
+  TSectionGuard engine(TPlaybackEngine::Instance().GetFileLock());
+  Wave.LockAccess();
+  struct TUnlock {
+    TWave& Wave;
+    ~TUnlock() { Wave.UnlockAccess(); }
+  } unlock{Wave};
+  int const count = Wave.GetAudioFileCount();
+  int const first = Channel < 0 ? 0 : Channel;
+  int const last = Channel < 0 ? count - 1 : Channel;
+  struct TOld {
+    TAudioFile* File = nullptr;
+    TMovedName Data;
+    TMovedName Peak;
+    int Access = kAccessBuffered;
+  } old[2];
+  TFileSwap swap(writtenName, Target);
+  written->CloseDataFiles(false);
+  try {
+    for (int i = first; i <= last; ++i) {
+      TAudioFile* const file = Wave.Files[i];
+      old[i].File = file;
+      if (file == nullptr || file->DataFile == nullptr ||
+          file->GetFileName().Compare(Target, 0) != 0)
+        continue;
+      old[i].Access = file->Access;
+      TFileName const peak = PeakFileNameOf(Target);
+      TFileName const aside = NameBeside(Target, "~old");
+      file->CloseDataFiles(false);
+      old[i].Data.Move(Target, aside);
+      if (Exists(peak))
+        old[i].Peak.Move(peak, PeakFileNameOf(aside));
+      file->OpenDataFile(kAccessBuffered, aside, AudioReadFlags, true);
+      file->OpenPeakFile();
+    }
+    swap.Run();
+  } catch (AException const& error) {
+    swap.Undo();
+    for (auto& moved : old) {
+      if (!moved.Data.Moved)
+        continue;
+      moved.File->CloseDataFiles(false);
+      moved.Peak.Undo();
+      moved.Data.Undo();
+      try {
+        moved.File->OpenDataFile(moved.Access, moved.Data.From, AudioReadFlags, true);
+        moved.File->OpenPeakFile();
+      } catch (AException const&) {
+      }
+    }
+    TFile::Delete(writtenName, false, true);
+    TFile::Delete(PeakFileNameOf(writtenName), false, true);
+    written->DetachOwner();
+    ShowSaveError(error);
+    throw TSaveFailed();
+  }
+  swap.Commit();
+  bool reopened = true;
+  try {
+    written->OpenDataFile(written->Access > 0 ? written->Access : kAccessBuffered, Target,
+                          AudioReadFlags, false);
+    written->OpenPeakFile();
+  } catch (AException const& error) {
+    reopened = false;
+    ShowSaveError(error);
+  }
+  written->Owner = &Wave;
+  if (Channel < 0) {
+    Wave.Files[0] = written;
+    Wave.Files[1] = nullptr;
+    Wave.FileCount = 1;
+  } else {
+    Wave.Files[Channel] = written;
+  }
+  for (auto& moved : old)
+    if (moved.File != nullptr && moved.Data.Moved)
+      moved.File->Temporary = 1; // its data and peak files go when it closes
+  Wave.ResetToFiles(true, Channel < 0 ? -1 : Channel);
+  for (auto& moved : old)
+    if (moved.File != nullptr && moved.File != written && moved.File->GetOwner() == &Wave)
+      moved.File->DetachOwner();
+  Wave.FileType = Format.TypeCode;
+  std::free(Wave.WaveFormat);
+  Wave.WaveFormat = nullptr;
+  if (!reopened) {
+    Wave.Close();
+    throw TSaveFailed();
+  }
+  Wave.FileFormat = Format;
+}
+
+bool WriteWaveFile(TWave& wave, TAudioFileFormat const& format, TFileName const& name, int channel,
+                   int mode, TSaveProgress progress, void* progressData) {
+  try {
+    return TWaveSaver(wave, format, name, channel, mode).Run(progress, progressData);
+  } catch (TSaveFailed const&) {
+    return false;
+  }
+}
+
+bool SaveWaveToFile(TWave& wave, TAudioFileFormat const& format, TFileName const& name, int mode,
+                    int selection, TSaveProgress progress, void* progressData, bool refuseReload,
+                    bool discardMessage) {
+  std::unique_ptr<TMessAfterFileSaving> message(new TMessAfterFileSaving);
+  message->SaveMode = mode;
+  message->Selection = selection;
+  message->OldName = wave.GetFileName();
+  message->NewName = name;
+  TAudioFileFormat copy = format;
+  TFileInputOutputPlugin const* plugin = copy.Plugin;
+  if (plugin == nullptr && copy.TypeCode != kTypeWave)
+    plugin = FindPluginByType(copy.TypeCode);
+  bool result = false;
+  if (plugin != nullptr) {
+    TSamplePattern pattern = wave;
+    copy.SetSampleLayout(pattern, (plugin->Descriptor.Flags & kPluginBigEndian) != 0);
+    int const depth = wave.Format.GetSignedBitDepth();
+    if ((plugin->Descriptor.Flags & kPluginDepthMask) && !PluginSupportsDepth(plugin, depth)) {
+      TString<char> text = ProgramText(kTextPluginRefusesDepth);
+      TString<char> const depthText = wave.GetBitDepthText();
+      TString<char> out;
+      int argument = 0;
+      for (char const* p = text.c_str(); *p; ++p) {
+        if (p[0] == '%' && p[1] == 's' && argument < 2) {
+          out += argument++ == 0 ? TString<char>(plugin->Descriptor.LongName) : depthText;
+          ++p;
+        } else {
+          out += *p;
+        }
+      }
+      WarnAudioUser(out.c_str());
+      return false;
+    }
+    message->AskToReload = !refuseReload && !(plugin->Descriptor.Flags & kPluginDepthMask);
+    int const channel = PluginReadsInPlace(plugin, depth) ? 0 : (selection == 0 ? -1 : selection - 1);
+    result = WriteWaveFile(wave, copy, name, channel, mode, progress, progressData);
+  } else if (wave.GetAudioFileCount() == 2 && mode == TDocument::SaveUnderName && selection == 0) {
+    result = true;
+    for (int i = 0; i < 2 && result; ++i) {
+      if (SameSegments(wave.GetChannel(i), wave.GetSavedChannel(i)))
+        continue;
+      TAudioFile* const file = wave.GetAudioFile(i);
+      if (file == nullptr || file->DataFile == nullptr) {
+        result = false;
+        break;
+      }
+      result = WriteWaveFile(wave, copy, file->GetFileName(), i, mode, progress, progressData);
+    }
+  } else {
+    result = WriteWaveFile(wave, copy, name, selection == 0 ? -1 : selection - 1, mode, progress,
+                           progressData);
+  }
+  // Saves run on the calling thread, which updates the document itself: the
+  // message goes unposted whether or not the caller discards it.
+  (void)discardMessage;
+  message->Result = result;
+  return result;
+}
+
+bool SaveWaveConverted(TWave& wave, TSamplePattern const& target, TFileName const& givenName) {
+  TFileName name = givenName;
+  TString<unsigned short> const extension = ExtensionOf(name);
+  int const type = extension.IsEmpty() ? kTypeUnknown : TypeCodeFromExtension(extension.c_str(), true);
+  bool const known = type > 0 && type != kTypeUnknown;
+  TAudioFileFormat format(known ? type : kTypeWave);
+  if (!known) {
+    TString<unsigned short> const& text = name.GetName();
+    unsigned long cut = text.GetLength();
+    for (unsigned long i = text.GetLength(); i > 0; --i) {
+      unsigned short const c = text.c_str()[i - 1];
+      if (c == '\\' || c == '/')
+        break;
+      if (c == '.') {
+        cut = i - 1;
+        break;
+      }
+    }
+    TString<unsigned short> renamed;
+    for (unsigned long i = 0; i < cut; ++i)
+      renamed += text.c_str()[i];
+    static unsigned short const wav[] = {'.', 'w', 'a', 'v', 0};
+    renamed += wav;
+    name = TFileName(renamed);
+    format = TAudioFileFormat(kTypeWave);
+  }
+  int const inChannels = wave.GetChannelCount() == 2 ? 2 : 1;
+  int const outChannels = target.GetChannelCount() == 2 ? 2 : 1;
+  bool const mixDown = inChannels == 2 && outChannels == 1;
+  std::int64_t const length = wave.GetLength();
+  TSamplePattern pattern = target;
+  pattern.Interleaved = 1;
+  std::vector<std::vector<float>> blocks(2, std::vector<float>(kSaveBlockFrames));
+  float* pointers[2] = {blocks[0].data(), blocks[1].data()};
+  float gain = 1.0f;
+  if (mixDown) {
+    // Pass one: the largest sum decides the gain of pass two.
+    TSampleCollector collector(wave, 3, kSfFloat32LE);
+    collector.AddRange(0, length);
+    float peak = 0.0f;
+    for (long got; (got = collector.GetSamples(pointers, kSaveBlockFrames)) > 0;)
+      for (long i = 0; i < got; ++i)
+        peak = std::max(peak, std::fabs(pointers[0][i] + pointers[1][i]));
+    if (peak > 1.0f)
+      gain = 1.0f / peak;
+  }
+  TFileName const written = NameBeside(name, "~sv");
+  try {
+    TAudioWriterParams params;
+    params.SourcePattern =
+        TSamplePattern(kSfFloat32LE, mixDown ? 1 : inChannels, false, wave.SampleRate);
+    params.ExpectedFrames = static_cast<std::int32_t>(length);
+    params.FilePattern = pattern;
+    params.Target = written;
+    params.Format = format;
+    TSampleCollector collector(wave, inChannels == 2 ? 3u : 1u, kSfFloat32LE);
+    collector.AddRange(0, length);
+    TAudioFileWriter writer(params);
+    bool ok = true;
+    for (long got; ok && (got = collector.GetSamples(pointers, kSaveBlockFrames)) > 0;) {
+      if (mixDown)
+        for (long i = 0; i < got; ++i)
+          pointers[0][i] = (pointers[0][i] + pointers[1][i]) * gain;
+      ok = writer.WriteSamples(pointers, got, -1);
+    }
+    if (!writer.Close(ok, nullptr)) {
+      DeleteWritten(written);
+      return false;
+    }
+  } catch (AException const& error) {
+    DeleteWritten(written);
+    ShowSaveError(error);
+    return false;
+  }
+  TFileSwap swap(written, name);
+  try {
+    swap.Run();
+  } catch (AException const& error) {
+    swap.Undo();
+    DeleteWritten(written);
+    ShowSaveError(error);
+    return false;
+  }
+  swap.Commit();
+  return true;
+}
+
+WAVEFORMATEX* CloneWaveFormat(WAVEFORMATEX const* format) {
+  if (format == nullptr)
+    return nullptr;
+  std::size_t const size = kWaveFormatBytes + (format->wFormatTag == WAVE_FORMAT_PCM ? 0 : format->cbSize);
+  auto* copy = static_cast<WAVEFORMATEX*>(std::calloc(1, std::max<std::size_t>(size, sizeof(WAVEFORMATEX))));
+  if (copy != nullptr)
+    std::memcpy(copy, format, size);
+  if (copy != nullptr && format->wFormatTag == WAVE_FORMAT_PCM)
+    copy->cbSize = 0;
+  return copy;
+}
+
+TFileName WriteNameBeside(TFileName const& target) {
+  return NameBeside(target, "~sv");
+}
+
+void PutWrittenInPlace(TFileName const& written, TFileName const& target) {
+  TFileSwap swap(written, target);
+  try {
+    swap.Run();
+  } catch (AException const&) {
+    swap.Undo();
+    throw;
+  }
+  swap.Commit();
+}
