@@ -17,6 +17,7 @@
 #include "program/audio/processing/ProcessorRegistry.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/label/CdDescription.h"
+#include "program/shell/BackgroundTasks.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 #include "program/shell/app/AppIds.h"
@@ -41,7 +42,6 @@ constexpr int kPopupContextHelpId = 1866;
 constexpr int kTrialText = 353;
 constexpr int kSharingViolationText = 2373;
 constexpr int kDiskFullText = 2374;
-constexpr DWORD kInputQuietTime = 1000;
 
 TString<char> SettingsFileName() {
   return TString<char>(TFileName::RootSuffixExt("system\\main", "_kv", "set").to_astr());
@@ -73,10 +73,6 @@ TString<char> RunCounterKey() {
     }
   }
   return key;
-}
-
-bool IsInputMessage(UINT message) {
-  return (message >= 0x100 && message <= 0x108) || (message >= 0x200 && message <= 0x20A);
 }
 
 // Finds a document of the open list from an outsider's pointer and identity:
@@ -138,10 +134,7 @@ bool WaveApp::CanClose() {
 }
 
 bool WaveApp::ProcessAppMsg(MSG& msg) {
-  if (IsInputMessage(msg.message)) {
-    ::InterlockedExchange(&InputQuietDeadline,
-                          static_cast<LONG>(::timeGetTime() + kInputQuietTime));
-  }
+  NoteUserInput(msg.message);
   return TDocManager::ProcessAppMsg(msg);
 }
 
@@ -208,6 +201,7 @@ void WaveApp::OnCloseInstance() {
   PumpWaitingMessages();
   DeleteClipboardWave();
   DeleteProcessorRegistry();
+  EndTasks();
   TDocManager::OnCloseInstance();
   DeleteCommandThread();
   RestoreOutputVolume();
