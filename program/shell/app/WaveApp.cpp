@@ -20,6 +20,7 @@
 #include "program/shell/BackgroundTasks.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
+#include "program/shell/TaskWindow.h"
 #include "program/shell/app/AppIds.h"
 #include "program/shell/app/AppShortcuts.h"
 #include "program/shell/app/ProgramStartup.h"
@@ -239,6 +240,7 @@ void WaveApp::LoadPref(TConfig& config) {
   LevelScale::LoadDialUnit(config);
   LoadWaveSettings(config);
   LoadPlayerSettings(config);
+  LoadStatusWindowSettings(config);
   LoadAllRegisteredConfig(config, 0);
   p.MsMess = config.GetValue(false, "MS_mess");
   config.MoveToRoot();
@@ -289,6 +291,7 @@ void WaveApp::SavePref(TConfig& config) {
     LevelScale::SaveDialUnit(config);
     SaveWaveSettings(config);
     SavePlayerSettings(config);
+    SaveStatusWindowSettings(config);
     SaveAllRegisteredConfig(config, 0, 0);
   }
   config.SetValue(p.MsMess, "MS_mess");

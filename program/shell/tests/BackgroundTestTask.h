@@ -64,6 +64,9 @@ public:
   ~TTestTask() override { ++Gate->DestroyedCount; }
 
   int StartLevel = 1;
+  // Off: a stop request is seen only after the gate, so that a stopping
+  // controller stays registered until the test opens it.
+  bool StopAtGate = true;
   std::atomic<int> Done{0};
   int Total;
 
@@ -80,7 +83,7 @@ protected:
     }
     bool stopped = false;
     while (::WaitForSingleObject(Gate->Semaphore, 5) == WAIT_TIMEOUT) {
-      if (controller->IsStopRequested()) {
+      if (StopAtGate && controller->IsStopRequested()) {
         stopped = true;
         break;
       }
