@@ -67,7 +67,7 @@ typedef struct SFTTABS_CONTROL {
   INT32 Edge;         /* SFTTABS_EDGE_... */
   INT32 RowThickness; /* pixels across the tab row */
   INT32 TabCount;
-  HWND Dialog;        /* the window that hosts the tabs' pages, or NULL */
+  HWND Dialog; /* the window that hosts the tabs' pages, or NULL */
 } SFTTABS_CONTROL;
 
 /* One tab. SFTTABSM_SETTABINFO writes ItemData, the colours and Flags; the

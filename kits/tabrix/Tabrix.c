@@ -68,7 +68,6 @@ typedef struct Control {
 #define DIALOG_PROP "QzTabsDialog"
 #define PAGE_PROP "QzTabsPage"
 
-
 static void* Allocate(SIZE_T size) {
   return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size);
 }
