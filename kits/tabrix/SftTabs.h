@@ -43,7 +43,10 @@ extern "C" {
 /* The text getters copy the text and its terminator into a buffer that the
    caller sized from the length a first call with NULL answered. */
 
-/* The notification code of a tab picked by the user. */
+/* The notification codes of a tab picked by the user: SFTTABSN_SWITCHING
+   before the change, while the old tab is still current (a WM_CANCELMODE
+   sent to the control meanwhile keeps it), SFTTABSN_SWITCHED after it. */
+#define SFTTABSN_SWITCHING 4
 #define SFTTABSN_SWITCHED 5
 
 /* The edge of the tab row. */
@@ -58,11 +61,13 @@ extern "C" {
 /* A colour field's value for "the kit's own choice". */
 #define SFTTABS_COLOR_DEFAULT ((COLORREF)0xFF000000)
 
-/* The control as a whole. SFTTABSM_SETCONTROLINFO reads Edge only; the
-   thickness is the kit's answer. */
+/* The control as a whole. SFTTABSM_SETCONTROLINFO reads Edge and Dialog;
+   the thickness and the tab count are the kit's answer. */
 typedef struct SFTTABS_CONTROL {
   INT32 Edge;         /* SFTTABS_EDGE_... */
   INT32 RowThickness; /* pixels across the tab row */
+  INT32 TabCount;
+  HWND Dialog; /* the window that hosts the tabs' pages, or NULL */
 } SFTTABS_CONTROL;
 
 /* One tab. SFTTABSM_SETTABINFO writes ItemData, the colours and Flags; the
@@ -76,6 +81,10 @@ typedef struct SFTTABS_TAB {
   COLORREF MarkColor;
   /* SFTTABS_TAB_... */
   INT32 Flags;
+  /* The caller's page object of the tab and a window of its choice, both
+     pointer-sized; written by SFTTABSM_SETTABINFO too. */
+  LPARAM Page;
+  HWND Window;
   INT32 Left;
   INT32 Top;
   INT32 Width;
@@ -102,6 +111,26 @@ SFTTABS_API int SftTabs_UnregisterApp(HINSTANCE instance);
    functions (the class itself is registered with a system-convention one
    that calls it). */
 SFTTABS_API LRESULT SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+/* Tabbed dialogs: a dialog window registered here hosts tab controls whose
+   tabs own page windows. The kit knows which page is active on each control
+   and moves the keyboard between pages: Tab and Shift+Tab step through the
+   active page's controls, Ctrl+Tab and Ctrl+Shift+Tab pick the next or
+   previous tab as a click would. */
+SFTTABS_API BOOL SftTabs_RegisterDialog(HWND dialog);
+SFTTABS_API BOOL SftTabs_UnregisterDialog(HWND dialog);
+SFTTABS_API BOOL SftTabs_IsRegisteredDialog(HWND window);
+SFTTABS_API BOOL SftTabs_IsTabControl(HWND window);
+/* A tab control with a hosting dialog or a tab that holds a page. */
+SFTTABS_API BOOL SftTabs_IsTabControlWithDialog(HWND window);
+SFTTABS_API BOOL SftTabs_SetPageActive(HWND page, HWND tabControl, LPARAM pageObject);
+SFTTABS_API BOOL SftTabs_SetPageInactive(HWND page);
+/* Gives target the page's title when the page has one. */
+SFTTABS_API BOOL SftTabs_CopyWindowTitle(HWND page, HWND target);
+/* Offers a message of a registered dialog or an active page to the kit;
+   TRUE when the kit handled it, with its result in *result. */
+SFTTABS_API BOOL SftTabs_HandleWindowMessage(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam, LRESULT* result);
 
 #ifdef __cplusplus
 }

@@ -30,6 +30,8 @@ typedef struct Tab {
   COLORREF CurrentTextColor;
   COLORREF MarkColor;
   INT32 Flags;
+  LPARAM Page;
+  HWND Window;
   /* Where the tab lies with the row scrolled; partly or wholly outside the
      row's tab area while scrolled away. */
   RECT Bounds;
@@ -56,7 +58,15 @@ typedef struct Control {
   HWND Tip;
   int TipTab;
   int Tracking;
+  /* Tabbed dialogs: the hosting window, the active page's window, and
+     whether a WM_CANCELMODE came while the switch was announced. */
+  HWND Dialog;
+  HWND ActivePage;
+  int Cancelled;
 } Control;
+
+#define DIALOG_PROP "QzTabsDialog"
+#define PAGE_PROP "QzTabsPage"
 
 static void* Allocate(SIZE_T size) {
   return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size);
@@ -580,6 +590,35 @@ static LRESULT GetText(char const* text, char* buffer) {
   return lstrlenA(text);
 }
 
+/* A tab picked by the user: announced first, so that the parent may keep
+   the current tab by cancelling, then made current and reported. */
+static int UserSwitch(Control* control, int index) {
+  HWND const window = control->Window;
+  if (index < 0 || index >= control->Count || index == control->Current ||
+      (control->Tabs[index].Flags & SFTTABS_TAB_ENABLED) == 0) {
+    return 0;
+  }
+  HWND const parent = GetParent(window);
+  WPARAM const id = (WPARAM)GetDlgCtrlID(window);
+  control->Cancelled = 0;
+  if (parent) {
+    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, SFTTABSN_SWITCHING), (LPARAM)window);
+  }
+  if (!IsWindow(window) || control->Cancelled) {
+    if (IsWindow(window)) {
+      control->Cancelled = 0;
+    }
+    return 0;
+  }
+  control->Current = index;
+  ScrollIntoView(control, index);
+  InvalidateRect(window, NULL, TRUE);
+  if (parent) {
+    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, SFTTABSN_SWITCHED), (LPARAM)window);
+  }
+  return 1;
+}
+
 static void DestroyControl(Control* control) {
   if (control->Tip) {
     DestroyWindow(control->Tip);
@@ -655,15 +694,8 @@ LRESULT SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (index >= 0) {
       ScrollIntoView(control, index);
     }
-    if (index >= 0 && index != control->Current &&
-        (control->Tabs[index].Flags & SFTTABS_TAB_ENABLED) != 0) {
-      control->Current = index;
-      InvalidateRect(window, NULL, TRUE);
-      HWND const parent = GetParent(window);
-      if (parent) {
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), SFTTABSN_SWITCHED),
-                     (LPARAM)window);
-      }
+    if (index >= 0) {
+      UserSwitch(control, index);
     }
     return 0;
   }
@@ -677,6 +709,9 @@ LRESULT SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     ForgetTipTab(control);
     return 0;
   case WM_CANCELMODE:
+    control->Cancelled = 1;
+    ForgetTipTab(control);
+    return DefWindowProcA(window, message, wParam, lParam);
   case WM_RBUTTONDOWN:
   case WM_MBUTTONDOWN:
     ForgetTipTab(control);
@@ -714,6 +749,8 @@ LRESULT SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     record->Edge = control->Edge;
     record->RowThickness = RowThickness(control);
+    record->TabCount = control->Count;
+    record->Dialog = control->Dialog;
     return 1;
   }
   case SFTTABSM_SETCONTROLINFO: {
@@ -722,6 +759,7 @@ LRESULT SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     control->Edge = record->Edge;
+    control->Dialog = record->Dialog;
     Changed(control);
     return 1;
   }
@@ -748,6 +786,8 @@ LRESULT SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     record->CurrentTextColor = tab->CurrentTextColor;
     record->MarkColor = tab->MarkColor;
     record->Flags = tab->Flags;
+    record->Page = tab->Page;
+    record->Window = tab->Window;
     record->Left = bounds.left;
     record->Top = bounds.top;
     record->Width = bounds.right - bounds.left;
@@ -765,6 +805,8 @@ LRESULT SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     tab->CurrentTextColor = record->CurrentTextColor;
     tab->MarkColor = record->MarkColor;
     tab->Flags = record->Flags;
+    tab->Page = record->Page;
+    tab->Window = record->Window;
     Changed(control);
     return 1;
   }
@@ -813,4 +855,126 @@ int SftTabs_RegisterApp(HINSTANCE instance) {
 int SftTabs_UnregisterApp(HINSTANCE instance) {
   KitUnregisterClass(instance, TIP_CLASS);
   return KitUnregisterClass(instance, SFTTABS_CLASS);
+}
+
+/* --- Tabbed dialogs ------------------------------------------------------ */
+
+BOOL SftTabs_RegisterDialog(HWND dialog) {
+  return dialog && SetPropA(dialog, DIALOG_PROP, (HANDLE)1);
+}
+
+BOOL SftTabs_UnregisterDialog(HWND dialog) {
+  return dialog && RemovePropA(dialog, DIALOG_PROP) != NULL;
+}
+
+BOOL SftTabs_IsRegisteredDialog(HWND window) {
+  return window && GetPropA(window, DIALOG_PROP) != NULL;
+}
+
+BOOL SftTabs_IsTabControl(HWND window) {
+  char name[32];
+  if (window == NULL || !IsWindow(window) || !GetClassNameA(window, name, sizeof name)) {
+    return FALSE;
+  }
+  return lstrcmpiA(name, SFTTABS_CLASS) == 0 && ControlOf(window) != NULL;
+}
+
+BOOL SftTabs_IsTabControlWithDialog(HWND window) {
+  if (!SftTabs_IsTabControl(window)) {
+    return FALSE;
+  }
+  Control const* const control = ControlOf(window);
+  if (control->Dialog) {
+    return TRUE;
+  }
+  for (int i = 0; i < control->Count; ++i) {
+    if (control->Tabs[i].Page) {
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL SftTabs_SetPageActive(HWND page, HWND tabControl, LPARAM pageObject) {
+  (void)pageObject;
+  if (page == NULL || !SftTabs_IsTabControl(tabControl)) {
+    return FALSE;
+  }
+  ControlOf(tabControl)->ActivePage = page;
+  return SetPropA(page, PAGE_PROP, (HANDLE)tabControl);
+}
+
+BOOL SftTabs_SetPageInactive(HWND page) {
+  if (page == NULL) {
+    return FALSE;
+  }
+  HWND const tabControl = (HWND)RemovePropA(page, PAGE_PROP);
+  if (tabControl && SftTabs_IsTabControl(tabControl)) {
+    Control* const control = ControlOf(tabControl);
+    if (control->ActivePage == page) {
+      control->ActivePage = NULL;
+    }
+  }
+  return tabControl != NULL;
+}
+
+BOOL SftTabs_CopyWindowTitle(HWND page, HWND target) {
+  char title[256];
+  if (page == NULL || target == NULL || GetWindowTextA(page, title, sizeof title) <= 0) {
+    return FALSE;
+  }
+  return SetWindowTextA(target, title);
+}
+
+/* The tab control whose active page is window, or the first tab control
+   with pages among a registered dialog's children. */
+static HWND TabControlFor(HWND window) {
+  HWND const tabs = (HWND)GetPropA(window, PAGE_PROP);
+  if (tabs && SftTabs_IsTabControl(tabs)) {
+    return tabs;
+  }
+  if (!SftTabs_IsRegisteredDialog(window)) {
+    return NULL;
+  }
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (SftTabs_IsTabControlWithDialog(child)) {
+      return child;
+    }
+  }
+  return NULL;
+}
+
+BOOL SftTabs_HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                 LRESULT* result) {
+  (void)lParam;
+  if (message != WM_KEYDOWN || wParam != VK_TAB || window == NULL) {
+    return FALSE;
+  }
+  HWND const tabs = TabControlFor(window);
+  if (tabs == NULL) {
+    return FALSE;
+  }
+  Control* const control = ControlOf(tabs);
+  int const back = GetKeyState(VK_SHIFT) < 0;
+  if (GetKeyState(VK_CONTROL) < 0) {
+    int index = control->Current;
+    for (int step = 0; step < control->Count; ++step) {
+      index = (index + (back ? control->Count - 1 : 1)) % control->Count;
+      if (control->Tabs[index].Flags & SFTTABS_TAB_ENABLED) {
+        break;
+      }
+    }
+    UserSwitch(control, index);
+  } else {
+    HWND const page = control->ActivePage ? control->ActivePage : window;
+    HWND const focus = GetFocus();
+    HWND const next = GetNextDlgTabItem(page, IsChild(page, focus) ? focus : NULL, back);
+    if (next) {
+      SetFocus(next);
+    }
+  }
+  if (result) {
+    *result = 0;
+  }
+  return TRUE;
 }

@@ -19,8 +19,10 @@
 #include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/label/CdDescription.h"
+#include "program/shell/BackgroundTasks.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
+#include "program/shell/TaskWindow.h"
 #include "program/shell/app/AppIds.h"
 #include "program/shell/app/AppShortcuts.h"
 #include "program/shell/app/ProgramStartup.h"
@@ -43,7 +45,6 @@ constexpr int kPopupContextHelpId = 1866;
 constexpr int kTrialText = 353;
 constexpr int kSharingViolationText = 2373;
 constexpr int kDiskFullText = 2374;
-constexpr DWORD kInputQuietTime = 1000;
 
 TString<char> SettingsFileName() {
   return TString<char>(TFileName::RootSuffixExt("system\\main", "_kv", "set").to_astr());
@@ -75,10 +76,6 @@ TString<char> RunCounterKey() {
     }
   }
   return key;
-}
-
-bool IsInputMessage(UINT message) {
-  return (message >= 0x100 && message <= 0x108) || (message >= 0x200 && message <= 0x20A);
 }
 
 // Finds a document of the open list from an outsider's pointer and identity:
@@ -140,10 +137,7 @@ bool WaveApp::CanClose() {
 }
 
 bool WaveApp::ProcessAppMsg(MSG& msg) {
-  if (IsInputMessage(msg.message)) {
-    ::InterlockedExchange(&InputQuietDeadline,
-                          static_cast<LONG>(::timeGetTime() + kInputQuietTime));
-  }
+  NoteUserInput(msg.message);
   return TDocManager::ProcessAppMsg(msg);
 }
 
@@ -210,6 +204,7 @@ void WaveApp::OnCloseInstance() {
   PumpWaitingMessages();
   DeleteClipboardWave();
   DeleteProcessorRegistry();
+  EndTasks();
   TDocManager::OnCloseInstance();
   DeleteCommandThread();
   RestoreOutputVolume();
@@ -247,6 +242,7 @@ void WaveApp::LoadPref(TConfig& config) {
   LevelScale::LoadDialUnit(config);
   LoadWaveSettings(config);
   LoadPlayerSettings(config);
+  LoadStatusWindowSettings(config);
   LoadAllRegisteredConfig(config, 0);
   p.MsMess = config.GetValue(false, "MS_mess");
   config.MoveToRoot();
@@ -297,6 +293,7 @@ void WaveApp::SavePref(TConfig& config) {
     LevelScale::SaveDialUnit(config);
     SaveWaveSettings(config);
     SavePlayerSettings(config);
+    SaveStatusWindowSettings(config);
     SaveAllRegisteredConfig(config, 0, 0);
   }
   config.SetValue(p.MsMess, "MS_mess");

@@ -11,6 +11,7 @@
 #include "program/audio/views/ViewServices.h"
 #include "program/label/TLabelDocument.h"
 #include "program/label/TTextVariablesDialog.h"
+#include "program/shell/TaskWindow.h"
 #include "program/shell/app/AppIds.h"
 #include "program/shell/app/SaveAllDialog.h"
 #include "program/shell/app/WFrameWindow.h"
@@ -156,8 +157,10 @@ EV_COMMAND_ENABLE(326, CeActiveAudio), EV_COMMAND_ENABLE(360, CeActiveAudio),
     EV_COMMAND(kCmGlobalVariables, CmGlobalVariables), EV_COMMAND_AND_ID(kCmWebUpdates, CmWeb),
     EV_COMMAND_AND_ID(kCmWebSupport, CmWeb), EV_COMMAND_AND_ID(kCmWebHome, CmWeb),
     EV_COMMAND_AND_ID(kCmWebCorporate, CmWeb), EV_COMMAND_AND_ID(kCmWebDistributors, CmWeb),
-    EV_COMMAND_AND_ID(kCmWebKnowledgeBase, CmWeb),
-    EV_COMMAND_AND_ID(kCmWebHalcyra, CmWeb), END_RESPONSE_TABLE;
+    EV_COMMAND_AND_ID(kCmWebKnowledgeBase, CmWeb), EV_COMMAND_AND_ID(kCmWebHalcyra, CmWeb),
+    EV_COMMAND(kCmTaskWindow, CmTaskWindow), EV_COMMAND_ENABLE(kCmTaskWindow, CeTaskWindow),
+    EV_COMMAND(kCmShowTaskWindow, CmShowTaskWindow),
+    EV_COMMAND(kCmHideTaskWindow, CmHideTaskWindow), END_RESPONSE_TABLE;
 
 WaveMDIClient::WaveMDIClient(bool) : MDIClient(nullptr), TDropTarget(this) {
   TheClient = this;
@@ -449,4 +452,21 @@ void WaveMDIClient::CmGlobalVariables() {
 
 void WaveMDIClient::CmWeb(WPARAM command) {
   TSystem::GoToWebSite(WebAddress(static_cast<int>(command), TDocManager::GetLanguage()));
+}
+
+void WaveMDIClient::CmTaskWindow() {
+  ShowTaskWindow(this, -1, !TaskWindowSettings().Open, nullptr, true);
+}
+
+void WaveMDIClient::CeTaskWindow(TCommandEnabler& enabler) {
+  enabler.Enable(true);
+  enabler.SetCheck(TaskWindowSettings().Open);
+}
+
+void WaveMDIClient::CmShowTaskWindow() {
+  ShowTaskWindow(this, 0, true, nullptr, true);
+}
+
+void WaveMDIClient::CmHideTaskWindow() {
+  ShowTaskWindow(this, -1, false, nullptr, true);
 }

@@ -91,6 +91,10 @@ public:
   void CeOutputVolume(TCommandEnabler& enabler);
   void CmGlobalVariables();
   void CmWeb(WPARAM command);
+  void CmTaskWindow();
+  void CeTaskWindow(TCommandEnabler& enabler);
+  void CmShowTaskWindow();
+  void CmHideTaskWindow();
 
   DECLARE_RESPONSE_TABLE(WaveMDIClient);
 };
