@@ -34,11 +34,14 @@
 #include "program/label/TLabelShapes.h"
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelViewParts.h"
+#include "program/label/LabelTexts.h"
 #include "program/label/VariableLists.h"
+#include "program/shell/LocalizedTexts.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <commdlg.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -1161,6 +1164,92 @@ TEST_F(LabelView, TrackListTakesATrackCodeIntoTheExtraLineWithoutAskingNumbers) 
     // First and last are taken as entered.
     EXPECT_EQ(3, list->FirstTrack);
     EXPECT_EQ(2, list->LastTrack);
+  });
+}
+
+} // namespace
+
+namespace {
+
+// A 24-bit picture of the size, written from the format's rules.
+void WriteBmp(std::string const& path, int width, int height) {
+  int const stride = (width * 3 + 3) & ~3;
+  std::string bits(static_cast<std::size_t>(stride) * height, '\x80');
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(bits.size());
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  FILE* const out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, out);
+  std::fwrite(&file, sizeof file, 1, out);
+  std::fwrite(&info, sizeof info, 1, out);
+  std::fwrite(bits.data(), 1, bits.size(), out);
+  std::fclose(out);
+}
+
+bool IsOpenDialog(HWND window) {
+  char name[16] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  // The chooser's own part is a dialog inside the system's.
+  return std::strcmp(name, "#32770") == 0 &&
+         ::FindWindowExA(window, nullptr, "#32770", nullptr) != nullptr;
+}
+
+// Answers the picture chooser with the file, or cancels it for an empty
+// name; recentFolders tells whether the chooser's own part was there.
+void AnswerChooser(std::string const& file, bool* recentFolders = nullptr) {
+  ProgramTest::AnswerWhenShown(IsOpenDialog, [file, recentFolders](HWND dialog) {
+    if (recentFolders != nullptr) {
+      HWND const part = ::FindWindowExA(dialog, nullptr, "#32770", nullptr);
+      *recentFolders = part != nullptr && ::GetDlgItem(part, 501) != nullptr;
+    }
+    if (file.empty()) {
+      ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    for (int box : {0x47C, 0x480}) {
+      ::SendMessageA(dialog, CDM_SETCONTROLTEXT, box, reinterpret_cast<LPARAM>(file.c_str()));
+    }
+    ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+}
+
+TEST_F(LabelView, APictureKeepsTheImagesWidthAndTakesItsProportions) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    ProgramTest::TScratchFolder folder("labelpictures");
+    std::string const picture = folder / "wide.bmp";
+    WriteBmp(picture, 200, 100);
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    auto* const image = new TLabelImage(TRect(0, -1000, 4000, -1500));
+    shell.Unit().Append(image);
+
+    AnswerChooser("");
+    EXPECT_FALSE(shell.View->EditImage(*image));
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_EQ(-1500, image->Rect.bottom);
+
+    // (An unreadable file's warning is a box of the main thread, which this
+    // test's application thread cannot show; the reference's own test reads
+    // that warning.)
+
+    bool recentFolders = false;
+    AnswerChooser(picture, &recentFolders);
+    EXPECT_TRUE(shell.View->ExecuteCommand(kCmLabelEditObject, image));
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_TRUE(recentFolders);
+    EXPECT_EQ(TRect(0, -1000, 4000, -3000), image->Rect);
+    EXPECT_NE(std::string::npos,
+              std::string(image->Picture.GetFileName().GetName().to_astr().c_str()).find("wide.bmp"));
+    std::uint32_t const id = image->GetId();
+    shell.Command(kCmEditUndo);
+    EXPECT_EQ(-1500, shell.Unit().FindById(id)->Rect.bottom);
   });
 }
 
