@@ -10,6 +10,12 @@ enum ELabelText : int {
   kTextUndoChangeLabelObject = 2063,
   kTextUndoChangePageLayout = 2079,
   kTextPictureUnreadable = 2164,
+  kTextTilePicture = 2095,
+  // The image chooser's filters, each "{name}Description|patterns", and the
+  // item of every picture type.
+  kTextImageFilterFirst = 2165,
+  kTextImageFilterLast = 2172,
+  kTextImageFilterAll = 2174,
   kTextLabelFront = 2046,
   kTextLabelBack = 2047,
   kTextLabelDisc = 2048,

@@ -638,7 +638,7 @@ void TLabelView::CreateObjectFromRubber(TRect const& rect, bool select) {
 bool TLabelView::EditObject(TLabelObject& object) {
   TLabelObjectList before(true, nullptr);
   before.Append(object.Clone(true));
-  bool const changed = RunLabelObjectEditor(object, Document);
+  bool const changed = RunObjectDialog(object);
   Redraw(false);
   if (changed) {
     SubmitChangeLabelObject(CurrentUnit(), before);
@@ -1054,6 +1054,9 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
   case 2194:
     EditFrameColor();
     return true;
+  case 2195:
+    EditFramePicture();
+    return true;
   default:
     return false;
   }
@@ -1229,6 +1232,16 @@ TView* CreateLabelViewWindow(TLabelDocument& document, ViewMemento const* mement
   return made ? view : nullptr;
 }
 
+namespace {
+
+bool RunDialogOfObjectsView(TLabelObject& object, TLabel& label) {
+  auto* const view = dynamic_cast<TLabelView*>(label.View);
+  return view != nullptr && view->RunObjectDialog(object);
+}
+
+} // namespace
+
 void InstallLabelView() {
   SetLabelViewCreator(&CreateLabelViewWindow);
+  SetLabelObjectEditor(&RunDialogOfObjectsView);
 }

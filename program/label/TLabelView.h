@@ -21,7 +21,11 @@
 
 class TCommandEnabler;
 class TLabel;
+class TLabelBoxText;
+class TLabelCircle;
 class TLabelDocument;
+class TLabelLine;
+class TLabelList;
 class TLabelUnit;
 class TLabelView;
 class TLabelMenuBar;
@@ -183,8 +187,20 @@ public:
   bool EditObjectSize(TLabelObject& object);
   bool EditObjectCondition(TLabelObject& object);
   void EditPreferences();
+  // The dialog of the object's kind on the object; true when it now holds
+  // the dialog's result (Cancel restores it whatever Apply did).
+  bool RunObjectDialog(TLabelObject& object);
+  bool EditBoxText(TLabelBoxText& object);
+  bool EditCircle(TLabelCircle& object);
+  bool EditLine(TLabelLine& object);
+  bool EditList(TLabelList& object);
+  // A picture file for an image object: it keeps its width and takes the
+  // picture's proportions downwards.
+  bool EditImage(TLabelObject& object);
   // The frame's background colour from the colour chooser, one undo step.
   void EditFrameColor();
+  // The frame's background picture, tiled on request, one undo step.
+  void EditFramePicture();
   // A scroll bar moved to the position.
   void OnScrolled(bool vertical, int position);
 
@@ -280,7 +296,8 @@ private:
 // Makes the view of the document with its MDI child in the document
 // manager's desktop; a memento gives the child's placement.
 TView* CreateLabelViewWindow(TLabelDocument& document, ViewMemento const* memento, int flags);
-// Installs the view as the label documents' view.
+// Installs the view as the label documents' view and its object dialogs as
+// the editor of new objects.
 void InstallLabelView();
 
 #endif

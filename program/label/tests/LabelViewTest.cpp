@@ -6,6 +6,7 @@
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/system/TException.h"
 #include "foundation/tests/TestData.h"
+#include "framework/controls/TGroupBoxEx.h"
 #include "framework/controls/TSftKits.h"
 #include "framework/dialogs/Dialog.h"
 #include "framework/docview/TDocManager.h"
@@ -20,21 +21,31 @@
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/TestInput.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
+#include "kits/arbolis/SftTree.h"
 #include "kits/tabrix/SftTabs.h"
+#include "program/label/LabelColorSwatch.h"
+#include "program/label/TGetTextVariableDialog.h"
 #include "program/label/TLabel.h"
+#include "program/label/TLabelBoxText.h"
 #include "program/label/TLabelDocument.h"
 #include "program/label/TLabelFrame.h"
+#include "program/label/TLabelList.h"
 #include "program/label/TLabelObjectDialogs.h"
 #include "program/label/TLabelShapes.h"
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelViewParts.h"
+#include "program/label/LabelTexts.h"
+#include "program/label/VariableLists.h"
+#include "program/shell/LocalizedTexts.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <commdlg.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -897,6 +908,348 @@ TEST_F(LabelView, DroppedOnTheDesktopTheWindowOpensACopyElsewhereNothing) {
     DragChildTo(*shell.View->GetChild(), empty);
     EXPECT_EQ(2, ChildCount(desktop));
     SetLabelViewCreator(nullptr);
+    SetLabelObjectEditor(nullptr);
+  });
+}
+
+} // namespace
+
+namespace {
+
+// --- The object dialogs ------------------------------------------------------
+
+Dialog* DialogOfWindow(HWND window) {
+  return dynamic_cast<Dialog*>(GetWindowPtr(window));
+}
+
+bool EnabledIn(HWND dialog, int id) {
+  return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE;
+}
+
+void Click(HWND dialog, int id) {
+  ::SendMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+  PumpFor(30);
+  if (Dialog* const self = DialogOfWindow(dialog)) {
+    self->ExecuteRules();
+  }
+}
+
+// A check group's check box clicked as a person does.
+void ClickGroupCheck(HWND dialog, int id) {
+  auto* const box = dynamic_cast<TGroupBoxEx*>(GetWindowPtr(::GetDlgItem(dialog, id)));
+  ASSERT_NE(nullptr, box) << id;
+  TRect const check = box->GetCheckRect();
+  POINT at{check.left + check.Width() / 2, check.top + check.Height() / 2};
+  ::ClientToScreen(box->GetHandle(), &at);
+  UvelleTest::MoveMouseTo(at);
+  UvelleTest::LeftButton(true);
+  UvelleTest::LeftButton(false);
+  PumpFor(60);
+  if (Dialog* const self = DialogOfWindow(dialog)) {
+    self->ExecuteRules();
+  }
+}
+
+TLabelColorSwatch* SwatchIn(HWND dialog, int id) {
+  return dynamic_cast<TLabelColorSwatch*>(GetWindowPtr(::GetDlgItem(dialog, id)));
+}
+
+std::string EditText(HWND dialog, int id) {
+  char text[256] = {};
+  ::GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+TEST_F(LabelView, TextBoxDialogRulesFollowRotationJustificationAndBorder) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    auto* const box = new TLabelBoxText(TRect(1000, -1000, 5000, -2000));
+    box->Frame.DrawBorder = true;
+    box->Frame.RoundCorners = false;
+    shell.Unit().Append(box);
+    shell.Unit().SelectObject(box, false);
+    std::vector<std::string> failures;
+    auto expect = [&](bool ok, char const* what) {
+      if (!ok) {
+        failures.push_back(what);
+      }
+    };
+    ProgramTest::AnswerWhenShown(Titled("Text box"), [&](HWND dialog) {
+      Click(dialog, 200);
+      Click(dialog, 119);
+      expect(EnabledIn(dialog, 119) && EnabledIn(dialog, 120), "left, no wrap: both on");
+      Click(dialog, 401);
+      expect(!EnabledIn(dialog, 119) && !EnabledIn(dialog, 120), "turned: both off");
+      Click(dialog, 400);
+      Click(dialog, 201);
+      expect(EnabledIn(dialog, 119) && !EnabledIn(dialog, 120), "centred: no leader");
+      Click(dialog, 200);
+      Click(dialog, 119);
+      expect(!EnabledIn(dialog, 120), "wrapped: no leader");
+      // Corner size only with the border and round corners.
+      expect(EnabledIn(dialog, 102) && !EnabledIn(dialog, 107), "square corners");
+      Click(dialog, 105);
+      expect(EnabledIn(dialog, 106) && EnabledIn(dialog, 107), "round corners");
+      ClickGroupCheck(dialog, 100);
+      for (int id = 101; id <= 107; ++id) {
+        if (EnabledIn(dialog, id)) {
+          failures.push_back("border off leaves " + std::to_string(id));
+        }
+      }
+      expect(EnabledIn(dialog, 110) && EnabledIn(dialog, 117), "the rest stays");
+      Press(dialog, IDCANCEL);
+    });
+    TLabelBoxText const before(*box, true);
+    shell.Command(kCmLabelEditObject);
+    ASSERT_TRUE(ProgramTest::Answered());
+    for (std::string const& failure : failures) {
+      ADD_FAILURE() << failure;
+    }
+    EXPECT_TRUE(box->IsEqual(before));
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
+  });
+}
+
+TEST_F(LabelView, TextBoxCancelAfterTwoAppliesRestoresAndOkIsOneUndoStep) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    auto* const box = new TLabelBoxText(TRect(1000, -1000, 5000, -2000));
+    box->Style.SourceText = "Before";
+    shell.Unit().Append(box);
+    shell.Unit().SelectObject(box, false);
+    TLabelBoxText const before(*box, true);
+    std::string applied[2];
+    std::int32_t appliedMargin = 0;
+    bool hidden = false;
+    ProgramTest::AnswerWhenShown(Titled("Text box"), [&](HWND dialog) {
+      ::SetDlgItemTextA(dialog, 113, "First");
+      ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(111, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 111)));
+      applied[0] = box->Style.SourceText.c_str();
+      ::SetDlgItemTextA(dialog, 113, "Second");
+      NumberEdit(dialog, 117)->SetValue(0.5, true, false, false);
+      Click(dialog, 402);
+      ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(111, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 111)));
+      applied[1] = box->Style.SourceText.c_str();
+      appliedMargin = box->Style.Margin;
+      hidden = shell.View->HideSelection;
+      Press(dialog, IDCANCEL);
+    });
+    shell.Command(kCmLabelEditObject);
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_EQ("First", applied[0]);
+    EXPECT_EQ("Second", applied[1]);
+    EXPECT_EQ(50, appliedMargin);
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(box->IsEqual(before));
+    EXPECT_EQ(before.Id, box->Id);
+    EXPECT_FALSE(shell.View->HideSelection);
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
+
+    ProgramTest::AnswerWhenShown(Titled("Text box"), [&](HWND dialog) {
+      ::SetDlgItemTextA(dialog, 113, "After");
+      Click(dialog, 401);
+      Press(dialog, IDOK);
+    });
+    shell.Command(kCmLabelEditObject);
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_STREQ("After", box->Style.SourceText.c_str());
+    EXPECT_EQ(900, box->Style.Angle);
+    std::uint32_t const id = box->GetId();
+    shell.Command(kCmEditUndo);
+    auto const* const undone = dynamic_cast<TLabelBoxText const*>(shell.Unit().FindById(id));
+    ASSERT_NE(nullptr, undone);
+    EXPECT_STREQ("Before", undone->Style.SourceText.c_str());
+    EXPECT_EQ(0, undone->Style.Angle);
+  });
+}
+
+TEST_F(LabelView, CircleAndLineDialogsWriteColourThicknessAndGroups) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    auto* const circle = new TLabelCircle(TRect(1000, -1000, 3000, -3000));
+    shell.Unit().Append(circle);
+    bool borderOffDisables = false;
+    ProgramTest::AnswerWhenShown(Titled("Circle"), [&](HWND dialog) {
+      NumberEdit(dialog, 102)->SetValue(7, true, false, false);
+      SwatchIn(dialog, 104)->SetSwatchColor(RGB(200, 10, 20));
+      ClickGroupCheck(dialog, 108);
+      ClickGroupCheck(dialog, 100);
+      borderOffDisables = !EnabledIn(dialog, 102) && !EnabledIn(dialog, 104) &&
+                          !EnabledIn(dialog, 101) && !EnabledIn(dialog, 103);
+      ClickGroupCheck(dialog, 100);
+      Press(dialog, IDOK);
+    });
+    EXPECT_TRUE(shell.View->ExecuteCommand(kCmLabelEditObject, circle));
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_TRUE(borderOffDisables);
+    EXPECT_EQ(7, circle->BorderThickness);
+    EXPECT_EQ(RGB(200, 10, 20), circle->BorderColor);
+    EXPECT_TRUE(circle->DrawBorder);
+    EXPECT_FALSE(circle->DrawBackground);
+
+    auto* const line = new TLabelLine(TRect(1000, -4000, 5000, -4100));
+    shell.Unit().Append(line);
+    ProgramTest::AnswerWhenShown(Titled("Line"), [&](HWND dialog) {
+      NumberEdit(dialog, 102)->SetValue(12, true, false, false);
+      SwatchIn(dialog, 104)->SetSwatchColor(RGB(0, 90, 0));
+      Press(dialog, IDOK);
+    });
+    EXPECT_TRUE(shell.View->ExecuteCommand(kCmLabelEditObject, line));
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_EQ(12, line->Thickness);
+    EXPECT_EQ(RGB(0, 90, 0), line->Color);
+  });
+}
+
+int ChooserRow(TVariableListBase& list, char const* code) {
+  int const count = SftTree_GetCount(list.GetHandle());
+  for (int row = 0; row < count; ++row) {
+    TUserVariable const* variable = list.GetRowVariable(row);
+    if (variable != nullptr && std::strcmp(variable->Code.to_astr().c_str(), code) == 0) {
+      return row;
+    }
+  }
+  return -1;
+}
+
+TEST_F(LabelView, TrackListTakesATrackCodeIntoTheExtraLineWithoutAskingNumbers) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    shell.Document->Variables.AddBuiltInVariables();
+    auto* const list = new TLabelList(TRect(1000, -1000, 6000, -5000));
+    shell.Unit().Append(list);
+    bool numbersAsked = false;
+    int row = -2;
+    std::string extra;
+    ProgramTest::AnswerWhenShown(Titled("Track list"), [&](HWND dialog) {
+      ::SetDlgItemTextA(dialog, 153, "");
+      NumberEdit(dialog, 151)->SetValue(3, true, false, false);
+      NumberEdit(dialog, 152)->SetValue(2, true, false, false);
+      ProgramTest::AnswerWhenShown(Titled("Insert a text variable"), [&, dialog](HWND window) {
+        auto* const chooser = dynamic_cast<TGetTextVariableDialog*>(GetWindowPtr(window));
+        row = chooser != nullptr ? ChooserRow(*chooser->GetList(), "%TrkTitle()%") : -1;
+        if (row >= 0) {
+          chooser->GetList()->SelectRow(row);
+        }
+        ProgramTest::AnswerWhenShown(
+            [dialog](HWND shown) {
+              return Titled("Track number")(shown) ||
+                     (shown == dialog && !EditText(dialog, 153).empty());
+            },
+            [&, dialog](HWND shown) {
+              if (shown != dialog) {
+                numbersAsked = true;
+                Press(shown, IDCANCEL);
+                return;
+              }
+              extra = EditText(dialog, 153);
+              Press(dialog, IDOK);
+            });
+        Press(window, 101);
+      });
+      Press(dialog, 154);
+    });
+    EXPECT_TRUE(shell.View->ExecuteCommand(kCmLabelEditObject, list));
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_GE(row, 0);
+    EXPECT_FALSE(numbersAsked);
+    EXPECT_EQ("%TrkTitle()%", extra);
+    EXPECT_STREQ("%TrkTitle()%", list->ExtraStyle.SourceText.c_str());
+    // First and last are taken as entered.
+    EXPECT_EQ(3, list->FirstTrack);
+    EXPECT_EQ(2, list->LastTrack);
+  });
+}
+
+} // namespace
+
+namespace {
+
+// A 24-bit picture of the size, written from the format's rules.
+void WriteBmp(std::string const& path, int width, int height) {
+  int const stride = (width * 3 + 3) & ~3;
+  std::string bits(static_cast<std::size_t>(stride) * height, '\x80');
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(bits.size());
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  FILE* const out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, out);
+  std::fwrite(&file, sizeof file, 1, out);
+  std::fwrite(&info, sizeof info, 1, out);
+  std::fwrite(bits.data(), 1, bits.size(), out);
+  std::fclose(out);
+}
+
+bool IsOpenDialog(HWND window) {
+  char name[16] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  // The chooser's own part is a dialog inside the system's.
+  return std::strcmp(name, "#32770") == 0 &&
+         ::FindWindowExA(window, nullptr, "#32770", nullptr) != nullptr;
+}
+
+// Answers the picture chooser with the file, or cancels it for an empty
+// name; recentFolders tells whether the chooser's own part was there.
+void AnswerChooser(std::string const& file, bool* recentFolders = nullptr) {
+  ProgramTest::AnswerWhenShown(IsOpenDialog, [file, recentFolders](HWND dialog) {
+    if (recentFolders != nullptr) {
+      HWND const part = ::FindWindowExA(dialog, nullptr, "#32770", nullptr);
+      *recentFolders = part != nullptr && ::GetDlgItem(part, 501) != nullptr;
+    }
+    if (file.empty()) {
+      ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    for (int box : {0x47C, 0x480}) {
+      ::SendMessageA(dialog, CDM_SETCONTROLTEXT, box, reinterpret_cast<LPARAM>(file.c_str()));
+    }
+    ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+}
+
+TEST_F(LabelView, APictureKeepsTheImagesWidthAndTakesItsProportions) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    ProgramTest::TScratchFolder folder("labelpictures");
+    std::string const picture = folder / "wide.bmp";
+    WriteBmp(picture, 200, 100);
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    auto* const image = new TLabelImage(TRect(0, -1000, 4000, -1500));
+    shell.Unit().Append(image);
+
+    AnswerChooser("");
+    EXPECT_FALSE(shell.View->EditImage(*image));
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_EQ(-1500, image->Rect.bottom);
+
+    // (An unreadable file's warning is a box of the main thread, which this
+    // test's application thread cannot show; the reference's own test reads
+    // that warning.)
+
+    bool recentFolders = false;
+    AnswerChooser(picture, &recentFolders);
+    EXPECT_TRUE(shell.View->ExecuteCommand(kCmLabelEditObject, image));
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_TRUE(recentFolders);
+    EXPECT_EQ(TRect(0, -1000, 4000, -3000), image->Rect);
+    EXPECT_NE(std::string::npos,
+              std::string(image->Picture.GetFileName().GetName().to_astr().c_str()).find("wide.bmp"));
+    std::uint32_t const id = image->GetId();
+    shell.Command(kCmEditUndo);
+    EXPECT_EQ(-1500, shell.Unit().FindById(id)->Rect.bottom);
   });
 }
 
