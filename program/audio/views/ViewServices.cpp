@@ -1,6 +1,31 @@
 #include "program/audio/views/ViewServices.h"
 
+#include "program/audio/processing/Decibels.h"
+#include "program/shell/LevelSpinBox.h"
+
 bool StoreZoomMode = false;
+int LevelDialUnitSetting = kLevelDecibels;
+
+int GetLevelDialUnit() {
+  if (LevelDialUnitSetting != kLevelDialUnit) {
+    return LevelDialUnitSetting;
+  }
+  // No wave view has a level scale of its own yet.
+  return kLevelDecibels;
+}
+
+namespace {
+
+// The level fields of the shell below reach the decibel arithmetic and the
+// dial unit through the seam it offers.
+struct TLevelServicesInstaller {
+  TLevelServicesInstaller() {
+    InstallLevelServices(
+        {AmplitudeToRelativeDecibels, DecibelsToSampleAmplitude, GetLevelDialUnit});
+  }
+} const g_levelServices;
+
+} // namespace
 
 void LoadWaveStylePresets() {}
 void LoadDoubleViewSettings(TConfig&) {}

@@ -19,6 +19,13 @@ void SaveWaveViewSettings(TConfig& config);
 void LoadTimeScaleSettings(TConfig& config);
 void SaveTimeScaleSettings(TConfig& config);
 
+// The level unit of the level dials (0 percent, 1 raw, 2 decibels): the
+// setting "DialUnit" of "LevelScale", or, when that is 3, the unit of the
+// active wave view's level scale (decibels while no view is active).
+int GetLevelDialUnit();
+// The setting itself, as LevelScale::LoadDialUnit reads it.
+extern int LevelDialUnitSetting;
+
 namespace LevelScale {
 void LoadDialUnit(TConfig& config);
 void SaveDialUnit(TConfig& config);
