@@ -24,6 +24,7 @@
 #include "program/label/TLabelDocument.h"
 #include "program/label/TLabelFrame.h"
 #include "program/label/TLabelObjectDialogs.h"
+#include "program/label/TLabelPageLayoutDialog.h"
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelViewParts.h"
 #include "program/shell/LocalizedTexts.h"
@@ -1053,6 +1054,9 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
     return true;
   case 2194:
     EditFrameColor();
+    return true;
+  case 2169:
+    EditUnitPageLayout(this, unit);
     return true;
   default:
     return false;
