@@ -28,6 +28,7 @@
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelViewParts.h"
 #include "program/shell/LocalizedTexts.h"
+#include "program/shell/ProgramGlobals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1057,6 +1058,15 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
     return true;
   case 2169:
     EditUnitPageLayout(this, unit);
+    return true;
+  case kCmLabelPrint:
+    PrintLabel();
+    return true;
+  case kCmLabelPrinterSetup:
+    if (GetPrinter().GetData() != nullptr) {
+      GetPrinter().GetData()->Flags |= 0x10;
+    }
+    GetPrinter().Setup(ProgramMainWindow());
     return true;
   default:
     return false;
