@@ -408,3 +408,52 @@ def open_group_row(x, y):
 write("row46.bmp", bmp_file(16, 16, variable_row))
 write("row47.bmp", bmp_file(16, 16, closed_group_row))
 write("row48.bmp", bmp_file(16, 16, open_group_row))
+
+
+# The OK/Apply dialogs' buttons: Apply (22207, a green tick over a bar, as it
+# applies and stays) and Close (22205, a grey door with a red arrow out).
+def apply_glyph(x, y):
+    return tick(x, y - 1) or (y == 14 and 2 <= x <= 13)
+
+
+def close_door(x, y):
+    return x in (2, 8) and 2 <= y <= 13 or y in (2, 13) and 2 <= x <= 8
+
+
+def close_arrow(x, y):
+    return y == 8 and 5 <= x <= 13 or 10 <= x <= 13 and abs(y - 8) <= 13 - x
+
+
+def close_at(x, y):
+    if close_arrow(x, y):
+        return (192, 0, 0)
+    return (96, 96, 96) if close_door(x, y) else FACE
+
+
+write("apply22207.bmp", bmp_file(16, 16, glyph(apply_glyph, (0, 128, 0))))
+write("close22205.bmp", bmp_file(16, 16, close_at))
+
+
+# The printer calibration's icons: the horizontal (379) and the vertical
+# (380) distance from the sheet's corner to the cross, a sheet with a ruler.
+def calibration_icon(horizontal):
+    def at(x, y):
+        u, v = (x, y) if horizontal else (y, x)
+        sheet = 3 <= x <= 28 and 3 <= y <= 28
+        if 14 <= v <= 16 and abs(u - 22) <= 5 or 19 <= u <= 25 and v == 15:
+            return RED
+        if v == 15 and 3 <= u <= 17 or v in (13, 14, 16, 17) and u in (3, 4, 17):
+            return BLUE
+        if sheet and (x in (3, 28) or y in (3, 28)):
+            return BLACK
+        return WHITE if sheet else None
+    return at
+
+
+write("icon379.ico", icon_file(1, grid(calibration_icon(True))))
+write("icon380.ico", icon_file(1, grid(calibration_icon(False))))
+
+
+# The pointer over a label position of the page-layout preview (17019): a
+# pointing hand, as over a thing to pick.
+write("cursor17019.cur", icon_file(2, grid(outlined(hand, BLACK)), (16, 8)))

@@ -631,7 +631,8 @@ TFileSelector::TFileSelector()
       m_fileMustExist(false), m_noNetworkButton(false), m_pathMustExist(true),
       m_confirmOverwrite(false), m_replaceTypeBox(false), m_snapshotTarget(nullptr),
       m_owner(nullptr), m_templateModule(nullptr), m_templateId(0), m_userHook(nullptr),
-      m_selectedFilterIndex(-1), m_errorCode(0), m_typeBoxProc(nullptr), m_replacedTypeBox(nullptr),
+      m_initialOpenMode(1), m_disabledOpenModes(0), m_chosenOpenMode(1), m_selectedFilterIndex(-1),
+      m_errorCode(0), m_typeBoxProc(nullptr), m_replacedTypeBox(nullptr),
       m_boundaryFailure(nullptr), m_fileFormat(new TFileFormat), m_originalFileFormat(nullptr) {}
 
 TFileSelector::TFileSelector(TFileSelector const& other)
@@ -676,6 +677,9 @@ void TFileSelector::CopyFields(TFileSelector const& other) {
   m_templateModule = other.m_templateModule;
   m_templateId = other.m_templateId;
   m_userHook = other.m_userHook;
+  m_initialOpenMode = other.m_initialOpenMode;
+  m_disabledOpenModes = other.m_disabledOpenModes;
+  m_chosenOpenMode = other.m_chosenOpenMode;
   m_fileName = other.m_fileName;
   m_initialFolder = other.m_initialFolder;
   m_currentSelection = other.m_currentSelection;

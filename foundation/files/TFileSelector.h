@@ -99,6 +99,13 @@ public:
   // A dialog template of the template module; 0 runs the plain dialog.
   int m_templateId;
   TUserHook m_userHook;
+  // Open modes of a dialog template that offers them (1 the file itself, 2
+  // an untitled copy, 4 an emptied untitled copy): the one checked at the
+  // start, the bits of those offered greyed, and the one the user left
+  // checked, which the opener of the chosen files follows.
+  int m_initialOpenMode;
+  int m_disabledOpenModes;
+  int m_chosenOpenMode;
   TFileName m_fileName;
   TFileName m_initialFolder;
   TFileName m_currentSelection;

@@ -480,7 +480,7 @@ void TDocManager::OpenFileOpenDialog(TDocTemplate& kind, char const* caption,
   }
   RememberOpenFilter(selector, kind);
   OpenMultipleFiles(selector.m_selectedFiles, kind, opened, noActivate, askReload, alreadyOpen,
-                    updateRecent, openFlag, kOpenNormal);
+                    updateRecent, openFlag, selector.m_chosenOpenMode);
 }
 
 bool TDocManager::OpenFileOpenDialog(TDocTemplate& kind, char const* caption, bool singleSelection,

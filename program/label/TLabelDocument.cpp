@@ -7,6 +7,7 @@
 #include "framework/docview/TMemento.h"
 #include "program/label/LabelTexts.h"
 #include "program/label/LabelViewMemento.h"
+#include "program/shell/LabelFileSelector.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <cstdint>
@@ -44,6 +45,7 @@ TLabelFactory::TLabelFactory() : TDocTemplate("Label", "lab", 0) {
     SetFlag(flag, true);
   }
   SetFlag(TDocTemplateData::HasInfo, false);
+  SelectorHook = CustomizeLabelFileSelector;
 }
 
 TLabelFactory::~TLabelFactory() {}

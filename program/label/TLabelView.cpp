@@ -24,9 +24,11 @@
 #include "program/label/TLabelDocument.h"
 #include "program/label/TLabelFrame.h"
 #include "program/label/TLabelObjectDialogs.h"
+#include "program/label/TLabelPageLayoutDialog.h"
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelViewParts.h"
 #include "program/shell/LocalizedTexts.h"
+#include "program/shell/ProgramGlobals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1056,6 +1058,18 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
     return true;
   case 2195:
     EditFramePicture();
+    return true;
+  case 2169:
+    EditUnitPageLayout(this, unit);
+    return true;
+  case kCmLabelPrint:
+    PrintLabel();
+    return true;
+  case kCmLabelPrinterSetup:
+    if (GetPrinter().GetData() != nullptr) {
+      GetPrinter().GetData()->Flags |= 0x10;
+    }
+    GetPrinter().Setup(ProgramMainWindow());
     return true;
   default:
     return false;

@@ -9,6 +9,7 @@
 
 #include "foundation/threads/TEventPublisher.h"
 #include "framework/docview/TView.h"
+#include "framework/printing/TPrinter.h"
 #include "framework/shell/MDIChild.h"
 #include "framework/window/TLayoutWindow.h"
 #include "program/label/TLabelObject.h"
@@ -101,6 +102,9 @@ public:
   TMouseAction* OnStartMouseAction(EMouseButton button, unsigned modKeys,
                                    TPoint const& point) override;
   bool EvSetCursor(HWND window, unsigned hitTest, unsigned mouseMsg);
+  // Printing: the unit once per origin at scale 1, the print counter raised
+  // by one and by one per label (put back for a preview).
+  void PaintPositions(TDC& dc, std::vector<TPoint> const& origins);
 
   void LogicalUnitsToPixels(TPoint* points, int count) override;
   void PixelsToLogicalUnits(TPoint* points, int count) override;
@@ -222,6 +226,10 @@ public:
   // Positions below zero keep the current ones.
   void UpdateScrollRanges(double x, double y);
   void RefreshVariables();
+  // Printing (LabelPrinting.cpp): the view's printer, made on first use.
+  TPrinter& GetPrinter();
+  void PrintLabel();
+  bool RunPrintDialog(TLabel& label, TPrinter& printer, int* index, std::uint32_t* mask);
   void Redraw(bool now);
   // A pane rectangle in label units.
   TRect PixelRectToLabel(TRect const& rect);
@@ -289,6 +297,7 @@ private:
   TAxis ScrollX;
   TAxis ScrollY;
   char ZoomText[16] = {};
+  std::unique_ptr<TPrinter> Printer;
 
   DECLARE_RESPONSE_TABLE(TLabelView);
 };

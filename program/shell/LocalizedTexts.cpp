@@ -12,8 +12,12 @@
 #include <cstring>
 
 EProgramText const kNamedProgramTexts[] = {
-    kTextPresetFilter,        kTextPresetOutsideFolder, kTextPresetLoadFailed,
-    kTextPresetNoFileForSlot, kTextPresetNoName,        kTextPresetUntitled,
+    kTextPresetFilter,       kTextPresetOutsideFolder,
+    kTextPresetLoadFailed,   kTextPresetNoFileForSlot,
+    kTextPresetNoName,       kTextPresetUntitled,
+    kTextChooseBackupPlan,   kTextChooseCdProject,
+    kTextChooseAudioMontage, kTextModalOk,
+    kTextModalCancel,
 };
 int const kNamedProgramTextCount = sizeof kNamedProgramTexts / sizeof kNamedProgramTexts[0];
 

@@ -17,6 +17,11 @@ enum EProgramText : int {
   kTextPresetNoFileForSlot = 1903,
   kTextPresetNoName = 1904,
   kTextPresetUntitled = 2389,
+  kTextChooseBackupPlan = 2225, // the document chooser's captions by template
+  kTextChooseCdProject = 2226,
+  kTextChooseAudioMontage = 2231,
+  kTextModalOk = 2395, // buttons 1 and 2 of an OK/Apply dialog run modally
+  kTextModalCancel = 2396,
 };
 
 // Every named position, for the test that each has its text.

@@ -1,5 +1,9 @@
 #include "program/shell/ProgramGlobals.h"
 
+#include "framework/window/TApplication.h"
+#include "framework/window/TFrameWindow.h"
+#include "framework/window/TUIThreadData.h"
+
 DWORD MainThreadId = 0;
 volatile LONG InputQuietDeadline = 0;
 HWND ContextMenuOwner = nullptr;
@@ -39,4 +43,10 @@ TGlobalNotifier::TGlobalNotifier() : TEventPublisher("GlobalNotifier", 1, false)
 TGlobalNotifier& GlobalNotifier() {
   static TGlobalNotifier notifier;
   return notifier;
+}
+
+TWindow* ProgramMainWindow() {
+  TUIThreadData* const data = GetUIThreadData();
+  TApplication* const application = data != nullptr ? data->Application : nullptr;
+  return application != nullptr ? application->GetMainWindow() : nullptr;
 }

@@ -26,6 +26,10 @@ extern volatile bool ApplicationClosed;
 // Whether the wave output probe at start-up could open a device.
 extern bool WaveOutputAvailable;
 
+class TWindow;
+// The application's main window (the main frame), or null before it exists.
+TWindow* ProgramMainWindow();
+
 // The calling thread's copies, all 0 at thread start.
 std::int32_t* GetThreadRawSampleRate();
 std::int32_t* GetThreadRawChannelCount();

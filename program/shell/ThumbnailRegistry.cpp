@@ -1,5 +1,7 @@
 #include "program/shell/ThumbnailRegistry.h"
 
+#include "program/shell/ProgramGlobals.h"
+
 #include "foundation/files/TFile.h"
 #include "foundation/system/TException.h"
 #include "framework/controls/TBitmapControl.h"
@@ -172,12 +174,6 @@ void WriteHeader(TFile& file, int count, TSize const& largest) {
   file.Write(header, sizeof header, true);
 }
 
-TWindow* MainFrame() {
-  TUIThreadData* const data = GetUIThreadData();
-  TApplication* const application = data ? data->Application : nullptr;
-  return application ? application->GetMainWindow() : nullptr;
-}
-
 } // namespace
 
 // --- The job ------------------------------------------------------------------
@@ -335,7 +331,7 @@ bool BuildThumbnailRegistry(TFileName const& output, TDoubleList const& files,
 
   ThumbnailJob job(file, files, names, largest, eightBit);
   {
-    TCreateThumbnailRegistryDialog dialog(MainFrame(), job);
+    TCreateThumbnailRegistryDialog dialog(ProgramMainWindow(), job);
     dialog.Execute();
   }
   if (!job.Finished.load()) {

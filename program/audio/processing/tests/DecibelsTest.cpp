@@ -1,4 +1,6 @@
 #include "program/audio/processing/Decibels.h"
+#include "program/audio/views/LevelDialUnit.h"
+#include "program/shell/LevelSpinBox.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,23 @@ TEST(Decibels, MillisecondsAndFrames) {
   EXPECT_EQ(SecondsToFrames(1.5, 44100), 66150);
   EXPECT_DOUBLE_EQ(FramesToSeconds(22050, 44100), 0.5);
   EXPECT_DOUBLE_EQ(FramesToMilliseconds(441, 44100), 10.0);
+}
+
+// The shell's level fields sit below the audio folders and reach the
+// arithmetic and the dial unit only through the services installed for them.
+TEST(Decibels, TheLevelFieldsReachTheArithmeticAndTheDialUnit) {
+  TLevelServices const& services = GetLevelServices();
+  ASSERT_NE(nullptr, services.AmplitudeToDecibels);
+  EXPECT_EQ(AmplitudeToRelativeDecibels(100), services.AmplitudeToDecibels(100));
+  EXPECT_EQ(DecibelsToSampleAmplitude(-3.0), services.DecibelsToAmplitude(-3.0));
+  int& setting = LevelScale::DialUnitSetting();
+  int const saved = setting;
+  setting = kLevelPercent;
+  EXPECT_EQ(kLevelPercent, services.DialUnit());
+  // "Of the active view" without a view: decibels.
+  setting = kLevelDialUnit;
+  EXPECT_EQ(kLevelDecibels, services.DialUnit());
+  setting = saved;
 }
 
 } // namespace

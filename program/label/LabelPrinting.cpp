@@ -1,0 +1,336 @@
+#include "program/label/LabelPrinting.h"
+
+#include "foundation/system/TException.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/graphics/TDC.h"
+#include "framework/printing/TPreview.h"
+#include "framework/printing/TPrintDC.h"
+#include "framework/printing/TPrinterComboBox.h"
+#include "framework/valueedit/TValueEditors.h"
+#include "framework/window/TFrameWindow.h"
+#include "framework/window/TUIThreadData.h"
+#include "program/label/PrinterCalibration.h"
+#include "program/label/TLabel.h"
+#include "program/label/TLabelDocument.h"
+#include "program/label/TLabelFrame.h"
+#include "program/label/TLabelPageLayoutDialog.h"
+#include "program/label/TLabelUnit.h"
+#include "program/label/TLabelView.h"
+#include "program/shell/LocalizedTexts.h"
+#include "program/shell/OkApplyDialog.h"
+#include "program/shell/ProgramGlobals.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+TPrintFailureReporter g_reporter = nullptr;
+
+void ReportFailure(AException const& failure) {
+  if (g_reporter != nullptr) {
+    g_reporter(failure.why().c_str());
+    return;
+  }
+  if (TDocManager* const manager = DocManager()) {
+    manager->WarnUser(failure, false);
+  }
+}
+
+void ReadDeviceNames(TPrinter& printer, TString<char>& driver, TString<char>& device,
+                     TString<char>& output) {
+  if (printer.GetData() != nullptr) {
+    printer.GetData()->GetDeviceNames(driver, device, output);
+  }
+}
+
+} // namespace
+
+void SetPrintFailureReporter(TPrintFailureReporter reporter) {
+  g_reporter = reporter;
+}
+
+// --- The printout ------------------------------------------------------------------------------
+
+TLabelPrintout::TLabelPrintout(TLabelPane* pane, std::uint32_t mask, TPrinter& printer, int kind,
+                               bool landscape)
+    : TPrintout(ProgramText(kTextFrontTitle + std::clamp(kind, 0, 2))), Mask(mask), Pane(pane) {
+  TString<char> driver;
+  TString<char> device;
+  TString<char> output;
+  ReadDeviceNames(printer, driver, device, output);
+  if (!device.IsEmpty()) {
+    CalibrationRegistry().Lookup(driver.c_str(), device.c_str(), output.c_str(), landscape, true);
+  }
+  if (TCalibrationEntry const* const entry = GetCurrentCalibration()) {
+    SetOffset(TPoint(-10 * entry->Offset.x, 10 * entry->Offset.y));
+  }
+  SetOrientation(landscape ? 2 : 1);
+}
+
+TLabelPrintout::~TLabelPrintout() = default;
+
+void TLabelPrintout::GetDialogInfo(int& minPage, int& maxPage, int& fromPage, int& toPage) {
+  minPage = maxPage = fromPage = toPage = 0;
+}
+
+bool TLabelPrintout::HasPage(int page) {
+  return page == 1;
+}
+
+std::vector<TPoint> TLabelPrintout::Origins(TLabelPageLayout const& layout) const {
+  std::vector<TPoint> origins;
+  TPoint const offset = GetOffset();
+  for (int i = 0; i < 32; ++i) {
+    if ((Mask & (1u << i)) != 0 && i < static_cast<int>(layout.Positions.size())) {
+      TSize const& p = layout.Positions[static_cast<std::size_t>(i)];
+      origins.emplace_back(10 * p.cx + offset.x, -10 * p.cy + offset.y);
+    }
+  }
+  return origins;
+}
+
+void TLabelPrintout::PrintPage(int, TRect& band, unsigned) {
+  TPrintDC* const dc = GetPrintDC();
+  if (dc == nullptr || Pane == nullptr) {
+    return;
+  }
+  HDC const hdc = dc->GetHDC();
+  TSize const page = GetPageSize();
+  int const oldMode = ::SetMapMode(hdc, MM_ISOTROPIC);
+  SIZE oldWindow;
+  SIZE oldViewport;
+  ::SetWindowExtEx(hdc, page.cx, page.cy, &oldWindow);
+  ::SetViewportExtEx(hdc, page.cx, page.cy, &oldViewport);
+  ::IntersectClipRect(hdc, 0, 0, page.cx, page.cy);
+  ::DPtoLP(hdc, reinterpret_cast<POINT*>(&band), 2);
+  TLabelUnit& unit = Pane->GetView().CurrentUnit();
+  std::vector<TPoint> const origins = Origins(unit.PageLayout);
+  Pane->Preview = dynamic_cast<TPrintPreviewDC*>(dc) != nullptr;
+  Pane->PaintPositions(*dc, origins);
+  Pane->Preview = false;
+  ::SetWindowExtEx(hdc, oldWindow.cx, oldWindow.cy, nullptr);
+  ::SetViewportExtEx(hdc, oldViewport.cx, oldViewport.cy, nullptr);
+  ::SetMapMode(hdc, oldMode);
+}
+
+// --- The pane's print branch --------------------------------------------------------------------
+
+void TLabelPane::PaintPositions(TDC& dc, std::vector<TPoint> const& origins) {
+  TLabel& label = View.GetLabelDocument();
+  TLabelUnit& unit = View.CurrentUnit();
+  Printing = true;
+  std::int32_t const counter = label.Options.SerialNumber;
+  ++label.Options.SerialNumber;
+  for (TPoint const& origin : origins) {
+    ++label.Options.SerialNumber;
+    unit.EvaluateVariables(false, label.Variables, label.Options.SerialNumber);
+    DrawPage(dc, origin);
+  }
+  Printing = false;
+  if (Preview) {
+    label.Options.SerialNumber = counter;
+  }
+}
+
+// --- The print command --------------------------------------------------------------------------
+
+TPrinter& TLabelView::GetPrinter() {
+  if (Printer == nullptr) {
+    Printer =
+        std::make_unique<TPrinter>(GetUIThreadData() ? GetUIThreadData()->Application : nullptr);
+  }
+  return *Printer;
+}
+
+bool TLabelView::RunPrintDialog(TLabel& label, TPrinter& printer, int* index, std::uint32_t* mask) {
+  *index = 0;
+  *mask = 1;
+  TWindow* const main = ProgramMainWindow();
+  TLabelPrintDialog dialog(main != nullptr ? main : this, label, GetPane(), printer, index, mask);
+  return dialog.Execute() == IDOK;
+}
+
+void TLabelView::PrintLabel() {
+  TLabel& label = GetLabelDocument();
+  TPrinter& printer = GetPrinter();
+  int index = 0;
+  std::uint32_t mask = 1;
+  if (!RunPrintDialog(label, printer, &index, &mask)) {
+    return;
+  }
+  TLabelUnit& unit = CurrentUnit();
+  try {
+    TLabelPrintout printout(GetPane(), mask, printer, unit.PageLayout.Kind,
+                            unit.PageLayout.Landscape);
+    printer.Print(ProgramMainWindow(), printout, false);
+  } catch (AException const& failure) {
+    ReportFailure(failure);
+  }
+  // Anything else the printer classes have reported themselves.
+  RefreshVariables();
+}
+
+// --- The print dialog ---------------------------------------------------------------------------
+
+DEFINE_RESPONSE_TABLE1(TLabelPrintDialog, Dialog)
+EV_COMMAND(kPrintSetup, CmSetup), EV_COMMAND(kPrintPreview, CmPreview), END_RESPONSE_TABLE;
+
+TLabelPrintDialog::TLabelPrintDialog(TWindow* parent, TLabel& label, TLabelPane* pane,
+                                     TPrinter& printer, int* index, std::uint32_t* mask)
+    : Dialog(parent, kLabelPrintDialog, GetLocalizedRsc()), Label(label), Pane(pane),
+      Layout(label.CurrentUnit->PageLayout), Printer(printer), Index(index), Mask(mask),
+      Printers(new TPrinterComboBox(this, kPrintPrinter, printer)) {
+  SetIdentity("LabelPrintDialog");
+  CreateStaticText(kPrintHint);
+  CreateButton(kPrintSetup);
+  CreateButton(kPrintPreview);
+  CreateBitmapButton(IDOK, ProgramBitmap::Ok);
+  CreateBitmapButton(IDCANCEL, ProgramBitmap::Cancel);
+}
+
+TLabelPrintDialog::~TLabelPrintDialog() = default;
+
+void TLabelPrintDialog::SetupWindow() {
+  Dialog::SetupWindow();
+  SetSizeHint(kPrintPrinter, "x");
+  Copies = TRealNumberEditControl::New(this, kPrintCopies, nullptr, 1, 1, 999, 0);
+  Attach(Copies, nullptr);
+  Preview = new TLabelPageLayoutPreview(this, kPrintPositions, false, &Layout, OnSelection, this);
+  Preview->Current = 0;
+  Preview->Mask = 1;
+  Attach(Preview, nullptr);
+  if (Layout.Positions.size() == 1) {
+    EnableControl(kPrintHint, false);
+    Preview->Enabled = false;
+  }
+}
+
+void TLabelPrintDialog::OnSelection(int current, std::uint32_t mask, int phase, void* data) {
+  auto* const dialog = static_cast<TLabelPrintDialog*>(data);
+  if (phase == 0) {
+    *dialog->Index = current;
+    *dialog->Mask = mask;
+  }
+}
+
+void TLabelPrintDialog::CmSetup() {
+  Printer.Setup(this);
+}
+
+void TLabelPrintDialog::CloseWindow(int retVal) {
+  if (retVal == IDOK && Copies != nullptr && Printer.GetData() != nullptr) {
+    int copies = 1;
+    Copies->GetValue(&copies, true);
+    Printer.GetData()->Copies = copies;
+  }
+  Dialog::CloseWindow(retVal);
+}
+
+namespace {
+
+// The preview's frame: destroying it ends the application's modal run.
+class TPreviewFrame : public TFrameWindow {
+public:
+  TPreviewFrame(TWindow* parent, char const* title, TWindow* client)
+      : TFrameWindow(parent, title, client) {}
+  void CleanupWindow() override {
+    if (TApplication* const application = GetApplication()) {
+      application->EndModal(IDCANCEL);
+    }
+    TFrameWindow::CleanupWindow();
+  }
+};
+
+} // namespace
+
+void TLabelPrintDialog::CmPreview() {
+  TPrintDialog::TData* const data = Printer.GetData();
+  if (data == nullptr) {
+    return;
+  }
+  if (DEVMODEA* const mode = data->DevMode()) {
+    mode->dmOrientation = static_cast<short>(Layout.Landscape ? 2 : 1);
+  }
+  TString<char> driver;
+  TString<char> device;
+  TString<char> output;
+  data->GetDeviceNames(driver, device, output);
+  std::unique_ptr<TPrintDC> dc;
+  try {
+    dc = std::make_unique<TPrintDC>(driver.c_str(), device.c_str(), output.c_str(),
+                                    data->GetDevMode());
+  } catch (TException const&) {
+    // No printer DC, no preview.
+    return;
+  }
+  if (dc->GetHDC() == nullptr) {
+    return;
+  }
+  TSize pageSize(dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
+  TLabelPrintout printout(Pane, *Mask, Printer, Layout.Kind, Layout.Landscape);
+  TLabelUnit& unit = *Label.CurrentUnit;
+  unit.EvaluateVariables(false, Label.Variables, Label.Options.SerialNumber);
+  auto* const page = new TPreviewPage(nullptr, printout, *dc, pageSize, 1);
+  auto* const frame = new TPreviewFrame(this, ProgramText(kTextPreviewCaption), page);
+  frame->GetAttr().W = 520;
+  frame->GetAttr().H = 700;
+  if (frame->Create()) {
+    frame->ShowWindow(SW_SHOW);
+    if (TApplication* const application = GetApplication()) {
+      application->BeginModal(frame);
+    }
+  }
+  unit.EvaluateVariables(Label.Options.ShowCodes, Label.Variables, Label.Options.SerialNumber);
+}
+
+// --- The whole label ----------------------------------------------------------------------------
+
+void DrawUnitAt(TLabelUnit& unit, TWindow& window, TDC& dc, TPoint const& origin, float scale,
+                TUserVariableSet& variables) {
+  HDC const hdc = dc.GetHDC();
+  int const saved = ::SaveDC(hdc);
+  ::SetMapMode(hdc, MM_HIMETRIC);
+  POINT pixel[2] = {{0, 0}, {1, 1}};
+  ::DPtoLP(hdc, pixel, 2);
+  auto context = std::make_unique<TLabelDrawContext>();
+  context->Scale = scale;
+  context->Origin = origin;
+  context->DrawSelection = false;
+  context->HandleSize = 0;
+  context->UnitsPerPixelX = std::max(1, static_cast<int>(pixel[1].x - pixel[0].x));
+  context->UnitsPerPixelY = std::max(1, static_cast<int>(pixel[0].y - pixel[1].y));
+  context->ShadowOffset = 4 * context->UnitsPerPixelX;
+  context->Pane = dynamic_cast<TLabelPaneServices*>(&window);
+  context->Variables = &variables;
+  context->TrackCount = variables.GetTrackCount();
+  unit.Draw(dc, *context);
+  ::RestoreDC(hdc, saved);
+}
+
+void DrawAllUnits(TLabel& label, TWindow& window, TDC& dc) {
+  TRect const front = label.Front.GetFrame()->Rect;
+  TRect const back = label.Back.GetFrame()->Rect;
+  TRect const disc = label.Disc.GetFrame()->Rect;
+  auto width = [](TRect const& r) { return std::abs(r.right - r.left); };
+  auto height = [](TRect const& r) { return std::abs(r.bottom - r.top); };
+  int const neededWidth = std::max({width(front), width(back), width(disc)}) + 2000;
+  int const neededHeight = height(front) + height(back) + height(disc) + 4000;
+  HDC const hdc = dc.GetHDC();
+  int const saved = ::SaveDC(hdc);
+  ::SetMapMode(hdc, MM_HIMETRIC);
+  TRect client = window.GetClientRect();
+  ::DPtoLP(hdc, reinterpret_cast<POINT*>(&client), 2);
+  ::RestoreDC(hdc, saved);
+  float const scale =
+      std::min(static_cast<float>(std::abs(client.Width())) / static_cast<float>(neededWidth),
+               static_cast<float>(std::abs(client.Height())) / static_cast<float>(neededHeight));
+  int const m = static_cast<int>(scale * 1000);
+  // y points up: a frame's bottom minus its top is its height negated.
+  int const yBack = static_cast<int>(scale * static_cast<float>(front.bottom - front.top)) - 2 * m;
+  int const yDisc =
+      static_cast<int>(scale * static_cast<float>(back.bottom - back.top)) + yBack - m;
+  DrawUnitAt(label.Front, window, dc, TPoint(m, -m), scale, label.Variables);
+  DrawUnitAt(label.Back, window, dc, TPoint(m, yBack), scale, label.Variables);
+  DrawUnitAt(label.Disc, window, dc, TPoint(m, yDisc), scale, label.Variables);
+}

@@ -1,0 +1,191 @@
+// Label printing on the PostScript test printer: the positions chosen, the
+// calibration's shift, the orientation, the print counter and the print
+// dialog's position chooser. The printed page is kept for the outside check
+// (print-check.py) when the peer folder is set.
+#include "program/label/LabelPrinting.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/printing/tests/TestPrinter.h"
+#include "framework/shell/FrameWindow.h"
+#include "framework/shell/MDIClient.h"
+#include "framework/window/TUIThreadData.h"
+#include "framework/window/tests/UvelleTestEnvironment.h"
+#include "program/label/PrinterCalibration.h"
+#include "program/label/TLabelDocument.h"
+#include "program/label/TLabelPageLayoutDialog.h"
+#include "program/label/TLabelUnit.h"
+#include "program/label/TLabelView.h"
+#include "program/shell/tests/ProgramTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using ProgramTest::Answered;
+using ProgramTest::AnswerWhenShown;
+using UvelleTest::Pump;
+
+class TPrintApp : public TDocManager {
+public:
+  TPrintApp() : TDocManager("labelprint", nullptr, false, 0, 0, 0, false, false) {}
+};
+
+// A frame with its desktop and one label in its view, with this thread's
+// language libraries.
+struct TPrintShell {
+  TPrintShell() {
+    Localized = std::make_unique<TModule>(
+        (UvelleTest::ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(), true, true);
+    Common = std::make_unique<TModule>(
+        (UvelleTest::ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(), true, true);
+    SetLocalizedRsc(Localized.get(), false);
+    SetCommonRsc(Common.get(), false);
+    Client = new MDIClient;
+    Frame = new FrameWindow("labels", TResId(0), *Client, true);
+    Frame->GetAttr().W = 600;
+    Frame->GetAttr().H = 500;
+    EXPECT_TRUE(Frame->Create());
+    ::ShowWindow(Frame->GetHandle(), SW_SHOWNORMAL);
+    Document = CreateLabelDocument(TUserVariableSet());
+    View = static_cast<TLabelView*>(CreateLabelViewWindow(*Document, nullptr, 0));
+    Pump();
+  }
+  ~TPrintShell() {
+    Frame->Destroy(0);
+    delete Frame;
+    Pump();
+    SetLocalizedRsc(nullptr, false);
+    SetCommonRsc(nullptr, false);
+  }
+  std::unique_ptr<TModule> Localized;
+  std::unique_ptr<TModule> Common;
+  MDIClient* Client = nullptr;
+  FrameWindow* Frame = nullptr;
+  TLabelDocument* Document = nullptr;
+  TLabelView* View = nullptr;
+};
+
+template <class Body> void OnPrintShell(Body&& body) {
+  UvelleTest::OnAppThread<TPrintApp>([&](TPrintApp&) {
+    TPrintShell shell;
+    body(shell);
+  });
+  UvelleTest::RestoreApp();
+}
+
+void ThreePositions(TLabelPageLayout& layout) {
+  layout.Positions = {TSize(200, 200), TSize(1100, 200), TSize(200, 1600)};
+}
+
+class LabelPrinting : public ProgramTest::TLanguageFilesTest {
+protected:
+  void SetUp() override {
+    TLanguageFilesTest::SetUp();
+    Saved = CalibrationRegistry();
+    CalibrationRegistry() = TCalibrationRegistry();
+  }
+  void TearDown() override {
+    CalibrationRegistry() = Saved;
+    TLanguageFilesTest::TearDown();
+  }
+  TCalibrationRegistry Saved;
+};
+
+TEST_F(LabelPrinting, PositionsCalibrationAndOrientationMakeTheOrigins) {
+  OnPrintShell([](TPrintShell& shell) {
+    TLabelUnit& unit = shell.View->CurrentUnit();
+    ThreePositions(unit.PageLayout);
+    TPrinter& printer = shell.View->GetPrinter();
+    ASSERT_NE(nullptr, printer.GetData());
+    TString<char> driver;
+    TString<char> device;
+    TString<char> output;
+    printer.GetData()->GetDeviceNames(driver, device, output);
+    ASSERT_STREQ(UvelleTest::kTestPrinterName, device.c_str());
+
+    TLabelPrintout plain(shell.View->GetPane(), 0x5, printer, kCaseFront, false);
+    EXPECT_EQ(1, plain.GetOrientation());
+    std::vector<TPoint> const origins = plain.Origins(unit.PageLayout);
+    ASSERT_EQ(2u, origins.size());
+    EXPECT_EQ(TPoint(2000, -2000), origins[0]);
+    EXPECT_EQ(TPoint(2000, -16000), origins[1]);
+    // A bit without a position draws nothing.
+    TLabelPrintout beyond(shell.View->GetPane(), 0x9, printer, kCaseFront, false);
+    EXPECT_EQ(1u, beyond.Origins(unit.PageLayout).size());
+
+    // The landscape entry of the printer, measured (10, -5): the labels move
+    // 1 mm left and 0.5 mm down; the portrait entry stays apart.
+    int const entry =
+        CalibrationRegistry().Lookup(driver.c_str(), device.c_str(), output.c_str(), true, false);
+    CalibrationRegistry().Entries[static_cast<std::size_t>(entry)].Offset = TPoint(10, -5);
+    TLabelPrintout landscape(shell.View->GetPane(), 0x5, printer, kCaseFront, true);
+    EXPECT_EQ(2, landscape.GetOrientation());
+    EXPECT_EQ(entry, CalibrationRegistry().Current);
+    std::vector<TPoint> const shifted = landscape.Origins(unit.PageLayout);
+    EXPECT_EQ(TPoint(1900, -2050), shifted[0]);
+    EXPECT_EQ(TPoint(1900, -16050), shifted[1]);
+    EXPECT_EQ(2u, CalibrationRegistry().Entries.size());
+  });
+}
+
+TEST_F(LabelPrinting, PrintingRaisesTheCounterByOnePlusOnePerLabel) {
+  OnPrintShell([](TPrintShell& shell) {
+    TLabelUnit& unit = shell.View->CurrentUnit();
+    ThreePositions(unit.PageLayout);
+    int const entry =
+        CalibrationRegistry().Lookup("", UvelleTest::kTestPrinterName, "", false, true);
+    (void)entry;
+    TLabelOptions& options = shell.Document->Options;
+    options.SerialNumber = 10;
+    ::DeleteFileA(UvelleTest::kTestPrinterPort);
+    std::uint32_t chosenMask = 0;
+    AnswerWhenShown([](HWND window) { return ::GetDlgItem(window, kPrintCopies) != nullptr; },
+                    [&](HWND dialog) {
+                      auto* const print = dynamic_cast<TLabelPrintDialog*>(GetWindowPtr(dialog));
+                      TLabelPageLayoutPreview& preview = *print->GetPreview();
+                      ::RedrawWindow(preview.GetHandle(), nullptr, nullptr,
+                                     RDW_INVALIDATE | RDW_UPDATENOW);
+                      TRect const third = preview.PositionRects[2];
+                      ::SendMessageA(preview.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON,
+                                     MAKELPARAM((third.left + third.right) / 2,
+                                                (third.top + third.bottom) / 2));
+                      chosenMask = preview.Mask;
+                      ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+                    });
+    shell.View->PrintLabel();
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(5u, chosenMask);
+    EXPECT_EQ(13, options.SerialNumber);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(UvelleTest::kTestPrinterPort));
+  });
+}
+
+TEST_F(LabelPrinting, OnePositionDisablesTheHintAndTheChooser) {
+  OnPrintShell([](TPrintShell& shell) {
+    bool hintEnabled = true;
+    bool chooserEnabled = true;
+    AnswerWhenShown([](HWND window) { return ::GetDlgItem(window, kPrintCopies) != nullptr; },
+                    [&](HWND dialog) {
+                      auto* const print = dynamic_cast<TLabelPrintDialog*>(GetWindowPtr(dialog));
+                      hintEnabled = ::IsWindowEnabled(::GetDlgItem(dialog, kPrintHint));
+                      chooserEnabled = print->GetPreview()->Enabled;
+                      ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                    });
+    int index = 5;
+    std::uint32_t mask = 0;
+    EXPECT_FALSE(
+        shell.View->RunPrintDialog(*shell.Document, shell.View->GetPrinter(), &index, &mask));
+    ASSERT_TRUE(Answered());
+    EXPECT_FALSE(hintEnabled);
+    EXPECT_FALSE(chooserEnabled);
+    EXPECT_EQ(0, index);
+    EXPECT_EQ(1u, mask);
+  });
+}
+
+} // namespace
