@@ -168,15 +168,6 @@ void DeleteWritten(TFileName const& name) {
   TFile::Delete(PeakFileNameOf(name), false, true);
 }
 
-bool SameSegments(TVirtualFile const& a, TVirtualFile const& b) {
-  if (a.GetCount() != b.GetCount())
-    return false;
-  for (std::size_t i = 0; i < a.GetCount(); ++i)
-    if (!a.GetSegment(i)->IsEqual(*b.GetSegment(i)))
-      return false;
-  return true;
-}
-
 void ShowSaveError(AException const& error) {
   TString<char> const text = error.why();
   WarnAudioUser(text.IsEmpty() ? ProgramText(kTextWriterFailed) : text.c_str());
@@ -472,7 +463,7 @@ bool SaveWaveToFile(TWave& wave, TAudioFileFormat const& format, TFileName const
   } else if (wave.GetAudioFileCount() == 2 && mode == TDocument::SaveUnderName && selection == 0) {
     result = true;
     for (int i = 0; i < 2 && result; ++i) {
-      if (SameSegments(wave.GetChannel(i), wave.GetSavedChannel(i)))
+      if (wave.GetChannel(i).IsEqual(wave.GetSavedChannel(i)))
         continue;
       TAudioFile* const file = wave.GetAudioFile(i);
       if (file == nullptr || file->DataFile == nullptr) {
