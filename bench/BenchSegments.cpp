@@ -128,8 +128,8 @@ int main() {
   long const frames = megabytes * (1024 * 1024 / 4);
   std::string const path = TempPath("BenchSegments.wav");
   MakeWave(path, frames);
-  TAudioFile* const file = FindOrOpenAudioFile(TFileName(path.c_str()), -1, nullptr, true,
-                                               nullptr, false, nullptr);
+  TAudioFile* const file =
+      FindOrOpenAudioFile(TFileName(path.c_str()), -1, nullptr, true, nullptr, false, nullptr);
   if (file == nullptr) {
     std::printf("cannot open %s\n", path.c_str());
     return 1;
@@ -143,16 +143,18 @@ int main() {
   TMedians const read = CompareSeconds([&] { return ReadChannels(*wave); },
                                        [&] { return ReadPlain(path, dataOffset); }, 3);
   std::printf("segments-read-10000 %ld MB: chain %.3f s  plain %.3f s  ratio %.2f  goal >= 0.8%s\n",
-              megabytes, read.ours, read.base, read.ratio, read.ratio >= 0.8 ? "" : "  (short of goal)");
+              megabytes, read.ours, read.base, read.ratio,
+              read.ratio >= 0.8 ? "" : "  (short of goal)");
 
   std::unique_ptr<TVirtualFile> big = Chain(100000);
   std::unique_ptr<TVirtualFile> small = Chain(10);
   int const edits = 200;
   TMedians const edit = CompareSeconds([&] { return EditSeconds(*big, edits); },
                                        [&] { return EditSeconds(*small, edits); }, 5);
-  std::printf("segments-edit-100000 %.2f us an edit, 10 segments %.2f us  ratio %.3f  goal >= 0.1%s\n",
-              edit.ours * 1e6 / edits, edit.base * 1e6 / edits, edit.ratio,
-              edit.ratio >= 0.1 ? "" : "  (short of goal)");
+  std::printf(
+      "segments-edit-100000 %.2f us an edit, 10 segments %.2f us  ratio %.3f  goal >= 0.1%s\n",
+      edit.ours * 1e6 / edits, edit.base * 1e6 / edits, edit.ratio,
+      edit.ratio >= 0.1 ? "" : "  (short of goal)");
   // Not a goal: an edit far from the one before walks the chain between them
   // (positions behind an edit are renumbered when next needed).
   double const distant = Seconds([&] {

@@ -4,7 +4,8 @@
 
 #include <cstdlib>
 
-SampleBuffer::SampleBuffer(SampleBuffer const& other) : TSamplePattern(other), Frames(other.Frames) {}
+SampleBuffer::SampleBuffer(SampleBuffer const& other)
+    : TSamplePattern(other), Frames(other.Frames) {}
 
 SampleBuffer::SampleBuffer(TSamplePattern const& pattern, void* data, std::int32_t frames,
                            bool allocate)
@@ -38,7 +39,8 @@ void SampleBuffer::AllocateData() {
     Data = std::calloc(block ? block : 1, 1);
   } else {
     int const channels = GetChannelCount();
-    void** blocks = static_cast<void**>(std::calloc(std::size_t(channels > 0 ? channels : 1), sizeof(void*)));
+    void** blocks =
+        static_cast<void**>(std::calloc(std::size_t(channels > 0 ? channels : 1), sizeof(void*)));
     for (int c = 0; blocks && c < channels; ++c)
       blocks[c] = std::calloc(block ? block : 1, 1);
     Data = blocks;

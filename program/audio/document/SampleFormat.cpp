@@ -92,8 +92,9 @@ TString<char> TSamplePattern::GetSampleRateText(bool kilohertz) const {
 }
 
 TString<char> TSamplePattern::GetChannelText(bool floatName) const {
-  TString<char> text =
-      Channels.Count == 1 ? TString<char>("Mono") : TString<char>(Interleaved ? "Stereo" : "Separate channels");
+  TString<char> text = Channels.Count == 1
+                           ? TString<char>("Mono")
+                           : TString<char>(Interleaved ? "Stereo" : "Separate channels");
   text += ", ";
   int const depth = Format.BitDepth;
   if (depth == 32)
@@ -152,7 +153,8 @@ std::uint32_t AdaptFormatToFileType(std::uint32_t code, int fileType, bool& exac
       {kSfInt20BE, {kSfInt20LE, kSfInt20BE, kSfInt24BE | inexact, kSfInt16LE | inexact}},
       {kSfInt24LE, {kSfInt24LE, kSfInt24BE, kSfInt24BE, kSfInt16LE | inexact}},
       {kSfInt24BE, {kSfInt24LE, kSfInt24BE, kSfInt24BE, kSfInt16LE | inexact}},
-      {kSfFloat32LE, {kSfFloat32LE, kSfInt24BE | inexact, kSfInt24BE | inexact, kSfInt16LE | inexact}},
+      {kSfFloat32LE,
+       {kSfFloat32LE, kSfInt24BE | inexact, kSfInt24BE | inexact, kSfInt16LE | inexact}},
   };
   exact = true;
   if (fileType < 3 || fileType > 6)

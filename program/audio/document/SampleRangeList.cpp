@@ -93,8 +93,7 @@ std::int64_t TSampleRangeList::Seek(std::int64_t p, bool preferEarlier, bool res
   return Position;
 }
 
-std::int64_t TSampleRangeList::Read(std::int64_t n, std::int64_t* position,
-                                    TPlayPositionLog* log) {
+std::int64_t TSampleRangeList::Read(std::int64_t n, std::int64_t* position, TPlayPositionLog* log) {
   TAutoCriticalSection const lock(Lock);
   if (Current < 0 || Current >= int(Entries.size()) || Entries[std::size_t(Current)].IsJump())
     return 0;

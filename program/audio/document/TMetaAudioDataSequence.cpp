@@ -15,7 +15,8 @@ TMetaAudioDataEntry::TMetaAudioDataEntry(std::uint32_t a, std::uint32_t b, std::
   }
 }
 
-TMetaAudioDataEntry::TMetaAudioDataEntry(TMetaAudioDataEntry const& other) : Length(0), Data(nullptr) {
+TMetaAudioDataEntry::TMetaAudioDataEntry(TMetaAudioDataEntry const& other)
+    : Length(0), Data(nullptr) {
   CopyFrom(other);
 }
 

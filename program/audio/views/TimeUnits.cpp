@@ -45,7 +45,10 @@ void FormatTime(char* out, long long magnitude, long long interval, int rate) {
     t -= double(s);
   }
   if (t != 0 && interval >= 0) {
-    char const* format = interval == 0 ? "%.3fms" : interval < 10 ? "%.2fms" : interval < 100 ? "%.1fms" : "%.0fms";
+    char const* format = interval == 0    ? "%.3fms"
+                         : interval < 10  ? "%.2fms"
+                         : interval < 100 ? "%.1fms"
+                                          : "%.0fms";
     add(format, t * 1000.0);
   }
 }
@@ -123,7 +126,8 @@ void LoadTimeScaleSettings(TConfig& config) {
   s.FrameRate = PositiveOr(config.GetValue(2500, "SmpteFrame"), 2500) * 0.01;
   s.Options = config.GetValue(0, "Opt");
   s.Tempo = PositiveOr(config.GetValue(120000, "Tempo"), 120000) * 0.001;
-  s.BeatMeasure = PositiveOr(config.GetValue(defaults.BeatMeasure, "BeatMeasure"), defaults.BeatMeasure);
+  s.BeatMeasure =
+      PositiveOr(config.GetValue(defaults.BeatMeasure, "BeatMeasure"), defaults.BeatMeasure);
   s.BeatWholeNote =
       PositiveOr(config.GetValue(defaults.BeatWholeNote, "BeatWholeNote"), defaults.BeatWholeNote);
   s.Ticks = PositiveOr(config.GetValue(defaults.Ticks, "Ticks"), defaults.Ticks);
@@ -185,8 +189,8 @@ char* FormatRulerLabel(char* buffer, long long position, int unit, long long int
   if (unit < kTimeUnitTime || unit > kTimeUnitBytes)
     return buffer;
   bool const negative = position < 0;
-  unsigned long long const absolute =
-      negative ? 0ULL - static_cast<unsigned long long>(position) : static_cast<unsigned long long>(position);
+  unsigned long long const absolute = negative ? 0ULL - static_cast<unsigned long long>(position)
+                                               : static_cast<unsigned long long>(position);
   long long const magnitude = static_cast<long long>(absolute);
   char* out = buffer;
   if (negative && unit != kTimeUnitBarsFromOne && unit != kTimeUnitBarsFromZero)
@@ -321,7 +325,8 @@ char* FormatDurationText(double x, char* buffer) {
   else if (x >= 60)
     std::snprintf(buffer, kLabelSize, "%lldmn %llds", whole / 60, whole % 60);
   else if (x >= 1)
-    std::snprintf(buffer, kLabelSize, "%llds %lldms", whole, Truncate((x - double(whole)) * 1000.0));
+    std::snprintf(buffer, kLabelSize, "%llds %lldms", whole,
+                  Truncate((x - double(whole)) * 1000.0));
   else if (x >= 0.001)
     std::snprintf(buffer, kLabelSize, "%lldms", Truncate(x * 1000.0));
   else

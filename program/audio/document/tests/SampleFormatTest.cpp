@@ -93,9 +93,9 @@ TEST(SampleFormat, LayoutFlagsBothWays) {
     std::uint32_t code;
     int channels;
     int interleaved;
-  } const cases[] = {{0x49, 8452, 1, 0},  {0x0C, 8456, 2, 1},  {0x210, 33029, 2, 0},
+  } const cases[] = {{0x49, 8452, 1, 0},    {0x0C, 8456, 2, 1},   {0x210, 33029, 2, 0},
                      {0x240, 131334, 2, 0}, {0x20, 262405, 2, 0}, {0x400, 262417, 2, 0},
-                     {0x1, 33029, 1, 0},   {0x140, 66054, 2, 0}};
+                     {0x1, 33029, 1, 0},    {0x140, 66054, 2, 0}};
   for (auto const& c : cases) {
     TSamplePattern p;
     p.SetFromLayoutFlags(c.flags);

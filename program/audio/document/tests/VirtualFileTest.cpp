@@ -99,10 +99,10 @@ TEST(VirtualFile, DeleteRangeEdges) {
     std::int64_t from, to;
     char const* left;
   } const cases[] = {
-      {0, 99, "B0+50 A200+30"},        {100, 149, "A0+100 A200+30"},
-      {0, 9, "A10+90 B0+50 A200+30"},  {90, 99, "A0+90 B0+50 A200+30"},
+      {0, 99, "B0+50 A200+30"},           {100, 149, "A0+100 A200+30"},
+      {0, 9, "A10+90 B0+50 A200+30"},     {90, 99, "A0+90 B0+50 A200+30"},
       {170, 500, "A0+100 B0+50 A200+20"}, {180, 240, "A0+100 B0+50 A200+30"},
-      {10, 9, "A0+100 B0+50 A200+30"}, {0, 229, ""},
+      {10, 9, "A0+100 B0+50 A200+30"},    {0, 229, ""},
   };
   for (auto const& c : cases) {
     TVirtualFile chain = ThreePieces();
@@ -212,7 +212,9 @@ FrameModel Expand(TVirtualFile const& chain) {
   Describe(chain); // checks the invariants
   for (AFileSegment* s = chain.GetHead(); s != nullptr; s = s->Next)
     for (std::int64_t i = 0; i < s->Length; ++i)
-      frames.emplace_back(s->File == nullptr ? 0 : s->File == &fileA ? 1 : 2,
+      frames.emplace_back(s->File == nullptr  ? 0
+                          : s->File == &fileA ? 1
+                                              : 2,
                           s->File == nullptr ? 0 : s->Start + i);
   return frames;
 }
@@ -229,7 +231,9 @@ TEST(VirtualFile, RandomEditsMatchAFrameModel) {
       model.emplace_back(i % 2 ? 1 : 2, i * 40 + k);
   }
   for (int step = 0; step < 400; ++step) {
-    auto pick = [&](std::int64_t n) { return n > 0 ? std::int64_t(random() % std::uint32_t(n)) : 0; };
+    auto pick = [&](std::int64_t n) {
+      return n > 0 ? std::int64_t(random() % std::uint32_t(n)) : 0;
+    };
     std::int64_t const length = std::int64_t(model.size());
     std::int64_t const from = pick(length + 5);
     std::int64_t const to = from + pick(40);
