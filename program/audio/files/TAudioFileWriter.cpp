@@ -128,8 +128,8 @@ TAudioWriterParams TAudioFileWriter::ParamsOf(TAudioWriterDescription const& d) 
   std::int32_t const rate = d.BlockRate > 0 ? d.BlockRate : source.SampleRate;
   TAudioWriterParams p;
   p.Source = d.Source;
-  p.SourcePattern = TSamplePattern(kSfFloat32LE, d.BlockChannels > 0 ? d.BlockChannels : selected,
-                                   false, rate);
+  p.SourcePattern =
+      TSamplePattern(kSfFloat32LE, d.BlockChannels > 0 ? d.BlockChannels : selected, false, rate);
   std::uint32_t code = source.Format.Code;
   if (d.RequestedCode != -2)
     code = static_cast<std::uint32_t>(d.RequestedCode);
@@ -380,8 +380,8 @@ bool TAudioFileWriter::WriteSamples(float const* const* channels, long frames, l
       for (int pass = 0;; ++pass) {
         int const mode = earlierEnds > 0 ? 2 : pass > 0 ? 1 : 0;
         long produced = 0;
-        int const code = Resampler->Process(in, inFrames, outs.data(), kBlockFrames, &produced,
-                                            mode);
+        int const code =
+            Resampler->Process(in, inFrames, outs.data(), kBlockFrames, &produced, mode);
         if (code == TResampler::kNeedInput && produced == 0)
           return true;
         bool const last = code != TResampler::kMoreOutput && (!end || earlierEnds > 0);
@@ -817,8 +817,8 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
       TThreadEvent done(false, false);
       message.Source = Source;
       message.Start = RangeStart;
-      message.End = SourceEnd >= 0 && !request->UseWrittenLength ? SourceEnd
-                                                                  : RangeStart + FramesWritten - 1;
+      message.End =
+          SourceEnd >= 0 && !request->UseWrittenLength ? SourceEnd : RangeStart + FramesWritten - 1;
       message.Tag = Params.Tag;
       message.File = reopened;
       message.Replace = request->Replace;
@@ -882,8 +882,8 @@ namespace {
 // Writes the stored header, the frames and the stored trailer, mends the two
 // sizes and opens the result; a file that does not open as the frames' own
 // layout is deleted.
-TAudioFile* DecodeAroundStoredBytes(TSamplePattern const& pattern, TDecodeReader read,
-                                    void* reader, TFileName const& name, bool temporary,
+TAudioFile* DecodeAroundStoredBytes(TSamplePattern const& pattern, TDecodeReader read, void* reader,
+                                    TFileName const& name, bool temporary,
                                     TStoredWaveBytes const& stored) {
   if (stored.Header == nullptr || stored.HeaderSize < 20 || stored.TrailerSize < 0)
     return nullptr;
