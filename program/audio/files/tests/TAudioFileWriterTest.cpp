@@ -349,11 +349,7 @@ TEST_F(AudioFileWriter, RateConversionWritesTheConvertedLength) {
     std::vector<float> block(4000, 0.25f);
     float const* p = block.data();
     ASSERT_TRUE(writer.WriteSamples(&p, 4000, -1));
-    TWriterCloseRequest request;
-    InitWriterCloseRequest(request);
-    request.Reopen = 1;
-    request.AudioFileOut = &file;
-    ASSERT_TRUE(writer.Close(true, &request));
+    file = CloseAndReopen(writer);
   }
   ASSERT_NE(nullptr, file);
   EXPECT_EQ(2000, file->GetFrameCount());
