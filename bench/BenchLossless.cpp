@@ -158,14 +158,13 @@ int main() {
   bool checked = false;
   TMedians const encode = CompareSeconds(
       [&] {
-        return Seconds([&] {
-          failed = !EncodeOurs(win("source.wav"), source, win("ours.zqx")) || failed;
-        });
+        return Seconds(
+            [&] { failed = !EncodeOurs(win("source.wav"), source, win("ours.zqx")) || failed; });
       },
       [&] {
-        double const s = RunUnix("flac -5 -f -s -o " + unix("theirs.flac") + " " +
-                                     unix("source.wav"),
-                                 winTime, unixTime);
+        double const s =
+            RunUnix("flac -5 -f -s -o " + unix("theirs.flac") + " " + unix("source.wav"), winTime,
+                    unixTime);
         failed = failed || s < 0;
         return s;
       },
@@ -186,9 +185,9 @@ int main() {
         return s;
       },
       [&] {
-        double const s = RunUnix("flac -d -f -s -o " + unix("theirs.wav") + " " +
-                                     unix("theirs.flac"),
-                                 winTime, unixTime);
+        double const s =
+            RunUnix("flac -d -f -s -o " + unix("theirs.wav") + " " + unix("theirs.flac"), winTime,
+                    unixTime);
         failed = failed || s < 0;
         return s;
       },
@@ -206,8 +205,7 @@ int main() {
   if (failed)
     std::printf("lossless benchmark: a step failed or the decoded file differs; the figures "
                 "mean nothing\n");
-  for (char const* name :
-       {"source.wav", "ours.zqx", "theirs.flac", "theirs.wav", "flac.time"})
+  for (char const* name : {"source.wav", "ours.zqx", "theirs.flac", "theirs.wav", "flac.time"})
     DeleteFileA(win(name).c_str());
   RemoveDirectoryA(folder.c_str());
   return failed ? 1 : 0;

@@ -105,7 +105,7 @@ inline void PrintRates(char const* label, double mb, long long values, double se
 // so the shell writes the time into a file that is awaited here. Negative
 // when the command failed or did not end within two minutes.
 inline double RunUnix(std::string const& command, std::string const& winTimeFile,
-               std::string const& unixTimeFile) {
+                      std::string const& unixTimeFile) {
   DeleteFileA(winTimeFile.c_str());
   std::string line = "Z:\\bin\\sh -c \"s=$(date +%s%N); if " + command +
                      "; then e=$(date +%s%N); echo $((e - s)) > " + unixTimeFile +

@@ -174,8 +174,7 @@ void BuildHeader(std::uint8_t header[kHeaderBytes], TLosslessWriter const& w, st
   WriteLE32(header + 24, static_cast<std::uint32_t>(frames));
   WriteLE32(header + 28, static_cast<std::uint32_t>(static_cast<std::uint64_t>(frames) >> 32));
   WriteLE32(header + 32, static_cast<std::uint32_t>(streamBytes));
-  WriteLE32(header + 36,
-            static_cast<std::uint32_t>(static_cast<std::uint64_t>(streamBytes) >> 32));
+  WriteLE32(header + 36, static_cast<std::uint32_t>(static_cast<std::uint64_t>(streamBytes) >> 32));
 }
 
 // Where the "data" chunk's header ends in a stored WAV header of the given
@@ -554,8 +553,7 @@ bool ReadLosslessInfo(void* file, TLosslessInfo& info) {
   return info.TrailerBytes >= 0;
 }
 
-void SetOwned(void*& field, std::int32_t& sizeField, void* bytes, std::int32_t size,
-              bool shared) {
+void SetOwned(void*& field, std::int32_t& sizeField, void* bytes, std::int32_t size, bool shared) {
   if (!shared)
     g_host.Free(field);
   field = bytes;
@@ -580,9 +578,8 @@ int FillBlock(void* file, TLosslessInfo const& info, TFormatParameterBlock* bloc
   void* trailer = nullptr;
   if (info.TrailerBytes > 0) {
     trailer = g_host.Allocate(static_cast<std::int32_t>(info.TrailerBytes), 0);
-    if (trailer == nullptr ||
-        Read(file, g_host.Size(file) - info.TrailerBytes, trailer,
-             static_cast<std::int32_t>(info.TrailerBytes)) != 0) {
+    if (trailer == nullptr || Read(file, g_host.Size(file) - info.TrailerBytes, trailer,
+                                   static_cast<std::int32_t>(info.TrailerBytes)) != 0) {
       g_host.Free(header);
       g_host.Free(trailer);
       return -1;
@@ -751,8 +748,7 @@ extern "C" std::int32_t LosslessRead(void* handle, void* buffer, std::int32_t fr
     std::int32_t const samples[2] = {left, right};
     for (int c = 0; c < channels; ++c) {
       // Damaged codes can give any value; the output keeps its width.
-      std::uint32_t const v =
-          static_cast<std::uint32_t>(samples[c]) << (r->Shift ? 8 : 0);
+      std::uint32_t const v = static_cast<std::uint32_t>(samples[c]) << (r->Shift ? 8 : 0);
       if (bits == 8) {
         *out++ = static_cast<std::uint8_t>(v + 128);
       } else if (bits == 16) {
@@ -790,8 +786,8 @@ extern "C" int LosslessCloseReader(void* handle) {
 std::int32_t LosslessBlockLength(std::int32_t sampleRate) {
   std::int64_t length = std::int64_t(std::max(sampleRate, 0)) * 256 / 44100;
   length = (length + 31) / 32 * 32;
-  return static_cast<std::int32_t>(std::min<std::int64_t>(std::max<std::int64_t>(length, 32),
-                                                          kMaxBlock));
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(std::max<std::int64_t>(length, 32), kMaxBlock));
 }
 
 int LosslessRiceParameter(std::int64_t m) {

@@ -128,8 +128,8 @@ TAudioWriterParams TAudioFileWriter::ParamsOf(TAudioWriterDescription const& d) 
   std::int32_t const rate = d.BlockRate > 0 ? d.BlockRate : source.SampleRate;
   TAudioWriterParams p;
   p.Source = d.Source;
-  p.SourcePattern = TSamplePattern(kSfFloat32LE, d.BlockChannels > 0 ? d.BlockChannels : selected,
-                                   false, rate);
+  p.SourcePattern =
+      TSamplePattern(kSfFloat32LE, d.BlockChannels > 0 ? d.BlockChannels : selected, false, rate);
   std::uint32_t code = source.Format.Code;
   if (d.RequestedCode != -2)
     code = static_cast<std::uint32_t>(d.RequestedCode);
@@ -380,8 +380,8 @@ bool TAudioFileWriter::WriteSamples(float const* const* channels, long frames, l
       for (int pass = 0;; ++pass) {
         int const mode = earlierEnds > 0 ? 2 : pass > 0 ? 1 : 0;
         long produced = 0;
-        int const code = Resampler->Process(in, inFrames, outs.data(), kBlockFrames, &produced,
-                                            mode);
+        int const code =
+            Resampler->Process(in, inFrames, outs.data(), kBlockFrames, &produced, mode);
         if (code == TResampler::kNeedInput && produced == 0)
           return true;
         bool const last = code != TResampler::kMoreOutput && (!end || earlierEnds > 0);
@@ -817,8 +817,8 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
       TThreadEvent done(false, false);
       message.Source = Source;
       message.Start = RangeStart;
-      message.End = SourceEnd >= 0 && !request->UseWrittenLength ? SourceEnd
-                                                                  : RangeStart + FramesWritten - 1;
+      message.End =
+          SourceEnd >= 0 && !request->UseWrittenLength ? SourceEnd : RangeStart + FramesWritten - 1;
       message.Tag = Params.Tag;
       message.File = reopened;
       message.Replace = request->Replace;
@@ -879,11 +879,28 @@ TAudioFileWriter::~TAudioFileWriter() {
 
 namespace {
 
+// Hands the reader's frames to the sink block by block; false when the
+// reader fails or the sink refuses a block.
+template <class TSink>
+bool PumpFrames(TDecodeReader read, void* reader, int frameSize, std::int32_t blockFrames,
+                TSink sink) {
+  std::vector<std::uint8_t> buffer(std::size_t(blockFrames) * std::size_t(frameSize));
+  for (;;) {
+    std::int32_t const got = read(reader, buffer.data(), blockFrames);
+    if (got < 0 || got > blockFrames)
+      return false;
+    if (got == 0)
+      return true;
+    if (!sink(buffer.data(), got))
+      return false;
+  }
+}
+
 // Writes the stored header, the frames and the stored trailer, mends the two
 // sizes and opens the result; a file that does not open as the frames' own
 // layout is deleted.
-TAudioFile* DecodeAroundStoredBytes(TSamplePattern const& pattern, TDecodeReader read,
-                                    void* reader, TFileName const& name, bool temporary,
+TAudioFile* DecodeAroundStoredBytes(TSamplePattern const& pattern, TDecodeReader read, void* reader,
+                                    TFileName const& name, bool temporary,
                                     TStoredWaveBytes const& stored) {
   if (stored.Header == nullptr || stored.HeaderSize < 20 || stored.TrailerSize < 0)
     return nullptr;
@@ -895,25 +912,14 @@ TAudioFile* DecodeAroundStoredBytes(TSamplePattern const& pattern, TDecodeReader
                                      static_cast<std::uint8_t const*>(stored.Header) +
                                          stored.HeaderSize);
     out.Write(header.data(), static_cast<unsigned long>(header.size()), false);
-    int const frameSize = pattern.GetFrameSize();
-    constexpr std::int32_t kFrames = 65536;
-    std::vector<std::uint8_t> buffer(std::size_t(kFrames) * std::size_t(frameSize));
     std::int64_t dataBytes = 0;
-    for (;;) {
-      std::int32_t const got = read(reader, buffer.data(), kFrames);
-      if (got < 0 || got > kFrames) {
-        ok = false;
-        break;
-      }
-      if (got == 0)
-        break;
-      out.Write(buffer.data(), static_cast<unsigned long>(got) * unsigned(frameSize), false);
-      dataBytes += std::int64_t(got) * frameSize;
-      if (dataBytes + stored.HeaderSize + stored.TrailerSize > kWriterSizeLimit) {
-        ok = false;
-        break;
-      }
-    }
+    ok = PumpFrames(read, reader, pattern.GetFrameSize(), 65536,
+                    [&](std::uint8_t const* bytes, std::int32_t got) {
+                      long const n = got * pattern.GetFrameSize();
+                      out.Write(bytes, static_cast<unsigned long>(n), false);
+                      dataBytes += n;
+                      return dataBytes + stored.HeaderSize + stored.TrailerSize <= kWriterSizeLimit;
+                    });
     if (!ok)
       return nullptr; // the file goes with its object
     if (stored.TrailerSize > 0)
@@ -982,24 +988,11 @@ TAudioFile* DecodeToAudioFile(TSamplePattern const& pattern, TDecodeReader read,
   TAudioFile* file = nullptr;
   try {
     TAudioFileWriter writer(params);
-    int const frameSize = params.SourcePattern.GetFrameSize();
-    constexpr std::int32_t kFrames = 4096;
-    std::vector<std::uint8_t> buffer(std::size_t(kFrames) * std::size_t(frameSize));
-    bool ok = true;
-    for (;;) {
-      std::int32_t const got = read(reader, buffer.data(), kFrames);
-      if (got < 0 || got > kFrames) {
-        ok = false;
-        break;
-      }
-      if (got == 0)
-        break;
-      float const* raw = reinterpret_cast<float const*>(buffer.data());
-      if (!writer.WriteSamples(&raw, got, -1)) {
-        ok = false;
-        break;
-      }
-    }
+    bool const ok = PumpFrames(read, reader, params.SourcePattern.GetFrameSize(), 4096,
+                               [&](std::uint8_t const* bytes, std::int32_t got) {
+                                 float const* raw = reinterpret_cast<float const*>(bytes);
+                                 return writer.WriteSamples(&raw, got, -1);
+                               });
     TWriterCloseRequest request;
     InitWriterCloseRequest(request);
     request.Reopen = 1;

@@ -115,8 +115,7 @@ TAudioFile* DecodeToAudioFile(TSamplePattern const& pattern, TDecodeReader read,
 
 // Sees every write of the raw-write path before it reaches the file: its
 // position, size and the access granularity both must be multiples of.
-using TRawWriteSeam = void (*)(std::int64_t position, std::int32_t size,
-                               std::int32_t granularity);
+using TRawWriteSeam = void (*)(std::int64_t position, std::int32_t size, std::int32_t granularity);
 TRawWriteSeam SetRawWriteSeam(TRawWriteSeam seam);
 
 // What the offline rendering hands the writer: the source and the range it

@@ -192,9 +192,9 @@ std::int32_t TZqxInputMemoryBitStream::ReadRice(int k, bool isSigned, bool* ok) 
     int const q = __builtin_ctzll(window);
     int const length = q + 1 + k + (isSigned ? 1 : 0);
     if (length <= 57 && (std::uint64_t(q) >> (31 - k)) == 0) {
-      std::uint32_t value = static_cast<std::uint32_t>((window >> (q + 1)) &
-                                                       ((std::uint64_t(1) << k) - 1)) |
-                            (static_cast<std::uint32_t>(q) << k);
+      std::uint32_t value =
+          static_cast<std::uint32_t>((window >> (q + 1)) & ((std::uint64_t(1) << k) - 1)) |
+          (static_cast<std::uint32_t>(q) << k);
       if (isSigned && ((window >> (q + 1 + k)) & 1))
         value = 0u - value;
       BitPosition += length;

@@ -539,25 +539,17 @@ TEST_F(FormatPlugins, DamagedPluginFilesAreRefused) {
     char const* file;
     int type;
     int info;
-  } const files[] = {{"paris-version.paf", kTypeParis, -1},
-                     {"paris-format-2.paf", kTypeParis, -1},
-                     {"paris-three-channels.paf", kTypeParis, -1},
-                     {"paris-rate-zero.paf", kTypeParis, -1},
-                     {"paris-short.paf", kTypeParis, -1},
-                     {"sd2-no-1002.sd2", kTypeSd2, -1},
-                     {"sd2-zero-channels.sd2", kTypeSd2, -1},
-                     {"sd2-five-bytes.sd2", kTypeSd2, -1},
-                     {"sd2-long-string.sd2", kTypeSd2, -1},
-                     {"sd2-fork-beyond.sd2", kTypeSd2, -1},
-                     {"zqx-bits-12.zqx", kTypeLossless, -1},
-                     {"zqx-three-channels.zqx", kTypeLossless, -1},
-                     {"zqx-block-16.zqx", kTypeLossless, -1},
-                     {"zqx-block-2048.zqx", kTypeLossless, -1},
-                     {"zqx-stream-beyond.zqx", kTypeLossless, -1},
-                     {"zqx-no-data.zqx", kTypeLossless, -1},
-                     {"zqx-frames-beyond.zqx", kTypeLossless, -1},
-                     {"zqx-bad-predictor.zqx", kTypeLossless, 0},
-                     {"zqx-rice-past-end.zqx", kTypeLossless, 0}};
+  } const files[] = {
+      {"paris-version.paf", kTypeParis, -1},        {"paris-format-2.paf", kTypeParis, -1},
+      {"paris-three-channels.paf", kTypeParis, -1}, {"paris-rate-zero.paf", kTypeParis, -1},
+      {"paris-short.paf", kTypeParis, -1},          {"sd2-no-1002.sd2", kTypeSd2, -1},
+      {"sd2-zero-channels.sd2", kTypeSd2, -1},      {"sd2-five-bytes.sd2", kTypeSd2, -1},
+      {"sd2-long-string.sd2", kTypeSd2, -1},        {"sd2-fork-beyond.sd2", kTypeSd2, -1},
+      {"zqx-bits-12.zqx", kTypeLossless, -1},       {"zqx-three-channels.zqx", kTypeLossless, -1},
+      {"zqx-block-16.zqx", kTypeLossless, -1},      {"zqx-block-2048.zqx", kTypeLossless, -1},
+      {"zqx-stream-beyond.zqx", kTypeLossless, -1}, {"zqx-no-data.zqx", kTypeLossless, -1},
+      {"zqx-frames-beyond.zqx", kTypeLossless, -1}, {"zqx-bad-predictor.zqx", kTypeLossless, 0},
+      {"zqx-rice-past-end.zqx", kTypeLossless, 0}};
   long const openBefore = CountOpenAudioFiles();
   for (auto const& f : files) {
     std::string const path = SourceData((std::string("plugins-damaged/") + f.file).c_str());

@@ -33,8 +33,8 @@ protected:
     for (long i = 0; i < frames; ++i)
       for (int ch = 0; ch < channels; ++ch) {
         double const tone = 0.6 * std::sin(i * (0.03 + 0.02 * ch)) + 0.2 * std::sin(i * 0.31);
-        std::int32_t v = static_cast<std::int32_t>(tone * top) +
-                         static_cast<std::int32_t>(random() % 64) - 32;
+        std::int32_t v =
+            static_cast<std::int32_t>(tone * top) + static_cast<std::int32_t>(random() % 64) - 32;
         if (i == 7)
           v = -top - 1;
         if (i == 8)
@@ -52,9 +52,8 @@ protected:
     long const frames = static_cast<long>(samples[0].size());
     TAudioWriterParams p;
     p.SourcePattern = TSamplePattern(kSfFloat32LE, channels, false, rate);
-    p.FilePattern =
-        TSamplePattern(bits == 8 ? kSfUnsigned8 : MakeSampleFormatCode(bits, 1), channels, true,
-                       rate);
+    p.FilePattern = TSamplePattern(bits == 8 ? kSfUnsigned8 : MakeSampleFormatCode(bits, 1),
+                                   channels, true, rate);
     p.Target = Name(path);
     p.Format = format;
     std::vector<std::vector<float>> floats(static_cast<std::size_t>(channels));
@@ -109,15 +108,22 @@ TEST_F(LosslessFile, BlockLengthFollowsTheRateWithinTheEncodersArrays) {
   struct {
     std::int32_t rate;
     std::int32_t length;
-  } const rates[] = {{44100, 256}, {48000, 288},   {22050, 128},   {8000, 64},   {4000, 32},
+  } const rates[] = {{44100, 256}, {48000, 288},   {22050, 128},   {8000, 64},    {4000, 32},
                      {1, 32},      {176400, 1024}, {192000, 1024}, {384000, 1024}};
   for (auto const& r : rates)
     EXPECT_EQ(r.length, LosslessBlockLength(r.rate)) << r.rate;
   struct {
     std::int64_t mean;
     int k;
-  } const means[] = {{0, 1}, {3, 1}, {4, 2}, {7, 2}, {8, 3}, {1000, 9}, {(1 << 30) - 1, 29},
-                     {std::int64_t(1) << 30, 29}, {std::int64_t(1) << 40, 39}};
+  } const means[] = {{0, 1},
+                     {3, 1},
+                     {4, 2},
+                     {7, 2},
+                     {8, 3},
+                     {1000, 9},
+                     {(1 << 30) - 1, 29},
+                     {std::int64_t(1) << 30, 29},
+                     {std::int64_t(1) << 40, 39}};
   for (auto const& m : means)
     EXPECT_EQ(m.k, LosslessRiceParameter(m.mean)) << m.mean;
 }
@@ -169,9 +175,8 @@ TEST_F(LosslessFile, SilenceSixteenBitsInTwentyFourAndEqualChannelsCostLittle) {
             Bytes(zqx.begin() + 100, zqx.end()));
   Bytes const silentWav = Decode(Path("s.zqx"));
   ASSERT_EQ(44u + 2400u, silentWav.size());
-  EXPECT_TRUE(std::all_of(silentWav.begin() + 44, silentWav.end(), [](std::uint8_t b) {
-    return b == 0;
-  }));
+  EXPECT_TRUE(
+      std::all_of(silentWav.begin() + 44, silentWav.end(), [](std::uint8_t b) { return b == 0; }));
   // 16-bit content at 24 bits sets the shift flag (bit 2 of the first
   // byte, after the zero bit).
   Channels wide = Music(16, 2, 500, 5);

@@ -228,12 +228,11 @@ TEST_F(AudioFileWriter, DescribedRenderingStoresTheRequestedOrTheTemporaryResolu
     int type;
     std::uint32_t stored;
     std::uint32_t result;
-  } const cases[] = {
-      {"requested, adapted to AIFF", kSfInt24LE, std::int32_t(kSfInt16LE), "d.aif", kTypeAiff,
-       kSfInt16BE, kSfInt16BE},
-      {"8 bits below the temporary resolution", kSfUnsigned8, -2, "", kTypeWave, kSfInt16LE,
-       kSfUnsigned8},
-      {"24 bits above it", kSfInt24LE, -2, "", kTypeWave, kSfInt24LE, kSfInt24LE}};
+  } const cases[] = {{"requested, adapted to AIFF", kSfInt24LE, std::int32_t(kSfInt16LE), "d.aif",
+                      kTypeAiff, kSfInt16BE, kSfInt16BE},
+                     {"8 bits below the temporary resolution", kSfUnsigned8, -2, "", kTypeWave,
+                      kSfInt16LE, kSfUnsigned8},
+                     {"24 bits above it", kSfInt24LE, -2, "", kTypeWave, kSfInt24LE, kSfInt24LE}};
   for (Case const& c : cases) {
     SCOPED_TRACE(c.why);
     TAudioWriterDescription d;
@@ -350,11 +349,7 @@ TEST_F(AudioFileWriter, RateConversionWritesTheConvertedLength) {
     std::vector<float> block(4000, 0.25f);
     float const* p = block.data();
     ASSERT_TRUE(writer.WriteSamples(&p, 4000, -1));
-    TWriterCloseRequest request;
-    InitWriterCloseRequest(request);
-    request.Reopen = 1;
-    request.AudioFileOut = &file;
-    ASSERT_TRUE(writer.Close(true, &request));
+    file = CloseAndReopen(writer);
   }
   ASSERT_NE(nullptr, file);
   EXPECT_EQ(2000, file->GetFrameCount());
