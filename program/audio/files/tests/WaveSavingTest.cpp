@@ -269,8 +269,9 @@ TEST_F(WaveSaving, StereoToMonoHalvesASumPeakingAtTwoAndKeepsOneWithinOne) {
   } const cases[] = {{0x7FFFFF, 8192, 32767}, {0x200000, 16384, 16384}};
   for (TCase const& c : cases) {
     std::int32_t const loud = c.Loud;
-    TAudioFile* const file = Open("mix.wav", TSamplePattern(kSfInt16LE, 2, true, 44100), 100,
-                                  [loud](long frame, int) { return frame == 10 ? loud : 0x200000; });
+    TAudioFile* const file =
+        Open("mix.wav", TSamplePattern(kSfInt16LE, 2, true, 44100), 100,
+             [loud](long frame, int) { return frame == 10 ? loud : 0x200000; });
     TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
     Waves.push_back(wave);
     TWaveFileWritingOptions const options(TSamplePattern(kSfInt16LE, 1, true, 44100));
@@ -296,7 +297,8 @@ TEST_F(WaveSaving, AConversionToAnUnknownExtensionWritesWav) {
   TWaveFileWritingOptions const options(TSamplePattern(kSfInt16LE, 2, true, 22050));
   bool update = true;
   ASSERT_TRUE(wave->OnSave(TAudioFileFormat(kTypeWave), Name(Path("half.xyz")),
-                           TDocument::ESaveMode(kSaveConverted), &update, 0, &options, true, false));
+                           TDocument::ESaveMode(kSaveConverted), &update, 0, &options, true,
+                           false));
   EXPECT_EQ(Files(), (std::vector<std::string>{"conv.wav", "half.wav"}));
   TSamplePattern pattern;
   std::vector<int> const written = FileSamples("half.wav", &pattern);
