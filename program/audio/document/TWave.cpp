@@ -1,9 +1,9 @@
 #include "program/audio/document/TWave.h"
 
 #include "program/audio/document/MuLaw.h"
+#include "foundation/system/TException.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/files/AudioFileTexts.h"
-#include "foundation/system/TException.h"
 #include "program/audio/files/CompressedWave.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/WaveSaving.h"
@@ -336,8 +336,7 @@ bool TWave::OnSave(TFileFormat const& format, TFileName const& name, ESaveMode m
   TAudioFileFormat const chosen = audioFormat != nullptr ? *audioFormat : FileFormat;
   try {
     if (saveMode == SaveUnderName && WaveFormat != nullptr) {
-      TString<char> const question =
-          FormatWithName(kTextSaveCompressedAsk, GetTitle(true, false));
+      TString<char> const question = FormatWithName(kTextSaveCompressedAsk, GetTitle(true, false));
       if (!AskSaveQuestion(question.c_str()))
         return false;
       bool saved = false;
@@ -372,8 +371,7 @@ bool TWave::OnSave(TFileFormat const& format, TFileName const& name, ESaveMode m
   }
   // A copy, or one channel written out of a one-file document, leaves the
   // document over its files and under its name.
-  if (updateName != nullptr &&
-      (saveMode == SaveCopy || (index != 0 && GetAudioFileCount() < 2)))
+  if (updateName != nullptr && (saveMode == SaveCopy || (index != 0 && GetAudioFileCount() < 2)))
     *updateName = false;
   bool const saved =
       SaveWaveToFile(*this, chosen, name, saveMode, index, nullptr, nullptr, refuseReload, true);

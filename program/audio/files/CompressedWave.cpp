@@ -60,8 +60,8 @@ BOOL CALLBACK OnFormat(HACMDRIVERID, LPACMFORMATDETAILSA details, DWORD_PTR data
   auto* search = reinterpret_cast<TSearch*>(data);
   TAcmContext& context = *search->Context;
   WAVEFORMATEX const& offered = *details->pwfx;
-  bool const accepted = context.FindPcm ? offered.wFormatTag == kTagPcm
-                                        : SameFormat(offered, *context.Wanted);
+  bool const accepted =
+      context.FindPcm ? offered.wFormatTag == kTagPcm : SameFormat(offered, *context.Wanted);
   if (!accepted)
     return TRUE;
   FreeAcmFormat(context.Found);
@@ -72,8 +72,7 @@ BOOL CALLBACK OnFormat(HACMDRIVERID, LPACMFORMATDETAILSA details, DWORD_PTR data
   return FALSE;
 }
 
-BOOL CALLBACK OnFormatTag(HACMDRIVERID, LPACMFORMATTAGDETAILSA tag, DWORD_PTR data,
-                          DWORD support) {
+BOOL CALLBACK OnFormatTag(HACMDRIVERID, LPACMFORMATTAGDETAILSA tag, DWORD_PTR data, DWORD support) {
   auto* search = reinterpret_cast<TSearch*>(data);
   TAcmContext& context = *search->Context;
   if (tag->dwFormatTag != context.Wanted->wFormatTag ||
@@ -217,7 +216,8 @@ std::vector<std::uint8_t> CompressedHeader(WAVEFORMATEX const& format, std::uint
   std::size_t const fmtPadded = fmtSize + (fmtSize & 1);
   std::vector<std::uint8_t> header(12 + 8 + fmtPadded + 12 + 8, 0);
   std::memcpy(&header[0], "RIFF", 4);
-  WriteLE32(&header[4], static_cast<std::uint32_t>(header.size() - 8 + dataBytes + (dataBytes & 1)));
+  WriteLE32(&header[4],
+            static_cast<std::uint32_t>(header.size() - 8 + dataBytes + (dataBytes & 1)));
   std::memcpy(&header[8], "WAVE", 4);
   std::memcpy(&header[12], "fmt ", 4);
   WriteLE32(&header[16], static_cast<std::uint32_t>(fmtSize));
@@ -348,8 +348,8 @@ bool SaveCompressedWave(TWave& wave, TFileName const& name, TWaveFileEncodingOpt
     if (output == 0)
       output = 65536;
     output = output >= block ? output / block * block : block;
-    DWORD const pcmBlock = stream.Size(output, ACM_STREAMSIZEF_DESTINATION) / pcm.nBlockAlign *
-                           pcm.nBlockAlign;
+    DWORD const pcmBlock =
+        stream.Size(output, ACM_STREAMSIZEF_DESTINATION) / pcm.nBlockAlign * pcm.nBlockAlign;
     if (pcmBlock == 0)
       Raise(kTextAcmEncodingFailed);
     DWORD const outputRoom = std::max<DWORD>(stream.Size(pcmBlock, ACM_STREAMSIZEF_SOURCE), output);
@@ -402,8 +402,8 @@ bool SaveCompressedWave(TWave& wave, TFileName const& name, TWaveFileEncodingOpt
       ConvertSamplesFromFloat(pointers, 0, channels, filled, stream.Source.data() + pending, 0,
                               kSfInt16LE);
       std::size_t const bytes = pending + std::size_t(filled) * pcm.nBlockAlign;
-      DWORD const flags =
-          ended ? ACM_STREAMCONVERTF_END | ACM_STREAMCONVERTF_BLOCKALIGN : ACM_STREAMCONVERTF_BLOCKALIGN;
+      DWORD const flags = ended ? ACM_STREAMCONVERTF_END | ACM_STREAMCONVERTF_BLOCKALIGN
+                                : ACM_STREAMCONVERTF_BLOCKALIGN;
       pending = stream.Convert(bytes, flags, kTextAcmEncodingFailed);
       append();
     }
@@ -424,7 +424,8 @@ bool SaveCompressedWave(TWave& wave, TFileName const& name, TWaveFileEncodingOpt
   } catch (AException const& error) {
     TFile::Delete(written, false, true);
     if (showErrors)
-      WarnAudioUser(error.why().IsEmpty() ? ProgramText(kTextAcmEncodingFailed) : error.why().c_str());
+      WarnAudioUser(error.why().IsEmpty() ? ProgramText(kTextAcmEncodingFailed)
+                                          : error.why().c_str());
     return false;
   }
   try {
@@ -535,8 +536,8 @@ std::int32_t PullDecoded(void* data, void* buffer, std::int32_t frames) {
   }
   if (decoder->Failed)
     return -1;
-  std::size_t const whole = std::min(want, decoder->Output.size() / decoder->FrameBytes *
-                                               decoder->FrameBytes);
+  std::size_t const whole =
+      std::min(want, decoder->Output.size() / decoder->FrameBytes * decoder->FrameBytes);
   std::copy(decoder->Output.begin(), decoder->Output.begin() + long(whole),
             static_cast<std::uint8_t*>(buffer));
   decoder->Output.erase(decoder->Output.begin(), decoder->Output.begin() + long(whole));
@@ -559,7 +560,8 @@ TAudioFile* DecodeCompressedWave(TFileName const& name, std::int64_t dataOffset,
     TAcmContext& Context;
     ~TFree() { FreeAcmContext(Context); }
   } free{context};
-  TSamplePattern pattern(kSfInt16LE, format.nChannels, true, static_cast<int>(format.nSamplesPerSec));
+  TSamplePattern pattern(kSfInt16LE, format.nChannels, true,
+                         static_cast<int>(format.nSamplesPerSec));
   WAVEFORMATEX const pcm = MakePcmFormat(pattern);
   TAudioFile* result = nullptr;
   bool started = false;
@@ -698,8 +700,8 @@ private:
     }
     if (removedSelected || SendMessageA(combo, CB_GETCURSEL, 0, 0) < 0) {
       SendMessageA(combo, CB_SETCURSEL, 0, 0);
-      SendMessageA(dialog, WM_COMMAND,
-                   MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), LPARAM(combo));
+      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                   LPARAM(combo));
     }
   }
 

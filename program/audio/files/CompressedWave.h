@@ -22,7 +22,7 @@ class TWaveFileEncodingOptions;
 
 // What a codec search looks for and what it found.
 struct TAcmContext {
-  WAVEFORMATEX* Wanted = nullptr; // a whole copy
+  WAVEFORMATEX* Wanted = nullptr;  // a whole copy
   HACMDRIVERID DriverId = nullptr; // null: none found
   ACMFORMATTAGDETAILSA TagDetails{};
   ACMFORMATDETAILSA FormatDetails{};

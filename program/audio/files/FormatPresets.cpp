@@ -57,8 +57,7 @@ void ReadFolder(TFormatPresetCatalogue& catalogue, TString<unsigned short> const
   TString<unsigned short> pattern = folder;
   pattern += Wide(u"\\*");
   WIN32_FIND_DATAW data;
-  HANDLE const find =
-      FindFirstFileW(reinterpret_cast<wchar_t const*>(pattern.c_str()), &data);
+  HANDLE const find = FindFirstFileW(reinterpret_cast<wchar_t const*>(pattern.c_str()), &data);
   if (find == INVALID_HANDLE_VALUE)
     return;
   TString<unsigned short> last = Wide(u"__last__.");
@@ -130,9 +129,9 @@ TFileFormatConfig::TFileFormatConfig(TFileFormatConfig const& other)
 TFileFormatConfig::~TFileFormatConfig() = default;
 
 bool TFileFormatConfig::IsSameFormat(TFileFormatConfig const& other) const {
-  return std::strcmp(TypeName.c_str(), other.TypeName.c_str()) == 0 &&
-         Channels == other.Channels && Resolution == other.Resolution &&
-         SampleRate == other.SampleRate && Compression == other.Compression;
+  return std::strcmp(TypeName.c_str(), other.TypeName.c_str()) == 0 && Channels == other.Channels &&
+         Resolution == other.Resolution && SampleRate == other.SampleRate &&
+         Compression == other.Compression;
 }
 
 bool TFileFormatConfig::IsModified() {

@@ -568,9 +568,8 @@ TAudioFile* OpenAudioFile(TOpenAudioRequest const& request) {
         FreeAcmContext(context);
         if (decodable) {
           std::int64_t const size = CompressedDataSize(request.Name, *file);
-          TAudioFile* const decoded = DecodeCompressedWave(request.Name, file->DataOffset, size,
-                                                           *compressed, nullptr, nullptr,
-                                                           request.Report);
+          TAudioFile* const decoded = DecodeCompressedWave(
+              request.Name, file->DataOffset, size, *compressed, nullptr, nullptr, request.Report);
           if (decoded == nullptr)
             RaiseSilent(); // the decoder said why
           std::free(decoded->CompressedFormat);

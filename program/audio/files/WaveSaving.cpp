@@ -227,13 +227,12 @@ bool TWaveSaver::Render(TFileName const& name, TSaveProgress progress, void* pro
                         TAudioFile** reopened) {
   int const channels = Channel < 0 ? (Wave.GetChannelCount() == 2 ? 2 : 1) : 1;
   std::uint32_t const mask = Channel < 0 ? (channels == 2 ? 3u : 1u) : (1u << Channel);
-  std::int64_t const length =
-      Channel < 0 ? Wave.GetLength() : Wave.GetChannel(Channel).GetLength();
+  std::int64_t const length = Channel < 0 ? Wave.GetLength() : Wave.GetChannel(Channel).GetLength();
   TAudioFile const* const source = Wave.GetAudioFile(0);
   TAudioFileFormat const& own = Wave.FileFormat;
   bool const keepChunks =
-      source != nullptr && (IsSameFileType(Format, own) ||
-                            (Format.TypeCode == kTypeWave && own.TypeCode == kTypeWave));
+      source != nullptr &&
+      (IsSameFileType(Format, own) || (Format.TypeCode == kTypeWave && own.TypeCode == kTypeWave));
   TAudioWriterParams params;
   params.SourcePattern = TSamplePattern(kSfFloat32LE, channels, false, Wave.SampleRate);
   params.ExpectedFrames = static_cast<std::int32_t>(length);
@@ -262,8 +261,8 @@ bool TWaveSaver::Render(TFileName const& name, TSaveProgress progress, void* pro
       break;
     }
     done += got;
-    if (progress != nullptr && !progress(length > 0 ? double(done) / double(length) : 1.0,
-                                         progressData)) {
+    if (progress != nullptr &&
+        !progress(length > 0 ? double(done) / double(length) : 1.0, progressData)) {
       ok = false;
       break;
     }
@@ -286,8 +285,8 @@ bool TWaveSaver::Run(TSaveProgress progress, void* progressData) {
   FilePattern.Interleaved = 1;
   // A copy, or one channel out of a one-file document, leaves the document
   // as it is; the target is still replaced only by a whole file.
-  bool const keepsDocument = Mode == TDocument::SaveCopy ||
-                             (Channel >= 0 && Wave.GetAudioFileCount() < 2);
+  bool const keepsDocument =
+      Mode == TDocument::SaveCopy || (Channel >= 0 && Wave.GetAudioFileCount() < 2);
   TFileName const written = NameBeside(Target, "~sv");
   TAudioFile* file = nullptr;
   try {
@@ -458,7 +457,8 @@ bool SaveWaveToFile(TWave& wave, TAudioFileFormat const& format, TFileName const
       return false;
     }
     message->AskToReload = !refuseReload && !(plugin->Descriptor.Flags & kPluginDepthMask);
-    int const channel = PluginReadsInPlace(plugin, depth) ? 0 : (selection == 0 ? -1 : selection - 1);
+    int const channel =
+        PluginReadsInPlace(plugin, depth) ? 0 : (selection == 0 ? -1 : selection - 1);
     result = WriteWaveFile(wave, copy, name, channel, mode, progress, progressData);
   } else if (wave.GetAudioFileCount() == 2 && mode == TDocument::SaveUnderName && selection == 0) {
     result = true;
@@ -486,7 +486,8 @@ bool SaveWaveToFile(TWave& wave, TAudioFileFormat const& format, TFileName const
 bool SaveWaveConverted(TWave& wave, TSamplePattern const& target, TFileName const& givenName) {
   TFileName name = givenName;
   TString<unsigned short> const extension = ExtensionOf(name);
-  int const type = extension.IsEmpty() ? kTypeUnknown : TypeCodeFromExtension(extension.c_str(), true);
+  int const type =
+      extension.IsEmpty() ? kTypeUnknown : TypeCodeFromExtension(extension.c_str(), true);
   bool const known = type > 0 && type != kTypeUnknown;
   TAudioFileFormat format(known ? type : kTypeWave);
   if (!known) {
@@ -573,8 +574,10 @@ bool SaveWaveConverted(TWave& wave, TSamplePattern const& target, TFileName cons
 WAVEFORMATEX* CloneWaveFormat(WAVEFORMATEX const* format) {
   if (format == nullptr)
     return nullptr;
-  std::size_t const size = kWaveFormatBytes + (format->wFormatTag == WAVE_FORMAT_PCM ? 0 : format->cbSize);
-  auto* copy = static_cast<WAVEFORMATEX*>(std::calloc(1, std::max<std::size_t>(size, sizeof(WAVEFORMATEX))));
+  std::size_t const size =
+      kWaveFormatBytes + (format->wFormatTag == WAVE_FORMAT_PCM ? 0 : format->cbSize);
+  auto* copy =
+      static_cast<WAVEFORMATEX*>(std::calloc(1, std::max<std::size_t>(size, sizeof(WAVEFORMATEX))));
   if (copy != nullptr)
     std::memcpy(copy, format, size);
   if (copy != nullptr && format->wFormatTag == WAVE_FORMAT_PCM)

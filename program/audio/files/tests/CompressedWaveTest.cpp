@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -194,8 +194,11 @@ TEST_F(CompressedWave, TheExtensionMp3WithLayer3MakesAnMp3File) {
     char const* Name;
     std::uint16_t Tag;
     int Type;
-  } const cases[] = {{"a.mp3", 85, kTypeMp3}, {"a.wav", 85, kTypeWave}, {"a.mp2", 0x50, kTypeMp2},
-                     {"a.mp3", 0x11, kTypeWave}, {"a.WAV", 0x50, kTypeWave}};
+  } const cases[] = {{"a.mp3", 85, kTypeMp3},
+                     {"a.wav", 85, kTypeWave},
+                     {"a.mp2", 0x50, kTypeMp2},
+                     {"a.mp3", 0x11, kTypeWave},
+                     {"a.WAV", 0x50, kTypeWave}};
   for (auto const& c : cases) {
     format.wFormatTag = c.Tag;
     EXPECT_EQ(CompressedFileType(Name(Path(c.Name)), format), c.Type) << c.Name << " " << c.Tag;

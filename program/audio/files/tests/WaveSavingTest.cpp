@@ -182,6 +182,36 @@ TEST_F(WaveSaving, TheRightChannelOfATwoFileDocumentWritesThatFilesSamplesOnly) 
   EXPECT_EQ(wave->GetAudioFile(0), first);
 }
 
+TEST_F(WaveSaving, SavingATwoFileDocumentRewritesOnlyTheChangedFileInItsPlace) {
+  TSamplePattern const mono(kSfInt16LE, 1, true, 44100);
+  TAudioFile* const left = Open("l.wav", mono, kFrames, &LeftMono);
+  TAudioFile* const right = Open("r.wav", mono, kFrames, &RightMono);
+  TWave* const wave = NewEmptyWave(TSamplePattern(kSfInt16LE, 2, false, 44100));
+  Waves.push_back(wave);
+  // The document as if opened over the two files: both saved as they are.
+  wave->GetChannel(0).Append(new TAudioFileSegment(left, 0, kFrames, 0));
+  wave->GetChannel(1).Append(new TAudioFileSegment(right, 0, kFrames, 0));
+  TAudioFile* const own[] = {wave->GetAudioFile(0), wave->GetAudioFile(1)};
+  ASSERT_TRUE(Save(*wave, "left2.wav", TDocument::Save, 1));
+  ASSERT_TRUE(Save(*wave, "right2.wav", TDocument::Save, 2));
+  EXPECT_NE(wave->GetAudioFile(0), own[0]);
+  EXPECT_NE(wave->GetAudioFile(1), own[1]);
+  Bytes const leftBefore = ReadBytes(Path("left2.wav"));
+  // Only the right channel changes: only its file is written, in place.
+  TVirtualWave& channel = wave->GetChannel(1);
+  TAudioFile* const rightFile = wave->GetAudioFile(1);
+  channel.Clear();
+  channel.Append(new TAudioFileSegment(rightFile, kFrames / 2, kFrames / 2, 0));
+  channel.Append(new TAudioFileSegment(rightFile, 0, kFrames / 2, 0));
+  ASSERT_TRUE(Save(*wave, "left2.wav", TDocument::SaveUnderName));
+  EXPECT_EQ(ReadBytes(Path("left2.wav")), leftBefore);
+  std::vector<int> const written = FileSamples("right2.wav");
+  ASSERT_EQ(written.size(), std::size_t(kFrames));
+  EXPECT_EQ(written[0], RightMono(kFrames / 2, 0) / 256);
+  EXPECT_EQ(written[kFrames / 2], RightMono(0, 0) / 256);
+  EXPECT_EQ(wave->GetAudioFileCount(), 2);
+}
+
 TEST_F(WaveSaving, OneChannelOrACopyOfAOneFileDocumentLeavesTheDocumentAsItWas) {
   TWave* const wave = OpenStereo("one.wav");
   TAudioFile* const file = wave->GetAudioFile(0);
@@ -269,8 +299,9 @@ TEST_F(WaveSaving, StereoToMonoHalvesASumPeakingAtTwoAndKeepsOneWithinOne) {
   } const cases[] = {{0x7FFFFF, 8192, 32767}, {0x200000, 16384, 16384}};
   for (TCase const& c : cases) {
     std::int32_t const loud = c.Loud;
-    TAudioFile* const file = Open("mix.wav", TSamplePattern(kSfInt16LE, 2, true, 44100), 100,
-                                  [loud](long frame, int) { return frame == 10 ? loud : 0x200000; });
+    TAudioFile* const file =
+        Open("mix.wav", TSamplePattern(kSfInt16LE, 2, true, 44100), 100,
+             [loud](long frame, int) { return frame == 10 ? loud : 0x200000; });
     TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
     Waves.push_back(wave);
     TWaveFileWritingOptions const options(TSamplePattern(kSfInt16LE, 1, true, 44100));
@@ -296,7 +327,8 @@ TEST_F(WaveSaving, AConversionToAnUnknownExtensionWritesWav) {
   TWaveFileWritingOptions const options(TSamplePattern(kSfInt16LE, 2, true, 22050));
   bool update = true;
   ASSERT_TRUE(wave->OnSave(TAudioFileFormat(kTypeWave), Name(Path("half.xyz")),
-                           TDocument::ESaveMode(kSaveConverted), &update, 0, &options, true, false));
+                           TDocument::ESaveMode(kSaveConverted), &update, 0, &options, true,
+                           false));
   EXPECT_EQ(Files(), (std::vector<std::string>{"conv.wav", "half.wav"}));
   TSamplePattern pattern;
   std::vector<int> const written = FileSamples("half.wav", &pattern);

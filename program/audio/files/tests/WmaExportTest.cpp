@@ -97,8 +97,8 @@ TEST_F(WmaExport, WithoutAnOptionsFileTheDefaultsHold) {
   EXPECT_EQ(options.SampleRate, 44100);
   EXPECT_EQ(options.Channels, 2);
   EXPECT_EQ(options.Drm, 0);
-  EXPECT_TRUE(options.Title.IsEmpty() && options.Author.IsEmpty() &&
-              options.Copyright.IsEmpty() && options.Description.IsEmpty());
+  EXPECT_TRUE(options.Title.IsEmpty() && options.Author.IsEmpty() && options.Copyright.IsEmpty() &&
+              options.Description.IsEmpty());
   EXPECT_EQ(options.Format->wFormatTag, kWmaMarkerTag);
   EXPECT_EQ(std::string(options.GetDescription().c_str()),
             "128 kbps, 44100 Hz, " + Text(kTextStereo));
@@ -163,9 +163,9 @@ TEST_F(WmaExport, OptionsSaveAndLoadAndOtherFilesAreIgnored) {
     LoadWmaOptions(Name(Path("fuzz.dat")), options);
     bool inTable = false;
     for (TWmaEncodingType const& type : kWmaEncodingTypes)
-      inTable = inTable || (type.BitRate == options.BitRate &&
-                            type.SampleRate == options.SampleRate &&
-                            type.Channels == options.Channels);
+      inTable =
+          inTable || (type.BitRate == options.BitRate && type.SampleRate == options.SampleRate &&
+                      type.Channels == options.Channels);
     EXPECT_TRUE(inTable) << round;
     EXPECT_LE(options.Title.GetLength(), 200u) << round;
   }

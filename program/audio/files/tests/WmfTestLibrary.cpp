@@ -32,7 +32,7 @@ struct TRecord {
   wchar_t Texts[4][256];
   std::int32_t LargestWrite;
   std::int32_t BytesWritten;
-  std::int32_t InitError;  // answered by the next init
+  std::int32_t InitError;   // answered by the next init
   std::int32_t FailWriteAt; // the write call that fails (0: none)
   std::int32_t FailEnd;
 };
@@ -80,9 +80,8 @@ __declspec(dllexport) TRecord* __cdecl WMFTest_Record() {
   return &g_record;
 }
 
-__declspec(dllexport) std::uint32_t __cdecl WMF_Init(unsigned short const* target,
-                                                      std::int32_t*, TParameters const* p,
-                                                      std::int32_t* error) {
+__declspec(dllexport) std::uint32_t __cdecl WMF_Init(unsigned short const* target, std::int32_t*,
+                                                     TParameters const* p, std::int32_t* error) {
   ++g_record.InitCalls;
   std::int32_t const values[] = {p->SourceChannels, p->SourceRate, p->BitRate, p->SampleRate,
                                  p->Channels,       p->Drm,        0};
