@@ -1,7 +1,7 @@
 #include "program/audio/document/TWave.h"
 
-#include "program/audio/document/MuLaw.h"
 #include "foundation/system/TException.h"
+#include "program/audio/document/MuLaw.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/CompressedWave.h"

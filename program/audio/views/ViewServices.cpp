@@ -12,11 +12,10 @@ namespace {
 // dial unit through the seam it offers.
 struct TLevelServicesInstaller {
   TLevelServicesInstaller() {
-    InstallLevelServices({[](int amplitude) { return AmplitudeToRelativeDecibels(amplitude); },
-                          [](double decibels) {
-                            return static_cast<int>(DecibelsToSampleAmplitude(decibels));
-                          },
-                          GetLevelDialUnit});
+    InstallLevelServices(
+        {[](int amplitude) { return AmplitudeToRelativeDecibels(amplitude); },
+         [](double decibels) { return static_cast<int>(DecibelsToSampleAmplitude(decibels)); },
+         GetLevelDialUnit});
   }
 } const g_levelServices;
 
