@@ -1254,4 +1254,31 @@ TEST_F(LabelView, APictureKeepsTheImagesWidthAndTakesItsProportions) {
   });
 }
 
+// A picture bigger than the frame is set untiled without a question, as one
+// undo step; a cancelled chooser changes nothing.
+TEST_F(LabelView, AFramePictureFromTheChooserIsOneUndoStep) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    ProgramTest::TScratchFolder folder("labelframepicture");
+    std::string const picture = folder / "big.bmp";
+    WriteBmp(picture, 900, 900);
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    AnswerChooser("");
+    shell.Command(2195);
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_TRUE(shell.Unit().GetFrame()->Picture.GetFileName().IsEmpty());
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
+
+    AnswerChooser(picture);
+    shell.Command(2195);
+    ASSERT_TRUE(ProgramTest::Answered());
+    TLabelImageRef const& set = shell.Unit().GetFrame()->Picture;
+    EXPECT_NE(std::string::npos,
+              std::string(set.GetFileName().GetName().to_astr().c_str()).find("big.bmp"));
+    EXPECT_FALSE(set.IsTiled());
+    shell.Command(kCmEditUndo);
+    EXPECT_TRUE(shell.Unit().GetFrame()->Picture.GetFileName().IsEmpty());
+  });
+}
+
 } // namespace
