@@ -494,7 +494,9 @@ bool TDocument::IsCloseable() const {
 }
 
 bool TDocument::CanCloseDocument() {
-  if (Manager && Manager->IsEndingUnconditionally()) {
+  // At the end of a run one question may already have covered every
+  // document.
+  if (Manager && (Manager->IsEndingUnconditionally() || Manager->DocumentsAsked)) {
     return true;
   }
   if (Manager) {

@@ -175,12 +175,12 @@ EV_COMMAND(kStyleFont, CmFont), EV_COMMAND(kStyleVariable, CmVariable),
     EV_CONTROL_RULE_RANGE(kStyleBorderGroup + 1, kStyleBorderColor + 1, CeFrameRule),
     EV_CONTROL_RULE_RANGE(kCornerSizeCaption, kStyleCornerSize, CeFrameRule),
     EV_CONTROL_RULE_RANGE(kBackgroundColorCaption, kStyleBackgroundColor, CeFrameRule),
-    EV_CONTROL_RULE(kStyleWordWrap, CeTextRule), EV_CONTROL_RULE(kStyleDottedLeader, CeTextRule),
-    END_RESPONSE_TABLE;
+    EV_CONTROL_RULE(kStyleWordWrap, CeTextRule),
+    EV_CONTROL_RULE(kStyleDottedLeader, CeTextRule), END_RESPONSE_TABLE;
 
 TLabelBoxTextDialog::TLabelBoxTextDialog(TWindow* parent, TLabelView& view, TLabelBoxText& object)
-    : TLabelStyleDialog(parent, kLabelBoxTextTemplate, "LabelBoxTextDialog", view),
-      Object(object), Copy(object, true) {
+    : TLabelStyleDialog(parent, kLabelBoxTextTemplate, "LabelBoxTextDialog", view), Object(object),
+      Copy(object, true) {
   TLabelTextStyle const& style = Copy.Style;
   CreateEditControl(kStyleText, style.SourceText);
   SetFocusedControl(kStyleText);

@@ -24,6 +24,7 @@
 #include "kits/arbolis/SftTree.h"
 #include "kits/tabrix/SftTabs.h"
 #include "program/label/LabelColorSwatch.h"
+#include "program/label/LabelTexts.h"
 #include "program/label/TGetTextVariableDialog.h"
 #include "program/label/TLabel.h"
 #include "program/label/TLabelBoxText.h"
@@ -34,7 +35,6 @@
 #include "program/label/TLabelShapes.h"
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelViewParts.h"
-#include "program/label/LabelTexts.h"
 #include "program/label/VariableLists.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/tests/ProgramTestSupport.h"
@@ -45,8 +45,8 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -1245,11 +1245,39 @@ TEST_F(LabelView, APictureKeepsTheImagesWidthAndTakesItsProportions) {
     ASSERT_TRUE(ProgramTest::Answered());
     EXPECT_TRUE(recentFolders);
     EXPECT_EQ(TRect(0, -1000, 4000, -3000), image->Rect);
-    EXPECT_NE(std::string::npos,
-              std::string(image->Picture.GetFileName().GetName().to_astr().c_str()).find("wide.bmp"));
+    EXPECT_NE(
+        std::string::npos,
+        std::string(image->Picture.GetFileName().GetName().to_astr().c_str()).find("wide.bmp"));
     std::uint32_t const id = image->GetId();
     shell.Command(kCmEditUndo);
     EXPECT_EQ(-1500, shell.Unit().FindById(id)->Rect.bottom);
+  });
+}
+
+// A picture bigger than the frame is set untiled without a question, as one
+// undo step; a cancelled chooser changes nothing.
+TEST_F(LabelView, AFramePictureFromTheChooserIsOneUndoStep) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    ProgramTest::TScratchFolder folder("labelframepicture");
+    std::string const picture = folder / "big.bmp";
+    WriteBmp(picture, 900, 900);
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    AnswerChooser("");
+    shell.Command(2195);
+    ASSERT_TRUE(ProgramTest::Answered());
+    EXPECT_TRUE(shell.Unit().GetFrame()->Picture.GetFileName().IsEmpty());
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
+
+    AnswerChooser(picture);
+    shell.Command(2195);
+    ASSERT_TRUE(ProgramTest::Answered());
+    TLabelImageRef const& set = shell.Unit().GetFrame()->Picture;
+    EXPECT_NE(std::string::npos,
+              std::string(set.GetFileName().GetName().to_astr().c_str()).find("big.bmp"));
+    EXPECT_FALSE(set.IsTiled());
+    shell.Command(kCmEditUndo);
+    EXPECT_TRUE(shell.Unit().GetFrame()->Picture.GetFileName().IsEmpty());
   });
 }
 

@@ -12,6 +12,9 @@
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/window/TUIThreadData.h"
 #include "imaging/image/TImage.h"
+#include "program/audio/views/TColorPane.h"
+#include "program/label/LabelColorSwatch.h"
+#include "program/label/TLabelView.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 #include "program/shell/app/WaveApp.h"
@@ -136,6 +139,19 @@ void FreeSharedBitmaps() {
   }
 }
 
+namespace {
+
+TLabelColorSwatch* MakeColorPane(TWindow* parent, int id, bool clickable) {
+  return new TColorPane(parent, id, clickable);
+}
+
+} // namespace
+
+void InstallLabelEditor() {
+  InstallLabelView();
+  SetLabelColorSwatchFactory(&MakeColorPane);
+}
+
 void WarnIfDebugRuntimeLoaded() {
   if (::GetModuleHandleA("msvcrtd")) {
     UvelleMessageBox(nullptr, "Warning: msvcrtd.dll is loaded by a plugin.", nullptr,
@@ -215,6 +231,7 @@ int ApplicationMain(int argc, char** argv) {
     WaveOutputAvailable = ProbeWaveOutput();
     ProgramGlobals().MainThread->InitAsCurrentThread("MainUI");
     MainThreadId = ::GetCurrentThreadId();
+    InstallLabelEditor();
     scope.App = new WaveApp(true);
     RunPhase("AfterStartEx");
     scope.AfterStartExRan = true;

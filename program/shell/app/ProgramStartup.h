@@ -63,6 +63,11 @@ void SetVersionSeam(TSystem::TVersionInfo const* (*seam)());
 // The run counter kept in the main settings file, 0 when absent.
 int ReadRunCounter();
 
+// Makes the label documents open in the label view and gives the label
+// object dialogs the program's colour panes; the start runs it before the
+// application object exists.
+void InstallLabelEditor();
+
 // The program's start and end; the exit code.
 int ApplicationMain(int argc, char** argv);
 // ApplicationMain under the crash guard: an exception that leaves it is

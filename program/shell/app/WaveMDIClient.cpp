@@ -172,6 +172,19 @@ WaveMDIClient::~WaveMDIClient() {
   }
 }
 
+void WaveMDIClient::GetWindowClass(WNDCLASSA& windowClass) {
+  MDIClient::GetWindowClass(windowClass);
+  // The system's class under our name: its procedure, which the framework
+  // subclasses as it does the plain MDI client, and its extra bytes.
+  WNDCLASSA system{};
+  if (::GetClassInfoA(nullptr, "MDICLIENT", &system)) {
+    HINSTANCE const instance = windowClass.hInstance;
+    windowClass = system;
+    windowClass.hInstance = instance;
+  }
+  windowClass.lpszClassName = GetClassName();
+}
+
 void WaveMDIClient::OnIdle() {
   if (WaveView* const view = GetActiveWaveView()) {
     view->ShowPositionInStatusBar(-1, false);

@@ -4,7 +4,9 @@
 // audio options, the output volume, the global text variables, the
 // maker's web pages); at idle it refreshes the status bar from the active
 // wave view and shows document windows hidden during a background
-// operation. It is also a drop target.
+// operation. It is also a drop target. Its window is the system's MDI client
+// under the class name "OrvelleDesktop", by which a dragged label window
+// knows the empty desktop.
 #ifndef PROGRAM_SHELL_APP_WAVEMDICLIENT_H
 #define PROGRAM_SHELL_APP_WAVEMDICLIENT_H
 
@@ -38,6 +40,8 @@ public:
   explicit WaveMDIClient(bool mostDerived);
   ~WaveMDIClient() override;
 
+  char const* GetClassName() override { return "OrvelleDesktop"; }
+  void GetWindowClass(WNDCLASSA& windowClass) override;
   void OnIdle() override;
 
   EDropRegionType FindDropRegion(TDropableItem const& item, TPoint const& clientPoint) override;

@@ -8,6 +8,8 @@
 #include "foundation/system/CrashLog.h"
 #include "foundation/system/TException.h"
 #include "framework/docview/TEarlyInitInfo.h"
+#include "program/audio/views/TColorPane.h"
+#include "program/label/LabelColorSwatch.h"
 #include "program/label/TLabelDocument.h"
 #include "program/label/TUserVariableSet.h"
 #include "program/shell/LocalizedTexts.h"
@@ -17,6 +19,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -72,7 +75,7 @@ HWND WaitForMainWindow(TRun& run) {
   while (::GetTickCount() - start < kStartTimeout) {
     HWND const window = ::FindWindowA(kMainWindowClass, nullptr);
     if (window && ::IsWindowVisible(window) &&
-        ::FindWindowExA(window, nullptr, "MDICLIENT", nullptr)) {
+        ::FindWindowExA(window, nullptr, "OrvelleDesktop", nullptr)) {
       return window;
     }
     if (run.WaitForExit(0) != -2) {
@@ -94,6 +97,19 @@ long CloseAndWait(TRun& run, HWND frame) {
     }
   }
   return -2;
+}
+
+// The label windows on the program's desktop, once one shows.
+HWND WaitForLabelWindow(HWND frame) {
+  HWND child = nullptr;
+  UvelleTest::PumpUntil(
+      [&] {
+        HWND const desktop = ::FindWindowExA(frame, nullptr, "OrvelleDesktop", nullptr);
+        child = desktop ? ::FindWindowExA(desktop, nullptr, "Label", nullptr) : nullptr;
+        return child != nullptr && ::IsWindowVisible(child);
+      },
+      kStartTimeout);
+  return child;
 }
 
 int CountMainWindows() {
@@ -282,6 +298,10 @@ TEST_F(CarvossaPeer, ADescriptionOpensANewLabelThatClosingOffersToSave) {
   DWORD_PTR answer = 0;
   ASSERT_TRUE(::SendMessageTimeoutA(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
                                     SMTO_NORMAL, 10000, &answer));
+  // The label shows in its view, with the unit tabs and the pane.
+  HWND const label = WaitForLabelWindow(frame);
+  ASSERT_NE(nullptr, label);
+  EXPECT_NE(nullptr, ::FindWindowExA(::GetWindow(label, GW_CHILD), nullptr, "LabelPane", nullptr));
 
   HWND dialog = nullptr;
   for (int attempt = 0; attempt < 30 && dialog == nullptr; ++attempt) {
@@ -316,6 +336,43 @@ TEST_F(CarvossaPeer, ADescriptionOpensANewLabelThatClosingOffersToSave) {
   Click(dialog, IDOK);
   EXPECT_EQ(0, program.WaitForExit(kStartTimeout));
   EXPECT_EQ(before, ProgramTest::ReadWholeFile(templateFile));
+}
+
+// A label file named on the command line opens in the label view.
+TEST_F(CarvossaPeer, ALabelNamedOnTheCommandLineOpensInItsView) {
+  std::string const file = Folder / "opened.lab";
+  {
+    TUserVariableSet variables;
+    TLabelDocument* const source = CreateLabelDocument(variables);
+    ASSERT_NE(nullptr, source);
+    source->WriteLabelFile(TFileName(file.c_str()));
+    source->Delete();
+  }
+  TRun program("\"" + file + "\"");
+  ASSERT_TRUE(program.Started);
+  HWND const frame = WaitForMainWindow(program);
+  ASSERT_NE(nullptr, frame);
+  HWND const label = WaitForLabelWindow(frame);
+  ASSERT_NE(nullptr, label);
+  char title[MAX_PATH] = {};
+  ::GetWindowTextA(label, title, sizeof title);
+  EXPECT_NE(std::string::npos, std::string(title).find("opened")) << title;
+  EXPECT_EQ(0, CloseAndWait(program, frame));
+}
+
+// The start gives the label dialogs the program's colour panes.
+TEST(CarvossaLabelEditor, TheDialogsGetTheProgramsColourPanes) {
+  InstallLabelEditor();
+  TWindow parent(static_cast<TWindow*>(nullptr), "parent");
+  std::unique_ptr<TLabelColorSwatch> swatch(CreateLabelColorSwatch(&parent, 104, true));
+  auto* const pane = dynamic_cast<TColorPane*>(swatch.get());
+  ASSERT_NE(nullptr, pane);
+  EXPECT_TRUE(pane->Editable);
+  swatch->SetSwatchColor(RGB(1, 2, 3));
+  EXPECT_EQ(RGB(1, 2, 3), pane->Color.GetValue());
+  SetLabelColorSwatchFactory(nullptr);
+  SetLabelViewCreator(nullptr);
+  SetLabelObjectEditor(nullptr);
 }
 
 int ThrowingBody(int, char**) {
