@@ -1,7 +1,9 @@
 #include "program/audio/views/LevelDialUnit.h"
 
 #include "foundation/persistence/TConfig.h"
+#include "program/audio/processing/Decibels.h"
 #include "program/audio/views/ViewServices.h"
+#include "program/shell/LevelSpinBox.h"
 
 namespace LevelScale {
 
@@ -32,3 +34,20 @@ int GetLevelDialUnit() {
   // Wave views have no level scale yet: the active one answers decibels too.
   return 2;
 }
+
+namespace {
+
+// The level fields of the shell below reach the decibel arithmetic and the
+// dial unit through the seam it offers. The installer sits beside the dial
+// unit: a program that loads or asks the unit links this file, and with it
+// the installer.
+struct TLevelServicesInstaller {
+  TLevelServicesInstaller() {
+    InstallLevelServices(
+        {[](int amplitude) { return AmplitudeToRelativeDecibels(amplitude); },
+         [](double decibels) { return static_cast<int>(DecibelsToSampleAmplitude(decibels)); },
+         GetLevelDialUnit});
+  }
+} const g_levelServices;
+
+} // namespace

@@ -1,25 +1,6 @@
 #include "program/audio/views/ViewServices.h"
 
-#include "program/audio/processing/Decibels.h"
-#include "program/audio/views/LevelDialUnit.h"
-#include "program/shell/LevelSpinBox.h"
-
 bool StoreZoomMode = false;
-
-namespace {
-
-// The level fields of the shell below reach the decibel arithmetic and the
-// dial unit through the seam it offers.
-struct TLevelServicesInstaller {
-  TLevelServicesInstaller() {
-    InstallLevelServices(
-        {[](int amplitude) { return AmplitudeToRelativeDecibels(amplitude); },
-         [](double decibels) { return static_cast<int>(DecibelsToSampleAmplitude(decibels)); },
-         GetLevelDialUnit});
-  }
-} const g_levelServices;
-
-} // namespace
 
 void LoadWaveStylePresets() {}
 void LoadDoubleViewSettings(TConfig&) {}
