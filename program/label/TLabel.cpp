@@ -106,7 +106,9 @@ TLabel::TLabel(TLabel const& source, TLabelDocument* document, EOpenMode mode)
 }
 
 TLabel::~TLabel() {
-  DefaultLabelOptions() = Options;
+  if (PassesOptionsOn) {
+    DefaultLabelOptions() = Options;
+  }
 }
 
 TLabelUnit& TLabel::GetUnit(int kind) {

@@ -81,6 +81,9 @@ public:
   TLabelUnit Disc;
   TLabelUnit* CurrentUnit;
   TLabelOptions Options;
+  // A closed label hands its options to the next new one; a preview that
+  // nobody edited must not.
+  bool PassesOptionsOn = true;
   TUserVariableSet Variables;
   TLabelDocument* Document;
   // The label view's window while it is attached.

@@ -20,11 +20,13 @@
 #include "program/label/LabelOperations.h"
 #include "program/label/LabelTexts.h"
 #include "program/label/LabelViewMemento.h"
+#include "program/label/TCalibratePrinterDialog.h"
 #include "program/label/TLabel.h"
 #include "program/label/TLabelDocument.h"
 #include "program/label/TLabelFrame.h"
 #include "program/label/TLabelObjectDialogs.h"
 #include "program/label/TLabelPageLayoutDialog.h"
+#include "program/label/TLabelTemplateDialog.h"
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelViewParts.h"
 #include "program/shell/LocalizedTexts.h"
@@ -1065,6 +1067,9 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
   case kCmLabelPrint:
     PrintLabel();
     return true;
+  case 2168:
+    CalibratePrinter(GetPrinter());
+    return true;
   case kCmLabelPrinterSetup:
     if (GetPrinter().GetData() != nullptr) {
       GetPrinter().GetData()->Flags |= 0x10;
@@ -1258,4 +1263,5 @@ bool RunDialogOfObjectsView(TLabelObject& object, TLabel& label) {
 void InstallLabelView() {
   SetLabelViewCreator(&CreateLabelViewWindow);
   SetLabelObjectEditor(&RunDialogOfObjectsView);
+  SetTemplateDialogRunner(&RunLabelTemplateDialog);
 }

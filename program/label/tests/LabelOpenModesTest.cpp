@@ -23,18 +23,19 @@ public:
   TModesApp() : TDocManager("modes", nullptr, false, 0, 0, 0, false, false) {}
 };
 
+// A named callback: on i686 a lambda does not convert to the system's
+// stdcall procedure type.
+BOOL CALLBACK FindModeChild(HWND child, LPARAM data) {
+  if (::GetDlgItem(child, kOpenModeCopy) != nullptr) {
+    *reinterpret_cast<HWND*>(data) = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND FindModeButtons(HWND fileDialog) {
   HWND found = nullptr;
-  ::EnumChildWindows(
-      fileDialog,
-      [](HWND child, LPARAM data) -> BOOL {
-        if (::GetDlgItem(child, kOpenModeCopy) != nullptr) {
-          *reinterpret_cast<HWND*>(data) = child;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  ::EnumChildWindows(fileDialog, FindModeChild, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
