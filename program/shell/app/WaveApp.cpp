@@ -21,6 +21,7 @@
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 #include "program/shell/TaskWindow.h"
+#include "program/shell/TipOfTheDay.h"
 #include "program/shell/app/AppIds.h"
 #include "program/shell/app/AppShortcuts.h"
 #include "program/shell/app/ProgramStartup.h"
@@ -408,9 +409,8 @@ void WaveApp::CmTrialMessage() {
 }
 
 void WaveApp::CmTipOfTheDay() {
-  if (Frame && Frame->GetHandle()) {
-    ::SetForegroundWindow(Frame->GetHandle());
-  }
+  OnTipOfTheDayCommand(GetTips(), __argc, Frame ? Frame->GetHandle() : nullptr,
+                       [this] { ShowManagerTips(*this, Client); });
 }
 
 bool OnApplicationVitalMessage(TVitalInterThreadMessage* message) {
