@@ -17,6 +17,7 @@
 #include "program/audio/processing/ProcessorRegistry.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/label/CdDescription.h"
+#include "program/shell/AboutBox.h"
 #include "program/shell/BackgroundTasks.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
@@ -401,6 +402,10 @@ LRESULT WaveApp::EvFlexMessage(WPARAM, LPARAM message) {
     flex->result = flex->procedure(flex->argument);
   }
   return 1;
+}
+
+void WaveApp::CmAboutDialog() {
+  RunAboutBox(Frame && Frame->GetHandle() ? Frame : nullptr);
 }
 
 void WaveApp::CmTrialMessage() {
