@@ -246,7 +246,9 @@ TTipOfTheDayDialog* ShowProgramTipOfTheDay(TWindow* parent, TString<char> const&
   dialog->Tips.Sort();
   dialog->Count = static_cast<int>(tips.size());
   dialog->Current = storedIndex >= dialog->Count || storedIndex < 0 ? 0 : storedIndex;
-  dialog->Create();
+  if (dialog->Create()) {
+    dialog->ShowWindow(SW_SHOW);
+  }
   return dialog;
 }
 

@@ -126,6 +126,7 @@ TEST_F(TipDialog, AStoredIndexPastTheEndStartsAtTheFirstAndClosingStoresTheNext)
   ASSERT_NE(nullptr, dialog);
   HWND const window = dialog->GetHandle();
   ASSERT_NE(nullptr, window);
+  EXPECT_TRUE(::IsWindowVisible(window));
   EXPECT_EQ("1/4", Text(window, 108));
   EXPECT_EQ("Templates", Text(window, 106)) << "sorted: high priority, category Labels first";
   ::SendMessageA(window, WM_COMMAND, 101, 0);
