@@ -381,7 +381,8 @@ void TStatusClientWindow::ShowPage(int tab) {
     List->Create();
     TModule* const common = GetCommonRsc();
     if (common) {
-      Images = new TImageList(common->GetHandle(), TResId(kRowImages), 16, 1, TColor(0x80));
+      Images = new TImageList(common->GetHandle(), TResId(kRowImages), 16, 1,
+                              TColor(static_cast<COLORREF>(0x80)));
       if (static_cast<HIMAGELIST>(*Images) != nullptr) {
         List->SetImageList(*Images, LVSIL_SMALL);
       }

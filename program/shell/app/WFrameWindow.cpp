@@ -15,6 +15,7 @@
 #include "program/audio/views/ViewServices.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/app/AppIds.h"
+#include "program/shell/app/IvraDriver.h"
 #include "program/shell/app/ProgramStartup.h"
 #include "program/shell/app/WaveApp.h"
 #include "program/shell/app/WaveStatusBar.h"
@@ -460,7 +461,11 @@ void WFrameWindow::EvActivateApp(bool active, HANDLE thread) {
       ::GetWindowThreadProcessId(first, &process);
     }
     if (first == nullptr || process != ::GetCurrentProcessId()) {
-      StopPlayback();
+      if (UseIvraDriver()) {
+        EndIvraDriver(true, 0);
+      } else {
+        StopPlayback();
+      }
     }
   }
   FrameWindow::EvActivateApp(active, thread);

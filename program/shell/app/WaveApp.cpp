@@ -19,10 +19,12 @@
 #include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/label/CdDescription.h"
+#include "program/shell/AboutBox.h"
 #include "program/shell/BackgroundTasks.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 #include "program/shell/TaskWindow.h"
+#include "program/shell/TipOfTheDay.h"
 #include "program/shell/app/AppIds.h"
 #include "program/shell/app/AppShortcuts.h"
 #include "program/shell/app/ProgramStartup.h"
@@ -404,15 +406,18 @@ LRESULT WaveApp::EvFlexMessage(WPARAM, LPARAM message) {
   return 1;
 }
 
+void WaveApp::CmAboutDialog() {
+  RunAboutBox(Frame && Frame->GetHandle() ? Frame : nullptr);
+}
+
 void WaveApp::CmTrialMessage() {
   UvelleMessageBox(nullptr, ProgramText(kTrialText), kProgramName,
                    MB_OK | MB_TOPMOST | MB_SETFOREGROUND | MB_TASKMODAL);
 }
 
 void WaveApp::CmTipOfTheDay() {
-  if (Frame && Frame->GetHandle()) {
-    ::SetForegroundWindow(Frame->GetHandle());
-  }
+  OnTipOfTheDayCommand(GetTips(), __argc, Frame ? Frame->GetHandle() : nullptr,
+                       [this] { ShowManagerTips(*this, Client); });
 }
 
 bool OnApplicationVitalMessage(TVitalInterThreadMessage* message) {

@@ -63,6 +63,7 @@ public:
   void DoBeforeRestoreLayout() override;
   void OnExceptionMessage(TException& exception) override;
   long OnMainLoopTimer(bool elapsed) override;
+  void CmAboutDialog() override;
 
   WFrameWindow* GetFrame() const { return Frame; }
   WaveMDIClient* GetClient() const { return Client; }
