@@ -19,15 +19,16 @@ def write(folder, name, data):
 
 
 def splash(x, y):
-    """A disc over a dark band, the program's colours."""
-    cx, cy, r = 150, 90, 70
+    """A disc over a dark band, the program's colours. The about box writes
+    its lines at (15, 302) to (501, 352), on the light part under the band."""
+    cx, cy, r = 258, 140, 110
     d = math.hypot(x - cx, y - cy)
-    if d <= 12:
+    if d <= 18:
         return (240, 240, 240)
     if d <= r:
         shade = int(150 + 80 * (x - cx + r) / (2 * r))
         return (shade // 3, shade // 2, shade)
-    if 150 <= y <= 170:
+    if 262 <= y <= 290:
         return (30, 40, 70)
     return (200, 210, 225)
 
@@ -62,7 +63,7 @@ def glyph(number):
     return at
 
 
-write(COMMON, "splash255.bmp", bmp_file(300, 180, splash))
+write(COMMON, "splash255.bmp", bmp_file(516, 372, splash))
 for i, number in enumerate((275, 276, 277, 279, 280)):
     write(COMMON, "texture%d.bmp" % number, bmp_file(32, 32, texture(i)))
 for i, number in enumerate((165, 235, 236, 237, 239, 240)):
