@@ -6,6 +6,7 @@
 // from the lossless file to the opened decoded WAV file; flac as whole
 // commands (Unix programs, started through Wine), so its figures include
 // their starts.
+#include "bench/BenchAudioSupport.h"
 #include "bench/BenchSupport.h"
 #include "foundation/files/TFile.h"
 #include "program/audio/files/FormatPlugins.h"
@@ -21,10 +22,6 @@
 namespace {
 
 int const kLosslessRepetitions = 3;
-
-void Silent(char const* text) {
-  std::printf("warning: %s\n", text);
-}
 
 std::int64_t SizeOf(std::string const& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;

@@ -2,6 +2,7 @@
 // 16-bit WAV file, against reading the file once as the baseline. Goals: the
 // build in at most 3 s, the reopen with the valid peak file in at most 0.1 s.
 // BENCH_PEAKS_MINUTES sets another length (a quick look on a small disk).
+#include "bench/BenchAudioSupport.h"
 #include "bench/BenchSupport.h"
 #include "foundation/files/TFile.h"
 #include "program/audio/files/TAudioFile.h"
@@ -14,38 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::string TempPath(char const* name) {
-  char folder[MAX_PATH];
-  GetTempPathA(MAX_PATH, folder);
-  return std::string(folder) + name;
-}
-
-void Silent(char const* text) {
-  std::printf("warning: %s\n", text);
-}
-
-bool MakeWave(std::string const& path, long frames) {
-  TSamplePattern const pattern(kSfInt16LE, 2, true, 44100);
-  std::int64_t size = 0;
-  TAudioFile* file = CreateAudioFileWithHeader(TFileName(path.c_str()), -1, kTypeWave, false,
-                                               pattern, nullptr, &size, nullptr);
-  std::vector<std::int16_t> block(2 * 65536);
-  std::uint32_t seed = 12345;
-  file->DataFile->Seek(file->DataOffset, TFile::SO_Begin, true);
-  for (long done = 0; done < frames;) {
-    long const n = frames - done < 65536 ? frames - done : 65536;
-    for (long i = 0; i < 2 * n; ++i) {
-      seed = seed * 1664525u + 1013904223u;
-      block[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(seed >> 16);
-    }
-    file->DataFile->Write(block.data(), static_cast<unsigned long>(4 * n), false);
-    done += n;
-  }
-  file->FinishHeader(std::int64_t(frames) * 4);
-  delete file;
-  return true;
-}
 
 TAudioFile* Open(std::string const& path) {
   TOpenAudioRequest request;
@@ -63,7 +32,7 @@ int main() {
   long const frames = minutes * 60 * 44100;
   std::string const wave = TempPath("BenchPeaks.wav");
   std::string const peaks = TempPath("BenchPeaks.gpk");
-  MakeWave(wave, frames);
+  MakeNoiseWave(wave, frames);
   auto readOnce = [&] {
     return Seconds([&] {
       TFile in(TFileName(wave.c_str()), TFile::OF_Read | TFile::OF_Sequential);

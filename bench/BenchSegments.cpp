@@ -5,6 +5,7 @@
 // segments against the same edit in a chain of 10: goal at most 10 times its
 // time (ratio at least 0.1); the edits repeat at the same place, as an
 // editing session does. BENCH_SEGMENTS_MB sets another file size.
+#include "bench/BenchAudioSupport.h"
 #include "bench/BenchSupport.h"
 #include "foundation/files/TFile.h"
 #include "program/audio/document/FileBuffers.h"
@@ -24,37 +25,6 @@
 namespace {
 
 long const kBlock = 2048;
-
-std::string TempPath(char const* name) {
-  char folder[MAX_PATH];
-  GetTempPathA(MAX_PATH, folder);
-  return std::string(folder) + name;
-}
-
-void Silent(char const* text) {
-  std::printf("warning: %s\n", text);
-}
-
-void MakeWave(std::string const& path, long frames) {
-  TSamplePattern const pattern(kSfInt16LE, 2, true, 44100);
-  std::int64_t size = 0;
-  TAudioFile* file = CreateAudioFileWithHeader(TFileName(path.c_str()), -1, kTypeWave, false,
-                                               pattern, nullptr, &size, nullptr);
-  std::vector<std::int16_t> block(2 * 65536);
-  std::uint32_t seed = 12345;
-  file->DataFile->Seek(file->DataOffset, TFile::SO_Begin, true);
-  for (long done = 0; done < frames;) {
-    long const n = frames - done < 65536 ? frames - done : 65536;
-    for (long i = 0; i < 2 * n; ++i) {
-      seed = seed * 1664525u + 1013904223u;
-      block[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(seed >> 16);
-    }
-    file->DataFile->Write(block.data(), static_cast<unsigned long>(4 * n), false);
-    done += n;
-  }
-  file->FinishHeader(std::int64_t(frames) * 4);
-  delete file;
-}
 
 // Segments that skip one frame between them, so that none merges with the next.
 void SplitChannel(TVirtualFile& chain, TAudioFile* file, int channel, long frames, int count) {
@@ -127,7 +97,7 @@ int main() {
   long const megabytes = sizeText != nullptr ? std::atol(sizeText) : 1024;
   long const frames = megabytes * (1024 * 1024 / 4);
   std::string const path = TempPath("BenchSegments.wav");
-  MakeWave(path, frames);
+  MakeNoiseWave(path, frames);
   TAudioFile* const file =
       FindOrOpenAudioFile(TFileName(path.c_str()), -1, nullptr, true, nullptr, false, nullptr);
   if (file == nullptr) {
