@@ -20,7 +20,7 @@ def write(folder, name, data):
 
 def splash(x, y):
     """A disc over a dark band, the program's colours. The about box writes
-    its lines at (15, 302) to (501, 352), on the light part under the band."""
+    its light grey lines at (15, 302) to (501, 352), on the band."""
     cx, cy, r = 258, 140, 110
     d = math.hypot(x - cx, y - cy)
     if d <= 18:
@@ -28,7 +28,7 @@ def splash(x, y):
     if d <= r:
         shade = int(150 + 80 * (x - cx + r) / (2 * r))
         return (shade // 3, shade // 2, shade)
-    if 262 <= y <= 290:
+    if y >= 262:
         return (30, 40, 70)
     return (200, 210, 225)
 
