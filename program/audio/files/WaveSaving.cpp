@@ -173,6 +173,22 @@ void ShowSaveError(AException const& error) {
   WarnAudioUser(text.IsEmpty() ? ProgramText(kTextWriterFailed) : text.c_str());
 }
 
+// Puts the whole new file and its peak file in the target's place; a failure
+// puts the old ones back and deletes the new.
+bool SwapIntoPlace(TFileName const& written, TFileName const& target) {
+  TFileSwap swap(written, target);
+  try {
+    swap.Run();
+  } catch (AException const& error) {
+    swap.Undo();
+    DeleteWritten(written);
+    ShowSaveError(error);
+    return false;
+  }
+  swap.Commit();
+  return true;
+}
+
 } // namespace
 
 TSaveQuestion SetSaveQuestion(TSaveQuestion question) {
@@ -304,17 +320,7 @@ bool TWaveSaver::Run(TSaveProgress progress, void* progressData) {
     return false;
   }
   if (keepsDocument) {
-    TFileSwap swap(written, Target);
-    try {
-      swap.Run();
-    } catch (AException const& error) {
-      swap.Undo();
-      DeleteWritten(written);
-      ShowSaveError(error);
-      return false;
-    }
-    swap.Commit();
-    return true;
+    return SwapIntoPlace(written, Target);
   }
   Replace(file, written);
   return true;
@@ -558,17 +564,7 @@ bool SaveWaveConverted(TWave& wave, TSamplePattern const& target, TFileName cons
     ShowSaveError(error);
     return false;
   }
-  TFileSwap swap(written, name);
-  try {
-    swap.Run();
-  } catch (AException const& error) {
-    swap.Undo();
-    DeleteWritten(written);
-    ShowSaveError(error);
-    return false;
-  }
-  swap.Commit();
-  return true;
+  return SwapIntoPlace(written, name);
 }
 
 WAVEFORMATEX* CloneWaveFormat(WAVEFORMATEX const* format) {

@@ -21,6 +21,7 @@
 #include "program/label/TLabelViewParts.h"
 #include "program/label/tests/LabelSample.h"
 #include "program/shell/LocalizedTexts.h"
+#include "program/shell/tests/ShowcaseLanguage.h"
 
 #include <windows.h>
 
@@ -32,33 +33,7 @@
 
 namespace {
 
-std::string ProgramFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string const folder = path;
-  return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
-class TLanguage {
-public:
-  TLanguage() {
-    std::ifstream in(ProgramFolder() + "system\\EnglishKv.str", std::ios::binary);
-    Strings.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    NotifyStringTable(reinterpret_cast<TStringEntry const*>(Strings.data()), Strings.size());
-    BindLocalizedTexts(Strings.data());
-    Localized = std::make_unique<TModule>((ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(),
-                                          true, true);
-    Common = std::make_unique<TModule>((ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(), true,
-                                       true);
-    SetLocalizedRsc(Localized.get(), false);
-    SetCommonRsc(Common.get(), false);
-  }
-
-private:
-  std::string Strings;
-  std::unique_ptr<TModule> Localized;
-  std::unique_ptr<TModule> Common;
-};
+using Showcase::ProgramFolder;
 
 class TShowcaseApp : public TDocManager {
 public:
@@ -137,7 +112,7 @@ void CALLBACK Act(HWND, UINT, UINT_PTR timer, DWORD) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   VeryFirstInit(nullptr);
   TShowcaseApp app;
-  TLanguage language;
+  Showcase::TLanguage language;
   g_scene = __argc > 1 ? __argv[1] : "view";
 
   auto* const client = new MDIClient;

@@ -21,6 +21,7 @@
 #include "program/label/TVariableFormatsDialog.h"
 #include "program/label/VariableLists.h"
 #include "program/shell/LocalizedTexts.h"
+#include "program/shell/tests/ShowcaseLanguage.h"
 
 #include <windows.h>
 
@@ -33,35 +34,7 @@ namespace {
 
 using TText = TString<unsigned short>;
 
-std::string ProgramFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder = path;
-  return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
-// The program's texts and the English and common resource libraries, as the
-// early start-up puts them in place.
-class TLanguage {
-public:
-  TLanguage() {
-    std::ifstream in(ProgramFolder() + "system\\EnglishKv.str", std::ios::binary);
-    Strings.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    NotifyStringTable(reinterpret_cast<TStringEntry const*>(Strings.data()), Strings.size());
-    BindLocalizedTexts(Strings.data());
-    Localized = std::make_unique<TModule>((ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(),
-                                          true, true);
-    Common = std::make_unique<TModule>((ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(), true,
-                                       true);
-    SetLocalizedRsc(Localized.get(), false);
-    SetCommonRsc(Common.get(), false);
-  }
-
-private:
-  std::string Strings;
-  std::unique_ptr<TModule> Localized;
-  std::unique_ptr<TModule> Common;
-};
+using Showcase::ProgramFolder;
 
 TUserVariable Custom(int group, int type, char const* code, char const* description,
                      char const* text) {
@@ -203,7 +176,7 @@ void CALLBACK Arrange(HWND, UINT, UINT_PTR timer, DWORD) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   VeryFirstInit(nullptr);
   TApplication app("VariablesShowcase");
-  TLanguage language;
+  Showcase::TLanguage language;
   g_scene = __argc > 1 ? __argv[1] : "variables";
   TUserVariableSet set;
   FillSet(set);
