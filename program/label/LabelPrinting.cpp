@@ -2,12 +2,14 @@
 
 #include "foundation/system/TException.h"
 #include "framework/docview/TDocManager.h"
+#include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
 #include "framework/printing/TPreview.h"
 #include "framework/printing/TPrintDC.h"
 #include "framework/printing/TPrinterComboBox.h"
 #include "framework/valueedit/TValueEditors.h"
 #include "framework/window/TFrameWindow.h"
+#include "framework/window/TLayoutWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/label/PrinterCalibration.h"
 #include "program/label/TLabel.h"
@@ -29,7 +31,14 @@ TPrintFailureReporter g_reporter = nullptr;
 
 void ReportFailure(AException const& failure) {
   if (g_reporter != nullptr) {
-    g_reporter(failure.why().c_str());
+    // The text the warning leads with: the exception's own, else the
+    // system exception's message.
+    TString<char> text = failure.why();
+    if (auto const* const system = dynamic_cast<TException const*>(&failure);
+        text.IsEmpty() && system != nullptr) {
+      text = TString<char>(system->GetText());
+    }
+    g_reporter(text.c_str());
     return;
   }
   if (TDocManager* const manager = DocManager()) {
@@ -104,14 +113,24 @@ void TLabelPrintout::PrintPage(int, TRect& band, unsigned) {
   ::SetViewportExtEx(hdc, page.cx, page.cy, &oldViewport);
   ::IntersectClipRect(hdc, 0, 0, page.cx, page.cy);
   ::DPtoLP(hdc, reinterpret_cast<POINT*>(&band), 2);
+  // A drawing that throws leaves the DC and the pane as they were.
+  struct TRestore {
+    HDC Dc;
+    int Mode;
+    SIZE Window;
+    SIZE Viewport;
+    TLabelPane& Pane;
+    ~TRestore() {
+      Pane.Preview = false;
+      ::SetWindowExtEx(Dc, Window.cx, Window.cy, nullptr);
+      ::SetViewportExtEx(Dc, Viewport.cx, Viewport.cy, nullptr);
+      ::SetMapMode(Dc, Mode);
+    }
+  } const restore{hdc, oldMode, oldWindow, oldViewport, *Pane};
   TLabelUnit& unit = Pane->GetView().CurrentUnit();
   std::vector<TPoint> const origins = Origins(unit.PageLayout);
   Pane->Preview = dynamic_cast<TPrintPreviewDC*>(dc) != nullptr;
   Pane->PaintPositions(*dc, origins);
-  Pane->Preview = false;
-  ::SetWindowExtEx(hdc, oldWindow.cx, oldWindow.cy, nullptr);
-  ::SetViewportExtEx(hdc, oldViewport.cx, oldViewport.cy, nullptr);
-  ::SetMapMode(hdc, oldMode);
 }
 
 // --- The pane's print branch --------------------------------------------------------------------
@@ -119,17 +138,25 @@ void TLabelPrintout::PrintPage(int, TRect& band, unsigned) {
 void TLabelPane::PaintPositions(TDC& dc, std::vector<TPoint> const& origins) {
   TLabel& label = View.GetLabelDocument();
   TLabelUnit& unit = View.CurrentUnit();
+  // Also when a drawing throws: the pane paints the screen again and a
+  // preview leaves the counter as it found it.
+  struct TEnd {
+    TLabelPane& Pane;
+    std::int32_t& Counter;
+    std::int32_t const Before;
+    ~TEnd() {
+      Pane.Printing = false;
+      if (Pane.Preview) {
+        Counter = Before;
+      }
+    }
+  } const end{*this, label.Options.SerialNumber, label.Options.SerialNumber};
   Printing = true;
-  std::int32_t const counter = label.Options.SerialNumber;
   ++label.Options.SerialNumber;
   for (TPoint const& origin : origins) {
     ++label.Options.SerialNumber;
     unit.EvaluateVariables(false, label.Variables, label.Options.SerialNumber);
     DrawPage(dc, origin);
-  }
-  Printing = false;
-  if (Preview) {
-    label.Options.SerialNumber = counter;
   }
 }
 
@@ -166,8 +193,9 @@ void TLabelView::PrintLabel() {
     printer.Print(ProgramMainWindow(), printout, false);
   } catch (AException const& failure) {
     ReportFailure(failure);
+  } catch (...) {
+    // Anything else is dropped: the printer classes have reported their own.
   }
-  // Anything else the printer classes have reported themselves.
   RefreshVariables();
 }
 
@@ -244,6 +272,27 @@ public:
 
 } // namespace
 
+void PlacePreviewPage(TLayoutWindow& client, TWindow& page, TSize const& pageSize) {
+  if (pageSize.cx <= 0 || pageSize.cy <= 0) {
+    return;
+  }
+  // The page keeps the paper's proportions: the longer side fills the
+  // client less the margins and the other follows as a percentage of it.
+  TLayoutMetrics metrics;
+  metrics.X.Set(EdgeLeft, RelAfter, nullptr, EdgeLeft, 15);
+  metrics.Y.Set(EdgeTop, RelAfter, nullptr, EdgeTop, 15);
+  if (pageSize.cx < pageSize.cy) {
+    metrics.Height.Set(EdgeBottom, RelBefore, nullptr, EdgeBottom, 15);
+    metrics.Width.Set(EdgeWidth, RelPercentOf, &page, EdgeHeight,
+                      pageSize.cx * 100 / pageSize.cy);
+  } else {
+    metrics.Width.Set(EdgeRight, RelBefore, nullptr, EdgeRight, 15);
+    metrics.Height.Set(EdgeHeight, RelPercentOf, &page, EdgeWidth,
+                       pageSize.cy * 100 / pageSize.cx);
+  }
+  client.SetChildLayoutMetrics(page, metrics);
+}
+
 void TLabelPrintDialog::CmPreview() {
   TPrintDialog::TData* const data = Printer.GetData();
   if (data == nullptr) {
@@ -271,8 +320,11 @@ void TLabelPrintDialog::CmPreview() {
   TLabelPrintout printout(Pane, *Mask, Printer, Layout.Kind, Layout.Landscape);
   TLabelUnit& unit = *Label.CurrentUnit;
   unit.EvaluateVariables(false, Label.Variables, Label.Options.SerialNumber);
-  auto* const page = new TPreviewPage(nullptr, printout, *dc, pageSize, 1);
-  auto* const frame = new TPreviewFrame(this, ProgramText(kTextPreviewCaption), page);
+  auto* const client = new TLayoutWindow(nullptr);
+  client->SetBkgndColor(TColor::SysAppWorkspace);
+  auto* const page = new TPreviewPage(client, printout, *dc, pageSize, 1);
+  PlacePreviewPage(*client, *page, pageSize);
+  auto* const frame = new TPreviewFrame(this, ProgramText(kTextPreviewCaption), client);
   frame->GetAttr().W = 520;
   frame->GetAttr().H = 700;
   if (frame->Create()) {

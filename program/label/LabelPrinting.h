@@ -18,6 +18,7 @@ class TLabel;
 class TLabelPageLayoutPreview;
 class TLabelPane;
 class TLabelUnit;
+class TLayoutWindow;
 class TPrinterComboBox;
 class TRealNumberEditControl;
 class TUserVariableSet;
@@ -82,6 +83,10 @@ private:
 
   DECLARE_RESPONSE_TABLE(TLabelPrintDialog);
 };
+
+// Places the print preview's page in its layout window: a margin of 15 on
+// every side, the paper's proportions kept.
+void PlacePreviewPage(TLayoutWindow& client, TWindow& page, TSize const& pageSize);
 
 // Draws the three units stacked top to bottom and scaled to the window.
 void DrawAllUnits(TLabel& label, TWindow& window, TDC& dc);

@@ -3,17 +3,22 @@
 // dialog's position chooser. The printed page is kept for the outside check
 // (print-check.py) when the peer folder is set.
 #include "program/label/LabelPrinting.h"
+#include "foundation/system/TException.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/printing/tests/TestPrinter.h"
 #include "framework/shell/FrameWindow.h"
 #include "framework/shell/MDIClient.h"
+#include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 #include "program/label/PrinterCalibration.h"
 #include "program/label/TLabelDocument.h"
+#include "program/label/TLabelShapes.h"
 #include "program/label/TLabelPageLayoutDialog.h"
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelView.h"
+#include "program/label/tests/CalibrationTestSupport.h"
+#include "program/shell/LocalizedTexts.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -82,19 +87,17 @@ void ThreePositions(TLabelPageLayout& layout) {
   layout.Positions = {TSize(200, 200), TSize(1100, 200), TSize(200, 1600)};
 }
 
-class LabelPrinting : public ProgramTest::TLanguageFilesTest {
-protected:
-  void SetUp() override {
-    TLanguageFilesTest::SetUp();
-    Saved = CalibrationRegistry();
-    CalibrationRegistry() = TCalibrationRegistry();
-  }
-  void TearDown() override {
-    CalibrationRegistry() = Saved;
-    TLanguageFilesTest::TearDown();
-  }
-  TCalibrationRegistry Saved;
-};
+class LabelPrinting : public LabelTest::TCalibrationTest {};
+
+bool IsPrintDialog(HWND window) {
+  return ::GetDlgItem(window, kPrintCopies) != nullptr;
+}
+
+bool IsPreviewFrame(HWND window) {
+  char title[256] = {};
+  ::GetWindowTextA(window, title, sizeof title);
+  return std::string(title) == ProgramText(kTextPreviewCaption);
+}
 
 TEST_F(LabelPrinting, PositionsCalibrationAndOrientationMakeTheOrigins) {
   OnPrintShell([](TPrintShell& shell) {
@@ -185,6 +188,113 @@ TEST_F(LabelPrinting, OnePositionDisablesTheHintAndTheChooser) {
     EXPECT_FALSE(chooserEnabled);
     EXPECT_EQ(0, index);
     EXPECT_EQ(1u, mask);
+  });
+}
+
+// What a person sees in the preview: the page 15 pixels in from the left,
+// top and the edge its longer side reaches, in the paper's proportions; the
+// labels shown leave the print counter alone.
+TEST_F(LabelPrinting, ThePreviewKeepsThePaperInItsMarginsAndTheCounterAlone) {
+  for (bool const landscape : {false, true}) {
+    OnPrintShell([&](TPrintShell& shell) {
+      TLabelUnit& unit = shell.View->CurrentUnit();
+      ThreePositions(unit.PageLayout);
+      unit.PageLayout.Landscape = landscape;
+      shell.Document->Options.SerialNumber = 10;
+      bool previewed = false;
+      TRect client;
+      TRect page;
+      AnswerWhenShown(IsPrintDialog, [&](HWND dialog) {
+        AnswerWhenShown(IsPreviewFrame, [&](HWND frame) {
+          auto* const window = dynamic_cast<TFrameWindow*>(GetWindowPtr(frame));
+          ASSERT_NE(nullptr, window);
+          HWND const layout = window->GetClientWindow()->GetHandle();
+          HWND const pageWindow = ::GetWindow(layout, GW_CHILD);
+          ASSERT_NE(nullptr, pageWindow);
+          ::UpdateWindow(pageWindow);
+          ::GetClientRect(layout, &client);
+          ::GetWindowRect(pageWindow, &page);
+          ::MapWindowPoints(nullptr, layout, reinterpret_cast<POINT*>(&page), 2);
+          previewed = true;
+          ::PostMessageA(frame, WM_CLOSE, 0, 0);
+        });
+        ::SendMessageA(dialog, WM_COMMAND, kPrintPreview, 0);
+        ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      });
+      int index = 0;
+      std::uint32_t mask = 0;
+      TPrinter& printer = shell.View->GetPrinter();
+      EXPECT_FALSE(shell.View->RunPrintDialog(*shell.Document, printer, &index, &mask));
+      ASSERT_TRUE(previewed) << landscape;
+      EXPECT_EQ(10, shell.Document->Options.SerialNumber) << landscape;
+      EXPECT_EQ(landscape ? 2 : 1, printer.GetData()->DevMode()->dmOrientation);
+      // The margin is the layout window's 15 units on the three sides.
+      int const margin = page.left;
+      EXPECT_GT(margin, 15) << landscape;
+      EXPECT_EQ(margin, page.top) << landscape;
+      // The shorter side is the printable area's percentage of the longer.
+      HDC const dc = ::CreateDCA("WINSPOOL", UvelleTest::kTestPrinterName, nullptr, nullptr);
+      ASSERT_NE(nullptr, dc);
+      int const percent = ::GetDeviceCaps(dc, HORZRES) * 100 / ::GetDeviceCaps(dc, VERTRES);
+      ::DeleteDC(dc);
+      ASSERT_LT(percent, 100) << "the test printer's paper stands upright";
+      if (landscape) {
+        EXPECT_EQ(client.right - margin, page.right);
+        EXPECT_NEAR(page.Width() * percent / 100, page.Height(), 1);
+      } else {
+        EXPECT_EQ(client.bottom - margin, page.bottom);
+        EXPECT_NEAR(page.Height() * percent / 100, page.Width(), 1);
+      }
+    });
+  }
+}
+
+// A circle whose printing fails with the system's exception, as a picture
+// that cannot be read or memory that runs out would.
+class TFailingCircle : public TLabelCircle {
+public:
+  using TLabelCircle::TLabelCircle;
+  void Draw(TDC& dc, TLabelDrawContext& context) override {
+    if (context.Printing) {
+      throw TException("The circle cannot be printed.");
+    }
+    TLabelCircle::Draw(dc, context);
+  }
+};
+
+std::string g_failure;
+
+void RecordFailure(char const* text) {
+  g_failure += text;
+}
+
+// The warning is the document manager's message box, which a thread of its
+// own would hand to the main thread: the test takes the text at the seam.
+TEST_F(LabelPrinting, ASystemFailureWhilePrintingIsShownAsTheWarning) {
+  OnPrintShell([](TPrintShell& shell) {
+    shell.View->CurrentUnit().Append(new TFailingCircle(TRect(1000, -1000, 3000, -3000)));
+    shell.Document->Options.SerialNumber = 10;
+    g_failure.clear();
+    SetPrintFailureReporter(&RecordFailure);
+    AnswerWhenShown(IsPrintDialog,
+                    [](HWND dialog) { ::PostMessageA(dialog, WM_COMMAND, IDOK, 0); });
+    shell.View->PrintLabel();
+    SetPrintFailureReporter(nullptr);
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ("The circle cannot be printed.", g_failure);
+    // The pane paints the screen again (the circle would throw while the
+    // printing flag stayed on).
+    EXPECT_FALSE(shell.View->GetPane()->Printing);
+    ::RedrawWindow(shell.View->GetPane()->GetHandle(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_UPDATENOW);
+    // The printer is free again: the next print runs to its end.
+    ::DeleteFileA(UvelleTest::kTestPrinterPort);
+    delete shell.View->CurrentUnit().DetachLast();
+    AnswerWhenShown(IsPrintDialog,
+                    [](HWND dialog) { ::PostMessageA(dialog, WM_COMMAND, IDOK, 0); });
+    shell.View->PrintLabel();
+    ASSERT_TRUE(Answered());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(UvelleTest::kTestPrinterPort));
   });
 }
 

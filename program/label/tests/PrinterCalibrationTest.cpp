@@ -6,12 +6,14 @@
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/system/TException.h"
 #include "foundation/tests/FuzzMutation.h"
+#include "foundation/tests/TestData.h"
 #include "framework/printing/tests/TestPrinter.h"
 #include "framework/valueedit/TValueEditors.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 #include "program/label/TCalibratePrinterDialog.h"
+#include "program/label/tests/CalibrationTestSupport.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +21,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 
 namespace {
@@ -52,20 +53,14 @@ TCalibrationRegistry ReadBytes(std::string bytes) {
   return registry;
 }
 
-class PrinterCalibration : public ProgramTest::TLanguageFilesTest {
+class PrinterCalibration : public LabelTest::TCalibrationTest {
 protected:
-  void SetUp() override {
-    TLanguageFilesTest::SetUp();
-    Saved = CalibrationRegistry();
-    CalibrationRegistry() = TCalibrationRegistry();
-  }
-  void TearDown() override {
-    CalibrationRegistry() = Saved;
-    TLanguageFilesTest::TearDown();
-  }
-  TCalibrationRegistry Saved;
   ProgramTest::TScratchFolder Folder{"calibration"};
 };
+
+std::string Fixture(std::string const& name) {
+  return SourceTreePath("program/label/tests/data/" + name);
+}
 
 TEST_F(PrinterCalibration, LookupsMatchByOrientationAndNamesIgnoringCase) {
   TCalibrationRegistry registry;
@@ -118,73 +113,60 @@ TEST_F(PrinterCalibration, TheFileRoundTripsInItsTaggedForm) {
   EXPECT_EQ(1, back.Current);
 }
 
-// Hand-made damage: each must stop the reading at the damaged entry and keep
-// the entries before it.
-TEST_F(PrinterCalibration, DamagedEntriesEndTheReading) {
-  struct TCase {
-    char const* Name;
-    std::function<void(TTaggedOutputStream&)> BadEntry;
-  } const cases[] = {
-      {"position of 7 bytes",
-       [](TTaggedOutputStream& out) {
-         out.SetValue("d", "drv");
-         out.SetValue("v", "dev");
-         out.SetValue("o", "out");
-         out.SetBinary("1234567", 7, "pos");
-         out.SetValue(static_cast<unsigned char>(0), "lan");
-       }},
-      {"device without terminator",
-       [](TTaggedOutputStream& out) {
-         out.SetValue("d", "drv");
-         out.SetBinary("abc", 3, "dev");
-         out.SetValue("o", "out");
-         out.SetBinary("12345678", 8, "pos");
-         out.SetValue(static_cast<unsigned char>(0), "lan");
-       }},
-      {"missing output",
-       [](TTaggedOutputStream& out) {
-         out.SetValue("d", "drv");
-         out.SetValue("v", "dev");
-         out.SetBinary("12345678", 8, "pos");
-         out.SetValue(static_cast<unsigned char>(0), "lan");
-       }},
-      {"orientation of 4 bytes",
-       [](TTaggedOutputStream& out) {
-         out.SetValue("d", "drv");
-         out.SetValue("v", "dev");
-         out.SetValue("o", "out");
-         out.SetBinary("12345678", 8, "pos");
-         out.SetValue(1, "lan");
-       }},
-  };
-  for (TCase const& c : cases) {
-    TTaggedOutputStream out(true, TCalibrationRegistry::kTypeName);
-    out.MoveDown("sta");
-    out.MoveDown("cal");
-    out.SetValue(3, "Siz");
-    {
-      TGroupVisit const visit(out);
-      TCalibrationRegistry good;
-      good.Entries = {Entry("drv", "Laser", "LPT1:", 1, 2, false)};
-      out.MoveDown("E");
-      out.SetValue("drv", "drv");
-      out.SetValue("Laser", "dev");
-      out.SetValue("LPT1:", "out");
-      out.SetBinary("\x01\0\0\0\x02\0\0\0", 8, "pos");
-      out.SetValue(static_cast<unsigned char>(0), "lan");
+// The golden file holds the tree as the format lays it out: the reader takes
+// every value from it and the writer gives it back byte for byte.
+TEST_F(PrinterCalibration, TheGoldenFileReadsAndIsWrittenAgainByteForByte) {
+  std::string const golden = ProgramTest::ReadWholeFile(Fixture("calibration.dat"));
+  ASSERT_FALSE(golden.empty());
+  TCalibrationRegistry registry;
+  registry.Load(TFileName(Fixture("calibration.dat").c_str()));
+  ASSERT_EQ(2u, registry.Entries.size());
+  EXPECT_STREQ("winspool", registry.Entries[0].Driver.c_str());
+  EXPECT_STREQ("Laser", registry.Entries[0].Device.c_str());
+  EXPECT_STREQ("LPT1:", registry.Entries[0].Output.c_str());
+  EXPECT_EQ(TPoint(10, -5), registry.Entries[0].Offset);
+  EXPECT_FALSE(registry.Entries[0].Landscape);
+  EXPECT_STREQ("", registry.Entries[1].Driver.c_str());
+  EXPECT_STREQ("Ink", registry.Entries[1].Device.c_str());
+  EXPECT_STREQ("FILE:", registry.Entries[1].Output.c_str());
+  EXPECT_EQ(TPoint(-3, 4), registry.Entries[1].Offset);
+  EXPECT_TRUE(registry.Entries[1].Landscape);
+  EXPECT_EQ(1, registry.Current);
+
+  TFileName const file((Folder / "cal.dat").c_str());
+  registry.Save(file);
+  EXPECT_EQ(golden, ProgramTest::ReadWholeFile(Folder / "cal.dat"));
+}
+
+// Each damaged file loads cleanly: a damaged entry ends the reading with the
+// sound entry before it kept (and made current, as the index is beyond the
+// entries); a damaged file loads nothing.
+TEST_F(PrinterCalibration, DamagedFilesLoadAtMostTheirSoundEntry) {
+  std::string const folder = Fixture("calibration-bad");
+  WIN32_FIND_DATAA found;
+  HANDLE const search = ::FindFirstFileA((folder + "\\*.dat").c_str(), &found);
+  ASSERT_NE(INVALID_HANDLE_VALUE, search);
+  int entryFiles = 0;
+  int wholeFiles = 0;
+  do {
+    std::string const name = found.cFileName;
+    TCalibrationRegistry registry;
+    registry.Load(TFileName((folder + "\\" + name).c_str()));
+    if (name.rfind("entry-", 0) == 0) {
+      ++entryFiles;
+      ASSERT_EQ(1u, registry.Entries.size()) << name;
+      EXPECT_STREQ("Laser", registry.Entries[0].Device.c_str()) << name;
+      EXPECT_EQ(TPoint(1, 2), registry.Entries[0].Offset) << name;
+      EXPECT_EQ(0, registry.Current) << name;
+    } else {
+      ++wholeFiles;
+      EXPECT_TRUE(registry.Entries.empty()) << name;
+      EXPECT_EQ(-1, registry.Current) << name;
     }
-    {
-      TGroupVisit const visit(out);
-      out.MoveDown("E", 1);
-      c.BadEntry(out);
-    }
-    out.MoveUp();
-    out.SetValue(2, "icu");
-    TCalibrationRegistry const read = ReadBytes(Bytes(out));
-    ASSERT_EQ(1u, read.Entries.size()) << c.Name;
-    EXPECT_EQ(TPoint(1, 2), read.Entries[0].Offset) << c.Name;
-    EXPECT_EQ(0, read.Current) << c.Name << ": an index beyond the entries becomes 0";
-  }
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+  EXPECT_EQ(9, entryFiles);
+  EXPECT_EQ(4, wholeFiles);
 }
 
 TEST_F(PrinterCalibration, ACurrentIndexBeyondTheEntriesBecomesTheFirst) {
