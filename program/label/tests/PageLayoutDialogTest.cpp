@@ -1,5 +1,6 @@
 // The page-layout dialog and its sheet preview, run as a person uses them.
 #include "framework/valueedit/TValueEditors.h"
+#include "framework/window/tests/TestInput.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/label/TLabelDocument.h"
 #include "program/label/TLabelPageLayoutDialog.h"
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -184,6 +186,55 @@ TEST_F(PageLayoutDialog, ADefaultDiscKeepsItsHoleInsetThroughOk) {
   EXPECT_DOUBLE_EQ(before.Label.cy / 100.0, shownInset);
   EXPECT_TRUE(Document->Disc.PageLayout.IsEqual(before));
   EXPECT_EQ(0, Document->Disc.GetNumUndoableOperations());
+}
+
+// The disc in the preview is drawn as the disc frame draws it: the hole's
+// edge lies the inset in from the disc's edge on all four sides (not a hole
+// as wide as the inset).
+TEST_F(PageLayoutDialog, TheDiscPreviewInsetsTheHoleOnEverySide) {
+  int const inset = 500;
+  std::vector<std::string> faults;
+  AnswerWhenShown(Starting("Page layout: Disc"), [&](HWND window) {
+    TLabelPageLayoutDialog& dialog = *DialogOf(window);
+    dialog.GetLayout().Label.cy = inset;
+    TLabelPageLayoutPreview& preview = *dialog.GetPreview();
+    Repaint(preview);
+    ASSERT_EQ(1u, preview.PositionRects.size());
+    TRect const r = preview.PositionRects[0];
+    int const diameter = dialog.GetLayout().Label.cx;
+    int const in = r.Width() * inset / diameter;
+    ASSERT_GT(r.Width() - 2 * in, 8) << "the hole is wide enough to look at";
+    TPoint const c = Centre(r);
+    HWND const h = preview.GetHandle();
+    // The hole's outline within a pixel of where the inset puts it.
+    struct TSide {
+      char const* Name;
+      TPoint Edge;
+      TPoint Step;
+    } const sides[] = {
+        {"left", TPoint(r.left + in, c.y), TPoint(1, 0)},
+        {"right", TPoint(r.right - 1 - in, c.y), TPoint(1, 0)},
+        {"top", TPoint(c.x, r.top + in), TPoint(0, 1)},
+        {"bottom", TPoint(c.x, r.bottom - 1 - in), TPoint(0, 1)},
+    };
+    for (TSide const& side : sides) {
+      bool outline = false;
+      for (int k = -1; k <= 1; ++k) {
+        TPoint const p(side.Edge.x + k * side.Step.x, side.Edge.y + k * side.Step.y);
+        outline = outline || UvelleTest::ScreenPixel(h, p.x, p.y) == RGB(0, 0, 0);
+      }
+      if (!outline) {
+        faults.push_back(std::string(side.Name) + ": no outline where the inset puts the hole");
+      }
+    }
+    if (UvelleTest::ScreenPixel(h, c.x, c.y) != RGB(255, 255, 255)) {
+      faults.push_back("the hole is not white");
+    }
+    Press(window, IDCANCEL);
+  });
+  EditUnitPageLayout(nullptr, Document->Disc);
+  ASSERT_TRUE(Answered());
+  EXPECT_TRUE(faults.empty()) << faults.front();
 }
 
 TEST_F(PageLayoutDialog, ALoadedPresetShowsItsTitleUntilAnEdit) {
