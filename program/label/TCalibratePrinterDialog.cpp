@@ -61,7 +61,15 @@ void TCrossPrintout::PrintPage(int, TRect& band, unsigned) {
   RECT const whole = {0, 0, window.cx, window.cy};
   ::FillRect(hdc, &whole, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
   int const saved = ::SaveDC(hdc);
-  ::SetMapMode(hdc, MM_HIMETRIC);
+  // Hundredths of a millimetre with y up at the printer's own resolution:
+  // MM_HIMETRIC goes through the page's size in whole millimetres, which
+  // puts the cross's centre a pixel or two beside 70 mm, and the cross is
+  // the measure of every other print.
+  ::SetMapMode(hdc, MM_ANISOTROPIC);
+  ::SetWindowOrgEx(hdc, 0, 0, nullptr);
+  ::SetViewportOrgEx(hdc, 0, 0, nullptr);
+  ::SetWindowExtEx(hdc, 2540, 2540, nullptr);
+  ::SetViewportExtEx(hdc, dc->GetDeviceCaps(LOGPIXELSX), -dc->GetDeviceCaps(LOGPIXELSY), nullptr);
   {
     TLabelPen const pen(::CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
     TLabelGdiSelect const select(hdc, pen);

@@ -35,7 +35,8 @@ void ScreenPixelsToHimetric(TPoint* points, int count) {
 TLabelPaneServices::~TLabelPaneServices() {}
 
 void TLabelDrawContext::ToDevicePixels(TDC& dc, TPoint* points, int count) const {
-  if (PreviewMapping || Pane == nullptr) {
+  // The pane converts at the screen's resolution: a printer has its own.
+  if (Printing || PreviewMapping || Pane == nullptr) {
     ::LPtoDP(dc.GetHDC(), points, count);
   } else {
     Pane->LogicalUnitsToPixels(points, count);

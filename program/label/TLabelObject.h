@@ -83,8 +83,8 @@ struct TLabelDrawContext {
   int ScaleLength(int n) const {
     return static_cast<int>(static_cast<double>(n) * static_cast<double>(Scale));
   }
-  // Logical points to device pixels: the device's own mapping for a preview,
-  // else the pane's (the screen's without a pane).
+  // Logical points to device pixels: the device's own mapping for a printer
+  // or a preview, else the pane's (the screen's without a pane).
   void ToDevicePixels(TDC& dc, TPoint* points, int count) const;
   // Device pixels to label units by the pane (the screen without one).
   void PixelsToLabelUnits(TPoint* points, int count) const;

@@ -12,6 +12,7 @@
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 #include "program/label/PrinterCalibration.h"
+#include "program/label/TCalibratePrinterDialog.h"
 #include "program/label/TLabelDocument.h"
 #include "program/label/TLabelShapes.h"
 #include "program/label/TLabelPageLayoutDialog.h"
@@ -295,6 +296,51 @@ TEST_F(LabelPrinting, ASystemFailureWhilePrintingIsShownAsTheWarning) {
     shell.View->PrintLabel();
     ASSERT_TRUE(Answered());
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(UvelleTest::kTestPrinterPort));
+  });
+}
+
+// The pages of the outside check (print-check.py): the front printed at
+// (20 mm, 20 mm) with the calibration (10, -5) and its crop marks, and the
+// calibration cross, each as the test printer's PostScript, with the
+// printer's resolution and printable corner.
+TEST_F(LabelPrinting, TheFrontAndTheCrossArePrintedForTheOutsideCheck) {
+  char const* dir = std::getenv("CARVOSSA_LABEL_PEER_DIR");
+  if (dir == nullptr) {
+    GTEST_SKIP() << "no peer folder (the ctest run sets CARVOSSA_LABEL_PEER_DIR)";
+  }
+  std::string const folder = std::string("Z:") + dir;
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  OnPrintShell([&](TPrintShell& shell) {
+    TLabelUnit& unit = shell.View->CurrentUnit();
+    ASSERT_EQ(kCaseFront, unit.PageLayout.Kind);
+    unit.PageLayout.Positions = {TSize(200, 200)};
+    shell.Document->Options.PrintCropMarks = true;
+    shell.Document->Options.PrintFrameLines = true;
+    TPrinter& printer = shell.View->GetPrinter();
+    TString<char> driver;
+    TString<char> device;
+    TString<char> output;
+    printer.GetData()->GetDeviceNames(driver, device, output);
+    int const entry =
+        CalibrationRegistry().Lookup(driver.c_str(), device.c_str(), output.c_str(), false, false);
+    CalibrationRegistry().Entries[static_cast<std::size_t>(entry)].Offset = TPoint(10, -5);
+
+    ::DeleteFileA(UvelleTest::kTestPrinterPort);
+    TLabelPrintout front(shell.View->GetPane(), 1, printer, kCaseFront, false);
+    ASSERT_TRUE(printer.Print(nullptr, front, false));
+    ASSERT_TRUE(::CopyFileA(UvelleTest::kTestPrinterPort, (folder + "\\front.ps").c_str(), FALSE));
+    ::DeleteFileA(UvelleTest::kTestPrinterPort);
+    TCrossPrintout cross;
+    ASSERT_TRUE(printer.Print(nullptr, cross, false));
+    ASSERT_TRUE(::CopyFileA(UvelleTest::kTestPrinterPort, (folder + "\\cross.ps").c_str(), FALSE));
+
+    HDC const dc = ::CreateDCA("WINSPOOL", UvelleTest::kTestPrinterName, nullptr, nullptr);
+    ASSERT_NE(nullptr, dc);
+    std::string const facts = "dpi " + std::to_string(::GetDeviceCaps(dc, LOGPIXELSX)) +
+                              " corner " + std::to_string(::GetDeviceCaps(dc, PHYSICALOFFSETX)) +
+                              " " + std::to_string(::GetDeviceCaps(dc, PHYSICALOFFSETY)) + "\n";
+    ::DeleteDC(dc);
+    ASSERT_TRUE(ProgramTest::WriteWholeFile(folder + "\\pages.txt", facts));
   });
 }
 
