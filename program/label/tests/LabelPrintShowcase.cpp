@@ -1,0 +1,157 @@
+// Shows label printing's dialogs for a person to look at, one scene per run
+// (the first argument), over a label view whose front has three positions:
+// "print" the print dialog with two positions chosen; "preview" its print
+// preview; "back", "front" and "disc" the page-layout dialog of each kind
+// (the second of the back's and front's three positions current); "calibration"
+// the printer calibration dialog; "templates" the templates dialog over the
+// shipped templates. The printing scenes need the PostScript test printer
+// of the tests' prefix.
+#include "framework/docview/TDocManager.h"
+#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/shell/FrameWindow.h"
+#include "framework/shell/MDIClient.h"
+#include "framework/window/TApplication.h"
+#include "program/label/LabelPrinting.h"
+#include "program/label/TCalibratePrinterDialog.h"
+#include "program/label/TLabelDocument.h"
+#include "program/label/TLabelPageLayoutDialog.h"
+#include "program/label/TLabelTemplateDialog.h"
+#include "program/label/TLabelUnit.h"
+#include "program/label/TLabelView.h"
+#include "program/shell/tests/ShowcaseLanguage.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+class TShowcaseApp : public TDocManager {
+public:
+  TShowcaseApp() : TDocManager("LabelPrintShowcase", nullptr, false, 0, 0, 0, false, true) {}
+};
+
+std::string g_scene;
+TLabelView* g_view = nullptr;
+TLabelDocument* g_document = nullptr;
+
+BOOL CALLBACK FindPrintDialog(HWND window, LPARAM result) {
+  if (IsWindowVisible(window) && GetDlgItem(window, kPrintCopies) != nullptr) {
+    *reinterpret_cast<HWND*>(result) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Once the print dialog is up: a second position chosen, or the preview.
+void CALLBACK InPrintDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindPrintDialog, reinterpret_cast<LPARAM>(&dialog));
+  if (dialog == nullptr) {
+    return;
+  }
+  KillTimer(nullptr, timer);
+  auto* const print = dynamic_cast<TLabelPrintDialog*>(GetWindowPtr(dialog));
+  if (print == nullptr) {
+    return;
+  }
+  TLabelPageLayoutPreview& preview = *print->GetPreview();
+  RedrawWindow(preview.GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  if (preview.PositionRects.size() > 2) {
+    TRect const& third = preview.PositionRects[2];
+    SendMessageA(preview.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM((third.left + third.right) / 2, (third.top + third.bottom) / 2));
+    SendMessageA(preview.GetHandle(), WM_LBUTTONUP, 0,
+                 MAKELPARAM((third.left + third.right) / 2, (third.top + third.bottom) / 2));
+  }
+  if (g_scene == "preview") {
+    PostMessageA(dialog, WM_COMMAND, kPrintPreview, 0);
+  }
+}
+
+BOOL CALLBACK FindLayoutDialog(HWND window, LPARAM result) {
+  if (IsWindowVisible(window) &&
+      dynamic_cast<TLabelPageLayoutDialog*>(GetWindowPtr(window)) != nullptr) {
+    *reinterpret_cast<HWND*>(result) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Once the page-layout dialog is up: its second position made current.
+void CALLBACK InLayoutDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindLayoutDialog, reinterpret_cast<LPARAM>(&dialog));
+  if (dialog == nullptr) {
+    return;
+  }
+  KillTimer(nullptr, timer);
+  TLabelPageLayoutPreview& preview =
+      *dynamic_cast<TLabelPageLayoutDialog*>(GetWindowPtr(dialog))->GetPreview();
+  RedrawWindow(preview.GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  if (preview.PositionRects.size() > 1) {
+    TRect const& second = preview.PositionRects[1];
+    LPARAM const at = MAKELPARAM(second.left + 4, second.top + 4);
+    SendMessageA(preview.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(preview.GetHandle(), WM_LBUTTONUP, 0, at);
+  }
+}
+
+void CALLBACK Act(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  TLabelView& view = *g_view;
+  if (g_scene == "print" || g_scene == "preview") {
+    SetTimer(nullptr, 0, 300, InPrintDialog);
+    view.PrintLabel();
+  } else if (g_scene == "back" || g_scene == "front" || g_scene == "disc") {
+    SetTimer(nullptr, 0, 300, InLayoutDialog);
+  }
+  if (g_scene == "back") {
+    EditUnitPageLayout(nullptr, g_document->Back);
+  } else if (g_scene == "front") {
+    EditUnitPageLayout(nullptr, g_document->Front);
+  } else if (g_scene == "disc") {
+    EditUnitPageLayout(nullptr, g_document->Disc);
+  } else if (g_scene == "calibration") {
+    CalibratePrinter(view.GetPrinter());
+  } else if (g_scene == "templates") {
+    RunLabelTemplateDialog(1, g_document->Variables, false);
+  }
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  VeryFirstInit(nullptr);
+  TShowcaseApp app;
+  Showcase::TLanguage language;
+  g_scene = __argc > 1 ? __argv[1] : "print";
+
+  auto* const client = new MDIClient;
+  auto* const frame = new FrameWindow("Carvossa", TResId(0), *client, true);
+  frame->GetAttr().X = 0;
+  frame->GetAttr().Y = 0;
+  frame->GetAttr().W = 1000;
+  frame->GetAttr().H = 740;
+  frame->Create();
+  ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
+
+  g_document = CreateLabelDocument(TUserVariableSet());
+  g_document->Options.PrintCropMarks = true;
+  g_document->Options.PrintFrameLines = true;
+  g_document->Front.PageLayout.Positions = {TSize(200, 200), TSize(200, 1450), TSize(500, 1600)};
+  g_document->Back.PageLayout.Positions = {TSize(100, 150), TSize(100, 1500), TSize(600, 2000)};
+  g_view = static_cast<TLabelView*>(CreateLabelViewWindow(*g_document, nullptr, 0));
+  HWND const child = g_view->GetChild()->GetHandle();
+  SendMessageA(client->GetHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
+  SetTimer(nullptr, 0, 600, Act);
+
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (!app.ProcessAppMsg(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  return 0;
+}
