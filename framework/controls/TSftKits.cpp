@@ -1,6 +1,7 @@
 #include "framework/controls/TSftKits.h"
 
 #include "framework/controls/ControlKits.h"
+#include "kits/tabrix/SftTabs.h"
 
 TSftBox::TSftBox(TWindow* parent, int id, int x, int y, int w, int h, TModule* module)
     : TControl(parent, id, nullptr, x, y, w, h, module) {}
@@ -27,6 +28,15 @@ TSftTabs::~TSftTabs() = default;
 
 char const* TSftTabs::GetClassName() {
   return kTabKitClass;
+}
+
+bool TSftTabs::SetTabIcon(int index, HICON icon) {
+  return SendMessage(SFTTABSM_SETTABICON, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(icon)) != 0;
+}
+
+HICON TSftTabs::GetTabIcon(int index) {
+  return reinterpret_cast<HICON>(SendMessage(SFTTABSM_GETTABICON, static_cast<WPARAM>(index), 0));
 }
 
 void TSftTabs::EvDrawItem(unsigned ctrlId, DRAWITEMSTRUCT& item) {

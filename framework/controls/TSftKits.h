@@ -28,6 +28,12 @@ public:
 
   char const* GetClassName() override;
 
+  // The icon drawn before a tab's text, null for none. The kit borrows it:
+  // the caller destroys it once no tab shows it. False when the tab does not
+  // exist.
+  bool SetTabIcon(int index, HICON icon);
+  HICON GetTabIcon(int index);
+
   void EvDrawItem(unsigned ctrlId, DRAWITEMSTRUCT& item);
 
   DECLARE_RESPONSE_TABLE(TSftTabs);

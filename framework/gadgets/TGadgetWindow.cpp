@@ -751,7 +751,7 @@ void TGadgetWindow::OnIdle() {
 
 LRESULT TGadgetWindow::EvCommand(UINT id, HWND control, UINT code) {
   TEventInfo own(0, id);
-  if (Find(own)) {
+  if (FindCommand(own)) {
     return TWindow::EvCommand(id, control, code);
   }
   TWindow* top = this;
@@ -774,7 +774,7 @@ LRESULT TGadgetWindow::EvCommand(UINT id, HWND control, UINT code) {
 
 void TGadgetWindow::EvCommandEnable(TCommandEnabler& enabler) {
   TEventInfo own(kCommandEnableMessage, enabler.GetId());
-  if (Find(own)) {
+  if (FindCommand(own)) {
     Dispatch(own, 0, reinterpret_cast<LPARAM>(&enabler));
     return;
   }

@@ -740,7 +740,7 @@ LRESULT PropertyDialog::EvCommand(UINT id, HWND control, UINT code) {
   if (control == nullptr && id > 2 && Strip) {
     if (PropertyPage* const page = GetPageRef(-1); page && page->GetHandle()) {
       TEventInfo info(0, id);
-      if (page->Find(info)) {
+      if (page->FindCommand(info)) {
         return page->EvCommand(id, control, code);
       }
     }
@@ -752,7 +752,7 @@ void PropertyDialog::EvCommandEnable(TCommandEnabler& enabler) {
   if (Strip) {
     if (PropertyPage* const page = GetPageRef(-1); page && page->GetHandle()) {
       TEventInfo info(kCommandEnableMessage, enabler.GetId());
-      if (page->Find(info)) {
+      if (page->FindCommand(info)) {
         page->EvCommandEnable(enabler);
         return;
       }

@@ -339,7 +339,7 @@ bool TApplication::ProcessMsg(MSG& msg) {
     // the message with the wParam as id and then alone.
     TEventInfo byId(msg.message == WM_COMMAND ? 0 : msg.message,
                     static_cast<std::uint32_t>(msg.wParam));
-    if (Find(byId)) {
+    if (msg.message == WM_COMMAND ? FindCommand(byId) : Find(byId)) {
       Dispatch(byId, msg.wParam, msg.lParam);
       return true;
     }

@@ -68,5 +68,8 @@ private:
 // A table entry that answers the enable request of command id; the member
 // takes the TCommandEnabler&.
 #define EV_COMMAND_ENABLE(id, member) UVELLE_ENTRY(0x7FFF, id, 0, v_POINTER, member)
+// The same for every id from first to last.
+#define EV_COMMAND_ENABLE_RANGE(first, last, member)                                               \
+  UVELLE_ENTRY(0x7FFF, first, last, v_POINTER, member)
 
 #endif

@@ -16,6 +16,10 @@ bool TEventHandler::SearchEntries(TGenericTableEntry const* entries, TEventInfo&
   return false;
 }
 
+bool TEventHandler::FindCommand(TEventInfo& info) {
+  return Find(info, MatchRangeEntry);
+}
+
 LRESULT TEventHandler::DispatchMsg(unsigned msg, unsigned id, WPARAM wParam, LPARAM lParam) {
   TEventInfo info(msg, id);
   return Find(info) ? Dispatch(info, wParam, lParam) : 0;

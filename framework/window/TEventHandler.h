@@ -53,6 +53,10 @@ public:
   using TEqualOperator = bool (*)(TGenericTableEntry const& entry, TEventInfo const& info);
 
   virtual bool Find(TEventInfo& info, TEqualOperator equal = nullptr);
+  // A menu command or an enable request: an entry of the id itself or a
+  // range that holds it, where an exact search would take a range's first
+  // id alone.
+  bool FindCommand(TEventInfo& info);
 
   LRESULT Dispatch(TEventInfo& info, WPARAM wParam, LPARAM lParam) {
     return info.Entry->Dispatcher(*info.Object, info.Entry->Handler, wParam, lParam);

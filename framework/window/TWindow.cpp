@@ -539,7 +539,7 @@ LRESULT TWindow::DefaultCommandProcessing(TApplication::TCurrentEvent const& eve
     auto* const enabler = reinterpret_cast<TCommandEnabler*>(event.Param2);
     TWindow* const target = Parent ? Parent : receiver;
     TEventInfo info(kCommandEnableMessage, enabler->GetId());
-    if (target->Find(info, MatchRangeEntry)) {
+    if (target->FindCommand(info)) {
       return target->Dispatch(info, 0, event.Param2);
     }
     return 0;
@@ -563,7 +563,7 @@ LRESULT TWindow::DefaultCommandProcessing(TApplication::TCurrentEvent const& eve
         return 0;
       }
       TEventInfo info(0, id);
-      if (Application->Find(info)) {
+      if (Application->FindCommand(info)) {
         Application->Dispatch(info, id, 0);
         return 0;
       }
@@ -575,7 +575,7 @@ LRESULT TWindow::DefaultCommandProcessing(TApplication::TCurrentEvent const& eve
   if (control == nullptr && event.Message == WM_COMMAND) {
     target = Parent ? Parent : receiver;
     TEventInfo info(0, id);
-    found = target->Find(info);
+    found = target->FindCommand(info);
     if (found) {
       return target->Dispatch(info, info.Entry->Msg != 0 ? code : id, event.Param2);
     }
@@ -605,7 +605,7 @@ LRESULT TWindow::EvCommand(UINT id, HWND control, UINT code) {
   TEventInfo parentInfo(code, id);
   if (control == nullptr) {
     info = &menuInfo;
-    found = Find(*info);
+    found = FindCommand(*info);
   } else if (code < kFirstParentNotificationCode && controlObject) {
     target = controlObject;
     info = &ownInfo;
@@ -647,7 +647,10 @@ LRESULT TWindow::EvNotify(UINT id, NMHDR& header) {
 }
 
 void TWindow::EvCommandEnable(TCommandEnabler& enabler) {
-  DispatchMsg(kCommandEnableMessage, enabler.GetId(), 0, reinterpret_cast<LPARAM>(&enabler));
+  TEventInfo info(kCommandEnableMessage, enabler.GetId());
+  if (FindCommand(info)) {
+    Dispatch(info, 0, reinterpret_cast<LPARAM>(&enabler));
+  }
 }
 
 void TWindow::RouteCommandEnable(HWND commandTarget, TCommandEnabler& enabler) {
@@ -669,7 +672,7 @@ void TWindow::RouteCommandEnable(HWND commandTarget, TCommandEnabler& enabler) {
   for (HWND h = commandTarget; h != nullptr; h = ::GetParent(h)) {
     if (TWindow* const window = GetWindowPtr(h)) {
       TEventInfo info(0, enabler.GetId());
-      if (window->Find(info)) {
+      if (window->FindCommand(info)) {
         enabler.Enable(true);
         return;
       }
@@ -684,14 +687,14 @@ void TWindow::RouteCommandEnable(HWND commandTarget, TCommandEnabler& enabler) {
       return;
     }
     TEventInfo enableInfo(kCommandEnableMessage, enabler.GetId());
-    if (Application->Find(enableInfo)) {
+    if (Application->FindCommand(enableInfo)) {
       Application->Dispatch(enableInfo, 0, reinterpret_cast<LPARAM>(&enabler));
       if (enabler.GetHandled()) {
         return;
       }
     }
     TEventInfo commandInfo(0, enabler.GetId());
-    applicationHandles = Application->Find(commandInfo);
+    applicationHandles = Application->FindCommand(commandInfo);
   }
   enabler.Enable(applicationHandles);
 }

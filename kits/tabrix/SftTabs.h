@@ -34,6 +34,8 @@ extern "C" {
 #define SFTTABSM_SETTABINFO (WM_USER + 28)     /* index, SFTTABS_TAB* -> non-zero */
 #define SFTTABSM_SETTABTEXT (WM_USER + 29)     /* index, text -> non-zero */
 #define SFTTABSM_GETTABTEXT (WM_USER + 30)     /* index, buffer or NULL -> length, -1 for none */
+#define SFTTABSM_SETTABICON (WM_USER + 31)     /* index, HICON or NULL -> non-zero */
+#define SFTTABSM_GETTABICON (WM_USER + 32)     /* index, 0 -> HICON, NULL for none */
 #define SFTTABSM_GETTABCOUNT (WM_USER + 102)   /* 0, 0 -> number of tabs */
 #define SFTTABSM_SETTABTIP (WM_USER + 106)     /* index, text -> non-zero */
 #define SFTTABSM_GETTABTIP (WM_USER + 107)     /* index, buffer or NULL -> length, -1 for none */
@@ -42,6 +44,11 @@ extern "C" {
 
 /* The text getters copy the text and its terminator into a buffer that the
    caller sized from the length a first call with NULL answered. */
+
+/* A tab's icon is drawn at the small-icon size before its text (along the
+   text's reading direction on the side edges) and makes the row thick
+   enough to hold it. The kit only borrows the icon: the caller keeps it
+   alive while a tab shows it and destroys it afterwards. */
 
 /* The notification codes of a tab picked by the user: SFTTABSN_SWITCHING
    before the change, while the old tab is still current (a WM_CANCELMODE

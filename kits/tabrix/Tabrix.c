@@ -1,9 +1,10 @@
 /* The tab-control kit: the window class "QzTabControl32" and its window
    procedure. A control holds tabs (text, tip, pointer-sized item data,
    colours, flags) in a row along one edge of its client area; the current
-   tab is drawn raised with a mark line on the row's outer side. The row is
-   one tab thick across the control; lengthwise each tab is as long as its
-   text, all shrunk alike when they do not fit, down to a least length.
+   tab is drawn raised with a mark line on the row's outer side; a tab's
+   borrowed icon shows before its text. The row is one tab thick across the
+   control; lengthwise each tab is as long as its icon and text, all shrunk
+   alike when they do not fit, down to a least length.
    When even that does not fit, two arrow buttons at the row's end scroll
    it a tab at a time, and the current tab is always scrolled into view.
    Tabs on the left and right edges carry their text turned. A tab's tip
@@ -20,6 +21,7 @@
 #define MIN_TAB_LENGTH 48
 #define ROW_START 2
 #define MARK_THICKNESS 2
+#define ICON_GAP 4
 #define TIP_CLASS "QzTabTip"
 #define TIP_TIMER 1
 
@@ -32,6 +34,8 @@ typedef struct Tab {
   INT32 Flags;
   LPARAM Page;
   HWND Window;
+  /* The caller's; never destroyed here. */
+  HICON Icon;
   /* Where the tab lies with the row scrolled; partly or wholly outside the
      row's tab area while scrolled away. */
   RECT Bounds;
@@ -111,6 +115,25 @@ static HFONT TurnedFont(Control* control) {
   return CreateFontIndirectA(&face);
 }
 
+static int IconSize(void) {
+  int const size = GetSystemMetrics(SM_CXSMICON);
+  return size > 0 ? size : 16;
+}
+
+static int HasIcons(Control* control) {
+  for (int i = 0; i < control->Count; ++i) {
+    if (control->Tabs[i].Icon) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+/* The room a tab's icon takes along the row, its gap to the text included. */
+static int IconSpan(Tab const* tab) {
+  return tab->Icon ? IconSize() + ICON_GAP : 0;
+}
+
 static int RowThickness(Control* control) {
   HDC const dc = GetDC(control->Window);
   HFONT const old = (HFONT)SelectObject(dc, FontOf(control));
@@ -121,6 +144,9 @@ static int RowThickness(Control* control) {
   }
   SelectObject(dc, old);
   ReleaseDC(control->Window, dc);
+  if (HasIcons(control) && height < IconSize()) {
+    height = IconSize();
+  }
   return height + ROW_PADDING;
 }
 
@@ -193,7 +219,7 @@ static void Layout(Control* control) {
   for (int i = 0; i < control->Count; ++i) {
     SIZE extent = {0, 0};
     GetTextExtentPoint32A(dc, control->Tabs[i].Text, lstrlenA(control->Tabs[i].Text), &extent);
-    control->Tabs[i].Length = extent.cx + 2 * TEXT_PADDING;
+    control->Tabs[i].Length = extent.cx + 2 * TEXT_PADDING + IconSpan(&control->Tabs[i]);
     total += control->Tabs[i].Length;
   }
   SelectObject(dc, old);
@@ -388,12 +414,31 @@ static void PaintTab(Control* control, HDC dc, int index, HFONT turned) {
   SetTextColor(dc, text);
   SetBkMode(dc, TRANSPARENT);
   int const length = lstrlenA(tab->Text);
-  if (IsVerticalEdge(control->Edge) && turned) {
+  int const vertical = IsVerticalEdge(control->Edge);
+  int const span = IconSpan(tab);
+  if (tab->Icon) {
+    /* At the start of the text's reading direction: upwards on the left
+       edge, downwards on the right one. */
+    int const size = IconSize();
+    int x = bounds.left + TEXT_PADDING;
+    int y = (bounds.top + bounds.bottom - size) / 2;
+    if (vertical) {
+      x = (bounds.left + bounds.right - size) / 2;
+      y = control->Edge == SFTTABS_EDGE_LEFT ? bounds.bottom - TEXT_PADDING - size
+                                             : bounds.top + TEXT_PADDING;
+    }
+    SaveDC(dc);
+    IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
+    DrawIconEx(dc, x, y, tab->Icon, size, size, 0, NULL, DI_NORMAL);
+    RestoreDC(dc, -1);
+  }
+  if (vertical && turned) {
     HFONT const old = (HFONT)SelectObject(dc, turned);
     SIZE extent = {0, 0};
     GetTextExtentPoint32A(dc, tab->Text, length, &extent);
     int const centreX = (bounds.left + bounds.right) / 2;
-    int const centreY = (bounds.top + bounds.bottom) / 2;
+    int const centreY =
+        (bounds.top + bounds.bottom + (control->Edge == SFTTABS_EDGE_LEFT ? -span : span)) / 2;
     SaveDC(dc);
     IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
     if (control->Edge == SFTTABS_EDGE_LEFT) {
@@ -407,6 +452,9 @@ static void PaintTab(Control* control, HDC dc, int index, HFONT turned) {
     HFONT const old = (HFONT)SelectObject(dc, FontOf(control));
     RECT inner = bounds;
     InflateRect(&inner, -2, -1);
+    /* Centred in what the icon leaves, the text starts where the layout
+       measured it. */
+    inner.left += span;
     DrawTextA(dc, tab->Text, length, &inner,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
     SelectObject(dc, old);
@@ -543,6 +591,9 @@ static LRESULT AddTab(Control* control, char const* text) {
   tab->CurrentTextColor = SFTTABS_COLOR_DEFAULT;
   tab->MarkColor = SFTTABS_COLOR_DEFAULT;
   tab->Flags = SFTTABS_TAB_ENABLED | SFTTABS_TAB_SHOWN;
+  tab->Page = 0;
+  tab->Window = NULL;
+  tab->Icon = NULL;
   ++control->Count;
   if (control->Current < 0) {
     control->Current = 0;
@@ -829,6 +880,18 @@ LRESULT SftTabs_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     Tab const* const tab = &control->Tabs[index];
     return GetText(message == SFTTABSM_GETTABTEXT ? tab->Text : tab->Tip, (char*)lParam);
   }
+  case SFTTABSM_SETTABICON:
+    if ((int)wParam < 0 || (int)wParam >= control->Count) {
+      return 0;
+    }
+    control->Tabs[wParam].Icon = (HICON)lParam;
+    Changed(control);
+    return 1;
+  case SFTTABSM_GETTABICON:
+    if ((int)wParam < 0 || (int)wParam >= control->Count) {
+      return 0;
+    }
+    return (LRESULT)control->Tabs[wParam].Icon;
   case SFTTABSM_GETTABCOUNT:
     return control->Count;
   case SFTTABSM_SETOPTION:

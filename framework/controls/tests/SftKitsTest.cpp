@@ -1,10 +1,12 @@
 #include "framework/controls/ControlKits.h"
 #include "framework/controls/TSftKits.h"
 #include "framework/controls/tests/ControlTestSupport.h"
+#include "kits/tabrix/SftTabs.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,6 +193,90 @@ TEST_F(SftKitsTest, ATabDrawRequestForItselfIsOwnerDrawnAndForAnotherGoesToTheKi
   }
   EXPECT_EQ(tabs->Drawn, (std::vector<UINT>{1, 2}));
   EXPECT_EQ(tabs->ToKit, (std::vector<UINT>{3}));
+}
+
+// A small icon of one colour, opaque everywhere.
+HICON SolidIcon(COLORREF color) {
+  int const size = GetSystemMetrics(SM_CXSMICON);
+  HDC const screen = GetDC(nullptr);
+  HBITMAP const image = CreateCompatibleBitmap(screen, size, size);
+  HDC const dc = CreateCompatibleDC(screen);
+  HGDIOBJ const old = SelectObject(dc, image);
+  HBRUSH const brush = CreateSolidBrush(color);
+  RECT const all{0, 0, size, size};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  std::vector<unsigned char> zeros(static_cast<size_t>(size) * ((size + 15) / 16) * 2, 0);
+  HBITMAP const mask = CreateBitmap(size, size, 1, 1, zeros.data());
+  ICONINFO info{TRUE, 0, 0, mask, image};
+  HICON const icon = CreateIconIndirect(&info);
+  DeleteObject(mask);
+  DeleteObject(image);
+  return icon;
+}
+
+SFTTABS_TAB TabInfo(HWND tabs, int index) {
+  SFTTABS_TAB tab{};
+  SendMessageA(tabs, SFTTABSM_GETTABINFO, static_cast<WPARAM>(index),
+               reinterpret_cast<LPARAM>(&tab));
+  return tab;
+}
+
+TEST_F(SftKitsTest, ATabsIconShowsBeforeItsTextAndStaysTheCallers) {
+  auto* const tabs = new TSftTabs(&Host, 2, 10, 10, 360, 40);
+  ASSERT_TRUE(tabs->Create());
+  HWND const handle = tabs->GetHandle();
+  for (char const* text : {"One", "Two"}) {
+    SendMessageA(handle, SFTTABSM_ADDTAB, 0, reinterpret_cast<LPARAM>(text));
+  }
+  int const size = GetSystemMetrics(SM_CXSMICON);
+  SFTTABS_TAB const plain = TabInfo(handle, 0);
+  HICON const red = SolidIcon(RGB(255, 0, 0));
+  HICON const blue = SolidIcon(RGB(0, 0, 255));
+  ASSERT_NE(red, nullptr);
+  EXPECT_TRUE(tabs->SetTabIcon(0, red));
+  EXPECT_TRUE(tabs->SetTabIcon(1, blue));
+  EXPECT_FALSE(tabs->SetTabIcon(2, red));
+  EXPECT_FALSE(tabs->SetTabIcon(-1, red));
+  EXPECT_EQ(tabs->GetTabIcon(0), red);
+  EXPECT_EQ(tabs->GetTabIcon(2), nullptr);
+
+  // The icon lengthens its tab and the row holds it.
+  SFTTABS_TAB const first = TabInfo(handle, 0);
+  SFTTABS_TAB const second = TabInfo(handle, 1);
+  EXPECT_GE(first.Width, plain.Width + size);
+  EXPECT_GE(first.Height, size + 2);
+  // Drawn on the screen at the tab's start, the text after it.
+  UpdateWindow(handle);
+  for (auto const& [tab, color] :
+       {std::pair{first, RGB(255, 0, 0)}, std::pair{second, RGB(0, 0, 255)}}) {
+    int const x = tab.Left + 8 + size / 2;
+    int const y = tab.Top + tab.Height / 2;
+    EXPECT_EQ(ScreenPixel(handle, x, y), color) << tab.Left;
+    EXPECT_NE(ScreenPixel(handle, tab.Left + tab.Width - 10, y), color) << tab.Left;
+  }
+
+  // Taken off again, the tab is as long as before; a tab added in a deleted
+  // one's place has none.
+  EXPECT_TRUE(tabs->SetTabIcon(0, nullptr));
+  EXPECT_EQ(TabInfo(handle, 0).Width, plain.Width);
+  EXPECT_NE(SendMessageA(handle, SFTTABSM_DELETETAB, 1, 0), 0);
+  SendMessageA(handle, SFTTABSM_ADDTAB, 0, reinterpret_cast<LPARAM>("Three"));
+  EXPECT_EQ(tabs->GetTabIcon(1), nullptr);
+
+  // The kit never destroys what it borrowed.
+  EXPECT_TRUE(tabs->SetTabIcon(1, blue));
+  tabs->Destroy();
+  ICONINFO info{};
+  for (HICON icon : {red, blue}) {
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+    EXPECT_TRUE(DestroyIcon(icon));
+  }
 }
 
 } // namespace

@@ -207,6 +207,87 @@ TEST_F(TCommandRoutingTest, AnEnableRequestThatNobodyAnswersEndsByWhoHandlesTheC
   });
 }
 
+// A window whose table takes menu commands 300 to 305 in one range entry
+// and answers their enable requests in another; the application takes 500
+// to 509 the same way.
+class TRangeWindow : public TWindow {
+public:
+  TRangeWindow() : TWindow(static_cast<TWindow*>(nullptr), "range") {}
+  std::vector<WPARAM> Commands;
+  std::vector<unsigned> Asked;
+  TWindow* Focus = nullptr;
+  LRESULT EvCommand(UINT id, HWND control, UINT code) override {
+    if (control == nullptr && Focus) {
+      return Focus->EvCommand(id, control, code);
+    }
+    return TWindow::EvCommand(id, control, code);
+  }
+  void CmRange(WPARAM id) { Commands.push_back(id); }
+  void CeRange(TCommandEnabler& enabler) {
+    Asked.push_back(enabler.GetId());
+    enabler.SetCheck(true);
+    enabler.Enable(true);
+  }
+  DECLARE_RESPONSE_TABLE(TRangeWindow);
+};
+DEFINE_RESPONSE_TABLE1(TRangeWindow, TWindow)
+EV_COMMAND_RANGE(300, 305, CmRange), EV_COMMAND_ENABLE_RANGE(300, 305, CeRange), END_RESPONSE_TABLE;
+
+class TRangeApp : public TApplication {
+public:
+  TRangeApp() : TApplication("ranges", gRangeModule, false) {}
+  std::vector<WPARAM> Commands;
+  void CmAppRange(WPARAM id) { Commands.push_back(id); }
+  static TModule* gRangeModule;
+  DECLARE_RESPONSE_TABLE(TRangeApp);
+};
+TModule* TRangeApp::gRangeModule = nullptr;
+DEFINE_RESPONSE_TABLE1(TRangeApp, TApplication)
+EV_COMMAND_RANGE(500, 509, CmAppRange), END_RESPONSE_TABLE;
+
+TEST_F(TCommandRoutingTest, EveryIdOfACommandRangeReachesItsHandlerFromAMenu) {
+  UvelleTest::OnAppThread<TRangeApp>([](TRangeApp& app) {
+    TRangeWindow frame;
+    ASSERT_NE(CreateBound(frame), nullptr);
+    auto* const child = new TWindow(&frame, "child");
+    ASSERT_NE(CreateBound(*child, "child", frame.GetHandle(), 5), nullptr);
+
+    // At the window itself, and climbing from a child that takes nothing.
+    for (UINT id : {300u, 303u, 305u}) {
+      SendMessageA(frame.GetHandle(), WM_COMMAND, id, 0);
+    }
+    frame.Focus = child;
+    SendMessageA(frame.GetHandle(), WM_COMMAND, 304, 0);
+    frame.Focus = nullptr;
+    SendMessageA(frame.GetHandle(), WM_COMMAND, 306, 0);
+    EXPECT_EQ(frame.Commands, (std::vector<WPARAM>{300, 303, 305, 304}));
+
+    // Past the windows, the application's range.
+    for (UINT id : {500u, 507u, 510u}) {
+      SendMessageA(frame.GetHandle(), WM_COMMAND, id, 0);
+    }
+    EXPECT_EQ(app.Commands, (std::vector<WPARAM>{500, 507}));
+
+    struct TCase {
+      unsigned Id;
+      std::vector<bool> Enables;
+      bool Checked;
+    };
+    TCase const cases[] = {
+        {302, {true}, true},  // the window's enable range answers
+        {508, {true}, false}, // the application's command range handles it
+        {306, {false}, false},
+    };
+    for (TCase const& c : cases) {
+      TRecordingEnabler enabler(c.Id, frame.GetHandle(), true);
+      frame.RouteCommandEnable(child->GetHandle(), enabler);
+      EXPECT_EQ(enabler.Enables, c.Enables) << c.Id;
+      EXPECT_EQ(enabler.Checked, c.Checked) << c.Id;
+    }
+    EXPECT_EQ(frame.Asked, (std::vector<unsigned>{302}));
+  });
+}
+
 // Records the ids of the enable requests it gets.
 class TMenuWindow : public TWindow {
 public:
