@@ -9,6 +9,7 @@
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/docview/TDocManager.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TApplication.h"
@@ -172,6 +173,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command, int) {
     result = RunAboutBox(nullptr);
   } else if (mode == "sysinfo") {
     HoldSystemInfoLibrary();
+    TDocManager::SetLanguage(9);
     ShowSystemInfoDialog(nullptr);
   } else if (mode == "feedback") {
     TFilledFeedback dialog;
