@@ -29,6 +29,7 @@ namespace {
 
 using ProgramTest::Answered;
 using ProgramTest::AnswerWhenShown;
+using ProgramTest::Titled;
 
 constexpr char kHead[] = "Carvossa 1.00a (build 74) - ";
 
@@ -114,15 +115,6 @@ std::string ControlText(HWND dialog, int id) {
   ::GetWindowTextA(control, &text[0], static_cast<int>(text.size()));
   text.resize(text.size() - 1);
   return text;
-}
-
-std::function<bool(HWND)> Titled(char const* caption) {
-  std::string const wanted = caption;
-  return [wanted](HWND window) {
-    char text[128] = {};
-    ::GetWindowTextA(window, text, sizeof text);
-    return wanted == text;
-  };
 }
 
 // A click on a control as a person gives it; each at another spot than the

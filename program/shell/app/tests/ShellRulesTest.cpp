@@ -168,14 +168,9 @@ TEST_F(DesktopHelp, FeedbackAndSystemInformationOpenTheirDialogs) {
     char const* Caption;
   } const cases[] = {{kCmFeedback, "Send feedback"}, {kCmSystemInfo, "System information"}};
   for (TCase const& c : cases) {
-    std::string const caption = c.Caption;
-    ProgramTest::AnswerWhenShown(
-        [caption](HWND window) {
-          char text[64] = {};
-          ::GetWindowTextA(window, text, sizeof text);
-          return caption == text;
-        },
-        [](HWND dialog) { ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+    ProgramTest::AnswerWhenShown(ProgramTest::Titled(c.Caption), [](HWND dialog) {
+      ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
     client.EvCommand(static_cast<UINT>(c.Command), nullptr, 0);
     EXPECT_TRUE(ProgramTest::Answered()) << c.Caption;
   }
