@@ -33,7 +33,15 @@ unsigned __stdcall TThread::Starter(void* argument) {
       GuardedCall(static_cast<unsigned long>(-1), [target] { return target->MainLoop(); });
   if (target->IsSelfDestructible()) {
     target->m_flags &= ~kAutoDeath;
+    // Nobody waits for a thread that deletes itself: its handle is closed
+    // here or never. Only after the object has gone, so that what the object
+    // owns (a controller that sets the thread's priority) never meets a
+    // closed handle, or another object's under a reused value.
+    void* const handle = target->m_handle;
     delete target;
+    if (handle) {
+      CloseHandle(handle);
+    }
   }
   EndThreadDataOfCommonLibrary();
   return result;

@@ -77,8 +77,7 @@ struct TComparatorCall {
 
 int CompareByComparator(LPARAM data1, LPARAM data2, LPARAM call) {
   auto const* const c = reinterpret_cast<TComparatorCall const*>(call);
-  return c->Comparator->Compare(static_cast<std::uint32_t>(data1),
-                                static_cast<std::uint32_t>(data2), c->Value);
+  return c->Comparator->Compare(data1, data2, c->Value);
 }
 
 } // namespace
@@ -146,13 +145,13 @@ void TListWindItem::GetText(char* buffer, int size) const {
   }
 }
 
-void TListWindItem::SetItemData(std::uint32_t data) {
+void TListWindItem::SetItemData(LPARAM data) {
   mask |= LVIF_PARAM;
-  lParam = static_cast<LPARAM>(data);
+  lParam = data;
 }
 
-std::uint32_t TListWindItem::GetItemData() const {
-  return (mask & LVIF_PARAM) != 0 ? static_cast<std::uint32_t>(lParam) : 0;
+LPARAM TListWindItem::GetItemData() const {
+  return (mask & LVIF_PARAM) != 0 ? lParam : 0;
 }
 
 void TListWindItem::SetImageIndex(int image) {
@@ -287,9 +286,9 @@ void TListWindColumn::FlushCache() {
 
 TLwFindInfo::TLwFindInfo() : LVFINDINFOA{} {}
 
-void TLwFindInfo::SetData(std::uint32_t data) {
+void TLwFindInfo::SetData(LPARAM data) {
   flags |= LVFI_PARAM;
-  lParam = static_cast<LPARAM>(data);
+  lParam = data;
 }
 
 void TLwFindInfo::SetString(char const* text) {
@@ -319,7 +318,7 @@ TLwHitTestInfo::TLwHitTestInfo(TPoint const& point) : LVHITTESTINFO{} {
 
 TLwComparator::~TLwComparator() = default;
 
-int TLwComparator::Compare(std::uint32_t, std::uint32_t, std::uint32_t) const {
+int TLwComparator::Compare(LPARAM, LPARAM, std::uint32_t) const {
   return 0;
 }
 

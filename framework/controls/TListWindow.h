@@ -34,8 +34,9 @@ public:
   void GetText(char* buffer, int size) const;
   void SetIndex(int index) { iItem = index; }
   void SetSubItem(int subItem) { iSubItem = subItem; }
-  void SetItemData(std::uint32_t data);
-  std::uint32_t GetItemData() const;
+  // Pointer-sized: rows often carry the address of the object they show.
+  void SetItemData(LPARAM data);
+  LPARAM GetItemData() const;
   void SetImageIndex(int image);
   int GetImageIndex() const;
   void SetState(UINT state);
@@ -75,7 +76,7 @@ private:
 class UVELLE_API TLwFindInfo : public LVFINDINFOA {
 public:
   TLwFindInfo();
-  void SetData(std::uint32_t data);
+  void SetData(LPARAM data);
   void SetString(char const* text);
   void SetPartial(char const* text);
   void SetSubstring(char const* text);
@@ -93,7 +94,8 @@ public:
 class UVELLE_API TLwComparator {
 public:
   virtual ~TLwComparator();
-  virtual int Compare(std::uint32_t data1, std::uint32_t data2, std::uint32_t value) const;
+  // data1 and data2 are the items' data, whole.
+  virtual int Compare(LPARAM data1, LPARAM data2, std::uint32_t value) const;
 };
 
 struct UVELLE_API TNotify : NMHDR {

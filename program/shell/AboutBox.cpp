@@ -3,10 +3,12 @@
 #include "framework/dialogs/TBitmapDialog.h"
 #include "framework/graphics/TColor.h"
 #include "framework/window/TWindow.h"
+#include "program/shell/ProgramIdentity.h"
 
 TArray<TString<char>> AboutLines() {
   TArray<TString<char>> lines;
-  for (char const* line : {"Version 1.00a (build 74)", "", "Design and code: the Carvossa team",
+  lines.Add(TString<char>("Version ") + kProgramVersion);
+  for (char const* line : {"", "Design and code: the Carvossa team",
                            "Label printing, audio editing and the shell", ""}) {
     lines.Add(TString<char>(line));
   }

@@ -17,7 +17,8 @@ EProgramText const kNamedProgramTexts[] = {
     kTextPresetNoName,       kTextPresetUntitled,
     kTextChooseBackupPlan,   kTextChooseCdProject,
     kTextChooseAudioMontage, kTextModalOk,
-    kTextModalCancel,
+    kTextModalCancel,        kTextFeedbackNotSent,
+    kTextFeedbackSent,       kTextFeedbackNote,
 };
 int const kNamedProgramTextCount = sizeof kNamedProgramTexts / sizeof kNamedProgramTexts[0];
 

@@ -22,6 +22,9 @@ enum EProgramText : int {
   kTextChooseAudioMontage = 2231,
   kTextModalOk = 2395, // buttons 1 and 2 of an OK/Apply dialog run modally
   kTextModalCancel = 2396,
+  kTextFeedbackNotSent = 1700, // the message went to the clipboard and the mail program
+  kTextFeedbackSent = 1701,
+  kTextFeedbackNote = 1702, // shown with the user's message
 };
 
 // Every named position, for the test that each has its text.

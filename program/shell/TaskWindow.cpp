@@ -570,19 +570,16 @@ void RebuildTaskRows(ODListWindow& list) {
   ThreadRegistry::SetChanged(false);
   list.DeleteAllItems();
   int row = 0;
-  static char empty[1] = {0};
   for (TListElement* e = ThreadRegistry::List().GetFirst(); e; e = e->GetNext()) {
     auto* const controller = static_cast<TThreadController*>(e);
     if (controller->IsHidden()) {
       continue;
     }
-    LVITEMA item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
-    item.iItem = row++;
-    item.pszText = empty;
-    item.iImage = 0;
-    item.lParam = reinterpret_cast<LPARAM>(controller);
-    ::SendMessageA(list.GetHandle(), LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    TListWindItem item("");
+    item.SetIndex(row++);
+    item.SetImageIndex(0);
+    item.SetItemData(reinterpret_cast<LPARAM>(controller));
+    list.InsertItem(item);
   }
 }
 

@@ -181,6 +181,22 @@ TEST(TThread, SelfDestructibleThreadDeletesItsObject) {
   EXPECT_EQ(s_selfDestroyed.load(), 20);
 }
 
+TEST(TThread, ASelfDestructibleThreadClosesItsHandle) {
+  // Nobody waits for such a thread: unless it closes its own handle, every
+  // one it ran stays in the process's handle table.
+  auto* const thread = new TSelfDestroying;
+  ASSERT_TRUE(thread->SetupAndRun(thread, 0, true, 0));
+  HANDLE const handle = thread->GetThreadHandle();
+  HANDLE ended = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &ended, SYNCHRONIZE,
+                              FALSE, 0));
+  thread->Resume();
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ended, 5000));
+  CloseHandle(ended);
+  DWORD flags = 0;
+  EXPECT_FALSE(GetHandleInformation(handle, &flags)) << "the thread's own handle is still open";
+}
+
 TEST(TThread, AdoptedThreadsAreNeverWaitedFor) {
   TThread current("ignored");
   current.InitAsCurrentThread("MainUI");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -85,7 +86,7 @@ TEST_F(ListWindowTest, StateImagesAndStatesSetTheirMaskBits) {
   TListWindItem plain;
   EXPECT_EQ(plain.GetStateImage(), -1);
   plain.lParam = 9;
-  EXPECT_EQ(plain.GetItemData(), 0u);
+  EXPECT_EQ(plain.GetItemData(), 0);
 
   TListWindow* const list = MakeList(2);
   list->SetItemState(1, LVIS_FOCUSED, LVIS_FOCUSED);
@@ -127,7 +128,7 @@ TEST_F(ListWindowTest, CopiedRecordsOwnTheirOwnBuffers) {
 // Sorts by data, largest first.
 class TDescending : public TLwComparator {
 public:
-  int Compare(std::uint32_t a, std::uint32_t b, std::uint32_t) const override {
+  int Compare(LPARAM a, LPARAM b, std::uint32_t) const override {
     return a < b ? 1 : (a > b ? -1 : 0);
   }
 };
@@ -146,10 +147,28 @@ TEST_F(ListWindowTest, SortingAsksTheComparatorAndFindingUsesTheSearchRecord) {
   EXPECT_EQ(list->FindItem(-1, byText), 0);
 }
 
+TEST_F(ListWindowTest, ItemDataKeepsAWholeAddressThroughTheWindowTheSearchAndTheSort) {
+  TListWindow* const list = MakeList(0);
+  // Addresses above 4 GB on x86_64 must come back whole.
+  LPARAM const high = static_cast<LPARAM>(static_cast<std::uintptr_t>(-64));
+  LPARAM const higher = static_cast<LPARAM>(static_cast<std::uintptr_t>(-32));
+  for (LPARAM const data : {high, higher}) {
+    TListWindItem item("row");
+    item.SetItemData(data);
+    list->AddItem(item);
+  }
+  EXPECT_EQ(higher, TListWindItem(*list, 1, 0, LVIF_PARAM).GetItemData());
+  TLwFindInfo find;
+  find.SetData(high);
+  EXPECT_EQ(0, list->FindItem(-1, find));
+  EXPECT_TRUE(list->SortItems(TDescending()));
+  EXPECT_EQ(higher, TListWindItem(*list, 0, 0, LVIF_PARAM).GetItemData());
+}
+
 // Fails at every comparison.
 class TFailingComparator : public TLwComparator {
 public:
-  int Compare(std::uint32_t, std::uint32_t, std::uint32_t) const override {
+  int Compare(LPARAM, LPARAM, std::uint32_t) const override {
     ++Calls;
     throw std::runtime_error("the comparison failed");
   }

@@ -694,14 +694,7 @@ TRealNumberEditControl* NumberEdit(HWND dialog, int id) {
   return dynamic_cast<TRealNumberEditControl*>(GetWindowPtr(::GetDlgItem(dialog, id)));
 }
 
-std::function<bool(HWND)> Titled(char const* caption) {
-  std::string const wanted = caption;
-  return [wanted](HWND window) {
-    char text[128] = {};
-    ::GetWindowTextA(window, text, sizeof text);
-    return wanted == text;
-  };
-}
+using ProgramTest::Titled;
 
 TEST_F(LabelView, SizeDialogShowsCentimetresAppliesAndCancelRestores) {
   UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {

@@ -33,14 +33,7 @@ std::string Narrow(TText const& text) {
   return text.to_astr().c_str();
 }
 
-std::function<bool(HWND)> Titled(char const* caption) {
-  std::string const wanted = caption;
-  return [wanted](HWND window) {
-    char text[128] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return wanted == text;
-  };
-}
+using ProgramTest::Titled;
 
 void Press(HWND dialog, int id) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),

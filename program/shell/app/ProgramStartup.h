@@ -7,6 +7,7 @@
 #define PROGRAM_SHELL_APP_PROGRAMSTARTUP_H
 
 #include "foundation/system/TSystem.h"
+#include "program/shell/ProgramIdentity.h"
 
 #include <windows.h>
 
@@ -16,8 +17,6 @@ class TEarlyInitInfo;
 class NH_Heap;
 class TThread;
 
-constexpr char kProgramName[] = "Carvossa";
-constexpr char kProgramVersion[] = "1.00a (build 74)";
 // The key of the run counter in the group "Carvossa" of the main settings.
 constexpr char kRunCounterKey[] = "Carvossa 1.00a (build 74)";
 constexpr char kMainWindowClass[] = "QzCarvossa";

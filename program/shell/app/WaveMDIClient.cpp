@@ -11,6 +11,8 @@
 #include "program/audio/views/ViewServices.h"
 #include "program/label/TLabelDocument.h"
 #include "program/label/TTextVariablesDialog.h"
+#include "program/shell/SendFeedback.h"
+#include "program/shell/SystemInfo.h"
 #include "program/shell/TaskWindow.h"
 #include "program/shell/app/AppIds.h"
 #include "program/shell/app/SaveAllDialog.h"
@@ -160,7 +162,8 @@ EV_COMMAND_ENABLE(326, CeActiveAudio), EV_COMMAND_ENABLE(360, CeActiveAudio),
     EV_COMMAND_AND_ID(kCmWebKnowledgeBase, CmWeb), EV_COMMAND_AND_ID(kCmWebHalcyra, CmWeb),
     EV_COMMAND(kCmTaskWindow, CmTaskWindow), EV_COMMAND_ENABLE(kCmTaskWindow, CeTaskWindow),
     EV_COMMAND(kCmShowTaskWindow, CmShowTaskWindow),
-    EV_COMMAND(kCmHideTaskWindow, CmHideTaskWindow), END_RESPONSE_TABLE;
+    EV_COMMAND(kCmHideTaskWindow, CmHideTaskWindow), EV_COMMAND(kCmFeedback, CmFeedback),
+    EV_COMMAND(kCmSystemInfo, CmSystemInfo), END_RESPONSE_TABLE;
 
 WaveMDIClient::WaveMDIClient(bool) : MDIClient(nullptr), TDropTarget(this) {
   TheClient = this;
@@ -482,4 +485,12 @@ void WaveMDIClient::CmShowTaskWindow() {
 
 void WaveMDIClient::CmHideTaskWindow() {
   ShowTaskWindow(this, -1, false, nullptr, true);
+}
+
+void WaveMDIClient::CmFeedback() {
+  RunFeedbackDialog(this);
+}
+
+void WaveMDIClient::CmSystemInfo() {
+  ShowSystemInfoDialog(this);
 }

@@ -2,11 +2,10 @@
 // table holds the program's application commands (labels, window
 // arrangement by kind of document, transport, the clipboard audio document,
 // audio options, the output volume, the global text variables, the
-// maker's web pages); at idle it refreshes the status bar from the active
-// wave view and shows document windows hidden during a background
-// operation. It is also a drop target. Its window is the system's MDI client
-// under the class name "OrvelleDesktop", by which a dragged label window
-// knows the empty desktop.
+// feedback and system-information dialogs, the maker's web pages); at idle it refreshes the status
+// bar from the active wave view and shows document windows hidden during a background operation. It
+// is also a drop target. Its window is the system's MDI client under the class name
+// "OrvelleDesktop", by which a dragged label window knows the empty desktop.
 #ifndef PROGRAM_SHELL_APP_WAVEMDICLIENT_H
 #define PROGRAM_SHELL_APP_WAVEMDICLIENT_H
 
@@ -99,6 +98,8 @@ public:
   void CeTaskWindow(TCommandEnabler& enabler);
   void CmShowTaskWindow();
   void CmHideTaskWindow();
+  void CmFeedback();
+  void CmSystemInfo();
 
   DECLARE_RESPONSE_TABLE(WaveMDIClient);
 };

@@ -43,10 +43,7 @@ std::string TextOf(HWND window) {
   return text;
 }
 
-std::function<bool(HWND)> Titled(char const* caption) {
-  std::string const wanted = caption;
-  return [wanted](HWND window) { return TextOf(window) == wanted; };
-}
+using ProgramTest::Titled;
 
 void Press(HWND dialog, int id) {
   ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),

@@ -113,6 +113,15 @@ std::string WindowTexts(HWND window) {
   return all;
 }
 
+std::function<bool(HWND)> Titled(char const* caption) {
+  std::string const wanted = caption;
+  return [wanted](HWND window) {
+    char text[128] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return wanted == text;
+  };
+}
+
 bool IsMessageBoxWith(HWND window, char const* part) {
   char className[64] = {};
   GetClassNameA(window, className, sizeof className);

@@ -80,6 +80,8 @@ private:
 // Dialogs answered from timers, as a person in front of them would.
 using UvelleTest::Answered;
 using UvelleTest::AnswerWhenShown;
+// Accepts a window whose caption is the text, for AnswerWhenShown.
+std::function<bool(HWND)> Titled(char const* caption);
 // Whether window is a message box (dialog class) whose text holds part.
 bool IsMessageBoxWith(HWND window, char const* part);
 // The texts of every static control of a window, joined by new lines.

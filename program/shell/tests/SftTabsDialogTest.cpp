@@ -10,59 +10,16 @@
 #include "kits/arbolis/SftTree.h"
 #include "kits/tabrix/SftTabs.h"
 #include "program/shell/tests/ProgramTestSupport.h"
+#include "program/shell/tests/TestTabbedDialog.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 namespace {
 
-constexpr int kTabbedDialog = 610;
-constexpr int kFirstPage = 611;
-constexpr int kSecondPage = 612;
-constexpr int kTabsId = 700;
+using TabbedTest::kTabsId;
 
 int gPagesDeleted = 0;
-
-class TTestPage : public TSftTabsPage {
-public:
-  TTestPage(TWindow* parent, int resource) : TSftTabsPage(parent, resource, GetDefModule()) {}
-  ~TTestPage() override { ++gPagesDeleted; }
-  bool CanClose() override { return MayClose; }
-  bool MayClose = true;
-};
-
-class TTestTabbedDialog : public TSftTabsDialog {
-public:
-  TTestTabbedDialog() : TSftTabsDialog(nullptr, kTabbedDialog, GetDefModule()) {}
-  void SetupWindow() override {
-    TSftTabsDialog::SetupWindow();
-    RECT area{6, 6, 214, 114};
-    ::MapDialogRect(Handle, &area);
-    Tabs = new TSftTabs(this, kTabsId, area.left, area.top, area.right - area.left,
-                        area.bottom - area.top);
-    Tabs->Create();
-    for (char const* title : {"General", "Report"}) {
-      LRESULT const index =
-          ::SendMessageA(Tabs->GetHandle(), SFTTABSM_ADDTAB, 0, reinterpret_cast<LPARAM>(title));
-      SFTTABS_TAB tab{};
-      ::SendMessageA(Tabs->GetHandle(), SFTTABSM_GETTABINFO, static_cast<WPARAM>(index),
-                     reinterpret_cast<LPARAM>(&tab));
-      tab.Flags |= SFTTABS_TAB_ENABLED | SFTTABS_TAB_SHOWN;
-      ::SendMessageA(Tabs->GetHandle(), SFTTABSM_SETTABINFO, static_cast<WPARAM>(index),
-                     reinterpret_cast<LPARAM>(&tab));
-    }
-    First = new TTestPage(this, kFirstPage);
-    Second = new TTestPage(this, kSecondPage);
-    SetTabPage(*Tabs, 0, static_cast<TSftTabsPage*>(First));
-    SetTabPage(*Tabs, 1, static_cast<TSftTabsPage*>(Second));
-    StartResult = StartTabbedDialog(*this, StartTab, Tabs, Handle);
-  }
-  int StartTab = 0;
-  int StartResult = -1;
-  TSftTabs* Tabs = nullptr;
-  TTestPage* First = nullptr;
-  TTestPage* Second = nullptr;
-};
 
 class TabbedDialog : public ProgramTest::TLanguageFilesTest {
 protected:
@@ -112,7 +69,7 @@ protected:
     }
   }
   int Shift = 8;
-  TTestTabbedDialog Dialog;
+  TabbedTest::TTestTabbedDialog Dialog{&gPagesDeleted};
 };
 
 } // namespace

@@ -219,10 +219,9 @@ TEST_F(TaskWindow, RowsShowEachTasksCellsAndFollowTheRegistry) {
   auto* const task = new TTestTask("Saving song.wav", &Gate, 4);
   EnqueueTask(task);
   ASSERT_TRUE(UvelleTest::PumpUntil([&] { return list->GetItemCount() == 1; }, 3000));
-  LVITEMA item{};
-  item.mask = LVIF_PARAM;
-  ASSERT_TRUE(ListView_GetItem(list->GetHandle(), &item));
-  EXPECT_EQ(reinterpret_cast<LPARAM>(ThreadRegistry::At(0)), item.lParam);
+  EXPECT_EQ(reinterpret_cast<LPARAM>(ThreadRegistry::At(0)),
+            TListWindItem(*list, 0, 0, LVIF_PARAM).GetItemData())
+      << "the row carries its controller's whole address";
   EXPECT_STREQ("Saving song.wav", GetTaskColumnText(0, 0, nullptr).c_str());
   float progress = -1;
   EXPECT_STREQ("0.00 %", GetTaskColumnText(0, 1, &progress).c_str());

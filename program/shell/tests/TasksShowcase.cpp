@@ -1,12 +1,15 @@
 // The shell's small windows for a person to look at (scripts/screenshot.sh):
-// [tasks|graph|menu|tabbed|about|tips]. tasks: the task window with a task
+// [tasks|graph|menu|tabbed|about|tips|sysinfo|feedback]. tasks: the task window with a task
 // kind of the tests' own, one row running with its progress, one paused;
 // graph: its second tab with recorded load samples at 200 %; menu: the task
 // list's context menu open; tabbed: a tabbed dialog on its second page;
-// about: the about box; tips: the tip of the day from a small tips file.
+// about: the about box; tips: the tip of the day from a small tips file;
+// sysinfo: the system information dialog with the tests' library's report;
+// feedback: the feedback dialog with a problem report filled in.
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/docview/TDocManager.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TApplication.h"
@@ -15,10 +18,14 @@
 #include "program/shell/AboutBox.h"
 #include "program/shell/BackgroundTasks.h"
 #include "program/shell/LocalizedTexts.h"
+#include "program/shell/SendFeedback.h"
 #include "program/shell/SftTabsDialog.h"
+#include "program/shell/SystemInfo.h"
 #include "program/shell/TaskWindow.h"
 #include "program/shell/TipOfTheDay.h"
 #include "program/shell/tests/BackgroundTestTask.h"
+#include "program/shell/tests/SystemInfoTestLibrary.h"
+#include "program/shell/tests/TestTabbedDialog.h"
 
 #include <commctrl.h>
 #include <windows.h>
@@ -53,50 +60,6 @@ void CALLBACK OpenRowMenu(HWND, UINT, UINT_PTR timer, DWORD) {
   PostMessageA(list->GetHandle(), WM_RBUTTONDOWN, MK_RBUTTON,
                MAKELPARAM(row.left + 60, (row.top + row.bottom) / 2));
 }
-
-class TShowcasePage : public TSftTabsPage {
-public:
-  TShowcasePage(TWindow* parent, int resource, RECT const& area)
-      : TSftTabsPage(parent, resource, GetDefModule()), Area(area) {}
-  void SetupWindow() override {
-    TSftTabsPage::SetupWindow();
-    ::MoveWindow(Handle, Area.left, Area.top, Area.right - Area.left, Area.bottom - Area.top,
-                 FALSE);
-  }
-  RECT Area;
-};
-
-class TShowcaseTabbed : public TSftTabsDialog {
-public:
-  TShowcaseTabbed() : TSftTabsDialog(nullptr, 610, GetDefModule()) {}
-  void SetupWindow() override {
-    TSftTabsDialog::SetupWindow();
-    RECT area{6, 6, 214, 114};
-    ::MapDialogRect(Handle, &area);
-    Tabs = new TSftTabs(this, 700, area.left, area.top, area.right - area.left,
-                        area.bottom - area.top);
-    Tabs->Create();
-    for (char const* title : {"General", "Report"}) {
-      LRESULT const index =
-          ::SendMessageA(Tabs->GetHandle(), SFTTABSM_ADDTAB, 0, reinterpret_cast<LPARAM>(title));
-      SFTTABS_TAB tab{};
-      ::SendMessageA(Tabs->GetHandle(), SFTTABSM_GETTABINFO, static_cast<WPARAM>(index),
-                     reinterpret_cast<LPARAM>(&tab));
-      tab.Flags |= SFTTABS_TAB_ENABLED | SFTTABS_TAB_SHOWN;
-      ::SendMessageA(Tabs->GetHandle(), SFTTABSM_SETTABINFO, static_cast<WPARAM>(index),
-                     reinterpret_cast<LPARAM>(&tab));
-    }
-    SFTTABS_CONTROL control{};
-    ::SendMessageA(Tabs->GetHandle(), SFTTABSM_GETCONTROLINFO, 0,
-                   reinterpret_cast<LPARAM>(&control));
-    RECT page{area.left + 4, area.top + control.RowThickness + 4, area.right - 4, area.bottom - 4};
-    SetTabPage(*Tabs, 0, static_cast<TSftTabsPage*>(new TShowcasePage(this, 611, page)));
-    SetTabPage(*Tabs, 1, static_cast<TSftTabsPage*>(new TShowcasePage(this, 612, page)));
-    StartTabbedDialog(*this, 1, Tabs, Handle);
-    ShowWindow(SW_SHOW);
-  }
-  TSftTabs* Tabs = nullptr;
-};
 
 int RunTaskWindow(char const* mode) {
   TWindow desk(nullptr, "Carvossa");
@@ -140,6 +103,46 @@ int RunTaskWindow(char const* mode) {
   return GraphicsTest::RunShowcase(desk);
 }
 
+// The tests' stand-in for the system-information library, held loaded with
+// a report of a plausible computer as its answer.
+HMODULE HoldSystemInfoLibrary() {
+  std::string const path = ProgramFolder() + "sysinfotest\\Tools\\SystemInfo\\SystemInfo.dll";
+  SetSystemInfoLibraryPath(TFileName(path.c_str()));
+  HMODULE const library = LoadLibraryA(path.c_str());
+  auto const entry = reinterpret_cast<TSystemInfoTestRecordEntry>(
+      reinterpret_cast<void (*)()>(GetProcAddress(library, kSystemInfoTestRecordEntry)));
+  if (TSystemInfoTestRecord* const record = entry ? entry() : nullptr) {
+    std::strcpy(record->Answer, "Windows:    6.1 build 7601 (Service Pack 1)\r\n"
+                                "Processor:  4 x x86-64, 2.40 GHz\r\n"
+                                "Memory:     8192 MB, 5120 MB free\r\n"
+                                "Display:    1024 x 768, 32 bits\r\n\r\n"
+                                "Carvossa.exe    1.00.0.74   1 482 944\r\n"
+                                "Bascor.dll      1.00.0.74     911 360\r\n"
+                                "Uvelle.dll      1.00.0.74   2 406 400\r\n"
+                                "Pictrel.dll     1.00.0.74     734 208\r\n\r\n"
+                                "wnaspi32.dll    not found\r\n");
+  }
+  return library;
+}
+
+// The feedback dialog as a person leaves it before pressing OK.
+class TFilledFeedback : public TSendFeedback {
+public:
+  TFilledFeedback() : TSendFeedback(nullptr) {}
+  void SetupWindow() override {
+    TSendFeedback::SetupWindow();
+    SetText(kFeedbackMessage,
+            "Saving a label with three images stops with an error message when the "
+            "disc has less than 10 MB free.\r\n\r\nSteps: open Demo.lab, add an "
+            "image, save.",
+            true);
+    SetCheck(kFeedbackFeature, 0, true);
+    SetCheck(kFeedbackProblem, 1, true);
+    SetCheck(kFeedbackAttach, 1, true);
+    ExecuteRules();
+  }
+};
+
 std::string TipsHelpFile() {
   char const* root = std::getenv("CARVOSSA_TEST_DATA");
   std::string const base = root != nullptr ? root : CARVOSSA_SOURCE_DIR;
@@ -162,10 +165,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command, int) {
   std::string const mode = command && *command ? command : "tasks";
   int result = 0;
   if (mode == "tabbed") {
-    TShowcaseTabbed dialog;
+    TabbedTest::TTestTabbedDialog dialog;
+    dialog.StartTab = 1;
+    dialog.ShowWhenSetUp = true;
     result = GraphicsTest::RunShowcase(dialog);
   } else if (mode == "about") {
     result = RunAboutBox(nullptr);
+  } else if (mode == "sysinfo") {
+    HoldSystemInfoLibrary();
+    TDocManager::SetLanguage(9);
+    ShowSystemInfoDialog(nullptr);
+  } else if (mode == "feedback") {
+    TFilledFeedback dialog;
+    result = dialog.Execute();
   } else if (mode == "tips") {
     TTipOfTheDayDialog* const tips =
         ShowProgramTipOfTheDay(nullptr, TString<char>(TipsHelpFile().c_str()), 0, [](int) {});

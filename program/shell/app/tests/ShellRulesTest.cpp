@@ -1,6 +1,7 @@
 // The application's tables and rules without a running program: keyboard
 // shortcuts, play channels, desktop drops, the Undo and Redo texts, the
-// speed-bar catalogue and the CD-description hand-off.
+// speed-bar catalogue, the CD-description hand-off and the help menu's
+// dialogs.
 #include "foundation/tests/TestData.h"
 #include "framework/docview/TDocTemplate.h"
 #include "framework/docview/TDocument.h"
@@ -155,6 +156,24 @@ TEST(Desktop, WebPagesFollowTheLanguage) {
   EXPECT_STREQ(WebAddress(kCmWebHome, 9), WebAddress(kCmWebHome, 10));
   EXPECT_STREQ(WebAddress(kCmWebSupport, 12), WebAddress(kCmWebSupport, 9));
   EXPECT_STREQ("", WebAddress(kCmPlay, 9));
+}
+
+class DesktopHelp : public ProgramTest::TLanguageFilesTest {};
+
+// The help menu's two commands open their dialogs where they had none.
+TEST_F(DesktopHelp, FeedbackAndSystemInformationOpenTheirDialogs) {
+  WaveMDIClient client(true);
+  struct TCase {
+    int Command;
+    char const* Caption;
+  } const cases[] = {{kCmFeedback, "Send feedback"}, {kCmSystemInfo, "System information"}};
+  for (TCase const& c : cases) {
+    ProgramTest::AnswerWhenShown(ProgramTest::Titled(c.Caption), [](HWND dialog) {
+      ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    client.EvCommand(static_cast<UINT>(c.Command), nullptr, 0);
+    EXPECT_TRUE(ProgramTest::Answered()) << c.Caption;
+  }
 }
 
 class FrameTexts : public ProgramTest::TLanguageFilesTest {};
