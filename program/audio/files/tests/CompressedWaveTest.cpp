@@ -47,49 +47,19 @@ std::vector<std::uint8_t> ImaFormat(int channels, int rate) {
   return out;
 }
 
-class CompressedWave : public TAudioFilesTest {
+class CompressedWave : public TWaveDocumentsTest {
 protected:
-  void TearDown() override {
-    for (TWave* wave : Waves)
-      wave->Delete();
-    Waves.clear();
-    SetSaveQuestion(nullptr);
-    TAudioFilesTest::TearDown();
-  }
   TWave* OpenTone(char const* name, int channels) {
-    std::string const path = Path(name);
-    EXPECT_TRUE(MakeAudioFile(path, kTypeWave, TSamplePattern(kSfInt16LE, channels, true, 44100),
-                              kFrames, &Tone));
-    TAudioFile* const file =
-        FindOrOpenAudioFile(Name(path), -1, nullptr, true, nullptr, false, nullptr);
-    TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
-    Waves.push_back(wave);
-    return wave;
+    return MakeDocument(name, TSamplePattern(kSfInt16LE, channels, true, 44100), kFrames, &Tone);
   }
   // A document over a compressed file, under that file's name.
   TWave* OpenDecoded(std::string const& path) {
-    TAudioFile* const file =
-        FindOrOpenAudioFile(Name(path), -1, nullptr, true, nullptr, false, nullptr);
-    if (file == nullptr)
-      return nullptr;
-    TWave* const wave = OpenWaveDocument(file, Name(path), true, nullptr);
-    Waves.push_back(wave);
-    return wave;
+    return OpenDocument(FindOrOpenAudioFile(Name(path), -1, nullptr, true, nullptr, false, nullptr),
+                        Name(path));
   }
   static std::vector<std::vector<int>> Samples(TWave& wave) {
-    TSampleCollector collector(wave, 3, kSfFloat32LE);
-    int const channels = collector.GetChannelCount();
-    collector.AddRange(0, wave.GetLength());
-    std::vector<std::vector<int>> out(static_cast<std::size_t>(channels));
-    std::vector<float> a(1000), b(1000);
-    float* blocks[] = {a.data(), b.data()};
-    for (long got; (got = collector.GetSamples(blocks, 1000)) > 0;)
-      for (int c = 0; c < channels; ++c)
-        for (long i = 0; i < got; ++i)
-          out[std::size_t(c)].push_back(static_cast<int>(std::lround(blocks[c][i] * 32768.0f)));
-    return out;
+    return TWaveDocumentsTest::Samples(wave, true);
   }
-  std::vector<TWave*> Waves;
 };
 
 TEST_F(CompressedWave, ImaAdpcmExportsAndOpensAgainThroughTheSystemCodec) {

@@ -31,27 +31,14 @@ std::int32_t RightMono(long frame, int) {
   return -static_cast<std::int32_t>(frame % 700) * 11 * 256;
 }
 
-class WaveSaving : public TAudioFilesTest {
+class WaveSaving : public TWaveDocumentsTest {
 protected:
-  void TearDown() override {
-    for (TWave* wave : Waves)
-      wave->Delete();
-    Waves.clear();
-    TFile::SetWriteFault(nullptr);
-    TAudioFilesTest::TearDown();
-  }
   TAudioFile* Open(char const* name, TSamplePattern const& pattern, long frames,
                    TSampleSource const& source) {
-    std::string const path = Path(name);
-    EXPECT_TRUE(MakeAudioFile(path, kTypeWave, pattern, frames, source));
-    return FindOrOpenAudioFile(Name(path), -1, nullptr, true, nullptr, false, nullptr);
+    return OpenFile(name, pattern, frames, source);
   }
   TWave* OpenStereo(char const* name) {
-    TAudioFile* const file =
-        Open(name, TSamplePattern(kSfInt16LE, 2, true, 44100), kFrames, &Stereo);
-    TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
-    Waves.push_back(wave);
-    return wave;
+    return MakeDocument(name, TSamplePattern(kSfInt16LE, 2, true, 44100), kFrames, &Stereo);
   }
   // Swaps the halves of every channel: a change the save must write.
   static void SwapHalves(TWave& wave) {
@@ -65,19 +52,8 @@ protected:
     }
     wave.SetChanged(true);
   }
-  // Every frame of the document's channels, at 16-bit scale.
   static std::vector<std::vector<int>> Samples(TWave& wave) {
-    TSampleCollector collector(wave, 3, kSfFloat32LE);
-    int const channels = collector.GetChannelCount();
-    collector.AddRange(0, wave.GetLength());
-    std::vector<std::vector<int>> out(static_cast<std::size_t>(channels));
-    std::vector<float> a(1000), b(1000);
-    float* blocks[] = {a.data(), b.data()};
-    for (long got; (got = collector.GetSamples(blocks, 1000)) > 0;)
-      for (int c = 0; c < channels; ++c)
-        for (long i = 0; i < got; ++i)
-          out[std::size_t(c)].push_back(static_cast<int>(blocks[c][i] * 32768.0f));
-    return out;
+    return TWaveDocumentsTest::Samples(wave, false);
   }
   // The 16-bit samples of a WAV file of ours, interleaved.
   std::vector<int> FileSamples(char const* name, TSamplePattern* pattern = nullptr) {
@@ -115,8 +91,6 @@ protected:
     std::sort(names.begin(), names.end());
     return names;
   }
-
-  std::vector<TWave*> Waves;
 };
 
 TEST_F(WaveSaving, SavingIntoItsOwnFileReplacesItAndTheOldFileGoesOnClose) {
@@ -283,9 +257,7 @@ TEST_F(WaveSaving, AFailureAtAnyWriteLeavesTargetPeakFileAndDocumentAsTheyWere) 
     }
     EXPECT_TRUE(saved) << c.Target;
     EXPECT_GT(count, 2u) << c.Target; // the save wrote several times
-    for (TWave* w : Waves)
-      w->Delete();
-    Waves.clear();
+    DeleteDocuments();
     CloseReleasedAudioFiles();
     Warnings.clear();
   }
@@ -299,11 +271,9 @@ TEST_F(WaveSaving, StereoToMonoHalvesASumPeakingAtTwoAndKeepsOneWithinOne) {
   } const cases[] = {{0x7FFFFF, 8192, 32767}, {0x200000, 16384, 16384}};
   for (TCase const& c : cases) {
     std::int32_t const loud = c.Loud;
-    TAudioFile* const file =
-        Open("mix.wav", TSamplePattern(kSfInt16LE, 2, true, 44100), 100,
-             [loud](long frame, int) { return frame == 10 ? loud : 0x200000; });
-    TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
-    Waves.push_back(wave);
+    TWave* const wave =
+        MakeDocument("mix.wav", TSamplePattern(kSfInt16LE, 2, true, 44100), 100,
+                     [loud](long frame, int) { return frame == 10 ? loud : 0x200000; });
     TWaveFileWritingOptions const options(TSamplePattern(kSfInt16LE, 1, true, 44100));
     bool update = true;
     ASSERT_TRUE(wave->OnSave(TAudioFileFormat(kTypeWave), Name(Path("mono.wav")),
@@ -315,9 +285,7 @@ TEST_F(WaveSaving, StereoToMonoHalvesASumPeakingAtTwoAndKeepsOneWithinOne) {
     ASSERT_EQ(written.size(), 100u);
     EXPECT_NEAR(written[0], c.Expected, 1) << c.Loud;
     EXPECT_NEAR(written[10], c.ExpectedLoud, 1) << c.Loud;
-    for (TWave* w : Waves)
-      w->Delete();
-    Waves.clear();
+    DeleteDocuments();
     CloseReleasedAudioFiles();
   }
 }
