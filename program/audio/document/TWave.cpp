@@ -351,6 +351,7 @@ bool TWave::OnSave(TFileFormat const& format, TFileName const& name, ESaveMode m
       if (!saved)
         return false;
       ClearUndoMementos(false);
+      OfferReloadAfterSaving(*this);
       return true;
     }
     if (saveMode == kSaveEncoded) {

@@ -3,6 +3,11 @@
 #include "foundation/system/TException.h"
 #include "foundation/threads/TCriticalSection.h"
 #include "framework/dialogs/MessageBoxes.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/gadgets/StatusBar.h"
+#include "framework/shell/MDIChild.h"
+#include "framework/window/TFrameWindow.h"
+#include "framework/window/TUIThreadData.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
@@ -191,6 +196,20 @@ bool SwapIntoPlace(TFileName const& written, TFileName const& target) {
 
 } // namespace
 
+TAudioProgress::TAudioProgress(std::int64_t total, int titleEntry) {
+  // The bar counts in 32 bits.
+  while ((total >> Shift) > 0x3FFFFFFF)
+    ++Shift;
+  Bar = std::make_unique<AutoProgressBar>(static_cast<long>(total >> Shift),
+                                          ProgramText(titleEntry), true, 500);
+}
+
+TAudioProgress::~TAudioProgress() = default;
+
+bool TAudioProgress::Notify(std::int64_t done) {
+  return Bar->NotifyProgress(static_cast<long>(done >> Shift), StatusBar::ReturnOnCancel);
+}
+
 TSaveQuestion SetSaveQuestion(TSaveQuestion question) {
   TSaveQuestion const previous = g_question;
   g_question = question != nullptr ? question : &DefaultQuestion;
@@ -212,8 +231,33 @@ TWaveFileEncodingOptions::~TWaveFileEncodingOptions() {
   std::free(Format);
 }
 
+void OfferReloadAfterSaving(TDocument& document) {
+  TDocManager* const manager = document.GetDocManager();
+  if (manager != nullptr && (manager->NowQuitting() || manager->NowSavingBeforeQuitting()))
+    return;
+  TFrameWindow* const frame = document.GetFrameWindow();
+  if (frame == nullptr || frame->GetHandle() == nullptr)
+    return;
+  if (Uvelle::ShowMessageBox(ProgramText(kTextSaveAskReload), nullptr,
+                             MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    return;
+  ::PostMessageA(frame->GetHandle(), WM_COMMAND, kCmReloadAlways, 0);
+}
+
 void TMessAfterFileSaving::OnReception() {
-  // Saves run on the calling thread, which updates the document itself.
+  TDocManager* const manager = DocManager();
+  auto* const wave =
+      dynamic_cast<TWave*>(manager != nullptr ? manager->FindDocument(DocumentId) : nullptr);
+  if (wave == nullptr)
+    return;
+  wave->ExchangeBusyFlag(0);
+  if (!Result)
+    return;
+  wave->UpdateAfterSuccesfulSaving(TDocument::ESaveMode(SaveMode), Selection, NewName, nullptr);
+  wave->ClearUndoMementos(false);
+  wave->UpdateViewTitles();
+  if (AskToReload)
+    OfferReloadAfterSaving(*wave);
 }
 
 // ---------------------------------------------------------------------------
@@ -266,6 +310,9 @@ bool TWaveSaver::Render(TFileName const& name, TSaveProgress progress, void* pro
   for (auto& block : blocks)
     pointers.push_back(block.data());
   TAudioFileWriter writer(params);
+  std::unique_ptr<TAudioProgress> bar;
+  if (progress == nullptr)
+    bar = std::make_unique<TAudioProgress>(length, kTextSaveProgress);
   bool ok = true;
   std::int64_t done = 0;
   for (;;) {
@@ -277,8 +324,10 @@ bool TWaveSaver::Render(TFileName const& name, TSaveProgress progress, void* pro
       break;
     }
     done += got;
-    if (progress != nullptr &&
-        !progress(length > 0 ? double(done) / double(length) : 1.0, progressData)) {
+    bool const goOn = progress != nullptr
+                          ? progress(length > 0 ? double(done) / double(length) : 1.0, progressData)
+                          : bar->Notify(done);
+    if (!goOn) {
       ok = false;
       break;
     }
@@ -433,6 +482,7 @@ bool SaveWaveToFile(TWave& wave, TAudioFileFormat const& format, TFileName const
                     int selection, TSaveProgress progress, void* progressData, bool refuseReload,
                     bool discardMessage) {
   std::unique_ptr<TMessAfterFileSaving> message(new TMessAfterFileSaving);
+  message->DocumentId = wave.GetEverlastingId();
   message->SaveMode = mode;
   message->Selection = selection;
   message->OldName = wave.GetFileName();

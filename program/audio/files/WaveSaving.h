@@ -15,7 +15,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
+class AutoProgressBar;
 class TWave;
 
 // A WAVEFORMATEX is 18 bytes and cbSize more (none for PCM) on every target.
@@ -50,7 +52,8 @@ public:
   TSamplePattern Pattern;
 };
 
-// Built by every save; a save on the calling thread deletes it unposted.
+// Built by every save; a save on the calling thread deletes it unposted. Its
+// reception (a save in the background) brings the document up to date.
 class TMessAfterFileSaving : public TVitalInterThreadMessage {
 public:
   TMessAfterFileSaving() { SetMessageCode(0); }
@@ -64,6 +67,27 @@ public:
   TFileName NewName;
   bool AskToReload = false;
 };
+
+// The status bar's progress, titled by a program text, over a count that
+// may pass 32 bits (shown after 500 ms); Notify answers false once the
+// person cancelled.
+class TAudioProgress {
+public:
+  TAudioProgress(std::int64_t total, int titleEntry);
+  ~TAudioProgress();
+  TAudioProgress(TAudioProgress const&) = delete;
+  TAudioProgress& operator=(TAudioProgress const&) = delete;
+  bool Notify(std::int64_t done);
+
+private:
+  int Shift = 0;
+  std::unique_ptr<AutoProgressBar> Bar;
+};
+
+// After a save that may have changed the sound: unless the program is
+// closing, a document in a frame asks (OK/Cancel) whether to reload it
+// from its file, and OK posts the frame's reload command.
+void OfferReloadAfterSaving(TDocument& document);
 
 // The fraction done; false stops the save (which then fails).
 using TSaveProgress = bool (*)(double fraction, void* data);

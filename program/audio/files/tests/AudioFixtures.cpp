@@ -1,5 +1,6 @@
 #include "program/audio/files/tests/AudioFixtures.h"
 
+#include "framework/gadgets/StatusBar.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/SampleConversion.h"
@@ -35,6 +36,33 @@ bool MakeAudioFile(std::string const& path, int type, TSamplePattern const& patt
     file->DataFile->Write(data.data(), static_cast<unsigned long>(data.size()), false);
   file->FinishHeader(static_cast<std::int64_t>(data.size()));
   return true;
+}
+
+TProgressTitles* TProgressTitles::Current = nullptr;
+
+TProgressTitles::TProgressTitles() : Bar(std::make_unique<StatusBar>()) {
+  Current = this;
+  StatusBar::SetProgressBar(Bar.get());
+  StatusBar::SetClock(&Clock);
+}
+
+TProgressTitles::~TProgressTitles() {
+  StatusBar::SetClock(nullptr);
+  StatusBar::SetProgressBar(nullptr);
+  Current = nullptr;
+}
+
+unsigned long TProgressTitles::Clock() {
+  if (Current != nullptr) {
+    std::string const title = Current->Bar->GetGaugeTitle().c_str();
+    if (!title.empty() && (Current->Titles.empty() || Current->Titles.back() != title))
+      Current->Titles.push_back(title);
+  }
+  return 1000000;
+}
+
+std::string ProgressTitle(int position) {
+  return Text(position) + " %d%%";
 }
 
 void TWaveDocumentsTest::TearDown() {

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class StatusBar;
 class TAudioFile;
 class TWave;
 
@@ -23,6 +25,25 @@ using TSampleSource = std::function<std::int32_t(long frame, int channel)>;
 // could not.
 bool MakeAudioFile(std::string const& path, int type, TSamplePattern const& pattern, long frames,
                    TSampleSource const& source, bool pad = false);
+
+// The titles of the progress displays opened while it lives, in order, as
+// a status bar without window records them (its clock stands still, so that
+// none is ever shown).
+class TProgressTitles {
+public:
+  TProgressTitles();
+  ~TProgressTitles();
+  TProgressTitles(TProgressTitles const&) = delete;
+  TProgressTitles& operator=(TProgressTitles const&) = delete;
+  std::vector<std::string> Titles;
+
+private:
+  static unsigned long Clock();
+  static TProgressTitles* Current;
+  std::unique_ptr<StatusBar> Bar;
+};
+// A title as the bar keeps it.
+std::string ProgressTitle(int position);
 
 // Audio documents over files made for the test; every document opened here
 // goes at the test's end, with the write-fault seam and the save question

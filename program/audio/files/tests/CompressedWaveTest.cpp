@@ -1,10 +1,13 @@
 #include "program/audio/files/CompressedWave.h"
 
 #include "foundation/persistence/TConfig.h"
+#include "framework/shell/MDIChild.h"
+#include "framework/window/TFrameWindow.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/TAudioObject.h"
 #include "program/audio/files/WaveSaving.h"
 #include "program/audio/files/tests/AudioFixtures.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
@@ -156,6 +159,53 @@ TEST_F(CompressedWave, SavingADocumentFromACompressedFileAsksFirstAndNoLeavesThe
   Bytes const after = ReadBytes(Path("c.wav"));
   ASSERT_GT(after.size(), 60u);
   EXPECT_EQ(after[20] | after[21] << 8, WAVE_FORMAT_IMA_ADPCM);
+}
+
+TEST_F(CompressedWave, EncodingAndDecodingShowTheirProgress) {
+  TWave* const wave = OpenTone("tone.wav", 1);
+  std::vector<std::uint8_t> const ima = ImaFormat(1, 44100);
+  ASSERT_FALSE(ima.empty());
+  TWaveFileEncodingOptions const options(reinterpret_cast<WAVEFORMATEX const*>(ima.data()));
+  {
+    TProgressTitles progress;
+    ASSERT_TRUE(SaveCompressedWave(*wave, Name(Path("c.wav")), options, true));
+    EXPECT_EQ(progress.Titles, std::vector<std::string>{ProgressTitle(kTextAcmEncoding)});
+  }
+  TProgressTitles progress;
+  ASSERT_NE(OpenDecoded(Path("c.wav")), nullptr);
+  ASSERT_FALSE(progress.Titles.empty());
+  EXPECT_EQ(progress.Titles.front(), ProgressTitle(kTextAcmDecoding));
+}
+
+TEST_F(CompressedWave, ACompressedResaveInAFrameOffersToReloadAndOkPostsTheReload) {
+  TWave* const source = OpenTone("src.wav", 1);
+  std::vector<std::uint8_t> const ima = ImaFormat(1, 44100);
+  ASSERT_FALSE(ima.empty());
+  TWaveFileEncodingOptions const options(reinterpret_cast<WAVEFORMATEX const*>(ima.data()));
+  ASSERT_TRUE(SaveCompressedWave(*source, Name(Path("c.wav")), options, true));
+  TWave* const wave = OpenDecoded(Path("c.wav"));
+  ASSERT_NE(wave, nullptr);
+  TFrameWindow frame(nullptr, "Wave");
+  TWindow pane(&frame, "pane");
+  auto* const view = new TAudioObjectView(*wave, *wave, "WaveView", &pane);
+  ASSERT_TRUE(frame.Create());
+  for (int answer : {IDCANCEL, IDOK}) {
+    ProgramTest::TBoxRecorder boxes;
+    boxes.Answers = {IDYES, answer};
+    bool update = true;
+    ASSERT_TRUE(wave->OnSave(TAudioFileFormat(kTypeWave), Name(Path("c.wav")),
+                             TDocument::SaveUnderName, &update, 0, nullptr, true, false));
+    ASSERT_EQ(boxes.Boxes.size(), 2u);
+    EXPECT_EQ(boxes.Boxes[1].Text, Text(kTextSaveAskReload));
+    EXPECT_EQ(boxes.Boxes[1].Type & 0xF, unsigned(MB_OKCANCEL));
+    MSG message;
+    bool posted = false;
+    while (PeekMessageA(&message, frame.GetHandle(), WM_COMMAND, WM_COMMAND, PM_REMOVE))
+      posted = posted || message.wParam == WPARAM(kCmReloadAlways);
+    EXPECT_EQ(posted, answer == IDOK) << answer;
+  }
+  delete view;
+  frame.Destroy(0);
 }
 
 TEST_F(CompressedWave, TheExtensionMp3WithLayer3MakesAnMp3File) {

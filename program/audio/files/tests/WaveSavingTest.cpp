@@ -3,6 +3,7 @@
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/AudioFileTexts.h"
+#include "program/audio/files/FormatPlugins.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/tests/AudioFixtures.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
@@ -113,6 +114,36 @@ TEST_F(WaveSaving, SavingIntoItsOwnFileReplacesItAndTheOldFileGoesOnClose) {
   // the new one has its peak file under the target's peak name.
   CloseReleasedAudioFiles();
   EXPECT_EQ(Files(), (std::vector<std::string>{"own.gpk", "own.wav"}));
+}
+
+TEST_F(WaveSaving, ASaveWithoutProgressCallbackShowsTheSavingProgress) {
+  TWave* const wave = OpenStereo("src.wav");
+  TProgressTitles progress;
+  ASSERT_TRUE(Save(*wave, "copy.wav", TDocument::SaveCopy));
+  ASSERT_FALSE(progress.Titles.empty());
+  EXPECT_EQ(progress.Titles.front(), ProgressTitle(kTextSaveProgress));
+}
+
+TEST_F(WaveSaving, AFloatDocumentSavedInTheLosslessFormatGivesEntry1856AndNoFile) {
+  TWave* const wave =
+      MakeDocument("float.wav", TSamplePattern(kSfFloat32LE, 2, true, 44100), 1000, &Stereo);
+  ASSERT_NE(wave, nullptr);
+  TFileInputOutputPlugin const* const lossless = FindPluginByType(kTypeLossless);
+  ASSERT_NE(lossless, nullptr);
+  std::vector<std::string> const before = Files();
+  bool update = true;
+  EXPECT_FALSE(wave->OnSave(TAudioFileFormat(lossless), Name(Path("float.zqx")), TDocument::Save,
+                            &update, 0, nullptr, true, false));
+  ASSERT_EQ(Warnings.size(), 1u);
+  EXPECT_EQ(Warnings[0], "The format Zqx Lossless Audio cannot store samples of " +
+                             std::string(wave->GetBitDepthText().c_str()) + ".");
+  EXPECT_EQ(Files(), before);
+  // A depth the format stores is written.
+  TWave* const whole = OpenStereo("int.wav");
+  Warnings.clear();
+  EXPECT_TRUE(whole->OnSave(TAudioFileFormat(lossless), Name(Path("int.zqx")), TDocument::SaveCopy,
+                            &update, 0, nullptr, true, false))
+      << (Warnings.empty() ? "" : Warnings.front());
 }
 
 TEST_F(WaveSaving, AWriteProtectedTargetOrPeakFileIsRefusedWithEntry354) {
