@@ -33,7 +33,8 @@ using TPluginFree = void (*)(void* block);
 using TPluginProbe = int (*)(void* fileOrName, void const* bytes, std::int32_t count,
                              char const* extension);
 using TPluginReadInfo = int (*)(void* fileOrName, TFormatParameterBlock* block);
-using TPluginChooser = int (*)(void* window, TFormatParameterBlock* block);
+// useDefault: give the block a default without asking; else ask the user.
+using TPluginChooser = int (*)(void* window, TFormatParameterBlock* block, std::int32_t useDefault);
 using TPluginOpenRead = void* (*)(void* fileOrName, TFormatParameterBlock* block);
 using TPluginRead = std::int32_t (*)(void* reader, void* buffer, std::int32_t frames,
                                      double* progress);
