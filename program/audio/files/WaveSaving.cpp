@@ -645,3 +645,88 @@ void PutWrittenInPlace(TFileName const& written, TFileName const& target) {
   }
   swap.Commit();
 }
+
+// ---------------------------------------------------------------------------
+// The mix-down of a range into a temporary file.
+
+namespace {
+
+struct TMonoMix {
+  TMonoMix(TWave& wave, std::int64_t start, std::int64_t count, bool difference)
+      : Wave(wave), Start(start), Count(count), Difference(difference),
+        Stereo(wave.GetChannelCount() == 2) {}
+  TWave& Wave;
+  std::int64_t Start;
+  std::int64_t Count;
+  bool Difference;
+  bool Stereo;
+  float Gain = 1.0f;
+  std::unique_ptr<TSampleCollector> Collector;
+  std::vector<float> Left = std::vector<float>(kSaveBlockFrames);
+  std::vector<float> Right = std::vector<float>(kSaveBlockFrames);
+  TAudioProgress* Bar = nullptr;
+  std::int64_t Done = 0;
+
+  void Restart() {
+    Collector = std::make_unique<TSampleCollector>(Wave, Stereo ? 3u : 1u, kSfFloat32LE);
+    Collector->AddRange(Start, Start + Count);
+    Done = 0;
+  }
+  // The next frames' mix without the gain; 0 at the end.
+  long Next(long most) {
+    float* blocks[2] = {Left.data(), Right.data()};
+    long const got = Collector->GetSamples(blocks, std::min<long>(most, kSaveBlockFrames));
+    if (got <= 0)
+      return 0;
+    for (long i = 0; i < got; ++i)
+      Left[std::size_t(i)] = !Stereo      ? Left[std::size_t(i)]
+                             : Difference ? Left[std::size_t(i)] - Right[std::size_t(i)]
+                                          : Left[std::size_t(i)] + Right[std::size_t(i)];
+    Done += got;
+    return got;
+  }
+};
+
+std::int32_t PullMix(void* data, void* buffer, std::int32_t frames) {
+  auto* mix = static_cast<TMonoMix*>(data);
+  long const got = mix->Next(frames);
+  auto* out = static_cast<float*>(buffer);
+  for (long i = 0; i < got; ++i)
+    out[i] = mix->Left[std::size_t(i)] * mix->Gain;
+  if (got > 0 && mix->Bar != nullptr && !mix->Bar->Notify(mix->Count + mix->Done))
+    return -1;
+  return static_cast<std::int32_t>(got);
+}
+
+} // namespace
+
+TAudioFile* TWave::MixRangeToMono(TWave& document, std::int64_t start, std::int64_t end,
+                                  int difference) {
+  std::int64_t const last = std::min(end, document.GetLength() - 1);
+  if (start < 0 || last < start)
+    return nullptr;
+  TMonoMix mix(document, start, last - start + 1, difference != 0);
+  TAudioFile* file = nullptr;
+  try {
+    TAudioProgress bar(2 * mix.Count, kTextMixingToMono);
+    // Pass one finds the largest mix, which decides the gain of pass two.
+    mix.Restart();
+    float peak = 0.0f;
+    for (long got; (got = mix.Next(kSaveBlockFrames)) > 0;) {
+      for (long i = 0; i < got; ++i)
+        peak = std::max(peak, std::fabs(mix.Left[std::size_t(i)]));
+      if (!bar.Notify(mix.Done))
+        return nullptr;
+    }
+    if (peak > 1.0f)
+      mix.Gain = 1.0f / peak;
+    mix.Restart();
+    mix.Bar = &bar;
+    file = DecodeToAudioFile(TSamplePattern(kSfFloat32LE, 1, true, document.SampleRate), &PullMix,
+                             &mix, nullptr, kTypeWave);
+  } catch (AException const& error) {
+    ShowSaveError(error);
+    return nullptr;
+  }
+  return file;
+}

@@ -321,6 +321,43 @@ TEST_F(WaveSaving, StereoToMonoHalvesASumPeakingAtTwoAndKeepsOneWithinOne) {
   }
 }
 
+TEST_F(WaveSaving, ARangeMixedToMonoIsSummedAndScaledOnlyPastFullScale) {
+  struct TCase {
+    std::int32_t Left, Right; // at 24-bit scale, frame 20 of the range
+    int Difference;
+    int Expected, ExpectedLoud; // at 16-bit scale: frame 0 and frame 20 of the range
+  } const cases[] = {
+      {0x200000, 0x100000, 0, 12288, 12288}, // 0.25 + 0.125 everywhere
+      {0x600000, 0x600000, 0, 8192, 32768},  // 1.5 at the peak: everything by 1 / 1.5
+      {0x200000, 0x100000, 1, 4096, 4096},   // 0.25 - 0.125
+  };
+  for (TCase const& c : cases) {
+    TCase const values = c;
+    TWave* const wave = MakeDocument("range.wav", TSamplePattern(kSfInt16LE, 2, true, 44100), 200,
+                                     [values](long frame, int channel) {
+                                       if (frame == 30)
+                                         return channel == 0 ? values.Left : values.Right;
+                                       return channel == 0 ? 0x200000 : 0x100000;
+                                     });
+    ASSERT_NE(wave, nullptr);
+    TProgressTitles progress;
+    TAudioFile* const mixed = TWave::MixRangeToMono(*wave, 10, 109, c.Difference);
+    ASSERT_NE(mixed, nullptr);
+    EXPECT_EQ(mixed->GetChannelCount(), 1);
+    EXPECT_EQ(mixed->SampleRate, 44100);
+    ASSERT_FALSE(progress.Titles.empty());
+    EXPECT_EQ(progress.Titles.front(), ProgressTitle(kTextMixingToMono));
+    TWave* const result = OpenDocument(mixed);
+    ASSERT_NE(result, nullptr);
+    std::vector<std::vector<int>> const samples = TWaveDocumentsTest::Samples(*result, true);
+    ASSERT_EQ(samples[0].size(), 100u);
+    EXPECT_NEAR(samples[0][0], c.Expected, 2) << c.Left;
+    EXPECT_NEAR(samples[0][20], c.ExpectedLoud, 2) << c.Left;
+    DeleteDocuments();
+    CloseReleasedAudioFiles();
+  }
+}
+
 TEST_F(WaveSaving, AConversionToAnUnknownExtensionWritesWav) {
   TWave* const wave = OpenStereo("conv.wav");
   TWaveFileWritingOptions const options(TSamplePattern(kSfInt16LE, 2, true, 22050));
