@@ -532,10 +532,13 @@ bool SaveWaveToFile(TWave& wave, TAudioFileFormat const& format, TFileName const
     result = WriteWaveFile(wave, copy, name, selection == 0 ? -1 : selection - 1, mode, progress,
                            progressData);
   }
-  // Saves run on the calling thread, which updates the document itself: the
-  // message goes unposted whether or not the caller discards it.
-  (void)discardMessage;
   message->Result = result;
+  // A save on the calling thread updates the document itself; one in the
+  // background tells the main thread.
+  if (!discardMessage) {
+    message->SetAutoDelete(true);
+    PostOrSendMessage(message.release());
+  }
   return result;
 }
 
@@ -729,4 +732,56 @@ TAudioFile* TWave::MixRangeToMono(TWave& document, std::int64_t start, std::int6
     return nullptr;
   }
   return file;
+}
+
+// ---------------------------------------------------------------------------
+// Saving in the background.
+
+TAudioFileSaving::TAudioFileSaving(TWave& wave, TAudioFileFormat const& format,
+                                   TFileName const& name, int mode, int selection)
+    : Wave(&wave), DocumentId(wave.GetEverlastingId()), Manager(DocManager()), Format(format),
+      Name(name), Mode(mode), Selection(selection) {
+  wave.ExchangeBusyFlag(1);
+}
+
+double TAudioFileSaving::GetProgress() {
+  TSectionGuard const hold(Lock);
+  return Total > 0 ? Done / Total : 1.0;
+}
+
+TThreadController* TAudioFileSaving::CreateController() {
+  return new TAudioFileSavingController(*this);
+}
+
+bool TAudioFileSaving::Report(double fraction, void* data) {
+  auto* const task = static_cast<TAudioFileSaving*>(data);
+  {
+    TSectionGuard const hold(task->Lock);
+    task->Done = fraction;
+    task->Total = 1.0;
+  }
+  TThreadController* const controller = task->GetController();
+  if (controller == nullptr)
+    return true;
+  controller->LastSeenProgress = fraction;
+  return !controller->IsStopRequested();
+}
+
+unsigned long TAudioFileSaving::MainLoop() {
+  // The document may have gone since the task was made.
+  bool const exists = Manager == nullptr || Manager->FindDocument(DocumentId) == Wave;
+  if (exists)
+    SaveWaveToFile(*Wave, Format, Name, Mode, Selection, &Report, this, false, false);
+  {
+    TSectionGuard const hold(Lock);
+    Done = Total;
+  }
+  return 0;
+}
+
+TAudioFileSavingController::TAudioFileSavingController(TAudioFileSaving& task)
+    : TThreadController(ProgramText(kTextSavingTask), task, false, true), Task(task) {}
+
+double TAudioFileSavingController::GetProgress() {
+  return Task.GetProgress();
 }

@@ -7,10 +7,12 @@
 #define PROGRAM_AUDIO_FILES_WAVESAVING_H
 
 #include "foundation/files/TFileName.h"
+#include "foundation/threads/TCriticalSection.h"
 #include "foundation/threads/TVitalInterThreadMessage.h"
 #include "framework/docview/TDocument.h"
 #include "program/audio/document/SampleFormat.h"
 #include "program/audio/files/TAudioFileFormat.h"
+#include "program/shell/BackgroundTasks.h"
 
 #include <windows.h>
 
@@ -18,6 +20,7 @@
 #include <memory>
 
 class AutoProgressBar;
+class TDocManager;
 class TWave;
 
 // A WAVEFORMATEX is 18 bytes and cbSize more (none for PCM) on every target.
@@ -110,5 +113,43 @@ bool SaveWaveConverted(TWave& wave, TSamplePattern const& target, TFileName cons
 using TSaveQuestion = bool (*)(char const* text);
 TSaveQuestion SetSaveQuestion(TSaveQuestion question);
 bool AskSaveQuestion(char const* text);
+
+// A save in the background: the same save on a task's thread, its progress
+// under the task's lock for the controller, a stop request ending it as a
+// failure; the message about it goes to the main thread. The document stays
+// busy until the message arrives.
+class TAudioFileSaving : public TTask {
+public:
+  TAudioFileSaving(TWave& wave, TAudioFileFormat const& format, TFileName const& name, int mode,
+                   int selection);
+  double GetProgress();
+
+protected:
+  TThreadController* CreateController() override;
+  unsigned long MainLoop() override;
+
+private:
+  static bool Report(double fraction, void* data);
+
+  TCriticalSection Lock;
+  TWave* Wave;
+  std::int32_t DocumentId;
+  TDocManager* Manager;
+  TAudioFileFormat Format;
+  TFileName Name;
+  int Mode;
+  int Selection;
+  double Done = 0;
+  double Total = 1;
+};
+
+class TAudioFileSavingController : public TThreadController {
+public:
+  explicit TAudioFileSavingController(TAudioFileSaving& task);
+  double GetProgress() override;
+
+private:
+  TAudioFileSaving& Task;
+};
 
 #endif

@@ -358,6 +358,55 @@ TEST_F(WaveSaving, ARangeMixedToMonoIsSummedAndScaledOnlyPastFullScale) {
   }
 }
 
+struct TSavedMessage {
+  bool Seen = false;
+  bool Result = false;
+  int Mode = -1;
+  std::string NewName;
+  unsigned long Thread = 0;
+  bool AutoDelete = false;
+} g_saved;
+
+bool RecordSavedMessage(TVitalInterThreadMessage* message) {
+  auto* const saved = dynamic_cast<TMessAfterFileSaving*>(message);
+  if (saved == nullptr)
+    return false;
+  g_saved.Seen = true;
+  g_saved.Result = saved->Result;
+  g_saved.Mode = saved->SaveMode;
+  g_saved.NewName = TString<char>(saved->NewName.GetName().c_str()).c_str();
+  g_saved.Thread = GetCurrentThreadId();
+  g_saved.AutoDelete = saved->IsAutoDelete();
+  return true;
+}
+
+TEST_F(WaveSaving, ABackgroundSaveWritesOnItsThreadAndTellsTheMainThread) {
+  TWave* const wave = OpenStereo("bg.wav");
+  std::vector<std::vector<int>> const expected = Samples(*wave);
+  g_saved = TSavedMessage();
+  SetApplicationVitalInterThreadMessageHandler(&RecordSavedMessage);
+  auto* const task = new TAudioFileSaving(*wave, TAudioFileFormat(kTypeWave),
+                                          Name(Path("bg copy.wav")), TDocument::SaveCopy, 0);
+  EXPECT_EQ(wave->BusyFlag, 1) << "busy until the message arrives";
+  EnqueueTask(task);
+  bool const arrived = UvelleTest::PumpUntil(
+      [] {
+        ProcessInterthreadMessages();
+        return g_saved.Seen;
+      },
+      10000);
+  SetApplicationVitalInterThreadMessageHandler(nullptr);
+  ASSERT_TRUE(arrived);
+  EXPECT_TRUE(g_saved.Result);
+  EXPECT_EQ(g_saved.Mode, int(TDocument::SaveCopy));
+  EXPECT_EQ(g_saved.NewName, Path("bg copy.wav"));
+  EXPECT_EQ(g_saved.Thread, GetCurrentThreadId());
+  EXPECT_TRUE(g_saved.AutoDelete) << "the main thread deletes it";
+  EXPECT_EQ(FileSamples("bg copy.wav").size(), std::size_t(2 * kFrames));
+  UvelleTest::PumpUntil([] { return TaskQueue::RunningCount() == 0; }, 5000);
+  wave->ExchangeBusyFlag(0);
+}
+
 TEST_F(WaveSaving, AConversionToAnUnknownExtensionWritesWav) {
   TWave* const wave = OpenStereo("conv.wav");
   TWaveFileWritingOptions const options(TSamplePattern(kSfInt16LE, 2, true, 22050));
