@@ -123,6 +123,9 @@ struct TFileInputOutputPlugin : public TListElement {
 TPluginHostRecord const& PluginHostRecord();
 // Registers the plug-ins of the entry; the number registered.
 int RegisterFormatPlugin(TPluginEntry entry, void* module);
+// Takes a registered plug-in out of the list and deletes its record (a test
+// plug-in, say); other plug-ins keep their places.
+void UnregisterFormatPlugin(TFileInputOutputPlugin const* plugin);
 // The registered plug-ins in order: the built-in ones first (registered on
 // first use), null past the end.
 TFileInputOutputPlugin const* PluginAt(int index);

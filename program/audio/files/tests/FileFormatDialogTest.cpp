@@ -61,9 +61,10 @@ int ChooserPluginEntry(int index, TPluginHostRecord const*, TPluginDescriptor* d
   return 1;
 }
 
+// Registered for one test only: the other tests see the program's types.
 TFileInputOutputPlugin const* ChooserPlugin() {
-  static bool const registered = RegisterFormatPlugin(&ChooserPluginEntry, nullptr) == 1;
-  (void)registered;
+  if (FindPluginByName("tcp") == nullptr)
+    RegisterFormatPlugin(&ChooserPluginEntry, nullptr);
   return FindPluginByName("tcp");
 }
 
@@ -114,6 +115,7 @@ protected:
   }
   void TearDown() override {
     TPresetBox::SetExploreFunction(PreviousExplore);
+    UnregisterFormatPlugin(FindPluginByName("tcp"));
     UvelleTest::ReleaseInput();
     UvelleTest::PumpFor(30);
     ProgramTest::RemoveFolderTree(Folder);
