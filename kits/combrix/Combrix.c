@@ -1,6 +1,8 @@
 /* The combo-box kit: the window class "QzCombo" and its functions. A box holds
    items (text, 32-bit data, picture, indentation level, enabled state) in one
-   column. A drop-down list shows the selected item and drops its list into a
+   column, or in up to MAX_COLUMNS columns with a grid when the caller sets
+   several (an item's text then holds its cells separated by tabs, each cell
+   with colours of its own). A drop-down list shows the selected item and drops its list into a
    popup window of the class "QzComboDrop"; a box with an edit field shows its
    list below the field, always. The kit has no unregistration: the classes
    live as long as the instance. */
@@ -14,6 +16,7 @@
 #define DROP_ROWS 8
 #define TEXT_MARGIN 2
 #define PICTURE_GAP 4
+#define MAX_COLUMNS 3
 
 typedef struct Item {
   char* Text;
@@ -21,6 +24,8 @@ typedef struct Item {
   HBITMAP Bitmap;
   int Level;
   int Enabled;
+  INT32 CellText[MAX_COLUMNS]; /* -1: the column's colour */
+  INT32 CellBack[MAX_COLUMNS];
 } Item;
 
 typedef struct Box {
@@ -40,6 +45,7 @@ typedef struct Box {
   INT32 Colors[4];
   int Columns;
   SFTBOX_COLUMN Column;
+  int Widths[MAX_COLUMNS];
   HFONT Font;
 } Box;
 
@@ -150,8 +156,56 @@ static COLORREF ColumnColor(Box const* box, int which, int systemColor) {
 
 /* One row: background, indentation, picture and text; a disabled item's text
    is grey and never highlighted. */
+static void DrawCells(Box const* box, HDC dc, RECT const* rect, Item const* item, int lit,
+                      int enabled) {
+  HGDIOBJ oldFont = SelectObject(dc, FontOf(box));
+  SetBkMode(dc, TRANSPARENT);
+  char const* cell = item->Text;
+  int x = rect->left;
+  HPEN grid = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+  for (int c = 0; c < box->Columns; ++c) {
+    char const* end = cell;
+    while (*end && *end != '\t') {
+      ++end;
+    }
+    RECT area = *rect;
+    area.left = x;
+    area.right = c + 1 < box->Columns ? x + box->Widths[c] : rect->right;
+    COLORREF back = lit ? ColumnColor(box, 3, COLOR_HIGHLIGHT)
+                        : item->CellBack[c] != -1 ? (COLORREF)item->CellBack[c]
+                                                  : ColumnColor(box, 1, COLOR_WINDOW);
+    HBRUSH brush = CreateSolidBrush(back);
+    FillRect(dc, &area, brush);
+    DeleteObject(brush);
+    COLORREF color = !enabled ? GetSysColor(COLOR_GRAYTEXT)
+                     : lit    ? ColumnColor(box, 2, COLOR_HIGHLIGHTTEXT)
+                     : item->CellText[c] != -1 ? (COLORREF)item->CellText[c]
+                                               : ColumnColor(box, 0, COLOR_WINDOWTEXT);
+    SetTextColor(dc, color);
+    RECT text = area;
+    text.left += TEXT_MARGIN;
+    DrawTextA(dc, cell, (int)(end - cell), &text,
+              DT_LEFT | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    HGDIOBJ oldPen = SelectObject(dc, grid);
+    MoveToEx(dc, area.right - 1, area.top, NULL);
+    LineTo(dc, area.right - 1, area.bottom);
+    MoveToEx(dc, area.left, area.bottom - 1, NULL);
+    LineTo(dc, area.right, area.bottom - 1);
+    SelectObject(dc, oldPen);
+    x = area.right;
+    cell = *end ? end + 1 : end;
+  }
+  DeleteObject(grid);
+  SelectObject(dc, oldFont);
+}
+
 static void DrawRow(Box const* box, HDC dc, RECT const* rect, int index, int highlighted) {
   Item const* item = &box->Items[index];
+  if (box->Columns > 1) {
+    int const enabled = item->Enabled && IsWindowEnabled(box->Window);
+    DrawCells(box, dc, rect, item, highlighted && enabled, enabled);
+    return;
+  }
   int const lit = highlighted && item->Enabled && IsWindowEnabled(box->Window);
   HBRUSH brush = CreateSolidBrush(lit ? ColumnColor(box, 3, COLOR_HIGHLIGHT)
                                       : ColumnColor(box, 1, COLOR_WINDOW));
@@ -614,6 +668,10 @@ int SftBox_AddString_A(HWND window, char const* text) {
   item->Bitmap = NULL;
   item->Level = 0;
   item->Enabled = 1;
+  for (int c = 0; c < MAX_COLUMNS; ++c) {
+    item->CellText[c] = -1;
+    item->CellBack[c] = -1;
+  }
   Repaint(box);
   return box->Count++;
 }
@@ -765,7 +823,10 @@ int SftBox_SetColumns(HWND window, int count, SFTBOX_COLUMN const* columns) {
     to[i] = from[i];
   }
   box->Column.Title = "";
-  box->Columns = 1;
+  box->Columns = count < MAX_COLUMNS ? count : MAX_COLUMNS;
+  for (int c = 0; c < box->Columns; ++c) {
+    box->Widths[c] = columns[c].Width;
+  }
   box->Colors[0] = columns->TextColor;
   box->Colors[1] = columns->BackColor;
   box->Colors[2] = columns->SelTextColor;
@@ -803,6 +864,31 @@ int SftBox_ShowDropDown(HWND window, int show) {
     OpenDrop(box);
   } else {
     CloseDrop(box);
+  }
+  return 0;
+}
+
+int SftBox_SetCellColors(HWND window, int index, int column, INT32 text, INT32 back) {
+  Box* box = BoxOf(window);
+  if (!ValidIndex(box, index) || column < 0 || column >= MAX_COLUMNS) {
+    return -1;
+  }
+  box->Items[index].CellText[column] = text;
+  box->Items[index].CellBack[column] = back;
+  Repaint(box);
+  return 0;
+}
+
+int SftBox_GetCellColors(HWND window, int index, int column, INT32* text, INT32* back) {
+  Box* box = BoxOf(window);
+  if (!ValidIndex(box, index) || column < 0 || column >= MAX_COLUMNS) {
+    return -1;
+  }
+  if (text) {
+    *text = box->Items[index].CellText[column];
+  }
+  if (back) {
+    *back = box->Items[index].CellBack[column];
   }
   return 0;
 }

@@ -81,7 +81,13 @@ SFTBOX_API int SftBox_SetItemLines(HWND box, int lines);
 /* Sorts the items by their text, without regard to case; (-1, 0, 0) sorts
    every item by column 0. */
 SFTBOX_API int SftBox_SortItemsEx(HWND box, int column, int first, int last);
+/* With more than one column (up to three), an item's text holds its cells
+   separated by tabs, drawn in a grid at the columns' widths. */
 SFTBOX_API int SftBox_SetColumns(HWND box, int count, SFTBOX_COLUMN const* columns);
+/* The colours of one cell (-1: the column's); the cell's text colour stands
+   for its item unless the item is selected or disabled. */
+SFTBOX_API int SftBox_SetCellColors(HWND box, int index, int column, INT32 text, INT32 back);
+SFTBOX_API int SftBox_GetCellColors(HWND box, int index, int column, INT32* text, INT32* back);
 /* The number of columns (0 before SftBox_SetColumns) and, when there is one,
    a copy of its record. */
 SFTBOX_API int SftBox_GetColumns(HWND box, SFTBOX_COLUMN* column);

@@ -62,6 +62,10 @@ TPresetBox::TExploreFunction TPresetBox::SetExploreFunction(TExploreFunction fun
   return previous;
 }
 
+bool TPresetBox::Explore(unsigned short const* folder) {
+  return g_explore(folder);
+}
+
 std::unique_ptr<TSpeedMenu> TPresetBox::BuildMenu(TRect const* place, TFlexList<TFileName>& files) {
   auto menu = std::make_unique<TSpeedMenu>(kMenuId, this, kPopupFlags, place);
   if (!TempSlots) {

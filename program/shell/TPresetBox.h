@@ -54,6 +54,8 @@ public:
   // How the preset folder is shown; the system's explorer unless replaced.
   using TExploreFunction = bool (*)(unsigned short const* folder);
   static TExploreFunction SetExploreFunction(TExploreFunction function);
+  // Shows the folder the way the boxes do.
+  static bool Explore(unsigned short const* folder);
 
   TPresetObject* Preset;
   // Offered by the next save-as chooser; follows each accepted one.

@@ -1,6 +1,7 @@
 #include "program/audio/document/TWave.h"
 
 #include "foundation/system/TException.h"
+#include "framework/window/TFrameWindow.h"
 #include "program/audio/document/MuLaw.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/files/AudioFileTexts.h"
@@ -8,6 +9,7 @@
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/WaveSaving.h"
 #include "program/audio/files/WmaExport.h"
+#include "program/audio/files/WmaOptionsDialog.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <cstdlib>
@@ -341,8 +343,11 @@ bool TWave::OnSave(TFileFormat const& format, TFileName const& name, ESaveMode m
         return false;
       bool saved = false;
       if (WaveFormat->wFormatTag == kWmaMarkerTag) {
-        // A WMA document is written again with the process's WMA options.
-        TWmaEncodingOptions const wma = WmaDefaults();
+        // A WMA document is written again with the options the person
+        // confirms.
+        TWmaEncodingOptions wma;
+        if (!RunWmaExportOptionsDialog(GetFrameWindow(), *this, nullptr, wma))
+          return false;
         saved = SaveCompressedWave(*this, name, wma, true);
       } else {
         TWaveFileEncodingOptions const encoding(WaveFormat);
@@ -351,6 +356,7 @@ bool TWave::OnSave(TFileFormat const& format, TFileName const& name, ESaveMode m
       if (!saved)
         return false;
       ClearUndoMementos(false);
+      OfferReloadAfterSaving(*this);
       return true;
     }
     if (saveMode == kSaveEncoded) {

@@ -82,6 +82,12 @@ public:
               bool second) override;
   // The documents that refer to this one learn its new name.
   void ReportSaved();
+  // The frames start to end (inclusive) of both channels summed (left minus
+  // right with difference) into a new temporary one-channel file at the
+  // document's rate, scaled down only as far as the sum exceeds full scale;
+  // null when it could not be written (after saying why).
+  static TAudioFile* MixRangeToMono(TWave& document, std::int64_t start, std::int64_t end,
+                                    int difference);
 
   std::int32_t DocumentState = 0;
   std::uint32_t ActiveChannels = 3;

@@ -44,7 +44,13 @@ EAudioFileText const kNamedAudioFileTexts[] = {kTextAudioCannotOpen,
                                                kTextWmaInitFailed,
                                                kTextWmaInitRefused,
                                                kTextWmaInitError,
-                                               kTextWmaWriteFailed};
+                                               kTextWmaWriteFailed,
+                                               kTextWmaTypePage,
+                                               kTextWmaAttributesPage,
+                                               kTextMixingToMono,
+                                               kTextSavingTask,
+                                               kTextNoMatchingPreset,
+                                               kTextNoAttributes};
 int const kNamedAudioFileTextCount =
     static_cast<int>(sizeof kNamedAudioFileTexts / sizeof kNamedAudioFileTexts[0]);
 

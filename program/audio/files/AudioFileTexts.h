@@ -48,6 +48,12 @@ enum EAudioFileText : int {
   kTextWmaInitRefused = 1717,
   kTextWmaInitError = 1718, // %d: the library's code
   kTextWmaWriteFailed = 1719,
+  kTextWmaTypePage = 517,
+  kTextWmaAttributesPage = 914,
+  kTextMixingToMono = 433,
+  kTextSavingTask = 2237,
+  kTextNoMatchingPreset = 2389,
+  kTextNoAttributes = 1699,
 };
 
 extern EAudioFileText const kNamedAudioFileTexts[];

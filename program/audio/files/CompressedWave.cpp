@@ -335,6 +335,7 @@ bool SaveCompressedWave(TWave& wave, TFileName const& name, TWaveFileEncodingOpt
   WAVEFORMATEX const pcm = MakePcmFormat(pattern);
   int const type = CompressedFileType(name, *compressed);
   TFileName const written = WriteNameBeside(name);
+  bool cancelled = false;
   try {
     TStream stream;
     stream.Open(context.DriverId, pcm, *compressed, kTextAcmEncodingFailed);
@@ -380,6 +381,8 @@ bool SaveCompressedWave(TWave& wave, TFileName const& name, TWaveFileEncodingOpt
     };
     std::size_t pending = 0;
     bool ended = false;
+    TAudioProgress bar(length, kTextAcmEncoding);
+    std::int64_t done = 0;
     while (!ended) {
       long const room = static_cast<long>((pcmBlock - pending) / pcm.nBlockAlign);
       long filled = 0;
@@ -391,6 +394,11 @@ bool SaveCompressedWave(TWave& wave, TFileName const& name, TWaveFileEncodingOpt
           break;
         }
         filled += got;
+      }
+      done += filled;
+      if (!bar.Notify(done)) {
+        cancelled = true;
+        RaiseSilent();
       }
       if (ended && filled > 0 && blockFrames > 0 && codecFrames > 0 && filled % codecFrames != 0) {
         // The last codec block is filled up with silence rather than lost.
@@ -423,7 +431,7 @@ bool SaveCompressedWave(TWave& wave, TFileName const& name, TWaveFileEncodingOpt
     file.UnsetDeleteOnClose();
   } catch (AException const& error) {
     TFile::Delete(written, false, true);
-    if (showErrors)
+    if (showErrors && !cancelled)
       WarnAudioUser(error.why().IsEmpty() ? ProgramText(kTextAcmEncodingFailed)
                                           : error.why().c_str());
     return false;
@@ -486,6 +494,8 @@ struct TDecoder {
   bool Failed = false;
   bool Done = false;
   bool Report = true;
+  std::int64_t Size = 0;
+  TAudioProgress* Progress = nullptr;
 
   // One conversion; false when nothing more can come.
   bool Step() {
@@ -527,6 +537,12 @@ std::int32_t PullDecoded(void* data, void* buffer, std::int32_t frames) {
     while (!decoder->Done && decoder->Output.size() < want)
       if (!decoder->Step())
         decoder->Done = true;
+    // A cancel is no failure to report.
+    if (decoder->Progress != nullptr &&
+        !decoder->Progress->Notify(decoder->Size - decoder->Remaining)) {
+      decoder->Failed = true;
+      return -1;
+    }
   } catch (AException const& error) {
     decoder->Failed = true;
     if (decoder->Report)
@@ -586,6 +602,9 @@ TAudioFile* DecodeCompressedWave(TFileName const& name, std::int64_t dataOffset,
       Raise(kTextAcmDecodingFailed);
     decoder.Stream.Prepare(input, output, kTextAcmDecodingFailed);
     decoder.InputRoom = input;
+    decoder.Size = dataSize;
+    TAudioProgress bar(dataSize, kTextAcmDecoding);
+    decoder.Progress = &bar;
     reader(readerData, nullptr, -1);
     started = true;
     result = DecodeToAudioFile(pattern, &PullDecoded, &decoder, nullptr, kTypeWave);

@@ -165,6 +165,15 @@ int RegisterFormatPlugin(TPluginEntry entry, void* module) {
   return registered;
 }
 
+void UnregisterFormatPlugin(TFileInputOutputPlugin const* plugin) {
+  TPluginList& list = Plugins();
+  for (TListElement* e = list.List.GetFirst(); e != nullptr; e = e->GetNext())
+    if (e == plugin) {
+      list.List.Delete(e);
+      return;
+    }
+}
+
 TFileInputOutputPlugin const* PluginAt(int index) {
   int i = 0;
   for (TListElement* e = Plugins().List.GetFirst(); e != nullptr; e = e->GetNext(), ++i)

@@ -33,7 +33,8 @@ using TPluginFree = void (*)(void* block);
 using TPluginProbe = int (*)(void* fileOrName, void const* bytes, std::int32_t count,
                              char const* extension);
 using TPluginReadInfo = int (*)(void* fileOrName, TFormatParameterBlock* block);
-using TPluginChooser = int (*)(void* window, TFormatParameterBlock* block);
+// useDefault: give the block a default without asking; else ask the user.
+using TPluginChooser = int (*)(void* window, TFormatParameterBlock* block, std::int32_t useDefault);
 using TPluginOpenRead = void* (*)(void* fileOrName, TFormatParameterBlock* block);
 using TPluginRead = std::int32_t (*)(void* reader, void* buffer, std::int32_t frames,
                                      double* progress);
@@ -122,6 +123,9 @@ struct TFileInputOutputPlugin : public TListElement {
 TPluginHostRecord const& PluginHostRecord();
 // Registers the plug-ins of the entry; the number registered.
 int RegisterFormatPlugin(TPluginEntry entry, void* module);
+// Takes a registered plug-in out of the list and deletes its record (a test
+// plug-in, say); other plug-ins keep their places.
+void UnregisterFormatPlugin(TFileInputOutputPlugin const* plugin);
 // The registered plug-ins in order: the built-in ones first (registered on
 // first use), null past the end.
 TFileInputOutputPlugin const* PluginAt(int index);

@@ -104,8 +104,11 @@ void ReadFolder(TFormatPresetCatalogue& catalogue, TString<unsigned short> const
 void LoadCatalogue(TFormatPresetCatalogue& catalogue, TString<unsigned short> const& folder,
                    char16_t const* extension) {
   catalogue.Entries.clear();
-  catalogue.Folder = TFileName::CreateApplicationRelative(folder);
-  catalogue.LastSaveFolder = TFileName();
+  TFileName const place = TFileName::CreateApplicationRelative(folder);
+  // Read again, a catalogue keeps the folder last saved into.
+  if (place.Compare(catalogue.Folder, 0) != 0)
+    catalogue.LastSaveFolder = TFileName();
+  catalogue.Folder = place;
   ReadFolder(catalogue, TString<unsigned short>(), TString<unsigned short>(Wide(extension)), true);
 }
 

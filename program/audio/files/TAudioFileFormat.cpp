@@ -156,6 +156,41 @@ void SetBlockCopy(void const* source, int size, void** block, std::int32_t* size
   *sizeField = size;
 }
 
+std::vector<std::uint8_t> GetChooserBlock(TFormatParameterBlock const& block, int which) {
+  if (block.SixBlocks == nullptr || which < 0 || which >= 6 || block.SixBlocks[which] == nullptr)
+    return {};
+  auto const* bytes = static_cast<std::uint8_t const*>(block.SixBlocks[which]);
+  std::int32_t size = 0;
+  std::memcpy(&size, bytes, sizeof size);
+  if (size <= 0)
+    return {};
+  return std::vector<std::uint8_t>(bytes + sizeof size, bytes + sizeof size + size);
+}
+
+void SetChooserBlock(TFormatParameterBlock& block, int which,
+                     std::vector<std::uint8_t> const& bytes) {
+  if (which < 0 || which >= 6)
+    return;
+  if (block.SixBlocks == nullptr) {
+    if (bytes.empty())
+      return;
+    block.SixBlocks = static_cast<void**>(std::calloc(6, sizeof(void*)));
+    if (block.SixBlocks == nullptr)
+      throw std::bad_alloc();
+  }
+  std::free(block.SixBlocks[which]);
+  block.SixBlocks[which] = nullptr;
+  if (bytes.empty())
+    return;
+  auto* const copy = static_cast<std::uint8_t*>(std::malloc(sizeof(std::int32_t) + bytes.size()));
+  if (copy == nullptr)
+    throw std::bad_alloc();
+  std::int32_t const size = static_cast<std::int32_t>(bytes.size());
+  std::memcpy(copy, &size, sizeof size);
+  std::memcpy(copy + sizeof size, bytes.data(), bytes.size());
+  block.SixBlocks[which] = copy;
+}
+
 bool SameStoredHeader(TFormatParameterBlock const& a, TFormatParameterBlock const& b) {
   return a.Header != nullptr && b.Header != nullptr && a.HeaderSize == b.HeaderSize &&
          std::memcmp(a.Header, b.Header, static_cast<std::size_t>(a.HeaderSize)) == 0;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class TAudioFile;
 class TSamplePattern;
@@ -99,6 +100,15 @@ private:
 // Frees the old block and stores a copy of source (nothing when null).
 void SetBlockCopy(void const* source, int size, void** block, std::int32_t* sizeField);
 bool SameStoredHeader(TFormatParameterBlock const& a, TFormatParameterBlock const& b);
+
+// The blocks a type's choosers make, kept among the six owned blocks of the
+// parameter block (so shared by the copies of a format), each a 32-bit
+// byte count followed by the bytes.
+enum EFormatChooserBlock : int { kCompressionBlock = 0, kAttributeBlock = 1 };
+std::vector<std::uint8_t> GetChooserBlock(TFormatParameterBlock const& block, int which);
+// Empty bytes remove the block.
+void SetChooserBlock(TFormatParameterBlock& block, int which,
+                     std::vector<std::uint8_t> const& bytes);
 
 bool IsSameFileType(TAudioFileFormat const& a, TAudioFileFormat const& b);
 void ApplyFormatToPattern(TAudioFileFormat const& format, TSamplePattern& pattern);

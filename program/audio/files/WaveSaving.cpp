@@ -3,6 +3,11 @@
 #include "foundation/system/TException.h"
 #include "foundation/threads/TCriticalSection.h"
 #include "framework/dialogs/MessageBoxes.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/gadgets/StatusBar.h"
+#include "framework/shell/MDIChild.h"
+#include "framework/window/TFrameWindow.h"
+#include "framework/window/TUIThreadData.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
@@ -191,6 +196,20 @@ bool SwapIntoPlace(TFileName const& written, TFileName const& target) {
 
 } // namespace
 
+TAudioProgress::TAudioProgress(std::int64_t total, int titleEntry) {
+  // The bar counts in 32 bits.
+  while ((total >> Shift) > 0x3FFFFFFF)
+    ++Shift;
+  Bar = std::make_unique<AutoProgressBar>(static_cast<long>(total >> Shift),
+                                          ProgramText(titleEntry), true, 500);
+}
+
+TAudioProgress::~TAudioProgress() = default;
+
+bool TAudioProgress::Notify(std::int64_t done) {
+  return Bar->NotifyProgress(static_cast<long>(done >> Shift), StatusBar::ReturnOnCancel);
+}
+
 TSaveQuestion SetSaveQuestion(TSaveQuestion question) {
   TSaveQuestion const previous = g_question;
   g_question = question != nullptr ? question : &DefaultQuestion;
@@ -212,8 +231,33 @@ TWaveFileEncodingOptions::~TWaveFileEncodingOptions() {
   std::free(Format);
 }
 
+void OfferReloadAfterSaving(TDocument& document) {
+  TDocManager* const manager = document.GetDocManager();
+  if (manager != nullptr && (manager->NowQuitting() || manager->NowSavingBeforeQuitting()))
+    return;
+  TFrameWindow* const frame = document.GetFrameWindow();
+  if (frame == nullptr || frame->GetHandle() == nullptr)
+    return;
+  if (Uvelle::ShowMessageBox(ProgramText(kTextSaveAskReload), nullptr,
+                             MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    return;
+  ::PostMessageA(frame->GetHandle(), WM_COMMAND, kCmReloadAlways, 0);
+}
+
 void TMessAfterFileSaving::OnReception() {
-  // Saves run on the calling thread, which updates the document itself.
+  TDocManager* const manager = DocManager();
+  auto* const wave =
+      dynamic_cast<TWave*>(manager != nullptr ? manager->FindDocument(DocumentId) : nullptr);
+  if (wave == nullptr)
+    return;
+  wave->ExchangeBusyFlag(0);
+  if (!Result)
+    return;
+  wave->UpdateAfterSuccesfulSaving(TDocument::ESaveMode(SaveMode), Selection, NewName, nullptr);
+  wave->ClearUndoMementos(false);
+  wave->UpdateViewTitles();
+  if (AskToReload)
+    OfferReloadAfterSaving(*wave);
 }
 
 // ---------------------------------------------------------------------------
@@ -266,6 +310,9 @@ bool TWaveSaver::Render(TFileName const& name, TSaveProgress progress, void* pro
   for (auto& block : blocks)
     pointers.push_back(block.data());
   TAudioFileWriter writer(params);
+  std::unique_ptr<TAudioProgress> bar;
+  if (progress == nullptr)
+    bar = std::make_unique<TAudioProgress>(length, kTextSaveProgress);
   bool ok = true;
   std::int64_t done = 0;
   for (;;) {
@@ -277,8 +324,10 @@ bool TWaveSaver::Render(TFileName const& name, TSaveProgress progress, void* pro
       break;
     }
     done += got;
-    if (progress != nullptr &&
-        !progress(length > 0 ? double(done) / double(length) : 1.0, progressData)) {
+    bool const goOn = progress != nullptr
+                          ? progress(length > 0 ? double(done) / double(length) : 1.0, progressData)
+                          : bar->Notify(done);
+    if (!goOn) {
       ok = false;
       break;
     }
@@ -433,6 +482,7 @@ bool SaveWaveToFile(TWave& wave, TAudioFileFormat const& format, TFileName const
                     int selection, TSaveProgress progress, void* progressData, bool refuseReload,
                     bool discardMessage) {
   std::unique_ptr<TMessAfterFileSaving> message(new TMessAfterFileSaving);
+  message->DocumentId = wave.GetEverlastingId();
   message->SaveMode = mode;
   message->Selection = selection;
   message->OldName = wave.GetFileName();
@@ -482,10 +532,13 @@ bool SaveWaveToFile(TWave& wave, TAudioFileFormat const& format, TFileName const
     result = WriteWaveFile(wave, copy, name, selection == 0 ? -1 : selection - 1, mode, progress,
                            progressData);
   }
-  // Saves run on the calling thread, which updates the document itself: the
-  // message goes unposted whether or not the caller discards it.
-  (void)discardMessage;
   message->Result = result;
+  // A save on the calling thread updates the document itself; one in the
+  // background tells the main thread.
+  if (!discardMessage) {
+    message->SetAutoDelete(true);
+    PostOrSendMessage(message.release());
+  }
   return result;
 }
 
@@ -594,4 +647,141 @@ void PutWrittenInPlace(TFileName const& written, TFileName const& target) {
     throw;
   }
   swap.Commit();
+}
+
+// ---------------------------------------------------------------------------
+// The mix-down of a range into a temporary file.
+
+namespace {
+
+struct TMonoMix {
+  TMonoMix(TWave& wave, std::int64_t start, std::int64_t count, bool difference)
+      : Wave(wave), Start(start), Count(count), Difference(difference),
+        Stereo(wave.GetChannelCount() == 2) {}
+  TWave& Wave;
+  std::int64_t Start;
+  std::int64_t Count;
+  bool Difference;
+  bool Stereo;
+  float Gain = 1.0f;
+  std::unique_ptr<TSampleCollector> Collector;
+  std::vector<float> Left = std::vector<float>(kSaveBlockFrames);
+  std::vector<float> Right = std::vector<float>(kSaveBlockFrames);
+  TAudioProgress* Bar = nullptr;
+  std::int64_t Done = 0;
+
+  void Restart() {
+    Collector = std::make_unique<TSampleCollector>(Wave, Stereo ? 3u : 1u, kSfFloat32LE);
+    Collector->AddRange(Start, Start + Count);
+    Done = 0;
+  }
+  // The next frames' mix without the gain; 0 at the end.
+  long Next(long most) {
+    float* blocks[2] = {Left.data(), Right.data()};
+    long const got = Collector->GetSamples(blocks, std::min<long>(most, kSaveBlockFrames));
+    if (got <= 0)
+      return 0;
+    for (long i = 0; i < got; ++i)
+      Left[std::size_t(i)] = !Stereo      ? Left[std::size_t(i)]
+                             : Difference ? Left[std::size_t(i)] - Right[std::size_t(i)]
+                                          : Left[std::size_t(i)] + Right[std::size_t(i)];
+    Done += got;
+    return got;
+  }
+};
+
+std::int32_t PullMix(void* data, void* buffer, std::int32_t frames) {
+  auto* mix = static_cast<TMonoMix*>(data);
+  long const got = mix->Next(frames);
+  auto* out = static_cast<float*>(buffer);
+  for (long i = 0; i < got; ++i)
+    out[i] = mix->Left[std::size_t(i)] * mix->Gain;
+  if (got > 0 && mix->Bar != nullptr && !mix->Bar->Notify(mix->Count + mix->Done))
+    return -1;
+  return static_cast<std::int32_t>(got);
+}
+
+} // namespace
+
+TAudioFile* TWave::MixRangeToMono(TWave& document, std::int64_t start, std::int64_t end,
+                                  int difference) {
+  std::int64_t const last = std::min(end, document.GetLength() - 1);
+  if (start < 0 || last < start)
+    return nullptr;
+  TMonoMix mix(document, start, last - start + 1, difference != 0);
+  TAudioFile* file = nullptr;
+  try {
+    TAudioProgress bar(2 * mix.Count, kTextMixingToMono);
+    // Pass one finds the largest mix, which decides the gain of pass two.
+    mix.Restart();
+    float peak = 0.0f;
+    for (long got; (got = mix.Next(kSaveBlockFrames)) > 0;) {
+      for (long i = 0; i < got; ++i)
+        peak = std::max(peak, std::fabs(mix.Left[std::size_t(i)]));
+      if (!bar.Notify(mix.Done))
+        return nullptr;
+    }
+    if (peak > 1.0f)
+      mix.Gain = 1.0f / peak;
+    mix.Restart();
+    mix.Bar = &bar;
+    file = DecodeToAudioFile(TSamplePattern(kSfFloat32LE, 1, true, document.SampleRate), &PullMix,
+                             &mix, nullptr, kTypeWave);
+  } catch (AException const& error) {
+    ShowSaveError(error);
+    return nullptr;
+  }
+  return file;
+}
+
+// ---------------------------------------------------------------------------
+// Saving in the background.
+
+TAudioFileSaving::TAudioFileSaving(TWave& wave, TAudioFileFormat const& format,
+                                   TFileName const& name, int mode, int selection)
+    : Wave(&wave), DocumentId(wave.GetEverlastingId()), Manager(DocManager()), Format(format),
+      Name(name), Mode(mode), Selection(selection) {
+  wave.ExchangeBusyFlag(1);
+}
+
+double TAudioFileSaving::GetProgress() {
+  TSectionGuard const hold(Lock);
+  return Total > 0 ? Done / Total : 1.0;
+}
+
+TThreadController* TAudioFileSaving::CreateController() {
+  return new TAudioFileSavingController(*this);
+}
+
+bool TAudioFileSaving::Report(double fraction, void* data) {
+  auto* const task = static_cast<TAudioFileSaving*>(data);
+  {
+    TSectionGuard const hold(task->Lock);
+    task->Done = fraction;
+    task->Total = 1.0;
+  }
+  TThreadController* const controller = task->GetController();
+  if (controller == nullptr)
+    return true;
+  controller->LastSeenProgress = fraction;
+  return !controller->IsStopRequested();
+}
+
+unsigned long TAudioFileSaving::MainLoop() {
+  // The document may have gone since the task was made.
+  bool const exists = Manager == nullptr || Manager->FindDocument(DocumentId) == Wave;
+  if (exists)
+    SaveWaveToFile(*Wave, Format, Name, Mode, Selection, &Report, this, false, false);
+  {
+    TSectionGuard const hold(Lock);
+    Done = Total;
+  }
+  return 0;
+}
+
+TAudioFileSavingController::TAudioFileSavingController(TAudioFileSaving& task)
+    : TThreadController(ProgramText(kTextSavingTask), task, false, true), Task(task) {}
+
+double TAudioFileSavingController::GetProgress() {
+  return Task.GetProgress();
 }

@@ -7,15 +7,20 @@
 #define PROGRAM_AUDIO_FILES_WAVESAVING_H
 
 #include "foundation/files/TFileName.h"
+#include "foundation/threads/TCriticalSection.h"
 #include "foundation/threads/TVitalInterThreadMessage.h"
 #include "framework/docview/TDocument.h"
 #include "program/audio/document/SampleFormat.h"
 #include "program/audio/files/TAudioFileFormat.h"
+#include "program/shell/BackgroundTasks.h"
 
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
+class AutoProgressBar;
+class TDocManager;
 class TWave;
 
 // A WAVEFORMATEX is 18 bytes and cbSize more (none for PCM) on every target.
@@ -50,7 +55,8 @@ public:
   TSamplePattern Pattern;
 };
 
-// Built by every save; a save on the calling thread deletes it unposted.
+// Built by every save; a save on the calling thread deletes it unposted. Its
+// reception (a save in the background) brings the document up to date.
 class TMessAfterFileSaving : public TVitalInterThreadMessage {
 public:
   TMessAfterFileSaving() { SetMessageCode(0); }
@@ -64,6 +70,27 @@ public:
   TFileName NewName;
   bool AskToReload = false;
 };
+
+// The status bar's progress, titled by a program text, over a count that
+// may pass 32 bits (shown after 500 ms); Notify answers false once the
+// person cancelled.
+class TAudioProgress {
+public:
+  TAudioProgress(std::int64_t total, int titleEntry);
+  ~TAudioProgress();
+  TAudioProgress(TAudioProgress const&) = delete;
+  TAudioProgress& operator=(TAudioProgress const&) = delete;
+  bool Notify(std::int64_t done);
+
+private:
+  int Shift = 0;
+  std::unique_ptr<AutoProgressBar> Bar;
+};
+
+// After a save that may have changed the sound: unless the program is
+// closing, a document in a frame asks (OK/Cancel) whether to reload it
+// from its file, and OK posts the frame's reload command.
+void OfferReloadAfterSaving(TDocument& document);
 
 // The fraction done; false stops the save (which then fails).
 using TSaveProgress = bool (*)(double fraction, void* data);
@@ -86,5 +113,43 @@ bool SaveWaveConverted(TWave& wave, TSamplePattern const& target, TFileName cons
 using TSaveQuestion = bool (*)(char const* text);
 TSaveQuestion SetSaveQuestion(TSaveQuestion question);
 bool AskSaveQuestion(char const* text);
+
+// A save in the background: the same save on a task's thread, its progress
+// under the task's lock for the controller, a stop request ending it as a
+// failure; the message about it goes to the main thread. The document stays
+// busy until the message arrives.
+class TAudioFileSaving : public TTask {
+public:
+  TAudioFileSaving(TWave& wave, TAudioFileFormat const& format, TFileName const& name, int mode,
+                   int selection);
+  double GetProgress();
+
+protected:
+  TThreadController* CreateController() override;
+  unsigned long MainLoop() override;
+
+private:
+  static bool Report(double fraction, void* data);
+
+  TCriticalSection Lock;
+  TWave* Wave;
+  std::int32_t DocumentId;
+  TDocManager* Manager;
+  TAudioFileFormat Format;
+  TFileName Name;
+  int Mode;
+  int Selection;
+  double Done = 0;
+  double Total = 1;
+};
+
+class TAudioFileSavingController : public TThreadController {
+public:
+  explicit TAudioFileSavingController(TAudioFileSaving& task);
+  double GetProgress() override;
+
+private:
+  TAudioFileSaving& Task;
+};
 
 #endif

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -322,13 +323,18 @@ bool ExportWma(TWave& wave, TFileName const& name, TWmaEncodingOptions const& op
     collector.AddRange(0, length);
     std::vector<std::vector<float>> blocks(2, std::vector<float>(kExportBlockFrames));
     float* pointers[2] = {blocks[0].data(), blocks[1].data()};
+    std::unique_ptr<TAudioProgress> bar;
+    if (progress == nullptr)
+      bar = std::make_unique<TAudioProgress>(length, kTextAcmEncoding);
     ok = true;
     std::int64_t done = 0;
     for (long got; ok && (got = collector.GetSamples(pointers, kExportBlockFrames)) > 0;) {
       ok = encoder.Write(pointers, got);
       done += got;
-      if (ok && progress != nullptr)
-        ok = progress(length > 0 ? double(done) / double(length) : 1.0, progressData);
+      if (ok)
+        ok = progress != nullptr
+                 ? progress(length > 0 ? double(done) / double(length) : 1.0, progressData)
+                 : bar->Notify(done);
     }
     ok = encoder.End(ok) && ok;
   } catch (AException const& error) {

@@ -4,10 +4,17 @@
 #define PROGRAM_AUDIO_FILES_TESTS_AUDIOFIXTURES_H
 
 #include "program/audio/document/SampleFormat.h"
+#include "program/audio/files/tests/AudioTestSupport.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+class StatusBar;
+class TAudioFile;
+class TWave;
 
 namespace AudioTest {
 
@@ -18,6 +25,48 @@ using TSampleSource = std::function<std::int32_t(long frame, int channel)>;
 // could not.
 bool MakeAudioFile(std::string const& path, int type, TSamplePattern const& pattern, long frames,
                    TSampleSource const& source, bool pad = false);
+
+// The titles of the progress displays opened while it lives, in order, as
+// a status bar without window records them (its clock stands still, so that
+// none is ever shown).
+class TProgressTitles {
+public:
+  TProgressTitles();
+  ~TProgressTitles();
+  TProgressTitles(TProgressTitles const&) = delete;
+  TProgressTitles& operator=(TProgressTitles const&) = delete;
+  std::vector<std::string> Titles;
+
+private:
+  static unsigned long Clock();
+  static TProgressTitles* Current;
+  std::unique_ptr<StatusBar> Bar;
+};
+// A title as the bar keeps it.
+std::string ProgressTitle(int position);
+
+// Audio documents over files made for the test; every document opened here
+// goes at the test's end, with the write-fault seam and the save question
+// back to their defaults.
+class TWaveDocumentsTest : public TAudioFilesTest {
+protected:
+  void TearDown() override;
+  // A WAV file of the samples in the scratch folder, opened as a
+  // registered audio file.
+  TAudioFile* OpenFile(char const* name, TSamplePattern const& pattern, long frames,
+                       TSampleSource const& source);
+  // A new document over the file (with the document name, may be empty).
+  TWave* OpenDocument(TAudioFile* file, TFileName const& documentName = TFileName());
+  // A document over a new WAV file of the samples.
+  TWave* MakeDocument(char const* name, TSamplePattern const& pattern, long frames,
+                      TSampleSource const& source);
+  void DeleteDocuments();
+  // Every frame of the document's channels at 16-bit scale, truncated or
+  // rounded.
+  static std::vector<std::vector<int>> Samples(TWave& wave, bool rounded);
+
+  std::vector<TWave*> Waves;
+};
 
 } // namespace AudioTest
 

@@ -1,10 +1,13 @@
 #include "program/audio/files/CompressedWave.h"
 
 #include "foundation/persistence/TConfig.h"
+#include "framework/shell/MDIChild.h"
+#include "framework/window/TFrameWindow.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/TAudioObject.h"
 #include "program/audio/files/WaveSaving.h"
 #include "program/audio/files/tests/AudioFixtures.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
@@ -47,49 +50,19 @@ std::vector<std::uint8_t> ImaFormat(int channels, int rate) {
   return out;
 }
 
-class CompressedWave : public TAudioFilesTest {
+class CompressedWave : public TWaveDocumentsTest {
 protected:
-  void TearDown() override {
-    for (TWave* wave : Waves)
-      wave->Delete();
-    Waves.clear();
-    SetSaveQuestion(nullptr);
-    TAudioFilesTest::TearDown();
-  }
   TWave* OpenTone(char const* name, int channels) {
-    std::string const path = Path(name);
-    EXPECT_TRUE(MakeAudioFile(path, kTypeWave, TSamplePattern(kSfInt16LE, channels, true, 44100),
-                              kFrames, &Tone));
-    TAudioFile* const file =
-        FindOrOpenAudioFile(Name(path), -1, nullptr, true, nullptr, false, nullptr);
-    TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
-    Waves.push_back(wave);
-    return wave;
+    return MakeDocument(name, TSamplePattern(kSfInt16LE, channels, true, 44100), kFrames, &Tone);
   }
   // A document over a compressed file, under that file's name.
   TWave* OpenDecoded(std::string const& path) {
-    TAudioFile* const file =
-        FindOrOpenAudioFile(Name(path), -1, nullptr, true, nullptr, false, nullptr);
-    if (file == nullptr)
-      return nullptr;
-    TWave* const wave = OpenWaveDocument(file, Name(path), true, nullptr);
-    Waves.push_back(wave);
-    return wave;
+    return OpenDocument(FindOrOpenAudioFile(Name(path), -1, nullptr, true, nullptr, false, nullptr),
+                        Name(path));
   }
   static std::vector<std::vector<int>> Samples(TWave& wave) {
-    TSampleCollector collector(wave, 3, kSfFloat32LE);
-    int const channels = collector.GetChannelCount();
-    collector.AddRange(0, wave.GetLength());
-    std::vector<std::vector<int>> out(static_cast<std::size_t>(channels));
-    std::vector<float> a(1000), b(1000);
-    float* blocks[] = {a.data(), b.data()};
-    for (long got; (got = collector.GetSamples(blocks, 1000)) > 0;)
-      for (int c = 0; c < channels; ++c)
-        for (long i = 0; i < got; ++i)
-          out[std::size_t(c)].push_back(static_cast<int>(std::lround(blocks[c][i] * 32768.0f)));
-    return out;
+    return TWaveDocumentsTest::Samples(wave, true);
   }
-  std::vector<TWave*> Waves;
 };
 
 TEST_F(CompressedWave, ImaAdpcmExportsAndOpensAgainThroughTheSystemCodec) {
@@ -186,6 +159,53 @@ TEST_F(CompressedWave, SavingADocumentFromACompressedFileAsksFirstAndNoLeavesThe
   Bytes const after = ReadBytes(Path("c.wav"));
   ASSERT_GT(after.size(), 60u);
   EXPECT_EQ(after[20] | after[21] << 8, WAVE_FORMAT_IMA_ADPCM);
+}
+
+TEST_F(CompressedWave, EncodingAndDecodingShowTheirProgress) {
+  TWave* const wave = OpenTone("tone.wav", 1);
+  std::vector<std::uint8_t> const ima = ImaFormat(1, 44100);
+  ASSERT_FALSE(ima.empty());
+  TWaveFileEncodingOptions const options(reinterpret_cast<WAVEFORMATEX const*>(ima.data()));
+  {
+    TProgressTitles progress;
+    ASSERT_TRUE(SaveCompressedWave(*wave, Name(Path("c.wav")), options, true));
+    EXPECT_EQ(progress.Titles, std::vector<std::string>{ProgressTitle(kTextAcmEncoding)});
+  }
+  TProgressTitles progress;
+  ASSERT_NE(OpenDecoded(Path("c.wav")), nullptr);
+  ASSERT_FALSE(progress.Titles.empty());
+  EXPECT_EQ(progress.Titles.front(), ProgressTitle(kTextAcmDecoding));
+}
+
+TEST_F(CompressedWave, ACompressedResaveInAFrameOffersToReloadAndOkPostsTheReload) {
+  TWave* const source = OpenTone("src.wav", 1);
+  std::vector<std::uint8_t> const ima = ImaFormat(1, 44100);
+  ASSERT_FALSE(ima.empty());
+  TWaveFileEncodingOptions const options(reinterpret_cast<WAVEFORMATEX const*>(ima.data()));
+  ASSERT_TRUE(SaveCompressedWave(*source, Name(Path("c.wav")), options, true));
+  TWave* const wave = OpenDecoded(Path("c.wav"));
+  ASSERT_NE(wave, nullptr);
+  TFrameWindow frame(nullptr, "Wave");
+  TWindow pane(&frame, "pane");
+  auto* const view = new TAudioObjectView(*wave, *wave, "WaveView", &pane);
+  ASSERT_TRUE(frame.Create());
+  for (int answer : {IDCANCEL, IDOK}) {
+    ProgramTest::TBoxRecorder boxes;
+    boxes.Answers = {IDYES, answer};
+    bool update = true;
+    ASSERT_TRUE(wave->OnSave(TAudioFileFormat(kTypeWave), Name(Path("c.wav")),
+                             TDocument::SaveUnderName, &update, 0, nullptr, true, false));
+    ASSERT_EQ(boxes.Boxes.size(), 2u);
+    EXPECT_EQ(boxes.Boxes[1].Text, Text(kTextSaveAskReload));
+    EXPECT_EQ(boxes.Boxes[1].Type & 0xF, unsigned(MB_OKCANCEL));
+    MSG message;
+    bool posted = false;
+    while (PeekMessageA(&message, frame.GetHandle(), WM_COMMAND, WM_COMMAND, PM_REMOVE))
+      posted = posted || message.wParam == WPARAM(kCmReloadAlways);
+    EXPECT_EQ(posted, answer == IDOK) << answer;
+  }
+  delete view;
+  frame.Destroy(0);
 }
 
 TEST_F(CompressedWave, TheExtensionMp3WithLayer3MakesAnMp3File) {

@@ -3,6 +3,7 @@
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/AudioFileTexts.h"
+#include "program/audio/files/FormatPlugins.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/tests/AudioFixtures.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
@@ -31,27 +32,14 @@ std::int32_t RightMono(long frame, int) {
   return -static_cast<std::int32_t>(frame % 700) * 11 * 256;
 }
 
-class WaveSaving : public TAudioFilesTest {
+class WaveSaving : public TWaveDocumentsTest {
 protected:
-  void TearDown() override {
-    for (TWave* wave : Waves)
-      wave->Delete();
-    Waves.clear();
-    TFile::SetWriteFault(nullptr);
-    TAudioFilesTest::TearDown();
-  }
   TAudioFile* Open(char const* name, TSamplePattern const& pattern, long frames,
                    TSampleSource const& source) {
-    std::string const path = Path(name);
-    EXPECT_TRUE(MakeAudioFile(path, kTypeWave, pattern, frames, source));
-    return FindOrOpenAudioFile(Name(path), -1, nullptr, true, nullptr, false, nullptr);
+    return OpenFile(name, pattern, frames, source);
   }
   TWave* OpenStereo(char const* name) {
-    TAudioFile* const file =
-        Open(name, TSamplePattern(kSfInt16LE, 2, true, 44100), kFrames, &Stereo);
-    TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
-    Waves.push_back(wave);
-    return wave;
+    return MakeDocument(name, TSamplePattern(kSfInt16LE, 2, true, 44100), kFrames, &Stereo);
   }
   // Swaps the halves of every channel: a change the save must write.
   static void SwapHalves(TWave& wave) {
@@ -65,19 +53,8 @@ protected:
     }
     wave.SetChanged(true);
   }
-  // Every frame of the document's channels, at 16-bit scale.
   static std::vector<std::vector<int>> Samples(TWave& wave) {
-    TSampleCollector collector(wave, 3, kSfFloat32LE);
-    int const channels = collector.GetChannelCount();
-    collector.AddRange(0, wave.GetLength());
-    std::vector<std::vector<int>> out(static_cast<std::size_t>(channels));
-    std::vector<float> a(1000), b(1000);
-    float* blocks[] = {a.data(), b.data()};
-    for (long got; (got = collector.GetSamples(blocks, 1000)) > 0;)
-      for (int c = 0; c < channels; ++c)
-        for (long i = 0; i < got; ++i)
-          out[std::size_t(c)].push_back(static_cast<int>(blocks[c][i] * 32768.0f));
-    return out;
+    return TWaveDocumentsTest::Samples(wave, false);
   }
   // The 16-bit samples of a WAV file of ours, interleaved.
   std::vector<int> FileSamples(char const* name, TSamplePattern* pattern = nullptr) {
@@ -115,8 +92,6 @@ protected:
     std::sort(names.begin(), names.end());
     return names;
   }
-
-  std::vector<TWave*> Waves;
 };
 
 TEST_F(WaveSaving, SavingIntoItsOwnFileReplacesItAndTheOldFileGoesOnClose) {
@@ -139,6 +114,36 @@ TEST_F(WaveSaving, SavingIntoItsOwnFileReplacesItAndTheOldFileGoesOnClose) {
   // the new one has its peak file under the target's peak name.
   CloseReleasedAudioFiles();
   EXPECT_EQ(Files(), (std::vector<std::string>{"own.gpk", "own.wav"}));
+}
+
+TEST_F(WaveSaving, ASaveWithoutProgressCallbackShowsTheSavingProgress) {
+  TWave* const wave = OpenStereo("src.wav");
+  TProgressTitles progress;
+  ASSERT_TRUE(Save(*wave, "copy.wav", TDocument::SaveCopy));
+  ASSERT_FALSE(progress.Titles.empty());
+  EXPECT_EQ(progress.Titles.front(), ProgressTitle(kTextSaveProgress));
+}
+
+TEST_F(WaveSaving, AFloatDocumentSavedInTheLosslessFormatGivesEntry1856AndNoFile) {
+  TWave* const wave =
+      MakeDocument("float.wav", TSamplePattern(kSfFloat32LE, 2, true, 44100), 1000, &Stereo);
+  ASSERT_NE(wave, nullptr);
+  TFileInputOutputPlugin const* const lossless = FindPluginByType(kTypeLossless);
+  ASSERT_NE(lossless, nullptr);
+  std::vector<std::string> const before = Files();
+  bool update = true;
+  EXPECT_FALSE(wave->OnSave(TAudioFileFormat(lossless), Name(Path("float.zqx")), TDocument::Save,
+                            &update, 0, nullptr, true, false));
+  ASSERT_EQ(Warnings.size(), 1u);
+  EXPECT_EQ(Warnings[0], "The format Zqx Lossless Audio cannot store samples of " +
+                             std::string(wave->GetBitDepthText().c_str()) + ".");
+  EXPECT_EQ(Files(), before);
+  // A depth the format stores is written.
+  TWave* const whole = OpenStereo("int.wav");
+  Warnings.clear();
+  EXPECT_TRUE(whole->OnSave(TAudioFileFormat(lossless), Name(Path("int.zqx")), TDocument::SaveCopy,
+                            &update, 0, nullptr, true, false))
+      << (Warnings.empty() ? "" : Warnings.front());
 }
 
 TEST_F(WaveSaving, AWriteProtectedTargetOrPeakFileIsRefusedWithEntry354) {
@@ -283,9 +288,7 @@ TEST_F(WaveSaving, AFailureAtAnyWriteLeavesTargetPeakFileAndDocumentAsTheyWere) 
     }
     EXPECT_TRUE(saved) << c.Target;
     EXPECT_GT(count, 2u) << c.Target; // the save wrote several times
-    for (TWave* w : Waves)
-      w->Delete();
-    Waves.clear();
+    DeleteDocuments();
     CloseReleasedAudioFiles();
     Warnings.clear();
   }
@@ -299,11 +302,9 @@ TEST_F(WaveSaving, StereoToMonoHalvesASumPeakingAtTwoAndKeepsOneWithinOne) {
   } const cases[] = {{0x7FFFFF, 8192, 32767}, {0x200000, 16384, 16384}};
   for (TCase const& c : cases) {
     std::int32_t const loud = c.Loud;
-    TAudioFile* const file =
-        Open("mix.wav", TSamplePattern(kSfInt16LE, 2, true, 44100), 100,
-             [loud](long frame, int) { return frame == 10 ? loud : 0x200000; });
-    TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
-    Waves.push_back(wave);
+    TWave* const wave =
+        MakeDocument("mix.wav", TSamplePattern(kSfInt16LE, 2, true, 44100), 100,
+                     [loud](long frame, int) { return frame == 10 ? loud : 0x200000; });
     TWaveFileWritingOptions const options(TSamplePattern(kSfInt16LE, 1, true, 44100));
     bool update = true;
     ASSERT_TRUE(wave->OnSave(TAudioFileFormat(kTypeWave), Name(Path("mono.wav")),
@@ -315,11 +316,95 @@ TEST_F(WaveSaving, StereoToMonoHalvesASumPeakingAtTwoAndKeepsOneWithinOne) {
     ASSERT_EQ(written.size(), 100u);
     EXPECT_NEAR(written[0], c.Expected, 1) << c.Loud;
     EXPECT_NEAR(written[10], c.ExpectedLoud, 1) << c.Loud;
-    for (TWave* w : Waves)
-      w->Delete();
-    Waves.clear();
+    DeleteDocuments();
     CloseReleasedAudioFiles();
   }
+}
+
+TEST_F(WaveSaving, ARangeMixedToMonoIsSummedAndScaledOnlyPastFullScale) {
+  struct TCase {
+    std::int32_t Left, Right; // at 24-bit scale, frame 20 of the range
+    int Difference;
+    int Expected, ExpectedLoud; // at 16-bit scale: frame 0 and frame 20 of the range
+  } const cases[] = {
+      {0x200000, 0x100000, 0, 12288, 12288}, // 0.25 + 0.125 everywhere
+      {0x600000, 0x600000, 0, 8192, 32768},  // 1.5 at the peak: everything by 1 / 1.5
+      {0x200000, 0x100000, 1, 4096, 4096},   // 0.25 - 0.125
+  };
+  for (TCase const& c : cases) {
+    TCase const values = c;
+    TWave* const wave = MakeDocument("range.wav", TSamplePattern(kSfInt16LE, 2, true, 44100), 200,
+                                     [values](long frame, int channel) {
+                                       if (frame == 30)
+                                         return channel == 0 ? values.Left : values.Right;
+                                       return channel == 0 ? 0x200000 : 0x100000;
+                                     });
+    ASSERT_NE(wave, nullptr);
+    TProgressTitles progress;
+    TAudioFile* const mixed = TWave::MixRangeToMono(*wave, 10, 109, c.Difference);
+    ASSERT_NE(mixed, nullptr);
+    EXPECT_EQ(mixed->GetChannelCount(), 1);
+    EXPECT_EQ(mixed->SampleRate, 44100);
+    ASSERT_FALSE(progress.Titles.empty());
+    EXPECT_EQ(progress.Titles.front(), ProgressTitle(kTextMixingToMono));
+    TWave* const result = OpenDocument(mixed);
+    ASSERT_NE(result, nullptr);
+    std::vector<std::vector<int>> const samples = TWaveDocumentsTest::Samples(*result, true);
+    ASSERT_EQ(samples[0].size(), 100u);
+    EXPECT_NEAR(samples[0][0], c.Expected, 2) << c.Left;
+    EXPECT_NEAR(samples[0][20], c.ExpectedLoud, 2) << c.Left;
+    DeleteDocuments();
+    CloseReleasedAudioFiles();
+  }
+}
+
+struct TSavedMessage {
+  bool Seen = false;
+  bool Result = false;
+  int Mode = -1;
+  std::string NewName;
+  unsigned long Thread = 0;
+  bool AutoDelete = false;
+} g_saved;
+
+bool RecordSavedMessage(TVitalInterThreadMessage* message) {
+  auto* const saved = dynamic_cast<TMessAfterFileSaving*>(message);
+  if (saved == nullptr)
+    return false;
+  g_saved.Seen = true;
+  g_saved.Result = saved->Result;
+  g_saved.Mode = saved->SaveMode;
+  g_saved.NewName = TString<char>(saved->NewName.GetName().c_str()).c_str();
+  g_saved.Thread = GetCurrentThreadId();
+  g_saved.AutoDelete = saved->IsAutoDelete();
+  return true;
+}
+
+TEST_F(WaveSaving, ABackgroundSaveWritesOnItsThreadAndTellsTheMainThread) {
+  TWave* const wave = OpenStereo("bg.wav");
+  std::vector<std::vector<int>> const expected = Samples(*wave);
+  g_saved = TSavedMessage();
+  SetApplicationVitalInterThreadMessageHandler(&RecordSavedMessage);
+  auto* const task = new TAudioFileSaving(*wave, TAudioFileFormat(kTypeWave),
+                                          Name(Path("bg copy.wav")), TDocument::SaveCopy, 0);
+  EXPECT_EQ(wave->BusyFlag, 1) << "busy until the message arrives";
+  EnqueueTask(task);
+  bool const arrived = UvelleTest::PumpUntil(
+      [] {
+        ProcessInterthreadMessages();
+        return g_saved.Seen;
+      },
+      10000);
+  SetApplicationVitalInterThreadMessageHandler(nullptr);
+  ASSERT_TRUE(arrived);
+  EXPECT_TRUE(g_saved.Result);
+  EXPECT_EQ(g_saved.Mode, int(TDocument::SaveCopy));
+  EXPECT_EQ(g_saved.NewName, Path("bg copy.wav"));
+  EXPECT_EQ(g_saved.Thread, GetCurrentThreadId());
+  EXPECT_TRUE(g_saved.AutoDelete) << "the main thread deletes it";
+  EXPECT_EQ(FileSamples("bg copy.wav").size(), std::size_t(2 * kFrames));
+  UvelleTest::PumpUntil([] { return TaskQueue::RunningCount() == 0; }, 5000);
+  wave->ExchangeBusyFlag(0);
 }
 
 TEST_F(WaveSaving, AConversionToAnUnknownExtensionWritesWav) {

@@ -2,6 +2,8 @@
 // of the real one record every call, answer the error the test set, and
 // write the PCM they receive as a plain 16-bit WAV file under the target's
 // name, so that the peers can read it.
+#include "program/audio/files/WmaExport.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -10,19 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct TParameters {
-  std::int32_t SourceChannels;
-  std::int32_t SourceRate;
-  unsigned short const* Title;
-  unsigned short const* Author;
-  unsigned short const* Copyright;
-  unsigned short const* Description;
-  std::int32_t BitRate;
-  std::int32_t SampleRate;
-  std::int32_t Channels;
-  std::uint8_t Drm;
-};
 
 struct TRecord {
   std::int32_t InitCalls;
@@ -81,7 +70,7 @@ __declspec(dllexport) TRecord* __cdecl WMFTest_Record() {
 }
 
 __declspec(dllexport) std::uint32_t __cdecl WMF_Init(unsigned short const* target, std::int32_t*,
-                                                     TParameters const* p, std::int32_t* error) {
+                                                     TWmfParameters const* p, std::int32_t* error) {
   ++g_record.InitCalls;
   std::int32_t const values[] = {p->SourceChannels, p->SourceRate, p->BitRate, p->SampleRate,
                                  p->Channels,       p->Drm,        0};
