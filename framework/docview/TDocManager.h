@@ -385,6 +385,8 @@ public:
   TDocument* GetFocusedDocument() const { return FocusedDocument; }
   int GetSplashDib() const { return SplashDib; }
   bool ShowsStartupScreen() const { return ShowStartupScreen; }
+  // For this run only; the registry value "StartupScreen" decides the next.
+  void SetShowsStartupScreen(bool show) { ShowStartupScreen = show; }
   void DoOneIdleAction() { TApplication::OnIdle(); }
   // The module whose icons the MDI children show.
   TModule* GetIconModule() { return this; }

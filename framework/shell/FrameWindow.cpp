@@ -156,6 +156,20 @@ void FrameWindow::BuildStatusBar() {
   Bar->UseTips();
 }
 
+void FrameWindow::SetStatusBarShown(bool show) {
+  ShowStatusBar = show ? 1 : 0;
+  if (Bar == nullptr || GetHandle() == nullptr) {
+    return;
+  }
+  if (show && !StatusBarInserted) {
+    InsertStatusBar();
+  }
+  if (Bar->GetHandle()) {
+    ::ShowWindow(Bar->GetHandle(), show ? SW_SHOWNA : SW_HIDE);
+  }
+  Layout();
+}
+
 void FrameWindow::InsertStatusBar() {
   Insert(*Bar, PosBottom);
   StatusBarInserted = true;

@@ -46,6 +46,12 @@ public:
   unsigned GetButtonSize() const { return ButtonSize; }
   int GetStatusBarFont() const { return StatusBarFont; }
   int GetShowStatusBar() const { return ShowStatusBar; }
+  // Shows or hides the status bar at once; the choice is saved with the
+  // frame's preferences.
+  void SetStatusBarShown(bool show);
+  // The button size the frame's preferences keep (the bars are resized by
+  // the harbour).
+  void SetButtonSize(unsigned size) { ButtonSize = size; }
 
   void CmQuit();
   void CmdToggleHint();

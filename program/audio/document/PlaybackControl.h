@@ -34,6 +34,18 @@ struct TPlayerState {
   int ChannelMask = 3;
   bool HasVolumeControl = true;
   bool StopIfBack = false;
+  // Devices (-1 the system's mapper), buffers in bytes and counts, the
+  // output resolution and the play-position options of group "Player".
+  int OutDev = -1;
+  int InDev = -1;
+  int SizeOutBuf = 0x4000;
+  int NumOutBuf = 6;
+  int SizeInBuf = 0x4000;
+  int NumInBuf = 6;
+  int PlayBackRes = 16;
+  bool PlayPos = true;
+  bool MonoToStereo = false;
+  int CursCorr = 0;
   TCriticalSection Lock;
 };
 TPlayerState& Player();
@@ -45,6 +57,13 @@ struct TWaveToggles {
   bool SnapTime = false;
   bool StopScrub = false;
   bool MagnetMark = true;
+  // Editing options: "Snap" / "HZoom", "ScanRange" (ms), "LeftSlope" and
+  // "RightSlope" (0 falling, 1 rising, 2 any), and "SelLevelShift".
+  bool HZoom = true;
+  int ScanRange = 50;
+  int LeftSlope = 1;
+  int RightSlope = 1;
+  bool SelLevelShift = true;
 };
 TWaveToggles& WaveToggles();
 
@@ -88,5 +107,18 @@ struct TMidiTimeCodeInput {
   static void Reset();
   static long Resets;
 };
+
+// Section "Sync": the MIDI input device of time code (kept apart for
+// Windows NT and the others); its "offset" and "corr" are the audio objects'
+// process-wide time-code values.
+struct TSyncSettings {
+  int InputDeviceNt = -1;
+  int InputDevice95 = -1;
+  // The device of the running system's line.
+  int& InputDevice();
+};
+TSyncSettings& SyncSettings();
+void LoadSyncSettings(TConfig& config);
+void SaveSyncSettings(TConfig& config);
 
 #endif

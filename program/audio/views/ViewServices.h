@@ -11,6 +11,24 @@
 
 class TConfig;
 
+// Section "WaveDoubleView": whether the first and further windows of a
+// document open with the overview, whether a view refits its zoom when its
+// size changes, and the seconds a newly opened view shows.
+struct TDoubleViewSettings {
+  bool OpenOverView = true;
+  bool OpenOverView2 = false;
+  bool AutoZoom = true;
+  int OpenSec = 10;
+};
+TDoubleViewSettings& DoubleViewSettings();
+
+// Section "WaveView": the pane's sample mode and the mouse-zoom sensitivity.
+struct TWaveViewSettings {
+  int Wpsm = 1;
+  int MouseZoomSens = 2;
+};
+TWaveViewSettings& WaveViewSettings();
+
 void LoadWaveStylePresets();
 void LoadDoubleViewSettings(TConfig& config);
 void SaveDoubleViewSettings(TConfig& config);
@@ -26,6 +44,17 @@ public:
   void MakeCursorVisible();
   HWND Handle = nullptr;
 };
+// The two wave views of an audio document window.
+class DoubleView {
+public:
+  // Repaints the time rulers of both views (after a change of the time
+  // display settings).
+  void InvalidateTimeScales();
+};
+// The double view an MDI child of the desktop hosts; null for windows that
+// are not audio document windows (none exist yet).
+DoubleView* FindDoubleView(HWND mdiChild);
+
 // The wave view of the active audio document window, or null.
 WaveView* GetActiveWaveView();
 

@@ -13,6 +13,7 @@
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/PlaybackControl.h"
+#include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/TAudioObject.h"
 #include "program/audio/processing/ProcessorRegistry.h"
 #include "program/audio/views/LevelDialUnit.h"
@@ -243,6 +244,7 @@ void WaveApp::LoadPref(TConfig& config) {
   LoadTimeScaleSettings(config);
   LevelScale::LoadDialUnit(config);
   LoadWaveSettings(config);
+  LoadAudioFileSettings(config);
   LoadPlayerSettings(config);
   LoadStatusWindowSettings(config);
   LoadAllRegisteredConfig(config, 0);
@@ -294,6 +296,7 @@ void WaveApp::SavePref(TConfig& config) {
     SaveTimeScaleSettings(config);
     LevelScale::SaveDialUnit(config);
     SaveWaveSettings(config);
+    SaveAudioFileSettings(config);
     SavePlayerSettings(config);
     SaveStatusWindowSettings(config);
     SaveAllRegisteredConfig(config, 0, 0);

@@ -15,6 +15,7 @@
 #include "program/shell/SystemInfo.h"
 #include "program/shell/TaskWindow.h"
 #include "program/shell/app/AppIds.h"
+#include "program/shell/app/PreferencesDialog.h"
 #include "program/shell/app/SaveAllDialog.h"
 #include "program/shell/app/WFrameWindow.h"
 #include "program/shell/app/WaveApp.h"
@@ -156,7 +157,7 @@ EV_COMMAND_ENABLE(326, CeActiveAudio), EV_COMMAND_ENABLE(360, CeActiveAudio),
     EV_COMMAND_ENABLE(kCmShowClipboardWave, CeClipboardWave),
     EV_COMMAND_ENABLE(kCmDeleteClipboardWave, CeClipboardHasAudio),
     EV_COMMAND(kCmOutputVolume, CmOutputVolume), EV_COMMAND_ENABLE(kCmOutputVolume, CeOutputVolume),
-    EV_COMMAND(kCmGlobalVariables, CmGlobalVariables), EV_COMMAND_AND_ID(kCmWebUpdates, CmWeb),
+    EV_COMMAND(kCmGlobalVariables, CmGlobalVariables), EV_COMMAND(kCmPreferences, CmPreferences), EV_COMMAND_AND_ID(kCmWebUpdates, CmWeb),
     EV_COMMAND_AND_ID(kCmWebSupport, CmWeb), EV_COMMAND_AND_ID(kCmWebHome, CmWeb),
     EV_COMMAND_AND_ID(kCmWebCorporate, CmWeb), EV_COMMAND_AND_ID(kCmWebDistributors, CmWeb),
     EV_COMMAND_AND_ID(kCmWebKnowledgeBase, CmWeb), EV_COMMAND_AND_ID(kCmWebHalcyra, CmWeb),
@@ -464,6 +465,10 @@ void WaveMDIClient::CeOutputVolume(TCommandEnabler& enabler) {
 
 void WaveMDIClient::CmGlobalVariables() {
   RunGlobalTextVariablesDialog();
+}
+
+void WaveMDIClient::CmPreferences() {
+  OpenPreferencesDialog();
 }
 
 void WaveMDIClient::CmWeb(WPARAM command) {

@@ -93,6 +93,7 @@ public:
   void CmOutputVolume();
   void CeOutputVolume(TCommandEnabler& enabler);
   void CmGlobalVariables();
+  void CmPreferences();
   void CmWeb(WPARAM command);
   void CmTaskWindow();
   void CeTaskWindow(TCommandEnabler& enabler);

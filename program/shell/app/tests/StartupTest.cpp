@@ -191,6 +191,158 @@ TEST_F(CarvossaStartup, WithoutAutoSaveOnlyTheRunCounterIsWritten) {
   EXPECT_EQ(nullptr, settings.MoveDownIfExist("UserVariables"));
 }
 
+// The registry value of the program's "General" section, or -1.
+long GeneralRegistryValue(char const* name) {
+  std::string const key = std::string("Software\\") + kCompanyName + "\\" + kProgramName + "\\General";
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  if (::RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value,
+                     &size) != ERROR_SUCCESS) {
+    return -1;
+  }
+  return static_cast<long>(value);
+}
+
+void SetGeneralRegistryValue(char const* name, long value) {
+  std::string const key = std::string("Software\\") + kCompanyName + "\\" + kProgramName + "\\General";
+  HKEY opened = nullptr;
+  if (::RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened,
+                        nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  if (value < 0) {
+    ::RegDeleteValueA(opened, name);
+  } else {
+    DWORD const data = static_cast<DWORD>(value);
+    ::RegSetValueExA(opened, name, 0, REG_DWORD, reinterpret_cast<BYTE const*>(&data), sizeof data);
+  }
+  ::RegCloseKey(opened);
+}
+
+// The program's top-level window of the title, once it shows.
+HWND WaitForWindowTitled(char const* title) {
+  HWND found = nullptr;
+  UvelleTest::PumpUntil(
+      [&] {
+        found = ::FindWindowA(nullptr, title);
+        return found != nullptr && ::IsWindowVisible(found);
+      },
+      20000);
+  return found;
+}
+
+struct TChildFind {
+  int Id;
+  HWND Found;
+};
+
+BOOL CALLBACK FindChildById(HWND child, LPARAM data) {
+  auto* const find = reinterpret_cast<TChildFind*>(data);
+  if (::GetDlgCtrlID(child) == find->Id && ::IsWindowVisible(child)) {
+    find->Found = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void ClickControl(HWND top, int id) {
+  TChildFind find{id, nullptr};
+  ::EnumChildWindows(top, FindChildById, reinterpret_cast<LPARAM>(&find));
+  ASSERT_NE(nullptr, find.Found) << id;
+  UvelleTest::MoveMouseTo(UvelleTest::CentreOf(find.Found));
+  UvelleTest::LeftButton(true);
+  UvelleTest::LeftButton(false);
+}
+
+// The desktop's command 380 opens the preferences; the start-up screen
+// switch unticked and OK write "StartupScreen" 0 and the language into the
+// registry at once, and the end saves the document manager's switches. The
+// audio-file settings come in with the preferences and go out again.
+TEST_F(CarvossaStartup, ThePreferencesCommandWritesTheStartupScreenAndLanguageToTheRegistry) {
+  long const keptScreen = GeneralRegistryValue("StartupScreen");
+  long const keptLanguage = GeneralRegistryValue("Language");
+  SetGeneralRegistryValue("StartupScreen", -1);
+  {
+    TConfig settings("Main", TConfig::M_None);
+    settings.MoveToRoot();
+    settings.MoveDown(kProgramName);
+    settings.MoveDown("TAudioFile");
+    settings.SetValue(24, "TempFileRes");
+    settings.SetValue(true, "Pad");
+    settings.Save(TFileName(SettingsPath().c_str()), true);
+  }
+  TRun program;
+  ASSERT_TRUE(program.Started);
+  HWND const frame = WaitForMainWindow(program);
+  ASSERT_NE(nullptr, frame);
+  // The start-up screen stands over everything for its second.
+  UvelleTest::PumpFor(2000);
+  HWND const desktop = ::FindWindowExA(frame, nullptr, "OrvelleDesktop", nullptr);
+  ::PostMessageA(desktop, WM_COMMAND, 380, 0);
+  HWND const sheet = WaitForWindowTitled("Preferences");
+  ASSERT_NE(nullptr, sheet);
+  UvelleTest::PumpFor(300);
+  TChildFind startup{243, nullptr};
+  ::EnumChildWindows(sheet, FindChildById, reinterpret_cast<LPARAM>(&startup));
+  ASSERT_NE(nullptr, startup.Found);
+  EXPECT_EQ(BST_CHECKED, ::SendMessageA(startup.Found, BM_GETCHECK, 0, 0));
+  ClickControl(sheet, 243);
+  EXPECT_EQ(BST_UNCHECKED, ::SendMessageA(startup.Found, BM_GETCHECK, 0, 0));
+  ClickControl(sheet, 242);
+  ClickControl(sheet, IDOK);
+  EXPECT_TRUE(UvelleTest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
+  long const screen = GeneralRegistryValue("StartupScreen");
+  long const language = GeneralRegistryValue("Language");
+  EXPECT_EQ(0, CloseAndWait(program, frame));
+  SetGeneralRegistryValue("StartupScreen", keptScreen);
+  SetGeneralRegistryValue("Language", keptLanguage);
+  EXPECT_EQ(0, screen);
+  EXPECT_EQ(9, language) << "the English files are the only ones";
+  TConfig settings("Main", TFileName(SettingsPath().c_str()), false, TConfig::M_None, false);
+  settings.MoveToRoot();
+  ASSERT_NE(nullptr, settings.MoveDownIfExist("General"));
+  EXPECT_FALSE(settings.GetValue(true, "AutoSavePref"));
+  settings.MoveToRoot();
+  // With "AutoSavePref" off the program's groups are not written: what
+  // the file holds is what the start read.
+  ASSERT_NE(nullptr, settings.MoveDownIfExist(kProgramName));
+  ASSERT_NE(nullptr, settings.MoveDownIfExist("TAudioFile"));
+  EXPECT_EQ(24, settings.GetValue(0, "TempFileRes"));
+}
+
+// With "AutoSavePref" on the audio-file settings that the start read are
+// written back at the end, as the start understood them: an unknown
+// resolution as 16 and a folder name that is none as the system's
+// temporary folder.
+TEST_F(CarvossaStartup, TheAudioFileSettingsAreReadAtStartAndWrittenAtTheEnd) {
+  {
+    TConfig settings("Main", TConfig::M_None);
+    settings.MoveToRoot();
+    settings.MoveDown(kProgramName);
+    settings.MoveDown("TAudioFile");
+    settings.SetValue(20, "TempFileRes");
+    settings.SetValue("a<b>|c", "TempDir");
+    settings.SetValue(true, "Pad");
+    settings.SetValue(300, "AiffPad");
+    settings.Save(TFileName(SettingsPath().c_str()), true);
+  }
+  TRun program;
+  ASSERT_TRUE(program.Started);
+  HWND const frame = WaitForMainWindow(program);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_EQ(0, CloseAndWait(program, frame));
+  TConfig settings("Main", TFileName(SettingsPath().c_str()), false, TConfig::M_None, false);
+  settings.MoveToRoot();
+  ASSERT_NE(nullptr, settings.MoveDownIfExist(kProgramName));
+  ASSERT_NE(nullptr, settings.MoveDownIfExist("TAudioFile"));
+  EXPECT_EQ(16, settings.GetValue(0, "TempFileRes"));
+  EXPECT_TRUE(settings.GetValue(false, "Pad"));
+  EXPECT_EQ(300, settings.GetValue(0, "AiffPad"));
+  TString<char> const folder = settings.GetValue("", "TempDir");
+  EXPECT_FALSE(folder.IsEmpty());
+  EXPECT_STRNE("a<b>|c", folder.c_str());
+}
+
 // Messages 35768 and 35769 carry a document pointer from any sender: a
 // stranger's value is looked up, never followed, and does nothing.
 TEST_F(CarvossaStartup, StrangersDocumentPointersDoNothing) {
