@@ -1,5 +1,6 @@
 #include "program/audio/document/RiffChunks.h"
 
+#include "foundation/core/TRandomizer.h"
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/SampleConversion.h"
 #include "program/audio/files/TAudioFile.h"
@@ -361,6 +362,72 @@ TEST_F(RiffChunks, AFailedHeaderWriteLeavesNoFile) {
               Text(kTextRiffCannotWrite));
     EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
   }
+}
+
+// A seeded pass of damaged variants of files with nested and kept chunks:
+// each read either raises one of the system's exceptions or leaves samples,
+// chunks and levels inside the file and the nesting bound.
+TEST_F(RiffChunks, SeededDamageReadsWithinTheFileOrFailsCleanly) {
+  std::vector<Bytes> seeds;
+  for (char const* name : {"nested-list.wav", "smpl-two-loops.wav", "sndfile-list-after-data.wav",
+                           "sox-24-extensible.wav", "list-depth-15.wav"})
+    seeds.push_back(ReadBytes(RiffData(name)));
+  TRandomizer random(20261216);
+  auto pick = [&](long lo, long hi) {
+    return lo + static_cast<long>(random.Get(static_cast<unsigned long>(hi - lo + 1)));
+  };
+  int opened = 0, refused = 0;
+  for (int round = 0; round < 300; ++round) {
+    Bytes bytes = seeds[static_cast<std::size_t>(round) % seeds.size()];
+    long const size = static_cast<long>(bytes.size());
+    switch (pick(0, 3)) {
+    case 0:
+      bytes.resize(static_cast<std::size_t>(pick(0, size)));
+      break;
+    case 1:
+      for (int i = 0, n = static_cast<int>(pick(1, 6)); i < n; ++i)
+        bytes[static_cast<std::size_t>(pick(0, size - 1))] = static_cast<std::uint8_t>(pick(0, 255));
+      break;
+    case 2: { // a 32-bit field made huge, negative, zero or small
+      std::size_t const at = static_cast<std::size_t>(pick(0, (size - 4) / 2)) * 2;
+      std::uint32_t const values[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0, 1, 0xFFFFFFF8u};
+      std::uint32_t const v = values[pick(0, 5)];
+      std::memcpy(&bytes[at], &v, 4);
+      break;
+    }
+    default: // a chunk of "LIST" wrapped around everything after "WAVE"
+      for (int i = 0; i < 20; ++i) {
+        std::uint32_t const inner = static_cast<std::uint32_t>(bytes.size() - 12 + 4);
+        Bytes const header = {'L', 'I', 'S', 'T', std::uint8_t(inner), std::uint8_t(inner >> 8),
+                              std::uint8_t(inner >> 16), std::uint8_t(inner >> 24), 'w', 'r',
+                              'a', 'p'};
+        bytes.insert(bytes.begin() + 12, header.begin(), header.end());
+      }
+      break;
+    }
+    std::string const path = Path("fuzz.wav");
+    WriteBytes(path, bytes);
+    TAudioFile file{TSamplePattern()};
+    std::string const raised = RaisedText([&] { file.ReadRiffChunks(Name(path), nullptr); });
+    if (!raised.empty()) {
+      EXPECT_NE(raised, "<other>") << round;
+      EXPECT_EQ(file.Chunks.GetCount(), 0) << round;
+      ++refused;
+      continue;
+    }
+    ++opened;
+    std::int64_t const end = file.DataOffset + std::int64_t(file.FrameCount) * file.GetFrameSize();
+    EXPECT_LE(end, static_cast<std::int64_t>(bytes.size())) << round;
+    EXPECT_GE(file.FrameCount, 0) << round;
+    for (TListElement* e = file.Chunks.GetFirst(); e != nullptr; e = e->GetNext()) {
+      auto const* chunk = static_cast<TAudioChunk const*>(e);
+      EXPECT_LE(chunk->Size, static_cast<std::int64_t>(bytes.size())) << round;
+      EXPECT_GE(chunk->Reserved, 1) << round;
+      EXPECT_LE(chunk->Reserved, kMaxRiffNesting) << round;
+    }
+  }
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(refused, 0);
 }
 
 TEST_F(RiffChunks, ChunkIdsAsText) {
