@@ -298,6 +298,7 @@ public:
       : Handle(handle), Records(records), Alignment(alignment) {}
   void WriteChunk();
   std::int32_t DataOffset = -1;
+  std::int32_t FactOffset = 0;
 
 private:
   void Write(void const* data, std::int64_t size, FOURCC id);
@@ -349,6 +350,8 @@ void TRiffWriter::WriteChunk() {
       RaiseWithCode(kTextRiffCannotWrite, created);
     if (IsId(record.Id, "data"))
       DataOffset = static_cast<std::int32_t>(chunk.dwDataOffset);
+    if (IsId(record.Id, "fact") && record.Size >= 4 && FactOffset == 0)
+      FactOffset = static_cast<std::int32_t>(chunk.dwDataOffset);
     std::uint8_t const* const data = record.Own.empty() ? record.Data : record.Own.data();
     if (data != nullptr && record.Size > 0) {
       Write(data, record.Size, record.Id);
@@ -532,7 +535,8 @@ void TAudioFile::ReadRiffChunks(TFileName const& name, WAVEFORMATEX** compressed
 
 void BuildWaveHeaderChunks(TFileName const& name, TSamplePattern const& pattern,
                            TDoubleList const* chunks, std::int64_t* size, std::int32_t* sizeField,
-                           WAVEFORMATEX const* format, TInstrumentInfo const* instrument) {
+                           WAVEFORMATEX const* format, TInstrumentInfo const* instrument,
+                           std::int32_t* factField) {
   int const bytes = pattern.Format.GetBytesPerSample();
   int const channels = pattern.Channels.Count;
   std::int64_t const frames = *size;
@@ -645,6 +649,8 @@ void BuildWaveHeaderChunks(TFileName const& name, TSamplePattern const& pattern,
       RaiseWithCode(kTextRiffCannotWrite, closed);
     *size = end;
     *sizeField = writer.DataOffset - 4;
+    if (factField != nullptr)
+      *factField = writer.FactOffset;
   } catch (...) {
     mmio.Close();
     TFile::Delete(name, false, true);
@@ -663,6 +669,12 @@ void TAudioFile::PatchRiffSize(std::int64_t dataBytes) {
   WriteLE32(&start[4], static_cast<std::uint32_t>(DataOffset + dataBytes + (dataBytes & 1) - 8));
   WriteLE32(&start[static_cast<std::size_t>(SizeFieldPosition)],
             static_cast<std::uint32_t>(dataBytes));
+  int const frameSize = GetFrameSize();
+  std::int64_t const frames = frameSize > 0 ? dataBytes / frameSize : 0;
+  // "fact" was written with the frames expected; it counts those written.
+  if (FactFieldPosition >= 12 && FactFieldPosition + 4 <= SizeFieldPosition)
+    WriteLE32(&start[static_cast<std::size_t>(FactFieldPosition)],
+              static_cast<std::uint32_t>(frames));
   OverwriteFileStart(*DataFile, start.data(), end);
-  FrameCount = static_cast<std::int32_t>(dataBytes / GetFrameSize());
+  FrameCount = static_cast<std::int32_t>(frames);
 }

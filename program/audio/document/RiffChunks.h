@@ -34,12 +34,14 @@ constexpr std::uint32_t kExtensibleFormatBytes = 40;
 // with their levels ("smpl" replaced by the instrument's loops when given,
 // "fact" holding the frame count), "PAD " when the "Pad" setting asks for
 // it, and "data" for *size frames. *size comes back as the file's end,
-// *sizeField as the offset of the data size field (the samples follow it).
+// *sizeField as the offset of the data size field (the samples follow it),
+// *factField (when asked) as the offset of the frame count in "fact", or 0.
 // The list itself is not changed. Every failure raises through the
 // system's exceptions after deleting the new file.
 void BuildWaveHeaderChunks(TFileName const& name, TSamplePattern const& pattern,
                            TDoubleList const* chunks, std::int64_t* size, std::int32_t* sizeField,
-                           WAVEFORMATEX const* format, TInstrumentInfo const* instrument);
+                           WAVEFORMATEX const* format, TInstrumentInfo const* instrument,
+                           std::int32_t* factField = nullptr);
 
 // The "PAD " chunk's size for a header of position bytes so far, so that the
 // samples start on a multiple of 4096 × (odd bytes per sample) × (odd

@@ -727,7 +727,8 @@ TAudioFile* CreateAudioFileWithHeader(TFileName const& name, int access, int typ
     }
     case kTypeWave: {
       std::int32_t sizeField = 0;
-      BuildWaveHeaderChunks(name, pattern, chunks, size, &sizeField, nullptr, instrument);
+      BuildWaveHeaderChunks(name, pattern, chunks, size, &sizeField, nullptr, instrument,
+                            &file->FactFieldPosition);
       // The new file keeps the chunks written, for the next rewrite.
       file->ReadRiffChunks(name, nullptr, false, true);
       file->DataFile = new TFile(name, TFile::OF_ReadWrite | TFile::OF_ShareNone);

@@ -147,8 +147,10 @@ public:
   std::int32_t TypeCode = kTypeWave;
   std::int32_t SizeFieldPosition = -1;
   std::int32_t DataOffset = 0;
-  // Where a WAV file's "PAD " chunk meant the samples to start.
+  // Where a WAV file's "PAD " chunk meant the samples to start, and where
+  // the frame count of the "fact" written with it lies (0: none).
   std::int32_t PadDataOffset = 0;
+  std::int32_t FactFieldPosition = 0;
   std::int32_t FrameCount = 0;
   // The AIFF sample-data alignment the header was written with (its SSND
   // block size), so that a rewrite keeps the header's length.

@@ -4,6 +4,7 @@
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/SampleConversion.h"
 #include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/tests/AudioFixtures.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -330,8 +331,15 @@ TEST_F(RiffChunks, FactHoldsTheFramesWritten) {
   source.ReadRiffChunks(Name(RiffData("sox-float.wav")), nullptr);
   std::string const path = Path("fact.wav");
   float const samples[5] = {0.5f, -0.5f, 0.25f, 0, 1};
-  WriteWave(path, source, &source.Chunks, nullptr, reinterpret_cast<std::uint8_t const*>(samples),
-            5);
+  // The header expects 9 frames; 5 are written.
+  std::int64_t size = 9;
+  std::unique_ptr<TAudioFile> file(CreateAudioFileWithHeader(
+      Name(path), -1, kTypeWave, false, source, &source.Chunks, &size, nullptr));
+  ASSERT_NE(file, nullptr);
+  file->DataFile->Seek(file->DataOffset, TFile::SO_Begin, true);
+  file->DataFile->Write(samples, sizeof samples, false);
+  file->FinishHeader(sizeof samples);
+  file.reset();
   Bytes const bytes = ReadBytes(path);
   // "fmt " of 18 bytes for float, then "fact" with 5.
   ASSERT_GE(bytes.size(), 50u);
@@ -428,6 +436,81 @@ TEST_F(RiffChunks, SeededDamageReadsWithinTheFileOrFailsCleanly) {
   }
   EXPECT_GT(opened, 0);
   EXPECT_GT(refused, 0);
+}
+
+// Files for the outside readers (peer-check.sh, run by ctest outside Wine):
+// each line of manifest-riff.txt names a file with its rate, channels,
+// frames, the bits and encoding soxi reports, and the chunks sndfile-info
+// lists in order; the samples are in <file>.s32 as sox prints them.
+TEST_F(RiffChunks, FilesForTheOutsideReaders) {
+  char const* dir = std::getenv("CARVOSSA_AUDIO_PEER_DIR");
+  if (dir == nullptr)
+    GTEST_SKIP() << "no peer folder (the ctest run sets CARVOSSA_AUDIO_PEER_DIR)";
+  std::string const folder = std::string("Z:") + dir;
+  CreateDirectoryA(folder.c_str(), nullptr);
+  TAudioFile kept{TSamplePattern()};
+  kept.ReadRiffChunks(Name(RiffData("sndfile-list-after-data.wav")), nullptr);
+  TAudioFile floatChunks{TSamplePattern()};
+  floatChunks.ReadRiffChunks(Name(RiffData("sox-float.wav")), nullptr);
+  for (TListElement* e = kept.Chunks.GetFirst(); e != nullptr;) {
+    TListElement* const next = e->GetNext();
+    kept.Chunks.Detach(e);
+    floatChunks.Chunks.Append(e);
+    e = next;
+  }
+  TInstrumentInfo loops;
+  loops.BaseNote = 64;
+  loops.Loops[0].Begin = 10;
+  loops.Loops[0].End = 100;
+  loops.Loops[0].Count = 0;
+  loops.Loops[1].Begin = 150;
+  loops.Loops[1].End = 250;
+  loops.Loops[1].Count = 2;
+  struct {
+    char const* name;
+    std::uint32_t code;
+    int channels;
+    int rate;
+    bool pad;
+    TDoubleList* chunks;
+    TInstrumentInfo* instrument;
+    char const* encoding;
+    char const* order;
+  } const files[] = {
+      {"riff-8.wav", kSfUnsigned8, 1, 11025, true, nullptr, nullptr, "Unsigned", "fmt,data"},
+      {"riff-16-pad.wav", kSfInt16LE, 2, 44100, true, nullptr, nullptr, "Signed",
+       "fmt,PAD,data"},
+      {"riff-24.wav", kSfInt24LE, 1, 48000, false, nullptr, nullptr, "Signed", "fmt,data"},
+      {"riff-float-chunks.wav", kSfFloat32LE, 1, 8000, false, &floatChunks.Chunks, &loops,
+       "Floating", "fmt,fact,LIST,smpl,data"},
+  };
+  long const frames = 301;
+  std::ofstream manifest((folder + "/manifest-riff.txt").c_str(), std::ios::binary);
+  for (auto const& f : files) {
+    AudioFileSettings().Pad = f.pad;
+    TSamplePattern const pattern(f.code, f.channels, true, f.rate);
+    int const bits = pattern.Format.BitDepth;
+    auto source = [&](long frame, int channel) {
+      std::int32_t const full =
+          static_cast<std::int32_t>((frame * 104729 + channel * 7919) % 0x1000000) - 0x800000;
+      return full & ~((1 << (24 - (bits > 24 ? 24 : bits))) - 1);
+    };
+    std::string const path = folder + "\\" + f.name;
+    ASSERT_TRUE(MakeAudioFile(path, kTypeWave, pattern, frames, source, f.pad, f.chunks,
+                              f.instrument))
+        << f.name;
+    Bytes expected;
+    for (long i = 0; i < frames; ++i)
+      for (int c = 0; c < f.channels; ++c) {
+        std::uint32_t const v = static_cast<std::uint32_t>(source(i, c) * 256);
+        for (int k = 0; k < 4; ++k)
+          expected.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+      }
+    WriteBytes(path + ".s32", expected);
+    manifest << f.name << " " << f.rate << " " << f.channels << " " << frames << " "
+             << (f.code == kSfFloat32LE ? 32 : bits) << " " << f.encoding << " " << f.order
+             << "\n";
+  }
 }
 
 TEST_F(RiffChunks, ChunkIdsAsText) {
