@@ -608,7 +608,8 @@ void BuildWaveHeaderChunks(TFileName const& name, TSamplePattern const& pattern,
     keep(*static_cast<TAudioChunk const*>(smpl.GetFirst()));
 
   long alignment = 0;
-  if (AudioFileSettings().Pad && bytes > 1) {
+  // Compressed data (a format record of its own) have no sample alignment.
+  if (AudioFileSettings().Pad && bytes > 1 && format == nullptr) {
     alignment = PadAlignment(bytes, channels);
     TRiffRecord pad;
     pad.Id = FourCC("PAD ");
@@ -658,23 +659,26 @@ void BuildWaveHeaderChunks(TFileName const& name, TSamplePattern const& pattern,
   }
 }
 
+void PatchWaveSizes(TFile& file, std::int32_t sizeField, std::int32_t factField,
+                    std::int64_t dataBytes, std::int64_t frames) {
+  long const end = sizeField + 4;
+  std::vector<std::uint8_t> start(static_cast<std::size_t>(end), 0);
+  file.WaitEndOfCacheWriting();
+  file.Seek(0, TFile::SO_Begin, true);
+  ReadExact(file, start.data(), end);
+  WriteLE32(&start[4], static_cast<std::uint32_t>(end + dataBytes + (dataBytes & 1) - 8));
+  WriteLE32(&start[static_cast<std::size_t>(sizeField)], static_cast<std::uint32_t>(dataBytes));
+  if (factField >= 12 && factField + 4 <= sizeField)
+    WriteLE32(&start[static_cast<std::size_t>(factField)], static_cast<std::uint32_t>(frames));
+  OverwriteFileStart(file, start.data(), end);
+}
+
 void TAudioFile::PatchRiffSize(std::int64_t dataBytes) {
   if (DataFile == nullptr || SizeFieldPosition < 8)
     return;
-  long const end = SizeFieldPosition + 4;
-  std::vector<std::uint8_t> start(static_cast<std::size_t>(end), 0);
-  DataFile->WaitEndOfCacheWriting();
-  DataFile->Seek(0, TFile::SO_Begin, true);
-  ReadExact(*DataFile, start.data(), end);
-  WriteLE32(&start[4], static_cast<std::uint32_t>(DataOffset + dataBytes + (dataBytes & 1) - 8));
-  WriteLE32(&start[static_cast<std::size_t>(SizeFieldPosition)],
-            static_cast<std::uint32_t>(dataBytes));
   int const frameSize = GetFrameSize();
   std::int64_t const frames = frameSize > 0 ? dataBytes / frameSize : 0;
   // "fact" was written with the frames expected; it counts those written.
-  if (FactFieldPosition >= 12 && FactFieldPosition + 4 <= SizeFieldPosition)
-    WriteLE32(&start[static_cast<std::size_t>(FactFieldPosition)],
-              static_cast<std::uint32_t>(frames));
-  OverwriteFileStart(*DataFile, start.data(), end);
+  PatchWaveSizes(*DataFile, SizeFieldPosition, FactFieldPosition, dataBytes, frames);
   FrameCount = static_cast<std::int32_t>(frames);
 }

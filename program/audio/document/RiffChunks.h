@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+class TFile;
 struct TInstrumentInfo;
 
 // A "LIST" deeper than this many levels below "RIFF" makes the file corrupt:
@@ -42,6 +43,12 @@ void BuildWaveHeaderChunks(TFileName const& name, TSamplePattern const& pattern,
                            TDoubleList const* chunks, std::int64_t* size, std::int32_t* sizeField,
                            WAVEFORMATEX const* format, TInstrumentInfo const* instrument,
                            std::int32_t* factField = nullptr);
+
+// Completes a WAV file whose header BuildWaveHeaderChunks wrote, once its
+// dataBytes of samples are written: the "RIFF" size, the data size at
+// sizeField and, when factField is not 0, the frame count in "fact".
+void PatchWaveSizes(TFile& file, std::int32_t sizeField, std::int32_t factField,
+                    std::int64_t dataBytes, std::int64_t frames);
 
 // The "PAD " chunk's size for a header of position bytes so far, so that the
 // samples start on a multiple of 4096 × (odd bytes per sample) × (odd
