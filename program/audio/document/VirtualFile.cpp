@@ -476,10 +476,52 @@ void TVirtualFileIterator::Init(TMultiFileBuffer* buffer, int, int slot, TVirtua
   if (file != nullptr)
     file->Validate();
   Position = from < 0 ? 0 : from;
+  First = Position;
   Last = to;
   Segment = nullptr;
   Current = Base = nullptr;
   WindowFrames = 0;
+}
+
+bool TVirtualFileIterator::SetRange(std::int64_t from, std::int64_t to) {
+  Segment = nullptr;
+  Current = Base = nullptr;
+  WindowFrames = 0;
+  if (File == nullptr || File->GetLength() == 0) {
+    Position = First = Last = -1;
+    return false;
+  }
+  File->Validate();
+  Position = First = from < 0 ? 0 : from;
+  Last = to < 0 ? File->GetLength() - 1 : to;
+  return FindSegment();
+}
+
+bool TVirtualFileIterator::FindSegmentBackward(std::int64_t position, AFileSegment* start) {
+  if (File == nullptr || position < First || position > Last)
+    return false;
+  AFileSegment* segment = start != nullptr ? start : File->GetTail();
+  while (segment != nullptr && segment->First > position)
+    segment = segment->Prev;
+  if (segment == nullptr)
+    return false;
+  Segment = segment;
+  Position = position;
+  return FindSegment();
+}
+
+bool TVirtualFileIterator::SeekTo(std::int64_t position) {
+  if (Segment != nullptr && WindowFrames > 0 && position >= Position &&
+      position < Position + WindowFrames) {
+    Advance(static_cast<long>(position - Position));
+    return true;
+  }
+  if (Segment != nullptr && position < Position)
+    return FindSegmentBackward(position, Segment);
+  if (position < First)
+    return false;
+  Position = position;
+  return FindSegment();
 }
 
 bool TVirtualFileIterator::FindSegment() {
