@@ -1,7 +1,27 @@
 #include "program/audio/document/VirtualFile.h"
 
+#include "foundation/memory/NH_Heap.h"
+
 #include <algorithm>
 #include <new>
+
+static NH_Heap s_virtualFileHeap __attribute__((init_priority(200))){NH_MULTITHREADED,
+                                                                   "VirtualFileHeap"};
+
+NH_Heap& VirtualFileHeap() {
+  return s_virtualFileHeap;
+}
+
+void* AFileSegment::operator new(std::size_t size) {
+  void* const block = s_virtualFileHeap.AllocBytes(size, 0);
+  if (block == nullptr)
+    throw std::bad_alloc();
+  return block;
+}
+
+void AFileSegment::operator delete(void* block) {
+  NH_Heap::FreeMem(block);
+}
 
 TVirtualFile* TAudioFileSegmentFactory::CloneVirtualFile(TVirtualFile const& file) {
   return ::CloneVirtualFile(file);

@@ -1,5 +1,7 @@
 #include "program/audio/document/VirtualFile.h"
 
+#include "foundation/memory/NH_Heap.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -355,6 +357,24 @@ TEST(VirtualFileIterator, RangesSeeksAndBackwardSearches) {
   EXPECT_FALSE(it.SetRange(0, 10));
   EXPECT_EQ(it.First, -1);
   EXPECT_EQ(it.Last, -1);
+}
+
+TEST(VirtualFile, SegmentsComeFromTheirNamedHeap) {
+  TVirtualFile chain = ThreePieces();
+  chain.AppendSilence(3);
+  int found = 0;
+  for (AFileSegment* s = chain.GetHead(); s != nullptr; s = s->Next) {
+    void* const wanted = s;
+    found += VirtualFileHeap().FindFirstThat(
+                 [](void* block, void* data) { return block == data ? 1 : 0; }, wanted) != nullptr;
+  }
+  EXPECT_EQ(found, chain.GetCount());
+  EXPECT_EQ(found, 4);
+  void* const other = new int(0);
+  EXPECT_EQ(VirtualFileHeap().FindFirstThat(
+                [](void* block, void* data) { return block == data ? 1 : 0; }, other),
+            nullptr);
+  delete static_cast<int*>(other);
 }
 
 } // namespace
