@@ -4,8 +4,10 @@
 #ifndef PROGRAM_AUDIO_DOCUMENT_AFILESEGMENT_H
 #define PROGRAM_AUDIO_DOCUMENT_AFILESEGMENT_H
 
+#include <cstddef>
 #include <cstdint>
 
+class NH_Heap;
 class TVirtualFileIterator;
 
 // The physical-file part of an audio file that a file segment points to.
@@ -30,6 +32,11 @@ public:
         Last(other.Last) {}
   AFileSegment& operator=(AFileSegment const&) = delete;
   virtual ~AFileSegment() = default;
+
+  // Segments, of every kind, come from the heap "VirtualFileHeap": edits make
+  // and drop them by the thousand.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block);
 
   bool operator==(AFileSegment const& other) const {
     return File == other.File && Start == other.Start && Length == other.Length;
@@ -67,5 +74,9 @@ public:
   AFileSegment* Next = nullptr;
   AFileSegment* Prev = nullptr;
 };
+
+// The named heap of the segments, from before main to after every static
+// object of default priority.
+NH_Heap& VirtualFileHeap();
 
 #endif

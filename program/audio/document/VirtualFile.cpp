@@ -1,7 +1,27 @@
 #include "program/audio/document/VirtualFile.h"
 
+#include "foundation/memory/NH_Heap.h"
+
 #include <algorithm>
 #include <new>
+
+static NH_Heap s_virtualFileHeap __attribute__((init_priority(200))){NH_MULTITHREADED,
+                                                                   "VirtualFileHeap"};
+
+NH_Heap& VirtualFileHeap() {
+  return s_virtualFileHeap;
+}
+
+void* AFileSegment::operator new(std::size_t size) {
+  void* const block = s_virtualFileHeap.AllocBytes(size, 0);
+  if (block == nullptr)
+    throw std::bad_alloc();
+  return block;
+}
+
+void AFileSegment::operator delete(void* block) {
+  NH_Heap::FreeMem(block);
+}
 
 TVirtualFile* TAudioFileSegmentFactory::CloneVirtualFile(TVirtualFile const& file) {
   return ::CloneVirtualFile(file);
@@ -476,10 +496,52 @@ void TVirtualFileIterator::Init(TMultiFileBuffer* buffer, int, int slot, TVirtua
   if (file != nullptr)
     file->Validate();
   Position = from < 0 ? 0 : from;
+  First = Position;
   Last = to;
   Segment = nullptr;
   Current = Base = nullptr;
   WindowFrames = 0;
+}
+
+bool TVirtualFileIterator::SetRange(std::int64_t from, std::int64_t to) {
+  Segment = nullptr;
+  Current = Base = nullptr;
+  WindowFrames = 0;
+  if (File == nullptr || File->GetLength() == 0) {
+    Position = First = Last = -1;
+    return false;
+  }
+  File->Validate();
+  Position = First = from < 0 ? 0 : from;
+  Last = to < 0 ? File->GetLength() - 1 : to;
+  return FindSegment();
+}
+
+bool TVirtualFileIterator::FindSegmentBackward(std::int64_t position, AFileSegment* start) {
+  if (File == nullptr || position < First || position > Last)
+    return false;
+  AFileSegment* segment = start != nullptr ? start : File->GetTail();
+  while (segment != nullptr && segment->First > position)
+    segment = segment->Prev;
+  if (segment == nullptr)
+    return false;
+  Segment = segment;
+  Position = position;
+  return FindSegment();
+}
+
+bool TVirtualFileIterator::SeekTo(std::int64_t position) {
+  if (Segment != nullptr && WindowFrames > 0 && position >= Position &&
+      position < Position + WindowFrames) {
+    Advance(static_cast<long>(position - Position));
+    return true;
+  }
+  if (Segment != nullptr && position < Position)
+    return FindSegmentBackward(position, Segment);
+  if (position < First)
+    return false;
+  Position = position;
+  return FindSegment();
 }
 
 bool TVirtualFileIterator::FindSegment() {

@@ -166,8 +166,18 @@ public:
   // Frames from..to (inclusive) of the chain, through the buffer's slot.
   virtual void Init(TMultiFileBuffer* buffer, int flag, int slot, TVirtualFile* file,
                     std::int64_t from, std::int64_t to, int, int);
+  // Frames from..to of the file (a negative from: 0; a negative to: the
+  // file's last frame), bound at from; false (range -1..-1) for an empty
+  // file, or when nothing could be bound.
+  bool SetRange(std::int64_t from, std::int64_t to);
   // Binds the segment at the position; false past the range.
   bool FindSegment();
+  // Binds the segment at the position searching back from start (an edit
+  // that reads backwards); false before the range.
+  bool FindSegmentBackward(std::int64_t position, AFileSegment* start);
+  // Moves to the position: within the bound window only the offset moves;
+  // before it the search runs back from the bound segment, after it forward.
+  bool SeekTo(std::int64_t position);
   // Moves on by frames within the bound window.
   void Advance(long frames);
   bool AtEnd() const { return Position > Last; }
@@ -178,6 +188,7 @@ public:
   int Slot = 0;
   TVirtualFile* File = nullptr;
   std::int64_t Position = 0;
+  std::int64_t First = 0;
   std::int64_t Last = -1;
   AFileSegment* Segment = nullptr;
   // Where the bound segment starts in the chain.

@@ -11,6 +11,10 @@ enum EAudioFileText : int {
   kTextAudioNoSampleData = 330,
   kTextAudioUnsupported = 331, // with the file name
   kTextAudioCorrupt = 350,
+  kTextRiffCannotOpen = 332, // followed by the system's error code
+  kTextRiffNotWave = 333,
+  kTextRiffOverrun = 334,
+  kTextRiffCannotWrite = 335, // followed by the system's error code
   kTextAudioNoFrames = 371,
   kTextAudioNoMpegDriver = 372,
   kTextAudioNoMp3Driver = 373,

@@ -3,6 +3,7 @@
 #include "foundation/persistence/TAutoConfig.h"
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/TException.h"
+#include "program/audio/document/RiffChunks.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/AudioFileTexts.h"
@@ -41,11 +42,6 @@ bool SameFormat(WAVEFORMATEX const& a, WAVEFORMATEX const& b) {
 std::uint16_t ReadLE16(void const* at) {
   auto const* p = static_cast<std::uint8_t const*>(at);
   return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-void WriteLE32(std::uint8_t* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // The search state handed through the manager's enumerations.
@@ -208,30 +204,6 @@ struct TStream {
   }
 };
 
-// The RIFF header of a compressed WAV file: "fmt " with the whole format,
-// "fact" with the frame count, "data" (sizes patched at the end).
-std::vector<std::uint8_t> CompressedHeader(WAVEFORMATEX const& format, std::uint32_t frames,
-                                           std::uint32_t dataBytes) {
-  std::size_t const fmtSize = FormatBytes(format);
-  std::size_t const fmtPadded = fmtSize + (fmtSize & 1);
-  std::vector<std::uint8_t> header(12 + 8 + fmtPadded + 12 + 8, 0);
-  std::memcpy(&header[0], "RIFF", 4);
-  WriteLE32(&header[4],
-            static_cast<std::uint32_t>(header.size() - 8 + dataBytes + (dataBytes & 1)));
-  std::memcpy(&header[8], "WAVE", 4);
-  std::memcpy(&header[12], "fmt ", 4);
-  WriteLE32(&header[16], static_cast<std::uint32_t>(fmtSize));
-  std::memcpy(&header[20], &format, fmtSize);
-  std::size_t at = 20 + fmtPadded;
-  std::memcpy(&header[at], "fact", 4);
-  WriteLE32(&header[at + 4], 4);
-  WriteLE32(&header[at + 8], frames);
-  at += 12;
-  std::memcpy(&header[at], "data", 4);
-  WriteLE32(&header[at + 4], dataBytes);
-  return header;
-}
-
 } // namespace
 
 void InitAcmContext(TAcmContext& context, WAVEFORMATEX const* wanted, bool findPcm) {
@@ -363,13 +335,28 @@ bool SaveCompressedWave(TWave& wave, TFileName const& name, TWaveFileEncodingOpt
     collector.AddRange(0, length);
     std::vector<std::vector<float>> floats(2, std::vector<float>(std::size_t(blockFrames)));
     float* pointers[2] = {floats[0].data(), floats[1].data()};
-    TFile file(written, 0x118);
-    file.SetDeleteOnClose();
-    std::vector<std::uint8_t> header;
+    // A WAV file gets "fmt " with the whole format, "fact" and "data"
+    // from the chunk writer; the sizes are patched at the end.
+    std::int32_t sizeField = 0;
+    std::int32_t factField = 0;
     if (type == kTypeWave) {
-      header = CompressedHeader(*compressed, 0, 0);
-      file.Write(header.data(), static_cast<unsigned long>(header.size()), false);
+      TDoubleList chunks(true);
+      auto* fact = new TAudioChunk;
+      std::memcpy(fact->Id, "fact", 4);
+      fact->Size = 4;
+      fact->Reserved = 1;
+      fact->Data = static_cast<std::uint8_t*>(std::calloc(4, 1));
+      chunks.Append(fact);
+      if (fact->Data == nullptr)
+        Raise(kTextAcmEncodingFailed);
+      std::int64_t size = 0;
+      BuildWaveHeaderChunks(written, pattern, &chunks, &size, &sizeField, compressed, nullptr,
+                            &factField);
     }
+    TFile file(written, type == kTypeWave ? TFile::OF_ReadWrite | TFile::OF_ShareNone : 0x118);
+    file.SetDeleteOnClose();
+    if (type == kTypeWave)
+      file.Seek(sizeField + 4, TFile::SO_Begin, true);
     std::uint32_t dataBytes = 0;
     auto append = [&](void) {
       DWORD const used = stream.Header.cbDstLengthUsed;
@@ -421,11 +408,9 @@ bool SaveCompressedWave(TWave& wave, TFileName const& name, TWaveFileEncodingOpt
         break;
     }
     if (type == kTypeWave) {
-      header = CompressedHeader(*compressed, static_cast<std::uint32_t>(length), dataBytes);
       if (dataBytes & 1)
         file.Write(static_cast<unsigned char>(0));
-      file.Seek(0, TFile::SO_Begin, true);
-      file.Write(header.data(), static_cast<unsigned long>(header.size()), false);
+      PatchWaveSizes(file, sizeField, factField, dataBytes, length);
     }
     file.WaitEndOfCacheWriting();
     file.UnsetDeleteOnClose();

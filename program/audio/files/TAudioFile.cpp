@@ -726,11 +726,16 @@ TAudioFile* CreateAudioFileWithHeader(TFileName const& name, int access, int typ
       break;
     }
     case kTypeWave: {
-      std::vector<std::uint8_t> header = BuildWaveHeaderChunks(pattern, *size);
-      file->DataFile = new TFile(name, 0x118);
-      file->DataFile->Write(header.data(), static_cast<unsigned long>(header.size()), false);
-      file->ReadRiffChunks(name, nullptr);
-      *size = static_cast<std::int64_t>(header.size()) + *size * pattern.GetFrameSize();
+      std::int32_t sizeField = 0;
+      BuildWaveHeaderChunks(name, pattern, chunks, size, &sizeField, nullptr, instrument,
+                            &file->FactFieldPosition);
+      // The new file keeps the chunks written, for the next rewrite.
+      file->ReadRiffChunks(name, nullptr, false, true);
+      file->DataFile = new TFile(name, TFile::OF_ReadWrite | TFile::OF_ShareNone);
+      file->TypeCode = kTypeWave;
+      file->SizeFieldPosition = sizeField;
+      file->DataOffset = sizeField + 4;
+      file->FrameCount = 0;
       break;
     }
     default:

@@ -116,8 +116,12 @@ public:
   std::uint8_t const* GetPeaks() const { return PeakData; }
   long GetLastPeakBlock() const { return LastPeakBlock; }
 
-  // The WAV reader and the size patch (the audio document's code).
-  void ReadRiffChunks(TFileName const& name, WAVEFORMATEX** compressed);
+  // The WAV reader and the size patch (the audio document's code). Without
+  // an out pointer for the format record only plain PCM and float formats
+  // are accepted; strict refuses any chunk that runs past its parent;
+  // chunksOnly fills the chunk list alone and leaves the pattern.
+  void ReadRiffChunks(TFileName const& name, WAVEFORMATEX** compressed, bool strict = false,
+                      bool chunksOnly = false);
   void PatchRiffSize(std::int64_t dataBytes);
 
   bool IsDataFile(TFile const* file) const { return file != nullptr && file == DataFile; }
@@ -143,6 +147,10 @@ public:
   std::int32_t TypeCode = kTypeWave;
   std::int32_t SizeFieldPosition = -1;
   std::int32_t DataOffset = 0;
+  // Where a WAV file's "PAD " chunk meant the samples to start, and where
+  // the frame count of the "fact" written with it lies (0: none).
+  std::int32_t PadDataOffset = 0;
+  std::int32_t FactFieldPosition = 0;
   std::int32_t FrameCount = 0;
   // The AIFF sample-data alignment the header was written with (its SSND
   // block size), so that a rewrite keeps the header's length.

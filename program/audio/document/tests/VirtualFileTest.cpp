@@ -1,5 +1,7 @@
 #include "program/audio/document/VirtualFile.h"
 
+#include "foundation/memory/NH_Heap.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -289,6 +291,90 @@ TEST(VirtualFile, RandomEditsMatchAFrameModel) {
       ASSERT_EQ(Expand(chain), model) << "step " << step;
     }
   }
+}
+
+// Binds every window it is asked for, its data at its own address.
+class BindingFile : public APhysicalFile {
+public:
+  void PrepareAccess(TVirtualFileIterator& iterator, int, bool, long frameLimit) override {
+    ++Binds;
+    iterator.Base = iterator.Current = reinterpret_cast<std::uint8_t*>(this);
+    iterator.FrameBytes = 0;
+    iterator.WindowFrames = frameLimit;
+  }
+  int Binds = 0;
+};
+
+TEST(VirtualFileIterator, RangesSeeksAndBackwardSearches) {
+  BindingFile a, b;
+  TVirtualFile chain;
+  chain.Append(new AFileSegment(&a, 0, 100));
+  chain.AppendSilence(20);
+  chain.Append(new AFileSegment(&b, 0, 50)); // 100..119 silent, 120..169 b
+  TFileBufferSpec spec{};
+  TVirtualFileIterator it(spec, false);
+  it.Init(nullptr, 0, 0, &chain, 0, -1, 0, 0);
+
+  // Negative bounds take the whole file; the first window is a's.
+  ASSERT_TRUE(it.SetRange(-5, -1));
+  EXPECT_EQ(it.First, 0);
+  EXPECT_EQ(it.Last, 169);
+  EXPECT_EQ(it.Current, reinterpret_cast<std::uint8_t*>(&a));
+  EXPECT_EQ(it.WindowFrames, 100);
+
+  // Inside the window only the offset moves: no new binding.
+  int const binds = a.Binds;
+  ASSERT_TRUE(it.SeekTo(40));
+  EXPECT_EQ(a.Binds, binds);
+  EXPECT_EQ(it.Position, 40);
+  EXPECT_EQ(it.WindowFrames, 60);
+
+  // Forward into silence and b, back into a.
+  ASSERT_TRUE(it.SeekTo(110));
+  EXPECT_EQ(it.Current, nullptr);
+  EXPECT_EQ(it.WindowFrames, 10);
+  ASSERT_TRUE(it.SeekTo(150));
+  EXPECT_EQ(it.Current, reinterpret_cast<std::uint8_t*>(&b));
+  EXPECT_EQ(it.WindowFrames, 20);
+  ASSERT_TRUE(it.SeekTo(99));
+  EXPECT_EQ(it.Current, reinterpret_cast<std::uint8_t*>(&a));
+  EXPECT_EQ(it.WindowFrames, 1);
+  EXPECT_EQ(it.SegmentFirst, 0);
+
+  // A narrower range binds at its start and ends the window at its end.
+  ASSERT_TRUE(it.SetRange(130, 139));
+  EXPECT_EQ(it.Current, reinterpret_cast<std::uint8_t*>(&b));
+  EXPECT_EQ(it.WindowFrames, 10);
+  EXPECT_FALSE(it.SeekTo(129));
+  EXPECT_FALSE(it.SeekTo(140));
+  ASSERT_TRUE(it.FindSegmentBackward(135, chain.GetTail()));
+  EXPECT_EQ(it.WindowFrames, 5);
+  EXPECT_FALSE(it.FindSegmentBackward(120, chain.GetTail()));
+
+  // An empty file has the range -1..-1.
+  TVirtualFile empty;
+  it.Init(nullptr, 0, 0, &empty, 0, -1, 0, 0);
+  EXPECT_FALSE(it.SetRange(0, 10));
+  EXPECT_EQ(it.First, -1);
+  EXPECT_EQ(it.Last, -1);
+}
+
+TEST(VirtualFile, SegmentsComeFromTheirNamedHeap) {
+  TVirtualFile chain = ThreePieces();
+  chain.AppendSilence(3);
+  int found = 0;
+  for (AFileSegment* s = chain.GetHead(); s != nullptr; s = s->Next) {
+    void* const wanted = s;
+    found += VirtualFileHeap().FindFirstThat(
+                 [](void* block, void* data) { return block == data ? 1 : 0; }, wanted) != nullptr;
+  }
+  EXPECT_EQ(found, chain.GetCount());
+  EXPECT_EQ(found, 4);
+  void* const other = new int(0);
+  EXPECT_EQ(VirtualFileHeap().FindFirstThat(
+                [](void* block, void* data) { return block == data ? 1 : 0; }, other),
+            nullptr);
+  delete static_cast<int*>(other);
 }
 
 } // namespace

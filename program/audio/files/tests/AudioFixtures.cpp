@@ -16,10 +16,11 @@
 namespace AudioTest {
 
 bool MakeAudioFile(std::string const& path, int type, TSamplePattern const& pattern, long frames,
-                   TSampleSource const& source, bool pad) {
+                   TSampleSource const& source, bool pad, TDoubleList* chunks,
+                   TInstrumentInfo* instrument) {
   std::int64_t size = 0;
   std::unique_ptr<TAudioFile> file(CreateAudioFileWithHeader(TFileName(path.c_str()), -1, type, pad,
-                                                             pattern, nullptr, &size, nullptr));
+                                                             pattern, chunks, &size, instrument));
   EXPECT_NE(file, nullptr);
   if (file == nullptr)
     return false;

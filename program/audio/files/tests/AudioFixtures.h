@@ -16,15 +16,20 @@ class StatusBar;
 class TAudioFile;
 class TWave;
 
+class TDoubleList;
+struct TInstrumentInfo;
+
 namespace AudioTest {
 
 // A sample at 24-bit scale for a frame and channel.
 using TSampleSource = std::function<std::int32_t(long frame, int channel)>;
 
-// Creates, fills and finishes the file; false (with a test failure) when it
+// Creates (with the kept chunks and instrument loops, when given), fills and
+// finishes the file; false (with a test failure) when it
 // could not.
 bool MakeAudioFile(std::string const& path, int type, TSamplePattern const& pattern, long frames,
-                   TSampleSource const& source, bool pad = false);
+                   TSampleSource const& source, bool pad = false, TDoubleList* chunks = nullptr,
+                   TInstrumentInfo* instrument = nullptr);
 
 // The titles of the progress displays opened while it lives, in order, as
 // a status bar without window records them (its clock stands still, so that

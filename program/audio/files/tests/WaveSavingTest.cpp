@@ -1,5 +1,6 @@
 #include "program/audio/files/WaveSaving.h"
 
+#include "program/audio/document/RiffChunks.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/AudioFileTexts.h"
@@ -34,6 +35,10 @@ std::int32_t RightMono(long frame, int) {
 
 class WaveSaving : public TWaveDocumentsTest {
 protected:
+  void TearDown() override {
+    SetRiffWriteFault(nullptr);
+    TWaveDocumentsTest::TearDown();
+  }
   TAudioFile* Open(char const* name, TSamplePattern const& pattern, long frames,
                    TSampleSource const& source) {
     return OpenFile(name, pattern, frames, source);
@@ -291,6 +296,33 @@ TEST_F(WaveSaving, AFailureAtAnyWriteLeavesTargetPeakFileAndDocumentAsTheyWere) 
     DeleteDocuments();
     CloseReleasedAudioFiles();
     Warnings.clear();
+  }
+}
+
+// The WAV header is written only into the new file beside the target: a
+// failure there leaves the good file of the target's name byte for byte.
+TEST_F(WaveSaving, AFailedHeaderWriteLeavesTheGoodTargetAsItWas) {
+  static std::string failAt;
+  for (char const* id : {"RIFF", "fmt ", "data"}) {
+    SCOPED_TRACE(id);
+    TWave* const wave = OpenStereo("doc.wav");
+    SwapHalves(*wave);
+    Bytes const data = ReadBytes(Path("doc.wav"));
+    std::vector<std::string> const files = Files();
+    failAt = id;
+    SetRiffWriteFault([](char const* chunk) { return failAt == chunk; });
+    EXPECT_FALSE(Save(*wave, "doc.wav", TDocument::SaveUnderName));
+    SetRiffWriteFault(nullptr);
+    CloseReleasedAudioFiles();
+    EXPECT_EQ(ReadBytes(Path("doc.wav")), data);
+    EXPECT_EQ(Files(), files);
+    ASSERT_EQ(Warnings.size(), 1u);
+    EXPECT_EQ(Warnings[0], Text(kTextWriterFailed));
+    Warnings.clear();
+    for (TWave* w : Waves)
+      w->Delete();
+    Waves.clear();
+    CloseReleasedAudioFiles();
   }
 }
 

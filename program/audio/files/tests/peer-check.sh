@@ -49,6 +49,47 @@ PY
     checked=$((checked + 1))
   done <"$lossy"
 done
+# WAV files written chunk by chunk (manifest-riff.txt: name rate channels
+# frames bits encoding chunk-order): soxi's bits and encoding, the chunks
+# sndfile-info lists in order, no remark but the one on an odd "data" size
+# (RIFF's pad byte allows it), the loops of a "smpl", and `sox -t raw` gives
+# the data chunk's bytes back.
+riff=$dir/manifest-riff.txt
+if [ -s "$riff" ]; then
+  while read -r name rate channels frames bits encoding order; do
+    f=$dir/$name
+    fail() { echo "peer-check: $name: $*"; status=1; }
+    [ "$(soxi -r "$f")" = "$rate" ] || fail "soxi rate $(soxi -r "$f") not $rate"
+    [ "$(soxi -c "$f")" = "$channels" ] || fail "soxi channels $(soxi -c "$f") not $channels"
+    [ "$(soxi -s "$f")" = "$frames" ] || fail "soxi frames $(soxi -s "$f") not $frames"
+    [ "$(soxi -b "$f")" = "$bits" ] || fail "soxi bits $(soxi -b "$f") not $bits"
+    soxi -e "$f" | grep -q "^$encoding" || fail "soxi encoding $(soxi -e "$f") not $encoding"
+    info=$(sndfile-info "$f")
+    grep -Eq "^Sample Rate *: *$rate\$" <<<"$info" || fail "sndfile-info rate"
+    grep -Eq "^Channels *: *$channels\$" <<<"$info" || fail "sndfile-info channels"
+    grep -Eq "^Frames *: *$frames\$" <<<"$info" || fail "sndfile-info frames"
+    listed=$(grep -E '^[A-Za-z][A-Za-z ]{3} : [0-9]+$' <<<"$info" | grep -v '^RIFF' |
+      sed -E 's/ *:.*//' | paste -sd, -)
+    [ "$listed" = "$order" ] || fail "sndfile-info chunks $listed not $order"
+    remarks=$(grep -E '^\*\*\*' <<<"$info" | grep -v "'data' chunk should be an even number")
+    [ -z "$remarks" ] || fail "sndfile-info: $remarks"
+    if [[ ",$order," == *,smpl,* ]]; then
+      grep -Eq 'Loop Count *: 2$' <<<"$info" || fail "sndfile-info: not two loops"
+      grep -Eq 'Start : +10 +End : +99 .*Count : +0$' <<<"$info" || fail "sndfile-info: sustain loop"
+      grep -Eq 'Start : +150 +End : +249 .*Count : +2$' <<<"$info" || fail "sndfile-info: release loop"
+    fi
+    if [[ ",$order," == *,fact,* ]]; then
+      grep -Eq "^  frames *: *$frames\$" <<<"$info" || fail "sndfile-info: fact not $frames"
+    fi
+    size=$(grep -E '^data : [0-9]+$' <<<"$info" | sed -E 's/.*: //')
+    length=$(stat -c %s "$f")
+    tail -c $((size + (size & 1))) "$f" | head -c "$size" >"$dir/$name.data"
+    sox "$f" -t raw - 2>/dev/null | cmp -s - "$dir/$name.data" || fail "sox -t raw differs from the data chunk"
+    [ $((length - size - (size & 1))) -gt 0 ] || fail "data chunk larger than the file"
+    sox "$f" -t s32 - 2>/dev/null | cmp -s - "$f.s32" || fail "samples differ from $name.s32"
+    checked=$((checked + 1))
+  done <"$riff"
+fi
 echo "peer-check: $checked files checked"
 [ "$checked" -gt 0 ] || status=1
 exit $status
