@@ -104,6 +104,19 @@ void TLabelPrintout::PrintPage(int, TRect& band, unsigned) {
   if (dc == nullptr || Pane == nullptr) {
     return;
   }
+  TLabelUnit& unit = Pane->GetView().CurrentUnit();
+  std::vector<TPoint> const origins = Origins(unit.PageLayout);
+  if (dynamic_cast<TPrintPreviewDC*>(dc) != nullptr) {
+    // The preview DC maps the printer's page onto the screen's by itself:
+    // extents set on its screen side would undo that.
+    struct TEnd {
+      TLabelPane& Pane;
+      ~TEnd() { Pane.Preview = false; }
+    } const end{*Pane};
+    Pane->Preview = true;
+    Pane->PaintPositions(*dc, origins);
+    return;
+  }
   HDC const hdc = dc->GetHDC();
   TSize const page = GetPageSize();
   int const oldMode = ::SetMapMode(hdc, MM_ISOTROPIC);
@@ -127,9 +140,6 @@ void TLabelPrintout::PrintPage(int, TRect& band, unsigned) {
       ::SetMapMode(Dc, Mode);
     }
   } const restore{hdc, oldMode, oldWindow, oldViewport, *Pane};
-  TLabelUnit& unit = Pane->GetView().CurrentUnit();
-  std::vector<TPoint> const origins = Origins(unit.PageLayout);
-  Pane->Preview = dynamic_cast<TPrintPreviewDC*>(dc) != nullptr;
   Pane->PaintPositions(*dc, origins);
 }
 

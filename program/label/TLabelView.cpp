@@ -135,7 +135,13 @@ void TLabelPane::DrawPage(TDC& dc, TPoint const& origin) {
     }
   }
   int const saved = ::SaveDC(hdc);
-  ::SetMapMode(hdc, MM_HIMETRIC);
+  if (Preview) {
+    // Through the preview DC, which scales the printer's mapping to the
+    // screen's page.
+    dc.SetMapMode(MM_HIMETRIC);
+  } else {
+    ::SetMapMode(hdc, MM_HIMETRIC);
+  }
   TLabelOptions const& options = Label.Options;
   auto context = std::make_unique<TLabelDrawContext>();
   context->Scale = scale;

@@ -202,9 +202,11 @@ TEST_F(LabelPrinting, ThePreviewKeepsThePaperInItsMarginsAndTheCounterAlone) {
       ThreePositions(unit.PageLayout);
       unit.PageLayout.Landscape = landscape;
       shell.Document->Options.SerialNumber = 10;
+      shell.Document->Options.PrintFrameLines = true;
       bool previewed = false;
       TRect client;
       TRect page;
+      int frameLeft = -1;
       AnswerWhenShown(IsPrintDialog, [&](HWND dialog) {
         AnswerWhenShown(IsPreviewFrame, [&](HWND frame) {
           auto* const window = dynamic_cast<TFrameWindow*>(GetWindowPtr(frame));
@@ -216,6 +218,20 @@ TEST_F(LabelPrinting, ThePreviewKeepsThePaperInItsMarginsAndTheCounterAlone) {
           ::GetClientRect(layout, &client);
           ::GetWindowRect(pageWindow, &page);
           ::MapWindowPoints(nullptr, layout, reinterpret_cast<POINT*>(&page), 2);
+          // The first label's left edge on a row 80 mm down the page.
+          HDC const printer =
+              ::CreateDCA("WINSPOOL", UvelleTest::kTestPrinterName, nullptr, nullptr);
+          int const vertres = ::GetDeviceCaps(printer, VERTRES);
+          int const dpi = ::GetDeviceCaps(printer, LOGPIXELSY);
+          ::DeleteDC(printer);
+          RECT inside{};
+          ::GetClientRect(pageWindow, &inside);
+          int const row = static_cast<int>(80.0 / 25.4 * dpi * inside.bottom / vertres);
+          for (int x = 0; x < inside.right / 2 && frameLeft < 0 && !landscape; ++x) {
+            if (UvelleTest::ScreenPixel(pageWindow, x, row) == RGB(0, 0, 0)) {
+              frameLeft = x;
+            }
+          }
           previewed = true;
           ::PostMessageA(frame, WM_CLOSE, 0, 0);
         });
@@ -245,6 +261,13 @@ TEST_F(LabelPrinting, ThePreviewKeepsThePaperInItsMarginsAndTheCounterAlone) {
       } else {
         EXPECT_EQ(client.bottom - margin, page.bottom);
         EXPECT_NEAR(page.Height() * percent / 100, page.Width(), 1);
+        // Drawn at the preview's scale: 20 mm of the printable width in.
+        HDC const printer =
+            ::CreateDCA("WINSPOOL", UvelleTest::kTestPrinterName, nullptr, nullptr);
+        double const millimetres =
+            ::GetDeviceCaps(printer, HORZRES) * 25.4 / ::GetDeviceCaps(printer, LOGPIXELSX);
+        ::DeleteDC(printer);
+        EXPECT_NEAR(20.0 * page.Width() / millimetres, frameLeft, 2);
       }
     });
   }
