@@ -43,6 +43,35 @@ namespace {
 
 enum { kTabsId = 500, kMenuAndAccelerators = 6 };
 
+// The tabs' icons of the front, back and disc, in the common resource
+// library, and the views that hold them.
+int const kTabIcons[3] = {345, 346, 347};
+HICON gTabIcons[3] = {};
+int gTabIconHolders = 0;
+
+void HoldTabIcons(TModule* common) {
+  if (gTabIconHolders++ > 0 || common == nullptr) {
+    return;
+  }
+  int const size = ::GetSystemMetrics(SM_CXSMICON);
+  for (int kind = 0; kind < 3; ++kind) {
+    gTabIcons[kind] = static_cast<HICON>(::LoadImageA(
+        common->GetHandle(), MAKEINTRESOURCEA(kTabIcons[kind]), IMAGE_ICON, size, size, 0));
+  }
+}
+
+void ReleaseTabIcons() {
+  if (--gTabIconHolders > 0) {
+    return;
+  }
+  for (HICON& icon : gTabIcons) {
+    if (icon != nullptr) {
+      ::DestroyIcon(icon);
+      icon = nullptr;
+    }
+  }
+}
+
 int Percent(float zoom) {
   return static_cast<int>(std::lround(static_cast<double>(zoom) * 100.0));
 }
@@ -443,6 +472,8 @@ void TLabelView::SetupWindow() {
   FourPixels = pixels[1].cx;
   OnePixel = pixels[2];
 
+  HoldTabIcons(GetCommonRsc());
+  HoldsTabIcons = true;
   Tabs = new TSftTabs(this, kTabsId, 0, 0, 100, 24);
   Tabs->GetAttr().Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_GROUP | WS_TABSTOP;
   Tabs->Create();
@@ -456,6 +487,7 @@ void TLabelView::SetupWindow() {
       tab.ItemData = kind;
       ::SendMessageA(Tabs->GetHandle(), SFTTABSM_SETTABINFO, static_cast<WPARAM>(index),
                      reinterpret_cast<LPARAM>(&tab));
+      Tabs->SetTabIcon(static_cast<int>(index), gTabIcons[kind]);
     }
   }
   MenuBar = new TLabelMenuBar(*this);
@@ -479,7 +511,21 @@ void TLabelView::SetupWindow() {
 }
 
 void TLabelView::CleanupWindow() {
+  if (HoldsTabIcons) {
+    // The strip goes with this window and shows them no more.
+    if (Tabs != nullptr && Tabs->GetHandle() != nullptr) {
+      for (int index = 0; index < 3; ++index) {
+        Tabs->SetTabIcon(index, nullptr);
+      }
+    }
+    HoldsTabIcons = false;
+    ReleaseTabIcons();
+  }
   TLayoutWindow::CleanupWindow();
+}
+
+HICON TLabelView::GetSharedTabIcon(int kind) {
+  return kind >= 0 && kind < 3 ? gTabIcons[kind] : nullptr;
 }
 
 void TLabelView::OnFirstTimeSized() {

@@ -170,6 +170,10 @@ public:
   TLabelMDIChild* GetChild() const { return Child; }
   void SetChild(TLabelMDIChild* child) { Child = child; }
   TSftTabs* GetTabs() const { return Tabs; }
+  // The icon of a unit kind's tab, shared by every set-up view: loaded by
+  // the first, destroyed when the last is cleaned up; null while no view
+  // holds them.
+  static HICON GetSharedTabIcon(int kind);
   TLabelMenuBar* GetMenuBar() const { return MenuBar; }
   TLabelRuler* GetRuler(bool vertical) const { return vertical ? VRuler : HRuler; }
   TLabelScrollBar* GetScrollBar(bool vertical) const { return vertical ? VScroll : HScroll; }
@@ -289,6 +293,8 @@ private:
   TLabelRuler* HRuler = nullptr;
   TLabelRuler* VRuler = nullptr;
   TSizeGrip* Grip = nullptr;
+  // Whether this view counts among the holders of the shared tab icons.
+  bool HoldsTabIcons = false;
   std::unique_ptr<TSubscriptionGroup> Subscriptions[3];
   TLabelDocument& Document;
   TLabelPane* Pane = nullptr;

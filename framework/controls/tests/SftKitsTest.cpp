@@ -260,12 +260,16 @@ TEST_F(SftKitsTest, ATabsIconShowsBeforeItsTextAndStaysTheCallers) {
   }
 
   // Taken off again, the tab is as long as before; a tab added in a deleted
-  // one's place has none.
+  // one's place has none, nor its page.
   EXPECT_TRUE(tabs->SetTabIcon(0, nullptr));
   EXPECT_EQ(TabInfo(handle, 0).Width, plain.Width);
+  SFTTABS_TAB paged = TabInfo(handle, 1);
+  paged.Page = 77;
+  SendMessageA(handle, SFTTABSM_SETTABINFO, 1, reinterpret_cast<LPARAM>(&paged));
   EXPECT_NE(SendMessageA(handle, SFTTABSM_DELETETAB, 1, 0), 0);
   SendMessageA(handle, SFTTABSM_ADDTAB, 0, reinterpret_cast<LPARAM>("Three"));
   EXPECT_EQ(tabs->GetTabIcon(1), nullptr);
+  EXPECT_EQ(TabInfo(handle, 1).Page, 0);
 
   // The kit never destroys what it borrowed.
   EXPECT_TRUE(tabs->SetTabIcon(1, blue));

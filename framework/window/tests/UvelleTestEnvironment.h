@@ -11,6 +11,9 @@
 #include "framework/window/TWindow.h"
 #include "framework/window/tests/TestInput.h"
 
+#include "foundation/threads/TVitalInterThreadMessage.h"
+
+#include <atomic>
 #include <cstddef>
 #include <thread>
 
@@ -48,6 +51,32 @@ template <class App, class Body> void OnAppThread(Body&& body) {
     GetUIThreadData()->WindowPtrMessage = pointerMessage;
     body(app);
   }).join();
+}
+
+// OnAppThread while this thread, the main one, serves what the body's
+// thread hands to it and waits for: message boxes and warnings, which
+// always run on the main thread, reach a replaced message-box function.
+template <class App, class Body> void OnAppThreadServingMain(Body&& body) {
+  UINT const pointerMessage = WindowPtrMessage();
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    {
+      App app;
+      GetUIThreadData()->WindowPtrMessage = pointerMessage;
+      body(app);
+    }
+    done = true;
+  });
+  while (!done) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+    ProcessInterthreadMessages();
+  }
+  worker.join();
 }
 
 } // namespace UvelleTest

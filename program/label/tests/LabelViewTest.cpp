@@ -227,6 +227,81 @@ TEST_F(LabelView, OpensInALabelChildWithUnitTabsAndAPaintedPane) {
   });
 }
 
+// How many label windows the MDI desktop holds.
+int ChildCount(HWND desktop) {
+  int count = 0;
+  for (HWND w = ::GetWindow(desktop, GW_CHILD); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    char name[32] = {};
+    ::GetClassNameA(w, name, sizeof name);
+    count += std::string(name) == "Label";
+  }
+  return count;
+}
+
+// How many pixels of a window's client rectangle show the colour on screen.
+int ScreenPixelsOf(HWND window, RECT const& area, COLORREF color) {
+  int count = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      count += UvelleTest::ScreenPixel(window, x, y) == color ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+TEST_F(LabelView, UnitTabsShowTheirIconsWhichTheLastViewFrees) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TSftTabs& tabs = *shell.View->GetTabs();
+    HICON shown[3] = {};
+    for (int kind = 0; kind < 3; ++kind) {
+      shown[kind] = TLabelView::GetSharedTabIcon(kind);
+      ASSERT_NE(nullptr, shown[kind]) << kind;
+      EXPECT_EQ(shown[kind], tabs.GetTabIcon(kind)) << kind;
+    }
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_NE(shown[1], shown[2]);
+
+    // The front's icon is a blue square of 10 x 10 pixels inside its
+    // border; the other icons have no blue.
+    ::UpdateWindow(tabs.GetHandle());
+    PumpFor(50);
+    for (int kind = 0; kind < 3; ++kind) {
+      SFTTABS_TAB tab{};
+      ASSERT_TRUE(::SendMessageA(tabs.GetHandle(), SFTTABSM_GETTABINFO, static_cast<WPARAM>(kind),
+                                 reinterpret_cast<LPARAM>(&tab)));
+      RECT const area{tab.Left, tab.Top, tab.Left + tab.Width, tab.Top + tab.Height};
+      EXPECT_EQ(kind == 0 ? 100 : 0, ScreenPixelsOf(tabs.GetHandle(), area, RGB(0, 0, 255)))
+          << kind;
+    }
+
+    // A second view shares them; they outlive the first view to close and
+    // go with the last.
+    TLabelDocument* const second = CreateLabelDocument(TUserVariableSet());
+    auto* const other = static_cast<TLabelView*>(CreateLabelViewWindow(*second, nullptr, 0));
+    ASSERT_NE(nullptr, other);
+    Pump();
+    EXPECT_EQ(shown[2], other->GetTabs()->GetTabIcon(2));
+    HWND const desktop = shell.Client->GetHandle();
+    ::SendMessageA(shell.View->GetChild()->GetHandle(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(desktop) == 1; }));
+    ICONINFO info{};
+    for (int kind = 0; kind < 3; ++kind) {
+      EXPECT_EQ(shown[kind], TLabelView::GetSharedTabIcon(kind)) << kind;
+      ASSERT_TRUE(::GetIconInfo(shown[kind], &info)) << kind;
+      ::DeleteObject(info.hbmMask);
+      ::DeleteObject(info.hbmColor);
+    }
+    ::SendMessageA(other->GetChild()->GetHandle(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(desktop) == 0; }));
+    for (int kind = 0; kind < 3; ++kind) {
+      EXPECT_EQ(nullptr, TLabelView::GetSharedTabIcon(kind)) << kind;
+      EXPECT_FALSE(::GetIconInfo(shown[kind], &info)) << kind << ": destroyed";
+    }
+  });
+}
+
 TEST_F(LabelView, ZoomStepsThroughTheTableAndStopsAtTheEnds) {
   UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
     TLabelShell shell;
@@ -860,16 +935,6 @@ public:
   char const* ClassName;
 };
 
-int ChildCount(HWND desktop) {
-  int count = 0;
-  for (HWND w = ::GetWindow(desktop, GW_CHILD); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) {
-    char name[32] = {};
-    ::GetClassNameA(w, name, sizeof name);
-    count += std::string(name) == "Label";
-  }
-  return count;
-}
-
 void DragChildTo(MDIChild& child, TWindow& target) {
   RECT r{};
   ::GetWindowRect(target.GetHandle(), &r);
@@ -1228,10 +1293,6 @@ TEST_F(LabelView, APictureKeepsTheImagesWidthAndTakesItsProportions) {
     ASSERT_TRUE(ProgramTest::Answered());
     EXPECT_EQ(-1500, image->Rect.bottom);
 
-    // (An unreadable file's warning is a box of the main thread, which this
-    // test's application thread cannot show; the reference's own test reads
-    // that warning.)
-
     bool recentFolders = false;
     AnswerChooser(picture, &recentFolders);
     EXPECT_TRUE(shell.View->ExecuteCommand(kCmLabelEditObject, image));
@@ -1244,6 +1305,47 @@ TEST_F(LabelView, APictureKeepsTheImagesWidthAndTakesItsProportions) {
     std::uint32_t const id = image->GetId();
     shell.Command(kCmEditUndo);
     EXPECT_EQ(-1500, shell.Unit().FindById(id)->Rect.bottom);
+  });
+}
+
+// A file that is no picture: the image object's chooser warns and changes
+// nothing; the frame's warns and still sets it, untiled, as one undo step.
+TEST_F(LabelView, AnUnreadablePictureFromTheChooserIsReported) {
+  UvelleTest::OnAppThreadServingMain<TViewApp>([](TViewApp&) {
+    ProgramTest::TScratchFolder folder("labelbrokenpicture");
+    std::string const broken = folder / "broken.bmp";
+    ASSERT_TRUE(ProgramTest::WriteWholeFile(broken, "BM not a picture"));
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    auto* const image = new TLabelImage(TRect(0, -1000, 4000, -1500));
+    shell.Unit().Append(image);
+    std::string const warning = ProgramText(kTextPictureUnreadable);
+    ProgramTest::TBoxRecorder boxes;
+
+    AnswerChooser(broken);
+    EXPECT_FALSE(shell.View->EditImage(*image));
+    ASSERT_TRUE(ProgramTest::Answered());
+    ASSERT_EQ(1u, boxes.Boxes.size());
+    EXPECT_EQ(warning, boxes.Boxes[0].Text);
+    EXPECT_EQ(TRect(0, -1000, 4000, -1500), image->Rect);
+    EXPECT_TRUE(image->Picture.GetFileName().IsEmpty());
+
+    boxes.Boxes.clear();
+    AnswerChooser(broken);
+    shell.Command(2195);
+    ASSERT_TRUE(ProgramTest::Answered());
+    PumpFor(100);
+    ASSERT_FALSE(boxes.Boxes.empty());
+    for (auto const& box : boxes.Boxes) {
+      EXPECT_EQ(warning, box.Text);
+    }
+    TLabelImageRef const& set = shell.Unit().GetFrame()->Picture;
+    EXPECT_NE(std::string::npos,
+              std::string(set.GetFileName().GetName().to_astr().c_str()).find("broken.bmp"));
+    EXPECT_FALSE(set.IsTiled());
+    shell.Command(kCmEditUndo);
+    EXPECT_TRUE(shell.Unit().GetFrame()->Picture.GetFileName().IsEmpty());
+    EXPECT_FALSE(shell.Unit().CanUndoOperation());
   });
 }
 

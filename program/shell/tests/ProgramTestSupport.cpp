@@ -144,6 +144,7 @@ std::vector<TMenuItemSeen> ReadMenu(HMENU menu) {
     item.Text = text;
     item.Separator = (info.fType & MFT_SEPARATOR) != 0;
     item.Grayed = (info.fState & MFS_GRAYED) != 0;
+    item.Checked = (info.fState & MFS_CHECKED) != 0;
     if (info.hSubMenu) {
       item.Id = 0;
       item.Sub = ReadMenu(info.hSubMenu);

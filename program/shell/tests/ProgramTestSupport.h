@@ -93,6 +93,7 @@ struct TMenuItemSeen {
   std::string Text;
   bool Separator = false;
   bool Grayed = false;
+  bool Checked = false;
   std::vector<TMenuItemSeen> Sub;
 };
 std::vector<TMenuItemSeen> ReadMenu(HMENU menu);

@@ -112,11 +112,16 @@ protected:
   // person does; answers the menu's items as they were shown.
   std::vector<ProgramTest::TMenuItemSeen> ChooseOnRow(UINT command) {
     ODListWindow* const list = Client()->GetList();
-    std::vector<ProgramTest::TMenuItemSeen> seen;
     TRect row;
     EXPECT_TRUE(list->GetItemRect(0, row, LVIR_BOUNDS));
     POINT point{row.left + 30, (row.top + row.bottom) / 2};
     ::ClientToScreen(list->GetHandle(), &point);
+    return ChooseAt(point, command);
+  }
+  // Right-clicks the screen point and chooses the command from the menu
+  // that opens there.
+  std::vector<ProgramTest::TMenuItemSeen> ChooseAt(POINT point, UINT command) {
+    std::vector<ProgramTest::TMenuItemSeen> seen;
     ClickChoice = command;
     ClickSeen = &seen;
     ClickDone = false;
@@ -277,6 +282,55 @@ TEST_F(TaskWindow, ContextMenuCommandsActOnTheFocusedTask) {
   Gate.Release(1);
   EXPECT_TRUE(UvelleTest::PumpUntil([&] { return list->GetItemCount() == 0; }, 3000));
   EXPECT_EQ(1, Gate.Stopped());
+}
+
+TEST_F(TaskWindow, EveryGraphCommandOfItsMenuChangesTheSettingItChecks) {
+  ShowTaskWindow(Desk, 1, true, nullptr, true);
+  ASSERT_TRUE(UvelleTest::PumpUntil([&] { return Client()->GetGraph() != nullptr; }));
+  TTaskWindowSettings const& s = TaskWindowSettings();
+  ASSERT_EQ(15, s.Options);
+  ASSERT_EQ(100, s.Zoom);
+  struct TCase {
+    UINT Id;
+    int Options;
+    int Zoom;
+    bool Dir;
+  } const cases[] = {
+      {kCmGraphComponent1, 14, 100, true}, {kCmGraphComponent2, 12, 100, true},
+      {kCmGraphComponent3, 8, 100, true},  {kCmGraphSmooth, 0, 100, true},
+      {kCmGraphZoom50, 0, 50, true},       {kCmGraphZoom200, 0, 200, true},
+      {kCmGraphZoom400, 0, 400, true},     {kCmGraphZoom100, 0, 100, true},
+      {kCmGraphColumns, 0, 100, false},    {kCmGraphRows, 0, 100, true},
+  };
+  for (TCase const& c : cases) {
+    RECT graph{};
+    ::GetWindowRect(Client()->GetGraph()->GetHandle(), &graph);
+    std::vector<ProgramTest::TMenuItemSeen> const seen =
+        ChooseAt(POINT{(graph.left + graph.right) / 2, (graph.top + graph.bottom) / 2}, c.Id);
+    ProgramTest::TMenuItemSeen const* const item = ProgramTest::FindMenuItem(seen, c.Id);
+    ASSERT_NE(nullptr, item) << c.Id;
+    EXPECT_FALSE(item->Grayed) << c.Id;
+    EXPECT_EQ(c.Options, s.Options) << c.Id;
+    EXPECT_EQ(c.Zoom, s.Zoom) << c.Id;
+    EXPECT_EQ(c.Dir, s.Dir) << c.Id;
+  }
+  // The menu shows the state it left (and closes, asked for an id it
+  // lacks): the last choices checked, the components cleared.
+  RECT graph{};
+  ::GetWindowRect(Client()->GetGraph()->GetHandle(), &graph);
+  std::vector<ProgramTest::TMenuItemSeen> const seen =
+      ChooseAt(POINT{(graph.left + graph.right) / 2, (graph.top + graph.bottom) / 2}, 1);
+  struct TMark {
+    UINT Id;
+    bool Checked;
+  } const marks[] = {{kCmGraphRows, true},        {kCmGraphColumns, false},
+                     {kCmGraphZoom100, true},     {kCmGraphZoom400, false},
+                     {kCmGraphComponent1, false}, {kCmGraphSmooth, false}};
+  for (TMark const& mark : marks) {
+    ProgramTest::TMenuItemSeen const* const item = ProgramTest::FindMenuItem(seen, mark.Id);
+    ASSERT_NE(nullptr, item) << mark.Id;
+    EXPECT_EQ(mark.Checked, item->Checked) << mark.Id;
+  }
 }
 
 TEST_F(TaskWindow, ColumnWidthsAreReadBackWhenThePageGoes) {
