@@ -171,14 +171,14 @@ static void DrawCells(Box const* box, HDC dc, RECT const* rect, Item const* item
     RECT area = *rect;
     area.left = x;
     area.right = c + 1 < box->Columns ? x + box->Widths[c] : rect->right;
-    COLORREF back = lit ? ColumnColor(box, 3, COLOR_HIGHLIGHT)
-                        : item->CellBack[c] != -1 ? (COLORREF)item->CellBack[c]
-                                                  : ColumnColor(box, 1, COLOR_WINDOW);
+    COLORREF back = lit                       ? ColumnColor(box, 3, COLOR_HIGHLIGHT)
+                    : item->CellBack[c] != -1 ? (COLORREF)item->CellBack[c]
+                                              : ColumnColor(box, 1, COLOR_WINDOW);
     HBRUSH brush = CreateSolidBrush(back);
     FillRect(dc, &area, brush);
     DeleteObject(brush);
-    COLORREF color = !enabled ? GetSysColor(COLOR_GRAYTEXT)
-                     : lit    ? ColumnColor(box, 2, COLOR_HIGHLIGHTTEXT)
+    COLORREF color = !enabled                  ? GetSysColor(COLOR_GRAYTEXT)
+                     : lit                     ? ColumnColor(box, 2, COLOR_HIGHLIGHTTEXT)
                      : item->CellText[c] != -1 ? (COLORREF)item->CellText[c]
                                                : ColumnColor(box, 0, COLOR_WINDOWTEXT);
     SetTextColor(dc, color);

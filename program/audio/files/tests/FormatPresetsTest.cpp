@@ -183,6 +183,13 @@ TEST_F(FormatPresets, CataloguesFindABlockByContentAndLeaveOutTheLastFile) {
   ASSERT_NE(found, nullptr);
   EXPECT_TRUE(AreEqualText(found->Name, own));
   EXPECT_EQ(FindFormatPreset(catalogue, {9}, nullptr), nullptr);
+  // Read again, as every click of a box does, the catalogue keeps the folder
+  // last saved into; another type's catalogue starts at its root again.
+  catalogue.LastSaveFolder = Name(Path("sub"));
+  LoadCompressionPresetCatalogue(catalogue, "TestType");
+  EXPECT_FALSE(catalogue.LastSaveFolder.IsEmpty());
+  LoadCompressionPresetCatalogue(catalogue, "OtherType");
+  EXPECT_TRUE(catalogue.LastSaveFolder.IsEmpty());
   TFormatPresetCatalogue attributes;
   LoadAttributePresetCatalogue(attributes, "TestType");
   ASSERT_EQ(attributes.Entries.size(), 1u);
