@@ -175,7 +175,12 @@ void FillValueCombo(Dialog& dialog, int id, std::vector<TComboEntry> const& entr
   }
 }
 
-PreferencePage::PreferencePage(int resourceId) : PropertyPage(resourceId) {}
+// The pages keep their template's places: the arrows of the spin fields are
+// put beside their fields once, and the sheet's centring would move the
+// fields from under them.
+PreferencePage::PreferencePage(int resourceId) : PropertyPage(resourceId) {
+  CenterInPropertyPage(false, false);
+}
 
 void PreferencePage::SetupWindow() {
   PropertyPage::SetupWindow();

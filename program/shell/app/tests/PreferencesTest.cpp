@@ -334,7 +334,7 @@ TEST_F(Preferences, AnUnusableTempFolderBlocksOkAndCancelReplacesIt) {
   int focusAfterOk = 0;
   bool stillOpen = false;
   PrefPropertyDialog dialog(nullptr, Tab::SingleHeight | Tab::UseTabBitmaps);
-  dialog.Add(kGeneralPageTitle, new GeneralPage);
+  dialog.Add(ProgramText(kGeneralPageTitle), new GeneralPage);
   dialog.Add("Files", new FilePage);
   AnswerWhenShown(IsPreferencesSheet, [&](HWND sheet) {
     ::SendMessageA(Control(sheet, kGeneralHalcyraKeys), BM_SETCHECK, BST_CHECKED, 0);
