@@ -155,12 +155,12 @@ EV_COMMAND_ENABLE(326, CeActiveAudio), EV_COMMAND_ENABLE(360, CeActiveAudio),
     EV_COMMAND_ENABLE(kCmShowClipboardWave, CeClipboardWave),
     EV_COMMAND_ENABLE(kCmDeleteClipboardWave, CeClipboardHasAudio),
     EV_COMMAND(kCmOutputVolume, CmOutputVolume), EV_COMMAND_ENABLE(kCmOutputVolume, CeOutputVolume),
-    EV_COMMAND(kCmGlobalVariables, CmGlobalVariables), EV_COMMAND(kCmPreferences, CmPreferences), EV_COMMAND_AND_ID(kCmWebUpdates, CmWeb),
-    EV_COMMAND_AND_ID(kCmWebSupport, CmWeb), EV_COMMAND_AND_ID(kCmWebHome, CmWeb),
-    EV_COMMAND_AND_ID(kCmWebCorporate, CmWeb), EV_COMMAND_AND_ID(kCmWebDistributors, CmWeb),
-    EV_COMMAND_AND_ID(kCmWebKnowledgeBase, CmWeb), EV_COMMAND_AND_ID(kCmWebHalcyra, CmWeb),
-    EV_COMMAND(kCmTaskWindow, CmTaskWindow), EV_COMMAND_ENABLE(kCmTaskWindow, CeTaskWindow),
-    EV_COMMAND(kCmShowTaskWindow, CmShowTaskWindow),
+    EV_COMMAND(kCmGlobalVariables, CmGlobalVariables), EV_COMMAND(kCmPreferences, CmPreferences),
+    EV_COMMAND_AND_ID(kCmWebUpdates, CmWeb), EV_COMMAND_AND_ID(kCmWebSupport, CmWeb),
+    EV_COMMAND_AND_ID(kCmWebHome, CmWeb), EV_COMMAND_AND_ID(kCmWebCorporate, CmWeb),
+    EV_COMMAND_AND_ID(kCmWebDistributors, CmWeb), EV_COMMAND_AND_ID(kCmWebKnowledgeBase, CmWeb),
+    EV_COMMAND_AND_ID(kCmWebHalcyra, CmWeb), EV_COMMAND(kCmTaskWindow, CmTaskWindow),
+    EV_COMMAND_ENABLE(kCmTaskWindow, CeTaskWindow), EV_COMMAND(kCmShowTaskWindow, CmShowTaskWindow),
     EV_COMMAND(kCmHideTaskWindow, CmHideTaskWindow), END_RESPONSE_TABLE;
 
 WaveMDIClient::WaveMDIClient(bool) : MDIClient(nullptr), TDropTarget(this) {

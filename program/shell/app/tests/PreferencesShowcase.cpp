@@ -27,7 +27,7 @@ public:
 };
 
 int RunFurtherPage(std::string const& mode) {
-  char const* const pages[] = {"audio", "bars",  "editing", "files",
+  char const* const pages[] = {"audio",   "bars",  "editing", "files",
                                "display", "units", "scale",   "sync"};
   int open = 0;
   for (int i = 0; i < 8; ++i) {
