@@ -54,8 +54,8 @@ std::vector<TComboEntry> WaveDevices(bool output) {
       }
     } else {
       WAVEINCAPSA caps{};
-      if (waveInGetDevCapsA(static_cast<UINT_PTR>(static_cast<UINT>(device)), &caps,
-                            sizeof caps) == MMSYSERR_NOERROR) {
+      if (waveInGetDevCapsA(static_cast<UINT_PTR>(static_cast<UINT>(device)), &caps, sizeof caps) ==
+          MMSYSERR_NOERROR) {
         std::snprintf(name, sizeof name, "%s", caps.szPname);
       }
     }
@@ -163,8 +163,7 @@ TString<char> DeviceFormatsText(DWORD formats) {
 
 // --- Pages in general ------------------------------------------------------
 
-void FillValueCombo(Dialog& dialog, int id, std::vector<TComboEntry> const& entries,
-                    long current) {
+void FillValueCombo(Dialog& dialog, int id, std::vector<TComboEntry> const& entries, long current) {
   TComboBoxData* const data = dialog.InitCombo(id, static_cast<int>(entries.size()));
   DialogItem& item = dialog.FindItem(static_cast<unsigned>(id));
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -175,7 +174,12 @@ void FillValueCombo(Dialog& dialog, int id, std::vector<TComboEntry> const& entr
   }
 }
 
-PreferencePage::PreferencePage(int resourceId) : PropertyPage(resourceId) {}
+// The pages keep their template's places: the arrows of the spin fields are
+// put beside their fields once, and the sheet's centring would move the
+// fields from under them.
+PreferencePage::PreferencePage(int resourceId) : PropertyPage(resourceId) {
+  CenterInPropertyPage(false, false);
+}
 
 void PreferencePage::SetupWindow() {
   PropertyPage::SetupWindow();
@@ -271,7 +275,8 @@ void AudioCardPage::SetupWindow() {
   for (int id : {213, 540, 541, 542, 543, 544, 321, 903, 311, 901, 313, 900, 400, 501, 245}) {
     EnableControl(id, true);
   }
-  SetText(kCardDeviceLabel, ProgramText(UseIvraDriver() ? kTextDriverLatency : kTextWaveOutLatency));
+  SetText(kCardDeviceLabel,
+          ProgramText(UseIvraDriver() ? kTextDriverLatency : kTextWaveOutLatency));
   SetText(kCardLatency, LatencyText());
 }
 
@@ -469,7 +474,8 @@ FilePage::FilePage() : PreferencePage(kFilePageDialog) {
   CreateIconButton(kFileChooseFolder, kFolderIcon, false);
   CreateCheckBox(kFilePad, files.Pad);
   FillValueCombo(*this, kFileTempResolution,
-                 {{ProgramText(kTextRes16), 16}, {ProgramText(kTextRes24), 24},
+                 {{ProgramText(kTextRes16), 16},
+                  {ProgramText(kTextRes24), 24},
                   {ProgramText(kTextResFloat), -32}},
                  files.TempFileRes);
 }
@@ -543,8 +549,8 @@ void UnitsPage::Store() {
 
 TimeScalePage::TimeScalePage() : PreferencePage(kTimeScalePageDialog) {
   TimeDisplaySettings const& scale = TimeDisplay();
-  CreateRadioGroup(kScaleFrameRate, 6, FrameRateChoice(scale.FrameRate, scale.Options), 2400,
-                   2500, 2997, 2998, 3000, 7500);
+  CreateRadioGroup(kScaleFrameRate, 6, FrameRateChoice(scale.FrameRate, scale.Options), 2400, 2500,
+                   2997, 2998, 3000, 7500);
   Ticks = MakeSpin(kScaleTicks, 64, 10000, scale.Ticks, "");
   Tempo = MakeSpin(kScaleTempo, 10, 500, scale.Tempo, ".3", 1, 10);
   Tempo->SpinAttr.AddSlider(0, 9, 0.001);

@@ -155,8 +155,7 @@ struct TComboEntry {
 };
 // Fills a combo item with the entries; the one with the current value is
 // selected.
-void FillValueCombo(Dialog& dialog, int id, std::vector<TComboEntry> const& entries,
-                    long current);
+void FillValueCombo(Dialog& dialog, int id, std::vector<TComboEntry> const& entries, long current);
 
 // A page that writes its values back only once its window was made: a page
 // that was never shown holds nothing the person changed.
@@ -207,8 +206,8 @@ private:
 // only when the mask has bit 2k.
 class TIvraIoDialog : public Dialog {
 public:
-  TIvraIoDialog(TWindow* parent, std::int32_t* input, std::int32_t* output,
-                std::uint32_t inputMask, std::uint32_t outputMask);
+  TIvraIoDialog(TWindow* parent, std::int32_t* input, std::int32_t* output, std::uint32_t inputMask,
+                std::uint32_t outputMask);
   void CmOk() override;
 
 protected:

@@ -194,7 +194,8 @@ void OpenPreferencesDialog() {
   dialog.GetAttr().X = placement.Position.x;
   dialog.GetAttr().Y = placement.Position.y;
   dialog.SetOpenPage(placement.Page);
-  dialog.Add(kGeneralPageTitle, new GeneralPage);
+  // The title is one of the program's texts, not a framework message id.
+  dialog.Add(ProgramText(kGeneralPageTitle), new GeneralPage);
   dialog.Execute();
   placement.Page = dialog.ClosedPage;
   placement.Position = dialog.ClosedAt;

@@ -29,8 +29,8 @@
 
 namespace {
 
-using ProgramTest::AnswerWhenShown;
 using ProgramTest::Answered;
+using ProgramTest::AnswerWhenShown;
 
 class TPrefsApp : public TDocManager {
 public:
@@ -179,7 +179,10 @@ TEST_F(Preferences, TheLanguageComboListsTheCodePagesLanguagesWithTheCurrentOneC
       CodePageKindQuery = c.Query;
       std::vector<std::string> texts;
       std::string chosen;
+      std::string title;
       AnswerWhenShown(IsPreferencesSheet, [&](HWND sheet) {
+        auto* const dialog = dynamic_cast<PropertyDialog*>(GetWindowPtr(sheet));
+        title = dialog ? std::string(dialog->GetPageRef(0)->GetTabText(0).c_str()) : "";
         HWND const combo = Control(sheet, kGeneralLanguage);
         texts = ComboTexts(combo);
         chosen = TextOf(combo);
@@ -189,6 +192,7 @@ TEST_F(Preferences, TheLanguageComboListsTheCodePagesLanguagesWithTheCurrentOneC
       ASSERT_TRUE(Answered());
       EXPECT_EQ(c.Texts, texts);
       EXPECT_EQ("English", chosen);
+      EXPECT_EQ(ProgramText(kGeneralPageTitle), title);
     }
   });
 }
@@ -334,7 +338,7 @@ TEST_F(Preferences, AnUnusableTempFolderBlocksOkAndCancelReplacesIt) {
   int focusAfterOk = 0;
   bool stillOpen = false;
   PrefPropertyDialog dialog(nullptr, Tab::SingleHeight | Tab::UseTabBitmaps);
-  dialog.Add(kGeneralPageTitle, new GeneralPage);
+  dialog.Add(ProgramText(kGeneralPageTitle), new GeneralPage);
   dialog.Add("Files", new FilePage);
   AnswerWhenShown(IsPreferencesSheet, [&](HWND sheet) {
     ::SendMessageA(Control(sheet, kGeneralHalcyraKeys), BM_SETCHECK, BST_CHECKED, 0);
@@ -370,7 +374,7 @@ TEST(PreferenceArithmetic, BuffersFrameRatesSignaturesAndFolders) {
     double Rate;
     int Options;
     int Choice;
-  } const rates[] = {{24, 0, 2400}, {25, 0, 2500}, {29.97, 0, 2997},
+  } const rates[] = {{24, 0, 2400},    {25, 0, 2500}, {29.97, 0, 2997},
                      {29.97, 1, 2998}, {30, 0, 3000}, {75, 0, 7500}};
   for (TRate const& r : rates) {
     EXPECT_EQ(r.Choice, FrameRateChoice(r.Rate, r.Options)) << r.Choice;

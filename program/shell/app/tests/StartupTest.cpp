@@ -193,7 +193,8 @@ TEST_F(CarvossaStartup, WithoutAutoSaveOnlyTheRunCounterIsWritten) {
 
 // The registry value of the program's "General" section, or -1.
 long GeneralRegistryValue(char const* name) {
-  std::string const key = std::string("Software\\") + kCompanyName + "\\" + kProgramName + "\\General";
+  std::string const key =
+      std::string("Software\\") + kCompanyName + "\\" + kProgramName + "\\General";
   DWORD value = 0;
   DWORD size = sizeof value;
   if (::RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value,
@@ -204,7 +205,8 @@ long GeneralRegistryValue(char const* name) {
 }
 
 void SetGeneralRegistryValue(char const* name, long value) {
-  std::string const key = std::string("Software\\") + kCompanyName + "\\" + kProgramName + "\\General";
+  std::string const key =
+      std::string("Software\\") + kCompanyName + "\\" + kProgramName + "\\General";
   HKEY opened = nullptr;
   if (::RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened,
                         nullptr) != ERROR_SUCCESS) {
