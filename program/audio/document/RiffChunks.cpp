@@ -82,7 +82,6 @@ private:
   bool Strict;
   bool ChunksOnly;
   int Nesting = 1;
-  bool Compressed = false;
 };
 
 TRiffReader::EOverrun TRiffReader::JudgeOverrun(MMCKINFO const& chunk,
@@ -164,7 +163,6 @@ void TRiffReader::ReadFormat(std::uint8_t const* data, std::uint32_t size) {
     File.Format.SetBitDepth(bits, 1);
   else
     File.Format.SetBitDepth(16, 1); // what its decoding delivers
-  Compressed = !plain;
   FormatFound = true;
 }
 
@@ -220,6 +218,10 @@ bool TRiffReader::ReadChunksOf(MMCKINFO const& parent) {
     bool const last = overrun == kGoOn || end > FileSize;
     int const level = Nesting++;
     if (IsId(chunk.ckid, "LIST")) {
+      // A list that overruns after the samples were found ends the reading
+      // as any other chunk would.
+      if (last && FormatFound && DataFound)
+        return false;
       if (level >= kMaxRiffNesting || last)
         RaiseAudioText(kTextAudioCorrupt);
       TAudioChunk* const list = Keep(chunk, chunk.fccType, level);

@@ -1,7 +1,9 @@
 #include "program/audio/document/SampleFormat.h"
 
 #include "foundation/persistence/TTaggedStream.h"
+#include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/FormatPlugins.h"
+#include "program/shell/LocalizedTexts.h"
 
 #include <cstdio>
 
@@ -60,15 +62,33 @@ int TSamplePattern::GetFrameSize() const {
   return Interleaved ? bytes * Channels.Count : bytes;
 }
 
+namespace {
+
+// 0 to 4 for 8, 16 (any other depth), 20, 24 and 32 bits.
+int DepthIndex(int depth) {
+  switch (depth) {
+  case 8:
+    return 0;
+  case 20:
+    return 2;
+  case 24:
+    return 3;
+  case 32:
+    return 4;
+  default:
+    return 1;
+  }
+}
+
+} // namespace
+
 TString<char> TSamplePattern::GetFormatText() const {
-  char text[48];
-  std::snprintf(text, sizeof text, "%d-bit %s", static_cast<int>(Format.BitDepth),
-                Channels.Count == 1 ? "mono" : "stereo");
-  return TString<char>(text);
+  int const stereo = Channels.Count == 1 ? 0 : 5;
+  return TString<char>(ProgramText(kTextFormat8Mono + stereo + DepthIndex(Format.BitDepth)));
 }
 
 TString<char> TSamplePattern::GetChannelModeText() const {
-  return TString<char>(Channels.Count == 1 ? "Mono" : "Stereo");
+  return TString<char>(ProgramText(Channels.Count == 1 ? kTextMono : kTextStereo));
 }
 
 TString<char> TSamplePattern::GetBitDepthText() const {
@@ -92,15 +112,12 @@ TString<char> TSamplePattern::GetSampleRateText(bool kilohertz) const {
 }
 
 TString<char> TSamplePattern::GetChannelText(bool floatName) const {
-  TString<char> text = Channels.Count == 1
-                           ? TString<char>("Mono")
-                           : TString<char>(Interleaved ? "Stereo" : "Separate channels");
+  TString<char> text(ProgramText(Channels.Count == 1 ? kTextLayoutMono
+                                  : Interleaved         ? kTextLayoutStereo
+                                                        : kTextLayoutSeparate));
   text += ", ";
   int const depth = Format.BitDepth;
-  if (depth == 32)
-    text += floatName ? "32 bit float" : "32 bit";
-  else
-    text += SampleDepthName(depth == 8 || depth == 20 || depth == 24 ? depth : 16);
+  text += ProgramText(depth == 32 && floatName ? kTextDepthFloat : kTextDepth8 + DepthIndex(depth));
   text += ", ";
   text += GetSampleRateText(true);
   return text;
@@ -112,18 +129,9 @@ bool IsSameSamplePattern(TSamplePattern const& a, TSamplePattern const& b) {
 }
 
 TString<char> SampleDepthName(int signedDepth) {
-  switch (signedDepth) {
-  case 8:
-    return TString<char>("8 bit");
-  case 20:
-    return TString<char>("20 bit");
-  case 24:
-    return TString<char>("24 bit");
-  case -32:
-    return TString<char>("32 bit float");
-  default:
-    return TString<char>("16 bit");
-  }
+  if (signedDepth == -32)
+    return TString<char>(ProgramText(kTextDepthFloat));
+  return TString<char>(ProgramText(kTextDepth8 + DepthIndex(signedDepth == 32 ? 16 : signedDepth)));
 }
 
 TString<char> FileTypeExtension(int fileType) {

@@ -53,6 +53,16 @@ class TTaggedInputStream;
 std::uint32_t MakeSampleFormatCode(int signedDepth, std::uint32_t byteOrder);
 // The name of a signed depth: 8, 20, 24 bits or float; any other the 16-bit one.
 TString<char> SampleDepthName(int signedDepth);
+
+// The positions of the pattern's texts in the program's string file.
+enum ESampleFormatText : int {
+  kTextFormat8Mono = 463, // then 16, 20, 24 and 32 bits mono, the same stereo
+  kTextLayoutMono = 473,
+  kTextLayoutStereo = 474,
+  kTextLayoutSeparate = 475,
+  kTextDepth8 = 476, // then 16, 20, 24, 32 bits and 32-bit float
+  kTextDepthFloat = 481,
+};
 // Extension of a file-type number (format plug-ins by their type); "" when none.
 TString<char> FileTypeExtension(int fileType);
 // The code to write a file of the type with; exact tells whether the data

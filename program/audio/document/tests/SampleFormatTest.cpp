@@ -2,6 +2,7 @@
 #include "program/audio/document/MuLaw.h"
 
 #include "foundation/persistence/TTaggedStream.h"
+#include "program/audio/files/tests/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -135,8 +136,6 @@ TEST(SampleFormat, TextsAndExtensions) {
   EXPECT_STREQ(FileTypeExtension(3).c_str(), "wav");
   EXPECT_STREQ(FileTypeExtension(11).c_str(), "avi");
   EXPECT_STREQ(FileTypeExtension(999).c_str(), "");
-  EXPECT_STRNE(SampleDepthName(-32).c_str(), SampleDepthName(32).c_str());
-  EXPECT_STREQ(SampleDepthName(12).c_str(), SampleDepthName(16).c_str());
 }
 
 TEST(MuLaw, EncodesWithTheZeroTrapAndClip) {
@@ -173,6 +172,43 @@ TEST(MuLaw, DecodeOfEncodeStaysWithinTheSegmentStep) {
     int const step = magnitude < 256 ? 16 : magnitude / 16 + 16;
     EXPECT_LE(std::abs(back - v), step) << v;
   }
+}
+
+class SampleFormatTexts : public AudioTest::TAudioFilesTest {};
+
+// The texts come from the program's string file, chosen by channels, depth
+// and layout.
+TEST_F(SampleFormatTexts, ChosenByChannelsDepthAndLayout) {
+  struct {
+    std::uint32_t code;
+    int channels;
+    bool interleaved;
+    int rate;
+    char const* format;
+    char const* mode;
+    char const* channel;
+    char const* channelFloat;
+  } const cases[] = {
+      {kSfUnsigned8, 1, true, 22050, "8-bit mono", "mono", "Mono, 8 bit, 22.050 kHz",
+       "Mono, 8 bit, 22.050 kHz"},
+      {kSfInt16LE, 2, true, 44100, "16-bit stereo", "stereo", "Stereo, 16 bit, 44.100 kHz",
+       "Stereo, 16 bit, 44.100 kHz"},
+      {kSfInt24LE, 2, false, 48000, "24-bit stereo", "stereo",
+       "Separate channels, 24 bit, 48.000 kHz", "Separate channels, 24 bit, 48.000 kHz"},
+      {kSfFloat32LE, 1, true, 96000, "32-bit mono", "mono", "Mono, 32 bit, 96.000 kHz",
+       "Mono, 32 bit float, 96.000 kHz"},
+  };
+  for (auto const& c : cases) {
+    TSamplePattern const pattern(c.code, c.channels, c.interleaved, c.rate);
+    EXPECT_STREQ(pattern.GetFormatText().c_str(), c.format) << c.code;
+    EXPECT_STREQ(pattern.GetChannelModeText().c_str(), c.mode) << c.code;
+    EXPECT_STREQ(pattern.GetChannelText(false).c_str(), c.channel) << c.code;
+    EXPECT_STREQ(pattern.GetChannelText(true).c_str(), c.channelFloat) << c.code;
+  }
+  EXPECT_STREQ(SampleDepthName(-32).c_str(), "32 bit float");
+  EXPECT_STREQ(SampleDepthName(20).c_str(), "20 bit");
+  EXPECT_STREQ(SampleDepthName(12).c_str(), "16 bit");
+  EXPECT_STREQ(SampleDepthName(32).c_str(), "16 bit");
 }
 
 } // namespace
