@@ -43,23 +43,25 @@ bool IsLayoutDialog(HWND window) {
   return dynamic_cast<TLabelPageLayoutDialog*>(GetWindowPtr(window)) != nullptr;
 }
 
+struct TSearch {
+  bool (*Accepts)(HWND);
+  HWND Found;
+};
+
+// Named: the system calls it with its own (stdcall) convention on i686.
+BOOL CALLBACK AcceptShown(HWND window, LPARAM data) {
+  auto* const search = reinterpret_cast<TSearch*>(data);
+  if (IsWindowVisible(window) && search->Accepts(window)) {
+    search->Found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // The thread's visible top window that accepts says yes to, or null.
 HWND FindShown(bool (*accepts)(HWND)) {
-  struct TSearch {
-    bool (*Accepts)(HWND);
-    HWND Found;
-  } search{accepts, nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* const s = reinterpret_cast<TSearch*>(data);
-        if (IsWindowVisible(window) && s->Accepts(window)) {
-          s->Found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TSearch search{accepts, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), &AcceptShown, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
 
