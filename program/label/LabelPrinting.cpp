@@ -293,12 +293,10 @@ void PlacePreviewPage(TLayoutWindow& client, TWindow& page, TSize const& pageSiz
   metrics.Y.Set(EdgeTop, RelAfter, nullptr, EdgeTop, 15);
   if (pageSize.cx < pageSize.cy) {
     metrics.Height.Set(EdgeBottom, RelBefore, nullptr, EdgeBottom, 15);
-    metrics.Width.Set(EdgeWidth, RelPercentOf, &page, EdgeHeight,
-                      pageSize.cx * 100 / pageSize.cy);
+    metrics.Width.Set(EdgeWidth, RelPercentOf, &page, EdgeHeight, pageSize.cx * 100 / pageSize.cy);
   } else {
     metrics.Width.Set(EdgeRight, RelBefore, nullptr, EdgeRight, 15);
-    metrics.Height.Set(EdgeHeight, RelPercentOf, &page, EdgeWidth,
-                       pageSize.cy * 100 / pageSize.cx);
+    metrics.Height.Set(EdgeHeight, RelPercentOf, &page, EdgeWidth, pageSize.cy * 100 / pageSize.cx);
   }
   client.SetChildLayoutMetrics(page, metrics);
 }

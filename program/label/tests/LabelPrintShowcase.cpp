@@ -35,18 +35,39 @@ std::string g_scene;
 TLabelView* g_view = nullptr;
 TLabelDocument* g_document = nullptr;
 
-BOOL CALLBACK FindPrintDialog(HWND window, LPARAM result) {
-  if (IsWindowVisible(window) && GetDlgItem(window, kPrintCopies) != nullptr) {
-    *reinterpret_cast<HWND*>(result) = window;
+bool IsPrintDialog(HWND window) {
+  return GetDlgItem(window, kPrintCopies) != nullptr;
+}
+
+bool IsLayoutDialog(HWND window) {
+  return dynamic_cast<TLabelPageLayoutDialog*>(GetWindowPtr(window)) != nullptr;
+}
+
+struct TSearch {
+  bool (*Accepts)(HWND);
+  HWND Found;
+};
+
+// Named: the system calls it with its own (stdcall) convention on i686.
+BOOL CALLBACK AcceptShown(HWND window, LPARAM data) {
+  auto* const search = reinterpret_cast<TSearch*>(data);
+  if (IsWindowVisible(window) && search->Accepts(window)) {
+    search->Found = window;
     return FALSE;
   }
   return TRUE;
 }
 
+// The thread's visible top window that accepts says yes to, or null.
+HWND FindShown(bool (*accepts)(HWND)) {
+  TSearch search{accepts, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), &AcceptShown, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
 // Once the print dialog is up: a second position chosen, or the preview.
 void CALLBACK InPrintDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &FindPrintDialog, reinterpret_cast<LPARAM>(&dialog));
+  HWND const dialog = FindShown(&IsPrintDialog);
   if (dialog == nullptr) {
     return;
   }
@@ -69,19 +90,9 @@ void CALLBACK InPrintDialog(HWND, UINT, UINT_PTR timer, DWORD) {
   }
 }
 
-BOOL CALLBACK FindLayoutDialog(HWND window, LPARAM result) {
-  if (IsWindowVisible(window) &&
-      dynamic_cast<TLabelPageLayoutDialog*>(GetWindowPtr(window)) != nullptr) {
-    *reinterpret_cast<HWND*>(result) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 // Once the page-layout dialog is up: its second position made current.
 void CALLBACK InLayoutDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &FindLayoutDialog, reinterpret_cast<LPARAM>(&dialog));
+  HWND const dialog = FindShown(&IsLayoutDialog);
   if (dialog == nullptr) {
     return;
   }

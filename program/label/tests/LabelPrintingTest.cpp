@@ -14,8 +14,8 @@
 #include "program/label/PrinterCalibration.h"
 #include "program/label/TCalibratePrinterDialog.h"
 #include "program/label/TLabelDocument.h"
-#include "program/label/TLabelShapes.h"
 #include "program/label/TLabelPageLayoutDialog.h"
+#include "program/label/TLabelShapes.h"
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelView.h"
 #include "program/label/tests/CalibrationTestSupport.h"
@@ -262,8 +262,7 @@ TEST_F(LabelPrinting, ThePreviewKeepsThePaperInItsMarginsAndTheCounterAlone) {
         EXPECT_EQ(client.bottom - margin, page.bottom);
         EXPECT_NEAR(page.Height() * percent / 100, page.Width(), 1);
         // Drawn at the preview's scale: 20 mm of the printable width in.
-        HDC const printer =
-            ::CreateDCA("WINSPOOL", UvelleTest::kTestPrinterName, nullptr, nullptr);
+        HDC const printer = ::CreateDCA("WINSPOOL", UvelleTest::kTestPrinterName, nullptr, nullptr);
         double const millimetres =
             ::GetDeviceCaps(printer, HORZRES) * 25.4 / ::GetDeviceCaps(printer, LOGPIXELSX);
         ::DeleteDC(printer);

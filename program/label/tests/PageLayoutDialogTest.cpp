@@ -1,7 +1,7 @@
 // The page-layout dialog and its sheet preview, run as a person uses them.
 #include "framework/valueedit/TValueEditors.h"
-#include "framework/window/tests/TestInput.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/tests/TestInput.h"
 #include "program/label/TLabelDocument.h"
 #include "program/label/TLabelPageLayoutDialog.h"
 #include "program/shell/tests/ProgramTestSupport.h"
