@@ -1,6 +1,7 @@
 #include "program/audio/document/PlaybackControl.h"
 
 #include "foundation/persistence/TConfig.h"
+#include "program/audio/document/TWave.h"
 
 namespace {
 
@@ -43,11 +44,6 @@ TPlayerState& Player() {
   return state;
 }
 
-TWaveToggles& WaveToggles() {
-  static TWaveToggles toggles;
-  return toggles;
-}
-
 void LoadPlayerSettings(TConfig& config) {
   RestoreConfigLevel const keep(config);
   config.MoveDown("Player");
@@ -66,36 +62,24 @@ void SavePlayerSettings(TConfig& config) {
   config.SetValue(Player().StopIfBack, "StopIfBack");
 }
 
-void LoadWaveSettings(TConfig& config) {
-  RestoreConfigLevel const keep(config);
-  config.MoveDown("Wave");
-  TWaveToggles& t = WaveToggles();
-  t.RestartOnLoopChg = config.GetValue(false, "RestartOnLoopChg");
-  t.StopScrub = config.GetValue(false, "StopScrub");
-  t.MagnetMark = config.GetValue(true, "MagnetMark");
-  config.MoveDown("Snap");
-  t.Snap = config.GetValue(true, "On");
-  t.SnapTime = config.GetValue(false, "Time");
-}
-
-void SaveWaveSettings(TConfig& config) {
-  RestoreConfigLevel const keep(config);
-  config.MoveDown("Wave");
-  TWaveToggles const& t = WaveToggles();
-  config.SetValue(t.RestartOnLoopChg, "RestartOnLoopChg");
-  config.SetValue(t.StopScrub, "StopScrub");
-  config.SetValue(t.MagnetMark, "MagnetMark");
-  config.MoveDown("Snap");
-  config.SetValue(t.Snap, "On");
-  config.SetValue(t.SnapTime, "Time");
-}
-
 TAudioObject* GetClipboardWave() {
-  return nullptr;
+  return GetClipboardWaveDocument();
 }
 
-void DeleteClipboardWave() {}
+void DeleteClipboardWave() {
+  if (TWave* const wave = GetClipboardWaveDocument()) {
+    SetClipboardWaveDocument(nullptr);
+    wave->Delete();
+  }
+}
 
-bool ClipboardHasAudio() {
-  return false;
+void PostFlushPlayback(void const* document) {
+  HWND const frame = TAudioObject::GetCommandWindow();
+  if (frame == nullptr)
+    return;
+  auto* const message = new MessFlushPlayback;
+  message->Document = document;
+  message->SetAutoDelete(true);
+  if (!PostMessageA(frame, kMsgFrameVitalMessage, reinterpret_cast<WPARAM>(message), 0))
+    delete message;
 }

@@ -324,7 +324,7 @@ bool ExportWma(TWave& wave, TFileName const& name, TWmaEncodingOptions const& op
     float* pointers[2] = {blocks[0].data(), blocks[1].data()};
     ok = true;
     std::int64_t done = 0;
-    for (long got; ok && (got = collector.GetSamples(pointers, kExportBlockFrames)) > 0;) {
+    for (long got; ok && (got = collector.ReadOrThrow(pointers, kExportBlockFrames)) > 0;) {
       ok = encoder.Write(pointers, got);
       done += got;
       if (ok && progress != nullptr)

@@ -11,7 +11,7 @@
 namespace AudioTest {
 
 bool MakeAudioFile(std::string const& path, int type, TSamplePattern const& pattern, long frames,
-                   TSampleSource const& source, bool pad) {
+                   TSampleFunction const& source, bool pad) {
   std::int64_t size = 0;
   std::unique_ptr<TAudioFile> file(CreateAudioFileWithHeader(TFileName(path.c_str()), -1, type, pad,
                                                              pattern, nullptr, &size, nullptr));

@@ -12,12 +12,12 @@
 namespace AudioTest {
 
 // A sample at 24-bit scale for a frame and channel.
-using TSampleSource = std::function<std::int32_t(long frame, int channel)>;
+using TSampleFunction = std::function<std::int32_t(long frame, int channel)>;
 
 // Creates, fills and finishes the file; false (with a test failure) when it
 // could not.
 bool MakeAudioFile(std::string const& path, int type, TSamplePattern const& pattern, long frames,
-                   TSampleSource const& source, bool pad = false);
+                   TSampleFunction const& source, bool pad = false);
 
 } // namespace AudioTest
 

@@ -41,7 +41,7 @@ protected:
     TAudioFilesTest::TearDown();
   }
   TAudioFile* Open(char const* name, TSamplePattern const& pattern, long frames,
-                   TSampleSource const& source) {
+                   TSampleFunction const& source) {
     std::string const path = Path(name);
     EXPECT_TRUE(MakeAudioFile(path, kTypeWave, pattern, frames, source));
     return FindOrOpenAudioFile(Name(path), -1, nullptr, true, nullptr, false, nullptr);
@@ -73,7 +73,7 @@ protected:
     std::vector<std::vector<int>> out(static_cast<std::size_t>(channels));
     std::vector<float> a(1000), b(1000);
     float* blocks[] = {a.data(), b.data()};
-    for (long got; (got = collector.GetSamples(blocks, 1000)) > 0;)
+    for (long got; (got = collector.ReadOrThrow(blocks, 1000)) > 0;)
       for (int c = 0; c < channels; ++c)
         for (long i = 0; i < got; ++i)
           out[std::size_t(c)].push_back(static_cast<int>(blocks[c][i] * 32768.0f));
