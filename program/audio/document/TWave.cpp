@@ -218,6 +218,8 @@ TWave::TWave(TFileName const& name, int fileType, std::int64_t frames, int chann
       TExceptionThrower(false).SetAndThrow();
     Files[0] = NewTempAudioFileForWave(-1, this, *this, static_cast<long>(bytes));
     FileCount = 1;
+    // The new file's data is all frames: the render writes them in place.
+    Files[0]->FrameCount = static_cast<std::int32_t>(frames);
     FileType = fileType < 0 ? Files[0]->TypeCode : fileType;
     FileFormat = Files[0]->FileFormat;
     ResetToFiles(false, -1);

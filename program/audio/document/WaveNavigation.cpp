@@ -211,7 +211,7 @@ std::int32_t TWave::FindPeakLevel(std::int64_t from, std::int64_t to, std::uint3
     long const n = static_cast<long>(std::min<std::int64_t>(kBlock, to - at + 1));
     TFileBufferSpec spec;
     InitFileBufferSpec(spec, 133, 0, 0xC0000000u, 2);
-    TSampleSource::ReadSamples(blocks, static_cast<long>(at), n, mask, spec);
+    ReadSamples(blocks, static_cast<long>(at), n, mask, spec);
     for (int b = 0; b < count; ++b)
       for (long i = 0; i < n; ++i)
         peak = std::max(peak, std::fabs(blocks[b][i]));
@@ -311,7 +311,7 @@ std::int64_t TWave::FindZeroCrossing(int slope, std::uint32_t channels, std::int
   std::uint32_t const mask = channels & GetChannelMask();
   TFileBufferSpec spec;
   InitFileBufferSpec(spec, 133, 0, 0xC0000000u, 2);
-  TSampleSource::ReadSamples(blocks, static_cast<long>(first), count, mask, spec);
+  ReadSamples(blocks, static_cast<long>(first), count, mask, spec);
   int column[2] = {0, 0};
   int columns = 0;
   for (int channel = 0; channel < 2; ++channel)
