@@ -114,13 +114,15 @@ std::int64_t TSampleCollector::SetupRanges(TPlaybackSettings const& s, std::int6
     std::int64_t const realLength = Source.GetLength();
     std::int64_t const length = s.End > 0 ? s.End : realLength;
     Ranges.Append(0, length);
-    bool const selected = Source.SelectionStart >= 0 && Source.SelectionStart <= Source.SelectionEnd;
+    bool const selected =
+        Source.SelectionStart >= 0 && Source.SelectionStart <= Source.SelectionEnd;
     std::int64_t const selStart = Source.SelectionStart;
     std::int64_t const selEnd = Source.SelectionEnd;
     if (s.Switch == 1 && selected)
       Ranges.CutOut(0, selStart, selEnd + 1);
     std::int64_t const first = Ranges.GetCount() > 0 ? Ranges.GetEntry(0).Start : 0;
-    std::int64_t const last = Ranges.GetCount() > 0 ? Ranges.GetEntry(Ranges.GetCount() - 1).End : 0;
+    std::int64_t const last =
+        Ranges.GetCount() > 0 ? Ranges.GetEntry(Ranges.GetCount() - 1).End : 0;
     std::int64_t start = useAlternative && alternative >= 0 ? alternative : cursor;
     switch (s.Mode) {
     case 0:

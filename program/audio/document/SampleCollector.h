@@ -31,7 +31,8 @@ public:
   // Fills one block per selected channel from offset on; the frames
   // delivered (the rest of each block up to wanted is silence), 0 at the end
   // of the ranges, -1 when reading threw.
-  virtual long GetSamples(float* const* blocks, long offset, long wanted, TPlayPositionLog* history);
+  virtual long GetSamples(float* const* blocks, long offset, long wanted,
+                          TPlayPositionLog* history);
   // Rebuilds the play ranges; the position reading starts at (0 when it threw).
   virtual std::int64_t SetupRanges(TPlaybackSettings const& settings, std::int64_t cursor,
                                    std::int64_t current, std::int64_t alternative,

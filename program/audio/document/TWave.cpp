@@ -154,8 +154,8 @@ TWave::TWave(TAudioFile* file, TFileName const& name, bool owner, TMemento const
     : TWave(file, owner, memento, name.IsEmpty() ? file->GetFileName() : name) {}
 
 TWave::TWave(TAudioFile* file, bool owner, TMemento const* memento, TFileName name)
-    : TDocument(GetFactory(), name.IsEmpty() ? nullptr : &name, nullptr),
-      TUndoable(2147483647), TAudioObject(static_cast<TSamplePattern const&>(*file)) {
+    : TDocument(GetFactory(), name.IsEmpty() ? nullptr : &name, nullptr), TUndoable(2147483647),
+      TAudioObject(static_cast<TSamplePattern const&>(*file)) {
   try {
     Initialize(dynamic_cast<TWaveMemento const*>(memento));
     Files[0] = file;
@@ -414,8 +414,7 @@ void TWave::ReplaceRangeFromWave(std::int64_t from, std::int64_t to, std::uint32
   for (int channel = 0; channel < 2; ++channel) {
     if (!(channels & (1u << channel)) || channel >= GetChannelCount())
       continue;
-    int const source =
-        channel == 1 && (channels & 1u) && other.GetChannelCount() == 2 ? 1 : 0;
+    int const source = channel == 1 && (channels & 1u) && other.GetChannelCount() == 2 ? 1 : 0;
     if (to >= from)
       ChannelList[std::size_t(channel)].DeleteRange(from, to);
     ChannelList[std::size_t(channel)].InsertFile(other.ChannelList[std::size_t(source)], from);
@@ -562,7 +561,8 @@ void TWave::SetPlaying(bool playing) {
   // The preview closes on the main frame once its playback is over.
   Closing = true;
   if (HWND const frame = TAudioObject::GetCommandWindow())
-    PostMessageA(frame, kMsgDeleteWaveDocument, reinterpret_cast<WPARAM>(static_cast<TDocument*>(this)),
+    PostMessageA(frame, kMsgDeleteWaveDocument,
+                 reinterpret_cast<WPARAM>(static_cast<TDocument*>(this)),
                  static_cast<LPARAM>(GetEverlastingId()));
 }
 
@@ -588,8 +588,7 @@ void TWave::SetPlayRange(std::int64_t origin, std::int64_t position, bool keep, 
 // Creation and saving.
 
 TWave* OpenWaveDocument(TAudioFile* file, TFileName const& name, bool owner,
-                        TMemento const* memento, bool asUntitled,
-                        TSamplePattern const* pattern) {
+                        TMemento const* memento, bool asUntitled, TSamplePattern const* pattern) {
   if (!asUntitled)
     return new TWave(file, name, owner, memento);
   // An untitled wave whose channels take the opened file's content.

@@ -260,7 +260,8 @@ std::int64_t TWave::SnapToTimeGrid(std::int64_t position, TTimeGrid const& grid,
 void TWave::SnapSelectionToGrid(bool snapStart, bool snapEnd, TTimeGrid const& grid) {
   if (!WaveToggles().SnapTime || SelectionStart < 0 || SelectionEnd < SelectionStart)
     return;
-  std::int64_t const start = snapStart ? SnapToTimeGrid(SelectionStart, grid, false) : SelectionStart;
+  std::int64_t const start =
+      snapStart ? SnapToTimeGrid(SelectionStart, grid, false) : SelectionStart;
   std::int64_t const end = snapEnd ? SnapToTimeGrid(SelectionEnd, grid, true) : SelectionEnd;
   if (end >= start)
     SetSelection(start, end, GetActiveChannels(), true);

@@ -60,8 +60,8 @@ long TWave::ReadSamples(float* const* blocks, long first, long count, std::uint3
   return collector.ReadOrThrow(blocks, count);
 }
 
-std::vector<std::unique_ptr<ExWaveInIterator>>& TWave::CachedIterators(void const* key,
-                                                                     TFileBufferSpec const& spec) {
+std::vector<std::unique_ptr<ExWaveInIterator>>&
+TWave::CachedIterators(void const* key, TFileBufferSpec const& spec) {
   for (TReaderEntry& entry : Readers)
     if (entry.Key == key)
       return entry.Iterators;

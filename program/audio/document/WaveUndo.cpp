@@ -153,8 +153,9 @@ bool TWaveEditTransaction::Commit() {
 TWaveMemento::TWaveMemento(TWave const& wave)
     : LevelMark(wave.LevelMark), SelectionStart(static_cast<std::int32_t>(wave.SelectionStart)),
       SelectionEnd(static_cast<std::int32_t>(wave.SelectionEnd)), Mask(wave.ActiveChannels),
-      Cursor(static_cast<std::int32_t>(wave.Cursor)), Flag((wave.Flags & TAudioObject::kLoop) ? 1 : 0),
-      PlayModes{wave.PlayMode, wave.PlaySubMode, wave.PlaySwitch} {
+      Cursor(static_cast<std::int32_t>(wave.Cursor)),
+      Flag((wave.Flags & TAudioObject::kLoop) ? 1 : 0), PlayModes{wave.PlayMode, wave.PlaySubMode,
+                                                                  wave.PlaySwitch} {
   if (TWaveBookmarks const* marks = wave.FindBookmarks())
     Bookmarks = *marks;
 }

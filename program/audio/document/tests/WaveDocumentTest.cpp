@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <random>
 
 namespace {
@@ -154,6 +154,65 @@ TEST_F(WaveDocument, TheRequesterWindowIsLostWithTheRequestingProgram) {
   UnregisterClassA("CarvossaRequesterTest", type.hInstance);
 }
 
+TEST_F(WaveDocument, RenderedChannelsOverwriteOrReplaceTheRangeAndLeaveTheRenderEmpty) {
+  TWave* const target = OpenWave("target.wav", 2, 1000, &Ramp);
+  auto constant = [](long, int channel) { return (channel == 0 ? 1000 : -1000) * 256; };
+  TWave* const rendered = OpenWave("rendered.wav", 2, 50, constant);
+  target->OverwriteFromWave(100, 2, *rendered, 0);
+  EXPECT_EQ(target->GetLength(), 1000);
+  auto const read = ReadFrames(*target, 99, 3, 3);
+  EXPECT_EQ(read[0][1], At(100, 0)); // the left channel was not chosen
+  EXPECT_EQ(read[1][0], At(99, 1));
+  EXPECT_EQ(read[1][1], 1000.0f / 32768.0f); // bit 2 alone takes rendered channel 0
+  EXPECT_EQ(rendered->GetLength(), 0);
+  TWave* const other = OpenWave("other.wav", 2, 50, constant);
+  target->ReplaceRangeFromWave(0, 199, 3, *other, 20);
+  EXPECT_EQ(target->GetLength(), 820);
+  auto const replaced = ReadFrames(*target, 19, 2, 3);
+  EXPECT_EQ(replaced[1][0], -1000.0f / 32768.0f);
+  EXPECT_EQ(replaced[0][1], At(200, 0));
+  EXPECT_EQ(other->GetLength(), 0);
+}
+
+TEST_F(WaveDocument, TheEndOfPlaybackPutsTheCursorHomeUnlessTheDisplayIsKept) {
+  TWave* const wave = OpenWave("home.wav", 2, 1000, &Ramp);
+  TRecordingView view(*wave);
+  wave->SetCursorPosition(300);
+  view.Log.clear();
+  wave->SetPlayRange(0, 700, true, 0, false);
+  EXPECT_TRUE(view.Log.empty());
+  // Played from the cursor the user placed: home is that cursor, unmoved.
+  wave->SetPlayRange(0, 700, false, 0, false);
+  EXPECT_EQ(view.Log, (std::vector<TViewMessage>{{kWvHidePlayPosition, 0, 0}}));
+  // Another play mode leaves the cursor where playback stopped.
+  view.Log.clear();
+  wave->PlayMode = 2;
+  wave->SetPlayRange(0, 700, false, 0, false);
+  EXPECT_EQ(view.Log,
+            (std::vector<TViewMessage>{{kWvHidePlayPosition, 0, 0}, {kWvCursorMoved, 700, 0}}));
+  EXPECT_EQ(wave->Cursor, 700);
+}
+
+TEST_F(WaveDocument, APreviewWithLimitedLifeAsksTheFrameToCloseItWhenItsPlaybackEnds) {
+  TWave* const wave = OpenWave("preview.wav", 1, 100, &Ramp);
+  HWND const frame = CreateWindowA("STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+  TAudioObject::SetCommandWindow(frame);
+  wave->SetPlaying(false); // not limited: nothing
+  MSG message;
+  EXPECT_FALSE(
+      PeekMessageA(&message, frame, kMsgDeleteWaveDocument, kMsgDeleteWaveDocument, PM_REMOVE));
+  wave->SetHasLimitedLife(true);
+  EXPECT_TRUE(wave->HasLimitedLife());
+  wave->SetPlaying(false);
+  EXPECT_TRUE(wave->IsTemporary());
+  ASSERT_TRUE(
+      PeekMessageA(&message, frame, kMsgDeleteWaveDocument, kMsgDeleteWaveDocument, PM_REMOVE));
+  EXPECT_EQ(message.wParam, reinterpret_cast<WPARAM>(static_cast<TDocument*>(wave)));
+  TAudioObject::SetCommandWindow(nullptr);
+  DestroyWindow(frame);
+}
+
 // ---------------------------------------------------------------------------
 // Undo.
 
@@ -257,8 +316,8 @@ TEST_F(WaveUndo, UndoFlushesPlaybackThroughTheFrameWindow) {
   }
   wave->UndoCurrentState();
   MSG message;
-  ASSERT_TRUE(PeekMessageA(&message, frame, kMsgFrameVitalMessage, kMsgFrameVitalMessage,
-                           PM_REMOVE));
+  ASSERT_TRUE(
+      PeekMessageA(&message, frame, kMsgFrameVitalMessage, kMsgFrameVitalMessage, PM_REMOVE));
   auto* const flush = reinterpret_cast<MessFlushPlayback*>(message.wParam);
   EXPECT_EQ(flush->GetMessageCode(), kMessFlushPlayback);
   EXPECT_EQ(flush->Document, static_cast<void const*>(wave));
@@ -268,8 +327,44 @@ TEST_F(WaveUndo, UndoFlushesPlaybackThroughTheFrameWindow) {
   DestroyWindow(frame);
   // Without a frame window nothing is posted.
   wave->RedoLastUndoneState();
-  EXPECT_FALSE(PeekMessageA(&message, nullptr, kMsgFrameVitalMessage, kMsgFrameVitalMessage,
-                            PM_REMOVE));
+  EXPECT_FALSE(
+      PeekMessageA(&message, nullptr, kMsgFrameVitalMessage, kMsgFrameVitalMessage, PM_REMOVE));
+}
+
+TEST_F(WaveUndo, UndoingARateChangeWhilePlayingRestartsPlayback) {
+  TWave* const wave = OpenWave("rate.wav", 1, 1000, &Ramp);
+  {
+    TWaveEditTransaction edit(*wave, kWaveUndoChannels, Name(), 0, true, true);
+    wave->SampleRate = 22050;
+    EXPECT_TRUE(edit.Commit()); // the pattern takes part in the comparison
+  }
+  TPlaybackEngine& engine = TPlaybackEngine::Instance();
+  long const restarts = engine.Restarts;
+  engine.SetCurrent(wave, 0);
+  wave->UndoCurrentState();
+  EXPECT_EQ(wave->SampleRate, 44100);
+  EXPECT_EQ(engine.Restarts, restarts + 1);
+  // Redo changes the rate back: again a restart; without playback none.
+  wave->RedoLastUndoneState();
+  EXPECT_EQ(engine.Restarts, restarts + 2);
+  engine.SetCurrent(nullptr, 0);
+  wave->UndoCurrentState();
+  EXPECT_EQ(engine.Restarts, restarts + 2);
+}
+
+TEST_F(WaveUndo, MementosWithoutTheChannelBitAreTheSameWhateverTheChannels) {
+  TWave* const wave = OpenWave("kinds.wav", 1, 1000, &Ramp);
+  WaveUndoMemento const before(*wave, 2, Name(), 0, true);
+  EXPECT_EQ(before.GetChannelCopies(), nullptr);
+  EXPECT_EQ(before.GetInvolvedMemory(), 92u);
+  wave->GetChannel(0).DeleteRange(0, 99);
+  WaveUndoMemento const after(*wave, 2, Name(), 0, true);
+  EXPECT_TRUE(before.IsSameState(after));
+  WaveUndoMemento const channels(*wave, 3, Name(), 0, true);
+  EXPECT_FALSE(before.IsSameState(channels)); // kinds differ
+  // Without the channel bit, applying changes nothing.
+  before.ApplyTo(*wave);
+  EXPECT_EQ(wave->GetLength(), 900);
 }
 
 // ---------------------------------------------------------------------------
@@ -278,11 +373,10 @@ TEST_F(WaveUndo, UndoFlushesPlaybackThroughTheFrameWindow) {
 TEST(WaveMemento, TheDefaultHoldsNoSelectionBothChannelsAndPlayFromTheCursor) {
   TWaveMemento const memento;
   std::int32_t const expected[] = {32767, -1, -1, 3, 0, 0, 1, 1, 0};
-  std::int32_t const actual[] = {memento.LevelMark,    memento.SelectionStart,
-                                 memento.SelectionEnd, std::int32_t(memento.Mask),
-                                 memento.Cursor,       memento.Flag,
-                                 memento.PlayModes[0], memento.PlayModes[1],
-                                 memento.PlayModes[2]};
+  std::int32_t const actual[] = {
+      memento.LevelMark,          memento.SelectionStart, memento.SelectionEnd,
+      std::int32_t(memento.Mask), memento.Cursor,         memento.Flag,
+      memento.PlayModes[0],       memento.PlayModes[1],   memento.PlayModes[2]};
   EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), std::begin(actual)));
   for (TWaveBookmark const& mark : memento.Bookmarks)
     EXPECT_FALSE(mark.IsUsed());
@@ -348,8 +442,9 @@ TEST(WaveMemento, AHandWrittenBlockUnpacksFieldByField) {
   EXPECT_FALSE(memento.Bookmarks[1].IsUsed());
   // Packing it again gives the same bytes.
   TPackedMemento* const packed = memento.Pack();
-  EXPECT_EQ(Bytes(reinterpret_cast<std::uint8_t*>(packed), reinterpret_cast<std::uint8_t*>(packed) + 172),
-            block);
+  EXPECT_EQ(
+      Bytes(reinterpret_cast<std::uint8_t*>(packed), reinterpret_cast<std::uint8_t*>(packed) + 172),
+      block);
   NH_Heap::FreeMem(packed);
 }
 
@@ -361,9 +456,9 @@ TEST(WaveMemento, FieldsBeyondTheLengthWordKeepTheirDefaults) {
     std::int32_t level;
     std::int32_t cursor;
     std::int32_t lastMode;
-  } const cases[] = {{0, 32767, 0, 0},    {4, 32767, 0, 0},  {8, 32767, 0, 0},
-                     {11, 32767, 0, 0},   {12, 500, 0, 0},   {27, 500, 0, 0},
-                     {28, 500, 9, 0},     {43, 500, 9, 0},   {44, 500, 9, 7}};
+  } const cases[] = {{0, 32767, 0, 0},  {4, 32767, 0, 0}, {8, 32767, 0, 0},
+                     {11, 32767, 0, 0}, {12, 500, 0, 0},  {27, 500, 0, 0},
+                     {28, 500, 9, 0},   {43, 500, 9, 0},  {44, 500, 9, 7}};
   for (auto const& c : cases) {
     // Exactly the stated size, so that a read past it would leave the block.
     std::vector<std::uint8_t> bytes(std::max<std::uint32_t>(c.size, 4), 0);

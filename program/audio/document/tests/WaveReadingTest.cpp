@@ -146,8 +146,8 @@ TEST_F(WaveReading, FloatReadsForTheOutsideReader) {
   for (auto const& f : files) {
     long const frames = 5000;
     std::string const path = folder + "/" + f.name;
-    ASSERT_TRUE(MakeAudioFile(path, kTypeWave, TSamplePattern(f.code, 2, true, 44100), frames,
-                              sample));
+    ASSERT_TRUE(
+        MakeAudioFile(path, kTypeWave, TSamplePattern(f.code, 2, true, 44100), frames, sample));
     TAudioFile* const file =
         FindOrOpenAudioFile(Name(path), -1, nullptr, true, nullptr, false, nullptr);
     ASSERT_NE(file, nullptr);
@@ -231,9 +231,8 @@ TEST(LevelTexts, PercentsAndDecibels) {
   struct {
     std::int32_t level;
     char const* percent;
-  } const percents[] = {{16384, "50 %"},  {1000, "3.05 %"}, {3277, "10 %"},
-                        {5000, "15.2 %"}, {32767, "100 %"}, {32768, "100 %"},
-                        {0, "0 %"},       {33, "0.10 %"}};
+  } const percents[] = {{16384, "50 %"},  {1000, "3.05 %"}, {3277, "10 %"}, {5000, "15.2 %"},
+                        {32767, "100 %"}, {32768, "100 %"}, {0, "0 %"},     {33, "0.10 %"}};
   for (auto const& c : percents)
     EXPECT_STREQ(FormatLevelAsPercent(c.level).c_str(), c.percent) << c.level;
   EXPECT_STREQ(FormatLevelAsDecibels(32767, true, nullptr).c_str(), "0 dB");

@@ -214,10 +214,10 @@ TEST_F(WaveSelection, TimeGridSnappingRoundsHalvesDown) {
     std::int32_t unit;
     std::int32_t validity;
     std::int64_t expected;
-  } const cases[] = {{66150, false, 0, 0, 44100}, {66151, false, 0, 0, 88200},
-                     {88000, true, 0, 0, 88199},  {10, true, 0, 0, 0},
+  } const cases[] = {{66150, false, 0, 0, 44100},  {66151, false, 0, 0, 88200},
+                     {88000, true, 0, 0, 88199},   {10, true, 0, 0, 0},
                      {66151, false, 0, -1, 66151}, {66151, false, 1, 0, 66151},
-                     {1000, false, 2, 0, 1764},   {30000, false, 3, 0, 22050}};
+                     {1000, false, 2, 0, 1764},    {30000, false, 3, 0, 22050}};
   for (auto const& c : cases) {
     grid.Unit = c.unit;
     grid.Validity = c.validity;

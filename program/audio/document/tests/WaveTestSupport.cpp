@@ -31,7 +31,8 @@ TWave* TWaveTest::OpenWave(char const* name, int channels, long frames,
   std::string const path = Path(name);
   EXPECT_TRUE(
       MakeAudioFile(path, kTypeWave, TSamplePattern(code, channels, true, rate), frames, sample));
-  TAudioFile* const file = FindOrOpenAudioFile(Name(path), -1, nullptr, true, nullptr, false, nullptr);
+  TAudioFile* const file =
+      FindOrOpenAudioFile(Name(path), -1, nullptr, true, nullptr, false, nullptr);
   EXPECT_NE(file, nullptr);
   if (file == nullptr)
     return nullptr;
