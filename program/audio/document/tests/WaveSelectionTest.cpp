@@ -232,6 +232,30 @@ TEST_F(WaveSelection, TimeGridSnappingRoundsHalvesDown) {
   WaveToggles().SnapTime = false;
 }
 
+TEST_F(WaveSelection, TheLevelMarkTakesThePeakOfTheSelectionOnTheActiveChannels) {
+  TWave* const wave = Open(1000);
+  wave->SetLevelMarkToSelectionPeak(); // no selection: unchanged
+  EXPECT_EQ(wave->LevelMark, 32767);
+  wave->SetSelection(100, 199, 1, false);
+  wave->SetLevelMarkToSelectionPeak();
+  EXPECT_EQ(wave->LevelMark, 199); // the ramp's largest frame, at 16-bit scale
+  wave->SetSelection(100, 299, 2, false);
+  wave->SetLevelMarkToSelectionPeak();
+  EXPECT_EQ(wave->LevelMark, 299);
+}
+
+TEST_F(WaveSelection, LengthTextsShowOnlyTimeAndSampleUnits) {
+  TWave* const wave = Open(1000);
+  struct TUnitView : TStubNavigationView {
+    int GetTimeUnit() const override { return 5; }
+  } bytes;
+  EXPECT_STREQ(wave->GetLengthText(0, bytes).c_str(), "0");
+  wave->SetSelection(0, 9, 3, false);
+  EXPECT_STREQ(wave->GetLengthText(1, bytes).c_str(), "[0]");
+  TStubNavigationView time;
+  EXPECT_STRNE(wave->GetLengthText(0, time).c_str(), "0");
+}
+
 class ZeroCrossings : public TWaveTest {
 protected:
   // Frame 9 is 0, frame 10 is 100, everything before -500, after 100.
