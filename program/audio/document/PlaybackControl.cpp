@@ -2,6 +2,7 @@
 
 #include "foundation/persistence/TAutoConfig.h"
 #include "foundation/persistence/TConfig.h"
+#include "program/audio/document/TWave.h"
 #include "program/audio/files/TAudioObject.h"
 
 #include <windows.h>
@@ -47,11 +48,6 @@ bool IsCommandThreadDeleted() {
 TPlayerState& Player() {
   static TPlayerState state;
   return state;
-}
-
-TWaveToggles& WaveToggles() {
-  static TWaveToggles toggles;
-  return toggles;
 }
 
 void LoadPlayerSettings(TConfig& config) {
@@ -103,40 +99,6 @@ void SavePlayerSettings(TConfig& config) {
   config.SetValue(player.MonoToStereo, "MonoToStereo");
 }
 
-void LoadWaveSettings(TConfig& config) {
-  RestoreConfigLevel const keep(config);
-  config.MoveDown("Wave");
-  TWaveToggles& t = WaveToggles();
-  t.RestartOnLoopChg = config.GetValue(false, "RestartOnLoopChg");
-  t.StopScrub = config.GetValue(false, "StopScrub");
-  t.MagnetMark = config.GetValue(true, "MagnetMark");
-  t.SelLevelShift = config.GetValue(true, "SelLevelShift");
-  config.MoveDown("Snap");
-  t.Snap = config.GetValue(true, "On");
-  t.SnapTime = config.GetValue(false, "Time");
-  t.HZoom = config.GetValue(true, "HZoom");
-  t.ScanRange = config.GetValue(50, "ScanRange");
-  t.LeftSlope = config.GetValue(1, "LeftSlope");
-  t.RightSlope = config.GetValue(1, "RightSlope");
-}
-
-void SaveWaveSettings(TConfig& config) {
-  RestoreConfigLevel const keep(config);
-  config.MoveDown("Wave");
-  TWaveToggles const& t = WaveToggles();
-  config.SetValue(t.RestartOnLoopChg, "RestartOnLoopChg");
-  config.SetValue(t.StopScrub, "StopScrub");
-  config.SetValue(t.MagnetMark, "MagnetMark");
-  config.SetValue(t.SelLevelShift, "SelLevelShift");
-  config.MoveDown("Snap");
-  config.SetValue(t.Snap, "On");
-  config.SetValue(t.SnapTime, "Time");
-  config.SetValue(t.HZoom, "HZoom");
-  config.SetValue(t.ScanRange, "ScanRange");
-  config.SetValue(t.LeftSlope, "LeftSlope");
-  config.SetValue(t.RightSlope, "RightSlope");
-}
-
 int& TSyncSettings::InputDevice() {
   OSVERSIONINFOA version{};
   version.dwOSVersionInfoSize = sizeof version;
@@ -185,11 +147,23 @@ TAutoConfig const g_syncEntry("Sync", LoadSyncEntry, SaveSyncEntry, 0, nullptr);
 } // namespace
 
 TAudioObject* GetClipboardWave() {
-  return nullptr;
+  return GetClipboardWaveDocument();
 }
 
-void DeleteClipboardWave() {}
+void DeleteClipboardWave() {
+  if (TWave* const wave = GetClipboardWaveDocument()) {
+    SetClipboardWaveDocument(nullptr);
+    wave->Delete();
+  }
+}
 
-bool ClipboardHasAudio() {
-  return false;
+void PostFlushPlayback(void const* document) {
+  HWND const frame = TAudioObject::GetCommandWindow();
+  if (frame == nullptr)
+    return;
+  auto* const message = new MessFlushPlayback;
+  message->Document = document;
+  message->SetAutoDelete(true);
+  if (!PostMessageA(frame, kMsgFrameVitalMessage, reinterpret_cast<WPARAM>(message), 0))
+    delete message;
 }

@@ -1,7 +1,7 @@
 // The least of the playback chain that the application shell drives: the
 // front ends of the playback engine (from the UI thread they would go through
 // the command thread), the player's channel mask and volume control with its
-// lock, the "Player" and "Wave" settings, the clipboard audio document and
+// lock, the "Player" settings, the clipboard audio document and
 // the inter-thread messages of playback. No device is driven yet: playback is
 // never active, and each front end keeps the state its callers read.
 #ifndef PROGRAM_AUDIO_DOCUMENT_PLAYBACKCONTROL_H
@@ -9,6 +9,7 @@
 
 #include "foundation/threads/TCriticalSection.h"
 #include "foundation/threads/TVitalInterThreadMessage.h"
+#include "program/audio/document/WaveSettings.h"
 
 #include <cstdint>
 
@@ -50,32 +51,20 @@ struct TPlayerState {
 };
 TPlayerState& Player();
 
-// The program-wide toggles of the "Wave" settings.
-struct TWaveToggles {
-  bool RestartOnLoopChg = false;
-  bool Snap = true;
-  bool SnapTime = false;
-  bool StopScrub = false;
-  bool MagnetMark = true;
-  // Editing options: "Snap" / "HZoom", "ScanRange" (ms), "LeftSlope" and
-  // "RightSlope" (0 falling, 1 rising, 2 any), and "SelLevelShift".
-  bool HZoom = true;
-  int ScanRange = 50;
-  int LeftSlope = 1;
-  int RightSlope = 1;
-  bool SelLevelShift = true;
-};
-TWaveToggles& WaveToggles();
-
 void LoadPlayerSettings(TConfig& config);
 void SavePlayerSettings(TConfig& config);
-void LoadWaveSettings(TConfig& config);
-void SaveWaveSettings(TConfig& config);
 
-// The clipboard audio document: none until the clipboard commands exist.
+// The clipboard audio document: none until the first copy.
 TAudioObject* GetClipboardWave();
 void DeleteClipboardWave();
+// The clipboard wave exists and is not empty.
 bool ClipboardHasAudio();
+// The frame window's message that hands it a vital inter-thread message.
+constexpr unsigned kMsgFrameVitalMessage = 0x83EA;
+
+// Asks the frame window (message 0x83EA) to have playback re-read the
+// changed document; nothing without a frame window.
+void PostFlushPlayback(void const* document);
 
 // Vital inter-thread message kinds the application handles.
 enum EPlaybackMessageKind : long {

@@ -33,6 +33,10 @@ void TPlaybackEngine::StopAndWait() {
   PolledPosition = -1;
 }
 
+void TPlaybackEngine::OnSelectionChanged(TAudioObject const*, int, bool, bool) {
+  InterlockedIncrement(&SelectionChanges);
+}
+
 void TPlaybackEngine::RestartWithSettings(TPlaybackRequest const& request) {
   TLock lock(EngineLock);
   LastRequest = request;

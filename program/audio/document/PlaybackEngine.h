@@ -12,6 +12,22 @@
 class TAudioFile;
 class TAudioObject;
 
+// The playback mode of an audio object, carried by every request: where
+// playback starts (mode 0 the start word, 1 the cursor, 2 the beginning, 3
+// the selection start, 4 after the selection, 5 the reference), where it ends
+// (sub-mode 0 the end word, 1 the end of the audio, 2 the selection start, 3
+// after the selection, 4 loop over everything, 5 loop over the selection),
+// and whether the selection is skipped (switch 1). A positive end also
+// limits the playable range to [0, end).
+struct TPlaybackSettings {
+  std::int32_t Mode = 1;
+  std::int32_t SubMode = 1;
+  std::int32_t Switch = 0;
+  std::int64_t Reference = 0;
+  std::int64_t Start = 0;
+  std::int64_t End = 0;
+};
+
 // One play request: the object, its play modes and the range to play.
 struct TPlaybackRequest {
   TAudioObject* Object = nullptr;
@@ -31,6 +47,9 @@ public:
   void ReleaseFile(TAudioFile const* file);
   bool IsPlayingObject(TAudioObject const* object) const;
   void StopAndWait();
+  // A running playback of the object re-reads its ranges when they depend
+  // on the selection (until the engine thread exists: counted for tests).
+  void OnSelectionChanged(TAudioObject const* object, int, bool changed, bool force);
   // Plays the request's object with its new modes from where it is.
   void RestartWithSettings(TPlaybackRequest const& request);
   // The current play position; -1 while nothing plays.
@@ -46,6 +65,7 @@ public:
   // How many forget-file calls and restarts reached the engine (tests).
   long ReleasedFiles = 0;
   long Restarts = 0;
+  long SelectionChanges = 0;
   TPlaybackRequest LastRequest;
 
 private:

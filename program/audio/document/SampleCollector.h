@@ -1,44 +1,61 @@
-// Reads a document's channels as float blocks, range after range: the
-// source side of every save and render of a whole document.
+// Turns a list of frame ranges over an audio object into consecutive blocks
+// of float samples, one block per channel: the reader of playback (ranges
+// from the play modes, loops and skips) and of every save, render and
+// conversion (ranges added one by one).
 #ifndef PROGRAM_AUDIO_DOCUMENT_SAMPLECOLLECTOR_H
 #define PROGRAM_AUDIO_DOCUMENT_SAMPLECOLLECTOR_H
 
 #include "program/audio/document/FileBuffers.h"
+#include "program/audio/document/SampleRangeList.h"
+#include "program/audio/files/TChannelSet.h"
 
 #include <cstdint>
-#include <deque>
-#include <memory>
-#include <utility>
+#include <exception>
 
-class TWave;
+class TAudioFile;
+class TAudioObject;
+struct TPlaybackSettings;
 
 class TSampleCollector {
 public:
-  // mask: bit 0 the first channel, bit 1 the second (of a stereo document);
-  // only 32-bit float (the code kSfFloat32LE) is delivered.
-  TSampleCollector(TWave& source, std::uint32_t mask, std::uint32_t formatCode);
-  ~TSampleCollector();
+  // kind 1 for playback readers, 0 for offline ones; the mask is cut to the
+  // source's channels. Only 32-bit float (kSfFloat32LE) is delivered.
+  TSampleCollector(int kind, TAudioObject& source, std::uint32_t formatCode, std::uint32_t mask,
+                   TFileBufferSpec const& spec);
+  // An offline reader with the playback spec.
+  TSampleCollector(TAudioObject& source, std::uint32_t mask, std::uint32_t formatCode);
+  virtual ~TSampleCollector();
   TSampleCollector(TSampleCollector const&) = delete;
   TSampleCollector& operator=(TSampleCollector const&) = delete;
 
-  // Frames from..to - 1, after the ranges already added.
-  void AddRange(std::int64_t from, std::int64_t to);
-  // Fills one block per selected channel, in channel order; the frames
-  // delivered, 0 when every range is read.
-  long GetSamples(float* const* buffers, long frames);
-  int GetChannelCount() const { return ChannelCount; }
+  // Fills one block per selected channel from offset on; the frames
+  // delivered (the rest of each block up to wanted is silence), 0 at the end
+  // of the ranges, -1 when reading threw.
+  virtual long GetSamples(float* const* blocks, long offset, long wanted,
+                          TPlayPositionLog* history);
+  // Rebuilds the play ranges; the position reading starts at (0 when it threw).
+  virtual std::int64_t SetupRanges(TPlaybackSettings const& settings, std::int64_t cursor,
+                                   std::int64_t current, std::int64_t alternative,
+                                   bool useAlternative, int kind, bool resetCounters, bool full);
+  // Frames start..end - 1 after the ranges already added; end - start.
+  virtual std::int64_t AddRange(std::int64_t start, std::int64_t end);
+  virtual void ReleaseFile(TAudioFile const& file);
+
+  // GetSamples at offset 0 that throws again what a failed read threw.
+  long ReadOrThrow(float* const* blocks, long wanted);
+  void SetFullScaleExpansion(bool on);
+  int GetChannelCount() const { return Channels.Count; }
+  TSampleRangeList& GetRanges() { return Ranges; }
 
 private:
-  bool StartNextRange();
-
-  TWave& Source;
-  int Channel[2] = {0, 1};
-  int ChannelCount = 0;
-  TFileBufferSpec Spec{};
-  std::unique_ptr<TFileReadBuffer> Buffer;
-  std::unique_ptr<TWaveInIterator> Iterators[2];
-  std::deque<std::pair<std::int64_t, std::int64_t>> Ranges;
-  std::int64_t Remaining = 0;
+  TAudioObject& Source;
+  TReadAgent* Agent = nullptr;
+  TSampleRangeList Ranges;
+  std::uint32_t FormatCode;
+  TChannelSet Channels;
+  int Kind;
+  TFileBufferSpec Spec;
+  std::exception_ptr Failure;
 };
 
 #endif

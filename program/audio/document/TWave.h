@@ -1,25 +1,82 @@
 // The audio document: a document of the document/view shell whose one or two
 // channels are chains of segments over one or two audio files, with the
-// selection, cursor and play state of its audio object. So far the least
-// form the audio files need: a wave over one opened file (both channels of a
-// stereo file, or two mono files), its file-name list and its save commands.
+// selection, cursor, active channels and play state of its audio object, a
+// level mark, eight view bookmarks and a one-step undo history. Views learn
+// of every change through the numbered view messages below.
 #ifndef PROGRAM_AUDIO_DOCUMENT_TWAVE_H
 #define PROGRAM_AUDIO_DOCUMENT_TWAVE_H
 
 #include "foundation/undo/TUndoable.h"
 #include "framework/docview/TDocTemplate.h"
 #include "framework/docview/TDocument.h"
+#include "framework/docview/TMemento.h"
+#include "program/audio/document/FileBuffers.h"
+#include "program/audio/document/SampleSource.h"
 #include "program/audio/document/VirtualFile.h"
 #include "program/audio/files/TAudioFileFormat.h"
 #include "program/audio/files/TAudioObject.h"
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class TAudioFile;
+class TConfig;
+class TWaveMemento;
 
-class TWave : public TDocument, public TUndoable, public TAudioObject {
+// The messages a wave sends its views (TDocument::NotifyViews: id, then two
+// 32-bit arguments). Id 1008 belongs to the views.
+enum EWaveViewMessage : int {
+  kWvRedrawAll = 0,
+  kWvRedrawLeft = 1000,
+  kWvRedrawRight = 1001,
+  kWvRedrawBoth = 1002,
+  kWvHideCursor = 1003,
+  kWvShowCursor = 1004,
+  kWvShowPlayPosition = 1005,
+  kWvHidePlayPosition = 1006,
+  kWvCursorMoved = 1007,
+  kWvChannelMarks = 1009,
+};
+
+// What a limited-life wave posts the main frame to be closed there (the
+// document, then its everlasting id).
+constexpr unsigned kMsgDeleteWaveDocument = 35769;
+
+// A zoom memory of the views: four numbers, in use when the second is not 0.
+struct TWaveBookmark {
+  std::int32_t Values[4] = {0, 0, 0, 0};
+  bool IsUsed() const { return Values[1] != 0; }
+};
+using TWaveBookmarks = std::array<TWaveBookmark, 8>;
+
+// The time ruler's unit record as the snapping needs it: a negative validity
+// leaves positions alone; unit 0 seconds, 2 timecode frames, 3 beats.
+struct TTimeGrid {
+  std::int64_t Offset = 0;
+  std::int32_t Validity = 0;
+  std::int32_t Unit = 0;
+  double FrameRate = 25.0;
+  double Tempo = 120.0;
+};
+
+// What the cursor moves need of the wave view that received the command.
+class TWaveNavigationView {
+public:
+  virtual ~TWaveNavigationView() = default;
+  virtual std::int64_t FramesForPixels(int pixels) const = 0;
+  virtual std::int64_t GetVisibleFrames() const = 0;
+  // Scrolls the position into view: mode 0 from the left, 1 from the right,
+  // -1 centred when it is out of view.
+  virtual void ScrollToShow(std::int64_t position, int mode) = 0;
+  // The view's time unit for the length texts (0 or 1 are shown).
+  virtual int GetTimeUnit() const { return 0; }
+};
+
+class TWave : public TDocument, public TUndoable, public TAudioObject, public TSampleSource {
 public:
   // The audio document template "Wave"; built before the program's main and
   // then left out of the template list, so nothing opens audio through it
@@ -30,15 +87,31 @@ public:
     ~Factory() override;
     TDocument* OpenDoc(TFileName const& name, DocMemento const* memento, bool withView,
                        bool openFlag, bool asTemplate, bool forceNew, void* extra) override;
+    // Null for a null block; fields the block lacks keep their defaults.
+    DocMemento* CreateUnpackedDocMemento(TPackedMemento const* packed) override;
+    // Pairing of two mono files into one wave never starts: nothing sets
+    // the option that would begin it.
+    bool OnBeginMultiOpen(int kind) override;
+    void OnEndMultiOpen() override;
+
+  private:
+    bool PairPending = false;
+    TWave* PendingWave = nullptr;
   };
   static Factory& GetFactory();
 
   // Over an opened file: an empty name takes the file's; with owner the
   // file names this wave as its owner and stays open while the wave lives.
-  TWave(TAudioFile* file, TFileName const& name, bool owner, ViewMemento const* memento);
+  TWave(TAudioFile* file, TFileName const& name, bool owner, TMemento const* memento);
   // A new untitled wave over new file objects of its own (without data yet):
   // with split a stereo pattern gets a mono file per channel.
   TWave(TSamplePattern const& pattern, bool split);
+  // A "$temp" wave over a new temporary file sized for the frames.
+  TWave(TFileName const& name, int fileType, std::int64_t frames, int channels, int rate,
+        int depth);
+  // A copy of a source's range (see CreateWaveDocument).
+  TWave(TWave& source, TFileName const& name, bool stereoFromOne, std::int64_t from,
+        std::int64_t to, bool explicitRange);
   ~TWave() override;
   TWave(TWave const&) = delete;
   TWave& operator=(TWave const&) = delete;
@@ -53,20 +126,85 @@ public:
   bool IsInUse(bool warn) const override;
   bool IsClipboard() const override { return Clipboard; }
   bool CanBeDeletedOnLastClosedView() const override { return !Clipboard; }
+  TPackedMemento* CreatePackedMemento() override;
+  void ApplyMemento(DocMemento const* memento) override;
+  TDocument* FindParentDocument() const override { return nullptr; }
+  // View message 1004.
+  virtual void RefreshCaret();
   // With two channel files the list holds each channel file that has data;
   // otherwise a count of 0 or less makes it the given name alone.
   bool UpdateFileNameList(TFileName name, int count) override;
 
   bool HasSelectionOnChannel(bool second) const override;
-  std::uint32_t GetChannelMask() const override { return Channels.Count == 1 ? 1u : 3u; }
+  std::uint32_t GetChannelMask() const override { return Channels.Layout == 1 ? 1u : 3u; }
   bool IsTemporary() const override;
   std::int64_t GetLength() const override;
   void* GetFileFormatRecord() override { return &FileFormat; }
+  HWND GetRequesterWindow() const override;
+  TString<char> GetInfoText(int mode, int flag) const override;
+  void SetPlaying(bool playing) override;
+  // After the base: a closing preview stops there; keep leaves the display;
+  // otherwise the play position goes and the cursor returns home.
+  void SetPlayRange(std::int64_t origin, std::int64_t position, bool keep, int reserved,
+                    bool clamp) override;
+  void SetCursorPosition(std::int64_t position) override;
+  void SetSelectionStart(std::int64_t position) override;
+  void SetSelectionEnd(std::int64_t position) override;
+  bool IsBusySaving() const override { return BusyFlag != 0 && UndoMode == 1; }
+  long ReadSamples(TReadAgent* agent, float* const* blocks, long offset, std::int64_t start,
+                   long count, int flag, TFileBufferSpec const* spec, int) override;
+  TReadAgent* CreateReader(TChannelSet const& channels, TFileBufferSpec const& spec) override;
+
+  // The sample-source side.
+  TSampleSource& GetSampleSource() { return *this; }
+  void GetFileNames(TFileName& first, TFileName& second) const override;
+  using TDocument::GetTitle;
+  TString<char> GetTitle() const override;
+  bool IsUntitled() const override { return TDocument::IsUntitled(); }
+  bool IsModified() const override { return IsChanged(); }
+  void AddReferent(TDocument& document) override { TDocument::AddReferent(document); }
+  void RemoveReferent(TDocument& document) override;
+  bool HasReferent(TDocument const& document) const override {
+    return TDocument::HasReferent(document);
+  }
+  bool HasReferents() const override { return TDocument::HasReferents(); }
+  void DeleteIfUnreferenced() override;
+  void ReleaseReader(void const* key) override;
+  void ShowRange(std::int64_t start, std::int64_t end) override;
+  long ReadSamples(float* const* blocks, long first, long count, std::uint32_t mask,
+                   TFileBufferSpec const& spec) override;
+  long ReadSamplesCached(TFileReadBuffer* buffer, void const* key, std::int64_t start, long count,
+                         std::uint32_t mask, float* const* blocks, long offset,
+                         TFileBufferSpec const& spec) override;
+  std::int64_t GetFileSize() const override;
+  FILETIME GetFileTime() const override;
+  void ClearMarkerFileFlag() override { MarkerFileFlag = false; }
+  std::int32_t GetEverlastingId() const override { return TDocument::GetEverlastingId(); }
+  using TSamplePattern::GetSamplePattern;
+  void GetSamplePattern(TSamplePattern& out) const override { out = *this; }
+  std::int64_t SetSelectionRange(std::int64_t start, std::int64_t end) override;
 
   TAudioFile* GetAudioFile(int channel) const;
   int GetAudioFileCount() const { return FileCount; }
-  TVirtualWave& GetChannel(int channel) { return ChannelList[channel]; }
-  TVirtualWave const& GetSavedChannel(int channel) const { return SavedChannels[channel]; }
+  TVirtualWave& GetChannel(int channel) { return ChannelList[std::size_t(channel)]; }
+  TVirtualWave const& GetChannel(int channel) const { return ChannelList[std::size_t(channel)]; }
+  TVirtualWave const& GetSavedChannel(int channel) const {
+    return SavedChannels[std::size_t(channel)];
+  }
+  TVirtualWaveList& GetChannels() { return ChannelList; }
+  // The channel bit to copy the channel's data from: its own, unless it is
+  // empty while the other channel has content.
+  std::uint32_t GetSourceChannelMask(int channel) const;
+  // Pads the shorter channel with silence; a failure is swallowed unless
+  // rethrow is asked.
+  void EqualizeChannelLengths(bool rethrow);
+  // Channel bits 1 and 2: the rendered wave's channels overwrite this one's
+  // at the position; the rendered wave is emptied afterwards.
+  void OverwriteFromWave(std::int64_t position, std::uint32_t channels, TWave& rendered,
+                         std::int64_t limit);
+  void ReplaceRangeFromWave(std::int64_t from, std::int64_t to, std::uint32_t channels,
+                            TWave& other, std::int64_t limit);
+  void ClearAllChannels();
   // Rebuilds channel 0, 1 or both (-1) as one segment over its file; with
   // record the result is also the saved state.
   void ResetToFiles(bool record, int channel);
@@ -88,39 +226,139 @@ public:
   // null when it could not be written (after saying why).
   static TAudioFile* MixRangeToMono(TWave& document, std::int64_t start, std::int64_t end,
                                     int difference);
+  void SetHasLimitedLife(bool on);
+  // The requesting program's window class (the "SYNC" option); empty drops it.
+  void SetLink(TString<char> const& windowClass) { Link = windowClass; }
+  void DropLink() { Link = TString<char>(); }
+  // Hooks of the saver and of the marker chunk: nothing to add or apply.
+  void* GetExtraChunk() const { return nullptr; }
+  void* GetSaveMetaData() const { return nullptr; }
+  void ApplyMarkers(TConfig const*) {}
+
+  // Selection, channels and level mark.
+  std::uint32_t GetActiveChannels();
+  bool IsChannelActive(int channel) { return (GetActiveChannels() >> channel) & 1u; }
+  bool HasSelectionOnChannels(std::uint32_t mask);
+  bool IsStereoSelection();
+  bool HasSingleChannelSelection();
+  std::uint32_t GetSelectedChannels() const;
+  bool IsNotInUse() const { return BusyFlag == 0; }
+  void SetActiveChannels(std::uint32_t mask, bool redraw);
+  void SetSelection(std::int64_t start, std::int64_t end, std::uint32_t mask, bool notify);
+  int ClearSelection(bool notify);
+  void SetLevelMark(std::int32_t level, bool redraw);
+  // 1000, 1001 or 1002 by the active channels, with the two positions.
+  void NotifyRangeRedraw(std::int64_t from, std::int64_t to);
+  void NotifyAllViews();
+  void NotifyViewsHideCaret();
+  void ApplyViewMemento(TWaveMemento const& memento);
+  void MarkBuilt() { DocumentState = 1; }
+  void SetDocumentState(std::int32_t state);
+  bool HasBookmarks() const { return Bookmarks != nullptr; }
+  TWaveBookmarks& GetBookmarks();
+  TWaveBookmarks const* FindBookmarks() const { return Bookmarks.get(); }
+
+  // Cursor, navigation and snapping.
+  bool SetCursor(std::uint32_t mask, std::int64_t position, bool hideFirst, bool user);
+  void MoveCursorLeft(TWaveNavigationView& view, int pixels);
+  void MoveCursorRight(TWaveNavigationView& view, int pixels);
+  void PageCursorLeft(TWaveNavigationView& view);
+  void PageCursorRight(TWaveNavigationView& view);
+  void MoveCursorToStart(TWaveNavigationView& view);
+  void MoveCursorToEnd(TWaveNavigationView& view);
+  void SelectAll(std::uint32_t mask, bool notify);
+  void SelectToStart(TWaveNavigationView& view);
+  void SelectToEnd(TWaveNavigationView& view);
+  void ExtendSelectionLeft(TWaveNavigationView& view, int pixels);
+  void ExtendSelectionRight(TWaveNavigationView& view, int pixels);
+  void CycleActiveChannels();
+  TString<char> GetLengthText(int mode, TWaveNavigationView const& view);
+  void SetLevelMarkToSelectionPeak();
+  std::int64_t SnapToTimeGrid(std::int64_t position, TTimeGrid const& grid, bool oneEarlier) const;
+  void SnapSelectionToGrid(bool snapStart, bool snapEnd, TTimeGrid const& grid);
+  void SnapSelectionToZeroCrossings(bool snapStart, bool snapEnd);
+  // slope 0 falling, 1 rising, 2 any; from the position towards the other.
+  std::int64_t FindZeroCrossing(int slope, std::uint32_t channels, std::int64_t from,
+                                std::int64_t towards);
+  // The loudest 16-bit level of the range on the channels (the peak search
+  // of the edits; here over the float reading).
+  std::int32_t FindPeakLevel(std::int64_t from, std::int64_t to, std::uint32_t channels);
 
   std::int32_t DocumentState = 0;
   std::uint32_t ActiveChannels = 3;
   std::int32_t LevelMark = 32767;
   std::int32_t FileType = 0;
   bool Clipboard = false;
+  bool LimitedLife = false;
+  // A preview whose playback ended: it is about to close.
+  bool Closing = false;
+  bool MarkerFileFlag = false;
+  TWave* ReferenceWave = nullptr;
+  std::int32_t UndoMode = 0;
+  std::int64_t PreviousSelectionStart = -1;
+  std::int64_t PreviousSelectionEnd = -2;
   WAVEFORMATEX* WaveFormat = nullptr;
   TAudioFileFormat FileFormat{kTypeWave};
+
+  // 2147483647 until the "Wave" settings are read, then 1.
+  static int s_undoLimit;
+  // Set by every change of a wave; nothing reads it.
+  static bool s_changeFlag;
 
 protected:
   TUndoMemento* RestoreMemento(TUndoMemento* memento, bool redo) override;
 
 private:
   friend class TWaveSaver;
+  friend class WaveUndoMemento;
   // The name already chosen: the base document needs it at construction.
-  TWave(TAudioFile* file, bool owner, ViewMemento const* memento, TFileName name);
-  void Initialize();
+  TWave(TAudioFile* file, bool owner, TMemento const* memento, TFileName name);
+  void Initialize(TWaveMemento const* memento = nullptr);
   void ReleaseResources();
+  void NotifyWaveViews(int message, std::int64_t a, std::int64_t b);
+  void ReportChange();
+  // Moves the cursor for a navigation command and scrolls it into view.
+  void MoveCursorTo(TWaveNavigationView& view, std::int64_t position, int scrollMode);
+  std::vector<std::unique_ptr<ExWaveInIterator>>& CachedIterators(void const* key,
+                                                                  TFileBufferSpec const& spec);
 
   int FileCount = 0;
   TAudioFile* Files[2] = {nullptr, nullptr};
-  TVirtualWave ChannelList[2];
-  TVirtualWave SavedChannels[2];
+  TVirtualWaveList ChannelList;
+  TVirtualWaveList SavedChannels;
+  TString<char> Link;
+  std::unique_ptr<TWaveBookmarks> Bookmarks;
+  struct TReaderEntry {
+    void const* Key;
+    std::vector<std::unique_ptr<ExWaveInIterator>> Iterators;
+  };
+  std::vector<TReaderEntry> Readers;
 };
+
+// Bytes of the frames: channels x bytes per sample x frames, in 64 bits.
+std::int64_t FramesToBytes64(int channels, TSamplePattern const& pattern, std::int64_t frames);
+// Sets the process-wide change flag.
+void FlagWaveChange();
+// The process-wide clipboard wave (none until the first copy).
+TWave* GetClipboardWaveDocument();
+void SetClipboardWaveDocument(TWave* wave);
 
 // A new untitled wave; a non-interleaved stereo pattern keeps its channels
 // in two mono files.
 TWave* NewEmptyWave(TSamplePattern const& pattern);
+// NewEmptyWave with the other wave's pattern, in two files when it has two.
+TWave* NewWaveLike(TWave const& wave);
+// A copy of the source: with explicitRange frames from..to (from < 0: all)
+// of its channels; otherwise its selection on the active channels.
+TWave* CreateWaveDocument(TWave& source, TFileName const& name, bool stereoFromOne,
+                          std::int64_t from, std::int64_t to, bool explicitRange);
+// A "$temp" wave over a new temporary file of frames x channels at the depth.
+TWave* CreateTempWave(int fileType, std::int64_t frames, int channels, int rate, int depth);
 
 // A wave over the file; asUntitled: a new untitled wave (of the pattern, or
 // the file's) that takes a copy of the file's content instead.
 TWave* OpenWaveDocument(TAudioFile* file, TFileName const& name, bool owner,
-                        ViewMemento const* memento, bool asUntitled = false,
+                        TMemento const* memento, bool asUntitled = false,
                         TSamplePattern const* pattern = nullptr);
 
 // Save as (filter index 1) and save a copy (index 2), both in save mode 1.

@@ -375,7 +375,7 @@ bool SaveCompressedWave(TWave& wave, TFileName const& name, TWaveFileEncodingOpt
       long filled = 0;
       while (filled < room) {
         float* at[2] = {pointers[0] + filled, pointers[1] + filled};
-        long const got = collector.GetSamples(at, room - filled);
+        long const got = collector.ReadOrThrow(at, room - filled);
         if (got <= 0) {
           ended = true;
           break;

@@ -18,6 +18,10 @@ HWND CommandWindow = nullptr;
 TAudioObject* ActiveObject = nullptr;
 } // namespace
 
+HWND TAudioObject::GetCommandWindow() {
+  return CommandWindow;
+}
+
 void TAudioObject::SetCommandWindow(HWND window) {
   CommandWindow = window;
 }

@@ -124,6 +124,7 @@ public:
 
   // Where WM_COMMANDs of the loop toggle go: the main frame.
   static void SetCommandWindow(HWND window);
+  static HWND GetCommandWindow();
 
   std::int64_t Cursor = 0;
   std::int64_t Spare = 0;

@@ -316,7 +316,7 @@ bool TWaveSaver::Render(TFileName const& name, TSaveProgress progress, void* pro
   bool ok = true;
   std::int64_t done = 0;
   for (;;) {
-    long const got = collector.GetSamples(pointers.data(), kSaveBlockFrames);
+    long const got = collector.ReadOrThrow(pointers.data(), kSaveBlockFrames);
     if (got <= 0)
       break;
     if (!writer.WriteSamples(pointers.data(), got, -1)) {
@@ -583,7 +583,7 @@ bool SaveWaveConverted(TWave& wave, TSamplePattern const& target, TFileName cons
     TSampleCollector collector(wave, 3, kSfFloat32LE);
     collector.AddRange(0, length);
     float peak = 0.0f;
-    for (long got; (got = collector.GetSamples(pointers, kSaveBlockFrames)) > 0;)
+    for (long got; (got = collector.ReadOrThrow(pointers, kSaveBlockFrames)) > 0;)
       for (long i = 0; i < got; ++i)
         peak = std::max(peak, std::fabs(pointers[0][i] + pointers[1][i]));
     if (peak > 1.0f)
@@ -602,7 +602,7 @@ bool SaveWaveConverted(TWave& wave, TSamplePattern const& target, TFileName cons
     collector.AddRange(0, length);
     TAudioFileWriter writer(params);
     bool ok = true;
-    for (long got; ok && (got = collector.GetSamples(pointers, kSaveBlockFrames)) > 0;) {
+    for (long got; ok && (got = collector.ReadOrThrow(pointers, kSaveBlockFrames)) > 0;) {
       if (mixDown)
         for (long i = 0; i < got; ++i)
           pointers[0][i] = (pointers[0][i] + pointers[1][i]) * gain;
@@ -678,7 +678,7 @@ struct TMonoMix {
   // The next frames' mix without the gain; 0 at the end.
   long Next(long most) {
     float* blocks[2] = {Left.data(), Right.data()};
-    long const got = Collector->GetSamples(blocks, std::min<long>(most, kSaveBlockFrames));
+    long const got = Collector->ReadOrThrow(blocks, std::min<long>(most, kSaveBlockFrames));
     if (got <= 0)
       return 0;
     for (long i = 0; i < got; ++i)

@@ -328,7 +328,7 @@ bool ExportWma(TWave& wave, TFileName const& name, TWmaEncodingOptions const& op
       bar = std::make_unique<TAudioProgress>(length, kTextAcmEncoding);
     ok = true;
     std::int64_t done = 0;
-    for (long got; ok && (got = collector.GetSamples(pointers, kExportBlockFrames)) > 0;) {
+    for (long got; ok && (got = collector.ReadOrThrow(pointers, kExportBlockFrames)) > 0;) {
       ok = encoder.Write(pointers, got);
       done += got;
       if (ok)

@@ -12,6 +12,7 @@
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/PlaybackControl.h"
+#include "program/audio/document/WaveSettings.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/views/LevelDialUnit.h"
 #include "program/audio/views/TimeUnits.h"
@@ -440,7 +441,7 @@ void ToolBarPage::Store() {
 
 EditingPage::EditingPage() : PreferencePage(kEditingPageDialog) {
   TWaveToggles const& wave = WaveToggles();
-  CreateCheckBox(kEditHZoom, wave.HZoom);
+  CreateCheckBox(kEditHZoom, wave.SnapHZoom);
   std::vector<TComboEntry> const slopes = {{ProgramText(kTextSlopeFalling), 0},
                                            {ProgramText(kTextSlopeRising), 1},
                                            {ProgramText(kTextSlopeAny), 2}};
@@ -457,7 +458,7 @@ EditingPage::EditingPage() : PreferencePage(kEditingPageDialog) {
 
 void EditingPage::Store() {
   TWaveToggles& wave = WaveToggles();
-  wave.HZoom = IsChecked(kEditHZoom);
+  wave.SnapHZoom = IsChecked(kEditHZoom);
   wave.LeftSlope = static_cast<int>(GetComboValue(kEditLeftSlope));
   wave.RightSlope = static_cast<int>(GetComboValue(kEditRightSlope));
   wave.ScanRange = SpinInt(ScanRange);

@@ -16,7 +16,7 @@
 namespace AudioTest {
 
 bool MakeAudioFile(std::string const& path, int type, TSamplePattern const& pattern, long frames,
-                   TSampleSource const& source, bool pad, TDoubleList* chunks,
+                   TSampleFunction const& source, bool pad, TDoubleList* chunks,
                    TInstrumentInfo* instrument) {
   std::int64_t size = 0;
   std::unique_ptr<TAudioFile> file(CreateAudioFileWithHeader(TFileName(path.c_str()), -1, type, pad,
@@ -74,7 +74,7 @@ void TWaveDocumentsTest::TearDown() {
 }
 
 TAudioFile* TWaveDocumentsTest::OpenFile(char const* name, TSamplePattern const& pattern,
-                                         long frames, TSampleSource const& source) {
+                                         long frames, TSampleFunction const& source) {
   std::string const path = Path(name);
   EXPECT_TRUE(MakeAudioFile(path, kTypeWave, pattern, frames, source));
   return FindOrOpenAudioFile(Name(path), -1, nullptr, true, nullptr, false, nullptr);
@@ -90,7 +90,7 @@ TWave* TWaveDocumentsTest::OpenDocument(TAudioFile* file, TFileName const& docum
 }
 
 TWave* TWaveDocumentsTest::MakeDocument(char const* name, TSamplePattern const& pattern,
-                                        long frames, TSampleSource const& source) {
+                                        long frames, TSampleFunction const& source) {
   return OpenDocument(OpenFile(name, pattern, frames, source));
 }
 
@@ -107,7 +107,7 @@ std::vector<std::vector<int>> TWaveDocumentsTest::Samples(TWave& wave, bool roun
   std::vector<std::vector<int>> out(static_cast<std::size_t>(channels));
   std::vector<float> a(1000), b(1000);
   float* blocks[] = {a.data(), b.data()};
-  for (long got; (got = collector.GetSamples(blocks, 1000)) > 0;)
+  for (long got; (got = collector.ReadOrThrow(blocks, 1000)) > 0;)
     for (int c = 0; c < channels; ++c)
       for (long i = 0; i < got; ++i) {
         float const scaled = blocks[c][i] * 32768.0f;

@@ -22,13 +22,13 @@ struct TInstrumentInfo;
 namespace AudioTest {
 
 // A sample at 24-bit scale for a frame and channel.
-using TSampleSource = std::function<std::int32_t(long frame, int channel)>;
+using TSampleFunction = std::function<std::int32_t(long frame, int channel)>;
 
 // Creates (with the kept chunks and instrument loops, when given), fills and
 // finishes the file; false (with a test failure) when it
 // could not.
 bool MakeAudioFile(std::string const& path, int type, TSamplePattern const& pattern, long frames,
-                   TSampleSource const& source, bool pad = false, TDoubleList* chunks = nullptr,
+                   TSampleFunction const& source, bool pad = false, TDoubleList* chunks = nullptr,
                    TInstrumentInfo* instrument = nullptr);
 
 // The titles of the progress displays opened while it lives, in order, as
@@ -59,12 +59,12 @@ protected:
   // A WAV file of the samples in the scratch folder, opened as a
   // registered audio file.
   TAudioFile* OpenFile(char const* name, TSamplePattern const& pattern, long frames,
-                       TSampleSource const& source);
+                       TSampleFunction const& source);
   // A new document over the file (with the document name, may be empty).
   TWave* OpenDocument(TAudioFile* file, TFileName const& documentName = TFileName());
   // A document over a new WAV file of the samples.
   TWave* MakeDocument(char const* name, TSamplePattern const& pattern, long frames,
-                      TSampleSource const& source);
+                      TSampleFunction const& source);
   void DeleteDocuments();
   // Every frame of the document's channels at 16-bit scale, truncated or
   // rounded.

@@ -40,7 +40,7 @@ protected:
     TWaveDocumentsTest::TearDown();
   }
   TAudioFile* Open(char const* name, TSamplePattern const& pattern, long frames,
-                   TSampleSource const& source) {
+                   TSampleFunction const& source) {
     return OpenFile(name, pattern, frames, source);
   }
   TWave* OpenStereo(char const* name) {

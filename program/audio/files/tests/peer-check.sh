@@ -90,6 +90,19 @@ if [ -s "$riff" ]; then
     checked=$((checked + 1))
   done <"$riff"
 fi
+# Float reads of the document (manifest-f32.txt: name): what the collector
+# read must equal sox's 32-bit float output byte for byte (x / 32768 for
+# 16-bit, x / 8388608 for 24-bit data).
+if [ -s "$dir/manifest-f32.txt" ]; then
+  while read -r name; do
+    f=$dir/$name
+    sox "$f" -t f32 - 2>/dev/null | cmp -s - "$f.f32" || {
+      echo "peer-check: $name: float reads differ from sox's"
+      status=1
+    }
+    checked=$((checked + 1))
+  done <"$dir/manifest-f32.txt"
+fi
 echo "peer-check: $checked files checked"
 [ "$checked" -gt 0 ] || status=1
 exit $status
