@@ -3,8 +3,11 @@
 //            program itself shows it for one second only, too short for a
 //            capture after the screen settles)
 //   frame    the main frame with the standard speed bar, desktop and status bar
-//   saveall  a CD description sent as another program sends it opens a label
-//            from a template; closing then shows the save-all dialog listing it
+//   label    a CD description sent as another program sends it opens a label
+//            from a template whose front shows the CD's title in a text box
+//            and its tracks in a list
+//   saveall  the same label; closing then shows the save-all dialog listing
+//            it
 //   menu     the main menu's Options menu open
 // The showcase stays while the program runs, so that the screenshot script
 // sees a program.
@@ -13,7 +16,10 @@
 #include "framework/controls/TSplashWindow.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/window/TApplication.h"
+#include "program/label/TLabelBoxText.h"
 #include "program/label/TLabelDocument.h"
+#include "program/label/TLabelList.h"
+#include "program/label/TLabelUnit.h"
 #include "program/label/TUserVariableSet.h"
 
 #include <windows.h>
@@ -50,6 +56,44 @@ void Press(WORD key, bool down) {
   input.ki.wVk = key;
   input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
   ::SendInput(1, &input, sizeof input);
+}
+
+LOGFONTA Font(long height, long weight, char const* face) {
+  LOGFONTA font{};
+  font.lfHeight = height;
+  font.lfWeight = weight;
+  font.lfCharSet = ANSI_CHARSET;
+  std::strncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+  return font;
+}
+
+// A template whose front shows the description's values: the CD's title in
+// a bordered box over its track list.
+void WriteTemplate(std::string const& file) {
+  TUserVariableSet variables;
+  variables.AddBuiltInVariables();
+  TLabelDocument* const label = CreateLabelDocument(variables);
+  if (label == nullptr) {
+    return;
+  }
+  auto* const title = new TLabelBoxText(TRect(800, -700, 11250, -2900));
+  title->Style.SourceText = "%CdTitle%";
+  title->Style.Font = Font(-40, 700, "Arial");
+  title->Frame.DrawBorder = true;
+  title->Frame.BorderThickness = 5;
+  title->Frame.BorderColor = RGB(20, 20, 90);
+  title->Frame.DrawBackground = true;
+  title->Frame.BackgroundColor = RGB(255, 250, 205);
+  label->Front.Append(title);
+  auto* const tracks = new TLabelList(TRect(800, -3400, 11250, -11000));
+  tracks->LineStyle.Font = Font(-22, 400, "Times New Roman");
+  tracks->LineStyle.DottedLeader = true;
+  tracks->Frame.DrawBorder = true;
+  tracks->Frame.BorderThickness = 3;
+  tracks->Frame.BorderColor = RGB(0, 70, 0);
+  label->Front.Append(tracks);
+  label->WriteLabelFile(TFileName(file.c_str()));
+  label->Delete();
 }
 
 // The program's own splash window over its own resource library's picture,
@@ -93,25 +137,25 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   }
   // The start ends with its idle pass; the frame takes commands after it.
   ::Sleep(2500);
-  if (mode == "saveall") {
+  if (mode == "label" || mode == "saveall") {
     char temp[MAX_PATH] = {};
     ::GetTempPathA(MAX_PATH, temp);
     std::string const file = std::string(temp) + "Tour front.lab";
-    TUserVariableSet variables;
-    variables.AddBuiltInVariables();
-    if (TLabelDocument* const label = CreateLabelDocument(variables)) {
-      label->WriteLabelFile(TFileName(file.c_str()));
-      label->Delete();
-    }
+    WriteTemplate(file);
     std::string const text = "__id__=Carvossa\r\nTemplate=" + file +
-                             "\r\nCdTitle=Summer Tour\r\nTrackLength(0)=15000\r\n"
-                             "TrackTitle(0)=Opening\r\nType=Audio";
+                             "\r\nCdTitle=Summer Tour\r\nType=Audio\r\n"
+                             "TrackTitle(0)=Opening\r\nTrackLength(0)=15000\r\n"
+                             "TrackTitle(1)=Harbour Lights\r\nTrackLength(1)=18750\r\n"
+                             "TrackTitle(2)=Night Train\r\nTrackLength(2)=13500\r\n"
+                             "TrackTitle(3)=Encore\r\nTrackLength(3)=21000";
     COPYDATASTRUCT data{0, static_cast<DWORD>(text.size() + 1), const_cast<char*>(text.c_str())};
     DWORD_PTR answer = 0;
     ::SendMessageTimeoutA(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
                           10000, &answer);
-    ::Sleep(1000);
-    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (mode == "saveall") {
+      ::Sleep(1000);
+      ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    }
   } else if (mode == "menu") {
     ::SetForegroundWindow(frame);
     ::Sleep(300);
