@@ -437,8 +437,8 @@ void SmplChunkFromInstrument(TDoubleList& chunks, TInstrumentInfo const& instrum
   PutLE32(data, 0);
   PutLE32(data, pattern.SampleRate > 0 ? 1000000000u / std::uint32_t(pattern.SampleRate) : 0);
   PutLE32(data, static_cast<std::uint32_t>(note));
-  PutLE32(data, static_cast<std::uint32_t>(detune < 0 ? detune + 100 : detune) *
-                    kPitchFractionPerCent);
+  PutLE32(data,
+          static_cast<std::uint32_t>(detune < 0 ? detune + 100 : detune) * kPitchFractionPerCent);
   PutLE32(data, 0);
   PutLE32(data, 0);
   PutLE32(data, loops);
@@ -506,8 +506,9 @@ void TAudioFile::ReadRiffChunks(TFileName const& name, WAVEFORMATEX** compressed
   PadDataOffset = 0;
   MMIOINFO info{};
   TMmio mmio;
-  mmio.Handle = mmioOpenW(const_cast<LPWSTR>(reinterpret_cast<wchar_t const*>(name.GetName().c_str())),
-                          &info, MMIO_READ | MMIO_ALLOCBUF | MMIO_DENYNONE);
+  mmio.Handle =
+      mmioOpenW(const_cast<LPWSTR>(reinterpret_cast<wchar_t const*>(name.GetName().c_str())), &info,
+                MMIO_READ | MMIO_ALLOCBUF | MMIO_DENYNONE);
   if (mmio.Handle == nullptr)
     RaiseWithCode(kTextRiffCannotOpen, info.wErrorRet);
   try {
@@ -623,8 +624,9 @@ void BuildWaveHeaderChunks(TFileName const& name, TSamplePattern const& pattern,
 
   MMIOINFO info{};
   TMmio mmio;
-  mmio.Handle = mmioOpenW(const_cast<LPWSTR>(reinterpret_cast<wchar_t const*>(name.GetName().c_str())),
-                          &info, MMIO_CREATE | MMIO_WRITE | MMIO_ALLOCBUF | MMIO_EXCLUSIVE);
+  mmio.Handle =
+      mmioOpenW(const_cast<LPWSTR>(reinterpret_cast<wchar_t const*>(name.GetName().c_str())), &info,
+                MMIO_CREATE | MMIO_WRITE | MMIO_ALLOCBUF | MMIO_EXCLUSIVE);
   if (mmio.Handle == nullptr)
     RaiseWithCode(kTextRiffCannotOpen, info.wErrorRet);
   try {

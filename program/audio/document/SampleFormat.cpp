@@ -113,8 +113,8 @@ TString<char> TSamplePattern::GetSampleRateText(bool kilohertz) const {
 
 TString<char> TSamplePattern::GetChannelText(bool floatName) const {
   TString<char> text(ProgramText(Channels.Count == 1 ? kTextLayoutMono
-                                  : Interleaved         ? kTextLayoutStereo
-                                                        : kTextLayoutSeparate));
+                                 : Interleaved       ? kTextLayoutStereo
+                                                     : kTextLayoutSeparate));
   text += ", ";
   int const depth = Format.BitDepth;
   text += ProgramText(depth == 32 && floatName ? kTextDepthFloat : kTextDepth8 + DepthIndex(depth));

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <new>
 
-static NH_Heap s_virtualFileHeap __attribute__((init_priority(200))){NH_MULTITHREADED,
-                                                                   "VirtualFileHeap"};
+static NH_Heap s_virtualFileHeap
+    __attribute__((init_priority(200))){NH_MULTITHREADED, "VirtualFileHeap"};
 
 NH_Heap& VirtualFileHeap() {
   return s_virtualFileHeap;

@@ -213,12 +213,18 @@ TEST_F(RiffChunks, DamagedFilesFailCleanly) {
     char const* name;
     int text;
   } const cases[] = {
-      {"short-fmt.wav", kTextAudioCorrupt},       {"zero-bits.wav", kTextAudioCorrupt},
-      {"bad-block-align.wav", kTextAudioCorrupt}, {"zero-channels-float.wav", kTextAudioCorrupt},
-      {"deep-list.wav", kTextAudioCorrupt},       {"chunk-past-file.wav", kTextAudioCorrupt},
-      {"fmt-past-riff.wav", kTextAudioCorrupt},   {"data-before-fmt.wav", kTextAudioCorrupt},
-      {"no-fmt.wav", kTextAudioCorrupt},          {"not-wave.wav", kTextAudioCorrupt},
-      {"unprintable-id.wav", kTextAudioCorrupt},  {"truncated-fmt.wav", kTextAudioCorrupt},
+      {"short-fmt.wav", kTextAudioCorrupt},
+      {"zero-bits.wav", kTextAudioCorrupt},
+      {"bad-block-align.wav", kTextAudioCorrupt},
+      {"zero-channels-float.wav", kTextAudioCorrupt},
+      {"deep-list.wav", kTextAudioCorrupt},
+      {"chunk-past-file.wav", kTextAudioCorrupt},
+      {"fmt-past-riff.wav", kTextAudioCorrupt},
+      {"data-before-fmt.wav", kTextAudioCorrupt},
+      {"no-fmt.wav", kTextAudioCorrupt},
+      {"not-wave.wav", kTextAudioCorrupt},
+      {"unprintable-id.wav", kTextAudioCorrupt},
+      {"truncated-fmt.wav", kTextAudioCorrupt},
       {"short-extensible.wav", kTextAudioUnsupported},
   };
   for (auto const& c : cases) {
@@ -394,7 +400,8 @@ TEST_F(RiffChunks, SeededDamageReadsWithinTheFileOrFailsCleanly) {
       break;
     case 1:
       for (int i = 0, n = static_cast<int>(pick(1, 6)); i < n; ++i)
-        bytes[static_cast<std::size_t>(pick(0, size - 1))] = static_cast<std::uint8_t>(pick(0, 255));
+        bytes[static_cast<std::size_t>(pick(0, size - 1))] =
+            static_cast<std::uint8_t>(pick(0, 255));
       break;
     case 2: { // a 32-bit field made huge, negative, zero or small
       std::size_t const at = static_cast<std::size_t>(pick(0, (size - 4) / 2)) * 2;
@@ -406,9 +413,18 @@ TEST_F(RiffChunks, SeededDamageReadsWithinTheFileOrFailsCleanly) {
     default: // a chunk of "LIST" wrapped around everything after "WAVE"
       for (int i = 0; i < 20; ++i) {
         std::uint32_t const inner = static_cast<std::uint32_t>(bytes.size() - 12 + 4);
-        Bytes const header = {'L', 'I', 'S', 'T', std::uint8_t(inner), std::uint8_t(inner >> 8),
-                              std::uint8_t(inner >> 16), std::uint8_t(inner >> 24), 'w', 'r',
-                              'a', 'p'};
+        Bytes const header = {'L',
+                              'I',
+                              'S',
+                              'T',
+                              std::uint8_t(inner),
+                              std::uint8_t(inner >> 8),
+                              std::uint8_t(inner >> 16),
+                              std::uint8_t(inner >> 24),
+                              'w',
+                              'r',
+                              'a',
+                              'p'};
         bytes.insert(bytes.begin() + 12, header.begin(), header.end());
       }
       break;
@@ -478,8 +494,7 @@ TEST_F(RiffChunks, FilesForTheOutsideReaders) {
     char const* order;
   } const files[] = {
       {"riff-8.wav", kSfUnsigned8, 1, 11025, true, nullptr, nullptr, "Unsigned", "fmt,data"},
-      {"riff-16-pad.wav", kSfInt16LE, 2, 44100, true, nullptr, nullptr, "Signed",
-       "fmt,PAD,data"},
+      {"riff-16-pad.wav", kSfInt16LE, 2, 44100, true, nullptr, nullptr, "Signed", "fmt,PAD,data"},
       {"riff-24.wav", kSfInt24LE, 1, 48000, false, nullptr, nullptr, "Signed", "fmt,data"},
       {"riff-float-chunks.wav", kSfFloat32LE, 1, 8000, false, &floatChunks.Chunks, &loops,
        "Floating", "fmt,fact,LIST,smpl,data"},
@@ -496,8 +511,8 @@ TEST_F(RiffChunks, FilesForTheOutsideReaders) {
       return full & ~((1 << (24 - (bits > 24 ? 24 : bits))) - 1);
     };
     std::string const path = folder + "\\" + f.name;
-    ASSERT_TRUE(MakeAudioFile(path, kTypeWave, pattern, frames, source, f.pad, f.chunks,
-                              f.instrument))
+    ASSERT_TRUE(
+        MakeAudioFile(path, kTypeWave, pattern, frames, source, f.pad, f.chunks, f.instrument))
         << f.name;
     Bytes expected;
     for (long i = 0; i < frames; ++i)
@@ -508,8 +523,7 @@ TEST_F(RiffChunks, FilesForTheOutsideReaders) {
       }
     WriteBytes(path + ".s32", expected);
     manifest << f.name << " " << f.rate << " " << f.channels << " " << frames << " "
-             << (f.code == kSfFloat32LE ? 32 : bits) << " " << f.encoding << " " << f.order
-             << "\n";
+             << (f.code == kSfFloat32LE ? 32 : bits) << " " << f.encoding << " " << f.order << "\n";
   }
 }
 
@@ -521,7 +535,7 @@ TEST_F(RiffChunks, ChunkIdsAsText) {
     int tag;
     int bits;
     bool plain;
-  } const cases[] = {{1, 8, true},  {1, 20, true}, {1, 12, false},
+  } const cases[] = {{1, 8, true},  {1, 20, true},  {1, 12, false},
                      {3, 32, true}, {3, 64, false}, {2, 4, false}};
   for (auto const& c : cases) {
     format.wFormatTag = static_cast<WORD>(c.tag);
