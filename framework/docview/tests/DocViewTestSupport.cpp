@@ -221,31 +221,17 @@ bool TDocApp::OnCommand(int id) {
 
 void RunOnAppThread(void (*body)(void*), void* context, TDocApp* (*make)()) {
   UINT const pointerMessage = UvelleTest::WindowPtrMessage();
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    {
-      TDocApp* const app = make();
-      GetUIThreadData()->WindowPtrMessage = pointerMessage;
-      body(context);
-      if (TFrameWindow* const frame = app->GetMainWindow()) {
-        // The frame goes first, as at the end of a run.
-        frame->Destroy(0);
-        delete frame;
-      }
-      delete app;
+  UvelleTest::RunServingMain([&] {
+    TDocApp* const app = make();
+    GetUIThreadData()->WindowPtrMessage = pointerMessage;
+    body(context);
+    if (TFrameWindow* const frame = app->GetMainWindow()) {
+      // The frame goes first, as at the end of a run.
+      frame->Destroy(0);
+      delete frame;
     }
-    done = true;
+    delete app;
   });
-  while (!done) {
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
-    ProcessInterthreadMessages();
-  }
-  worker.join();
   UvelleTest::RestoreApp();
 }
 

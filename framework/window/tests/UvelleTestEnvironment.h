@@ -53,18 +53,13 @@ template <class App, class Body> void OnAppThread(Body&& body) {
   }).join();
 }
 
-// OnAppThread while this thread, the main one, serves what the body's
-// thread hands to it and waits for: message boxes and warnings, which
-// always run on the main thread, reach a replaced message-box function.
-template <class App, class Body> void OnAppThreadServingMain(Body&& body) {
-  UINT const pointerMessage = WindowPtrMessage();
+// Runs work on a thread of its own while this thread, the main one, serves
+// what that thread hands to it and waits for: message boxes and warnings,
+// which always run on the main thread, reach a replaced message-box function.
+template <class Work> void RunServingMain(Work&& work) {
   std::atomic<bool> done{false};
   std::thread worker([&] {
-    {
-      App app;
-      GetUIThreadData()->WindowPtrMessage = pointerMessage;
-      body(app);
-    }
+    work();
     done = true;
   });
   while (!done) {
@@ -77,6 +72,16 @@ template <class App, class Body> void OnAppThreadServingMain(Body&& body) {
     ProcessInterthreadMessages();
   }
   worker.join();
+}
+
+// OnAppThread, with the main thread served as RunServingMain does.
+template <class App, class Body> void OnAppThreadServingMain(Body&& body) {
+  UINT const pointerMessage = WindowPtrMessage();
+  RunServingMain([&] {
+    App app;
+    GetUIThreadData()->WindowPtrMessage = pointerMessage;
+    body(app);
+  });
 }
 
 } // namespace UvelleTest

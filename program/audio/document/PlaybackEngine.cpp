@@ -2,16 +2,6 @@
 
 #include <windows.h>
 
-namespace {
-struct TLock {
-  explicit TLock(TCriticalSection const& section) : Section(section) { Section.Enter(); }
-  ~TLock() { Section.Leave(); }
-  TLock(TLock const&) = delete;
-  TLock& operator=(TLock const&) = delete;
-  TCriticalSection const& Section;
-};
-} // namespace
-
 TPlaybackEngine& TPlaybackEngine::Instance() {
   static TPlaybackEngine engine;
   return engine;
@@ -22,12 +12,12 @@ void TPlaybackEngine::ReleaseFile(TAudioFile const*) {
 }
 
 bool TPlaybackEngine::IsPlayingObject(TAudioObject const* object) const {
-  TLock lock(EngineLock);
+  TAutoCriticalSection lock(EngineLock);
   return object != nullptr && Current == object;
 }
 
 void TPlaybackEngine::StopAndWait() {
-  TLock lock(EngineLock);
+  TAutoCriticalSection lock(EngineLock);
   Current = nullptr;
   Position = -1;
   PolledPosition = -1;
@@ -38,18 +28,18 @@ void TPlaybackEngine::OnSelectionChanged(TAudioObject const*, int, bool, bool) {
 }
 
 void TPlaybackEngine::RestartWithSettings(TPlaybackRequest const& request) {
-  TLock lock(EngineLock);
+  TAutoCriticalSection lock(EngineLock);
   LastRequest = request;
   ++Restarts;
 }
 
 std::int64_t TPlaybackEngine::GetPlayPosition() const {
-  TLock lock(EngineLock);
+  TAutoCriticalSection lock(EngineLock);
   return Current != nullptr ? Position : -1;
 }
 
 void TPlaybackEngine::SetCurrent(TAudioObject const* object, std::int64_t position) {
-  TLock lock(EngineLock);
+  TAutoCriticalSection lock(EngineLock);
   Current = object;
   Position = object != nullptr ? position : -1;
 }

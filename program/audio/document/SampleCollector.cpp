@@ -9,14 +9,6 @@
 
 namespace {
 
-struct TLock {
-  explicit TLock(TCriticalSection const& section) : Section(section) { Section.Enter(); }
-  ~TLock() { Section.Leave(); }
-  TLock(TLock const&) = delete;
-  TLock& operator=(TLock const&) = delete;
-  TCriticalSection const& Section;
-};
-
 struct TObjectLock {
   explicit TObjectLock(TAudioObject const& object) : Object(object) { Object.LockAccess(); }
   ~TObjectLock() { Object.UnlockAccess(); }
@@ -51,7 +43,7 @@ TSampleCollector::~TSampleCollector() {
 }
 
 std::int64_t TSampleCollector::AddRange(std::int64_t start, std::int64_t end) {
-  TLock const lock(Ranges.GetLock());
+  TAutoCriticalSection const lock(Ranges.GetLock());
   Ranges.Append(start, end);
   Ranges.Seek(start, true, true);
   return end - start;
@@ -66,7 +58,7 @@ long TSampleCollector::GetSamples(float* const* blocks, long offset, long wanted
       std::int64_t position = 0;
       std::int64_t piece = 0;
       {
-        TLock const ranges(Ranges.GetLock());
+        TAutoCriticalSection const ranges(Ranges.GetLock());
         piece = Ranges.Read(wanted - delivered, &position, history);
       }
       if (piece <= 0) {
@@ -107,7 +99,7 @@ std::int64_t TSampleCollector::SetupRanges(TPlaybackSettings const& s, std::int6
                                            bool useAlternative, int kind, bool resetCounters,
                                            bool full) {
   TObjectLock const lock(Source);
-  TLock const ranges(Ranges.GetLock());
+  TAutoCriticalSection const ranges(Ranges.GetLock());
   try {
     std::int64_t const before = Ranges.GetCurrentPosition();
     Ranges.Clear();

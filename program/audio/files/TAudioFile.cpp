@@ -45,14 +45,6 @@ TEventPublisher& ListPublisher() {
 }
 long volatile PendingClose = 0;
 
-struct TLock {
-  explicit TLock(TCriticalSection const& section) : Section(section) { Section.Enter(); }
-  ~TLock() { Section.Leave(); }
-  TLock(TLock const&) = delete;
-  TLock& operator=(TLock const&) = delete;
-  TCriticalSection const& Section;
-};
-
 void DefaultWarning(char const* text) {
   if (TDocManager* const manager = DocManager()) {
     manager->WarnUser(TException(text), false);
@@ -179,7 +171,7 @@ void TAudioFile::CloseDataFiles(bool remove) {
 
 void TAudioFile::PrepareAccess(TVirtualFileIterator& iterator, int bytesPerSample, bool write,
                                long frameLimit) {
-  TLock lock(GetCriticalSection());
+  TAutoCriticalSection lock(GetCriticalSection());
   int const channels = Channels.Count > 0 ? Channels.Count : 1;
   int const bytes = bytesPerSample > 0 ? bytesPerSample : Format.GetBytesPerSample();
   int const frameSize = bytesPerSample > 0 ? bytesPerSample * channels : GetFrameSize();
@@ -293,7 +285,7 @@ bool TAudioFileSegment::operator==(TAudioFileSegment const& other) const {
 
 void RegisterAudioFile(TAudioFile* file) {
   {
-    TLock lock(ListLock());
+    TAutoCriticalSection lock(ListLock());
     if (file->Registered)
       return;
     OpenFiles().Append(file);
@@ -306,7 +298,7 @@ void UnregisterAudioFile(TAudioFile* file) {
   if (!file->Registered || ProgramEnding)
     return;
   {
-    TLock lock(ListLock());
+    TAutoCriticalSection lock(ListLock());
     OpenFiles().Detach(file);
     file->Registered = 0;
   }
@@ -317,8 +309,8 @@ void CloseReleasedAudioFiles() {
   if (PendingClose == 0)
     return;
   // Playback never reads a file being closed: its lock comes first.
-  TLock engine(TPlaybackEngine::Instance().GetFileLock());
-  TLock list(ListLock());
+  TAutoCriticalSection engine(TPlaybackEngine::Instance().GetFileLock());
+  TAutoCriticalSection list(ListLock());
   for (bool again = true; again;) {
     again = false;
     for (TListElement* e = OpenFiles().GetFirst(); e != nullptr; e = e->GetNext()) {
@@ -334,19 +326,19 @@ void CloseReleasedAudioFiles() {
 }
 
 long CountOpenAudioFiles() {
-  TLock lock(ListLock());
+  TAutoCriticalSection lock(ListLock());
   return static_cast<long>(OpenFiles().GetCount());
 }
 
 void CollectOpenAudioFiles(std::vector<TAudioFile*>& files) {
-  TLock lock(ListLock());
+  TAutoCriticalSection lock(ListLock());
   files.clear();
   for (TListElement* e = OpenFiles().GetFirst(); e != nullptr; e = e->GetNext())
     files.push_back(static_cast<TAudioFile*>(e));
 }
 
 bool IsAudioFileOpen(TFileName const& name) {
-  TLock lock(ListLock());
+  TAutoCriticalSection lock(ListLock());
   for (TListElement* e = OpenFiles().GetFirst(); e != nullptr; e = e->GetNext()) {
     auto* file = static_cast<TAudioFile*>(e);
     if (file->DataFile != nullptr && file->DataFile->GetName().Compare(name, 0) == 0)
@@ -356,7 +348,7 @@ bool IsAudioFileOpen(TFileName const& name) {
 }
 
 bool FindOpenAudioFile(bool (*accept)(TFileName const& name, void* data), void* data) {
-  TLock lock(ListLock());
+  TAutoCriticalSection lock(ListLock());
   for (TListElement* e = OpenFiles().GetFirst(); e != nullptr; e = e->GetNext()) {
     auto* file = static_cast<TAudioFile*>(e);
     if (file->DataFile != nullptr && accept(file->DataFile->GetName(), data))
@@ -643,7 +635,7 @@ TAudioFile* FindOrOpenAudioFile(TFileName const& name, int access, bool* newlyOp
   if (newlyOpened != nullptr)
     *newlyOpened = false;
   CloseReleasedAudioFiles();
-  TLock lock(ListLock());
+  TAutoCriticalSection lock(ListLock());
   if (!openAnew)
     for (TListElement* e = OpenFiles().GetFirst(); e != nullptr; e = e->GetNext()) {
       auto* file = static_cast<TAudioFile*>(e);
