@@ -4,7 +4,10 @@
 // preview; "back", "front" and "disc" the page-layout dialog of each kind
 // (the second of the back's and front's three positions current); "calibration"
 // the printer calibration dialog; "templates" the templates dialog over the
-// shipped templates. The printing scenes need the PostScript test printer
+// shipped templates; "chooser" the document chooser over three projects;
+// "input" the input box; "openmodes" the label file dialog with its open
+// modes (the copy checked, the emptied one disabled); "level" a level field
+// in a small dialog. The printing scenes need the PostScript test printer
 // of the tests' prefix.
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TEarlyInitInfo.h"
@@ -18,6 +21,7 @@
 #include "program/label/TLabelTemplateDialog.h"
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelView.h"
+#include "program/label/tests/ShellDialogScenes.h"
 #include "program/shell/tests/ShowcaseLanguage.h"
 
 #include <windows.h>
@@ -127,6 +131,8 @@ void CALLBACK Act(HWND, UINT, UINT_PTR timer, DWORD) {
     CalibratePrinter(view.GetPrinter());
   } else if (g_scene == "templates") {
     RunLabelTemplateDialog(1, g_document->Variables, false);
+  } else {
+    RunShellDialogScene(g_scene, g_view);
   }
 }
 
