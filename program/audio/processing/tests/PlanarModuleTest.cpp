@@ -184,3 +184,113 @@ TEST_F(PlanarModules, ReadBridgeAndCopyThrough) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace AudioTest;
+
+class PlanarWriting : public TWaveTest {
+protected:
+  // Frames 0..count-1 of a channel, read back as floats.
+  static std::vector<float> ReadBack(TWave& wave, int channel, long count) {
+    TFileBufferSpec spec;
+    InitFileBufferSpec(spec, 6, 0, 3, 2);
+    TFileReadBuffer buffer(wave, spec, 0, 1);
+    TWaveInIterator in(spec, &buffer, channel, &wave.GetChannel(channel), 0, count - 1, 0);
+    std::vector<float> out(static_cast<std::size_t>(count), 9.0f);
+    float* blocks[] = {out.data()};
+    in.ReadFloat(blocks, 0, count, false);
+    return out;
+  }
+  static void Finish(TFileWriteBuffer& buffer, TWave& wave) {
+    for (int c = 0; c < wave.GetChannelCount(); ++c) {
+      buffer.FlushCurrentWriteBuffer(-1, c, true);
+    }
+  }
+};
+
+TEST_F(PlanarWriting, TheWriteBridgeStoresEachChannelAtItsDepth) {
+  TWave* const temp = CreateTempWave(-1, 8, 2, 44100, 16);
+  Waves.push_back(temp);
+  {
+    TFileWriteBuffer buffer(*temp);
+    TWaveOutIterator left(&buffer, 0, &temp->GetChannel(0), 0, 7, 0);
+    TWaveOutIterator right(&buffer, 1, &temp->GetChannel(1), 0, 7, 0);
+    EqRenderContext context;
+    context.Out[0] = &left;
+    context.Out[1] = &right;
+    context.WriteMask = 3;
+    std::vector<float> a = {1.0f, -1.0f, 0.5f, -2.0f, 0, 0, 0, 0.25f};
+    std::vector<float> b = {0.25f, 0, 0, 0, 0, 0, 0, -0.5f};
+    float* channels[2] = {a.data(), b.data()};
+    EXPECT_EQ(8, BridgeWritePlanar(&context, channels, 8));
+    Finish(buffer, *temp);
+  }
+  std::vector<float> const left = ReadBack(*temp, 0, 8);
+  std::vector<float> const right = ReadBack(*temp, 1, 8);
+  EXPECT_EQ(32767.0f / 32768.0f, left[0]) << "1.0 is 8388607, 32767 at 16 bits";
+  EXPECT_EQ(-1.0f, left[1]);
+  EXPECT_EQ(0.5f, left[2]);
+  EXPECT_EQ(-1.0f, left[3]);
+  EXPECT_EQ(0.25f, left[7]);
+  EXPECT_EQ(0.25f, right[0]);
+  EXPECT_EQ(-0.5f, right[7]);
+}
+
+TEST_F(PlanarWriting, TheMixingWriterAddsGainedSamplesToWhatIsThere) {
+  std::vector<float> a = {0.5f, -0.25f, 0, 0};
+  std::vector<float> b = {0.25f, 0, 0, 1.0f};
+  float* channels[2] = {a.data(), b.data()};
+  TWave* const first = CreateTempWave(-1, 4, 2, 44100, 32);
+  Waves.push_back(first);
+  ASSERT_EQ(kSfInt32LE, first->Format.Code);
+  {
+    TFileWriteBuffer buffer(*first);
+    TWaveOutIterator left(&buffer, 0, &first->GetChannel(0), 0, 3, 0);
+    TWaveOutIterator right(&buffer, 1, &first->GetChannel(1), 0, 3, 0);
+    MixWriteContext context;
+    context.Out[0] = &left;
+    context.Out[1] = &right;
+    context.SourceMask = 3;
+    context.OutputMask = 3;
+    context.Gain[1] = 50;
+    EXPECT_EQ(4, BridgeMixWritePlanar(&context, channels, 4));
+    EXPECT_EQ(32768 / 2, context.Peak);
+    Finish(buffer, *first);
+  }
+  TWave* const second = CreateTempWave(-1, 4, 2, 44100, 32);
+  Waves.push_back(second);
+  {
+    TFileBufferSpec spec;
+    InitFileBufferSpec(spec, 6, 0, 3, 2);
+    TFileReadBuffer existing(*first, spec, 0, 1);
+    TWaveInIterator was0(spec, &existing, 0, &first->GetChannel(0), 0, 3, 0);
+    TWaveInIterator was1(spec, &existing, 1, &first->GetChannel(1), 0, 3, 0);
+    TFileWriteBuffer buffer(*second);
+    TWaveOutIterator left(&buffer, 0, &second->GetChannel(0), 0, 3, 0);
+    TWaveOutIterator right(&buffer, 1, &second->GetChannel(1), 0, 3, 0);
+    MixWriteContext context;
+    context.Out[0] = &left;
+    context.Out[1] = &right;
+    context.In[0] = &was0;
+    context.In[1] = &was1;
+    context.SourceMask = 3;
+    context.OutputMask = 3;
+    context.Swap = true;
+    context.Existing[0] = context.Existing[1] = 3;
+    EXPECT_EQ(4, BridgeMixWritePlanar(&context, channels, 4));
+    EXPECT_EQ(32768, context.Peak);
+    EXPECT_EQ(4, context.Written[0]);
+    Finish(buffer, *second);
+  }
+  std::vector<float> const left = ReadBack(*second, 0, 4);
+  std::vector<float> const right = ReadBack(*second, 1, 4);
+  float const unit = 1.0f / 2147483648.0f;
+  EXPECT_EQ((16384 + 8192) * unit, left[0]) << "the existing value plus the swapped source";
+  EXPECT_EQ((4096 + 16384) * unit, right[0]);
+  EXPECT_EQ(-8192 * unit, right[1]);
+  EXPECT_EQ(32768 * unit, left[3]) << "no existing data past its frames";
+  EXPECT_EQ(0.0f, right[3]);
+}
+
+} // namespace
