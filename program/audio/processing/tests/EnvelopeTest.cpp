@@ -360,6 +360,33 @@ TEST(EnvelopeState, RoundTripsSixteenBytesAPoint) {
   EXPECT_FALSE(missing.RestoreState(in, "other", 0, false));
 }
 
+// The points item by the format's rules, written by hand: the count, then per
+// point the f64 position, the f32 level and the u32 flags, little-endian.
+TEST(EnvelopeState, PointsItemIsLaidOutByTheFormatsRules) {
+  unsigned char const golden[] = {
+      0x02, 0x00, 0x00, 0x00,                         // two points
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // 0.0
+      0x00, 0x00, 0x80, 0x3F,                         // 1.0f
+      0x43, 0x00, 0x01, 0x00,                         // 0x10043
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x38, 0x8F, 0x40, // 999.0
+      0x00, 0x00, 0x00, 0x3F,                         // 0.5f
+      0x45, 0x00, 0x01, 0x00,                         // 0x10045
+  };
+  TEnvelope e;
+  e.MakeLevel(999);
+  e.Points[1].Level = 0.5f;
+  e.Points[1].Tag = 9;
+  std::vector<char> block = Written(e);
+  TTaggedInputStream in(true, block.data(), static_cast<long>(block.size()), false);
+  ASSERT_TRUE(in.MoveDown("env"));
+  ASSERT_EQ(static_cast<long>(sizeof golden), in.GetBinarySize("pts"));
+  std::vector<unsigned char> bytes(sizeof golden);
+  in.GetBinary(bytes.data(), nullptr, 0, "pts");
+  EXPECT_EQ(std::vector<unsigned char>(golden, golden + sizeof golden), bytes);
+  EXPECT_EQ(0, in.GetValue(-1, "fn"));
+  EXPECT_EQ(1, in.GetValue(-1, "fla"));
+}
+
 TEST(EnvelopeState, DamagedPointItemsAreRefusedBeforeAnythingIsReserved) {
   struct Case {
     char const* name;
