@@ -112,6 +112,31 @@ TEST(Envelope, SegmentsStepAtOnePositionAndSplinesStayInRange) {
   EXPECT_EQ(1.0f, last.Value);
 }
 
+TEST(Envelope, SplineRunsSmoothTheirPoints) {
+  TEnvelope e;
+  e.Points.Append({0, 0.0f, 0x10043 | kEnvSpline, 0, 0});
+  e.Points.Append({100, 1.0f, 0x10000 | kEnvSpline, 0, 0});
+  e.Points.Append({200, 0.0f, 0x10045, 0, 0});
+  e.BuildSegments();
+  EXPECT_TRUE(e.DisplayFlags & kEnvCurvedSegments);
+  // At the middle point the curve passes (0 + 4 x 1 + 0) / 6, not the point.
+  bool middle = false;
+  for (int i = 0; i < e.Segments.Count(); ++i) {
+    if (e.Segments[i].Position == 100) {
+      EXPECT_NEAR(4.0 / 6, e.Segments[i].Value, 1e-5);
+      middle = true;
+    }
+    if (i > 0) {
+      EXPECT_GE(e.Segments[i].Position, e.Segments[i - 1].Position) << i;
+    }
+  }
+  EXPECT_TRUE(middle);
+  EXPECT_GT(e.Segments.Count(), 30) << "twenty rows a point";
+  TEnvelopeSegment const last = e.Segments[e.Segments.Count() - 1];
+  EXPECT_EQ(200, last.Position);
+  EXPECT_EQ(0.0f, last.Value);
+}
+
 TEST(Envelope, LawTableCacheKeepsThirtyMostRecentFirst) {
   ClearCurveLawCache();
   std::array<float, 61> const sine = GetCurveLawTable(kLawQuarterSine);
