@@ -278,10 +278,11 @@ std::int32_t KAudioElement::CloseElement() {
     Opcodes->SetMode(-2);
     WriteOpcodes(*Opcodes);
   }
+  // Started stays as the host set it: a reopening for a new format starts
+  // the element again.
   if (m_started) {
     Stop();
     HostCall(12, nullptr, 0);
-    m_started = false;
   }
   {
     TLock const lock(m_lock);

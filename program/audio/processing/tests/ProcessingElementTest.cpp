@@ -348,4 +348,36 @@ TEST(KAudioElement, BypassStartStopAndTheHost) {
   gHost = nullptr;
 }
 
+TEST(KAudioElement, FormatChangesReopenAndLockedMetersStayOn) {
+  TestHost host;
+  gHost = &host;
+  Doubler e(host, 2);
+  KFormatRecord format{262417, 2, 0};
+  ASSERT_EQ(0, Call(e, 3, &format));
+  Call(e, 71, &gHostRecord);
+  KFormatRecord same{262417, 2, 5.0f};
+  EXPECT_EQ(0, Call(e, 5, &same));
+  EXPECT_EQ(2, same.Channels);
+  EXPECT_EQ(262417, same.Format);
+  EXPECT_EQ(0.0f, same.Value) << "an unchanged format only answers the output side";
+  EXPECT_TRUE(host.Codes.empty());
+
+  EXPECT_EQ(0, Call(e, 6));
+  host.Codes.clear();
+  KFormatRecord other{33029, 1, 0};
+  EXPECT_EQ(0, Call(e, 5, &other));
+  EXPECT_TRUE(e.IsOpen());
+  EXPECT_EQ(1, Call(e, 10)) << "reopened with the new channels";
+  EXPECT_EQ((std::vector<std::int32_t>{12, 6, 11}), host.Codes)
+      << "the reopening stops, the host hears the format, the element starts again";
+
+  EXPECT_EQ(0, Call(e, 17, nullptr, 1));
+  EXPECT_EQ(-1, Call(e, 18));
+  EXPECT_EQ(-1, Call(e, 17)) << "a locked meter stays on";
+  EXPECT_EQ(0, Call(e, 25, nullptr, 0));
+  EXPECT_EQ(1, Call(e, 26));
+  EXPECT_EQ(0, Call(e, 26));
+  gHost = nullptr;
+}
+
 } // namespace
