@@ -119,26 +119,27 @@ def strip(*images):
 # Icons on the standard palette: black 0, olive 3, grey 7, yellow 11, blue 12,
 # white 15; None stays transparent.
 def folder(x, y):
-    """A yellow folder with a darker tab, outlined in black."""
-    if 4 <= x <= 14 and 7 <= y <= 9:
-        return 0 if y == 7 or x in (4, 14) else 3
-    if 3 <= x <= 28 and 10 <= y <= 26:
-        if x in (3, 28) or y in (10, 26):
+    """A yellow folder with a darker tab, outlined in black, in the middle of
+    the icon: the small buttons that show it centre it and cut its edges."""
+    if 7 <= x <= 15 and 9 <= y <= 10:
+        return 0 if y == 9 or x in (7, 15) else 3
+    if 6 <= x <= 25 and 11 <= y <= 23:
+        if x in (6, 25) or y in (11, 23):
             return 0
-        return 11 if y > 12 else 3
-    if 4 <= x <= 29 and y == 27:
+        return 11 if y > 13 else 3
+    if 7 <= x <= 26 and y == 24:
         return 7
     return None
 
 
 def information(x, y):
-    """A blue disc with a white letter i."""
+    """A blue disc with a white letter i, in the middle of the icon."""
     d = math.hypot(x - 15.5, y - 15.5)
-    if d > 14.5:
+    if d > 10.5:
         return None
-    if d > 13.4:
+    if d > 9.4:
         return 0
-    if 14 <= x <= 17 and (7 <= y <= 9 or 12 <= y <= 24):
+    if 15 <= x <= 16 and (9 <= y <= 10 or 13 <= y <= 21):
         return 15
     return 12
 
