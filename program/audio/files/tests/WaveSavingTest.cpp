@@ -196,6 +196,17 @@ TEST_F(WaveSaving, ALosslessFileKeepsTheHeaderOfTheDocumentsWaveWithItsChunks) {
     ASSERT_NE(comment, std::string::npos);
     ASSERT_NE(data, std::string::npos);
     EXPECT_LT(comment, data);
+    // It opens again: the WAV file it gives back has the frames and the chunks.
+    TOpenAudioRequest request;
+    request.Name = Name(Path(c.name));
+    TAudioFile* const back = OpenAudioFile(request);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetFrameCount(), 8);
+    EXPECT_EQ(back->GetChannelCount(), c.channels);
+    Bytes const wav = ReadBytes(PathOf(*back));
+    back->DetachOwner();
+    CloseReleasedAudioFiles();
+    EXPECT_NE(std::string(wav.begin(), wav.end()).find("ICMT"), std::string::npos);
   }
   // The header went through a temporary file that is gone again.
   EXPECT_EQ(FilesIn(tempFolder), tempBefore);
