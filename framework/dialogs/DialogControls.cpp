@@ -323,13 +323,16 @@ HWND Dialog::TemplateControl(int id, HWND own) const {
 }
 
 // Controls of window classes of their own (painted group boxes, say) are made
-// anew in the place of the template's control of the same id.
+// anew in the place of the template's control of the same id. Id -1 names no
+// control: it is the id the templates give every static they do not name
+// (and the one a spin field's arrows take), so nothing takes such a place.
 void Dialog::AttachNewControls() {
   ForEach(
       [](TWindow* child, void* data) {
         auto& dialog = *static_cast<Dialog*>(data);
         if (child->GetHandle() || child->IsFlagSet(FlagFromResource) ||
-            !child->IsFlagSet(FlagAutoCreate) || dynamic_cast<TControl*>(child) == nullptr) {
+            !child->IsFlagSet(FlagAutoCreate) || dynamic_cast<TControl*>(child) == nullptr ||
+            child->GetId() == -1) {
           return;
         }
         HWND const placeholder = dialog.TemplateControl(child->GetId(), nullptr);

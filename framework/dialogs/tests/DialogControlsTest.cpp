@@ -7,6 +7,8 @@
 #include "framework/controls/TEdit.h"
 #include "framework/controls/TGlyphButton.h"
 #include "framework/controls/TGroupBoxEx.h"
+#include "framework/controls/TSpinEdit.h"
+#include "framework/controls/TSpinner.h"
 #include "framework/controls/TStatic.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/dialogs/SmallDialogControls.h"
@@ -200,6 +202,22 @@ TEST_F(DialogControlsTest, APaintedGroupBoxTakesThePlaceAndTextOfTheTemplatesGro
   EXPECT_EQ(placed, TRect(units));
   EXPECT_STREQ(TWindow::GetWindowText(box->GetHandle()).c_str(), "Group");
   EXPECT_TRUE(box->IsChecked());
+  dialog->Destroy(IDCANCEL);
+}
+
+TEST_F(DialogControlsTest, AFieldsArrowsNeverTakeThePlaceOfTheTemplatesUnnamedLabel) {
+  auto* const dialog = new TTestDialog(&Host, kSpinTemplate);
+  auto* const field = new TRangeSpinEdit(dialog, 100);
+  ASSERT_TRUE(dialog->Create());
+  HWND const label = FindWindowExA(dialog->GetHandle(), nullptr, "Static", "Label");
+  ASSERT_NE(label, nullptr) << "the label is still the template's static";
+  EXPECT_EQ(GetDlgCtrlID(label) & 0xFFFF, 0xFFFF);
+  TSpinner* const arrows = field->GetSpinner();
+  ASSERT_NE(arrows, nullptr);
+  if (arrows->GetHandle() == nullptr)
+    arrows->Create(); // a field of the template gets its arrows when its page places them
+  EXPECT_NE(arrows->GetHandle(), label);
+  EXPECT_STRNE(TWindow::GetWindowText(arrows->GetHandle()).c_str(), "Label");
   dialog->Destroy(IDCANCEL);
 }
 

@@ -28,6 +28,7 @@ enum : int {
   kOkFirstTemplate = 503,
   kNoCancelTemplate = 504,
   kSmallTemplate = 505,
+  kSpinTemplate = 507,
 };
 
 class TTestDialog : public Dialog {

@@ -74,6 +74,11 @@ TFileWriteBuffer::TFileWriteBuffer(TAudioObject const& object)
                        static_cast<TFile::ECacheMode>(2), static_cast<long>(0xC0000000u),
                        kCacheRemanence) {}
 
+TDualFileWriteBuffer::TDualFileWriteBuffer(long channels)
+    : TMultiFileBuffer(static_cast<EMode>(kWriteMode), channels > 0 ? channels : 1,
+                       channels > 0 ? channels : 1, static_cast<TFile::ECacheMode>(2),
+                       static_cast<long>(0xC0000000u), kCacheRemanence) {}
+
 void ExpandFormatMaximum(int blockCount, long frames, float* const* blocks, long offset, int index,
                          std::uint32_t formatCode) {
   TSampleFormat format;

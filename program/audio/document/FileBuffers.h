@@ -59,6 +59,14 @@ public:
   explicit TFileWriteBuffer(TAudioObject const& object);
 };
 
+// Writes in the second write mode, with as many buffers as channels; the
+// rest as the write buffer.
+class TDualFileWriteBuffer : public TMultiFileBuffer {
+public:
+  static constexpr int kWriteMode = 2;
+  explicit TDualFileWriteBuffer(long channels);
+};
+
 // Lifts samples at the positive maximum of an 8, 16 or 20-bit format to
 // 1 - 2^-23 in every block (index < 0) or in one.
 void ExpandFormatMaximum(int blockCount, long frames, float* const* blocks, long offset, int index,

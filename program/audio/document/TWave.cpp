@@ -5,6 +5,7 @@
 #include "program/audio/document/MuLaw.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
+#include "program/audio/document/WaveHeaderImage.h"
 #include "program/audio/document/WaveUndo.h"
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/CompressedWave.h"
@@ -692,8 +693,15 @@ bool TWave::OnSave(TFileFormat const& format, TFileName const& name, ESaveMode m
   // document over its files and under its name.
   if (updateName != nullptr && (saveMode == SaveCopy || (index != 0 && GetAudioFileCount() < 2)))
     *updateName = false;
-  bool const saved =
-      SaveWaveToFile(*this, chosen, name, saveMode, index, nullptr, nullptr, refuseReload, true);
+  bool saved = false;
+  try {
+    TAudioFileFormat const target = WithEncoderHeader(*this, chosen, index);
+    saved =
+        SaveWaveToFile(*this, target, name, saveMode, index, nullptr, nullptr, refuseReload, true);
+  } catch (AException const& error) {
+    WarnAudioUser(error.why().c_str());
+    return false;
+  }
   if (saved && saveMode != SaveCopy)
     ReportSaved();
   return saved;

@@ -24,6 +24,7 @@
 #include <vector>
 
 class TAudioFile;
+class TFile;
 class TConfig;
 class TWaveMemento;
 
@@ -283,6 +284,14 @@ public:
   // The loudest 16-bit level of the range on the channels (the peak search
   // of the edits; here over the float reading).
   std::int32_t FindPeakLevel(std::int64_t from, std::int64_t to, std::uint32_t channels);
+  // Frames sourceStart..sourceEnd of the source's channels inserted (or,
+  // with mode 2, overwritten) at the position into the target channels, as
+  // one edit; mode 1 replaces a selection, 4 puts it at the end, 8 at the
+  // start. A source channel taken alone serves both target channels.
+  void InsertWave(std::int64_t position, std::uint32_t targetChannels, std::uint32_t mode,
+                  TWave& source, std::int64_t sourceStart, std::int64_t sourceEnd,
+                  std::uint32_t sourceChannels, bool notify, bool select, bool record,
+                  bool checkModifiable, TString<char> const& description);
 
   std::int32_t DocumentState = 0;
   std::uint32_t ActiveChannels = 3;
@@ -354,6 +363,16 @@ TWave* CreateWaveDocument(TWave& source, TFileName const& name, bool stereoFromO
                           std::int64_t from, std::int64_t to, bool explicitRange);
 // A "$temp" wave over a new temporary file of frames x channels at the depth.
 TWave* CreateTempWave(int fileType, std::int64_t frames, int channels, int rate, int depth);
+// A "$temp" wave over the samples of an open headerless file of the
+// pattern; it owns the data file. A failure deletes the audio file and the
+// data file object and rethrows.
+TWave* CreateTempWaveFromFile(TFile* dataFile, int fileType, TSamplePattern const& pattern);
+// The whole open file, read as samples of the pattern, inserted into the
+// wave's channels at the position as one edit; an empty file is only
+// deleted. The data file object is deleted in every case.
+void InsertRawFileAsWave(TWave& wave, std::uint32_t channels, TFile* dataFile, int fileType,
+                         TSamplePattern const& pattern, std::int64_t position, bool notify,
+                         bool select, bool record);
 
 // A wave over the file; asUntitled: a new untitled wave (of the pattern, or
 // the file's) that takes a copy of the file's content instead.

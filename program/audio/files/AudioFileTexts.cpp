@@ -54,7 +54,8 @@ EAudioFileText const kNamedAudioFileTexts[] = {kTextAudioCannotOpen,
                                                kTextMixingToMono,
                                                kTextSavingTask,
                                                kTextNoMatchingPreset,
-                                               kTextNoAttributes};
+                                               kTextNoAttributes,
+                                               kTextInsertAudioFile};
 int const kNamedAudioFileTextCount =
     static_cast<int>(sizeof kNamedAudioFileTexts / sizeof kNamedAudioFileTexts[0]);
 

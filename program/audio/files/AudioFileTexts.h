@@ -58,6 +58,7 @@ enum EAudioFileText : int {
   kTextSavingTask = 2237,
   kTextNoMatchingPreset = 2389,
   kTextNoAttributes = 1699,
+  kTextInsertAudioFile = 838,
 };
 
 extern EAudioFileText const kNamedAudioFileTexts[];

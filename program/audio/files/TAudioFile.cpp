@@ -64,6 +64,20 @@ void InitInstrumentInfo(TInstrumentInfo& info) {
   info = TInstrumentInfo();
 }
 
+TAudioChunk* TAudioFile::FindChunk(std::uint32_t code, bool detach) {
+  for (TListElement* e = Chunks.GetFirst(); e != nullptr; e = e->GetNext()) {
+    auto* const chunk = static_cast<TAudioChunk*>(e);
+    std::uint32_t id = 0;
+    std::memcpy(&id, chunk->Id, sizeof id);
+    if (id != code)
+      continue;
+    if (detach)
+      Chunks.Detach(chunk);
+    return chunk;
+  }
+  return nullptr;
+}
+
 TAudioFile::TAudioFile(TSamplePattern const& pattern) : TSamplePattern(pattern), Chunks(true) {}
 
 TAudioFile::TAudioFile(int access, void* owner, int typeCode, TSamplePattern const& pattern)
@@ -687,6 +701,20 @@ TAudioFile* NewTempAudioFileForWave(int access, void* owner, TSamplePattern cons
     file->DataFile = nullptr;
     throw;
   }
+  RegisterAudioFile(file.get());
+  return file.release();
+}
+
+TAudioFile* NewAudioFileFromOpenFile(int typeCode, TFile* dataFile, TSamplePattern const& pattern) {
+  std::unique_ptr<TFile> data(dataFile);
+  std::unique_ptr<TAudioFile> file(new TAudioFile(kAccessBuffered, nullptr, typeCode, pattern));
+  file->DataFile = data.release();
+  file->FileSize = file->DataFile->GetSize();
+  int const frameSize = file->GetFrameSize();
+  std::int64_t const frames = frameSize > 0 ? file->FileSize / frameSize : 0;
+  // The file's long size keeps the frames below 2^31.
+  file->FrameCount = static_cast<std::int32_t>(frames);
+  file->RefreshFileInfo();
   RegisterAudioFile(file.get());
   return file.release();
 }

@@ -123,6 +123,10 @@ public:
   void ReadRiffChunks(TFileName const& name, WAVEFORMATEX** compressed, bool strict = false,
                       bool chunksOnly = false);
   void PatchRiffSize(std::int64_t dataBytes);
+  // The first chunk kept from the header with the code (mmioFOURCC order),
+  // at any level; with detach it leaves the list and the caller owns it.
+  // Null when there is none.
+  TAudioChunk* FindChunk(std::uint32_t code, bool detach);
 
   bool IsDataFile(TFile const* file) const { return file != nullptr && file == DataFile; }
   bool IsPeakFile(TFile const* file) const { return file != nullptr && file == PeakFile; }
@@ -205,6 +209,11 @@ bool IsAudioFileOpen(TFileName const& name);
 TAudioFile* NewAudioFileForWave(void* owner, int typeCode, TSamplePattern const& pattern);
 TAudioFile* NewTempAudioFileForWave(int access, void* owner, TSamplePattern const& pattern,
                                     long size);
+// A registered file of headerless samples of the pattern over a data file
+// that is already open, from its first byte; its frames are the whole
+// frames the data holds. The audio file owns the data file from the call
+// on (a failure deletes it too).
+TAudioFile* NewAudioFileFromOpenFile(int typeCode, TFile* dataFile, TSamplePattern const& pattern);
 
 // Creates a file with its header: size goes in as frames and comes back as
 // the file's total bytes. A failure deletes the new file.

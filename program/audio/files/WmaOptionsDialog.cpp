@@ -123,7 +123,8 @@ bool TWmfEncodingAttributes::SaveData() {
 
 TWmfExportOptionsMain::TWmfExportOptionsMain(TWindow* parent, TSamplePattern const& document,
                                              TWmaEncodingOptions& options)
-    : PropertyDialog(parent, kResourceId, Tab::Stacked | Tab::SingleHeight, GetLocalizedRsc()) {
+    : PropertyDialog(parent, kResourceId, Tab::Stacked | Tab::SingleHeight, kResourceId, true,
+                     GetLocalizedRsc()) {
   CreateBitmapButton(IDOK, 22100);
   CreateBitmapButton(IDCANCEL, 22101);
   CreateBitmapButton(20014, 22102);

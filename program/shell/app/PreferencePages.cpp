@@ -408,10 +408,8 @@ LRESULT ToolBarPage::EvCommand(UINT id, HWND control, UINT code) {
     EnableStatusKind();
   } else if (code == BN_CLICKED && (id == kBarsStatusKind || id == kBarsStatusKind + 1)) {
     if (TheStatusBar) {
-      TheStatusBar->Kind = id == kBarsStatusKind ? 0 : 1;
-      if (TheStatusBar->GetHandle()) {
-        TheStatusBar->Invalidate();
-      }
+      TheStatusBar->SetKind(id == kBarsStatusKind ? WaveStatusBar::kCompact
+                                                  : WaveStatusBar::kWithModes);
     }
   } else if (code == BN_CLICKED && id == kBarsTexture) {
     ProgramPreferences().Texture = IsChecked(kBarsTexture, true);

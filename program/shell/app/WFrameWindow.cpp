@@ -248,6 +248,25 @@ WFrameWindow::~WFrameWindow() {
   }
 }
 
+namespace {
+
+// The status bar's layout kept in the frame's section ("StatusBar"/"Kind").
+std::int32_t StoredStatusBarKind(TConfig& prefs) {
+  TConfigKey* const at = prefs.GetCurrentKey();
+  prefs.MoveToRoot();
+  int kind = WaveStatusBar::kUnchosen;
+  if (prefs.MoveDownIfExist(kFrameSection) && prefs.MoveDownIfExist("StatusBar")) {
+    kind = prefs.GetValue(static_cast<int>(WaveStatusBar::kUnchosen), "Kind");
+  }
+  prefs.MoveTo(at);
+  if (kind != WaveStatusBar::kCompact && kind != WaveStatusBar::kWithModes) {
+    kind = WaveStatusBar::kUnchosen;
+  }
+  return kind;
+}
+
+} // namespace
+
 void WFrameWindow::BuildStatusBar() {
   if (WaveBar == nullptr) {
     TDocManager* const manager = DocManager();
@@ -269,6 +288,9 @@ void WFrameWindow::BuildStatusBar() {
     WaveBar = new WaveStatusBar(this, TGadget::Recessed, 3, new TGadgetWindowFont(TFont(&face)),
                                 nullptr, true);
     SetStatusBar(WaveBar);
+    if (manager) {
+      WaveBar->SetKind(StoredStatusBarKind(manager->GetPreferences()));
+    }
   }
   FrameWindow::BuildStatusBar();
 }
@@ -307,6 +329,10 @@ void WFrameWindow::SavePref(TConfig& config) {
   config.MoveToRoot();
   config.MoveDown(kFrameSection);
   config.SetValue(MouseWindow, "MouseWindow");
+  if (WaveBar != nullptr && WaveBar->Kind != WaveStatusBar::kUnchosen) {
+    config.MoveDown("StatusBar");
+    config.SetValue(static_cast<int>(WaveBar->Kind), "Kind");
+  }
   config.MoveTo(at);
   if (manager->DockingSetup) {
     TConfig toolbars = ToolBarSettings(true);

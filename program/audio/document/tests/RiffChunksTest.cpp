@@ -8,6 +8,7 @@
 #include "program/audio/files/tests/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <mmsystem.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -181,6 +182,23 @@ TEST_F(RiffChunks, FilesOfOutsideWritersAndTheRulesOpenWithTheirChunks) {
     }
     delete file;
   }
+}
+
+TEST_F(RiffChunks, AKeptChunkIsFoundAtAnyLevelAndDetachedOnlyWhenAsked) {
+  TOpenAudioRequest request;
+  request.Name = Name(RiffData("nested-list.wav"));
+  std::unique_ptr<TAudioFile> file(OpenAudioFile(request));
+  ASSERT_NE(file, nullptr);
+  TAudioChunk* const comment = file->FindChunk(mmioFOURCC('I', 'C', 'M', 'T'), false);
+  ASSERT_NE(comment, nullptr);
+  EXPECT_EQ(comment->Reserved, 2);
+  EXPECT_EQ(ChunkWords(*file), "LIST/1 ICMT/2 LIST/1 LIST/2 labl/3");
+  std::unique_ptr<TAudioChunk> first(file->FindChunk(mmioFOURCC('L', 'I', 'S', 'T'), true));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Reserved, 1);
+  EXPECT_EQ(ChunkWords(*file), "ICMT/2 LIST/1 LIST/2 labl/3");
+  EXPECT_EQ(file->FindChunk(mmioFOURCC('p', 'g', 'm', 'k'), true), nullptr);
+  EXPECT_EQ(ChunkWords(*file), "ICMT/2 LIST/1 LIST/2 labl/3");
 }
 
 TEST_F(RiffChunks, OutsideWritersSamplesReadAsTheyDecodeThem) {

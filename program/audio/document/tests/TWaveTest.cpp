@@ -153,4 +153,16 @@ TEST_F(Waves, TheFileNameListOfTwoChannelFilesNamesEachFileWithData) {
   wave->Delete();
 }
 
+TEST(FileBuffers, TheDualWriteBufferWritesEveryChannelAndNeverHasNone) {
+  TDualFileWriteBuffer const two(2);
+  EXPECT_TRUE(two.WriteMode());
+  EXPECT_EQ(two.GetNumChannel(), 2);
+  EXPECT_EQ(two.GetNumBuffers(), 2);
+  EXPECT_EQ(two.GetCacheRemanence(), 2000);
+  EXPECT_EQ(two.GetLowLevelCacheMode(), static_cast<TFile::ECacheMode>(2));
+  TDualFileWriteBuffer const none(0);
+  EXPECT_EQ(none.GetNumChannel(), 1);
+  EXPECT_EQ(none.GetNumBuffers(), 1);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "program/audio/document/RiffChunks.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
+#include "program/audio/document/TempFolder.h"
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/FormatPlugins.h"
 #include "program/audio/files/TAudioFile.h"
@@ -83,10 +84,11 @@ protected:
                        false);
   }
   // The names in the scratch folder.
-  std::vector<std::string> Files() const {
+  std::vector<std::string> Files() const { return FilesIn(Folder->Path()); }
+  static std::vector<std::string> FilesIn(std::string const& folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA data;
-    HANDLE const find = FindFirstFileA((Folder->Path() + "\\*").c_str(), &data);
+    HANDLE const find = FindFirstFileA((folder + "\\*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
       return names;
     do {
@@ -149,6 +151,66 @@ TEST_F(WaveSaving, AFloatDocumentSavedInTheLosslessFormatGivesEntry1856AndNoFile
   EXPECT_TRUE(whole->OnSave(TAudioFileFormat(lossless), Name(Path("int.zqx")), TDocument::SaveCopy,
                             &update, 0, nullptr, true, false))
       << (Warnings.empty() ? "" : Warnings.front());
+}
+
+TEST_F(WaveSaving, ALosslessFileKeepsTheHeaderOfTheDocumentsWaveWithItsChunks) {
+  // Stereo, 16 bits, 8000 Hz, 8 frames, with a LIST of IART and ICMT.
+  std::string const source =
+      SourceData("../../../document/tests/data/riff/sndfile-list-after-data.wav");
+  ASSERT_TRUE(CopyFileA(source.c_str(), Path("tagged.wav").c_str(), FALSE));
+  TWave* const wave = OpenDocument(
+      FindOrOpenAudioFile(Name(Path("tagged.wav")), -1, nullptr, true, nullptr, false, nullptr));
+  ASSERT_NE(wave, nullptr);
+  TFileInputOutputPlugin const* const lossless = FindPluginByType(kTypeLossless);
+  ASSERT_NE(lossless, nullptr);
+  TFileName const tempName = GetTempDirectory();
+  TString<unsigned short> const& temp = tempName.GetName();
+  std::string const tempFolder(temp.c_str(), temp.c_str() + temp.GetLength());
+  std::vector<std::string> const tempBefore = FilesIn(tempFolder);
+  auto const word = [](Bytes const& b, std::size_t at) { return b[at] | b[at + 1] << 8; };
+  struct {
+    int selection;
+    char const* name;
+    int channels;
+  } const cases[] = {{0, "all.zqx", 2}, {2, "right.zqx", 1}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool update = true;
+    ASSERT_TRUE(wave->OnSave(TAudioFileFormat(lossless), Name(Path(c.name)), TDocument::SaveCopy,
+                             &update, c.selection, nullptr, true, false))
+        << (Warnings.empty() ? "" : Warnings.front());
+    Bytes const bytes = ReadBytes(Path(c.name));
+    ASSERT_GT(bytes.size(), 120u);
+    EXPECT_EQ(bytes[11], c.channels);
+    // The stored header is a WAV header of what was written: its format
+    // chunk says as many channels, and it carries the document's chunks
+    // before its "data" header.
+    std::string const text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.substr(56, 4), "RIFF");
+    EXPECT_EQ(text.substr(64, 8), "WAVEfmt ");
+    EXPECT_EQ(word(bytes, 78), c.channels);
+    EXPECT_EQ(word(bytes, 80), 8000);
+    std::size_t const comment = text.find("ICMT");
+    std::size_t const data = text.find("data", 68);
+    EXPECT_NE(text.find("IART"), std::string::npos);
+    ASSERT_NE(comment, std::string::npos);
+    ASSERT_NE(data, std::string::npos);
+    EXPECT_LT(comment, data);
+    // It opens again: the WAV file it gives back has the frames and the chunks.
+    TOpenAudioRequest request;
+    request.Name = Name(Path(c.name));
+    TAudioFile* const back = OpenAudioFile(request);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetFrameCount(), 8);
+    EXPECT_EQ(back->GetChannelCount(), c.channels);
+    Bytes const wav = ReadBytes(PathOf(*back));
+    back->DetachOwner();
+    CloseReleasedAudioFiles();
+    EXPECT_NE(std::string(wav.begin(), wav.end()).find("ICMT"), std::string::npos);
+  }
+  // The header went through a temporary file that is gone again.
+  EXPECT_EQ(FilesIn(tempFolder), tempBefore);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"all.zqx", "right.zqx", "tagged.wav"}));
 }
 
 TEST_F(WaveSaving, AWriteProtectedTargetOrPeakFileIsRefusedWithEntry354) {

@@ -6,6 +6,7 @@
 #include "foundation/system/TModule.h"
 #include "framework/base/TUIThreadCore.h"
 #include "framework/docview/TDocManager.h"
+#include "framework/gadgets/TControlBar.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 #include "program/audio/document/PlaybackControl.h"
@@ -17,6 +18,7 @@
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/app/PreferencePages.h"
 #include "program/shell/app/WaveApp.h"
+#include "program/shell/app/WaveStatusBar.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -592,6 +594,65 @@ TEST_F(PreferencePages, ChoosingAnotherFrameRateClearsTheDropFrames) {
     EXPECT_TRUE(clicked);
     EXPECT_DOUBLE_EQ(25.0, TimeDisplay().FrameRate);
     EXPECT_EQ(0, TimeDisplay().Options & 1);
+  });
+}
+
+TEST_F(PreferencePages, TheBarsPageSwitchesTheStatusBarToTheLayoutWithKeyboardModesAndBack) {
+  WithApp([&](TPrefsApp&) {
+    TWindow host(nullptr, "host");
+    host.GetAttr().Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    host.GetAttr().W = 640;
+    host.GetAttr().H = 160;
+    ASSERT_TRUE(host.Create());
+    auto* const bar =
+        new WaveStatusBar(&host, TGadget::Recessed, 3, new TGadgetWindowFont, nullptr, true);
+    bar->GetAttr().W = 600;
+    ASSERT_TRUE(bar->Create());
+    auto* const field = new TextGadget(77); // a document's field, as a wave window adds it
+    bar->InsertGadget(*field);
+    EXPECT_EQ(WaveStatusBar::kUnchosen, bar->Kind);
+    int const plain = bar->GadgetCount();
+    // The ids of the mode panes and the grip present after each click.
+    auto const modePanes = [&] {
+      std::vector<int> ids;
+      for (int id : {30002, 30003, 30004, 30005, static_cast<int>(TGadget::kSizeGripId)})
+        if (bar->GadgetWithId(id) != nullptr)
+          ids.push_back(id);
+      return ids;
+    };
+    std::vector<int> withModes, compact;
+    bool noneChosen = false;
+    bool fieldBeforeModes = false;
+    int kindAfterModes = -1;
+    TPagesSheet sheet;
+    sheet.Add("Bars", new ToolBarPage);
+    AnswerWhenShown(IsTestSheet, [&](HWND window) {
+      HWND const page = ShowPage(sheet, 0);
+      noneChosen = !Checked(page, kBarsStatusKind) && !Checked(page, kBarsStatusKind + 1);
+      ClickOn(::GetDlgItem(page, kBarsStatusBar)); // shown: the kinds can be chosen
+      ClickOn(::GetDlgItem(page, kBarsStatusKind + 1));
+      kindAfterModes = bar->Kind;
+      withModes = modePanes();
+      fieldBeforeModes = (*bar)[plain - 1] == field && bar->GadgetWithId(30002) == (*bar)[plain];
+      ClickOn(::GetDlgItem(page, kBarsStatusKind));
+      compact = modePanes();
+      ClickOn(::GetDlgItem(window, IDCANCEL));
+    });
+    sheet.Execute();
+    ASSERT_TRUE(Answered());
+    EXPECT_TRUE(noneChosen);
+    EXPECT_EQ(WaveStatusBar::kWithModes, kindAfterModes);
+    EXPECT_EQ(
+        (std::vector<int>{30002, 30003, 30004, 30005, static_cast<int>(TGadget::kSizeGripId)}),
+        withModes);
+    EXPECT_TRUE(fieldBeforeModes) << "the document's fields stay before the modes";
+    EXPECT_TRUE(compact.empty());
+    EXPECT_EQ(WaveStatusBar::kCompact, bar->Kind);
+    EXPECT_EQ(plain, bar->GadgetCount());
+    EXPECT_EQ(field, bar->GadgetWithId(77));
+    EXPECT_STREQ("CAPS", TStatusBar::GetModeTexts()[1].c_str());
+    TStatusBar::SetModeTexts(nullptr);
+    host.Destroy();
   });
 }
 
