@@ -94,6 +94,7 @@ void TResampler::Init(int channels, std::int64_t limit, int sourceRate,
   Centre[half] = 0.0f;
   Phase = 0;
   Accumulator = 0.0;
+  Exact = 0;
   Taps = 2 * h + 1;
 }
 
@@ -197,6 +198,22 @@ int TResampler::Process(TBlockSet& in, TBlockSet& out, int mode) {
             stop = true;
         }
       }
+    } else if (Function == nullptr) {
+      // A fixed ratio counts in exact fractions of a phase (1 / destination
+      // rate), so that no rounding builds up over a long file.
+      Exact += std::int64_t(p) * SourceRate;
+      std::int64_t const whole = std::int64_t(p) * DestinationRate;
+      while (Exact >= whole) {
+        Exact -= whole;
+        ++Consumed;
+        --Fill;
+        if (Fill < Taps) {
+          CopyInput();
+          if (!RingFull())
+            stop = true;
+        }
+      }
+      Accumulator = double(Exact) / DestinationRate;
     } else {
       Accumulator += Step;
       while (Accumulator >= p) {

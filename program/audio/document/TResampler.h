@@ -76,6 +76,7 @@ private:
   double Step = 0;
   double StepTruncated = 0;
   double Accumulator = 0;
+  std::int64_t Exact = 0;
   int SourceRate = 0;
   int DestinationRate = 0;
   int Channels = 0;

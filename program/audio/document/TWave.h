@@ -222,6 +222,20 @@ public:
               bool second) override;
   // The documents that refer to this one learn its new name.
   void ReportSaved();
+  // Saving names: index 1 and 2 are the left and right file of a wave over
+  // two files.
+  TString<char> GetSaveQueryMessage() const override;
+  TString<char> GetFileSelectorCaptionForSaveAs(int index) const override;
+  int GetFileSaveFilterIndex(TFileNameFilterSet const& set, TString<char> const& title,
+                             ESaveMode mode, TFileWritingOptions const* options) override;
+  TString<char> GetFileTitleForSaving(ESaveMode mode, TFileNameFilterSet const& set,
+                                      TFileWritingOptions const* options, int index) const override;
+  bool AdjustFileNameForSaving(TFileName& name, ESaveMode mode, TFileNameFilter const& filter,
+                               int index) override;
+  bool IsNewFileName(TFileName const& name) const override;
+  TString<char> GetTitle(bool withExtension, bool markChanged) const override;
+  void ComplementSelectSaveFile(TFileSelector& selector) override;
+  bool HasCompressedFormat() const;
   // The frames start to end (inclusive) of both channels summed (left minus
   // right with difference) into a new temporary one-channel file at the
   // document's rate, scaled down only as far as the sum exceeds full scale;

@@ -182,10 +182,13 @@ bool TWave::RenderWaveRange(RenderRequest r) {
             float* at[2] = {nullptr, nullptr};
             for (int c = 0; c < n; ++c)
               at[c] = in.Channels[c] + fill;
-            long const got = collector.ReadOrThrow(at, in.Capacity - fill);
+            long const wanted = in.Capacity - fill;
+            long const got = collector.ReadOrThrow(at, wanted);
             if (got > 0)
               fill += got;
-            else
+            // A short block is the end of the range: the tail follows in the
+            // same block while it has room.
+            if (got < wanted)
               exhausted = true;
           }
           if (exhausted && tail > 0 && fill < in.Capacity) {
@@ -338,11 +341,11 @@ TWave* ApplyProcessedWave(TProcessedWaveRecord const& record) {
       return nullptr;
     }
     std::uint32_t const mask = record.NewDocument ? target->GetChannelMask() : record.Channels;
+    std::int64_t const resultLength = result->GetLength();
     target->ReplaceRangeFromWave(start, end, mask, *result, 0);
     target->SampleRate = result->SampleRate;
     target->EqualizeChannelLengths(true);
     target->ExchangeBusyFlag(0);
-    std::int64_t const resultLength = result->GetLength();
     result->Delete();
     result = nullptr;
     if (!record.NewDocument) {

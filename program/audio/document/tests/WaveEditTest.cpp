@@ -11,6 +11,7 @@
 #include "program/audio/files/TAudioFileWriter.h"
 
 #include "foundation/text/StringUtilities.h"
+#include "framework/base/UvelleMessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -141,12 +142,24 @@ TEST_F(WaveEdits, EveryEditUndoesBitForBitAt16And24Bits) {
     }
 }
 
+int g_boxes = 0;
+int CountBox(HWND, char const*, char const*, unsigned) {
+  ++g_boxes;
+  return IDOK;
+}
+
 TEST_F(WaveEdits, AnEditOfADocumentInUseIsRefused) {
   TWave* const wave = Open("busy.wav", kSfInt16LE, 1000);
   TFrames const before = Read24(*wave);
   wave->ExchangeBusyFlag(1);
-  Warnings.clear();
+  g_boxes = 0;
+  TUvelleMessageBoxFunction const previous = SetUvelleMessageBoxFunction(&CountBox);
   wave->DeleteRange(3, 10, 20, true);
+  wave->ReverseRange(3, 10, 20, true);
+  wave->SetSelection(10, 20, 3, false);
+  wave->Cut(true);
+  SetUvelleMessageBoxFunction(previous);
+  EXPECT_EQ(g_boxes, 3);
   wave->ExchangeBusyFlag(0);
   EXPECT_EQ(Read24(*wave), before);
   EXPECT_EQ(wave->GetNumUndoMementos(), 0);
@@ -358,7 +371,7 @@ TEST_F(WaveEdits, EditedDocumentsForTheOutsidePeers) {
       TWave* const wave = open(name, depth.Sample);
       edit.Run(*wave);
       WriteS32(folder + "/" + name + ".s32", Read24(*wave));
-      manifest << edit.Kind << " " << name << " - 0\n";
+      manifest << edit.Kind << " " << name << " - " << (depth.Code == kSfInt16LE ? 16 : 24) << "\n";
     }
     std::string const a = "edit-mix-a-" + tag + ".wav";
     std::string const b = "edit-mix-b-" + tag + ".wav";

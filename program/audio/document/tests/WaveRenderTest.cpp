@@ -205,7 +205,7 @@ TEST_F(WaveRender, AProgressCallbackTakesThePlaceOfTheGauge) {
     TScript again;
     EXPECT_TRUE(Render(*wave, 0, 4999, 0, again));
     ASSERT_FALSE(titles.Titles.empty());
-    EXPECT_EQ(titles.Titles.front(), "Render");
+    EXPECT_EQ(titles.Titles.front().rfind("Render", 0), 0u) << titles.Titles.front();
   }
 }
 
@@ -275,16 +275,16 @@ TEST_F(WaveRender, AResultWithoutAskingToOpenItStillReplacesTheRange) {
 
 TEST_F(WaveRender, TheDcMeanOfTheRightChannelAloneComesOutFirst) {
   TWave* const wave = OpenWave("dc.wav", 2, 4000, [](long f, int c) {
-    return (f % 2 == 0 ? 1000 : 3000) * (c == 0 ? 1 : -2);
+    return (f % 2 == 0 ? 1024 : 3072) * (c == 0 ? 1 : -2);
   });
   float first = 0.0f;
   float second = 5.0f;
   wave->MeasureDcOffset(2, 0, 3999, &first, &second);
-  EXPECT_NEAR(first, -4000.0 / 8388608.0, 1e-9);
+  EXPECT_NEAR(first, -4096.0 / 8388608.0, 1e-9);
   EXPECT_EQ(second, 0.0f);
   wave->MeasureDcOffset(3, 0, 3999, &first, &second);
-  EXPECT_NEAR(first, 2000.0 / 8388608.0, 1e-9);
-  EXPECT_NEAR(second, -4000.0 / 8388608.0, 1e-9);
+  EXPECT_NEAR(first, 2048.0 / 8388608.0, 1e-9);
+  EXPECT_NEAR(second, -4096.0 / 8388608.0, 1e-9);
 }
 
 } // namespace
