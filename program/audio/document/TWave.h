@@ -236,6 +236,13 @@ public:
   TString<char> GetTitle(bool withExtension, bool markChanged) const override;
   void ComplementSelectSaveFile(TFileSelector& selector) override;
   bool HasCompressedFormat() const;
+  // Asks first (unless quiet) when the document has changes.
+  void RevertToSaved(bool quiet) override;
+  // The document over the file alone, as saved; nothing while in use.
+  void ReloadFromFile(TAudioFile& file);
+  bool CanBeMemorizedInLayout() const override;
+  void OnUserOpeningAlreadyOpenedDocument() override;
+  TFileFormat const* GetFileFormat() const override;
   // The frames start to end (inclusive) of both channels summed (left minus
   // right with difference) into a new temporary one-channel file at the
   // document's rate, scaled down only as far as the sum exceeds full scale;
@@ -429,6 +436,15 @@ TWave* CreateTempWave(int fileType, std::int64_t frames, int channels, int rate,
 TWave* OpenWaveDocument(TAudioFile* file, TFileName const& name, bool owner,
                         TMemento const* memento, bool asUntitled = false,
                         TSamplePattern const* pattern = nullptr);
+
+// The pattern, length (64-bit), file type, a heap copy of the wave-format
+// record (free it) and file format of an audio file: an open document's
+// when one has it (its length may differ from the file's after edits),
+// else the file's. Every output may be null; false, with empty outputs,
+// when the file cannot be read.
+bool GetAudioFileInfo(TFileName const& name, TSamplePattern* pattern, std::int64_t* length,
+                      int* fileType, WAVEFORMATEX** compressed, TAudioFileFormat* format,
+                      TWave** document, int openFlags);
 
 // Save as (filter index 1) and save a copy (index 2), both in save mode 1.
 bool SaveWaveAs(TWave& wave);

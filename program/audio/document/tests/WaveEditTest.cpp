@@ -385,3 +385,62 @@ TEST_F(WaveEdits, EditedDocumentsForTheOutsidePeers) {
 
 } // namespace
 } // namespace AudioTest
+
+namespace AudioTest {
+namespace {
+
+class RegionText : public TWaveTest {};
+
+TEST_F(RegionText, NamesAreEscapedAndJoinsStayBounded) {
+  TWave* const wave = OpenWave("a&b.wav", 2, 100, &TWaveTest::Ramp);
+  std::int32_t const range[2] = {5, 6};
+  std::string const text = BuildRegionXml(*wave, range, false).c_str();
+  std::string const path = Path("a&b.wav");
+  std::string escaped;
+  for (char c : path)
+    escaped += c == '&' ? std::string("&amp;") : std::string(1, c);
+  EXPECT_NE(text.find("<filename>" + escaped + "</filename>"), std::string::npos) << text;
+
+  // A description on the clipboard longer than the join limit is dropped.
+  std::string huge = "<?xml version=\"1\"?>";
+  huge.append(kRegionJoinLimit, 'x');
+  ASSERT_TRUE(::CopyToClipboard(huge.c_str()));
+  EXPECT_EQ(std::string(BuildRegionXml(*wave, range, true).c_str()), text);
+  // A declaration in other case still joins.
+  ASSERT_TRUE(::CopyToClipboard("<?XML VERSION=\"1\"?>earlier"));
+  EXPECT_EQ(std::string(BuildRegionXml(*wave, range, true).c_str()),
+            "<?XML VERSION=\"1\"?>earlier" + text);
+
+  // An untitled document describes nothing; with join the earlier text
+  // stands alone.
+  TWave* const untitled = NewEmptyWave(TSamplePattern(kSfInt16LE, 2, true, 44100));
+  Waves.push_back(untitled);
+  EXPECT_EQ(std::string(BuildRegionXml(*untitled, range, false).c_str()), "");
+  ASSERT_TRUE(::CopyToClipboard(text.c_str()));
+  EXPECT_EQ(std::string(BuildRegionXml(*untitled, range, true).c_str()), text);
+}
+
+TEST_F(RegionText, AnyClipboardTextJoinsOrIsDropped) {
+  TWave* const wave = OpenWave("fuzz.wav", 2, 100, &TWaveTest::Ramp);
+  std::int32_t const range[2] = {0, 99};
+  std::string const own = BuildRegionXml(*wave, range, false).c_str();
+  unsigned seed = 6801;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string earlier = next() % 2 ? "<?xml version=\"1\"?>" : "";
+    std::size_t const n = next() % 3000;
+    for (std::size_t i = 0; i < n; ++i)
+      earlier += static_cast<char>(1 + next() % 255);
+    ASSERT_TRUE(::CopyToClipboard(earlier.c_str()));
+    std::string const seen = GetTextFromClipboard().c_str();
+    std::string const joined = BuildRegionXml(*wave, range, true).c_str();
+    bool const joins = seen.compare(0, 19, "<?xml version=\"1\"?>") == 0;
+    ASSERT_EQ(joined, joins ? seen + own : own) << round;
+  }
+}
+
+} // namespace
+} // namespace AudioTest

@@ -5,6 +5,7 @@
 #include "program/audio/document/WaveSettings.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
 #include "program/audio/files/FileFormatDialog.h"
+#include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/WaveSaving.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,10 @@ namespace AudioTest {
 namespace {
 
 int g_boxes = 0;
+int g_answer = IDOK;
 int CountBox(HWND, char const*, char const*, unsigned) {
   ++g_boxes;
-  return IDOK;
+  return g_answer;
 }
 
 class WaveSavingNames : public TWaveTest {
@@ -26,6 +28,7 @@ protected:
   void SetUp() override {
     TWaveTest::SetUp();
     g_boxes = 0;
+    g_answer = IDOK;
     Previous = SetUvelleMessageBoxFunction(&CountBox);
   }
   void TearDown() override {
@@ -144,6 +147,51 @@ TEST_F(WaveSavingNames, TheNewWavePatternFollowsItsSettings) {
     EXPECT_EQ(pattern.SampleRate, 48000);
   }
   WaveToggles() = saved;
+}
+
+TEST_F(WaveSavingNames, FileInformationComesFromTheOpenDocumentOrTheFile) {
+  TWave* const wave = OpenWave("info.wav", 2, 1000, &Ramp, kSfInt24LE, 48000);
+  TFileName const name = wave->TDocument::GetFileName(0);
+  wave->DeleteRange(3, 0, 99, true);
+  TSamplePattern pattern;
+  std::int64_t length = 0;
+  int type = -1;
+  TWave* document = nullptr;
+  ASSERT_TRUE(GetAudioFileInfo(name, &pattern, &length, &type, nullptr, nullptr, &document, 0));
+  EXPECT_EQ(pattern.SampleRate, 48000);
+  EXPECT_EQ(pattern.Format.Code, std::uint32_t(kSfInt24LE));
+  EXPECT_EQ(type, int(kTypeWave));
+  if (document != nullptr) {
+    EXPECT_EQ(document, wave);
+    EXPECT_EQ(length, 900);
+  } else {
+    EXPECT_EQ(length, 1000); // no document manager: the file's own
+  }
+  WriteBytes(Path("junk.wav"), Hex("00 01 02 03 04 05 06 07"));
+  length = 5;
+  EXPECT_FALSE(GetAudioFileInfo(Name(Path("junk.wav")), &pattern, &length, &type, nullptr, nullptr,
+                                nullptr, 0));
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(pattern.GetChannelCount(), 0);
+}
+
+TEST_F(WaveSavingNames, RevertingAsksOnlyWhenThereAreChanges) {
+  TWave* const wave = OpenWave("revert.wav", 2, 1000, &Ramp);
+  wave->RevertToSaved(false);
+  EXPECT_EQ(g_boxes, 0);
+  EXPECT_EQ(wave->GetLength(), 1000);
+  wave->DeleteRange(3, 0, 99, true);
+  g_answer = IDNO;
+  wave->RevertToSaved(false);
+  EXPECT_EQ(g_boxes, 1);
+  EXPECT_EQ(wave->GetLength(), 900);
+  g_answer = IDYES;
+  wave->RevertToSaved(false);
+  EXPECT_EQ(g_boxes, 2);
+  EXPECT_EQ(wave->GetLength(), 1000);
+  EXPECT_FALSE(wave->IsChanged());
+  EXPECT_EQ(wave->GetNumUndoMementos(), 0);
+  EXPECT_EQ(wave->BusyFlag, 0);
 }
 
 } // namespace
