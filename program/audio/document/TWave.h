@@ -243,6 +243,11 @@ public:
   bool CanBeMemorizedInLayout() const override;
   void OnUserOpeningAlreadyOpenedDocument() override;
   TFileFormat const* GetFileFormat() const override;
+  // The base list and each file's existing marker file.
+  bool GetBackupFileList(TFlexList<TFileName>& list, bool warn, bool flag) const override;
+  // The base text, then the file type, the sample format and rate (and an
+  // MPEG Layer-3 file's bit rate).
+  TString<char> GetInfo(int mode) const override;
   // The frames start to end (inclusive) of both channels summed (left minus
   // right with difference) into a new temporary one-channel file at the
   // document's rate, scaled down only as far as the sum exceeds full scale;

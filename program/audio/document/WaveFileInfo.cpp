@@ -4,13 +4,16 @@
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"
+#include "program/audio/document/ChunkImage.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/WaveSaving.h"
 #include "program/shell/LocalizedTexts.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -132,4 +135,37 @@ TFileFormat const* TWave::GetFileFormat() const {
   self->FileFormat.SetSampleLayout(*this,
                                    first != nullptr && (first->Format.Code & kSfBigEndian) != 0);
   return &FileFormat;
+}
+
+bool TWave::GetBackupFileList(TFlexList<TFileName>& list, bool warn, bool flag) const {
+  TFlexList<TFileName> own;
+  if (!TDocument::GetBackupFileList(own, warn, flag))
+    return false;
+  for (TFileName const* name : own) {
+    list.Append(new TFileName(*name));
+    TFileName const marker = MarkerFileName(*name, true);
+    if (marker.GetName().GetLength() != 0)
+      list.Append(new TFileName(marker));
+  }
+  return true;
+}
+
+TString<char> TWave::GetInfo(int mode) const {
+  std::string text = TDocument::GetInfo(mode).c_str();
+  text += "\n\n";
+  text += FileTypeShortName(FileType);
+  text += ", ";
+  TAudioFile const* const first = GetAudioFile(0);
+  TSamplePattern const& pattern = first != nullptr ? static_cast<TSamplePattern const&>(*first)
+                                                   : static_cast<TSamplePattern const&>(*this);
+  text += pattern.GetFormatText().c_str();
+  text += ", ";
+  text += pattern.GetSampleRateText(true).c_str();
+  WAVEFORMATEX const* const format = first != nullptr ? first->CompressedFormat : nullptr;
+  if (format != nullptr && format->wFormatTag == 85) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, ", %d kbps", int(format->nAvgBytesPerSec / 125));
+    text += rate;
+  }
+  return TString<char>(text.c_str());
 }

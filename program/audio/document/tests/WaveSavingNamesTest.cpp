@@ -6,6 +6,7 @@
 #include "program/audio/document/tests/WaveTestSupport.h"
 #include "program/audio/files/FileFormatDialog.h"
 #include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/TAudioFileFormat.h"
 #include "program/audio/files/WaveSaving.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,22 @@ TEST_F(WaveSavingNames, RevertingAsksOnlyWhenThereAreChanges) {
   EXPECT_FALSE(wave->IsChanged());
   EXPECT_EQ(wave->GetNumUndoMementos(), 0);
   EXPECT_EQ(wave->BusyFlag, 0);
+}
+
+TEST_F(WaveSavingNames, BackupListsTakeTheMarkerFileAndTheInfoNamesTheFormat) {
+  TWave* const wave = OpenWave("backup.wav", 2, 100, &Ramp, kSfInt24LE, 48000);
+  BuildKnownExtensions();
+  TFlexList<TFileName> without;
+  ASSERT_TRUE(wave->GetBackupFileList(without, false, false));
+  EXPECT_EQ(without.GetCount(), 1);
+  WriteBytes(Path("backup.mrk"), Hex("00"));
+  TFlexList<TFileName> with;
+  ASSERT_TRUE(wave->GetBackupFileList(with, false, false));
+  ASSERT_EQ(with.GetCount(), 2);
+  std::string const info = wave->GetInfo(0).c_str();
+  std::string const tail = info.substr(info.find("\n\n") + 2);
+  EXPECT_EQ(tail, std::string(FileTypeShortName(kTypeWave)) + ", " + wave->GetFormatText().c_str() +
+                      ", " + wave->GetSampleRateText(true).c_str());
 }
 
 } // namespace
