@@ -87,18 +87,33 @@ std::vector<float> Convert(int from, int to, TResamplerFilter const& filter, dou
   return result;
 }
 
+// The Kaiser window (beta 20) over kFft frames and its sum.
+std::vector<double> const& Window(double& sum) {
+  static std::vector<double> window;
+  static double total = 0.0;
+  if (window.empty()) {
+    window.resize(kFft);
+    double const i0 = BesselI0(20.0);
+    for (std::size_t i = 0; i < kFft; ++i) {
+      double const r = 2.0 * double(i) / double(kFft - 1) - 1.0;
+      window[i] = BesselI0(20.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0;
+      total += window[i];
+    }
+  }
+  sum = total;
+  return window;
+}
+
+std::size_t Middle(std::vector<float> const& x) {
+  return x.size() > kFft ? (x.size() - kFft) / 2 : 0;
+}
+
 // The spectrum (dB against a full-scale sine) of kFft frames from the middle.
 std::vector<double> Spectrum(std::vector<float> const& x) {
-  std::vector<std::complex<double>> a(kFft);
-  std::size_t const from = x.size() > kFft ? (x.size() - kFft) / 2 : 0;
   double sum = 0.0;
-  std::vector<double> window(kFft);
-  double const i0 = BesselI0(20.0);
-  for (std::size_t i = 0; i < kFft; ++i) {
-    double const r = 2.0 * double(i) / double(kFft - 1) - 1.0;
-    window[i] = BesselI0(20.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0;
-    sum += window[i];
-  }
+  std::vector<double> const& window = Window(sum);
+  std::vector<std::complex<double>> a(kFft);
+  std::size_t const from = Middle(x);
   for (std::size_t i = 0; i < kFft && from + i < x.size(); ++i)
     a[i] = x[from + i] * window[i];
   Fft(a);
@@ -108,6 +123,19 @@ std::vector<double> Spectrum(std::vector<float> const& x) {
   return db;
 }
 
+// The level (dB) of the tone at exactly its frequency.
+double ToneLevel(std::vector<float> const& x, double frequency, double rate) {
+  double sum = 0.0;
+  std::vector<double> const& window = Window(sum);
+  std::complex<double> acc(0.0, 0.0);
+  std::size_t const from = Middle(x);
+  for (std::size_t i = 0; i < kFft && from + i < x.size(); ++i) {
+    double const w = -2.0 * kPi * frequency * double(from + i) / rate;
+    acc += x[from + i] * window[i] * std::complex<double>(std::cos(w), std::sin(w));
+  }
+  return 20.0 * std::log10(std::abs(acc) * 2.0 / sum + 1e-30);
+}
+
 struct TResult {
   double Rejection;
   double Edge;
@@ -115,27 +143,24 @@ struct TResult {
 
 TResult Measure(int from, int to, TResamplerFilter const& filter) {
   double const lower = std::min(from, to) / 2.0;
-  double const upper = std::max(from, to) / 2.0;
   long const frames = long(double(kFft) * from / to) + 4096;
   TResult result{1000.0, 0.0};
   // Tones below the lower Nyquist frequency: their images (going up) or
   // nothing else (going down) may show; every bin more than a few bins from
   // the tone counts as alias or image.
   bool flat = true;
-  for (double f = 500.0; f < upper; f += (f > lower * 0.9 && f < lower * 1.1) ? 97.0 : 1000.0) {
-    std::vector<double> const db = Spectrum(Convert(from, to, filter, f, frames));
+  double const source = from / 2.0;
+  for (double f = 500.0; f < source; f += (f > lower * 0.9 && f < lower * 1.1) ? 97.0 : 1000.0) {
+    std::vector<float> const out = Convert(from, to, filter, f, frames);
+    std::vector<double> const db = Spectrum(out);
     double const binHz = double(to) / double(kFft);
     double worst = -1000.0;
     for (std::size_t k = 0; k < db.size(); ++k)
       if (f >= lower || std::fabs(double(k) * binHz - f) > 40.0 * binHz)
         worst = std::max(worst, db[k]);
-    result.Rejection = std::min(result.Rejection, -worst);
+    result.Rejection = std::min(result.Rejection, -1.0 - worst);
     if (f < lower && flat) {
-      std::size_t const k = static_cast<std::size_t>(std::lround(f / binHz));
-      double peak = -1000.0;
-      for (std::size_t j = k > 4 ? k - 4 : 0; j <= k + 4 && j < db.size(); ++j)
-        peak = std::max(peak, db[j]);
-      if (std::fabs(peak + 1.0) <= 0.1)
+      if (std::fabs(ToneLevel(out, f, to) + 1.0) <= 0.1)
         result.Edge = f;
       else
         flat = false;
