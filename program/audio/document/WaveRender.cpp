@@ -81,7 +81,7 @@ TWaveViewCreator SetWaveViewCreator(TWaveViewCreator creator) {
   return previous;
 }
 
-void CreateWaveView(TWave& wave) {
+void OpenViewOnWave(TWave& wave) {
   if (g_viewCreator != nullptr)
     g_viewCreator(wave);
 }
@@ -318,7 +318,7 @@ TWave* ApplyProcessedWave(TProcessedWaveRecord const& record) {
           return nullptr;
         target = OpenWaveDocument(record.Result, TFileName(), false, nullptr);
         if (record.Show)
-          CreateWaveView(*target);
+          OpenViewOnWave(*target);
         return target;
       }
       TSamplePattern pattern =
@@ -361,7 +361,7 @@ TWave* ApplyProcessedWave(TProcessedWaveRecord const& record) {
       return target;
     }
     if (record.Show)
-      CreateWaveView(*target);
+      OpenViewOnWave(*target);
     return target;
   } catch (AException const& error) {
     delete memento;

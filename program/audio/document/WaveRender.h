@@ -107,11 +107,11 @@ struct TProcessedWaveRecord {
   bool OpenResultFile = true;
   TString<char> Description;
 };
-// Opens a window on a new document; the wave views install it (none: no
-// window opens).
+// Opens a window on a new document through what the wave views install
+// (their CreateWaveView); none installed: no window opens.
 using TWaveViewCreator = void (*)(TWave& wave);
 TWaveViewCreator SetWaveViewCreator(TWaveViewCreator creator);
-void CreateWaveView(TWave& wave);
+void OpenViewOnWave(TWave& wave);
 // The document that received the result, or null (the error shown).
 TWave* ApplyProcessedWave(TProcessedWaveRecord const& record);
 // The writer's result message, answered on the main thread.
