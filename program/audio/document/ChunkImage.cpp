@@ -2,13 +2,16 @@
 
 #include "foundation/files/TFile.h"
 #include "program/audio/document/RiffChunks.h"
+#include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/TAudioFileFormat.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,4 +99,27 @@ TFileName MarkerFileName(TFileName const& name, bool mustExist) {
   if (mustExist && !TFile::Exist(result, TFile::T_File))
     return TFileName();
   return result;
+}
+
+std::vector<std::uint8_t> BuildWaveHeaderImage(TSamplePattern const& pattern, TDoubleList* chunks) {
+  unsigned short const prefix[] = {'h', 'd', 'r', 0};
+  unsigned short const extension[] = {'w', 'a', 'v', 0};
+  TFileName const name = TFile::GetTempName(nullptr, prefix, extension);
+  std::vector<std::uint8_t> image;
+  try {
+    std::int64_t size = 0;
+    std::unique_ptr<TAudioFile> file(
+        CreateAudioFileWithHeader(name, -1, kTypeWave, false, pattern, chunks, &size, nullptr));
+    file.reset();
+    unsigned int bytes = 0;
+    void* const data = TFile::LoadFile(name, &bytes, nullptr, true);
+    if (data != nullptr && bytes > 0)
+      image.assign(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + bytes);
+    std::free(data);
+  } catch (...) {
+    TFile::Delete(name, false, true);
+    throw;
+  }
+  TFile::Delete(name, false, true);
+  return image;
 }

@@ -4,10 +4,13 @@
 #define PROGRAM_AUDIO_DOCUMENT_CHUNKIMAGE_H
 
 #include "foundation/files/TFileName.h"
+#include "program/audio/document/SampleFormat.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+class TDoubleList;
 
 // One chunk of an image: its id, stated size, offset of its header in the
 // image and depth below the walk's start; a "LIST" keeps its chunks, any
@@ -33,6 +36,11 @@ bool IsPrintableChunkId(std::uint8_t const* id);
 // chunk or the nesting was too deep (what was read stays).
 bool ParseChunkImage(std::uint8_t const* image, std::size_t size, TChunkImageEntry& parent,
                      std::size_t offset, std::size_t end);
+
+// The bytes of a WAV file's header for the pattern and chunks (everything a
+// save writes before the samples), made through a temporary file that is
+// deleted again in every case; empty when the file had no size.
+std::vector<std::uint8_t> BuildWaveHeaderImage(TSamplePattern const& pattern, TDoubleList* chunks);
 
 // The marker file of an audio file: its name with the extension "mrk" when
 // its extension is an audio file's; empty otherwise, and when it must

@@ -469,6 +469,7 @@ void TWave::SilenceRange(std::uint32_t channels, std::int64_t start, std::int64_
 void TWave::InsertSilence(std::uint32_t channels, std::int64_t start, std::int64_t end, bool record,
                           bool skipEqualizing) {
   RunEdit(*this, 3, Text(kTextEditInsertSilence), record, true, true, [&] {
+    AutoDisplayDuration const duration(Text(kTextEditInsertSilence));
     for (int i = 0; i < GetChannelCount() && i < 2; ++i)
       if (channels & (1u << i))
         GetChannel(i).InsertSilence(start, end - start + 1);
@@ -492,6 +493,7 @@ void TWave::SwapChannels(TSwapArgs const& args) {
   if (GetChannelMask() != 3u)
     return;
   RunEdit(*this, 1, Text(kTextEditSwap), args.Record, true, true, [&] {
+    AutoDisplayDuration const duration(Text(kTextEditSwap));
     std::unique_ptr<TVirtualFile> left(GetChannel(0).CopyRange(args.Start, args.End));
     std::unique_ptr<TVirtualFile> right(GetChannel(1).CopyRange(args.Start, args.End));
     GetChannel(0).Overwrite(right.release(), args.Start);

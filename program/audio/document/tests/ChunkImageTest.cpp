@@ -116,6 +116,25 @@ TEST(ChunkImage, SeededNoiseNeverReadsOutside) {
   }
 }
 
+class HeaderImage : public TAudioFilesTest {};
+
+TEST_F(HeaderImage, IsTheHeaderASaveWritesBeforeTheSamples) {
+  std::vector<std::uint8_t> const image =
+      BuildWaveHeaderImage(TSamplePattern(kSfInt16LE, 2, true, 44100), nullptr);
+  ASSERT_EQ(image.size(), 44u);
+  EXPECT_EQ(Bytes(image.begin(), image.begin() + 4), (Bytes{'R', 'I', 'F', 'F'}));
+  EXPECT_EQ(Bytes(image.begin() + 8, image.begin() + 16),
+            (Bytes{'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}));
+  EXPECT_EQ(image[22], 2); // channels
+  EXPECT_EQ(image[24] | image[25] << 8 | image[26] << 16, 44100);
+  EXPECT_EQ(Bytes(image.begin() + 36, image.end()), (Bytes{'d', 'a', 't', 'a', 0, 0, 0, 0}));
+  // The header of a 24-bit mono file names its depth.
+  std::vector<std::uint8_t> const deep =
+      BuildWaveHeaderImage(TSamplePattern(kSfInt24LE, 1, true, 48000), nullptr);
+  ASSERT_GE(deep.size(), 36u);
+  EXPECT_EQ(deep[34], 24);
+}
+
 class MarkerNames : public TAudioFilesTest {};
 
 TEST_F(MarkerNames, AudioFilesHaveMarkerFilesOthersDoNot) {
