@@ -7,7 +7,8 @@
 
 #include <windows.h>
 
-// 44100 Hz, 16-bit little-endian stereo until the new-wave settings exist.
+// From the "NewWave" settings: "Res" 32 is float, "Chan" 3 a stereo wave in
+// two files (not interleaved), "Rate" the rate.
 TSamplePattern GetNewWaveSamplePattern();
 
 // Asks for channels, resolution and rate; true with the answer in pattern.

@@ -1,35 +1,108 @@
-// A sample-rate converter over per-channel float blocks: linear interpolation
-// between neighbouring input frames, enough for rendering and saving until a
-// band-limited converter replaces it behind the same calls.
+// A sample-rate converter over per-channel float blocks: a windowed-sinc
+// polyphase filter (Kaiser window) read from a table of phases, with linear
+// interpolation between phases when the ratio is not a whole number of
+// phase steps. It speaks the block protocol of the offline rendering (modes
+// 0 new input, 1 more output, 2 flush; answers 1, 2 after a full output
+// block, 3 after the flush), so it can be a render's block callback. The
+// caller puts a margin of silence before (and after) the data; the filter's
+// centre starts on the first frame after the leading margin.
 #ifndef PROGRAM_AUDIO_DOCUMENT_TRESAMPLER_H
 #define PROGRAM_AUDIO_DOCUMENT_TRESAMPLER_H
+
+#include "program/audio/document/WaveRender.h"
 
 #include <cstdint>
 #include <vector>
 
+// The filter's shape: half width in input frames (taps 2 x half width + 1),
+// phases per input frame, the window's beta, and where the cut-off lies as
+// a part of the lower Nyquist frequency.
+struct TResamplerFilter {
+  int HalfWidth;
+  int Phases;
+  double Beta;
+  double Cutoff;
+};
+// The document's own filter: 19 taps, 120 phases, beta 6.8, cut at Nyquist.
+constexpr TResamplerFilter kResamplerBasic = {9, 120, 6.8, 1.0};
+// The audio file layer's: at least 125 dB of rejection from the lower
+// Nyquist frequency on, flat to 95 % of it.
+constexpr TResamplerFilter kResamplerHighQuality = {176, 2048, 13.6, 0.9745};
+
 class TResampler {
 public:
-  // Block codes of Process.
-  enum EBlock : int { kNeedInput = 0, kOutputReady = 1, kMoreOutput = 2 };
+  using TRateFunction = double (*)(std::int64_t consumed, void* user);
 
-  // length: the input frames expected, 0 when open-ended.
-  void Init(int channels, long length, int inRate, int blockFrames, int outRate);
-  // Past this many input frames the output ends (the frames fed in total).
-  void SetOutputLimit(std::int64_t inputFrames) { OutputLimit = inputFrames; }
-  // mode 0: a new input block; 1: more output of the same block; 2: drain.
-  // out receives up to outCapacity frames per channel, their count in
-  // outFrames. Returns kNeedInput when nothing is pending.
-  int Process(float const* const* in, long inFrames, float* const* out, long outCapacity,
-              long* outFrames, int mode);
+  TResampler(int channels, std::int64_t limit, int sourceRate, int margin, int destinationRate,
+             TResamplerFilter const& filter = kResamplerBasic);
+  // Variable ratio (destination rate 0): the function gives the ratio
+  // after each output frame.
+  TResampler(int channels, std::int64_t limit, int sourceRate, int margin, TRateFunction function,
+             void* user, TResamplerFilter const& filter = kResamplerBasic);
+  ~TResampler();
+  TResampler(TResampler const&) = delete;
+  TResampler& operator=(TResampler const&) = delete;
+
+  void Init(int channels, std::int64_t limit, int sourceRate,
+            TResamplerFilter const& filter = kResamplerBasic);
+  // Input frames (after the leading margin) to consume before output
+  // stops; negative: until the flush.
+  void SetOutputLimit(std::int64_t limit) { Limit = limit; }
+  int Process(TBlockSet& in, TBlockSet& out, int mode);
+
+  double GetStep() const { return Step; }
+  int GetStretch() const { return Stretch; }
+  bool IsIntegerPath() const { return Function == nullptr && StepTruncated == Step; }
+  std::int64_t GetLimit() const { return Limit; }
+  std::int64_t GetConsumed() const { return Consumed; }
+  long GetFill() const { return Fill; }
+  long GetCapacity() const { return Capacity; }
+  int GetMargin() const { return Margin; }
+  // Coefficient at a table index (-(half width + 1) x phases .. + that).
+  float Coefficient(int index) const { return Centre[index]; }
 
 private:
+  void CopyInput();
+  bool RingFull() const { return Fill >= Capacity; }
+
+  // The history ring.
+  std::vector<std::vector<float>> Ring;
+  long Capacity = 0;
+  long Fill = 0;
+  long WriteIndex = 0;
+  // The coefficient table, Centre at its middle.
+  std::vector<float> Table;
+  float* Centre = nullptr;
+  double Step = 0;
+  double StepTruncated = 0;
+  double Accumulator = 0;
+  std::int64_t Exact = 0;
+  int SourceRate = 0;
+  int DestinationRate = 0;
   int Channels = 0;
-  double Step = 1.0;
-  double Position = 0; // input frames, relative to History[0]
+  std::int64_t Limit = -1;
   std::int64_t Consumed = 0;
-  std::int64_t Produced = 0;
-  std::int64_t OutputLimit = -1;
-  std::vector<std::vector<float>> History; // pending input per channel
+  int Stretch = 0;
+  int Phase = 0;
+  int Margin = 0;
+  TResamplerFilter Filter = kResamplerBasic;
+  int Taps = 0;
+  // The current input block.
+  TBlockSet* Input = nullptr;
+  long Copied = 0;
+  long Remaining = 0;
+  bool Primed = false;
+  bool Flushing = false;
+  TRateFunction Function = nullptr;
+  void* FunctionUser = nullptr;
 };
+
+// The block callback of a render through the converter.
+int ResamplerBlockCallback(void* resampler, TBlockSet& in, TBlockSet& out, int mode);
+
+double BesselI0(double x);
+// Fills out[0..count-1] with the window's right half for a length of n:
+// I0(beta x sqrt(1 - 4 i^2 / (n-1)^2)) / I0(beta) (without the half offset).
+void KaiserWindow(int n, float* out, int count, bool noHalfOffset, double beta);
 
 #endif

@@ -27,6 +27,8 @@ class TAudioFile;
 class TFile;
 class TConfig;
 class TWaveMemento;
+struct TBlockSet;
+struct RenderRequest;
 
 // The messages a wave sends its views (TDocument::NotifyViews: id, then two
 // 32-bit arguments). Id 1008 belongs to the views.
@@ -221,6 +223,32 @@ public:
               bool second) override;
   // The documents that refer to this one learn its new name.
   void ReportSaved();
+  // Saving names: index 1 and 2 are the left and right file of a wave over
+  // two files.
+  TString<char> GetSaveQueryMessage() const override;
+  TString<char> GetFileSelectorCaptionForSaveAs(int index) const override;
+  int GetFileSaveFilterIndex(TFileNameFilterSet const& set, TString<char> const& title,
+                             ESaveMode mode, TFileWritingOptions const* options) override;
+  TString<char> GetFileTitleForSaving(ESaveMode mode, TFileNameFilterSet const& set,
+                                      TFileWritingOptions const* options, int index) const override;
+  bool AdjustFileNameForSaving(TFileName& name, ESaveMode mode, TFileNameFilter const& filter,
+                               int index) override;
+  bool IsNewFileName(TFileName const& name) const override;
+  TString<char> GetTitle(bool withExtension, bool markChanged) const override;
+  void ComplementSelectSaveFile(TFileSelector& selector) override;
+  bool HasCompressedFormat() const;
+  // Asks first (unless quiet) when the document has changes.
+  void RevertToSaved(bool quiet) override;
+  // The document over the file alone, as saved; nothing while in use.
+  void ReloadFromFile(TAudioFile& file);
+  bool CanBeMemorizedInLayout() const override;
+  void OnUserOpeningAlreadyOpenedDocument() override;
+  TFileFormat const* GetFileFormat() const override;
+  // The base list and each file's existing marker file.
+  bool GetBackupFileList(TFlexList<TFileName>& list, bool warn, bool flag) const override;
+  // The base text, then the file type, the sample format and rate (and an
+  // MPEG Layer-3 file's bit rate).
+  TString<char> GetInfo(int mode) const override;
   // The frames start to end (inclusive) of both channels summed (left minus
   // right with difference) into a new temporary one-channel file at the
   // document's rate, scaled down only as far as the sum exceeds full scale;
@@ -281,17 +309,65 @@ public:
   // slope 0 falling, 1 rising, 2 any; from the position towards the other.
   std::int64_t FindZeroCrossing(int slope, std::uint32_t channels, std::int64_t from,
                                 std::int64_t towards);
-  // The loudest 16-bit level of the range on the channels (the peak search
-  // of the edits; here over the float reading).
+  // The loudest 16-bit level of the range on the channels.
   std::int32_t FindPeakLevel(std::int64_t from, std::int64_t to, std::uint32_t channels);
+
+  // Edits. Channel masks: bit 0 the left (or mono) channel, bit 1 the right;
+  // ranges include both ends; record asks for an undo step. Each edit is
+  // refused (with the busy message) while the wave is in use, runs as one
+  // transaction and flushes playback.
+  // Peaks at 24-bit scale; the scan ends once every channel is at full scale.
+  void FindPeakLevel(std::uint32_t channels, std::int64_t start, std::int64_t end,
+                     std::int32_t* peak0, std::int32_t* peak1);
+  // The frame of the first largest magnitude; channels receives 1 or 2.
+  std::int32_t FindPeakPosition(std::uint32_t& channels, std::int64_t start, std::int64_t end,
+                                std::int16_t* peak);
+  void CopyRangeToClipboard(std::int32_t const* range, std::uint32_t channels, bool unused,
+                            bool join);
+  void CopyToClipboard(bool join);
+  void Cut(bool record);
   // Frames sourceStart..sourceEnd of the source's channels inserted (or,
   // with mode 2, overwritten) at the position into the target channels, as
-  // one edit; mode 1 replaces a selection, 4 puts it at the end, 8 at the
-  // start. A source channel taken alone serves both target channels.
-  void InsertWave(std::int64_t position, std::uint32_t targetChannels, std::uint32_t mode,
-                  TWave& source, std::int64_t sourceStart, std::int64_t sourceEnd,
-                  std::uint32_t sourceChannels, bool notify, bool select, bool record,
-                  bool checkModifiable, TString<char> const& description);
+  // one edit. Modes: 1 replace the selection, 2 overwrite, 4 at the end, 8
+  // at the start. A source channel taken alone serves both target channels.
+  void InsertWave(std::int64_t position, std::uint32_t channels, std::uint32_t mode, TWave& source,
+                  std::int64_t sourceStart, std::int64_t sourceEnd, std::uint32_t sourceChannels,
+                  bool notify, bool select, bool record, bool check,
+                  TString<char> const& description);
+  void Paste(std::uint32_t mode, int copies);
+  void MoveRange(std::uint32_t channels, std::int64_t destination, std::uint32_t sourceChannels,
+                 std::int64_t start, std::int64_t end, bool record);
+  void MoveRangeOverwriting(std::uint32_t channels, std::int64_t destination, std::int64_t start,
+                            std::int64_t end, bool record);
+  void ReverseRange(std::uint32_t channels, std::int64_t start, std::int64_t end, bool record);
+  void DeleteRange(std::uint32_t channels, std::int64_t start, std::int64_t end, bool record);
+  void SilenceRange(std::uint32_t channels, std::int64_t start, std::int64_t end, bool record);
+  void InsertSilence(std::uint32_t channels, std::int64_t start, std::int64_t end, bool record,
+                     bool skipEqualizing);
+  struct TSwapArgs {
+    std::int64_t Start;
+    std::int64_t End;
+    bool Record;
+  };
+  void SwapChannels(TSwapArgs const& args);
+  // Inversion and DC removal render the range; the result replaces it when
+  // the main thread takes the writer's result (ApplyProcessedWave).
+  bool InvertPhase(std::uint32_t channels, std::int64_t start, std::int64_t end);
+  void MeasureDcOffset(std::uint32_t channels, std::int64_t start, std::int64_t end, float* mean0,
+                       float* mean1);
+  bool RemoveDcOffset(std::uint32_t channels, std::int64_t start, std::int64_t end, float offset0,
+                      float offset1);
+  // Source mapping bit 0: output channel 0 reads source channel 0 (else 1);
+  // bit 1: output channel 1 reads source channel 1 (else 0).
+  void MixFrom(std::uint32_t channels, std::int64_t position, float gain, TWave& source,
+               std::uint32_t mapping, std::int64_t sourceStart, std::int64_t sourceEnd,
+               float sourceGain, bool select, bool record);
+  void PadChannelsWithSilence(std::uint32_t channels, std::int64_t frames);
+  // Block callback: (user data, input block, mode 0 or 2) -> 0, 3, 4 or 5.
+  using TMeasureCallback = int (*)(void* user, TBlockSet& in, int mode);
+  bool MeasureWaveRange(std::uint32_t channels, std::int64_t const* range,
+                        TMeasureCallback callback, void* user, char const* caption);
+  bool RenderWaveRange(RenderRequest request);
 
   std::int32_t DocumentState = 0;
   std::uint32_t ActiveChannels = 3;
@@ -379,6 +455,15 @@ void InsertRawFileAsWave(TWave& wave, std::uint32_t channels, TFile* dataFile, i
 TWave* OpenWaveDocument(TAudioFile* file, TFileName const& name, bool owner,
                         TMemento const* memento, bool asUntitled = false,
                         TSamplePattern const* pattern = nullptr);
+
+// The pattern, length (64-bit), file type, a heap copy of the wave-format
+// record (free it) and file format of an audio file: an open document's
+// when one has it (its length may differ from the file's after edits),
+// else the file's. Every output may be null; false, with empty outputs,
+// when the file cannot be read.
+bool GetAudioFileInfo(TFileName const& name, TSamplePattern* pattern, std::int64_t* length,
+                      int* fileType, WAVEFORMATEX** compressed, TAudioFileFormat* format,
+                      TWave** document, int openFlags);
 
 // Save as (filter index 1) and save a copy (index 2), both in save mode 1.
 bool SaveWaveAs(TWave& wave);

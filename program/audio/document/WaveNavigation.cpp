@@ -200,25 +200,6 @@ TString<char> TWave::GetLengthText(int mode, TWaveNavigationView const& view) {
   return text(GetLength());
 }
 
-std::int32_t TWave::FindPeakLevel(std::int64_t from, std::int64_t to, std::uint32_t channels) {
-  constexpr long kBlock = 4096;
-  std::vector<float> left(kBlock), right(kBlock);
-  float* blocks[2] = {left.data(), right.data()};
-  std::uint32_t const mask = channels & GetChannelMask();
-  int const count = (mask & 1u ? 1 : 0) + (mask & 2u ? 1 : 0);
-  float peak = 0.0f;
-  for (std::int64_t at = from; at <= to; at += kBlock) {
-    long const n = static_cast<long>(std::min<std::int64_t>(kBlock, to - at + 1));
-    TFileBufferSpec spec;
-    InitFileBufferSpec(spec, 133, 0, 0xC0000000u, 2);
-    ReadSamples(blocks, static_cast<long>(at), n, mask, spec);
-    for (int b = 0; b < count; ++b)
-      for (long i = 0; i < n; ++i)
-        peak = std::max(peak, std::fabs(blocks[b][i]));
-  }
-  return static_cast<std::int32_t>(std::min(32767.0, std::floor(double(peak) * 32768.0)));
-}
-
 void TWave::SetLevelMarkToSelectionPeak() {
   if (SelectionStart < 0 || SelectionEnd < SelectionStart)
     return;

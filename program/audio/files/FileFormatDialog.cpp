@@ -106,15 +106,15 @@ std::unique_ptr<TFileFormatConfig> g_currentMacro;
 
 // ---------------------------------------------------------------------------
 
-TFileNameFilterSet BuildWaveFilterSet(int kind, TWave const*) {
-  TFileNameFilterSet set;
-  set.AddSmart("{wav}Wave (*.wav)|*.wav");
-  set.AddSmart("{aiff}AIFF (*.aif)|*.aif;*.aiff;*.aifc");
-  set.AddSmart("{au}AU (*.au)|*.au;*.snd");
-  bool const save = kind == 1;
-  TString<char> const plugins = PluginFilters(save);
-  // "|{name}text|patterns|{name}text|patterns..."
-  std::string text = plugins.c_str();
+namespace {
+
+char const* const kBuiltinFilters[] = {
+    "{wav}Wave (*.wav)|*.wav", "{aiff}AIFF (*.aif)|*.aif;*.aiff;*.aifc", "{au}AU (*.au)|*.au;*.snd",
+    "{raw}Raw (*.raw;*.pcm)|*.raw;*.pcm"};
+
+// Adds the plug-ins' "|{name}text|patterns|{name}text|patterns..." filters.
+void AddPluginFilters(TFileNameFilterSet& set, bool save) {
+  std::string const text = PluginFilters(save).c_str();
   std::size_t at = 0;
   while (at < text.size()) {
     if (text[at] == '|')
@@ -128,6 +128,40 @@ TFileNameFilterSet BuildWaveFilterSet(int kind, TWave const*) {
     set.AddSmart(text.substr(at, end - at).c_str());
     at = end;
   }
+}
+
+} // namespace
+
+TFileNameFilterSet BuildWaveFilterSet(int saveMode, TFileWritingOptions const* options) {
+  TFileNameFilterSet set;
+  if (saveMode == kSaveEncoded) {
+    auto const* encoding = dynamic_cast<TWaveFileEncodingOptions const*>(options);
+    int const tag =
+        encoding != nullptr && encoding->Format != nullptr ? encoding->Format->wFormatTag : 0;
+    if (tag == 0x50 || tag == 0x55) {
+      set.AddSmart(tag == 0x50 ? "{mp2}MPEG Layer 2 (*.mp2)|*.mp2"
+                               : "{mp3}MPEG Layer 3 (*.mp3)|*.mp3");
+      set.AddSmart(kBuiltinFilters[0]);
+      return set;
+    }
+    if (tag == 0x24) {
+      set.AddSmart("{wma}Windows Media Audio (*.wma)|*.wma");
+      return set;
+    }
+    set.AddSmart(kBuiltinFilters[0]);
+    return set;
+  }
+  for (int i = 0; i < 3; ++i)
+    set.AddSmart(kBuiltinFilters[i]);
+  AddPluginFilters(set, true);
+  return set;
+}
+
+TFileNameFilterSet BuildWaveOpenFilterSet() {
+  TFileNameFilterSet set;
+  for (char const* filter : kBuiltinFilters)
+    set.AddSmart(filter);
+  AddPluginFilters(set, false);
   return set;
 }
 

@@ -20,12 +20,15 @@
 class ComboBox;
 class TPresetBox;
 class TSpeedMenu;
+class TFileWritingOptions;
 class TWave;
 
-// The file-name filters of the audio document types: kind 1 the types a
-// document is saved in, any other kind those that open. Each filter's
+// The file-name filters of the audio document types a document is saved in;
+// in save mode 5 (through an encoder) the encoder's own type. Each filter's
 // internal name is the type's name in the format macros.
-TFileNameFilterSet BuildWaveFilterSet(int kind, TWave const* document);
+TFileNameFilterSet BuildWaveFilterSet(int saveMode, TFileWritingOptions const* options);
+// The types that open: the built-in ones and every readable plug-in's.
+TFileNameFilterSet BuildWaveOpenFilterSet();
 // A format of the type of that name (a plug-in's short name, or "wav",
 // "aiff", "au"); WAV for a name no type has.
 TAudioFileFormat MakeFormatOfType(TString<char> const& typeName);

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,7 +23,6 @@ namespace {
 
 constexpr long kBufferBytes = 65536;
 constexpr long kBlockFrames = 2048;
-constexpr long kSilentFrames = 128;
 
 constexpr std::int32_t kRawBlockBytes = 65536;
 
@@ -144,6 +144,7 @@ TAudioWriterParams TAudioFileWriter::ParamsOf(TAudioWriterDescription const& d) 
   p.Format = d.Format;
   p.MakePeaks = d.MakePeaks;
   p.Tag = d.PassThrough;
+  p.Description = d.Description;
   return p;
 }
 
@@ -291,10 +292,16 @@ void TAudioFileWriter::Open() {
   if (SourcePattern.Format.Code == kSfFloat32LE && !Params.CopyRaw) {
     if (SourcePattern.SampleRate > 0 && FilePattern.SampleRate > 0 &&
         SourcePattern.SampleRate != FilePattern.SampleRate) {
-      Resampler.reset(new TResampler);
-      SilentBlock.assign(std::size_t(channels), std::vector<float>(kSilentFrames));
-      Resampler->Init(channels, ExpectedFrames, SourcePattern.SampleRate, 128,
-                      FilePattern.SampleRate);
+      // The high-quality filter, its reach widened by the ratio when it
+      // goes down, so that the band it keeps is the same.
+      TResamplerFilter filter = kResamplerHighQuality;
+      double const ratio = double(SourcePattern.SampleRate) / FilePattern.SampleRate;
+      if (ratio > 1.0)
+        filter.HalfWidth = static_cast<int>(std::ceil(filter.HalfWidth * ratio));
+      ConverterMargin = 2 * filter.HalfWidth + 2;
+      Resampler.reset(new TResampler(channels, -1, SourcePattern.SampleRate, ConverterMargin,
+                                     FilePattern.SampleRate, filter));
+      SilentBlock.assign(std::size_t(channels), std::vector<float>(kBlockFrames));
       ResampleOut.assign(std::size_t(channels), std::vector<float>(kBlockFrames));
     }
     if (channels != SourcePattern.GetChannelCount()) {
@@ -314,6 +321,73 @@ void TAudioFileWriter::Report(int entry) {
     return;
   ErrorReported = true;
   TExceptionThrower(true).SetAndThrow(ProgramText(entry));
+}
+
+bool TAudioFileWriter::Convert(float const* const* block, long frames, bool end, long position,
+                               std::int64_t* outPosition) {
+  int const channels = FilePattern.GetChannelCount();
+  std::vector<float*> outs;
+  for (auto& o : ResampleOut)
+    outs.push_back(o.data());
+  std::vector<float*> silent;
+  for (auto& c : SilentBlock)
+    silent.push_back(c.data());
+  TBlockSet out;
+  out.Channels = outs.data();
+  out.Count = channels;
+  out.Capacity = kBlockFrames;
+  // Feeds one input block (null: silence) and stores all it gives.
+  auto feed = [&](float const* const* data, long count, int mode) {
+    TBlockSet in;
+    std::vector<float*> pointers;
+    for (int c = 0; c < channels; ++c)
+      pointers.push_back(data != nullptr ? const_cast<float*>(data[c]) : silent[std::size_t(c)]);
+    in.Channels = pointers.data();
+    in.Count = channels;
+    in.Capacity = count;
+    in.Used = count;
+    for (int code = Resampler->Process(in, out, mode);; code = Resampler->Process(in, out, 1)) {
+      if (out.Used > 0) {
+        std::vector<float const*> c(outs.begin(), outs.end());
+        if (!Store(c.data(), out.Used, position, outPosition))
+          return false;
+        position = -1;
+      }
+      if (code != kBlockWriteAgain)
+        return true;
+    }
+  };
+  auto silence = [&](long count, int mode) {
+    while (count > 0 || mode == 2) {
+      long const n = std::min(count, kBlockFrames);
+      if (!feed(nullptr, n, mode))
+        return false;
+      count -= n;
+      if (mode == 2)
+        break;
+    }
+    return true;
+  };
+  if (!ConverterStarted) {
+    ConverterStarted = true;
+    if (!silence(ConverterMargin, 0))
+      return false;
+  }
+  for (long done = 0; done < frames;) {
+    long const n = std::min(frames - done, kBlockFrames);
+    std::vector<float const*> part;
+    for (int c = 0; c < channels; ++c)
+      part.push_back(block[c] + done);
+    if (!feed(part.data(), n, 0))
+      return false;
+    done += n;
+  }
+  if (!end)
+    return true;
+  // The output ends where the input did: the margin of silence after the
+  // data lets the filter's last taps run out.
+  Resampler->SetOutputLimit(TotalInput);
+  return silence(ConverterMargin, 0) && silence(0, 2);
 }
 
 bool TAudioFileWriter::WriteSamples(float const* const* channels, long frames, long position,
@@ -357,43 +431,12 @@ bool TAudioFileWriter::WriteSamples(float const* const* channels, long frames, l
           p.push_back(s.data());
         return WriteSamples(p.data(), frames, position, outPosition);
       }
-      std::vector<float*> outs;
-      for (auto& o : ResampleOut)
-        outs.push_back(o.data());
-      // The end of data: the first call closes the input at the frames fed
-      // and pushes the converter's tail out with a silent block; later ones
-      // drain.
       bool const end = channels == nullptr;
-      std::vector<float const*> silent;
-      if (end && EndCalls == 0) {
-        Resampler->SetOutputLimit(TotalInput);
-        for (auto& c : SilentBlock)
-          silent.push_back(c.data());
-      }
-      float const* const* in = end ? (EndCalls == 0 ? silent.data() : nullptr) : block;
-      long const inFrames = end ? (EndCalls == 0 ? kSilentFrames : 0) : frames;
-      int const earlierEnds = end ? EndCalls : -1;
-      if (end)
-        ++EndCalls;
-      else
+      if (end && EndCalls++ > 0)
+        return true;
+      if (!end)
         TotalInput += frames;
-      for (int pass = 0;; ++pass) {
-        int const mode = earlierEnds > 0 ? 2 : pass > 0 ? 1 : 0;
-        long produced = 0;
-        int const code =
-            Resampler->Process(in, inFrames, outs.data(), kBlockFrames, &produced, mode);
-        if (code == TResampler::kNeedInput && produced == 0)
-          return true;
-        bool const last = code != TResampler::kMoreOutput && (!end || earlierEnds > 0);
-        if (produced == 0)
-          return true;
-        std::vector<float const*> c(outs.begin(), outs.end());
-        if (!Store(c.data(), produced, position, outPosition))
-          return false;
-        position = -1;
-        if (last)
-          return true;
-      }
+      return Convert(end ? nullptr : block, end ? 0 : frames, end, position, outPosition);
     }
     if (channels == nullptr && frames == 0)
       return true; // the end of data: nothing pending without a converter

@@ -135,6 +135,7 @@ struct TAudioWriterDescription {
   bool MakePeaks = true;
   TAudioFileFormat Format;
   std::int32_t RequestedCode = -2; // -2: none
+  TString<char> Description;       // carried with the result
 };
 
 class TAudioFileWriter {
@@ -171,6 +172,8 @@ public:
 private:
   void Open();
   bool Store(float const* const* channels, long frames, long position, std::int64_t* out);
+  bool Convert(float const* const* block, long frames, bool end, long position,
+               std::int64_t* outPosition);
   void FlushData();
   void FeedPeaks(std::uint8_t const* data, long frames);
   void FlushPeaks();
@@ -221,6 +224,8 @@ private:
   std::vector<std::vector<float>> Adapted;
   std::vector<std::vector<float>> SilentBlock;
   int EndCalls = 0; // end-of-data calls made to the converter
+  int ConverterMargin = 0;
+  bool ConverterStarted = false;
   std::int64_t TotalInput = 0;
   bool DuplicateMono = false;
   bool MixToMono = false;

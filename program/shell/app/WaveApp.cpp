@@ -13,7 +13,9 @@
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/PlaybackControl.h"
+#include "program/audio/document/WaveRender.h"
 #include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/TAudioFileWriter.h"
 #include "program/audio/files/TAudioObject.h"
 #include "program/audio/processing/ProcessorRegistry.h"
 #include "program/audio/views/LevelDialUnit.h"
@@ -192,6 +194,7 @@ void WaveApp::OnInitInstance() {
     UseJapaneseShortcuts(true);
   }
   RegisterBuiltinProcessors();
+  SetWriterResultHandler(&HandleProcessedWaveMessage);
 }
 
 void WaveApp::OnCloseInstance() {

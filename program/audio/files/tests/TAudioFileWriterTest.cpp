@@ -376,8 +376,9 @@ TEST_F(AudioFileWriter, UpsamplingInSeveralPassesEndsAtTheInputsLengthExactly) {
   ASSERT_NE(nullptr, file);
   EXPECT_EQ(3333 * 6, file->GetFrameCount());
   Bytes const wav = ReadBytes(Path("u.wav"));
-  for (long i : {0L, 2047L, 2048L, 6000L, 19990L})
-    EXPECT_EQ(8192, Le16(wav, 44 + std::size_t(i) * 2)) << i;
+  // The band-limited converter rings at the two edges of the constant.
+  for (long i : {1000L, 2047L, 2048L, 6000L, 18000L})
+    EXPECT_NEAR(8192, Le16(wav, 44 + std::size_t(i) * 2), 2) << i;
   file->DetachOwner();
   CloseReleasedAudioFiles();
 }

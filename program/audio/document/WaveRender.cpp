@@ -1,0 +1,395 @@
+#include "program/audio/document/WaveRender.h"
+
+#include "foundation/system/TException.h"
+#include "framework/gadgets/StatusBar.h"
+#include "program/audio/document/PlaybackControl.h"
+#include "program/audio/document/SampleCollector.h"
+#include "program/audio/document/TWave.h"
+#include "program/audio/document/WaveUndo.h"
+#include "program/audio/files/AudioFileTexts.h"
+#include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/TAudioFileWriter.h"
+#include "program/shell/LocalizedTexts.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::uint32_t g_lastRenderEnd = 0;
+TWaveViewCreator g_viewCreator = nullptr;
+
+int CountMaskBits(std::uint32_t mask) {
+  int n = 0;
+  for (; mask != 0; mask &= mask - 1)
+    ++n;
+  return n;
+}
+
+void ClearFrames(TBlockSet& set, long from, long count) {
+  for (int c = 0; c < set.Count; ++c)
+    std::fill(set.Channels[c] + from, set.Channels[c] + from + count, 0.0f);
+}
+
+struct TBlockSetHolder {
+  TBlockSet Set;
+  TBlockSetHolder(int channels, long capacity) { AllocBlockSet(Set, channels, capacity); }
+  ~TBlockSetHolder() { FreeBlockSet(Set); }
+  TBlockSetHolder(TBlockSetHolder const&) = delete;
+  TBlockSetHolder& operator=(TBlockSetHolder const&) = delete;
+};
+
+} // namespace
+
+void AllocBlockSet(TBlockSet& set, int channels, long capacity) {
+  FreeBlockSet(set);
+  set.Channels = new float*[std::size_t(std::max(channels, 1))]();
+  set.Count = channels;
+  set.Capacity = capacity;
+  set.Used = 0;
+  set.Owns = true;
+  for (int c = 0; c < channels; ++c)
+    set.Channels[c] = new float[std::size_t(capacity)]();
+}
+
+void FreeBlockSet(TBlockSet& set) {
+  if (set.Owns && set.Channels != nullptr) {
+    for (int c = 0; c < set.Count; ++c)
+      delete[] set.Channels[c];
+    delete[] set.Channels;
+  }
+  set = TBlockSet();
+}
+
+int CopyBlockCallback(void*, TBlockSet& in, TBlockSet& out, int mode) {
+  if (mode != 0)
+    return kBlockWriteFinish;
+  int const channels = std::min(in.Count, out.Count);
+  long const n = std::min(in.Used, out.Capacity);
+  for (int c = 0; c < channels; ++c)
+    std::memcpy(out.Channels[c], in.Channels[c], std::size_t(n) * sizeof(float));
+  out.Used = n;
+  return kBlockWrite;
+}
+
+TWaveViewCreator SetWaveViewCreator(TWaveViewCreator creator) {
+  TWaveViewCreator const previous = g_viewCreator;
+  g_viewCreator = creator;
+  return previous;
+}
+
+void OpenViewOnWave(TWave& wave) {
+  if (g_viewCreator != nullptr)
+    g_viewCreator(wave);
+}
+
+std::uint32_t GetLastOfflineProcessEnd() {
+  return g_lastRenderEnd;
+}
+
+bool TWave::RenderWaveRange(RenderRequest r) {
+  TAudioFileFormat const wave(kTypeWave);
+  if (r.Format == nullptr)
+    r.Format = &wave;
+  if (r.Rate < 1)
+    r.Rate = SampleRate;
+  std::uint32_t const mask = r.Channels & GetChannelMask();
+  int const n = CountMaskBits(mask);
+  if (r.OutChannels < 0)
+    r.OutChannels = n;
+  if (r.Callback == nullptr)
+    r.Callback = &CopyBlockCallback;
+  if (n == 0 || r.Range == nullptr || r.Range[1] < r.Range[0])
+    return false;
+  std::int64_t const start = r.Range[0];
+  std::int64_t const end = r.Range[1];
+  std::int64_t const frames = end - start + 1;
+  TBlockSetHolder input(n, kRenderBlockFrames);
+  TBlockSetHolder output(r.OutChannels, kRenderBlockFrames);
+  TBlockSet& in = input.Set;
+  TBlockSet& out = output.Set;
+  bool result = false;
+  try {
+    TAudioWriterDescription description;
+    description.Source = this;
+    description.SourcePattern = *this;
+    description.Start = static_cast<std::int32_t>(start);
+    description.Length = static_cast<std::int32_t>(frames);
+    description.SelectedChannels = n;
+    description.BlockChannels = r.OutChannels;
+    description.BlockRate = r.Rate;
+    if (r.OutputName != nullptr)
+      description.Target = *r.OutputName;
+    description.Format = *r.Format;
+    description.RequestedCode = r.FormatCode;
+    if (r.Caption != nullptr)
+      description.Description = TString<char>(r.Caption);
+    TAudioFileWriter writer(description);
+    std::int64_t written = 0;
+    bool failed = false;
+    for (bool again = true; again && !failed;) {
+      again = false;
+      std::int64_t lead = 0;
+      std::int64_t tail = 0;
+      std::int64_t readStart = start - r.Margin;
+      if (readStart < 0) {
+        lead = -readStart;
+        readStart = 0;
+      }
+      std::int64_t readEnd = end + r.Margin;
+      std::int64_t const length = GetLength();
+      if (readEnd - length + 1 > 0) {
+        tail = readEnd - length + 1;
+        readEnd = length - 1;
+      }
+      TFileBufferSpec spec;
+      InitFileBufferSpec(spec, 133, 0, 0xC0000000u, 2);
+      TSampleCollector collector(0, *this, kSfFloat32LE, mask, spec);
+      if (readEnd >= readStart)
+        collector.AddRange(readStart, readEnd + 1);
+      std::int64_t const total = frames + 2 * std::int64_t(r.Margin) - 1;
+      AutoProgressBar bar(static_cast<long>(std::min<std::int64_t>(total, 0x7FFFFFFF)),
+                          r.Caption != nullptr ? r.Caption : "", true,
+                          r.Progress != nullptr ? -1 : 500);
+      std::int64_t handed = 0;
+      bool more = false;
+      bool exhausted = readEnd < readStart;
+      for (;;) {
+        if (r.Progress != nullptr) {
+          double const done = total > 0 ? double(handed) / double(total) : 1.0;
+          if (!r.Progress(r.ProgressUser, done, handed * n * 4, 0)) {
+            failed = true;
+            break;
+          }
+        } else {
+          bar.NotifyProgress(static_cast<long>(std::min<std::int64_t>(handed, 0x7FFFFFFF)),
+                             StatusBar::ThrowOnCancel);
+        }
+        int mode = 1;
+        in.Used = 0;
+        if (!more) {
+          long fill = 0;
+          if (lead > 0) {
+            long const k = static_cast<long>(std::min<std::int64_t>(lead, in.Capacity));
+            ClearFrames(in, 0, k);
+            fill = k;
+            lead -= k;
+          }
+          if (fill < in.Capacity && lead == 0 && !exhausted) {
+            float* at[2] = {nullptr, nullptr};
+            for (int c = 0; c < n; ++c)
+              at[c] = in.Channels[c] + fill;
+            long const wanted = in.Capacity - fill;
+            long const got = collector.ReadOrThrow(at, wanted);
+            if (got > 0)
+              fill += got;
+            // A short block is the end of the range: the tail follows in the
+            // same block while it has room.
+            if (got < wanted)
+              exhausted = true;
+          }
+          if (exhausted && tail > 0 && fill < in.Capacity) {
+            long const k = static_cast<long>(std::min<std::int64_t>(tail, in.Capacity - fill));
+            ClearFrames(in, fill, k);
+            fill += k;
+            tail -= k;
+          }
+          in.Used = fill;
+          mode = fill == 0 ? 2 : 0;
+        }
+        out.Used = 0;
+        int const answer = r.Callback(r.User, in, out, mode);
+        if (answer == kBlockAbort) {
+          failed = true;
+          break;
+        }
+        if (answer == kBlockRunAgain) {
+          again = true;
+          break;
+        }
+        more = answer == kBlockWriteAgain;
+        if ((answer == kBlockWrite || more || answer == kBlockWriteFinish) && out.Used > 0) {
+          if (!writer.WriteSamples(out.Channels, out.Used, -1)) {
+            failed = true;
+            break;
+          }
+          written += out.Used;
+        }
+        // A callback that neither finishes nor asks again at the end of the
+        // input would be called for ever.
+        if (answer == kBlockWriteFinish || (mode == 2 && !more))
+          break;
+        handed += in.Used;
+      }
+    }
+    bool const keep = !failed && (written > 0 || r.KeepEmpty);
+    TWriterCloseRequest request;
+    InitWriterCloseRequest(request);
+    request.Replace = r.NewDocument ? 0 : 1;
+    request.PostMessage = 1;
+    request.Reopen = 1;
+    // The mask of the replaced channels travels in the first value.
+    request.Values[0] = static_cast<std::int32_t>(mask);
+    result = writer.Close(keep, &request) && keep;
+  } catch (AException const&) {
+    g_lastRenderEnd = GetTickCount();
+    if (!r.Quiet)
+      throw;
+    return false;
+  } catch (...) {
+    result = false;
+  }
+  g_lastRenderEnd = GetTickCount();
+  return result;
+}
+
+bool TWave::MeasureWaveRange(std::uint32_t channels, std::int64_t const* range,
+                             TMeasureCallback callback, void* user, char const* caption) {
+  std::uint32_t const mask = channels & GetChannelMask();
+  int const n = CountMaskBits(mask);
+  if (n == 0 || range == nullptr || range[1] < range[0] || callback == nullptr)
+    return false;
+  TBlockSetHolder input(n, kRenderBlockFrames);
+  TBlockSet& in = input.Set;
+  try {
+    for (;;) {
+      TFileBufferSpec spec;
+      InitFileBufferSpec(spec, 133, 0, 0xC0000000u, 2);
+      TSampleCollector collector(0, *this, kSfFloat32LE, mask, spec);
+      collector.AddRange(range[0], range[1] + 1);
+      AutoProgressBar bar(
+          static_cast<long>(std::min<std::int64_t>(range[1] - range[0] + 1, 0x7FFFFFFF)),
+          caption != nullptr ? caption : "", true, 500);
+      std::int64_t handed = 0;
+      int answer = kBlockConsumed;
+      for (;;) {
+        bar.NotifyProgress(static_cast<long>(std::min<std::int64_t>(handed, 0x7FFFFFFF)),
+                           StatusBar::ThrowOnCancel);
+        long const got = collector.ReadOrThrow(in.Channels, in.Capacity);
+        in.Used = std::max(got, 0L);
+        int const mode = in.Used > 0 ? 0 : 2;
+        answer = callback(user, in, mode);
+        if (answer == kBlockAbort)
+          return false;
+        if (answer == kBlockRunAgain || answer == kBlockWriteFinish || mode == 2)
+          break;
+        handed += in.Used;
+      }
+      if (answer != kBlockRunAgain)
+        return true;
+    }
+  } catch (AException const& error) {
+    TString<char> const text = error.why();
+    if (!text.IsEmpty())
+      WarnAudioUser(text.c_str());
+    return false;
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The result on the main thread.
+
+TWave* ApplyProcessedWave(TProcessedWaveRecord const& record) {
+  auto* const source = dynamic_cast<TWave*>(record.Source);
+  WaveUndoMemento* memento = nullptr;
+  TWave* result = nullptr;
+  TWave* target = nullptr;
+  try {
+    if (source != nullptr && !record.NewDocument && record.Undoable &&
+        source->IsUndoEnabledFor(record.Description))
+      memento = new WaveUndoMemento(*source, 3, record.Description, 0, false);
+    // Without a new document the range is always replaced from the result
+    // file, whether or not the record asked for it to be opened.
+    bool const openResult = record.OpenResultFile || !record.NewDocument;
+    if (openResult && record.Result != nullptr) {
+      result = OpenWaveDocument(record.Result, TFileName(), false, nullptr);
+      result->AddToMenuHistory(false);
+    }
+    std::int64_t start = record.Start;
+    std::int64_t end = record.End;
+    if (record.NewDocument) {
+      if (!record.OpenResultFile) {
+        if (record.Result == nullptr)
+          return nullptr;
+        target = OpenWaveDocument(record.Result, TFileName(), false, nullptr);
+        if (record.Show)
+          OpenViewOnWave(*target);
+        return target;
+      }
+      TSamplePattern pattern =
+          source != nullptr ? static_cast<TSamplePattern const&>(*source) : *record.Result;
+      pattern.SampleRate = record.Result->SampleRate;
+      pattern.Channels = record.Result->Channels;
+      target = NewEmptyWave(pattern);
+      target->SetChanged(true);
+      if (!record.Originator.IsEmpty())
+        target->SetOriginator(record.Originator);
+      end = end - start;
+      start = 0;
+    } else {
+      target = source;
+    }
+    if (target == nullptr || result == nullptr) {
+      delete memento;
+      if (result != nullptr)
+        result->Delete();
+      return nullptr;
+    }
+    std::uint32_t const mask = record.NewDocument ? target->GetChannelMask() : record.Channels;
+    std::int64_t const resultLength = result->GetLength();
+    target->ReplaceRangeFromWave(start, end, mask, *result, 0);
+    target->SampleRate = result->SampleRate;
+    target->EqualizeChannelLengths(true);
+    target->ExchangeBusyFlag(0);
+    result->Delete();
+    result = nullptr;
+    if (!record.NewDocument) {
+      if (memento != nullptr) {
+        target->AdoptMemento(memento);
+        memento = nullptr;
+      }
+      target->SetSelection(start, start + resultLength - 1, mask, false);
+      target->SetChanged(true);
+      target->NotifyAllViews();
+      PostFlushPlayback(target);
+      target->UpdateViewTitles();
+      return target;
+    }
+    if (record.Show)
+      OpenViewOnWave(*target);
+    return target;
+  } catch (AException const& error) {
+    delete memento;
+    if (result != nullptr)
+      result->Delete();
+    if (target != nullptr && target != source)
+      target->Delete();
+    TString<char> const text = error.why();
+    WarnAudioUser(text.IsEmpty() ? ProgramText(kTextWriterFailed) : text.c_str());
+    return nullptr;
+  }
+}
+
+std::int32_t HandleProcessedWaveMessage(MessTerminateWaveProcess& message) {
+  TProcessedWaveRecord record;
+  record.Source = message.Source;
+  record.Start = message.Start;
+  record.End = message.End;
+  record.Result = message.File;
+  record.NewDocument = message.Replace == 0;
+  record.Show = record.NewDocument;
+  record.Undoable = true;
+  record.OpenResultFile = true;
+  record.Description = message.Description;
+  // A render names its channels in the first value; other writers replace
+  // the channels their result has.
+  record.Channels = message.Values[0] > 0 ? static_cast<std::uint32_t>(message.Values[0])
+                    : message.Pattern.GetChannelCount() == 1 ? 1u
+                                                             : 3u;
+  return ApplyProcessedWave(record) != nullptr ? 1 : 0;
+}
