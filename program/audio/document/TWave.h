@@ -148,6 +148,12 @@ public:
   void SetPlayRange(std::int64_t origin, std::int64_t position, bool keep, int reserved,
                     bool clamp) override;
   void SetCursorPosition(std::int64_t position) override;
+  // Playing: a request from the play type and the document's play modes.
+  bool Play(int flag, int type, std::int64_t start, std::int64_t length, TView* requester,
+            int readerFlags) override;
+  void FillPlayRequest(TPlaybackSettings& settings) override;
+  void ShowPlayPosition(std::int64_t position, int rangeEnd) override;
+  bool RepositionPlayback(std::int64_t position) override;
   void SetSelectionStart(std::int64_t position) override;
   void SetSelectionEnd(std::int64_t position) override;
   bool IsBusySaving() const override { return BusyFlag != 0 && UndoMode == 1; }

@@ -358,9 +358,13 @@ void WFrameWindow::SetupWindow() {
     }
   }
   TimerId = ::SetTimer(GetHandle(), kBlinkTimer, kBlinkPeriod, nullptr);
+  // Playback's stop notices and stop messages come here.
+  SetPlaybackFrameWindow(GetHandle());
 }
 
 void WFrameWindow::CleanupWindow() {
+  if (GetPlaybackFrameWindow() == GetHandle())
+    SetPlaybackFrameWindow(nullptr);
   if (TimerId) {
     ::KillTimer(GetHandle(), kBlinkTimer);
     TimerId = 0;
@@ -487,7 +491,7 @@ LRESULT WFrameWindow::EvForwardedKey(WPARAM keyDown, LPARAM message) {
 
 LRESULT WFrameWindow::EvPlaybackStopNotice(WPARAM, LPARAM) {
   GlobalNotifier().SendNotification(0, 0, 0, 0, nullptr, 0);
-  TMidiTimeCodeInput::Reset();
+  TMidiTimeCodeInput::Instance().Reset(false);
   return 0;
 }
 
