@@ -1,12 +1,18 @@
 // The arithmetic of MIDI time code and of the recorder's buffers, and the
 // quarter-frame assembly fed through a stand-in MIDI input.
 #include "program/audio/document/MidiTimeCode.h"
+#include "program/audio/document/PlaybackTexts.h"
 #include "program/audio/document/SampleRecorder.h"
+#include "program/audio/document/tests/PlaybackTestSupport.h"
 #include "program/audio/files/TAudioObject.h"
+#include "program/audio/files/tests/AudioTestSupport.h"
+#include "program/shell/LocalizedTexts.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -109,6 +115,35 @@ TEST(TimeCode, QuarterFramesBecomeCodesOnlyFromPieceZeroAndInsideTheirRate) {
   input.Close();
 }
 
+TEST(TimeCode, DamagedQuarterFrameStreamsGiveNoCode) {
+  std::string const folder = AudioTest::SourceData("../../../document/tests/data/timecode/damaged");
+  WIN32_FIND_DATAA found;
+  HANDLE const search = ::FindFirstFileA((folder + "\\*.hex").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE) << folder;
+  int files = 0;
+  do {
+    TMidiSeam seam;
+    TMidiTimeCodeInput input;
+    ASSERT_TRUE(input.Open(false));
+    std::ifstream in(folder + "\\" + found.cFileName);
+    std::vector<int> bytes;
+    for (std::string token; in >> token;)
+      bytes.push_back(std::stoi(token, nullptr, 16));
+    ASSERT_EQ(bytes.size() % 2, 0u) << found.cFileName;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      ASSERT_EQ(bytes[i], 0xF1) << found.cFileName;
+      seam.Device.Send(bytes[i + 1]);
+    }
+    TTimeCode last;
+    EXPECT_FALSE(input.GetLastCode(last)) << found.cFileName;
+    EXPECT_EQ(input.GetMessageCount(), static_cast<long>(bytes.size() / 2)) << found.cFileName;
+    input.Close();
+    ++files;
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+  EXPECT_GE(files, 7);
+}
+
 TEST(TimeCode, RandomQuarterFrameStreamsLeaveOnlyCodesOfTheirRate) {
   TMidiSeam seam;
   TMidiTimeCodeInput input;
@@ -170,14 +205,15 @@ TEST(SampleRecorder, BuffersHoldWholeFramesAndCoverTheOutput) {
   EXPECT_FALSE(ComputeRecorderLayout(stereo, 0, 1000, 0, layout));
 }
 
-TEST(SampleRecorder, WithoutAnInputDeviceTheOpenFailsAndSaysSo) {
+// The recorder's text comes from the program's string file.
+class SampleRecorderOpen : public AudioTest::TAudioFilesTest {};
+
+TEST_F(SampleRecorderOpen, WithoutAnInputDeviceTheOpenFailsAndSaysSo) {
   TSampleRecorder recorder;
   EXPECT_FALSE(
       recorder.Open(TSamplePattern(kSfInt16LE, 2, true, 44100), 6, 0x4000, 0x18000, false, false));
   EXPECT_FALSE(recorder.IsOpen());
-  MSG message;
-  while (::PeekMessageA(&message, reinterpret_cast<HWND>(-1), 0x83EB, 0x83EB, PM_REMOVE)) {
-  }
+  EXPECT_EQ(AudioTest::TakePostedExceptionText(1000), ProgramText(kTextRecorderOpenError));
   EXPECT_FALSE(IsRecorderOpen());
 }
 
