@@ -105,6 +105,7 @@ public:
   long GetFramesPerBuffer() const { return FramesPerBuffer; }
   TSamplePattern const& GetOutputPattern() const { return Pattern; }
   std::int64_t GetFramesWritten() const { return FramesWritten; }
+  std::int64_t GetFramesDone() const { return FramesDone; }
   HWND GetWindow() const { return Window; }
 
 private:

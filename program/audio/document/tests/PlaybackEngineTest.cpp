@@ -111,6 +111,7 @@ TEST_F(PlaybackEngineTest, EachPlayTypeDeliversItsFramesAndStopsWhereItEnded) {
   } const cases[] = {
       {"whole, by the modes", 0, 0, -1, -2, 0, 20000, 20000},
       {"selection", 4, 0, 1000, 2999, 1000, 3000, 3000},
+      {"no selection: by the modes from the stored start", 4, 0, -1, -2, 1000, 20000, 20000},
       {"from the cursor", 1, 1500, -1, -2, 1500, 20000, 20000},
       {"cursor just before the end starts at 0", 1, 19990, -1, -2, 0, 20000, 20000},
   };

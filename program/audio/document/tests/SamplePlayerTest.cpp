@@ -207,6 +207,23 @@ TEST_F(SamplePlayer, AFlushDropsTheQueuedSoundAndStartsANewGeneration) {
   Sink->Close();
 }
 
+TEST_F(SamplePlayer, BuffersOfAnOldGenerationAddNoPlayedFrames) {
+  Make();
+  Seam->Device.AutoComplete = false;
+  ASSERT_TRUE(Sink->Open(Stereo16(), 2, 1024 * 4, Options()));
+  WriteRamp(*Sink, 1024);
+  // The flush's reset hands the queued buffer back: it was not played.
+  Sink->Flush(0);
+  PumpMessages(100);
+  EXPECT_EQ(Sink->GetFramesDone(), 0);
+  WriteRamp(*Sink, 1024);
+  ASSERT_TRUE(Seam->Device.CompleteOne());
+  for (int i = 0; i < 100 && Sink->GetFramesDone() == 0; ++i)
+    ::Sleep(10);
+  EXPECT_EQ(Sink->GetFramesDone(), 1024);
+  Sink->Close();
+}
+
 TEST_F(SamplePlayer, MonoOpensTwoEqualChannelsWithMonoToStereo) {
   Make();
   ::Player().MonoToStereo = true;
