@@ -152,6 +152,23 @@ TEST_F(SamplePlayer, TheDeviceCountsThePositionWhenTheClockIsOff) {
   EXPECT_EQ(Sink->GetPosition(), 300);
 }
 
+TEST_F(SamplePlayer, TheClockEstimatesThePositionFromTheFirstWrite) {
+  Make();
+  Seam->Device.AutoComplete = false;
+  Seam->Device.Position = 7; // the device is not asked in clock mode
+  ASSERT_TRUE(Sink->Open(Stereo16(), 8, 1024 * 4, Options()));
+  WriteRamp(*Sink, 4 * 1024);
+  ::Sleep(300);
+  std::int64_t const first = Sink->GetPosition();
+  EXPECT_GT(first, 44100 / 10);
+  EXPECT_LT(first, 44100);
+  ::Sleep(100);
+  EXPECT_GT(Sink->GetPosition(), first);
+  Sink->Flush(0);
+  EXPECT_EQ(Sink->GetPosition(), 0) << "a flush starts the count anew";
+  Sink->Close();
+}
+
 TEST_F(SamplePlayer, FadeInRampsTheFirstHundredthOfASecondOnly) {
   Make();
   for (bool fade : {true, false}) {
