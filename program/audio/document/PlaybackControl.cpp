@@ -377,6 +377,8 @@ void LoadPlayerSettings(TConfig& config) {
   player.MonoToStereo = config.GetValue(false, "MonoToStereo");
   player.IvraPlaybackMask = InRange(config.GetValue(3, "IvraPlaybackMask"), 1, 3, 3);
   player.IvraRecordMask = InRange(config.GetValue(3, "IvraRecordMask"), 1, 3, 3);
+  player.IvraDriver = config.GetValue(player.IvraDriver, "IvraDriver");
+  player.UseIvra = config.GetValue(player.UseIvra, "UseIVRA");
 }
 
 void SavePlayerSettings(TConfig& config) {
@@ -399,6 +401,8 @@ void SavePlayerSettings(TConfig& config) {
   config.SetValue(player.MonoToStereo, "MonoToStereo");
   config.SetValue(player.IvraPlaybackMask, "IvraPlaybackMask");
   config.SetValue(player.IvraRecordMask, "IvraRecordMask");
+  config.SetValue(player.IvraDriver, "IvraDriver");
+  config.SetValue(player.UseIvra, "UseIVRA");
 }
 
 TAudioObject* GetClipboardWave() {

@@ -94,6 +94,10 @@ struct TPlayerState {
   int CursCorr = 0;
   int IvraPlaybackMask = 3;
   int IvraRecordMask = 3;
+  // The driver interface is never loaded; its keys are kept so that a
+  // settings file keeps its values.
+  TString<char> IvraDriver;
+  bool UseIvra = false;
   TCriticalSection Lock;
 };
 TPlayerState& Player();

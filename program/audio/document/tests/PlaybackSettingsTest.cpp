@@ -105,6 +105,8 @@ protected:
     p.CursCorr = from.CursCorr;
     p.IvraPlaybackMask = from.IvraPlaybackMask;
     p.IvraRecordMask = from.IvraRecordMask;
+    p.IvraDriver = from.IvraDriver;
+    p.UseIvra = from.UseIvra;
   }
   // Every value the loaders keep, as one text to compare.
   static std::string SnapshotText() {
@@ -153,6 +155,8 @@ TEST_F(PlayerSettings, TheSectionsRoundTripAndAMissingDeviceLoadsAsTheMapper) {
   p.MonoToStereo = true;
   p.CursCorr = -40;
   p.StopIfBack = true;
+  p.IvraDriver = "ASIO Test";
+  p.UseIvra = true;
   SyncSettings().InputDeviceNt = 2;
   TAudioObject::GlobalTimeCodeOffset = 900;
   TAudioObject::GlobalTimeCodeCorrection = -12;
@@ -166,6 +170,8 @@ TEST_F(PlayerSettings, TheSectionsRoundTripAndAMissingDeviceLoadsAsTheMapper) {
   LoadPlayerSettings(config);
   LoadSyncSettings(config);
   EXPECT_EQ(SnapshotText(), written);
+  EXPECT_STREQ(Player().IvraDriver.c_str(), "ASIO Test");
+  EXPECT_TRUE(Player().UseIvra);
 
   config.MoveToRoot();
   config.MoveDown("Player");
