@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -152,6 +153,24 @@ TEST_F(PlaybackEngineTest, ALoopOfTheSelectionAtTheEndRepeatsTheSelectionWhole) 
   ASSERT_GE(played.size(), 3 * selection.size());
   for (std::size_t i = 0; i < 3 * selection.size(); ++i)
     ASSERT_EQ(played[i], selection[i % selection.size()]) << "sample " << i;
+}
+
+TEST_F(PlaybackEngineTest, NewSettingsApplyToTheRunningPlayback) {
+  TWave* const wave = Counting(20000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_TRUE(wave->Play(0, 7, -1, 0, nullptr, 0));
+  ASSERT_TRUE(WaitUntilPlaying(*wave));
+  EXPECT_TRUE(TakeStopMessages(300).empty()) << "a loop plays on";
+  // To the end of the audio instead of round again: the playback ends.
+  TPlaybackSettings settings;
+  settings.Reset();
+  EXPECT_TRUE(ChangePlaybackSettings(&settings));
+  auto const stops = TakeStopMessages(10000);
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_TRUE(stops.front()->FromEnd);
+  auto const calls = Seam->Device.CallNames();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "reset"), calls.end()) << "flushed";
+  EXPECT_EQ(TPlaybackEngine::Instance().GetSettings().SubMode, 1);
 }
 
 TEST_F(PlaybackEngineTest, MonoToStereoWritesTheSameSamplesOnBothChannels) {
