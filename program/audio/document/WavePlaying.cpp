@@ -6,6 +6,8 @@
 
 namespace {
 
+std::int64_t g_forcedStatusPosition = -1;
+
 // Play types of TAudioObject::Play.
 enum EPlayType : int {
   kPlayByModes = 0,
@@ -134,4 +136,20 @@ void TWave::ShowPlayPosition(std::int64_t position, int rangeEnd) {
 
 bool TWave::RepositionPlayback(std::int64_t position) {
   return ::RepositionPlayback(position);
+}
+
+void SetForcedStatusPosition(std::int64_t position) {
+  g_forcedStatusPosition = position;
+}
+
+std::int64_t GetForcedStatusPosition() {
+  return g_forcedStatusPosition;
+}
+
+std::int64_t TWave::GetStatusPosition() const {
+  if (g_forcedStatusPosition >= 0)
+    return g_forcedStatusPosition;
+  if (Flags & kUserCursor)
+    return Cursor;
+  return GetShownPosition();
 }

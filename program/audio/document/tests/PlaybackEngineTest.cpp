@@ -173,6 +173,21 @@ TEST_F(PlaybackEngineTest, NewSettingsApplyToTheRunningPlayback) {
   EXPECT_EQ(TPlaybackEngine::Instance().GetSettings().SubMode, 1);
 }
 
+TEST_F(PlaybackEngineTest, TheStatusShowsAForcedPositionThenAPlacedCursor) {
+  TWave* const wave = Counting(3000);
+  ASSERT_NE(wave, nullptr);
+  wave->Cursor = 1200;
+  wave->Flags &= ~std::uint32_t(TAudioObject::kUserCursor);
+  TPlaybackEngine::Instance().SetPolledPosition(-1);
+  EXPECT_EQ(wave->GetStatusPosition(), 1200) << "not playing: the shown position is the cursor";
+  wave->SetCursorPosition(1500);
+  EXPECT_EQ(wave->GetStatusPosition(), 1500);
+  SetForcedStatusPosition(42);
+  EXPECT_EQ(wave->GetStatusPosition(), 42);
+  SetForcedStatusPosition(-1);
+  EXPECT_EQ(wave->GetStatusPosition(), 1500);
+}
+
 TEST_F(PlaybackEngineTest, MonoToStereoWritesTheSameSamplesOnBothChannels) {
   ::Player().MonoToStereo = true;
   TWave* const wave = Counting(3000, 1);

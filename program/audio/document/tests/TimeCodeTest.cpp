@@ -166,6 +166,20 @@ TEST(TimeCode, RandomQuarterFrameStreamsLeaveOnlyCodesOfTheirRate) {
   input.Close();
 }
 
+TEST(TimeCode, TheChaseStartLiesTheOutputAndAFifthOfASecondAhead) {
+  TMidiSeam seam;
+  TMidiTimeCodeInput input;
+  ASSERT_TRUE(input.Open(false));
+  seam.Device.SendCode(Code(0, 0, 1, 5), kTc25);
+  // Output 6 x 0x4000 bytes of 16-bit stereo: 24576 frames; with 200 more,
+  // (24776 x 1000) / 44100 = 561 ms.
+  TSamplePattern const pattern(kSfInt16LE, 2, true, 44100);
+  EXPECT_EQ(input.ComputeChaseStart(pattern, 0), 44100 + 44100 * 5 / 25 + 44100 * 561 / 1000);
+  EXPECT_EQ(input.ComputeChaseStart(pattern, -1000000), 0) << "never before the start";
+  EXPECT_GT(input.GetRemainingTime(), 400);
+  input.Close();
+}
+
 TEST(TimeCode, AnOffsetIsTakenOffAndCodesBeforeItAreDropped) {
   TMidiSeam seam;
   TMidiTimeCodeInput input;
