@@ -157,6 +157,9 @@ public:
   // What the status bar shows: a forced position while the mouse drags,
   // else the placed cursor, else the shown play position.
   std::int64_t GetStatusPosition() const;
+  // The last view went: playback of the wave stops, and unless the wave or
+  // the program is closing every step is undone and the history cleared.
+  void OnLastClosedView() override;
   void SetSelectionStart(std::int64_t position) override;
   void SetSelectionEnd(std::int64_t position) override;
   bool IsBusySaving() const override { return BusyFlag != 0 && UndoMode == 1; }

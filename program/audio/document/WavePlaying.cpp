@@ -153,3 +153,18 @@ std::int64_t TWave::GetStatusPosition() const {
     return Cursor;
   return GetShownPosition();
 }
+
+void TWave::OnLastClosedView() {
+  if (IsPlayingObject(this))
+    StopPlayback();
+  TDocManager const* const manager = GetDocManager();
+  if (IsTemporary() || (manager != nullptr && manager->NowQuitting()))
+    return;
+  for (int steps = GetNumUndoMementos(); steps > 0; steps = GetNumUndoMementos()) {
+    UndoCurrentState();
+    // A step that could not be undone stays: the loop must not spin on it.
+    if (GetNumUndoMementos() >= steps)
+      break;
+  }
+  ClearUndoMementos(false);
+}

@@ -5,6 +5,7 @@
 #include "framework/base/UvelleMessageBox.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/SampleCollector.h"
+#include "program/audio/document/WaveUndo.h"
 #include "program/audio/document/tests/PlaybackTestSupport.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
 #include "program/audio/files/TAudioFile.h"
@@ -186,6 +187,25 @@ TEST_F(PlaybackEngineTest, TheStatusShowsAForcedPositionThenAPlacedCursor) {
   EXPECT_EQ(wave->GetStatusPosition(), 42);
   SetForcedStatusPosition(-1);
   EXPECT_EQ(wave->GetStatusPosition(), 1500);
+}
+
+TEST_F(PlaybackEngineTest, ClosingTheLastViewStopsPlaybackAndUndoesEveryStep) {
+  TWave* const wave = Counting(5000, 1);
+  ASSERT_NE(wave, nullptr);
+  auto* const view = new TRecordingView(*wave);
+  {
+    TWaveEditTransaction edit(*wave, kWaveUndoChannels, TString<char>("Cut"), 0, true, true);
+    wave->GetChannel(0).DeleteRange(0, 99);
+    EXPECT_TRUE(edit.Commit());
+  }
+  ASSERT_EQ(wave->GetLength(), 4900);
+  ASSERT_EQ(wave->GetNumUndoMementos(), 1);
+  ASSERT_TRUE(wave->Play(0, 7, -1, 0, nullptr, 0));
+  ASSERT_TRUE(WaitUntilPlaying(*wave));
+  delete view;
+  EXPECT_FALSE(TPlaybackEngine::Instance().IsPlayingObject(wave));
+  EXPECT_EQ(wave->GetLength(), 5000);
+  EXPECT_EQ(wave->GetNumUndoMementos(), 0);
 }
 
 TEST_F(PlaybackEngineTest, MonoToStereoWritesTheSameSamplesOnBothChannels) {
