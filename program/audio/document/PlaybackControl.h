@@ -1,14 +1,18 @@
-// The least of the playback chain that the application shell drives: the
-// front ends of the playback engine (from the UI thread they would go through
-// the command thread), the player's channel mask and volume control with its
-// lock, the "Player" settings, the clipboard audio document and
-// the inter-thread messages of playback. No device is driven yet: playback is
-// never active, and each front end keeps the state its callers read.
+// The playback chain as the rest of the program drives it: the front ends of
+// the playback engine (from the UI thread they send commands to the command
+// thread with a time-out of 3000 ms, so that a busy engine never freezes the
+// user interface; from other threads they call the engine), the command
+// thread, the player's "Player" settings, the clipboard audio document and
+// the inter-thread messages of playback.
 #ifndef PROGRAM_AUDIO_DOCUMENT_PLAYBACKCONTROL_H
 #define PROGRAM_AUDIO_DOCUMENT_PLAYBACKCONTROL_H
 
+#include "foundation/threads/TCommandThread.h"
 #include "foundation/threads/TCriticalSection.h"
 #include "foundation/threads/TVitalInterThreadMessage.h"
+#include "framework/docview/TDocManager.h"
+#include "program/audio/document/MidiTimeCode.h"
+#include "program/audio/document/PlaybackRequest.h"
 #include "program/audio/document/WaveSettings.h"
 
 #include <cstdint>
@@ -16,17 +20,56 @@
 class TConfig;
 class TAudioObject;
 
+// The commands of the command thread (WM_COMMAND ids).
+enum EPlaybackCommand : int {
+  kCmPlaybackStart = 1032,
+  kCmPlaybackStop = 1033,
+  kCmPlaybackReposition = 1034,
+  kCmPlaybackRequestStop = 1035,
+  kCmPlaybackChangeSettings = 1036,
+  kCmPlaybackNothing = 1037,
+  kCmPlaybackShutdown = 1038
+};
+// How long the UI thread waits for the command thread.
+constexpr unsigned kPlaybackCommandTimeout = 3000;
+
 bool IsPlaybackActive();
-void StopPlayback();
-// True when a running playback was stopped.
-bool RequestPlaybackStop();
-void RepositionPlayback(std::int64_t position);
+bool StartPlayback(TPlaybackRequest const& request);
+bool StopPlayback();
+// requested (when given) tells whether a running playback was asked to stop.
+bool RequestPlaybackStop(bool* requested = nullptr);
+bool RepositionPlayback(std::int64_t position);
 // settings null: re-read the playing document with the current settings.
-void ChangePlaybackSettings(void const* settings);
-void CancelPlaybackRequest();
-// Ends the command thread; later front-end calls do nothing.
+bool ChangePlaybackSettings(TPlaybackSettings const* settings);
+bool CancelPlaybackRequest();
+// Ends the command thread; later front-end calls from the UI thread answer
+// false.
 void DeleteCommandThread();
 bool IsCommandThreadDeleted();
+bool WaitForPlaybackIdle(long budgetMs, long stepMs);
+void PostFrameCommand130();
+// Posts a command to the command thread (from any thread).
+void PostPlaybackCommand(int command);
+
+// The command thread of the playback ("CommandThread"): every engine
+// operation that the UI thread asks for runs here. Its window is also where
+// audio objects post (TAudioObject::GetCommandWindow): it handles the flush
+// requests of edited documents and passes everything else to the frame.
+class TMainCommandThread : public TCommandThread {
+public:
+  TMainCommandThread();
+  ~TMainCommandThread() override;
+  bool HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+
+protected:
+  bool OnMessage(unsigned int message, std::uintptr_t wParam, std::intptr_t lParam) override;
+};
+TMainCommandThread* GetCommandThread();
+
+// The application's main frame, where stop notices, stop messages and the
+// time-code lock go (null: none). The frame sets it while it exists.
+void SetPlaybackFrameWindow(HWND frame);
+HWND GetPlaybackFrameWindow();
 
 // The player: play-channel mask (1 left, 2 right, 3 both), whether the wave
 // path has a volume control, and the lock the player thread holds while it
@@ -44,13 +87,22 @@ struct TPlayerState {
   int SizeInBuf = 0x4000;
   int NumInBuf = 6;
   int PlayBackRes = 16;
+  int MaxDropOut = 20;
+  bool StopOnDrop = true;
   bool PlayPos = true;
   bool MonoToStereo = false;
   int CursCorr = 0;
+  int IvraPlaybackMask = 3;
+  int IvraRecordMask = 3;
+  // The driver interface is never loaded; its keys are kept so that a
+  // settings file keeps its values.
+  TString<char> IvraDriver;
+  bool UseIvra = false;
   TCriticalSection Lock;
 };
 TPlayerState& Player();
 
+// Values outside the ranges the playback can handle load as their defaults.
 void LoadPlayerSettings(TConfig& config);
 void SavePlayerSettings(TConfig& config);
 
@@ -61,6 +113,14 @@ void DeleteClipboardWave();
 bool ClipboardHasAudio();
 // The frame window's message that hands it a vital inter-thread message.
 constexpr unsigned kMsgFrameVitalMessage = 0x83EA;
+// The frame window's playback stop notice.
+constexpr unsigned kMsgPlaybackStopNoticeToFrame = 0x8BC2;
+
+// The main thread's part of the playback's vital messages: a stop message
+// updates its object's play range, a flush request re-reads a playing
+// document; both only while the document still exists. False for other
+// kinds.
+bool HandlePlaybackVitalMessage(TVitalInterThreadMessage* message);
 
 // Asks the frame window (message 0x83EA) to have playback re-read the
 // changed document; nothing without a frame window.
@@ -73,10 +133,13 @@ enum EPlaybackMessageKind : long {
   kMessFlushPlayback = 5
 };
 
-// Playback ended: the audio object's play range is updated on the UI thread.
+// Playback ended: the audio object's play range is updated on the UI thread
+// when its document still exists.
 class MessStopPlayback : public TVitalInterThreadMessage {
 public:
   MessStopPlayback() { SetMessageCode(kMessStopPlayback); }
+  TAudioObject* Object = nullptr;
+  TDocumentID DocumentId;
   void const* Document = nullptr;
   std::int64_t Start = 0;
   std::int64_t Stop = -1;
@@ -90,24 +153,5 @@ public:
   MessFlushPlayback() { SetMessageCode(kMessFlushPlayback); }
   void const* Document = nullptr;
 };
-
-// Resets the MIDI time-code input (no input is open yet).
-struct TMidiTimeCodeInput {
-  static void Reset();
-  static long Resets;
-};
-
-// Section "Sync": the MIDI input device of time code (kept apart for
-// Windows NT and the others); its "offset" and "corr" are the audio objects'
-// process-wide time-code values.
-struct TSyncSettings {
-  int InputDeviceNt = -1;
-  int InputDevice95 = -1;
-  // The device of the running system's line.
-  int& InputDevice();
-};
-TSyncSettings& SyncSettings();
-void LoadSyncSettings(TConfig& config);
-void SaveSyncSettings(TConfig& config);
 
 #endif

@@ -1,79 +1,141 @@
-// The least of the playback engine that the audio files need: its file lock,
-// taken before the open-file list's lock whenever audio files are deleted, the
-// forget-file call an audio file makes before it closes its data, the object
-// it plays with its position, and the restart with new play modes.
+// The one playback of the process. A static engine runs its own thread
+// ("OrvellePlayback"), which pulls blocks of float frames from the reader that
+// the request's agent makes and writes them to the embedded sample player. The
+// UI thread reaches it only through the command thread (PlaybackControl.h);
+// other threads call it directly. Lock order: the engine lock, then the
+// player's locks, then the history lock; the engine lock is also the file
+// lock that audio files take before they close.
 #ifndef PROGRAM_AUDIO_DOCUMENT_PLAYBACKENGINE_H
 #define PROGRAM_AUDIO_DOCUMENT_PLAYBACKENGINE_H
 
 #include "foundation/threads/TCriticalSection.h"
+#include "foundation/threads/TEventPublisher.h"
+#include "foundation/threads/TThread.h"
+#include "foundation/threads/TThreadEvent.h"
+#include "program/audio/document/PlaybackRequest.h"
+#include "program/audio/document/SamplePlayer.h"
+#include "program/audio/document/SampleRangeList.h"
 
+#include <atomic>
 #include <cstdint>
 
 class TAudioFile;
 class TAudioObject;
+class TSampleCollector;
 
-// The playback mode of an audio object, carried by every request: where
-// playback starts (mode 0 the start word, 1 the cursor, 2 the beginning, 3
-// the selection start, 4 after the selection, 5 the reference), where it ends
-// (sub-mode 0 the end word, 1 the end of the audio, 2 the selection start, 3
-// after the selection, 4 loop over everything, 5 loop over the selection),
-// and whether the selection is skipped (switch 1). A positive end also
-// limits the playable range to [0, end).
-struct TPlaybackSettings {
-  std::int32_t Mode = 1;
-  std::int32_t SubMode = 1;
-  std::int32_t Switch = 0;
-  std::int64_t Reference = 0;
-  std::int64_t Start = 0;
-  std::int64_t End = 0;
-};
+// The frames of one engine block.
+constexpr long kEngineBlockFrames = 2048;
 
-// One play request: the object, its play modes and the range to play.
-struct TPlaybackRequest {
-  TAudioObject* Object = nullptr;
-  std::int32_t Mode = 1;
-  std::int32_t SubMode = 1;
-  std::int32_t Switch = 0;
-  std::int64_t Start = 0;
-  std::int64_t Length = 0;
-};
-
-class TPlaybackEngine {
+class TPlaybackEngine : public TThread,
+                        public TMultithreadedObject,
+                        public TEventPublisher,
+                        public TPlayerHost {
 public:
   static TPlaybackEngine& Instance();
+  TPlaybackEngine();
+  ~TPlaybackEngine() override;
 
-  TCriticalSection const& GetFileLock() const { return FileLock; }
-  // Called without a lock, before the file's data files close.
-  void ReleaseFile(TAudioFile const* file);
-  bool IsPlayingObject(TAudioObject const* object) const;
-  void StopAndWait();
-  // A running playback of the object re-reads its ranges when they depend
-  // on the selection (until the engine thread exists: counted for tests).
+  TCriticalSection const& GetFileLock() const { return GetCriticalSection(); }
+
+  void Start(TPlaybackRequest const& request);
+  bool StopAndWait();
+  bool RequestStop(bool* requested = nullptr);
+  bool Shutdown();
+  void Reposition(std::int64_t position);
+  int ChangeSettings(TPlaybackSettings const* settings);
+  void RestartWithSettings(TPlaybackSettings const& settings);
   void OnSelectionChanged(TAudioObject const* object, int, bool changed, bool force);
-  // Plays the request's object with its new modes from where it is.
-  void RestartWithSettings(TPlaybackRequest const& request);
-  // The current play position; -1 while nothing plays.
-  std::int64_t GetPlayPosition() const;
+  std::int64_t GetPlayPosition(std::int64_t* rangeEnd = nullptr, std::int64_t* frames = nullptr,
+                               bool rangeStartOnly = false);
+  bool IsPlayingObject(TAudioObject const* object) const;
+  // Called before the file closes; keeps the reader alive for the call.
+  void ReleaseFile(TAudioFile const* file);
+  void SetFinalPosition(std::int64_t framesPlayed) override;
+  bool IsPlayingRequest(void const* requester) const;
+  int GetOutputLatency() const;
+
   // The position the views polled last (-1: none yet).
   std::int64_t GetPolledPosition() const { return PolledPosition; }
-
-  // Until the engine thread exists: what plays and where (tests, the
-  // playback front ends).
-  void SetCurrent(TAudioObject const* object, std::int64_t position);
   void SetPolledPosition(std::int64_t position) { PolledPosition = position; }
 
-  // How many forget-file calls and restarts reached the engine (tests).
-  long ReleasedFiles = 0;
-  long Restarts = 0;
-  long SelectionChanges = 0;
-  TPlaybackRequest LastRequest;
+  bool IsStopRequested() const override { return StopRequested != 0; }
+  HANDLE GetWakeUpEvent() const override { return WakeUp.GetHandle(); }
+  bool IsPlaying() const { return Playing; }
+  bool IsOutputOpen() const { return OutputOpen; }
+  long GetRestartPending() const { return RestartPending; }
+  TAudioObject* GetAudioObject() const { return Object; }
+  int GetEngineMode() const { return EngineMode; }
+  TSamplePlayer& GetPlayer() { return *Sink; }
+  // Waits until the engine thread is idle again (ended and output closed).
+  bool WaitForIdle(unsigned long timeout) const;
+
+  TPlaybackSettings GetSettings() const;
+
+  // How many forget-file calls, restarts with new modes and selection
+  // notices reached the engine.
+  long volatile ReleasedFiles = 0;
+  long volatile Restarts = 0;
+  long volatile SelectionChanges = 0;
 
 private:
-  TCriticalSection FileLock;
-  TCriticalSection EngineLock;
-  TAudioObject const* Current = nullptr;
-  std::int64_t Position = -1;
+  unsigned long MainLoop() override;
+  bool Prepare();
+  bool PrepareReader();
+  bool OpenOutput(TSamplePattern const* pattern, double speed);
+  void Stop();
+  void StopOutput();
+  void EndPlayback();
+  void RefreshRanges(bool flag);
+  void ResetHistory();
+
+  TCriticalSection HistoryLock;
+  TThreadEvent WakeUp;
+  TThreadEvent Ended;
+  TThreadEvent OutputClosed;
+  TThreadEvent StartEvent;
+  std::atomic<bool> Terminate{false};
+
+  TAudioObject* Object = nullptr;
+  TPlaybackAgent* Agent = nullptr;
+  TSamplePattern ReaderPattern;
+  std::uint32_t ChannelMask = 3;
+  std::uint32_t ReaderFormat = kSfFloat32LE;
+  int Resolution = 16;
+  TPlaybackSettings Settings;
+  int EngineMode = kEngineReadOrRecord;
+  void const* Requester = nullptr;
+  int ReaderFlags = 0;
+  bool FadeIn = false;
+  int BufferCount = 6;
+  int BufferSize = 0x4000;
+
+  std::int64_t PlayPosition = 0;
+  std::int64_t LastDevicePosition = 0;
+  std::int64_t Anchor = 0;
+  std::int64_t CurrentAtStart = 0;
+  std::int64_t AlternativeStart = -1;
   std::int64_t PolledPosition = -1;
+
+  TSampleCollector* Reader = nullptr;
+  std::uint32_t PlayingChannels = 0;
+  float* Blocks[2] = {nullptr, nullptr};
+  TSamplePattern OutputPattern;
+  double Speed = 1.0;
+
+  bool volatile Playing = false;
+  bool volatile OutputOpen = false;
+  long volatile StopRequested = 0;
+  bool Closing = false;
+  // A start the engine thread has not taken yet.
+  bool StartPending = false;
+  bool Restart = false;
+  bool UseAlternative = false;
+  bool FromEndOfData = false;
+  bool PositionFrozen = false;
+  long volatile RestartPending = 0;
+
+  TPlayPositionLog History;
+  TSamplePlayer* Sink = nullptr;
 };
 
 #endif

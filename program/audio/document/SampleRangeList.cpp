@@ -1,5 +1,18 @@
 #include "program/audio/document/SampleRangeList.h"
 
+void TPlayPositionLog::Add(Pair const& pair) {
+  if (Capacity != 0 && Pairs.size() >= Capacity)
+    Pairs.erase(Pairs.begin());
+  Pairs.push_back(pair);
+  Changed = true;
+}
+
+void TPlayPositionLog::Reset() {
+  TAutoCriticalSection const lock(Lock);
+  Pairs.clear();
+  Changed = true;
+}
+
 TSampleRangeList::TSampleRangeList() {
   Entries.reserve(20);
 }
@@ -125,7 +138,7 @@ std::int64_t TSampleRangeList::Read(std::int64_t n, std::int64_t* position, TPla
     TAutoCriticalSection const logLock(log->Lock);
     if (log->Pairs.empty() ||
         Played - log->Pairs.back().Total != *position - log->Pairs.back().Position)
-      log->Pairs.push_back(TPlayPositionLog::Pair{*position, Played});
+      log->Add(TPlayPositionLog::Pair{*position, Played});
   }
   Played += n;
   return n;
@@ -232,10 +245,14 @@ bool TSampleRangeList::AddJump(std::int64_t target, std::int64_t jumpPoint, std:
   }
   if (before < 0)
     return false;
-  std::int64_t const end = Entries[std::size_t(before)].End;
-  if (end >= target)
+  Entry const& previous = Entries[std::size_t(before)];
+  // A jump back from the end of the last range (a loop of a selection that
+  // ends with the audio) is taken like any other; only a forward jump to
+  // where the ranges before already reach is pointless.
+  std::int64_t const from = previous.IsJump() ? previous.Start : previous.End;
+  if (target >= jumpPoint && previous.End >= target)
     return false;
-  Insert(before + 1, Entry{end, target, repeat, 0});
+  Insert(before + 1, Entry{from, target, repeat, 0});
   return true;
 }
 

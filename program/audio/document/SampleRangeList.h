@@ -11,14 +11,19 @@
 
 // Where reading started anew: pairs of (file position, frames handed out
 // before it), appended only when a read does not continue the newest pair.
+// The playback engine keeps the newest Capacity pairs (0: all).
 class TPlayPositionLog {
 public:
   struct Pair {
     std::int64_t Position;
     std::int64_t Total;
   };
+  void Add(Pair const& pair);
+  void Reset();
   TCriticalSection Lock;
   std::vector<Pair> Pairs;
+  std::size_t Capacity = 0;
+  bool Changed = false;
 };
 
 class TSampleRangeList {

@@ -151,6 +151,18 @@ public:
   void SetPlayRange(std::int64_t origin, std::int64_t position, bool keep, int reserved,
                     bool clamp) override;
   void SetCursorPosition(std::int64_t position) override;
+  // Playing: a request from the play type and the document's play modes.
+  bool Play(int flag, int type, std::int64_t start, std::int64_t length, TView* requester,
+            int readerFlags) override;
+  void FillPlayRequest(TPlaybackSettings& settings) override;
+  void ShowPlayPosition(std::int64_t position, int rangeEnd) override;
+  bool RepositionPlayback(std::int64_t position) override;
+  // What the status bar shows: a forced position while the mouse drags,
+  // else the placed cursor, else the shown play position.
+  std::int64_t GetStatusPosition() const;
+  // The last view went: playback of the wave stops, and unless the wave or
+  // the program is closing every step is undone and the history cleared.
+  void OnLastClosedView() override;
   void SetSelectionStart(std::int64_t position) override;
   void SetSelectionEnd(std::int64_t position) override;
   bool IsBusySaving() const override { return BusyFlag != 0 && UndoMode == 1; }
@@ -430,6 +442,11 @@ void SetClipboardWaveDocument(TWave* wave);
 
 // A new untitled wave; a non-interleaved stereo pattern keeps its channels
 // in two mono files.
+// The position the wave pane's mouse actions and the scrubbing force on the
+// status bar while they drag (-1: none).
+void SetForcedStatusPosition(std::int64_t position);
+std::int64_t GetForcedStatusPosition();
+
 TWave* NewEmptyWave(TSamplePattern const& pattern);
 // NewEmptyWave with the other wave's pattern, in two files when it has two.
 TWave* NewWaveLike(TWave const& wave);

@@ -244,9 +244,9 @@ TUndoMemento* TWave::RestoreMemento(TUndoMemento* memento, bool) {
   if (!rateChanged) {
     PostFlushPlayback(this);
   } else if (IsPlayingObject(this)) {
-    TPlaybackRequest request;
-    FillPlayRequest(request);
-    TPlaybackEngine::Instance().RestartWithSettings(request);
+    TPlaybackSettings settings;
+    FillPlayRequest(settings);
+    TPlaybackEngine::Instance().RestartWithSettings(settings);
   }
   SendNotification(0, (step->GetKind() & kWaveUndoChannels) ? 0 : 1, 0, 0, nullptr, 0);
   OnCursorChanged();

@@ -158,13 +158,12 @@ void TAudioObject::OnPlayModeCommand(int command) {
     return;
   }
   if ((mode != PlayMode || sub != PlaySubMode || sw != PlaySwitch) && IsPlayingObject(this)) {
-    TPlaybackRequest request;
-    request.Object = this;
-    request.Mode = PlayMode;
-    request.SubMode = PlaySubMode;
-    request.Switch = PlaySwitch;
-    FillPlayRequest(request);
-    TPlaybackEngine::Instance().RestartWithSettings(request);
+    TPlaybackSettings settings;
+    settings.Mode = PlayMode;
+    settings.SubMode = PlaySubMode;
+    settings.Switch = PlaySwitch;
+    FillPlayRequest(settings);
+    TPlaybackEngine::Instance().RestartWithSettings(settings);
   }
 }
 

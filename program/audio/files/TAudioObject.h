@@ -26,7 +26,7 @@ class TDocument;
 class TReadAgent;
 class TWindow;
 struct TFileBufferSpec;
-struct TPlaybackRequest;
+struct TPlaybackSettings;
 
 // Commands of the play modes and their images.
 enum EPlayModeCommand : int {
@@ -105,7 +105,8 @@ public:
     return 0;
   }
   virtual TReadAgent* CreateReader(TChannelSet const&, TFileBufferSpec const&) { return nullptr; }
-  virtual void FillPlayRequest(TPlaybackRequest&) {}
+  // The play modes with the whole length, for a restart with new modes.
+  virtual void FillPlayRequest(TPlaybackSettings&) {}
 
   long ExchangeBusyFlag(long value) { return InterlockedExchange(&BusyFlag, value); }
   // The selection as "sr" (start, then end) and the cursor as "ca" under

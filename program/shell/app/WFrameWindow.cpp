@@ -11,6 +11,7 @@
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/PlaybackControl.h"
+#include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/files/TAudioObject.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/shell/LocalizedTexts.h"
@@ -49,6 +50,8 @@ constexpr char kDockingLayoutFormat[] = "/GUI/DockingLayout/%s";
 TAudioObject* g_blinkedObject = nullptr;
 int g_blinkPhase = 0;
 TAudioObject* g_playCursorObject = nullptr;
+// The document of that object: it may close before the position is hidden.
+TDocumentID g_playCursorDocument;
 
 // The play-mode, sub-mode and switch menus of their gadgets.
 TSpeedMenuGerm const kPlayModeGerms[] = {
@@ -350,9 +353,17 @@ void WFrameWindow::OnIdle() {
   if (!IsWavePaneRedrawQueueEmpty()) {
     FlushWavePaneRedrawQueue();
   }
-  if (g_playCursorObject && !IsPlaybackActive()) {
-    g_playCursorObject->ShowPlayPosition(-1, 0);
+  TPlaybackEngine const& engine = TPlaybackEngine::Instance();
+  if (g_playCursorObject && !IsPlaybackActive() && engine.GetRestartPending() == 0 &&
+      !engine.IsStopRequested()) {
+    TDocManager* const manager = DocManager();
+    if (!g_playCursorDocument.IsInitialized() ||
+        (manager != nullptr && manager->IsValidDocument(g_playCursorDocument, true))) {
+      g_playCursorObject->ShowPlayPosition(-1, 0);
+    }
     g_playCursorObject = nullptr;
+    g_playCursorDocument.Clear();
+    TPlaybackEngine::Instance().SetPolledPosition(-1);
   }
   if (PlaybackRan && !IsPlaybackActive()) {
     GlobalNotifier().SendNotification(0, 0, 0, 0, nullptr, 0);
@@ -384,9 +395,13 @@ void WFrameWindow::SetupWindow() {
     }
   }
   TimerId = ::SetTimer(GetHandle(), kBlinkTimer, kBlinkPeriod, nullptr);
+  // Playback's stop notices and stop messages come here.
+  SetPlaybackFrameWindow(GetHandle());
 }
 
 void WFrameWindow::CleanupWindow() {
+  if (GetPlaybackFrameWindow() == GetHandle())
+    SetPlaybackFrameWindow(nullptr);
   if (TimerId) {
     ::KillTimer(GetHandle(), kBlinkTimer);
     TimerId = 0;
@@ -423,9 +438,19 @@ void WFrameWindow::SetTabModeSixteen() {
 }
 
 void WFrameWindow::MovePlayCursor() {
-  // The engine has no current object until playback exists: nothing moves.
-  if (!IsPlaybackActive()) {
+  TPlaybackEngine& engine = TPlaybackEngine::Instance();
+  TAudioObject* const object = engine.GetAudioObject();
+  // Documents go on this thread only, so the object the engine plays lives.
+  if (object == nullptr || !IsPlaybackActive() || !engine.IsPlayingObject(object)) {
     return;
+  }
+  std::int64_t rangeEnd = -1;
+  std::int64_t const position = engine.GetPlayPosition(&rangeEnd, nullptr, false);
+  engine.SetPolledPosition(position);
+  object->ShowPlayPosition(position, static_cast<int>(rangeEnd));
+  g_playCursorObject = object;
+  if (auto const* const document = dynamic_cast<TDocument const*>(object)) {
+    g_playCursorDocument.Init(document);
   }
 }
 
@@ -513,7 +538,7 @@ LRESULT WFrameWindow::EvForwardedKey(WPARAM keyDown, LPARAM message) {
 
 LRESULT WFrameWindow::EvPlaybackStopNotice(WPARAM, LPARAM) {
   GlobalNotifier().SendNotification(0, 0, 0, 0, nullptr, 0);
-  TMidiTimeCodeInput::Reset();
+  TMidiTimeCodeInput::Instance().Reset(false);
   return 0;
 }
 

@@ -430,9 +430,7 @@ bool OnApplicationVitalMessage(TVitalInterThreadMessage* message) {
   switch (message->GetMessageCode()) {
   case kMessStopPlayback:
   case kMessFlushPlayback:
-    // The audio documents are not documents of the manager yet: none is
-    // valid, and the handling ends there.
-    return true;
+    return HandlePlaybackVitalMessage(message);
   default:
     return false;
   }

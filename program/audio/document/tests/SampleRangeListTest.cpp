@@ -124,7 +124,24 @@ TEST(SampleRangeList, SplitCutCropAndOpen) {
   EXPECT_TRUE(gap.AddJump(400, 150, 1)); // in a gap: after the range before it
   EXPECT_EQ(gap.GetEntry(1).Start, 100);
   EXPECT_EQ(gap.GetEntry(1).End, 400);
-  EXPECT_FALSE(gap.AddJump(50, 150, 1)); // the range before already reaches the target
+  // A forward jump to where the jump before already leads is pointless.
+  EXPECT_FALSE(gap.AddJump(300, 150, 1));
+  // A jump back from a gap is taken after the entries before it.
+  EXPECT_TRUE(gap.AddJump(50, 150, 1));
+  EXPECT_EQ(gap.GetEntry(2).Start, 100);
+  EXPECT_EQ(gap.GetEntry(2).End, 50);
+}
+
+TEST(SampleRangeList, ALoopBackFromTheEndOfTheLastRangeRepeats) {
+  // A loop of a selection that ends with the audio: the jump point is the
+  // end of the last range, where no range holds it.
+  TSampleRangeList list;
+  list.Append(0, 100);
+  ASSERT_TRUE(list.AddJump(40, 100, 2));
+  ASSERT_EQ(list.GetCount(), 2);
+  EXPECT_TRUE(list.GetEntry(1).IsJump());
+  list.Seek(40, false, true);
+  EXPECT_EQ(ReadAll(list, 1000, nullptr), (std::vector<std::int64_t>{60, 60, 60, 0}));
 }
 
 TEST(SampleBuffer, AllocatesPerLayoutAndConvertsToFloat) {

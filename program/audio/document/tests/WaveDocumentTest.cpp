@@ -1,11 +1,13 @@
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/document/WaveUndo.h"
+#include "program/audio/document/tests/PlaybackTestSupport.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
 #include "program/audio/files/TAudioFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -197,6 +199,7 @@ TEST_F(WaveDocument, APreviewWithLimitedLifeAsksTheFrameToCloseItWhenItsPlayback
   TWave* const wave = OpenWave("preview.wav", 1, 100, &Ramp);
   HWND const frame = CreateWindowA("STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr,
                                    GetModuleHandleA(nullptr), nullptr);
+  HWND const previous = TAudioObject::GetCommandWindow();
   TAudioObject::SetCommandWindow(frame);
   wave->SetPlaying(false); // not limited: nothing
   MSG message;
@@ -209,7 +212,7 @@ TEST_F(WaveDocument, APreviewWithLimitedLifeAsksTheFrameToCloseItWhenItsPlayback
   ASSERT_TRUE(
       PeekMessageA(&message, frame, kMsgDeleteWaveDocument, kMsgDeleteWaveDocument, PM_REMOVE));
   EXPECT_EQ(message.wParam, reinterpret_cast<WPARAM>(static_cast<TDocument*>(wave)));
-  TAudioObject::SetCommandWindow(nullptr);
+  TAudioObject::SetCommandWindow(previous);
   DestroyWindow(frame);
 }
 
@@ -308,6 +311,7 @@ TEST_F(WaveUndo, UndoFlushesPlaybackThroughTheFrameWindow) {
   HWND const frame = CreateWindowA("STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr,
                                    GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(frame, nullptr);
+  HWND const previous = TAudioObject::GetCommandWindow();
   TAudioObject::SetCommandWindow(frame);
   {
     TWaveEditTransaction edit(*wave, kWaveUndoChannels, Name(), 0, true, true);
@@ -329,6 +333,38 @@ TEST_F(WaveUndo, UndoFlushesPlaybackThroughTheFrameWindow) {
   wave->RedoLastUndoneState();
   EXPECT_FALSE(
       PeekMessageA(&message, nullptr, kMsgFrameVitalMessage, kMsgFrameVitalMessage, PM_REMOVE));
+  TAudioObject::SetCommandWindow(previous);
+}
+
+TEST_F(WaveUndo, TheCommandThreadIsWhereAFlushGoesAndItReReadsTheDocument) {
+  // Before: nobody set the command window, and the flush went nowhere.
+  TMainCommandThread* const thread = GetCommandThread();
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(TAudioObject::GetCommandWindow(), thread->GetWindowHandle());
+  TWaveOutSeam seam;
+  seam.Device.AutoComplete = false;
+  TWave* const wave = OpenWave("reread.wav", 1, 1000, &Ramp);
+  ASSERT_TRUE(StartTestPlayback(*wave));
+  std::size_t const resets = [&] {
+    auto const calls = seam.Device.CallNames();
+    return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), "reset"));
+  }();
+  {
+    TWaveEditTransaction edit(*wave, kWaveUndoChannels, Name(), 0, true, true);
+    wave->GetChannel(0).DeleteRange(0, 99);
+    EXPECT_TRUE(edit.Commit());
+  }
+  wave->UndoCurrentState();
+  // The command thread flushes the player and reads on from where it was.
+  std::size_t now = resets;
+  for (int i = 0; i < 300 && now == resets; ++i) {
+    ::Sleep(10);
+    auto const calls = seam.Device.CallNames();
+    now = static_cast<std::size_t>(std::count(calls.begin(), calls.end(), "reset"));
+  }
+  EXPECT_GT(now, resets);
+  EXPECT_TRUE(TPlaybackEngine::Instance().IsPlayingObject(wave));
+  TPlaybackEngine::Instance().StopAndWait();
 }
 
 TEST_F(WaveUndo, UndoingARateChangeWhilePlayingRestartsPlayback) {
@@ -340,14 +376,17 @@ TEST_F(WaveUndo, UndoingARateChangeWhilePlayingRestartsPlayback) {
   }
   TPlaybackEngine& engine = TPlaybackEngine::Instance();
   long const restarts = engine.Restarts;
-  engine.SetCurrent(wave, 0);
+  TWaveOutSeam seam;
+  seam.Device.AutoComplete = false;
+  ASSERT_TRUE(StartTestPlayback(*wave));
   wave->UndoCurrentState();
   EXPECT_EQ(wave->SampleRate, 44100);
   EXPECT_EQ(engine.Restarts, restarts + 1);
+  EXPECT_TRUE(WaitUntilPlaying(*wave));
   // Redo changes the rate back: again a restart; without playback none.
   wave->RedoLastUndoneState();
   EXPECT_EQ(engine.Restarts, restarts + 2);
-  engine.SetCurrent(nullptr, 0);
+  engine.StopAndWait();
   wave->UndoCurrentState();
   EXPECT_EQ(engine.Restarts, restarts + 2);
 }

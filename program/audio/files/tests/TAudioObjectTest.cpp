@@ -5,7 +5,9 @@
 #include "framework/base/TUIThreadCore.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/window/TCommandEnabler.h"
+#include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
+#include "program/audio/document/tests/PlaybackTestSupport.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +155,7 @@ TEST_F(AudioObject, ToggleLoopPostsTheSubModeCommand) {
   HWND const window =
       CreateWindowA("STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
+  HWND const previous = TAudioObject::GetCommandWindow();
   TAudioObject::SetCommandWindow(window);
   TTestAudio audio;
   audio.SelectionStart = 10;
@@ -165,7 +168,7 @@ TEST_F(AudioObject, ToggleLoopPostsTheSubModeCommand) {
   audio.SelectionEnd = -2;
   audio.ToggleLoop();
   EXPECT_EQ(NextCommand(window), 924);
-  TAudioObject::SetCommandWindow(nullptr);
+  TAudioObject::SetCommandWindow(previous);
   DestroyWindow(window);
 }
 
@@ -183,16 +186,19 @@ TEST_F(AudioObject, CopyKeepsMetaDataAndClearsLoop) {
 }
 
 TEST_F(AudioObject, PlayModeChangesRestartOnlyTheObjectBeingPlayed) {
+  TWaveOutSeam seam;
+  seam.Device.AutoComplete = false;
   TTestAudio audio;
   TPlaybackEngine& engine = TPlaybackEngine::Instance();
   long const before = engine.Restarts;
   audio.OnPlayModeCommand(kCmPlayMode2);
   EXPECT_EQ(engine.Restarts, before);
-  engine.SetCurrent(&audio, 100);
+  ASSERT_TRUE(StartTestPlayback(audio));
   audio.OnPlayModeCommand(kCmPlayMode3);
   EXPECT_EQ(engine.Restarts, before + 1);
-  EXPECT_EQ(engine.LastRequest.Object, &audio);
-  EXPECT_EQ(engine.LastRequest.Mode, 3);
+  ASSERT_TRUE(WaitUntilPlaying(audio));
+  EXPECT_EQ(engine.GetAudioObject(), &audio);
+  EXPECT_EQ(engine.GetSettings().Mode, 3);
   // The same mode again, and the commands that change nothing.
   audio.OnPlayModeCommand(kCmPlayMode3);
   for (int command : {930, 931, 932})
@@ -200,25 +206,34 @@ TEST_F(AudioObject, PlayModeChangesRestartOnlyTheObjectBeingPlayed) {
   EXPECT_EQ(engine.Restarts, before + 1);
   audio.OnPlayModeCommand(kCmSubMode5);
   EXPECT_EQ(engine.Restarts, before + 2);
-  EXPECT_EQ(engine.LastRequest.SubMode, 5);
+  EXPECT_EQ(engine.GetSettings().SubMode, 5);
   engine.StopAndWait();
 }
 
 TEST_F(AudioObject, PositionsFollowThePlaybackOfThisObjectOnly) {
+  TWaveOutSeam seam;
+  seam.Device.AutoComplete = false;
+  seam.Device.Position = 300;
+  Player().PlayPos = false;
   TTestAudio audio, other;
   TPlaybackEngine& engine = TPlaybackEngine::Instance();
   audio.SetCursorPosition(77);
   EXPECT_EQ(audio.GetCurrentPosition(), 77);
   EXPECT_EQ(audio.GetShownPosition(), 77);
-  engine.SetCurrent(&other, 5000);
+  ASSERT_TRUE(StartTestPlayback(other));
   EXPECT_EQ(audio.GetCurrentPosition(), 77);
-  engine.SetCurrent(&audio, 5000);
-  EXPECT_EQ(audio.GetCurrentPosition(), 5000);
+  ASSERT_TRUE(StartTestPlayback(audio, 2));
+  // The short sound reaches the device at its drain; then the device counts.
+  for (int i = 0; i < 300 && engine.GetPlayer().GetFramesWritten() == 0; ++i)
+    ::Sleep(10);
+  EXPECT_GE(audio.GetCurrentPosition(), 300);
   // Until the views polled a position they show the cursor.
   EXPECT_EQ(audio.GetShownPosition(), 77);
   engine.SetPolledPosition(4000);
   EXPECT_EQ(audio.GetShownPosition(), 4000);
   engine.StopAndWait();
+  engine.SetPolledPosition(-1);
+  Player().PlayPos = true;
   EXPECT_EQ(audio.GetCurrentPosition(), 77);
 }
 

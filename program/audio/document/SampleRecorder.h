@@ -1,0 +1,96 @@
+// A thread that owns a wave-in device and hands recorded frames out as float
+// blocks: the input of the playback engine's monitor mode. Nothing in the
+// program creates one, so the process-wide recorder stays null; the class is
+// the counterpart of the engine's calls.
+#ifndef PROGRAM_AUDIO_DOCUMENT_SAMPLERECORDER_H
+#define PROGRAM_AUDIO_DOCUMENT_SAMPLERECORDER_H
+
+#include "foundation/threads/TCriticalSection.h"
+#include "foundation/threads/TThread.h"
+#include "foundation/threads/TThreadEvent.h"
+#include "program/audio/document/SampleFormat.h"
+
+#include <windows.h>
+
+#include <mmsystem.h>
+
+#include <cstdint>
+
+class TStopwatch;
+
+// How a recorder divides its memory: the buffer size cut to whole frames,
+// the extra buffers X beyond the minimum M that cover the output, T = M + X.
+struct TRecorderLayout {
+  int BufferSize = 0;
+  long FramesPerBuffer = 0;
+  int Minimum = 0;
+  int Extra = 0;
+  int Total = 0;
+};
+// False when no whole frame fits or the counts are not positive.
+bool ComputeRecorderLayout(TSamplePattern const& pattern, int minimum, int bufferSize,
+                           long outputSize, TRecorderLayout& layout);
+
+// The device wrappers of wave input (the driver interface is never loaded).
+MMRESULT OpenWaveInDevice(HWAVEIN* handle, int device, WAVEFORMATEX const* format, HWND window);
+MMRESULT CloseWaveInDevice(HWAVEIN handle);
+MMRESULT ResetWaveInDevice(HWAVEIN handle);
+MMRESULT PrepareWaveInHeader(HWAVEIN handle, WAVEHDR* header);
+MMRESULT UnprepareWaveInHeader(HWAVEIN handle, WAVEHDR* header);
+MMRESULT StartWaveIn(HWAVEIN handle);
+MMRESULT AddWaveInBuffer(HWAVEIN handle, WAVEHDR* header);
+
+class TSampleRecorder : public TThread {
+public:
+  TSampleRecorder();
+  ~TSampleRecorder() override;
+
+  bool Open(TSamplePattern const& pattern, int minimum, int bufferSize, long outputSize,
+            bool metering, bool requeue);
+  long Read(float* const* blocks, long frames, TStopwatch* stopwatch);
+  void Close(bool wait);
+  int AddBuffer();
+  void ResetDevice();
+  void TakePeaks(float* peaks);
+  bool IsOpen() const { return Device != nullptr; }
+  TRecorderLayout const& GetLayout() const { return Layout; }
+
+private:
+  unsigned long MainLoop() override;
+  void OnData(WAVEHDR* header);
+  void FreeBuffers();
+  bool WaitForRecord(TStopwatch* stopwatch);
+
+  TCriticalSection DeviceLock;
+  TCriticalSection OuterLock;
+  TCriticalSection QueueLock;
+  TCriticalSection PeakLock;
+  HWAVEIN volatile Device = nullptr;
+  HWND volatile Window = nullptr;
+  TThreadEvent WindowReady;
+  TSamplePattern Pattern;
+  bool Closing = false;
+  TRecorderLayout Layout;
+  void* Memory = nullptr;
+  WAVEHDR* Headers = nullptr;
+  long volatile Queued = 0;
+  long BuffersDone = 0;
+  WAVEHDR* ReadyHead = nullptr;
+  WAVEHDR* ReadyTail = nullptr;
+  long ReadyCount = 0;
+  WAVEHDR* Current = nullptr;
+  long CurrentFrames = 0;
+  long ReadOffset = 0;
+  bool FirstRead = true;
+  bool Metering = false;
+  bool Requeue = false;
+  float Peaks[2] = {0, 0};
+  TThreadEvent RecordEvent;
+};
+
+// The recorder the engine reads from (none in this program).
+TSampleRecorder* GetSampleRecorder();
+void SetSampleRecorder(TSampleRecorder* recorder);
+bool IsRecorderOpen();
+
+#endif
