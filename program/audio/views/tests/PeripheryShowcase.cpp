@@ -3,7 +3,8 @@
 //   disks    the disk-space window on the frame's MDI desktop;
 //   panes    a window with a transparent and a red colour pane;
 //   monitor  the monitor window with its menu bar around a content window;
-//   rulers   the audio-montage time ruler and the level ruler.
+//   rulers   the audio-montage time ruler and the level ruler;
+//   timecode, clock, meter  the time-format dialog on that page.
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/gadgets/TButtonGadget.h"
@@ -15,6 +16,7 @@
 #include "program/audio/views/DiskInfoWindow.h"
 #include "program/audio/views/TColorPane.h"
 #include "program/audio/views/TMonitorWindow.h"
+#include "program/audio/views/TimeFormatDialog.h"
 #include "program/audio/views/TimeRuler.h"
 #include "program/shell/tests/ShowcaseLanguage.h"
 
@@ -54,6 +56,20 @@ public:
 
 TMonitorWindow* g_monitor = nullptr;
 
+// Opens the time-format dialog on a page once it shows.
+class TShownFormatDialog : public TTimeFormat_Dialog {
+public:
+  TShownFormatDialog(TTimeRulerSettings& settings, int page)
+      : TTimeFormat_Dialog(nullptr, settings), Page(page) {}
+  void SetupWindow() override {
+    TTimeFormat_Dialog::SetupWindow();
+    SelectTab(Page);
+  }
+
+private:
+  int Page;
+};
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -62,6 +78,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Showcase::TLanguage language;
   std::string const scene = __argc > 1 ? __argv[1] : "disks";
 
+  if (scene == "timecode" || scene == "clock" || scene == "meter") {
+    TTimeRulerSettings settings;
+    settings.Init(44100);
+    settings.Metrics.SetFrameRate(29.97);
+    settings.Metrics.SetDropMode(true);
+    settings.Metrics.SetMusicTiming(TMusicTiming(120, 480, 3, 4));
+    TShownFormatDialog dialog(settings, scene == "timecode" ? 0 : scene == "clock" ? 1 : 2);
+    dialog.Execute();
+    return 0;
+  }
   if (scene == "disks") {
     auto* const client = new MDIClient;
     auto* const frame = new FrameWindow("Carvossa", TResId(0), *client, true);
