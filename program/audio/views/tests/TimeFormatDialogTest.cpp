@@ -15,24 +15,26 @@
 
 namespace {
 
+struct TSearch {
+  int Id;
+  HWND Found;
+};
+
+// A named callback: i686's window enumeration calls back with stdcall.
+BOOL CALLBACK MatchControl(HWND window, LPARAM data) {
+  auto* const search = reinterpret_cast<TSearch*>(data);
+  if (::GetDlgCtrlID(window) == search->Id && ::IsWindowVisible(window)) {
+    search->Found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // The visible control of that id anywhere in the dialog (the pages are
 // child dialogs).
 HWND FindControl(HWND root, int id) {
-  struct TSearch {
-    int Id;
-    HWND Found;
-  } search{id, nullptr};
-  ::EnumChildWindows(
-      root,
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* const s = reinterpret_cast<TSearch*>(data);
-        if (::GetDlgCtrlID(window) == s->Id && ::IsWindowVisible(window)) {
-          s->Found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TSearch search{id, nullptr};
+  ::EnumChildWindows(root, &MatchControl, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
 
