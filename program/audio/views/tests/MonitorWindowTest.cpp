@@ -5,6 +5,7 @@
 
 #include "foundation/files/TFile.h"
 #include "foundation/persistence/TConfig.h"
+#include "foundation/tests/FuzzMutation.h"
 #include "framework/window/tests/TestInput.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 #include "program/shell/tests/ProgramTestSupport.h"
@@ -13,6 +14,8 @@
 
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -142,6 +145,43 @@ TEST_F(MonitorWindow, SizeLimitsHoldTheContentWhileResizing) {
   window->SetSizeLimits(&wide, TSize(0, 0), TSize(130, 0));
   ::SetWindowPos(window->GetHandle(), nullptr, 0, 0, width + 50, height, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(width + 10, FrameOf(*window).right - FrameOf(*window).left) << "at most 130";
+}
+
+TEST_F(MonitorWindow, MutatedSettingsFilesNeverPlaceTheWindowOutOfReach) {
+  WriteSettings("100", "120", "320", "240");
+  FuzzBytes source;
+  {
+    std::ifstream in(SettingsPath(), std::ios::binary);
+    source.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(source.empty());
+  TRandom random(1975);
+  TFuzzPlan plan;
+  char const digits[] = "-0123456789";
+  for (int i = 0; i < 60; ++i) {
+    FuzzBytes bytes = source;
+    MutateBytes(bytes, random, plan, [&](FuzzBytes& b, TRandom& r) {
+      // Numbers grow long or turn negative where the values stand.
+      for (int n = 0; n < 6 && !b.empty(); ++n) {
+        b[r.Below(static_cast<std::uint32_t>(b.size()))] =
+            static_cast<unsigned char>(digits[r.Below(11)]);
+      }
+    });
+    std::ofstream(SettingsPath(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    TMonitorWindow* const window = Open();
+    RECT const frame = FrameOf(*window);
+    RECT screen{};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &screen, 0);
+    EXPECT_GT(frame.right - frame.left, 0) << i;
+    EXPECT_LT(frame.right - frame.left, TMonitorWindow::kMaxCoordinate) << i;
+    RECT overlap{};
+    EXPECT_TRUE(::IntersectRect(&overlap, &frame, &screen)) << i << ": on a monitor";
+    window->Destroy();
+    delete window;
+    Holder = nullptr;
+  }
 }
 
 TMonitorWindow* MakeMonitor(void* holder) {
