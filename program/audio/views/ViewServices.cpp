@@ -1,6 +1,7 @@
 #include "program/audio/views/ViewServices.h"
 
 #include "foundation/persistence/TConfig.h"
+#include "program/audio/views/DiskInfoWindow.h"
 
 bool StoreZoomMode = false;
 
@@ -82,4 +83,6 @@ bool IsWavePaneRedrawQueueEmpty() {
   return true;
 }
 
-void OpenDiskInfoWindow() {}
+void OpenDiskInfoWindow() {
+  OpenDiskInfoWindow(nullptr, true);
+}

@@ -13,6 +13,7 @@
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/files/TAudioObject.h"
+#include "program/audio/views/TRewindButton.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/app/AppIds.h"
@@ -21,6 +22,8 @@
 #include "program/shell/app/WaveApp.h"
 #include "program/shell/app/WaveStatusBar.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -78,9 +81,17 @@ bool PlainMenuCallback(LONG_PTR, int, EMenuOpcode, void*, TSpeedMenuEnabler*, TS
   return false;
 }
 
-TGadget* CreateRewindGadget(int id, int, TPublicBitmap const* bitmap, int) {
-  return new TButtonGadget(bitmap ? bitmap->ResId : 0, id, TButtonGadget::Command, true,
-                           TButtonGadget::Up, false);
+TGadget* CreateRewindGadget(int id, int, TPublicBitmap const* bitmap, int buttonSize) {
+  TBitmapPattern const pattern{TResId(bitmap ? bitmap->ResId : 0),
+                               static_cast<std::uint8_t>(bitmap ? bitmap->Pattern : 0)};
+  auto* const button = new TRewindButton(pattern, id);
+  // The bar gives its plain buttons these borders; a factory's gadget gets
+  // them from the factory.
+  TGadget::TBorders borders;
+  borders.Left = borders.Right = borders.Top = borders.Bottom =
+      static_cast<std::uint8_t>(std::max(0, std::min(255, buttonSize)));
+  button->SetBorders(borders, false);
+  return button;
 }
 
 TPublicCommandId Button(int type, int id, int alt, int glyph, int pattern) {
