@@ -2,6 +2,7 @@
 
 #include "foundation/system/TException.h"
 #include "framework/window/TFrameWindow.h"
+#include "program/audio/document/DocumentHooks.h"
 #include "program/audio/document/MuLaw.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
@@ -583,7 +584,8 @@ void TWave::SetPlayRange(std::int64_t origin, std::int64_t position, bool keep, 
     return;
   NotifyWaveViews(kWvHidePlayPosition, 0, 0);
   SetCursor(GetActiveChannels(), PlayPosition, false, true);
-  // Scrolling the focused double view to the position comes with the views.
+  if (WaveViewHooks().ScrollToPosition != nullptr)
+    WaveViewHooks().ScrollToPosition(*this, PlayPosition);
 }
 
 // ---------------------------------------------------------------------------
