@@ -33,15 +33,20 @@ constexpr int kChildMenu = 2;
 constexpr int kNotch = 120;
 
 // Five double-view blocks wait in reserve, so that four of five windows
-// open without a heap allocation for their double view.
+// open without a heap allocation for their double view. They come from the
+// process heap: a thread's default heap goes with its thread, and a block
+// reserved on one UI thread may serve a window of a later one.
 constexpr int kReserveSize = 5;
 void* g_reserve[kReserveSize] = {};
 int g_reserveCount = 0;
 
 void* TakeReserveBlock(std::size_t size) {
   if (g_reserveCount == 0) {
-    for (int i = 0; i < kReserveSize; ++i)
-      g_reserve[i] = ::operator new(size);
+    for (int i = 0; i < kReserveSize; ++i) {
+      g_reserve[i] = ::HeapAlloc(::GetProcessHeap(), 0, size);
+      if (g_reserve[i] == nullptr)
+        throw std::bad_alloc();
+    }
     g_reserveCount = kReserveSize;
   }
   return g_reserve[--g_reserveCount];
@@ -115,7 +120,7 @@ void* DoubleView::operator new(std::size_t size) {
 }
 
 void DoubleView::operator delete(void* block) {
-  ::operator delete(block);
+  ::HeapFree(::GetProcessHeap(), 0, block);
 }
 
 bool DoubleView::IsOverviewOpen() const {

@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
+
+#include <windows.h>
 
 namespace {
 
@@ -79,23 +82,34 @@ void InitPixelPeakCache(PixelPeakCache& cache, int capacity, bool) {
 }
 
 void FreePixelPeakCache(PixelPeakCache& cache) {
-  std::free(cache.FirstEntries);
-  std::free(cache.SecondEntries);
+  if (cache.FirstEntries != nullptr)
+    ::HeapFree(::GetProcessHeap(), 0, cache.FirstEntries);
+  if (cache.SecondEntries != nullptr)
+    ::HeapFree(::GetProcessHeap(), 0, cache.SecondEntries);
   cache.FirstEntries = nullptr;
   cache.SecondEntries = nullptr;
   cache.Capacity = 0;
 }
 
+namespace {
+
+// The arrays live on the process heap: the scratch caches outlive the UI
+// thread whose default heap would otherwise hold them.
+TPeakEntry* GrowArray(TPeakEntry* array, std::size_t bytes) {
+  HANDLE const heap = ::GetProcessHeap();
+  void* const grown = array != nullptr ? ::HeapReAlloc(heap, 0, array, bytes)
+                                       : ::HeapAlloc(heap, 0, bytes);
+  if (grown == nullptr)
+    throw std::bad_alloc();
+  return static_cast<TPeakEntry*>(grown);
+}
+
+} // namespace
+
 void PixelPeakCache::Resize(int capacity) {
   std::size_t const bytes = std::size_t(std::max(capacity, 1)) * sizeof(TPeakEntry);
-  auto* const first = static_cast<TPeakEntry*>(std::realloc(FirstEntries, bytes));
-  if (first == nullptr)
-    throw std::bad_alloc();
-  FirstEntries = first;
-  auto* const second = static_cast<TPeakEntry*>(std::realloc(SecondEntries, bytes));
-  if (second == nullptr)
-    throw std::bad_alloc();
-  SecondEntries = second;
+  FirstEntries = GrowArray(FirstEntries, bytes);
+  SecondEntries = GrowArray(SecondEntries, bytes);
   Capacity = capacity;
 }
 
