@@ -200,6 +200,9 @@ void DoubleView::SetOverviewHeight(int height) {
     Memento->Zoom[1] = OverviewView->TimeZoom.Code;
     Memento->LevelZoom[1] = OverviewView->LevelZoom.Code;
     Memento->Left[1] = static_cast<std::int32_t>(OverviewView->GetLeftSample());
+    // The memento now carries the overview's state, which a reopened
+    // overview takes up instead of fitting itself anew.
+    Memento->IsDefault = 0;
     WaveView* const gone = OverviewView;
     OverviewView = nullptr;
     gone->Destroy(0);

@@ -44,13 +44,13 @@ public:
   TWaveApp() : TDocManager("waveview", nullptr, false, 0, 0, 0, false, false) {}
 };
 
-// 1 kHz at half scale on the left, a slow ramp on the right.
+// 1 kHz peaking at 8000 on the left, a slow ramp within +-5000 on the right.
 std::int32_t SineAndRamp(long frame, int channel) {
   if (channel == 0)
     return static_cast<std::int32_t>(std::lround(std::sin(frame * 2.0 * 3.14159265358979 / 44.1) *
-                                                 16384.0)) *
+                                                 8000.0)) *
            256;
-  return static_cast<std::int32_t>((frame % 20000) - 10000) * 256;
+  return static_cast<std::int32_t>((frame % 20000) / 2 - 5000) * 256;
 }
 
 // A frame with its MDI desktop and the language libraries of this thread.
@@ -402,10 +402,10 @@ TEST_F(WaveWindow, ZoomStepsRangesLimitsAndLevelFit) {
     main.SetZoom(1, false, true, 0, -1, false, nullptr);
     EXPECT_EQ(4, main.PixelsToSampleStep(2));
     EXPECT_EQ(1, main.PixelsToSampleStep(1));
-    // Fitting the level to a half-scale sine magnifies twice.
+    // Fitting the level to a sine peaking at 8000: 32767 / 8000 = 4 times.
     main.SetZoom(-16, false, true, 0, -1, false, nullptr);
     main.FitLevelToPeak();
-    EXPECT_EQ(2, main.LevelZoom.Magnitude);
+    EXPECT_EQ(4, main.LevelZoom.Magnitude);
     // The view messages reach the panes: a range redraw invalidates it.
     ::ValidateRect(main.GetPane(0)->GetHandle(), nullptr);
     wave->NotifyRangeRedraw(0, 100);
@@ -632,7 +632,7 @@ TEST_F(PeakCache, ColumnsHoldTheLoudestSampleOrMaximumAndMinimumOrRepeatedSample
 }
 
 TEST_F(PeakCache, ScrollingRightReadsOnlyTheNewColumnsAndSmallFilesNeverUseThePeakTable) {
-  TWave* const wave = OpenWave("scroll.wav", 1, 12000, &Signed);
+  TWave* const wave = OpenWave("peakscroll.wav", 1, 12000, &Signed);
   ASSERT_NE(nullptr, wave);
   TPeakEntry* left = nullptr;
   ASSERT_EQ(PeakCacheComplete, Cache.Fill(*wave, false, Zoom(500, 0), 0, 9999, &left, nullptr));
