@@ -80,11 +80,18 @@ struct TWaveShell {
     Frame->Destroy(0);
     delete Frame;
     Pump();
+    // The documents outlive their windows (the wave template does not live
+    // by its views): they go now, and their files with them.
+    for (TWave* wave : Waves)
+      wave->Delete();
+    if (TDocManager* const manager = DocManager())
+      manager->DeleteCondemned();
     TException::NotifyPostHandle(PostHandle);
     SetLocalizedRsc(nullptr, false);
     SetCommonRsc(nullptr, false);
   }
   DoubleView* Open(TWave* wave, RECT const& rect) {
+    Waves.push_back(wave);
     WaveViewGlobalMemento memento;
     memento.SetNormalRect(rect);
     DoubleView* const view = CreateWaveView(wave, &memento, false);
@@ -97,6 +104,7 @@ struct TWaveShell {
   std::unique_ptr<TModule> Common;
   MDIClient* Client = nullptr;
   FrameWindow* Frame = nullptr;
+  std::vector<TWave*> Waves;
 };
 
 // The pane's picture of its whole client area, drawn as a paint draws it.
@@ -235,6 +243,7 @@ TEST_F(WaveWindow, AnEmptyPlacementKeepsTheDefaultPositionAndTheRubberGestureOpe
     // shows a new, empty document.
     DoubleView* const fresh = NewWaveWindow(TRect(40, 50, 440, 290));
     ASSERT_NE(nullptr, fresh);
+    shell.Waves.push_back(&fresh->GetWave());
     PumpFor(60);
     RECT const f = WindowRectInDesktop(fresh->GetParentO()->GetHandle(), shell.Client->GetHandle());
     EXPECT_EQ(40, f.left);
