@@ -146,7 +146,7 @@ void DoubleView::SetupWindow() {
     MakeView(false);
     ArrangeViews(Memento->OverviewHeight, false);
   } catch (AException const& e) {
-    } catch (...) {
+  } catch (...) {
     // The window stays usable without the view that failed.
   }
   SetupDone = true;
@@ -406,8 +406,7 @@ EV_MESSAGE(WM_MDIACTIVATE, EvMDIActivate, v_MdiActivate),
     EV_MESSAGE(WM_MOUSEWHEEL, EvMouseWheel, B_U_i_POINT), END_RESPONSE_TABLE;
 
 WaveMDIChild::WaveMDIChild(DoubleView& view, WaveViewGlobalMemento const* placement)
-    : MDIChild(&view, true, true, placement, false, nullptr),
-      View(&view) {
+    : MDIChild(&view, true, true, placement, false, nullptr), View(&view) {
   SetMaxSize(TSystem::GetVirtualScreenWidth(), kNoSizeLimit);
 }
 
@@ -477,7 +476,8 @@ bool WaveMDIChild::EvMouseWheel(unsigned modKeys, int delta, TPoint&) {
       view->SetZoom(code, false, true, -1, -1, true, nullptr);
   } else if (WaveScrollBar* const bar = view->GetHScroll()) {
     // The framework's bar reads its own handle from lParam.
-    WPARAM const step = shift ? (up ? SB_PAGELEFT : SB_PAGERIGHT) : (up ? SB_LINELEFT : SB_LINERIGHT);
+    WPARAM const step =
+        shift ? (up ? SB_PAGELEFT : SB_PAGERIGHT) : (up ? SB_LINELEFT : SB_LINERIGHT);
     ::PostMessageA(view->GetHandle(), WM_HSCROLL, step, reinterpret_cast<LPARAM>(bar->GetHandle()));
     ::PostMessageA(view->GetHandle(), WM_HSCROLL, SB_ENDSCROLL,
                    reinterpret_cast<LPARAM>(bar->GetHandle()));

@@ -97,8 +97,8 @@ namespace {
 // thread whose default heap would otherwise hold them.
 TPeakEntry* GrowArray(TPeakEntry* array, std::size_t bytes) {
   HANDLE const heap = ::GetProcessHeap();
-  void* const grown = array != nullptr ? ::HeapReAlloc(heap, 0, array, bytes)
-                                       : ::HeapAlloc(heap, 0, bytes);
+  void* const grown =
+      array != nullptr ? ::HeapReAlloc(heap, 0, array, bytes) : ::HeapAlloc(heap, 0, bytes);
   if (grown == nullptr)
     throw std::bad_alloc();
   return static_cast<TPeakEntry*>(grown);
@@ -157,9 +157,7 @@ int PixelPeakCache::Fill(TWave& wave, bool both, TWaveZoom const& zoom, int firs
     if (kept)
       scratch.TakeOver(*this);
     int const extra = pixelsPerSample != 0 ? pixelsPerSample : 1;
-    auto need = [&](std::int64_t a, std::int64_t b) {
-      return zoom.SamplesToPixels(b - a) + extra;
-    };
+    auto need = [&](std::int64_t a, std::int64_t b) { return zoom.SamplesToPixels(b - a) + extra; };
     std::int64_t rangeFirst = first;
     std::int64_t rangeLast = last;
     if (need(rangeFirst, rangeLast) > Capacity)
@@ -191,8 +189,8 @@ int PixelPeakCache::Fill(TWave& wave, bool both, TWaveZoom const& zoom, int firs
     int const columns = Count + 1;
     std::vector<std::uint8_t> kinds(std::size_t(columns), kFromSamples);
     auto frameOf = [&](int column) -> std::int64_t {
-      return rangeFirst + (pixelsPerSample != 0 ? column / pixelsPerSample
-                                                : std::int64_t(column) * step);
+      return rangeFirst +
+             (pixelsPerSample != 0 ? column / pixelsPerSample : std::int64_t(column) * step);
     };
     TPeakEntry* arrays[2] = {FirstEntries, SecondEntries};
     for (int c = 0; c < columns; ++c) {
@@ -205,13 +203,12 @@ int PixelPeakCache::Fill(TWave& wave, bool both, TWaveZoom const& zoom, int firs
       }
       if (kept && j >= scratch.First && j <= scratch.Last) {
         std::int64_t const offset = j - scratch.First;
-        bool const onGrid =
-            pixelsPerSample != 0 ? (offset * pixelsPerSample + c % pixelsPerSample) <= scratch.Count
-                                 : offset % step == 0;
+        bool const onGrid = pixelsPerSample != 0
+                                ? (offset * pixelsPerSample + c % pixelsPerSample) <= scratch.Count
+                                : offset % step == 0;
         if (onGrid) {
           std::int64_t const from =
-              pixelsPerSample != 0 ? offset * pixelsPerSample + c % pixelsPerSample
-                                   : offset / step;
+              pixelsPerSample != 0 ? offset * pixelsPerSample + c % pixelsPerSample : offset / step;
           if (from <= scratch.Count) {
             for (int ch = 0; ch < channels; ++ch)
               arrays[ch][c] = (ch == 0 ? scratch.FirstEntries : scratch.SecondEntries)[from];
@@ -250,8 +247,8 @@ int PixelPeakCache::Fill(TWave& wave, bool both, TWaveZoom const& zoom, int firs
 
     // Runs of columns computed from the samples are read in one go each.
     TFileBufferSpec spec;
-    InitFileBufferSpec(spec, (rangeLast - rangeFirst) * 4 + 4 >= 5000 ? 0x45 : 0x25, 0,
-                       0xC0000000u, 2);
+    InitFileBufferSpec(spec, (rangeLast - rangeFirst) * 4 + 4 >= 5000 ? 0x45 : 0x25, 0, 0xC0000000u,
+                       2);
     std::vector<float> blocks[2];
     for (int c = 0; c < columns;) {
       if (kinds[c] != kFromSamples) {

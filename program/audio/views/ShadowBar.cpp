@@ -1,11 +1,11 @@
 #include "program/audio/views/ShadowBar.h"
 
+#include "foundation/system/TModule.h"
+#include "framework/base/TUIThreadCore.h"
 #include "framework/graphics/TDC.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/WavePane.h"
 #include "program/audio/views/WaveView.h"
-#include "foundation/system/TModule.h"
-#include "framework/base/TUIThreadCore.h"
 
 #include <algorithm>
 
@@ -47,9 +47,10 @@ TRect ShadowBar::GetShadowRect() {
   std::int64_t const a = mainPane->PixelToFrame(mainScroll + mainClient.left);
   std::int64_t const b = mainPane->PixelToFrame(mainScroll + mainClient.right);
   long const ownScroll = Overview.GetScrollPosition();
-  int const left = static_cast<int>(std::max<std::int64_t>(0, ownPane->FrameToPixel(a) - ownScroll));
-  int const right = static_cast<int>(
-      std::min<std::int64_t>(client.right, ownPane->FrameToPixel(b) - ownScroll));
+  int const left =
+      static_cast<int>(std::max<std::int64_t>(0, ownPane->FrameToPixel(a) - ownScroll));
+  int const right =
+      static_cast<int>(std::min<std::int64_t>(client.right, ownPane->FrameToPixel(b) - ownScroll));
   return TRect(left, client.top + 1, right, client.bottom - 1);
 }
 

@@ -337,9 +337,9 @@ void WavePane::EvPaint() {
       TPeakEntry* first = nullptr;
       TPeakEntry* second = nullptr;
       long const s = View.GetScrollPosition();
-      int const status = cache.Fill(Wave, View.IsStereo(), View.GetWaveZoom(),
-                                    static_cast<int>(PixelToFrame(s)),
-                                    static_cast<int>(PixelToFrame(s + w - 1)), &first, &second);
+      int const status =
+          cache.Fill(Wave, View.IsStereo(), View.GetWaveZoom(), static_cast<int>(PixelToFrame(s)),
+                     static_cast<int>(PixelToFrame(s + w - 1)), &first, &second);
       if (status == PeakCacheComplete) {
         int peak = 0;
         for (int c = 0; c < w; ++c)
@@ -571,8 +571,8 @@ void WavePane::PaintWave(TRect const& r, bool throughBitmap) {
 
     if (View.GetFadePreview() != nullptr && selected && s1 > s0) {
       FadePreview const& preview = *View.GetFadePreview();
-      int const c = Wave.LevelMark < 32767 ? static_cast<int>(std::int64_t(e) * Wave.LevelMark / 32767)
-                                           : e;
+      int const c =
+          Wave.LevelMark < 32767 ? static_cast<int>(std::int64_t(e) * Wave.LevelMark / 32767) : e;
       int const oldRop = ::SetROP2(dc, R2_NOTXORPEN);
       HGDIOBJ const oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
       for (int k = 0; k < (preview.Crossfade ? 2 : 1); ++k) {

@@ -78,7 +78,6 @@ long LevelScrollPositionFor(int height, int zoom, int margin, int level) {
 }
 
 void SetLevelScrollPosition(WaveScrollBar& bar, WavePane& pane, int level) {
-  bar.SetPosition32(LevelScrollPositionFor(pane.GetClientRect().Height(),
-                                           pane.GetView().LevelZoom.Magnitude, pane.GetMargin(),
-                                           level));
+  bar.SetPosition32(LevelScrollPositionFor(
+      pane.GetClientRect().Height(), pane.GetView().LevelZoom.Magnitude, pane.GetMargin(), level));
 }

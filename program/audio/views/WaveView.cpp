@@ -2,11 +2,11 @@
 
 #include "framework/controls/Slider.h"
 #include "framework/controls/TSizeGrip.h"
+#include "framework/docview/TDocManager.h"
 #include "framework/shell/MDIClient.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TFrameWindow.h"
-#include "framework/docview/TDocManager.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/ShadowBar.h"
 #include "program/audio/views/ViewServices.h"
@@ -102,7 +102,8 @@ void WavePaneSeparator::EvLButtonDown(unsigned modKeys, TPoint& point) {
 }
 
 WaveViewSplitter::WaveViewSplitter(WaveView& view, DoubleView& doubleView)
-    : TWindow(&view, nullptr), TSplitter(&view, true, &doubleView), View(view), Double(doubleView) {}
+    : TWindow(&view, nullptr), TSplitter(&view, true, &doubleView), View(view), Double(doubleView) {
+}
 
 void WaveViewSplitter::ApplySplit(int offset) {
   int const barHeight =
@@ -410,8 +411,8 @@ void WaveView::SetZoom(std::int32_t value, bool byIndex, bool updateSlider,
   // serves that mode once it exists.
   (void)centre;
   if (anchorX >= 0 && pane != nullptr) {
-    ScrollToSample(std::max<std::int64_t>(0, anchorFrame - pane->PixelToFrame(anchorX)), true,
-                   true, true);
+    ScrollToSample(std::max<std::int64_t>(0, anchorFrame - pane->PixelToFrame(anchorX)), true, true,
+                   true);
   } else if (keepCursor) {
     if (!ScrollToShowFrame(Wave.Cursor, 2))
       ScrollToSample(GetLeftSample(), true, true, true);
@@ -449,7 +450,8 @@ void WaveView::LimitZoomIn(bool updateSlider) {
   std::int64_t const length = WaveLength32(Wave);
   if (length <= 0)
     return;
-  std::int32_t const limit = static_cast<std::int32_t>(std::min<std::int64_t>(32, 2000000000 / length));
+  std::int32_t const limit =
+      static_cast<std::int32_t>(std::min<std::int64_t>(32, 2000000000 / length));
   if (TimeZoom.UsableStep(TimeZoom.LastIndex) == limit)
     return;
   int first = -1;
@@ -577,7 +579,7 @@ std::int64_t WaveView::PixelsToSampleStep(int pixels) const {
 
 long WaveView::GetScrollRange() const {
   std::int64_t const frames = Wave.GetLength();
-  std::int64_t const w = TimeZoom.Code >= 2 ? frames * TimeZoom.Magnitude
+  std::int64_t const w = TimeZoom.Code >= 2   ? frames * TimeZoom.Magnitude
                          : TimeZoom.Code == 1 ? frames
                                               : frames / TimeZoom.Magnitude;
   if (w < 1)

@@ -5,7 +5,8 @@
 #include "program/audio/views/WaveScrollBar.h"
 #include "program/audio/views/WaveView.h"
 
-WaveViewGlobalMemento::WaveViewGlobalMemento() : MDIChildMemento(static_cast<TWindow const*>(nullptr)) {
+WaveViewGlobalMemento::WaveViewGlobalMemento()
+    : MDIChildMemento(static_cast<TWindow const*>(nullptr)) {
   BuildDefaultDisplayBlock(Display);
 }
 

@@ -37,9 +37,8 @@ void WriteWave(std::string const& path, int channels, long frames, int rate) {
   std::vector<std::int16_t> data(std::size_t(frames) * channels);
   std::uint32_t noise = 12345;
   for (long i = 0; i < frames; ++i) {
-    data[std::size_t(i) * channels] =
-        static_cast<std::int16_t>(std::lround(std::sin(i * 2.0 * 3.14159265358979 * 1000.0 / rate) *
-                                              24000.0));
+    data[std::size_t(i) * channels] = static_cast<std::int16_t>(
+        std::lround(std::sin(i * 2.0 * 3.14159265358979 * 1000.0 / rate) * 24000.0));
     if (channels == 2) {
       noise = noise * 1664525u + 1013904223u;
       data[std::size_t(i) * 2 + 1] = static_cast<std::int16_t>(int(noise >> 16) % 16000 - 8000);
@@ -93,14 +92,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   WriteWave(path, stereo ? 2 : 1, 10L * rate, rate);
   TAudioFile* const file =
       FindOrOpenAudioFile(TFileName(path.c_str()), -1, nullptr, true, nullptr, false, nullptr);
-  if (file == nullptr)
+  if (file == nullptr) {
+    std::fprintf(stderr, "WaveWindowShowcase: %s could not be opened\n", path.c_str());
     return 1;
+  }
   TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
   WaveViewGlobalMemento memento;
   memento.SetNormalRect(RECT{10, 10, 960, 600});
   DoubleView* const view = CreateWaveView(wave, &memento, false);
-  if (view == nullptr)
+  if (view == nullptr) {
+    std::fprintf(stderr, "WaveWindowShowcase: no wave window\n");
     return 1;
+  }
   if (stereo) {
     view->GetMainView()->OnZoomAll();
     wave->SetSelection(3 * rate, 5 * rate - 1, 3, true);
@@ -110,6 +113,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   } else {
     view->GetMainView()->ZoomToRange(0, 200, 100);
   }
-  app.Run();
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (!app.ProcessAppMsg(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
   return 0;
 }

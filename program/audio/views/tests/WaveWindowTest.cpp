@@ -47,8 +47,8 @@ public:
 // 1 kHz peaking at 8000 on the left, a slow ramp within +-5000 on the right.
 std::int32_t SineAndRamp(long frame, int channel) {
   if (channel == 0)
-    return static_cast<std::int32_t>(std::lround(std::sin(frame * 2.0 * 3.14159265358979 / 44.1) *
-                                                 8000.0)) *
+    return static_cast<std::int32_t>(
+               std::lround(std::sin(frame * 2.0 * 3.14159265358979 / 44.1) * 8000.0)) *
            256;
   return static_cast<std::int32_t>((frame % 20000) / 2 - 5000) * 256;
 }
@@ -57,10 +57,10 @@ std::int32_t SineAndRamp(long frame, int channel) {
 struct TWaveShell {
   TWaveShell() {
     PostHandle = TException::GetPostHandle();
-    Localized = std::make_unique<TModule>((UvelleTest::ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(),
-                                          true, true);
-    Common = std::make_unique<TModule>((UvelleTest::ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(), true,
-                                       true);
+    Localized = std::make_unique<TModule>(
+        (UvelleTest::ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(), true, true);
+    Common = std::make_unique<TModule>(
+        (UvelleTest::ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(), true, true);
     SetLocalizedRsc(Localized.get(), false);
     SetCommonRsc(Common.get(), false);
     Client = new MDIClient;
@@ -213,9 +213,8 @@ TEST_F(WaveWindow, OpensExactlyAtTheRectangleWithTheOverviewAndOnePanePerChannel
     EXPECT_EQ(&main, GetActiveWaveView());
     EXPECT_EQ(view, FindDoubleView(child));
     // Both panes painted through the off-screen bitmap.
-    EXPECT_TRUE(PumpUntil([&] {
-      return main.GetPane(0)->PaintCount > 0 && main.GetPane(1)->PaintCount > 0;
-    }));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return main.GetPane(0)->PaintCount > 0 && main.GetPane(1)->PaintCount > 0; }));
 
     // A mono document: one pane filling the area, no separator.
     DoubleView* const monoView = shell.Open(mono, RECT{60, 60, 460, 300});
@@ -648,14 +647,14 @@ TEST_F(PeakCache, ScrollingRightReadsOnlyTheNewColumnsAndSmallFilesNeverUseThePe
   EXPECT_EQ(0, Cache.PeakBytesRead);
   EXPECT_GE(Cache.SamplesRead, 10000);
   long long const before = Cache.SamplesRead;
-  ASSERT_EQ(PeakCacheComplete,
-            Cache.Fill(*wave, false, Zoom(500, 0), 1500, 11499, &left, nullptr));
+  ASSERT_EQ(PeakCacheComplete, Cache.Fill(*wave, false, Zoom(500, 0), 1500, 11499, &left, nullptr));
   EXPECT_EQ(1500, Cache.SamplesRead - before);
   // The reused columns equal a fresh computation.
   PixelPeakCache fresh;
   InitPixelPeakCache(fresh, 0);
   TPeakEntry* other = nullptr;
-  ASSERT_EQ(PeakCacheComplete, fresh.Fill(*wave, false, Zoom(500, 0), 1500, 11499, &other, nullptr));
+  ASSERT_EQ(PeakCacheComplete,
+            fresh.Fill(*wave, false, Zoom(500, 0), 1500, 11499, &other, nullptr));
   for (int c = 0; c < 20; ++c)
     EXPECT_EQ(other[c], left[c]) << c;
   FreePixelPeakCache(fresh);
