@@ -3,6 +3,7 @@
 // for the wheel and the bars, and the panes' pictures drawn into a bitmap of
 // our own and read back pixel by pixel.
 #include "foundation/system/TModule.h"
+#include "foundation/tests/TestData.h"
 #include "framework/base/TUIThreadCore.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/shell/FrameWindow.h"
@@ -27,6 +28,8 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -658,6 +661,48 @@ TEST_F(PeakCache, ScrollingRightReadsOnlyTheNewColumnsAndSmallFilesNeverUseThePe
   for (int c = 0; c < 20; ++c)
     EXPECT_EQ(other[c], left[c]) << c;
   FreePixelPeakCache(fresh);
+}
+
+// The columns of a sox-made file at the zooms where the views read samples,
+// written beside a copy of the file for peak-check.sh, which computes them
+// again from the samples outside Wine.
+TEST_F(PeakCache, ColumnsOfASoxFileForTheOutsideCheck) {
+  char const* dir = std::getenv("CARVOSSA_AUDIO_PEER_DIR");
+  if (dir == nullptr)
+    GTEST_SKIP() << "no peer folder (the ctest run sets CARVOSSA_AUDIO_PEER_DIR)";
+  std::string const folder = std::string("Z:") + dir;
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string const source = SourceTreePath("program/audio/views/tests/data/tones-and-noise.wav");
+  std::string const copy = Path("tones-and-noise.wav");
+  ASSERT_TRUE(CopyFileA(source.c_str(), copy.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(source.c_str(), (folder + "/peaks-tones-and-noise.wav").c_str(), FALSE));
+  TAudioFile* const file =
+      FindOrOpenAudioFile(Name(copy), -1, nullptr, true, nullptr, false, nullptr);
+  ASSERT_NE(nullptr, file);
+  TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
+  Waves.push_back(wave);
+  ASSERT_EQ(22050, wave->GetLength());
+  struct {
+    std::int64_t SamplesPerPixel;
+    int PixelsPerSample;
+    int Last;
+  } const zooms[] = {{8, 0, 22049}, {9, 0, 22049}, {100, 0, 22049}, {0, 4, 999}};
+  std::ofstream manifest((folder + "/manifest-peaks.txt").c_str(), std::ios::binary);
+  for (auto const& z : zooms) {
+    TPeakEntry* left = nullptr;
+    TPeakEntry* right = nullptr;
+    ASSERT_EQ(PeakCacheComplete, Cache.Fill(*wave, true, Zoom(z.SamplesPerPixel, z.PixelsPerSample),
+                                            0, z.Last, &left, &right));
+    EXPECT_EQ(0, Cache.PeakBytesRead);
+    std::string const name = "peaks-" + std::to_string(z.SamplesPerPixel) + "-" +
+                             std::to_string(z.PixelsPerSample) + ".txt";
+    std::ofstream out((folder + "/" + name).c_str(), std::ios::binary);
+    for (int c = 0; c <= Cache.Count; ++c)
+      out << PeakMaximum(left[c]) << ' ' << PeakMinimum(left[c]) << ' ' << PeakMaximum(right[c])
+          << ' ' << PeakMinimum(right[c]) << '\n';
+    manifest << name << ' ' << z.SamplesPerPixel << ' ' << z.PixelsPerSample << ' ' << z.Last
+             << '\n';
+  }
 }
 
 TEST(WaveViewGeometry, AMonoViewHasOnePaneFillingTheAreaAndTheOverviewNoRightColumnParts) {
