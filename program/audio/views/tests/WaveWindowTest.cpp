@@ -27,6 +27,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -571,6 +572,81 @@ TEST_F(WaveWindow, TheShadowMarksTheMainViewsRangeAndRepaintsOnlyOnChange) {
   });
 }
 
+TEST_F(WaveWindow, ANeverPaintedPaneFillsBackDuringAnotherPaintThenPaintsFully) {
+  TWave* const wave = MakeWave("never.wav", 1, 20000, &SineAndRamp);
+  InWindow([&](TWaveShell& shell) {
+    WavePane* pane = nullptr;
+    {
+      WavePanePaintGuard const another;
+      DoubleView* const view = shell.Open(wave, RECT{0, 0, 600, 380});
+      ASSERT_NE(nullptr, view);
+      pane = view->GetMainView()->GetPane(0);
+      pane->UpdateWindow();
+      EXPECT_EQ(0, pane->PaintCount);
+      EXPECT_FALSE(IsWavePaneRedrawQueueEmpty());
+      // Filled with the background at once: the top row shows Back.
+      EXPECT_EQ(pane->GetColors().Back, UvelleTest::ScreenPixel(pane->GetHandle(), 10, 0));
+    }
+    FlushWavePaneRedrawQueue();
+    EXPECT_TRUE(PumpUntil([&] { return pane->PaintCount > 0; }));
+  });
+}
+
+TEST_F(WaveWindow, ACaretOnAnInactiveChannelIsErasedAndNotDrawnAgain) {
+  TWave* const wave = MakeWave("inactive.wav", 2, 20000, &SineAndRamp);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 600, 380});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    PumpFor(60);
+    wave->SetCursor(3, 50, false, true);
+    view->OnViewMessage(kWvShowCursor, 0, 0);
+    EXPECT_TRUE(main.GetPane(1)->IsCaretShown());
+    wave->SetActiveChannels(1, true);
+    view->OnViewMessage(kWvCursorMoved, 0, 0);
+    EXPECT_FALSE(main.GetPane(1)->IsCaretShown());
+    EXPECT_TRUE(main.GetPane(0)->IsCaretShown());
+    main.GetPane(1)->MoveMarker(0, 80, -1, nullptr, false);
+    EXPECT_FALSE(main.GetPane(1)->IsCaretShown());
+  });
+}
+
+TEST_F(WaveWindow, ANewLengthInAWindowWithoutWidthTakesTheLimitOfATwoPixelWindow) {
+  TWave* const wave = MakeWave("narrow.wav", 2, 200000, &SineAndRamp);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 600, 380});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    PumpFor(60);
+    ::MoveWindow(main.GetHandle(), 0, 0, 1, 200, TRUE);
+    wave->GetChannel(0).AppendSilence(100000);
+    wave->GetChannel(1).AppendSilence(100000);
+    wave->NotifyAllViews();
+    // 300000 / -(2 / 2): the first step not below -300000 lies above it, so
+    // the list starts one step earlier.
+    EXPECT_EQ(-524288, main.TimeZoom.UsableStep(0));
+  });
+}
+
+TEST_F(WaveWindow, CtrlShiftWheelStepsTheLevelZoom) {
+  TWave* const wave = MakeWave("levelwheel.wav", 2, 20000, &SineAndRamp);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 600, 380});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    PumpFor(60);
+    main.SetLevelZoom(0, true, -1);
+    ResetWheelRemainder();
+    HWND const child = view->GetParentO()->GetHandle();
+    ::SendMessageA(child, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL | MK_SHIFT, 120), 0);
+    EXPECT_EQ(1, main.LevelZoom.Index);
+    EXPECT_EQ(2, main.LevelZoom.Magnitude);
+    ::SendMessageA(child, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL | MK_SHIFT, -120), 0);
+    ::SendMessageA(child, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL | MK_SHIFT, -120), 0);
+    EXPECT_EQ(0, main.LevelZoom.Index);
+  });
+}
+
 // --- The peak cache, without windows ------------------------------------------------
 
 class PeakCache : public TWaveTest {
@@ -633,6 +709,11 @@ TEST_F(PeakCache, ColumnsHoldTheLoudestSampleOrMaximumAndMinimumOrRepeatedSample
   ASSERT_EQ(PeakCacheComplete, Cache.Fill(*wave, false, Zoom(0, 4), 10, 19, &left, &right));
   for (int c = 0; c < 40; ++c)
     ASSERT_EQ(Signed(10 + c / 4, 0) / 256, PeakMaximum(left[c])) << c;
+  // Without both channels the second array is not written.
+  std::fill(Cache.SecondEntries, Cache.SecondEntries + Cache.Capacity, 0xDEADBEEFu);
+  ASSERT_EQ(PeakCacheComplete, Cache.Fill(*wave, false, Zoom(3, 0), 0, 299, &left, &right));
+  EXPECT_EQ(0xDEADBEEFu, Cache.SecondEntries[0]);
+  EXPECT_EQ(0xDEADBEEFu, Cache.SecondEntries[50]);
   // Columns past the end are 0 in both halves.
   ASSERT_EQ(PeakCacheComplete, Cache.Fill(*wave, true, Zoom(10, 0), 900, 1199, &left, &right));
   EXPECT_NE(0u, left[0]);
