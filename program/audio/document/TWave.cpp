@@ -103,6 +103,13 @@ bool TWave::Factory::OnBeginMultiOpen(int kind) {
   return TDocTemplate::OnBeginMultiOpen(kind);
 }
 
+TView* TWave::Factory::CreateView(TDocument& document, ViewMemento const* memento) {
+  auto* const wave = dynamic_cast<TWave*>(&document);
+  if (wave == nullptr || WaveViewHooks().CreateView == nullptr)
+    return nullptr;
+  return WaveViewHooks().CreateView(*wave, memento, false);
+}
+
 void TWave::Factory::OnEndMultiOpen() {
   PairPending = false;
   PendingWave = nullptr;

@@ -6,11 +6,10 @@
 #ifndef PROGRAM_AUDIO_VIEWS_PIXELPEAKCACHE_H
 #define PROGRAM_AUDIO_VIEWS_PIXELPEAKCACHE_H
 
-#include "program/audio/views/TimeUnits.h"
-
 #include <cstdint>
 
 class TWave;
+struct TWaveZoom;
 
 enum EPeakCacheStatus : int { PeakCacheComplete = 0, PeakCachePending = 1, PeakCacheFailed = 2 };
 

@@ -33,8 +33,8 @@ void ShowWaveRange(TWave& wave, long long start, long long end) {
     view->GetMainView()->ZoomToRange(start, end, 100);
 }
 
-TView* CreateViewOfWave(TWave& wave, bool hidden) {
-  return CreateWaveView(&wave, nullptr, hidden);
+TView* CreateViewOfWave(TWave& wave, ViewMemento const* placement, bool hidden) {
+  return CreateWaveView(&wave, dynamic_cast<WaveViewGlobalMemento const*>(placement), hidden);
 }
 
 // Installed before main, as the views are part of every program that links

@@ -6,6 +6,8 @@
 #define PROGRAM_AUDIO_VIEWS_VIEWSERVICES_H
 
 #include "foundation/core/Geometry.h"
+#include "program/audio/views/DoubleView.h"
+#include "program/audio/views/WaveView.h"
 
 #include <windows.h>
 
@@ -35,8 +37,6 @@ void SaveDoubleViewSettings(TConfig& config);
 void LoadWaveViewSettings(TConfig& config);
 void SaveWaveViewSettings(TConfig& config);
 
-class DoubleView;
-class WaveView;
 // The double view an MDI child of the desktop hosts; null for windows that
 // are not audio document windows.
 DoubleView* FindDoubleView(HWND mdiChild);

@@ -10,6 +10,7 @@
 #include "program/audio/processing/Decibels.h"
 #include "program/audio/processing/FadePreview.h"
 #include "program/audio/views/DoubleView.h"
+#include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/audio/views/WaveScrollBar.h"
 #include "program/audio/views/WaveView.h"

@@ -9,6 +9,7 @@
 #include "framework/window/TFrameWindow.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/ShadowBar.h"
+#include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/audio/views/WavePane.h"
 #include "program/audio/views/WaveScrollBar.h"
