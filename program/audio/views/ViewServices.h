@@ -1,7 +1,7 @@
-// The least of the wave views that the application shell calls: their
-// settings routines, the display style presets, the active wave view (none
-// until the views exist), the new audio window of a desktop rubber band, the
-// pane redraw queue, the disk-info window and the zoom-memory flag.
+// What the application shell calls of the wave views: their settings
+// routines, the display style presets, the active wave view, the new audio
+// window of a desktop rubber band, the pane redraw queue, the disk-info
+// window and the zoom-memory flag.
 #ifndef PROGRAM_AUDIO_VIEWS_VIEWSERVICES_H
 #define PROGRAM_AUDIO_VIEWS_VIEWSERVICES_H
 

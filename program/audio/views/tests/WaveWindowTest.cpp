@@ -648,6 +648,33 @@ TEST_F(WaveWindow, CtrlShiftWheelStepsTheLevelZoom) {
   });
 }
 
+TEST_F(WaveWindow, TheNoticeOfMissingPeaksIsCentred) {
+  TWave* const wave = MakeWave("nopeaks.wav", 1, 40000, &SineAndRamp);
+  InWindow([&](TWaveShell& shell) {
+    // A file that may not build its peak file: columns of 128 frames or more
+    // have nothing to draw.
+    wave->GetAudioFile(0)->WantsPeaks = 0;
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 600, 380});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    WavePane& pane = *main.GetPane(0);
+    PumpFor(60);
+    main.SetZoom(-256, false, true, 0, -1, false, nullptr);
+    TPanePicture const picture(pane);
+    EXPECT_EQ(PeakCacheFailed, pane.LastFetchStatus);
+    // The text stands on an opaque black cell, the only black of the pane.
+    int left = picture.Width;
+    int right = -1;
+    for (int x = 0; x < picture.Width; ++x)
+      if (picture.CountInColumn(x, RGB(0, 0, 0)) > 0) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    ASSERT_GE(right, left);
+    EXPECT_LE(std::abs(left - (picture.Width - 1 - right)), 1);
+  });
+}
+
 // --- The peak cache, without windows ------------------------------------------------
 
 class PeakCache : public TWaveTest {
