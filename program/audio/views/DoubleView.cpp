@@ -557,9 +557,12 @@ DoubleView* CreateWaveView(TWave* document, WaveViewGlobalMemento const* placeme
 }
 
 DoubleView* CopyToNewWindow(TWave& document, TPoint const& point, bool toMono) {
+  // The mono mixdown of a stereo copy comes with the wave window's commands;
+  // until then the copy keeps the document's channels.
+  (void)toMono;
   TWave* copy = nullptr;
   try {
-    copy = CreateWaveDocument(document, TFileName(), toMono, -1, -1, true);
+    copy = CreateWaveDocument(document, TFileName(), false, -1, -1, true);
   } catch (...) {
     return nullptr;
   }

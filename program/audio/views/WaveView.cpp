@@ -462,12 +462,8 @@ void WaveView::LimitZoomIn(bool updateSlider) {
       break;
     }
   TimeZoom.LastIndex = first <= 0 ? 0 : first - 1;
-  if (TimeZoom.Index > TimeZoom.LastIndex) {
-    std::int32_t const code = TimeZoom.Code;
+  if (TimeZoom.Index > TimeZoom.LastIndex)
     TimeZoom.SelectIndex(TimeZoom.LastIndex);
-    if (code < TimeZoom.Code)
-      TimeZoom.SetCode(code);
-  }
   if (updateSlider && TimeSlider != nullptr)
     TimeSlider->SetRange(0, TimeZoom.LastIndex);
 }
