@@ -585,6 +585,12 @@ TEST_F(WaveWindow, ANeverPaintedPaneFillsBackDuringAnotherPaintThenPaintsFully) 
       pane->UpdateWindow();
       EXPECT_EQ(0, pane->PaintCount);
       EXPECT_FALSE(IsWavePaneRedrawQueueEmpty());
+      // Every activation message of the frame counts, before the default
+      // handling.
+      std::int32_t const activations = shell.Frame->GetActivationCount();
+      ::SendMessageA(shell.Frame->GetHandle(), WM_ACTIVATE, WA_INACTIVE, 0);
+      ::SendMessageA(shell.Frame->GetHandle(), WM_ACTIVATE, WA_ACTIVE, 0);
+      EXPECT_EQ(activations + 2, shell.Frame->GetActivationCount());
       // Filled with the background at once: the top row shows Back.
       EXPECT_EQ(pane->GetColors().Back, UvelleTest::ScreenPixel(pane->GetHandle(), 10, 0));
     }
