@@ -3,12 +3,17 @@
 #include "foundation/system/TSystem.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/frames/TDropTarget.h"
+#include "framework/gadgets/StatusBar.h"
+#include "framework/gadgets/TControlBar.h"
 #include "framework/menus/TMenuDescr.h"
+#include "framework/shell/FrameWindow.h"
 #include "framework/shell/MDIClient.h"
 #include "framework/window/TApplication.h"
 #include "program/audio/document/NewWave.h"
+#include "program/audio/document/WaveSettings.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/views/ShadowBar.h"
+#include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/audio/views/WavePane.h"
 #include "program/audio/views/WaveScrollBar.h"
@@ -393,11 +398,91 @@ void DoubleView::OnEndRubber(TRect const& rect) {
   CreateWaveView(&Document, &memento, false);
 }
 
-void DoubleView::SetStatusBar(bool) {
-  // The status gadgets come with the status texts of the views.
+namespace {
+
+// The six text gadgets the active wave window shows in the frame's status
+// bar: position, length, level, zoom, format and rate.
+constexpr int kStatusGadgets = 6;
+TextGadget* g_statusGadgets[kStatusGadgets] = {};
+StatusBar* g_statusBar = nullptr;
+
+// The gadgets go with the bar that holds them: when that bar is gone (or no
+// longer holds them) they are forgotten, not deleted.
+bool StatusGadgetsLive(StatusBar* bar) {
+  if (g_statusGadgets[0] == nullptr)
+    return false;
+  if (bar == g_statusBar && bar != nullptr)
+    for (TGadget* g = bar->FirstGadget(); g != nullptr; g = bar->NextGadget(*g))
+      if (g == g_statusGadgets[0])
+        return true;
+  for (TextGadget*& gadget : g_statusGadgets)
+    gadget = nullptr;
+  g_statusBar = nullptr;
+  return false;
 }
 
-void DoubleView::UpdateStatusBar() {}
+// The status bar of the frame that holds the window.
+StatusBar* FrameStatusBar(TWindow& window) {
+  for (TWindow* w = &window; w != nullptr; w = w->GetParentO())
+    if (auto* const frame = dynamic_cast<FrameWindow*>(w))
+      return frame->GetStatusBar();
+  return nullptr;
+}
+
+} // namespace
+
+void DoubleView::SetStatusBar(bool install) {
+  StatusBar* const bar = FrameStatusBar(*this);
+  if (bar == nullptr || !bar->GetHandle())
+    return;
+  bool const live = StatusGadgetsLive(bar);
+  if (install) {
+    if (!live) {
+      struct TSpec {
+        unsigned Chars;
+        int Left;
+        int Right;
+      } const specs[kStatusGadgets] = {{16, 365, 331}, {16, 0, 0},   {7, 983, 0},
+                                       {9, 982, 0},    {11, 999, 0}, {9, 999, 0}};
+      for (int i = 0; i < kStatusGadgets; ++i) {
+        auto* const gadget =
+            new TextGadget(0, TGadget::Recessed, TTextGadget::Center, specs[i].Chars);
+        gadget->LeftCommand = specs[i].Left;
+        gadget->RightCommand = specs[i].Right;
+        g_statusGadgets[i] = gadget;
+        bar->InsertGadget(*gadget);
+      }
+      g_statusBar = bar;
+      bar->LayoutSession();
+    }
+    UpdateStatusBar();
+    return;
+  }
+  if (live) {
+    for (TextGadget*& gadget : g_statusGadgets) {
+      bar->Remove(*gadget);
+      delete gadget;
+      gadget = nullptr;
+    }
+    g_statusBar = nullptr;
+    bar->LayoutSession();
+  }
+}
+
+void DoubleView::UpdateStatusBar() {
+  if (MainView == nullptr || !StatusGadgetsLive(FrameStatusBar(*this)))
+    return;
+  MainView->ShowPositionInStatusBar(-1, false);
+  MainView->ShowSelectionLengthInStatusBar();
+  MainView->ShowLevelInStatusBar();
+  g_statusGadgets[3]->SetText(MainView->GetZoomText().c_str());
+  g_statusGadgets[4]->SetText(Document.GetFormatText().c_str());
+  g_statusGadgets[5]->SetText(Document.GetSampleRateText(true).c_str());
+}
+
+TextGadget* GetWaveStatusGadget(int index) {
+  return index >= 0 && index < kStatusGadgets ? g_statusGadgets[index] : nullptr;
+}
 
 // --- MDI child -------------------------------------------------------------------
 
@@ -438,6 +523,9 @@ void WaveMDIChild::EvMDIActivate(HWND activated, HWND deactivated) {
     if (View->GetMainView() != nullptr)
       View->GetMainView()->SetFadePreview(nullptr);
     View->GetWave().OnCursorChanged();
+    // A child activated while it is being made is not yet known by its view
+    // to the desktop: its gadgets are installed here (once).
+    View->SetStatusBar(true);
   } else if (deactivated == GetHandle()) {
     g_activeDoubleView = nullptr;
     g_activeDocument = nullptr;

@@ -118,6 +118,10 @@ struct TOpenAudioFileRequest {
 bool OpenAudioFileAsWave(TOpenAudioFileRequest const& request);
 
 DoubleView* GetActiveDoubleView();
+class TextGadget;
+// The status gadgets of the active wave window (0 position ... 5 rate), null
+// while none are installed.
+TextGadget* GetWaveStatusGadget(int index);
 TWave* GetActiveWaveDocument();
 // True while CreateWaveView runs (the views then do not refit their zoom).
 bool IsCreatingWaveView();

@@ -3,10 +3,12 @@
 #include "framework/controls/Slider.h"
 #include "framework/controls/TSizeGrip.h"
 #include "framework/docview/TDocManager.h"
+#include "framework/gadgets/TControlBar.h"
 #include "framework/shell/MDIClient.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TFrameWindow.h"
+#include "program/audio/document/WaveSettings.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/ShadowBar.h"
 #include "program/audio/views/TimeUnits.h"
@@ -683,12 +685,26 @@ void WaveView::ReleasePeakCache() {
 // --- Status texts and fade preview --------------------------------------------
 
 void WaveView::ShowPositionInStatusBar(long long position, bool) {
+  if (position == -1)
+    position = Wave.GetShownPosition();
+  TextGadget* const gadget = GetWaveStatusGadget(0);
+  if (gadget == nullptr || position == LastShownPosition)
+    return;
   LastShownPosition = position;
+  char text[80];
+  FormatRulerLabel(text, position, 0, 1000, Wave, this);
+  gadget->SetText(text);
 }
 
-void WaveView::ShowSelectionLengthInStatusBar() {}
+void WaveView::ShowSelectionLengthInStatusBar() {
+  if (TextGadget* const gadget = GetWaveStatusGadget(1))
+    gadget->SetText(Wave.GetLengthText(0, *this).c_str());
+}
 
-void WaveView::ShowLevelInStatusBar() {}
+void WaveView::ShowLevelInStatusBar() {
+  if (TextGadget* const gadget = GetWaveStatusGadget(2))
+    gadget->SetText(FormatLevelAsPercent(Wave.LevelMark).c_str());
+}
 
 void WaveView::SetFadePreview(FadePreview const* preview) {
   Preview = preview;

@@ -110,6 +110,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     wave->SetLevelMark(16384, true);
     wave->SetCursor(3, 2 * rate, false, true);
     view->OnViewMessage(kWvShowCursor, 0, 0);
+    view->UpdateStatusBar();
   } else {
     view->GetMainView()->ZoomToRange(0, 200, 100);
   }

@@ -6,12 +6,14 @@
 #include "foundation/tests/TestData.h"
 #include "framework/base/TUIThreadCore.h"
 #include "framework/docview/TDocManager.h"
+#include "framework/gadgets/TControlBar.h"
 #include "framework/shell/FrameWindow.h"
 #include "framework/shell/MDIClient.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/tests/TestInput.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 #include "program/audio/document/DocumentHooks.h"
+#include "program/audio/document/WaveSettings.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/views/DoubleView.h"
@@ -216,6 +218,14 @@ TEST_F(WaveWindow, OpensExactlyAtTheRectangleWithTheOverviewAndOnePanePerChannel
     EXPECT_NE(nullptr, view->GetOverview()->GetShadowBar());
     EXPECT_EQ(view, GetActiveDoubleView());
     EXPECT_EQ(&main, GetActiveWaveView());
+    // The active window's gadgets in the frame's status bar.
+    ASSERT_NE(nullptr, GetWaveStatusGadget(3));
+    EXPECT_STREQ(main.GetZoomText().c_str(), GetWaveStatusGadget(3)->GetText());
+    EXPECT_STRNE("", GetWaveStatusGadget(5)->GetText());
+    EXPECT_EQ(983, GetWaveStatusGadget(2)->LeftCommand);
+    stereo->SetLevelMark(16384, true);
+    main.ShowLevelInStatusBar();
+    EXPECT_STREQ(FormatLevelAsPercent(16384).c_str(), GetWaveStatusGadget(2)->GetText());
     EXPECT_EQ(view, FindDoubleView(child));
     // Both panes painted through the off-screen bitmap.
     EXPECT_TRUE(PumpUntil(
