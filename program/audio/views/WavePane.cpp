@@ -1,10 +1,12 @@
 #include "program/audio/views/WavePane.h"
 
 #include "framework/controls/Slider.h"
+#include "framework/dialogs/TCommonDialog.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TOutputBitmap.h"
 #include "framework/shell/FrameWindow.h"
+#include "framework/window/TCommandEnabler.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/processing/Decibels.h"
@@ -638,4 +640,136 @@ void WavePane::EvSize(unsigned sizeType, TSize& size) {
 void WavePane::EvRButtonDown(unsigned modKeys, TPoint& point) {
   // The context menu comes with the view's commands.
   TWindow::EvRButtonDown(modKeys, point);
+}
+
+// --- Commands ------------------------------------------------------------------------
+
+namespace {
+
+enum EPaneCommand : unsigned {
+  kCmColorWave = 450,
+  kCmColorBack = 451,
+  kCmColorSelWave = 452,
+  kCmColorSelBack = 453,
+  kCmColorAxis = 454,
+  kCmColorAxis50 = 455,
+  kCmColorCaret = 456,
+  kCmColorMarker = 602,
+  kCmCaretWidth1 = 570,
+  kCmCaretWidth3 = 572,
+  kCmMarkersMode1 = 603,
+  kCmMarkersMode2 = 604,
+  kCmMarkersOption = 821,
+};
+
+} // namespace
+
+LRESULT WavePane::EvCommand(UINT id, HWND control, UINT code) {
+  WaveViewStyle& style = View.GetStyle();
+  auto repaintBoth = [&] { View.InvalidatePanes(); };
+  COLORREF* color = nullptr;
+  switch (id) {
+  case kCmColorWave:
+    color = &Colors->Wave;
+    break;
+  case kCmColorBack:
+    color = &Colors->Back;
+    break;
+  case kCmColorSelWave:
+    color = &Colors->SelWave;
+    break;
+  case kCmColorSelBack:
+    color = &Colors->SelBack;
+    break;
+  case kCmColorAxis:
+    color = &Colors->Axis;
+    break;
+  case kCmColorAxis50:
+    color = &Colors->Axis50;
+    break;
+  case kCmColorMarker:
+    color = &Colors->Marker;
+    break;
+  case kCmColorCaret: {
+    // The caret is kept as the colour inverted into the picture: the user
+    // sees and picks its inverse.
+    unsigned long chosen = ~Colors->Caret & 0xFFFFFFu;
+    if (AskColor(this, chosen)) {
+      Colors->Caret = ~chosen & 0xFFFFFFu;
+      repaintBoth();
+    }
+    return 0;
+  }
+  case kCmMarkersMode1:
+    style.Markers =
+        static_cast<std::uint16_t>((style.Markers ^ 1u) & ((style.Markers & 1u) ? ~0u : ~2u));
+    repaintBoth();
+    return 0;
+  case kCmMarkersMode2:
+    style.Markers =
+        static_cast<std::uint16_t>((style.Markers ^ 2u) & ((style.Markers & 2u) ? ~0u : ~1u));
+    repaintBoth();
+    return 0;
+  case kCmMarkersOption:
+    style.Markers = static_cast<std::uint16_t>(style.Markers ^ 4u);
+    repaintBoth();
+    return 0;
+  default:
+    if (id >= kCmCaretWidth1 && id <= kCmCaretWidth3) {
+      style.WCaret = static_cast<std::int16_t>(id - kCmCaretWidth1 + 1);
+      repaintBoth();
+      return 0;
+    }
+    {
+      DoubleView& doubleView = View.GetDoubleView();
+      doubleView.CommandingView = &View;
+      LRESULT const result = TWindow::EvCommand(id, control, code);
+      doubleView.CommandingView = nullptr;
+      return result;
+    }
+  }
+  unsigned long chosen = *color;
+  if (AskColor(this, chosen)) {
+    *color = chosen;
+    Invalidate(true);
+  }
+  return 0;
+}
+
+void WavePane::EvCommandEnable(TCommandEnabler& enabler) {
+  WaveViewStyle const& style = View.GetStyle();
+  unsigned const id = enabler.GetId();
+  switch (id) {
+  case kCmColorAxis:
+    enabler.Enable(style.Axis != 0);
+    return;
+  case kCmColorAxis50:
+    enabler.Enable(style.Axis50 != 0);
+    return;
+  case 449:
+  case kCmColorWave:
+  case kCmColorBack:
+  case kCmColorSelWave:
+  case kCmColorSelBack:
+  case kCmColorCaret:
+  case 465:
+  case kCmColorMarker:
+    enabler.Enable(true);
+    return;
+  case kCmMarkersMode1:
+  case kCmMarkersMode2:
+  case kCmMarkersOption:
+    enabler.Enable(true);
+    enabler.SetCheck((style.Markers & (id == kCmMarkersMode1   ? 1u
+                                       : id == kCmMarkersMode2 ? 2u
+                                                               : 4u)) != 0);
+    return;
+  default:
+    if (id >= kCmCaretWidth1 && id <= kCmCaretWidth3) {
+      enabler.Enable(true);
+      enabler.SetCheck(style.WCaret == static_cast<int>(id - kCmCaretWidth1 + 1));
+      return;
+    }
+    TWindow::EvCommandEnable(enabler);
+  }
 }

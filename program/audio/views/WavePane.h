@@ -74,6 +74,10 @@ public:
   void EvPaint();
   void EvSize(unsigned sizeType, TSize& size);
   void EvRButtonDown(unsigned modKeys, TPoint& point);
+  // The colour, caret-width and marker commands of the pane; other commands
+  // go on with the double view knowing this view sent them.
+  LRESULT EvCommand(UINT id, HWND control, UINT code) override;
+  void EvCommandEnable(TCommandEnabler& enabler) override;
   void OnScrollStateChanged() {}
   virtual void PaintWave(TRect const& update, bool throughBitmap);
   void OnPreAutoScroll() {}

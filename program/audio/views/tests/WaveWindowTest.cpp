@@ -625,6 +625,12 @@ TEST_F(WaveWindow, ACaretOnAnInactiveChannelIsErasedAndNotDrawnAgain) {
     EXPECT_TRUE(main.GetPane(0)->IsCaretShown());
     main.GetPane(1)->MoveMarker(0, 80, -1, nullptr, false);
     EXPECT_FALSE(main.GetPane(1)->IsCaretShown());
+    // The pane's caret-width and marker commands change the view's style.
+    ::SendMessageA(main.GetPane(0)->GetHandle(), WM_COMMAND, 572, 0);
+    EXPECT_EQ(3, main.GetStyle().WCaret);
+    main.GetStyle().Markers = 2;
+    ::SendMessageA(main.GetPane(0)->GetHandle(), WM_COMMAND, 603, 0);
+    EXPECT_EQ(1, main.GetStyle().Markers);
   });
 }
 
