@@ -231,6 +231,11 @@ void FrameWindow::OnIdle() {
   }
 }
 
+void FrameWindow::EvActivate(unsigned active, bool minimized, HWND other) {
+  ++ActivationCount;
+  TDecoratedMDIFrame::EvActivate(active, minimized, other);
+}
+
 void FrameWindow::EvActivateApp(bool active, HANDLE) {
   if (active) {
     ::SetWindowPos(Handle, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);

@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <vector>
 
 class StatusBar;
@@ -67,6 +68,11 @@ public:
   void EvInitMenuPopup(HMENU popup, unsigned index, bool sysMenu);
   LRESULT EvCreate(CREATESTRUCT& create);
   void EvActivateApp(bool active, HANDLE threadId);
+  // Counts every activation message before the default handling: a wave
+  // pane compares the count with the one of its last paint to learn that
+  // the frame was activated or deactivated meanwhile.
+  void EvActivate(unsigned active, bool minimized, HWND other);
+  std::int32_t GetActivationCount() const { return ActivationCount; }
   LRESULT OnHelp(WPARAM, HELPINFO* info);
 
   // The windows that get idle processing from the main frame.
@@ -87,6 +93,7 @@ private:
   int HintMode = 2;
   int ShowStatusBar = 1;
   TDocManager* Manager = nullptr;
+  std::int32_t ActivationCount = 0;
 
   DECLARE_RESPONSE_TABLE(FrameWindow);
 };

@@ -3,3 +3,8 @@
 void IgnoreDocumentHook(TFileSelector&) {}
 
 void PlacementDelete(void*, void*) noexcept {}
+
+TWaveViewHooks& WaveViewHooks() {
+  static TWaveViewHooks hooks;
+  return hooks;
+}

@@ -12,4 +12,20 @@ void IgnoreDocumentHook(TFileSelector& selector);
 // belongs to its reserver, so nothing is freed.
 void PlacementDelete(void* object, void* block) noexcept;
 
+// What the wave views do for a document; the views install them (the views
+// live above the document), and each stays empty until they do.
+class TWave;
+class TView;
+class ViewMemento;
+struct TWaveViewHooks {
+  // Scrolls the focused window of the wave so that the position shows.
+  void (*ScrollToPosition)(TWave& wave, long long position) = nullptr;
+  // Zooms the main view of the wave's window to the range.
+  void (*ShowRange)(TWave& wave, long long start, long long end) = nullptr;
+  // A window for the wave at the placement (null: the default one), hidden
+  // when asked; null when none was made.
+  TView* (*CreateView)(TWave& wave, ViewMemento const* placement, bool hidden) = nullptr;
+};
+TWaveViewHooks& WaveViewHooks();
+
 #endif

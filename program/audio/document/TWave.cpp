@@ -2,6 +2,7 @@
 
 #include "foundation/system/TException.h"
 #include "framework/window/TFrameWindow.h"
+#include "program/audio/document/DocumentHooks.h"
 #include "program/audio/document/MuLaw.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
@@ -101,6 +102,13 @@ bool TWave::Factory::OnBeginMultiOpen(int kind) {
   PairPending = false;
   PendingWave = nullptr;
   return TDocTemplate::OnBeginMultiOpen(kind);
+}
+
+TView* TWave::Factory::CreateView(TDocument& document, ViewMemento const* memento) {
+  auto* const wave = dynamic_cast<TWave*>(&document);
+  if (wave == nullptr || WaveViewHooks().CreateView == nullptr)
+    return nullptr;
+  return WaveViewHooks().CreateView(*wave, memento, false);
 }
 
 void TWave::Factory::OnEndMultiOpen() {
@@ -584,7 +592,8 @@ void TWave::SetPlayRange(std::int64_t origin, std::int64_t position, bool keep, 
     return;
   NotifyWaveViews(kWvHidePlayPosition, 0, 0);
   SetCursor(GetActiveChannels(), PlayPosition, false, true);
-  // Scrolling the focused double view to the position comes with the views.
+  if (WaveViewHooks().ScrollToPosition != nullptr)
+    WaveViewHooks().ScrollToPosition(*this, PlayPosition);
 }
 
 // ---------------------------------------------------------------------------

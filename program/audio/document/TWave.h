@@ -96,6 +96,9 @@ public:
     // the option that would begin it.
     bool OnBeginMultiOpen(int kind) override;
     void OnEndMultiOpen() override;
+    // The wave window of the document, through the views' hook; null when
+    // none was made.
+    TView* CreateView(TDocument& document, ViewMemento const* memento) override;
 
   private:
     bool PairPending = false;

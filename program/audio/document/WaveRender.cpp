@@ -2,6 +2,7 @@
 
 #include "foundation/system/TException.h"
 #include "framework/gadgets/StatusBar.h"
+#include "program/audio/document/DocumentHooks.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
@@ -20,7 +21,6 @@
 namespace {
 
 std::uint32_t g_lastRenderEnd = 0;
-TWaveViewCreator g_viewCreator = nullptr;
 
 int CountMaskBits(std::uint32_t mask) {
   int n = 0;
@@ -75,15 +75,9 @@ int CopyBlockCallback(void*, TBlockSet& in, TBlockSet& out, int mode) {
   return kBlockWrite;
 }
 
-TWaveViewCreator SetWaveViewCreator(TWaveViewCreator creator) {
-  TWaveViewCreator const previous = g_viewCreator;
-  g_viewCreator = creator;
-  return previous;
-}
-
 void OpenViewOnWave(TWave& wave) {
-  if (g_viewCreator != nullptr)
-    g_viewCreator(wave);
+  if (WaveViewHooks().CreateView != nullptr)
+    WaveViewHooks().CreateView(wave, nullptr, false);
 }
 
 std::uint32_t GetLastOfflineProcessEnd() {

@@ -109,8 +109,6 @@ struct TProcessedWaveRecord {
 };
 // Opens a window on a new document through what the wave views install
 // (their CreateWaveView); none installed: no window opens.
-using TWaveViewCreator = void (*)(TWave& wave);
-TWaveViewCreator SetWaveViewCreator(TWaveViewCreator creator);
 void OpenViewOnWave(TWave& wave);
 // The document that received the result, or null (the error shown).
 TWave* ApplyProcessedWave(TProcessedWaveRecord const& record);

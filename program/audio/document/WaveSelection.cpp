@@ -2,6 +2,8 @@
 // and what every change of them tells the views and a running playback.
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/document/TWave.h"
+
+#include "program/audio/document/DocumentHooks.h"
 #include "program/audio/document/WaveUndo.h"
 
 #include <algorithm>
@@ -182,4 +184,6 @@ void TWave::ShowRange(std::int64_t start, std::int64_t end) {
   ActivateAnyView(nullptr);
   SetCursorPosition(start);
   SetSelection(start, end, 3, false);
+  if (WaveViewHooks().ShowRange != nullptr)
+    WaveViewHooks().ShowRange(*this, start, end);
 }

@@ -1,9 +1,61 @@
 #include "program/audio/views/ViewServices.h"
 
 #include "foundation/persistence/TConfig.h"
+#include "program/audio/document/DocumentHooks.h"
+#include "program/audio/document/NewWave.h"
+#include "program/audio/document/TWave.h"
 #include "program/audio/views/DiskInfoWindow.h"
+#include "program/audio/views/DoubleView.h"
+#include "program/audio/views/WaveView.h"
+#include "program/audio/views/WaveViewGlobalMemento.h"
 
 bool StoreZoomMode = false;
+
+namespace {
+
+bool g_doubleViewSettingsLoaded = false;
+
+void ScrollWaveToPosition(TWave& wave, long long position) {
+  DoubleView* const view = GetActiveDoubleView();
+  if (view != nullptr && &view->GetWave() == &wave && view->GetMainView() != nullptr)
+    view->GetMainView()->MakePositionVisible(position);
+}
+
+DoubleView* FindWaveWindow(TWave& wave) {
+  DoubleView* const active = GetActiveDoubleView();
+  if (active != nullptr && &active->GetWave() == &wave)
+    return active;
+  return dynamic_cast<DoubleView*>(wave.GetFirstView());
+}
+
+void ShowWaveRange(TWave& wave, long long start, long long end) {
+  DoubleView* const view = FindWaveWindow(wave);
+  if (view != nullptr && view->GetMainView() != nullptr)
+    view->GetMainView()->ZoomToRange(start, end, 100);
+}
+
+TView* CreateViewOfWave(TWave& wave, ViewMemento const* placement, bool hidden) {
+  return CreateWaveView(&wave, dynamic_cast<WaveViewGlobalMemento const*>(placement), hidden);
+}
+
+// Installed before main, as the views are part of every program that links
+// the audio layer.
+struct THookInstaller {
+  THookInstaller() { InstallWaveViewHooks(); }
+} const g_hookInstaller;
+
+} // namespace
+
+void InstallWaveViewHooks() {
+  TWaveViewHooks& hooks = WaveViewHooks();
+  hooks.ScrollToPosition = &ScrollWaveToPosition;
+  hooks.ShowRange = &ShowWaveRange;
+  hooks.CreateView = &CreateViewOfWave;
+}
+
+bool DoubleViewSettingsLoaded() {
+  return g_doubleViewSettingsLoaded;
+}
 
 void LoadWaveStylePresets() {}
 TDoubleViewSettings& DoubleViewSettings() {
@@ -27,6 +79,7 @@ void LoadDoubleViewSettings(TConfig& config) {
   if (s.OpenSec < 1) {
     s.OpenSec = 1;
   }
+  g_doubleViewSettingsLoaded = true;
 }
 
 void SaveDoubleViewSettings(TConfig& config) {
@@ -56,31 +109,24 @@ void SaveWaveViewSettings(TConfig& config) {
   config.SetValue(s.MouseZoomSens, "MouseZoomSens");
 }
 
-void WaveView::ShowPositionInStatusBar(long long, bool) {}
-void WaveView::ShowSelectionLengthInStatusBar() {}
-void WaveView::ShowLevelInStatusBar() {}
-void WaveView::MakeCursorVisible() {}
-
-void DoubleView::InvalidateTimeScales() {}
-
-DoubleView* FindDoubleView(HWND) {
-  return nullptr;
+DoubleView* FindDoubleView(HWND mdiChild) {
+  auto* const child = dynamic_cast<WaveMDIChild*>(GetWindowPtr(mdiChild));
+  return child != nullptr ? child->GetDoubleView() : nullptr;
 }
 
 WaveView* GetActiveWaveView() {
-  return nullptr;
+  DoubleView* const view = GetActiveDoubleView();
+  return view != nullptr ? view->GetMainView() : nullptr;
 }
 
-bool NewWaveWindow(TRect const&) {
-  return false;
-}
-
-bool FlushWavePaneRedrawQueue() {
-  return false;
-}
-
-bool IsWavePaneRedrawQueueEmpty() {
-  return true;
+DoubleView* NewWaveWindow(TRect const& rect) {
+  TWave* const wave = NewEmptyWave(GetNewWaveSamplePattern());
+  WaveViewGlobalMemento memento;
+  memento.SetNormalRect(rect);
+  DoubleView* const view = CreateWaveView(wave, &memento, false);
+  if (view == nullptr)
+    wave->Delete();
+  return view;
 }
 
 void OpenDiskInfoWindow() {

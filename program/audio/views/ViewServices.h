@@ -1,11 +1,13 @@
-// The least of the wave views that the application shell calls: their
-// settings routines, the display style presets, the active wave view (none
-// until the views exist), the new audio window of a desktop rubber band, the
-// pane redraw queue, the disk-info window and the zoom-memory flag.
+// What the application shell calls of the wave views: their settings
+// routines, the display style presets, the active wave view, the new audio
+// window of a desktop rubber band, the pane redraw queue, the disk-info
+// window and the zoom-memory flag.
 #ifndef PROGRAM_AUDIO_VIEWS_VIEWSERVICES_H
 #define PROGRAM_AUDIO_VIEWS_VIEWSERVICES_H
 
 #include "foundation/core/Geometry.h"
+#include "program/audio/views/DoubleView.h"
+#include "program/audio/views/WaveView.h"
 
 #include <windows.h>
 
@@ -35,32 +37,21 @@ void SaveDoubleViewSettings(TConfig& config);
 void LoadWaveViewSettings(TConfig& config);
 void SaveWaveViewSettings(TConfig& config);
 
-class WaveView {
-public:
-  HWND GetHandle() const { return Handle; }
-  void ShowPositionInStatusBar(long long position, bool force);
-  void ShowSelectionLengthInStatusBar();
-  void ShowLevelInStatusBar();
-  void MakeCursorVisible();
-  HWND Handle = nullptr;
-};
-// The two wave views of an audio document window.
-class DoubleView {
-public:
-  // Repaints the time rulers of both views (after a change of the time
-  // display settings).
-  void InvalidateTimeScales();
-};
 // The double view an MDI child of the desktop hosts; null for windows that
-// are not audio document windows (none exist yet).
+// are not audio document windows.
 DoubleView* FindDoubleView(HWND mdiChild);
+// True once the "WaveDoubleView" settings were read.
+bool DoubleViewSettingsLoaded();
+// Lets the audio document reach its windows (scrolling to the play
+// position, showing a range, making a window).
+void InstallWaveViewHooks();
 
 // The wave view of the active audio document window, or null.
 WaveView* GetActiveWaveView();
 
-// A new, empty audio document in a view placed on the rectangle; false when
-// none could be made.
-bool NewWaveWindow(TRect const& placement);
+// A new, empty audio document in a window exactly on the rectangle (client
+// coordinates of the MDI desktop); null when none could be made.
+DoubleView* NewWaveWindow(TRect const& placement);
 bool FlushWavePaneRedrawQueue();
 bool IsWavePaneRedrawQueueEmpty();
 void OpenDiskInfoWindow();

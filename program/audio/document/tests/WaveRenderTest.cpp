@@ -2,6 +2,7 @@
 // input), what its answers do to the document, and the result's way back
 // through the main thread as one undo step or a new document.
 #include "program/audio/document/WaveRender.h"
+#include "program/audio/document/DocumentHooks.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
@@ -59,8 +60,9 @@ std::int32_t CountingHandler(MessTerminateWaveProcess& message) {
 }
 
 std::vector<TWave*> g_shown;
-void RecordShown(TWave& wave) {
+TView* RecordShown(TWave& wave, ViewMemento const*, bool) {
   g_shown.push_back(&wave);
+  return nullptr;
 }
 
 class WaveRender : public TWaveTest {
@@ -70,11 +72,12 @@ protected:
     g_results = 0;
     g_shown.clear();
     PreviousHandler = SetWriterResultHandler(&CountingHandler);
-    PreviousCreator = SetWaveViewCreator(&RecordShown);
+    PreviousCreator = WaveViewHooks().CreateView;
+    WaveViewHooks().CreateView = &RecordShown;
   }
   void TearDown() override {
     SetWriterResultHandler(PreviousHandler);
-    SetWaveViewCreator(PreviousCreator);
+    WaveViewHooks().CreateView = PreviousCreator;
     for (TWave* wave : g_shown)
       Waves.push_back(wave);
     g_shown.clear();
@@ -103,7 +106,7 @@ protected:
     return wave.RenderWaveRange(request);
   }
   TWriterResultHandler PreviousHandler = nullptr;
-  TWaveViewCreator PreviousCreator = nullptr;
+  decltype(TWaveViewHooks::CreateView) PreviousCreator = nullptr;
 };
 
 TEST_F(WaveRender, AMarginBeforeTheStartIsSilenceThenTheFramesFromZero) {

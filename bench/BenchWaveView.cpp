@@ -1,0 +1,156 @@
+// Frames of the wave window over a one-hour, 44.1 kHz, stereo file with its
+// peak file built: a line scroll, a page scroll and one zoom step (every
+// step from the coarsest to 1:1), each measured until the message queue is
+// empty. Baseline in the same run: a BitBlt of a client-sized bitmap to the
+// same pane. Goal: median and 95th percentile under 16 ms for each kind.
+// BENCH_WAVEVIEW_MINUTES sets another length (a quick look on a small disk).
+#include "bench/BenchAudioSupport.h"
+#include "bench/BenchSupport.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/shell/FrameWindow.h"
+#include "framework/shell/MDIClient.h"
+#include "program/audio/document/TWave.h"
+#include "program/audio/views/DoubleView.h"
+#include "program/audio/views/WavePane.h"
+#include "program/audio/views/WaveScrollBar.h"
+#include "program/audio/views/WaveView.h"
+#include "program/audio/views/WaveViewGlobalMemento.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TBenchApp : public TDocManager {
+public:
+  TBenchApp() : TDocManager("BenchWaveView", nullptr, false, 0, 0, 0, false, true) {}
+};
+
+void DrainQueue() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+struct TFigures {
+  double Median;
+  double P95;
+};
+
+TFigures Figures(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  if (ms.empty())
+    return {0, 0};
+  std::size_t const n = ms.size();
+  double const median = n % 2 != 0 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
+  return {median, ms[std::min(n - 1, (n * 95 + 99) / 100 - 1)]};
+}
+
+void Print(char const* kind, TFigures const& ours, TFigures const& base) {
+  std::printf("  %-6s median %7.2f ms  p95 %7.2f ms  (BitBlt median %.2f ms)  goal < 16 ms%s\n",
+              kind, ours.Median, ours.P95, base.Median, ours.P95 < 16.0 ? "" : "  (short of goal)");
+  std::printf("waveview-%s-median: %.2f ms\n", kind, ours.Median);
+  std::printf("waveview-%s-p95: %.2f ms\n", kind, ours.P95);
+}
+
+} // namespace
+
+int main() {
+  SetAudioWarning(&Silent);
+  VeryFirstInit(nullptr);
+  TBenchApp app;
+  char const* minutesText = std::getenv("BENCH_WAVEVIEW_MINUTES");
+  long const minutes = minutesText != nullptr ? std::atol(minutesText) : 60;
+  long const frames = minutes * 60 * 44100;
+  std::string const path = TempPath("BenchWaveView.wav");
+  MakeNoiseWave(path, frames);
+  TAudioFile* const file =
+      FindOrOpenAudioFile(TFileName(path.c_str()), -1, nullptr, true, nullptr, false, nullptr);
+  if (file == nullptr)
+    return 1;
+  file->OpenPeakFile();
+
+  auto* const client = new MDIClient;
+  auto* const frame = new FrameWindow("BenchWaveView", TResId(0), *client, true);
+  frame->GetAttr().X = 0;
+  frame->GetAttr().Y = 0;
+  frame->GetAttr().W = 1000;
+  frame->GetAttr().H = 700;
+  frame->Create();
+  ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
+  TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
+  WaveViewGlobalMemento memento;
+  memento.SetNormalRect(RECT{0, 0, 960, 600});
+  DoubleView* const view = CreateWaveView(wave, &memento, false);
+  if (view == nullptr)
+    return 1;
+  DrainQueue();
+  WaveView& main = *view->GetMainView();
+  WavePane& pane = *main.GetPane(0);
+  HWND const bar = main.GetHScroll()->GetHandle();
+
+  auto frameOf = [&](auto&& step) {
+    double const t0 = Now();
+    step();
+    for (int channel = 0; channel < 2; ++channel)
+      if (WavePane* const p = main.GetPane(channel))
+        p->UpdateWindow();
+    DrainQueue();
+    return (Now() - t0) * 1000.0;
+  };
+  RECT client0{};
+  GetClientRect(pane.GetHandle(), &client0);
+  HDC const screen = GetDC(pane.GetHandle());
+  HDC const memory = CreateCompatibleDC(screen);
+  HBITMAP const bitmap = CreateCompatibleBitmap(screen, client0.right, client0.bottom);
+  HGDIOBJ const old = SelectObject(memory, bitmap);
+  auto blit = [&] {
+    double const t0 = Now();
+    BitBlt(screen, 0, 0, client0.right, client0.bottom, memory, 0, 0, SRCCOPY);
+    GdiFlush();
+    return (Now() - t0) * 1000.0;
+  };
+
+  std::vector<double> line, page, zoom, base;
+  main.SetZoom(-512, false, true, 0, -1, false, nullptr);
+  for (int i = 0; i < 100; ++i) {
+    line.push_back(frameOf([&] {
+      SendMessageA(main.GetHandle(), WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(bar));
+    }));
+    page.push_back(frameOf([&] {
+      SendMessageA(main.GetHandle(), WM_HSCROLL, SB_PAGERIGHT, reinterpret_cast<LPARAM>(bar));
+    }));
+    base.push_back(blit());
+  }
+  int const last = main.TimeZoom.FirstNotBelow(1);
+  for (int round = 0; round < 5; ++round)
+    for (int index = 0; index <= last; ++index)
+      zoom.push_back(frameOf(
+          [&] { main.SetZoom(index, true, true, wave->GetLength() / 2, -1, false, nullptr); }));
+
+  TFigures const baseline = Figures(base);
+  std::printf("wave window frames, %ld min stereo 16-bit with its peak file:\n", minutes);
+  Print("line", Figures(line), baseline);
+  Print("page", Figures(page), baseline);
+  Print("zoom", Figures(zoom), baseline);
+
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(pane.GetHandle(), screen);
+  frame->Destroy(0);
+  delete frame;
+  wave->Delete();
+  CloseReleasedAudioFiles();
+  DeleteFileA(path.c_str());
+  DeleteFileA(TempPath("BenchWaveView.gpk").c_str());
+  return 0;
+}

@@ -1,0 +1,132 @@
+// The window of an audio document: a WaveMDIChild on the MDI desktop around
+// a DoubleView, which is at once the document's view and the layout window
+// of the main wave view and the optional overview above it. The double view
+// routes the document's view messages (0 and 1000-1009) to the panes of both
+// views, owns the window's command table and keeps the placement memento
+// that travels with the window.
+#ifndef PROGRAM_AUDIO_VIEWS_DOUBLEVIEW_H
+#define PROGRAM_AUDIO_VIEWS_DOUBLEVIEW_H
+
+#include "framework/shell/MDIChild.h"
+#include "framework/window/TLayoutWindow.h"
+#include "program/audio/document/TWave.h"
+#include "program/audio/files/TAudioObject.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class TAudioFile;
+class WavePane;
+class WaveView;
+class WaveViewGlobalMemento;
+
+class DoubleView : public TLayoutWindow, public TAudioObjectView {
+public:
+  DoubleView(TWindow* parent, TWave& document, WaveViewGlobalMemento const* placement);
+  ~DoubleView() override;
+  // From a reserve of five blocks, refilled five at a time when empty.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block);
+  void SetupWindow() override;
+  void Layout() override;
+  void EvSize(unsigned sizeType, TSize& size);
+
+  bool OnStartRubber() override;
+  void OnEndRubber(TRect const& rect) override;
+  void SetStatusBar(bool install) override;
+  void UpdateStatusBar() override;
+  int OnViewMessage(int message, long a, long b) override;
+  TPackedMemento* CreatePackedMemento() override { return nullptr; }
+
+  std::int64_t GetLeftSample() const;
+  void InvalidateTimeScales();
+  void ForEachPane(void (*function)(WavePane& pane, void* data), void* data);
+  void ForEachTimeScale(void (*function)(TWindow& scale, void* data), void* data);
+  void SetOverviewHeight(int height);
+  void ArrangeViews(int overviewHeight, bool relayout);
+  WaveView* GetOtherView(WaveView* view);
+  void RefreshOverviewShadow();
+  int GetArrowStep();
+  void ShowPlayPosition(long a, long b);
+  void AdaptToNewLength();
+
+  bool IsSetupDone() const { return SetupDone; }
+  WaveView* GetMainView() const { return MainView; }
+  WaveView* GetOverview() const { return OverviewView; }
+  TWave& GetWave() const { return Document; }
+  WaveViewGlobalMemento& GetMemento() const { return *Memento; }
+  bool IsOverviewOpen() const;
+  WaveView* CommandingView = nullptr;
+
+private:
+  WaveView* MakeView(bool overview);
+  void CopyFlagToDocument();
+
+  bool SetupDone = false;
+  WaveViewGlobalMemento* Memento;
+  WaveView* OverviewView = nullptr;
+  WaveView* MainView = nullptr;
+  TWave& Document;
+  std::int32_t KnownLength;
+  int OverviewHeightNow = 80;
+
+  // The command table of the wave window has no entries yet: lookups go on
+  // to the layout window's.
+  DECLARE_RESPONSE_TABLE(DoubleView);
+};
+
+class WaveMDIChild : public MDIChild {
+public:
+  WaveMDIChild(DoubleView& view, WaveViewGlobalMemento const* placement);
+  ~WaveMDIChild() override;
+
+  char const* GetClassName() override { return "Wave"; }
+  HWND GetCommandTarget() override;
+  bool CanHandleKeyCommand(unsigned id);
+  void EvMDIActivate(HWND activated, HWND deactivated);
+  bool EvMouseWheel(unsigned modKeys, int delta, TPoint& point);
+  bool OnBeginDrag() override;
+  void* OnDragging(TPoint const& point, int keys) override;
+  void OnEndDrag(bool dropped, void* result, TPoint const& point, int keys) override;
+
+  DoubleView* GetDoubleView() const { return View; }
+
+private:
+  DoubleView* View;
+  TWave* Dragged = nullptr;
+  bool DropOnDesktop = false;
+
+  DECLARE_RESPONSE_TABLE(WaveMDIChild);
+};
+
+// The wave window of a document exactly at the placement's normal
+// rectangle (when it has no window placement); null placement: the
+// framework's default position.
+DoubleView* CreateWaveView(TWave* document, WaveViewGlobalMemento const* placement, bool hidden);
+// A copy of the whole document in a new window at the point of the MDI
+// desktop; null when none could be made.
+DoubleView* CopyToNewWindow(TWave& document, TPoint const& point, bool toMono);
+
+struct TOpenAudioFileRequest {
+  TAudioFile* File = nullptr;
+  bool Owner = true;
+  bool AsUntitled = false;
+  TSamplePattern const* Pattern = nullptr;
+  char const* Originator = nullptr;
+  bool Hidden = false;
+};
+bool OpenAudioFileAsWave(TOpenAudioFileRequest const& request);
+
+DoubleView* GetActiveDoubleView();
+class TextGadget;
+// The status gadgets of the active wave window (0 position ... 5 rate), null
+// while none are installed.
+TextGadget* GetWaveStatusGadget(int index);
+TWave* GetActiveWaveDocument();
+// True while CreateWaveView runs (the views then do not refit their zoom).
+bool IsCreatingWaveView();
+// The mouse-wheel remainder below one notch (120).
+int GetWheelRemainder();
+void ResetWheelRemainder();
+
+#endif

@@ -1,0 +1,37 @@
+#include "program/audio/views/WaveDisplayStyle.h"
+
+#include "program/audio/views/ViewServices.h"
+
+#include <cstring>
+
+WaveDisplayStyle DefaultDisplayStyle(int viewIndex) {
+  WaveDisplayStyle style;
+  std::memset(&style, 0, sizeof style);
+  bool const overview = viewIndex != 0;
+  style.View.ShowTimeScale = 0;
+  style.View.ShowLevelScale = 0;
+  style.View.Markers = 1;
+  style.View.Axis = overview ? 0 : 2;
+  style.View.Axis50 = 0;
+  style.View.ShadowBar = overview ? 1 : 0;
+  style.View.WCaret = 2;
+  style.View.EOF_ = overview ? 0 : 2;
+  for (int channel = 0; channel < 2; ++channel) {
+    WavePaneColors& c = style.Colors[channel];
+    c.Wave = channel == 0 ? RGB(255, 0, 0) : RGB(0, 0, 255);
+    c.SelWave = c.Wave;
+    c.Back = RGB(255, 255, 255);
+    c.SelBack = RGB(0, 0, 0);
+    c.Axis = RGB(166, 202, 240);
+    c.Axis50 = RGB(192, 192, 192);
+    c.Caret = RGB(255, 0, 255);
+    c.Marker = RGB(255, 0, 255);
+  }
+  return style;
+}
+
+void BuildDefaultDisplayBlock(WaveDisplayBlock& block) {
+  block.OverviewOpen = DoubleViewSettingsLoaded() ? 1 : 0;
+  block.Styles[0] = DefaultDisplayStyle(0);
+  block.Styles[1] = DefaultDisplayStyle(1);
+}

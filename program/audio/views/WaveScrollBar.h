@@ -1,0 +1,37 @@
+// The scroll bars of a wave view. The horizontal one scrolls the panes
+// through the document in pixels of the current zoom; the vertical one moves
+// the level window of the panes in percent of the pane height. Both refuse
+// to move the panes while the document is busy with an operation.
+#ifndef PROGRAM_AUDIO_VIEWS_WAVESCROLLBAR_H
+#define PROGRAM_AUDIO_VIEWS_WAVESCROLLBAR_H
+
+#include "framework/controls/ScrollBar.h"
+
+class WavePane;
+class WaveView;
+
+class WaveScrollBar : public ScrollBar {
+public:
+  WaveScrollBar(WaveView& view, bool horizontal, BottomMode mode = bmNone);
+
+  void NotifyScrolling(bool scrolling) override;
+  void NotifyNewPos() override;
+  bool ScrollWindow(TWindow* window, long from, long to) override;
+  // Line and page sizes from the pane width and the zoom.
+  virtual void UpdateSizes();
+  void AttachPanes();
+
+  void EvRButtonDown(unsigned, TPoint&) {}
+
+private:
+  WaveView& View;
+
+  DECLARE_RESPONSE_TABLE(WaveScrollBar);
+};
+
+// The vertical position that puts the level at the pane's middle.
+void SetLevelScrollPosition(WaveScrollBar& bar, WavePane& pane, int level);
+// The same arithmetic without windows: pane height, level zoom, margin.
+long LevelScrollPositionFor(int height, int zoom, int margin, int level);
+
+#endif
