@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 using FuzzBytes = std::vector<unsigned char>;
@@ -70,6 +71,15 @@ void MutateBytes(FuzzBytes& bytes, TRandom& random, TFuzzPlan const& plan, Field
                    random.Below(size - static_cast<std::uint32_t>(plan.Shortest) + 1));
       break;
     }
+  }
+}
+
+// A word that a tagged reader believes, a small count or any value, at any
+// place: the field change of the passes over tagged records.
+inline void PutAnyWord(FuzzBytes& bytes, TRandom& random) {
+  if (bytes.size() >= 4) {
+    std::uint32_t const value = random.Below(2) ? random.Next() : random.Below(64);
+    std::memcpy(&bytes[random.Below(static_cast<std::uint32_t>(bytes.size() - 3))], &value, 4);
   }
 }
 

@@ -11,7 +11,6 @@
 // of the tests' prefix.
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TEarlyInitInfo.h"
-#include "framework/shell/FrameWindow.h"
 #include "framework/shell/MDIClient.h"
 #include "framework/window/TApplication.h"
 #include "program/label/LabelPrinting.h"
@@ -144,14 +143,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Showcase::TLanguage language;
   g_scene = __argc > 1 ? __argv[1] : "print";
 
-  auto* const client = new MDIClient;
-  auto* const frame = new FrameWindow("Carvossa", TResId(0), *client, true);
-  frame->GetAttr().X = 0;
-  frame->GetAttr().Y = 0;
-  frame->GetAttr().W = 1000;
-  frame->GetAttr().H = 740;
-  frame->Create();
-  ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
+  MDIClient* const client = Showcase::ShowDesktop(1000, 740).Client;
 
   g_document = CreateLabelDocument(TUserVariableSet());
   g_document->Options.PrintCropMarks = true;

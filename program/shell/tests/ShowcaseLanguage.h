@@ -1,12 +1,15 @@
 // What a screenshot program of the program's windows puts in place first, as
 // the early start-up does: the string file bound as the program's texts and
-// the English and common resource libraries, all from the program's folder.
+// the English and common resource libraries, all from the program's folder;
+// then the main frame with its MDI desktop that the windows open in.
 #ifndef PROGRAM_SHELL_TESTS_SHOWCASELANGUAGE_H
 #define PROGRAM_SHELL_TESTS_SHOWCASELANGUAGE_H
 
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/base/TUIThreadCore.h"
+#include "framework/shell/FrameWindow.h"
+#include "framework/shell/MDIClient.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <windows.h>
@@ -48,6 +51,24 @@ private:
   std::unique_ptr<TModule> Localized;
   std::unique_ptr<TModule> Common;
 };
+
+struct TDesktop {
+  FrameWindow* Frame;
+  MDIClient* Client;
+};
+
+// The frame at the screen's top left corner, shown, with its empty desktop.
+inline TDesktop ShowDesktop(int width, int height) {
+  auto* const client = new MDIClient;
+  auto* const frame = new FrameWindow("Carvossa", TResId(0), *client, true);
+  frame->GetAttr().X = 0;
+  frame->GetAttr().Y = 0;
+  frame->GetAttr().W = width;
+  frame->GetAttr().H = height;
+  frame->Create();
+  ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
+  return {frame, client};
+}
 
 } // namespace Showcase
 

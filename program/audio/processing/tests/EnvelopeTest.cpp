@@ -446,22 +446,15 @@ TEST(EnvelopeState, DamagedPointItemsAreRefusedBeforeAnythingIsReserved) {
 }
 
 TEST(EnvelopeState, MutatedEnvelopesNeverReadOutsideTheirData) {
-  FuzzBytes source;
-  for (char c : Written(Sample())) {
-    source.push_back(static_cast<unsigned char>(c));
-  }
+  std::vector<char> const written = Written(Sample());
+  FuzzBytes const source(written.begin(), written.end());
   TRandom random(74);
   TFuzzPlan plan;
   int read = 0;
   int refused = 0;
   for (int i = 0; i < 1500; ++i) {
     FuzzBytes bytes = source;
-    MutateBytes(bytes, random, plan, [](FuzzBytes& b, TRandom& r) {
-      if (b.size() >= 4) {
-        std::uint32_t const value = r.Below(2) ? r.Next() : r.Below(64);
-        std::memcpy(&b[r.Below(static_cast<std::uint32_t>(b.size() - 3))], &value, 4);
-      }
-    });
+    MutateBytes(bytes, random, plan, PutAnyWord);
     try {
       TTaggedInputStream in(true, bytes.data(), static_cast<long>(bytes.size()), false);
       TEnvelope e;

@@ -9,8 +9,6 @@
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/graphics/TDC.h"
-#include "framework/shell/FrameWindow.h"
-#include "framework/shell/MDIClient.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/processing/TVerticalRulerControl.h"
 #include "program/audio/views/DiskInfoWindow.h"
@@ -89,14 +87,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     return 0;
   }
   if (scene == "disks") {
-    auto* const client = new MDIClient;
-    auto* const frame = new FrameWindow("Carvossa", TResId(0), *client, true);
-    frame->GetAttr().X = 0;
-    frame->GetAttr().Y = 0;
-    frame->GetAttr().W = 800;
-    frame->GetAttr().H = 560;
-    frame->Create();
-    ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
+    Showcase::ShowDesktop(800, 560);
     OpenDiskInfoWindow(nullptr, true);
   } else if (scene == "monitor") {
     auto* const window = new TMonitorWindow(nullptr, &g_monitor, "Monitor", nullptr);

@@ -5,8 +5,6 @@
 // pane, no separator).
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TEarlyInitInfo.h"
-#include "framework/shell/FrameWindow.h"
-#include "framework/shell/MDIClient.h"
 #include "framework/window/TApplication.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/TAudioFile.h"
@@ -75,14 +73,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   std::string const scene = __argc > 1 ? __argv[1] : "stereo";
   bool const stereo = scene != "mono";
 
-  auto* const client = new MDIClient;
-  auto* const frame = new FrameWindow("Carvossa", TResId(0), *client, true);
-  frame->GetAttr().X = 0;
-  frame->GetAttr().Y = 0;
-  frame->GetAttr().W = 1000;
-  frame->GetAttr().H = 700;
-  frame->Create();
-  ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
+  Showcase::ShowDesktop(1000, 700);
 
   char folder[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, folder);
