@@ -275,6 +275,10 @@ public:
   void* GetExtraChunk() const { return nullptr; }
   void* GetSaveMetaData() const { return nullptr; }
   void ApplyMarkers(TConfig const*) {}
+  // When wanted: the first file's chunks are read again and its "pgmk"
+  // chunk, taken out of them, reaches ApplyMarkers as "Markers". A file
+  // that no longer reads raises and keeps the chunks it had.
+  void ReadMarkersChunk(bool wanted);
 
   // Selection, channels and level mark.
   std::uint32_t GetActiveChannels();
@@ -481,6 +485,13 @@ TWave* OpenWaveDocument(TAudioFile* file, TFileName const& name, bool owner,
 bool GetAudioFileInfo(TFileName const& name, TSamplePattern* pattern, std::int64_t* length,
                       int* fileType, WAVEFORMATEX** compressed, TAudioFileFormat* format,
                       TWave** document, int openFlags);
+
+// The settings text of a "pgmk" chunk, read within the chunk's size; false
+// (with what could be read) when the text is damaged or empty.
+struct TAudioChunk;
+bool BuildMarkersConfig(TAudioChunk const& chunk, TConfig& markers);
+// A file of the lossless plug-in whose kept chunks hold markers.
+bool CarriesMarkersChunk(TAudioFile& file);
 
 // Save as (filter index 1) and save a copy (index 2), both in save mode 1.
 bool SaveWaveAs(TWave& wave);
