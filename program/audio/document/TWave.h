@@ -379,6 +379,8 @@ public:
                std::uint32_t mapping, std::int64_t sourceStart, std::int64_t sourceEnd,
                float sourceGain, bool select, bool record);
   void PadChannelsWithSilence(std::uint32_t channels, std::int64_t frames);
+  // Frames of silence after the end of every channel, as one edit.
+  void AppendSilence(std::int64_t frames, bool record);
   // Block callback: (user data, input block, mode 0 or 2) -> 0, 3, 4 or 5.
   using TMeasureCallback = int (*)(void* user, TBlockSet& in, int mode);
   bool MeasureWaveRange(std::uint32_t channels, std::int64_t const* range,
