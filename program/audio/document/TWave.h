@@ -495,6 +495,12 @@ bool BuildMarkersConfig(TAudioChunk const& chunk, TConfig& markers);
 // A file of the lossless plug-in whose kept chunks hold markers.
 bool CarriesMarkersChunk(TAudioFile& file);
 
+// Every file of the list opened as an audio document, in order; the first
+// that does not open as a wave empties the list. The number in the list.
+struct TOpenDocumentOptions;
+int OpenWaveDocuments(TFlexList<TFileName> const& files, std::vector<TWave*>& documents,
+                      TOpenDocumentOptions const& options);
+
 // Save as (filter index 1) and save a copy (index 2), both in save mode 1.
 bool SaveWaveAs(TWave& wave);
 bool SaveWaveAsCopy(TWave& wave);
