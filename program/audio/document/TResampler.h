@@ -100,6 +100,11 @@ private:
 // The block callback of a render through the converter.
 int ResamplerBlockCallback(void* resampler, TBlockSet& in, TBlockSet& out, int mode);
 
+// The source converted with the document's filter into the output set
+// (with sizeOutput first sized to ceil(frames x destination / source)).
+bool ResampleBuffers(TBufferSource const& source, TBlockSet& output, int sourceRate,
+                     int destinationRate, bool sizeOutput);
+
 double BesselI0(double x);
 // Fills out[0..count-1] with the window's right half for a length of n:
 // I0(beta x sqrt(1 - 4 i^2 / (n-1)^2)) / I0(beta) (without the half offset).

@@ -131,7 +131,16 @@ TDocument* TWave::Factory::OpenDoc(TFileName const& name, DocMemento const* meme
     return nullptr;
   try {
     TWave* const wave = OpenWaveDocument(file, name, true, view);
-    wave->ApplyMarkers(nullptr);
+    if (CarriesMarkersChunk(*file)) {
+      try {
+        wave->ReadMarkersChunk(true);
+      } catch (TException const&) {
+        // The samples are read and the markers reach a hook that keeps
+        // nothing: a header that no longer reads costs the open nothing.
+      }
+    } else {
+      wave->ApplyMarkers(nullptr);
+    }
     if (!options.IsEmpty())
       wave->ExecuteOpenOptions(options, true);
     return wave;

@@ -278,6 +278,10 @@ public:
   void* GetExtraChunk() const { return nullptr; }
   void* GetSaveMetaData() const { return nullptr; }
   void ApplyMarkers(TConfig const*) {}
+  // When wanted: the first file's chunks are read again and its "pgmk"
+  // chunk, taken out of them, reaches ApplyMarkers as "Markers". A file
+  // that no longer reads raises and keeps the chunks it had.
+  void ReadMarkersChunk(bool wanted);
 
   // Selection, channels and level mark.
   std::uint32_t GetActiveChannels();
@@ -378,6 +382,8 @@ public:
                std::uint32_t mapping, std::int64_t sourceStart, std::int64_t sourceEnd,
                float sourceGain, bool select, bool record);
   void PadChannelsWithSilence(std::uint32_t channels, std::int64_t frames);
+  // Frames of silence after the end of every channel, as one edit.
+  void AppendSilence(std::int64_t frames, bool record);
   // Block callback: (user data, input block, mode 0 or 2) -> 0, 3, 4 or 5.
   using TMeasureCallback = int (*)(void* user, TBlockSet& in, int mode);
   bool MeasureWaveRange(std::uint32_t channels, std::int64_t const* range,
@@ -484,6 +490,19 @@ TWave* OpenWaveDocument(TAudioFile* file, TFileName const& name, bool owner,
 bool GetAudioFileInfo(TFileName const& name, TSamplePattern* pattern, std::int64_t* length,
                       int* fileType, WAVEFORMATEX** compressed, TAudioFileFormat* format,
                       TWave** document, int openFlags);
+
+// The settings text of a "pgmk" chunk, read within the chunk's size; false
+// (with what could be read) when the text is damaged or empty.
+struct TAudioChunk;
+bool BuildMarkersConfig(TAudioChunk const& chunk, TConfig& markers);
+// A file of the lossless plug-in whose kept chunks hold markers.
+bool CarriesMarkersChunk(TAudioFile& file);
+
+// Every file of the list opened as an audio document, in order; the first
+// that does not open as a wave empties the list. The number in the list.
+struct TOpenDocumentOptions;
+int OpenWaveDocuments(TFlexList<TFileName> const& files, std::vector<TWave*>& documents,
+                      TOpenDocumentOptions const& options);
 
 // Save as (filter index 1) and save a copy (index 2), both in save mode 1.
 bool SaveWaveAs(TWave& wave);

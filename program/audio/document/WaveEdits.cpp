@@ -489,6 +489,26 @@ void TWave::PadChannelsWithSilence(std::uint32_t channels, std::int64_t frames) 
       GetChannel(i).AppendSilence(frames);
 }
 
+void TWave::AppendSilence(std::int64_t frames, bool record) {
+  if (frames <= 0 || !CanModify(true))
+    return;
+  TWavePtr silence;
+  {
+    TUseHold const use(*this);
+    TTempWaveWriter writer(*this, 1, frames);
+    std::vector<float> zeros(kBlock, 0.0f);
+    float* blocks[1] = {zeros.data()};
+    for (std::int64_t done = 0; done < frames; done += kRenderBlockFrames)
+      writer.Write(blocks,
+                   static_cast<long>(std::min<std::int64_t>(kRenderBlockFrames, frames - done)));
+    silence.reset(writer.Finish());
+  }
+  RunEdit(*this, 1, Text(kTextEditPaste), record, false, true, [&] {
+    InsertWave(0, 3, 4, *silence, 0, frames - 1, 1, false, true, false, false,
+               Text(kTextEditPaste));
+  });
+}
+
 void TWave::SwapChannels(TSwapArgs const& args) {
   if (GetChannelMask() != 3u)
     return;

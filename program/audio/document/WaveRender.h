@@ -90,6 +90,22 @@ struct RenderRequest {
   bool KeepEmpty = false;
 };
 
+// Float arrays of equal length, one per channel.
+struct TBufferSource {
+  float const* const* Channels = nullptr;
+  int Count = 0;
+  std::int64_t Frames = 0;
+};
+// A render in memory: margin frames of silence, the source, margin frames of
+// silence, in blocks, through the callback (null: a copy); what it produces
+// is appended to the output set as far as its capacity goes. The progress
+// callback gets -1 for the byte counts; without one the status bar shows
+// the progress. False on an abort or a failure other than the framework's
+// exceptions, which go on.
+bool RenderBuffers(char const* caption, TBufferSource const& source, TBlockSet& output, int margin,
+                   TBlockCallback callback, void* user, TRenderProgress progress,
+                   void* progressUser);
+
 // The tick count at the end of the last render.
 std::uint32_t GetLastOfflineProcessEnd();
 

@@ -106,6 +106,7 @@ TEST_F(WaveEdits, EveryEditUndoesBitForBitAt16And24Bits) {
       {"delete", [](TWave& w, TWave&) { w.DeleteRange(3, 100, 199, true); }},
       {"silence", [](TWave& w, TWave&) { w.SilenceRange(3, 100, 199, true); }},
       {"insert silence", [](TWave& w, TWave&) { w.InsertSilence(3, 100, 199, true, false); }},
+      {"append silence", [](TWave& w, TWave&) { w.AppendSilence(700, true); }},
       {"swap",
        [](TWave& w, TWave&) {
          w.SwapChannels({100, 4899, true});
@@ -146,6 +147,25 @@ int g_boxes = 0;
 int CountBox(HWND, char const*, char const*, unsigned) {
   ++g_boxes;
   return IDOK;
+}
+
+TEST_F(WaveEdits, AppendedSilenceEndsEveryChannelAsOneStep) {
+  for (int channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    TWave* const wave =
+        Open(channels == 1 ? "append1.wav" : "append2.wav", kSfInt24LE, 3000, channels);
+    TFrames const before = Read24(*wave);
+    wave->AppendSilence(2500, true);
+    ASSERT_EQ(wave->GetLength(), 5500);
+    EXPECT_EQ(wave->GetNumUndoMementos(), 1);
+    TFrames const after = Read24(*wave);
+    for (int c = 0; c < channels; ++c) {
+      EXPECT_TRUE(std::equal(before[c].begin(), before[c].end(), after[c].begin()));
+      EXPECT_EQ(std::count(after[c].begin() + 3000, after[c].end(), 0), 2500);
+    }
+    wave->AppendSilence(0, true);
+    EXPECT_EQ(wave->GetNumUndoMementos(), 1);
+  }
 }
 
 TEST_F(WaveEdits, AnEditOfADocumentInUseIsRefused) {

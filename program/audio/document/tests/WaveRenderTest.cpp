@@ -39,6 +39,10 @@ int ScriptedBlock(void* user, TBlockSet& in, TBlockSet& out, int mode) {
       {mode, in.Used, std::vector<float>(in.Channels[0], in.Channels[0] + in.Used)});
   int answer;
   if (mode == 2) {
+    // A render that keeps calling at the end of its input is stopped here,
+    // so that the fault fails a test instead of hanging it.
+    if (script->EndCalls >= 8)
+      return kBlockAbort;
     answer = script->EndAnswers[std::min<std::size_t>(std::size_t(script->EndCalls),
                                                       script->EndAnswers.size() - 1)];
     ++script->EndCalls;
@@ -158,6 +162,21 @@ TEST_F(WaveRender, RunAgainReadsTheRangeTwice) {
   EXPECT_EQ(script.EndCalls, 2);
   // Only the second pass wrote: the third block onwards of the two passes.
   EXPECT_EQ(g_results, 1);
+}
+
+TEST_F(WaveRender, AnEndOfInputAnsweredWithConsumedOrWriteEndsTheRender) {
+  for (int const end : {kBlockConsumed, kBlockWrite}) {
+    SCOPED_TRACE(end);
+    TWave* const wave = Counting(end == kBlockConsumed ? "end0.wav" : "end1.wav", 3000);
+    g_results = 0;
+    TScript script;
+    script.EndAnswers = {end};
+    EXPECT_TRUE(Render(*wave, 0, 2999, 0, script));
+    EXPECT_EQ(script.EndCalls, 1);
+    EXPECT_EQ(script.Seen.back().Mode, 2);
+    EXPECT_EQ(g_results, 1);
+    EXPECT_EQ(wave->GetNumUndoMementos(), 1);
+  }
 }
 
 TEST_F(WaveRender, NothingWrittenWithoutKeepEmptyFailsQuietlyAndChangesNothing) {

@@ -112,6 +112,49 @@ TEST_F(WaveSavingNames, AOneFileWaveRefusesItsOwnFileForAChannel) {
   EXPECT_EQ(g_boxes, 1);
 }
 
+TEST_F(WaveSavingNames, ATwoFileWaveNamesBothFilesAndKeepsThemApart) {
+  TWave* const wave = NewEmptyWave(TSamplePattern(kSfInt16LE, 2, false, 44100));
+  Waves.push_back(wave);
+  ASSERT_EQ(wave->GetAudioFileCount(), 2);
+  std::string const left = Path("left.wav"), right = Path("right.wav");
+  WriteBytes(left, Bytes(8, 0));
+  WriteBytes(right, Bytes(8, 0));
+  wave->GetAudioFile(0)->OpenDataFile(kAccessBuffered, Name(left), TFile::OF_Read, false);
+  wave->GetAudioFile(1)->OpenDataFile(kAccessBuffered, Name(right), TFile::OF_Read, false);
+  // As after a save: nothing changed yet.
+  wave->SetChanged(false);
+  EXPECT_STREQ(wave->GetTitle(true, true).c_str(), "left.wav | right.wav");
+  EXPECT_STREQ(wave->GetTitle(false, true).c_str(), "left | right");
+  wave->InsertSilence(3, 0, 9, true, false);
+  EXPECT_STREQ(wave->GetTitle(true, true).c_str(), "left.wav | right.wav *");
+  EXPECT_STREQ(wave->GetTitle(true, false).c_str(), "left.wav | right.wav");
+
+  // Each channel's file may not take the other's name; its own, or a new
+  // one, is accepted without a word.
+  TFileNameFilter const filter;
+  struct {
+    int Index;
+    std::string Name;
+    bool Accepted;
+  } const cases[] = {{1, right, false}, {2, left, false},           {1, left, true},
+                     {2, right, true},  {1, Path("new.wav"), true}, {0, right, true}};
+  int refusals = 0;
+  for (auto const& c : cases) {
+    TFileName name = Name(c.Name);
+    EXPECT_EQ(wave->AdjustFileNameForSaving(name, TDocument::SaveUnderName, filter, c.Index),
+              c.Accepted)
+        << c.Index << " " << c.Name;
+    refusals += c.Accepted ? 0 : 1;
+    EXPECT_EQ(g_boxes, refusals) << c.Index << " " << c.Name;
+  }
+  EXPECT_FALSE(wave->IsNewFileName(Name(left)));
+  EXPECT_FALSE(wave->IsNewFileName(Name(right)));
+  EXPECT_TRUE(wave->IsNewFileName(Name(Path("new.wav"))));
+  EXPECT_STREQ(
+      wave->GetFileTitleForSaving(TDocument::SaveUnderName, WaveOnly(), nullptr, 2).c_str(),
+      "right.wav");
+}
+
 TEST_F(WaveSavingNames, TitlesQuestionsAndCaptions) {
   TWave* const wave = OpenWave("title.wav", 2, 1000, &Ramp);
   EXPECT_STREQ(wave->GetTitle(true, true).c_str(), "title.wav");
