@@ -53,6 +53,32 @@ TEST_F(WaveFilePreviewTest, PlainFilesGiveTypeLengthAndFormat) {
   }
 }
 
+// A WAV file of MPEG layer-3 data at 128 kbps, 1 s at 44.1 kHz stereo by
+// its fact chunk; its frames need no decoder to be counted.
+Bytes Mp3Wave() {
+  Bytes bytes = Hex("52494646 00000000 57415645"
+                    "666D7420 1E000000 5500 0200 44AC0000 803E0000 0100 0000 0C00"
+                    "0100 02000000 A101 0100 7105"
+                    "66616374 04000000 44AC0000"
+                    "64617461 A2010000");
+  bytes.resize(bytes.size() + 418, 0);
+  std::uint32_t const riff = static_cast<std::uint32_t>(bytes.size() - 8);
+  for (int i = 0; i < 4; ++i)
+    bytes[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
+  return bytes;
+}
+
+TEST_F(WaveFilePreviewTest, AnMp3WaveIsNamedAndNotPlayable) {
+  WriteBytes(Path("song.wav"), Mp3Wave());
+  auto info = Query(Path("song.wav"));
+  ASSERT_NE(info, nullptr);
+  std::vector<std::string> const lines = Lines(*info);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "MPEG Layer-3");
+  EXPECT_EQ(lines[2].substr(lines[2].size() - 11), " / 128 kbps") << lines[2];
+  EXPECT_EQ(info->Flags[kInfoPlayable], 0);
+}
+
 TEST_F(WaveFilePreviewTest, OtherContextsGiveNoLinesAndUnreadableFilesNoInfo) {
   std::string const path = Path("b.wav");
   ASSERT_TRUE(
