@@ -200,7 +200,7 @@ void OpenWavePreview(TFileName const& name) {
     wave->SetCursorPosition(0);
     wave->Play(0, kPlayFromCursor, -1, 0, nullptr, 0);
   } else {
-    delete wave;
+    wave->Close();
   }
 }
 
