@@ -99,6 +99,9 @@ public:
     // The wave window of the document, through the views' hook; null when
     // none was made.
     TView* CreateView(TDocument& document, ViewMemento const* memento) override;
+    // Three information lines in context 1; null when the file cannot be read.
+    TDocumentInfo* QueryInfo(TFileName const& name,
+                             EDocumentQueryInfoContext context) const override;
 
   private:
     bool PairPending = false;

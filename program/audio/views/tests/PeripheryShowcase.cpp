@@ -4,12 +4,15 @@
 //   panes    a window with a transparent and a red colour pane;
 //   monitor  the monitor window with its menu bar around a content window;
 //   rulers   the audio-montage time ruler and the level ruler;
-//   timecode, clock, meter  the time-format dialog on that page.
+//   timecode, clock, meter  the time-format dialog on that page;
+//   preview  the file-open dialog with the audio preview on a test file.
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/graphics/TDC.h"
 #include "framework/window/TUIThreadData.h"
+#include "program/audio/document/WaveOpenPreview.h"
+#include "program/audio/document/WaveSettings.h"
 #include "program/audio/processing/TVerticalRulerControl.h"
 #include "program/audio/views/DiskInfoWindow.h"
 #include "program/audio/views/TColorPane.h"
@@ -20,7 +23,10 @@
 
 #include <windows.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +74,70 @@ private:
   int Page;
 };
 
+// One second of a 440 Hz tone, 16-bit stereo at 44.1 kHz.
+bool WriteToneFile(std::wstring const& path) {
+  std::uint32_t const frames = 44100;
+  std::uint32_t const dataSize = frames * 4;
+  std::vector<std::uint8_t> bytes;
+  auto put = [&bytes](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i)
+      bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  auto tag = [&bytes](char const* text) { bytes.insert(bytes.end(), text, text + 4); };
+  tag("RIFF");
+  put(36 + dataSize, 4);
+  tag("WAVE");
+  tag("fmt ");
+  put(16, 4);
+  put(1, 2);
+  put(2, 2);
+  put(44100, 4);
+  put(44100 * 4, 4);
+  put(4, 2);
+  put(16, 2);
+  tag("data");
+  put(dataSize, 4);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    auto const sample =
+        static_cast<std::int16_t>(12000 * std::sin(i * 2 * 3.14159265 * 440 / 44100));
+    put(static_cast<std::uint16_t>(sample), 2);
+    put(static_cast<std::uint16_t>(sample), 2);
+  }
+  HANDLE const file =
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  DWORD written = 0;
+  bool const ok =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size();
+  CloseHandle(file);
+  return ok;
+}
+
+BOOL CALLBACK FindPreview(HWND window, LPARAM found) {
+  if (GetDlgItem(window, kPreviewLine1) != nullptr) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Tells the preview that the selection changed, as a click in the list
+// does, once the open dialog shows.
+void CALLBACK NudgePreview(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND const open = FindWindowW(nullptr, L"Open audio file");
+  if (open == nullptr)
+    return;
+  HWND preview = nullptr;
+  EnumChildWindows(open, &FindPreview, reinterpret_cast<LPARAM>(&preview));
+  if (preview == nullptr)
+    return;
+  KillTimer(nullptr, timer);
+  NMHDR header{open, 0, static_cast<UINT>(CDN_SELCHANGE)};
+  SendMessageW(preview, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -84,6 +154,28 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     settings.Metrics.SetMusicTiming(TMusicTiming(120, 480, 3, 4));
     TShownFormatDialog dialog(settings, scene == "timecode" ? 0 : scene == "clock" ? 1 : 2);
     dialog.Execute();
+    return 0;
+  }
+  if (scene == "preview") {
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    std::wstring const path = std::wstring(folder) + L"Tone 440 Hz.wav";
+    if (!WriteToneFile(path))
+      return 1;
+    wchar_t name[MAX_PATH * 2] = L"Tone 440 Hz.wav";
+    OPENFILENAMEW record{};
+    record.lStructSize = sizeof record;
+    record.lpstrFilter = L"Audio files\0*.wav;*.aif;*.au\0All files\0*.*\0";
+    record.lpstrFile = name;
+    record.nMaxFile = MAX_PATH * 2;
+    record.lpstrInitialDir = folder;
+    record.lpstrTitle = L"Open audio file";
+    record.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    InstallWaveOpenDialogHook(record);
+    // No sound device to play to here.
+    WaveToggles().AutoPlay = false;
+    SetTimer(nullptr, 0, 300, &NudgePreview);
+    GetOpenFileNameW(&record);
     return 0;
   }
   if (scene == "disks") {
