@@ -50,6 +50,9 @@ using UvelleTest::PumpUntil;
 class TWaveApp : public TDocManager {
 public:
   TWaveApp() : TDocManager("waveview", nullptr, false, 0, 0, 0, false, false) {}
+  // The frame's "MouseWindow" setting, as the application answers it.
+  bool OnStartRubber() override { return MouseWindow; }
+  bool MouseWindow = true;
 };
 
 // 1 kHz peaking at 8000 on the left, a slow ramp within +-5000 on the right.
@@ -468,6 +471,20 @@ TEST_F(WaveWindow, PlayingTakesTheWindowsLeftSampleAndScrollsAndStepsItsMainView
     EXPECT_EQ(step, wave->Cursor);
     static_cast<TAudioObject*>(wave)->ScrollView(-4 * 10);
     EXPECT_EQ(0, wave->Cursor);
+  });
+}
+
+TEST_F(WaveWindow, TheRubberGestureInAWaveWindowFollowsTheFramesMouseWindowSetting) {
+  TWave* const wave = MakeWave("rubber.wav", 1, 20000, &SineAndRamp);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 500, 300});
+    ASSERT_NE(nullptr, view);
+    auto* const app = dynamic_cast<TWaveApp*>(DocManager());
+    ASSERT_NE(nullptr, app);
+    EXPECT_TRUE(view->OnStartRubber());
+    app->MouseWindow = false;
+    EXPECT_FALSE(view->OnStartRubber());
+    app->MouseWindow = true;
   });
 }
 
