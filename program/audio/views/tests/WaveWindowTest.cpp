@@ -474,6 +474,26 @@ TEST_F(WaveWindow, PlayingTakesTheWindowsLeftSampleAndScrollsAndStepsItsMainView
   });
 }
 
+TEST_F(WaveWindow, WherePlayingStoppedTheCursorLandsAndTheWindowScrollsThere) {
+  TWave* const wave = MakeWave("playend.wav", 2, 200000, &SineAndRamp);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 420});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    main.SetZoom(-16, false, true, 0, -1, false, nullptr);
+    PumpFor(30);
+    ASSERT_EQ(0, view->GetLeftSample());
+    // The engine's stop notice hands the document the place it stopped.
+    wave->SetPlayRange(0, 150000, false, 0, false);
+    PumpFor(30);
+    EXPECT_EQ(150000, wave->Cursor);
+    std::int64_t const left = view->GetLeftSample();
+    EXPECT_GT(left, 100000);
+    EXPECT_LT(left, 150000);
+    EXPECT_GT(left + main.GetPaneWidth() * std::int64_t(16), 150000);
+  });
+}
+
 TEST_F(WaveWindow, TheRubberGestureInAWaveWindowFollowsTheFramesMouseWindowSetting) {
   TWave* const wave = MakeWave("rubber.wav", 1, 20000, &SineAndRamp);
   InWindow([&](TWaveShell& shell) {
