@@ -2,6 +2,8 @@
 // of driver entries: what each wrapper passes, the two-channel layout the
 // driver takes, its sample types, and the way back to the wave devices.
 #include "program/audio/document/DriverInterface.h"
+#include "foundation/persistence/TConfig.h"
+#include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackTexts.h"
 #include "program/audio/document/SamplePlayer.h"
 #include "program/audio/document/SampleRecorder.h"
@@ -240,6 +242,21 @@ TEST_F(DriverPath, TheSampleTypeChoosesTheFormatAndARefusalPostsItsText) {
   EXPECT_FALSE(Sink->IsOpen());
   EXPECT_EQ(TakePostedExceptionText(1000), ProgramText(kTextPlayerOpenError));
   EXPECT_TRUE(Seam->Device.CallNames().empty());
+}
+
+TEST_F(DriverPath, WithTheDriverTheBufferCountsDefaultToFourOutAndEightIn) {
+  TPlayerState const before = Player();
+  for (bool inUse : {true, false}) {
+    g_inUse = inUse;
+    TConfig config("Carvossa", TConfig::M_None);
+    config.MoveDown("Player");
+    config.SetValue(0, "NumOutBuf");
+    config.MoveToRoot();
+    LoadPlayerSettings(config);
+    EXPECT_EQ(Player().NumOutBuf, inUse ? 4 : 6) << "a bad count takes the default";
+    EXPECT_EQ(Player().NumInBuf, inUse ? 8 : 6) << "a missing count takes the default";
+  }
+  Player() = before;
 }
 
 TEST_F(DriverPath, TheRecordersWrappersCallTheDriver) {
