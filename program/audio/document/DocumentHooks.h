@@ -25,6 +25,15 @@ struct TWaveViewHooks {
   // A window for the wave at the placement (null: the default one), hidden
   // when asked; null when none was made.
   TView* (*CreateView)(TWave& wave, ViewMemento const* placement, bool hidden) = nullptr;
+  // The sample at the left edge of the view when it is a wave window (0
+  // otherwise): where a play of the modes that start on screen begins.
+  long long (*LeftSample)(TView* view) = nullptr;
+  // Moves the wave's cursor by pixels of the first window's main view
+  // (negative: to the left).
+  void (*ScrollByPixels)(TWave& wave, int pixels) = nullptr;
+  // Scrolls the first window's main view to show the position (alignment
+  // -1, 0 or 1).
+  void (*ScrollToShow)(TWave& wave, long long position, int alignment) = nullptr;
 };
 TWaveViewHooks& WaveViewHooks();
 

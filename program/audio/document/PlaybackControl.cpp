@@ -3,6 +3,7 @@
 #include "foundation/persistence/TConfig.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/window/TUIThreadData.h"
+#include "program/audio/document/DriverInterface.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/document/PlaybackTexts.h"
 #include "program/audio/document/TWave.h"
@@ -365,10 +366,14 @@ void LoadPlayerSettings(TConfig& config) {
       resolution == 8 || resolution == 16 || resolution == 24 || resolution == 32 ? resolution : 16;
   player.SizeOutBuf =
       InRange(config.GetValue(0x4000, "SizeOutBuf"), kMinBufferBytes, kMaxBufferBytes, 0x4000);
-  player.NumOutBuf = InRange(config.GetValue(6, "NumOutBuf"), 1, kMaxBufferCount, 6);
+  // The driver interface works with fewer output and more input buffers.
+  bool const driver = IsDriverInterfaceInUse();
+  int const outCount = driver ? 4 : 6;
+  int const inCount = driver ? 8 : 6;
+  player.NumOutBuf = InRange(config.GetValue(outCount, "NumOutBuf"), 1, kMaxBufferCount, outCount);
   player.SizeInBuf =
       InRange(config.GetValue(0x4000, "SizeInBuf"), kMinBufferBytes, kMaxBufferBytes, 0x4000);
-  player.NumInBuf = InRange(config.GetValue(6, "NumInBuf"), 1, kMaxBufferCount, 6);
+  player.NumInBuf = InRange(config.GetValue(inCount, "NumInBuf"), 1, kMaxBufferCount, inCount);
   player.MaxDropOut = config.GetValue(20, "MaxDropOut");
   player.StopOnDrop = config.GetValue(true, "StopOnDrop");
   player.PlayPos = config.GetValue(true, "PlayPos");

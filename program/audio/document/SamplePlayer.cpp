@@ -1,6 +1,7 @@
 #include "program/audio/document/SamplePlayer.h"
 
 #include "foundation/system/TException.h"
+#include "program/audio/document/DriverInterface.h"
 #include "program/audio/document/MidiTimeCode.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackTexts.h"
@@ -79,9 +80,7 @@ TWaveOutDevice& GetWaveOutDevice() {
 }
 
 bool IsOutputDriverInUse() {
-  // Only the driver interface's initialisation could turn it on, and
-  // nothing in the program initialises it.
-  return false;
+  return IsDriverInterfaceInUse();
 }
 
 int GetRememberedExtensibleDevice() {
@@ -90,8 +89,13 @@ int GetRememberedExtensibleDevice() {
 
 MMRESULT OpenWaveOutDevice(HWAVEOUT* handle, int device, WAVEFORMATEX const* format, HWND window,
                            DWORD_PTR instance, DWORD flags) {
-  if (IsOutputDriverInUse())
-    return MMSYSERR_NOTSUPPORTED;
+  if (IsOutputDriverInUse()) {
+    if (GetDriverEntries().StartRecordPlayback(0, 1) != 0)
+      return MMSYSERR_ERROR;
+    // The driver has no handle of its own: any non-null value marks it open.
+    *handle = reinterpret_cast<HWAVEOUT>(std::intptr_t(1));
+    return MMSYSERR_NOERROR;
+  }
   UINT const id = static_cast<UINT>(device);
   auto const callback = reinterpret_cast<DWORD_PTR>(window);
   bool const deep = format->wBitsPerSample >= 24;
@@ -114,11 +118,17 @@ MMRESULT OpenWaveOutDevice(HWAVEOUT* handle, int device, WAVEFORMATEX const* for
 }
 
 MMRESULT CloseWaveOutDevice(HWAVEOUT handle) {
-  return IsOutputDriverInUse() ? MMSYSERR_NOERROR : g_device->Close(handle);
+  if (!IsOutputDriverInUse())
+    return g_device->Close(handle);
+  GetDriverEntries().StopRecordPlayback(0, 1);
+  return MMSYSERR_NOERROR;
 }
 
-MMRESULT ResetWaveOutDevice(HWAVEOUT handle, int) {
-  return IsOutputDriverInUse() ? MMSYSERR_NOERROR : g_device->Reset(handle);
+MMRESULT ResetWaveOutDevice(HWAVEOUT handle, int argument) {
+  if (!IsOutputDriverInUse())
+    return g_device->Reset(handle);
+  GetDriverEntries().ClearBuffers(argument);
+  return MMSYSERR_NOERROR;
 }
 
 MMRESULT PrepareWaveOutHeader(HWAVEOUT handle, WAVEHDR* header) {
@@ -132,13 +142,17 @@ MMRESULT UnprepareWaveOutHeader(HWAVEOUT handle, WAVEHDR* header) {
 }
 
 MMRESULT WriteWaveOutBuffer(HWAVEOUT handle, WAVEHDR* header) {
-  return IsOutputDriverInUse() ? MMSYSERR_NOTSUPPORTED
-                               : g_device->Write(handle, header, sizeof(WAVEHDR));
+  if (!IsOutputDriverInUse())
+    return g_device->Write(handle, header, sizeof(WAVEHDR));
+  GetDriverEntries().PostBuffer(header->lpData, reinterpret_cast<TDriverWord>(&header->dwUser));
+  return MMSYSERR_NOERROR;
 }
 
 MMRESULT GetWaveOutPosition(HWAVEOUT handle, std::int64_t& samples) {
-  if (IsOutputDriverInUse())
-    return MMSYSERR_NOTSUPPORTED;
+  if (IsOutputDriverInUse()) {
+    samples = GetDriverEntries().GetSamplePosition();
+    return MMSYSERR_NOERROR;
+  }
   MMTIME time{};
   time.wType = TIME_SAMPLES;
   MMRESULT const result = g_device->GetPosition(handle, &time, sizeof time);
@@ -147,17 +161,47 @@ MMRESULT GetWaveOutPosition(HWAVEOUT handle, std::int64_t& samples) {
   return result;
 }
 
-int PrepareOutputDriver(int, int, int&, std::uint32_t&, int&, int, int&) {
-  // The standard wave device needs no preparation; the driver interface is
-  // never loaded.
-  return IsOutputDriverInUse() ? -1 : 0;
+int PrepareOutputDriver(int rate, int count, int& size, std::uint32_t& format, int& channels,
+                        int mode, int& driverWord) {
+  // The standard wave device needs no preparation.
+  if (!IsOutputDriverInUse())
+    return 0;
+  int const word = driverWord;
+  TDriverWord answer = word;
+  int const result = static_cast<int>(GetDriverEntries().PrepareRecordPlayback(
+      mode, 3, rate, count, size, reinterpret_cast<TDriverWord>(&answer), channels, word));
+  if (result != 0)
+    return result;
+  driverWord = static_cast<int>(answer);
+  // The driver takes two channels, each in its own half of the buffer.
+  channels = 2;
+  size *= 2;
+  switch (driverWord) {
+  case 17:
+    format = kSfInt24LE;
+    break;
+  case 18:
+  case 27:
+    format = kSfInt32LE;
+    break;
+  case 19:
+    format = kSfFloat32LE;
+    break;
+  default:
+    format = kSfInt16LE;
+    break;
+  }
+  return 0;
 }
 
-void WaitForFreeOutputBuffer() {}
+void WaitForFreeOutputBuffer() {
+  if (IsOutputDriverInUse())
+    GetDriverEntries().WaitForFreeAudioBuffer();
+}
 
 long GetOutputLatencyFrames() {
   if (IsOutputDriverInUse())
-    return -1;
+    return static_cast<long>(GetDriverEntries().GetAudioPlaybackLatency(-1));
   if (IsPlaybackActive())
     return g_outputLatencyFrames;
   TPlayerState const& player = Player();
@@ -271,6 +315,7 @@ bool TSamplePlayer::Open(TSamplePattern const& pattern, int count, int size,
   TAutoCriticalSection const player(PlayerLock);
   TAutoCriticalSection const buffers(BufferLock);
   Pattern = pattern;
+  InputBlocks = std::max(1, pattern.GetChannelCount());
   MonoToStereo = Player().MonoToStereo && Pattern.GetChannelCount() == 1;
   if (MonoToStereo)
     Pattern.Channels.SetChannelCount(2);
@@ -311,6 +356,7 @@ bool TSamplePlayer::Open(TSamplePattern const& pattern, int count, int size,
     return false;
   }
   Pattern.Format.SetCode(FormatCode);
+  Pattern.Channels.SetChannelCount(ChannelCount);
   int const sampleBytes = Pattern.Format.GetBytesPerSample();
   FramesPerBuffer =
       ChannelCount > 0 && sampleBytes > 0 ? BufferSize / (ChannelCount * sampleBytes) : 0;
@@ -374,7 +420,7 @@ bool TSamplePlayer::WriteBlock(float* const* blocks, long count, TStopwatch* sto
 }
 
 bool TSamplePlayer::ConvertBlock(float* const* blocks, long count, TStopwatch* stopwatch) {
-  int const sources = MonoToStereo ? 1 : ChannelCount;
+  int const sources = std::min(InputBlocks, ChannelCount);
   if (FadeRemaining > 0) {
     long const n = std::min(FadeRemaining, count);
     float gain = FadeGain;
@@ -393,7 +439,9 @@ bool TSamplePlayer::ConvertBlock(float* const* blocks, long count, TStopwatch* s
     TMidiTimeCodeInput::Instance().Reset(false);
     Chase = false;
   }
-  int const frameBytes = ChannelCount * Pattern.Format.GetBytesPerSample();
+  int const sampleBytes = Pattern.Format.GetBytesPerSample();
+  int const frameBytes = ChannelCount * sampleBytes;
+  bool const separate = IsOutputDriverInUse();
   long consumed = 0;
   bool ok = true;
   while (consumed < count && ok) {
@@ -412,8 +460,15 @@ bool TSamplePlayer::ConvertBlock(float* const* blocks, long count, TStopwatch* s
     char* const data = Headers[CurrentBuffer].lpData;
     if (g_chaseFramesPending > 0) {
       long const k = std::min(n, static_cast<long>(g_chaseFramesPending));
-      std::memset(data + static_cast<std::size_t>(FillOffset) * frameBytes, 0,
-                  static_cast<std::size_t>(k) * frameBytes);
+      if (separate) {
+        for (int c = 0; c < ChannelCount; ++c)
+          std::memset(data + static_cast<std::size_t>(c) * ChannelStride +
+                          static_cast<std::size_t>(FillOffset) * sampleBytes,
+                      0, static_cast<std::size_t>(k) * sampleBytes);
+      } else {
+        std::memset(data + static_cast<std::size_t>(FillOffset) * frameBytes, 0,
+                    static_cast<std::size_t>(k) * frameBytes);
+      }
       InterlockedExchangeAdd(&g_chaseFramesPending, -k);
       InterlockedExchangeAdd(&g_chaseFramesTotal, k);
       FillOffset += k;
@@ -425,8 +480,16 @@ bool TSamplePlayer::ConvertBlock(float* const* blocks, long count, TStopwatch* s
     } else {
       float const* source[kMaxChannels];
       for (int c = 0; c < ChannelCount; ++c)
-        source[c] = blocks[MonoToStereo ? 0 : c];
-      ConvertSamplesFromFloat(source, consumed, ChannelCount, n, data, FillOffset, FormatCode);
+        source[c] = blocks[c % InputBlocks];
+      if (separate) {
+        // The driver takes each channel in its own part of the buffer.
+        for (int c = 0; c < ChannelCount; ++c)
+          ConvertSamplesFromFloat(&source[c], consumed, 1, n,
+                                  data + static_cast<std::size_t>(c) * ChannelStride, FillOffset,
+                                  FormatCode);
+      } else {
+        ConvertSamplesFromFloat(source, consumed, ChannelCount, n, data, FillOffset, FormatCode);
+      }
       FillOffset += n;
       consumed += n;
     }
@@ -441,12 +504,14 @@ bool TSamplePlayer::ConvertBlock(float* const* blocks, long count, TStopwatch* s
 
 bool TSamplePlayer::WritePending() {
   int const frameBytes = ChannelCount * Pattern.Format.GetBytesPerSample();
+  // The driver frees its buffers itself, through their user words.
+  long const queued = IsOutputDriverInUse() ? 0 : 1;
   for (int i = 0; i < PendingCount; ++i) {
     WAVEHDR* const header = Pending[i];
     // Counted before the write: the device may hand it back at once.
-    InterlockedIncrement(&g_queuedOutputBuffers);
+    InterlockedExchangeAdd(&g_queuedOutputBuffers, queued);
     if (WriteWaveOutBuffer(Device, header) != MMSYSERR_NOERROR) {
-      InterlockedDecrement(&g_queuedOutputBuffers);
+      InterlockedExchangeAdd(&g_queuedOutputBuffers, -queued);
       for (int j = i; j < PendingCount; ++j) {
         UnprepareWaveOutHeader(Device, Pending[j]);
         Pending[j]->dwUser = 0;
@@ -465,6 +530,7 @@ bool TSamplePlayer::WritePending() {
 }
 
 bool TSamplePlayer::SubmitBuffer(int index, long frames, TStopwatch* stopwatch) {
+  bool driver = false;
   {
     TAutoCriticalSection const lock(BufferLock);
     if (Device == nullptr)
@@ -495,9 +561,21 @@ bool TSamplePlayer::SubmitBuffer(int index, long frames, TStopwatch* stopwatch) 
     }
     if (!WritePending())
       return false;
-    if (g_queuedOutputBuffers < Count)
-      return true;
-    BufferDone.SetFalse();
+    if (IsOutputDriverInUse()) {
+      driver = true;
+    } else {
+      if (g_queuedOutputBuffers < Count)
+        return true;
+      BufferDone.SetFalse();
+    }
+  }
+  if (driver) {
+    if (stopwatch != nullptr)
+      stopwatch->Stop();
+    WaitForFreeOutputBuffer();
+    if (stopwatch != nullptr)
+      stopwatch->Start();
+    return true;
   }
   if (stopwatch != nullptr)
     stopwatch->Stop();

@@ -39,8 +39,8 @@ public:
 void SetWaveOutDevice(TWaveOutDevice* device);
 TWaveOutDevice& GetWaveOutDevice();
 
-// The device wrappers. The maker's driver interface is never loaded here:
-// its branches answer failure.
+// The device wrappers: the standard wave device, or the maker's driver
+// interface when its binding says it is in use.
 bool IsOutputDriverInUse();
 MMRESULT OpenWaveOutDevice(HWAVEOUT* handle, int device, WAVEFORMATEX const* format, HWND window,
                            DWORD_PTR instance, DWORD flags);
@@ -128,6 +128,9 @@ private:
   TThreadEvent WindowReady;
   TSamplePattern Pattern;
   int ChannelCount = 2;
+  // The float blocks the engine hands over; output channel c reads block c
+  // modulo this count.
+  int InputBlocks = 2;
   std::uint32_t FormatCode = kSfInt16LE;
   int Count = 0;
   int BufferSize = 0;

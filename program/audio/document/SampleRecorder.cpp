@@ -1,6 +1,7 @@
 #include "program/audio/document/SampleRecorder.h"
 
 #include "foundation/system/TException.h"
+#include "program/audio/document/DriverInterface.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/document/PlaybackTexts.h"
@@ -45,6 +46,12 @@ bool ComputeRecorderLayout(TSamplePattern const& pattern, int minimum, int buffe
 }
 
 MMRESULT OpenWaveInDevice(HWAVEIN* handle, int device, WAVEFORMATEX const* format, HWND window) {
+  if (IsDriverInterfaceInUse()) {
+    if (GetDriverEntries().StartRecordPlayback(1, 0) != 0)
+      return MMSYSERR_ERROR;
+    *handle = reinterpret_cast<HWAVEIN>(std::intptr_t(1));
+    return MMSYSERR_NOERROR;
+  }
   UINT const id = static_cast<UINT>(device);
   auto const callback = reinterpret_cast<DWORD_PTR>(window);
   bool const deep = format->wBitsPerSample >= 24;
@@ -67,27 +74,41 @@ MMRESULT OpenWaveInDevice(HWAVEIN* handle, int device, WAVEFORMATEX const* forma
 }
 
 MMRESULT CloseWaveInDevice(HWAVEIN handle) {
-  return waveInClose(handle);
+  if (!IsDriverInterfaceInUse())
+    return waveInClose(handle);
+  GetDriverEntries().StopRecordPlayback(1, 0);
+  return MMSYSERR_NOERROR;
 }
 
 MMRESULT ResetWaveInDevice(HWAVEIN handle) {
-  return waveInReset(handle);
+  if (!IsDriverInterfaceInUse())
+    return waveInReset(handle);
+  GetDriverEntries().ClearBuffers(0);
+  return MMSYSERR_NOERROR;
 }
 
 MMRESULT PrepareWaveInHeader(HWAVEIN handle, WAVEHDR* header) {
-  return waveInPrepareHeader(handle, header, sizeof(WAVEHDR));
+  return IsDriverInterfaceInUse() ? MMSYSERR_NOERROR
+                                  : waveInPrepareHeader(handle, header, sizeof(WAVEHDR));
 }
 
 MMRESULT UnprepareWaveInHeader(HWAVEIN handle, WAVEHDR* header) {
-  return waveInUnprepareHeader(handle, header, sizeof(WAVEHDR));
+  return IsDriverInterfaceInUse() ? MMSYSERR_NOERROR
+                                  : waveInUnprepareHeader(handle, header, sizeof(WAVEHDR));
 }
 
 MMRESULT StartWaveIn(HWAVEIN handle) {
-  return waveInStart(handle);
+  if (!IsDriverInterfaceInUse())
+    return waveInStart(handle);
+  GetDriverEntries().EnableRecord(1, 0);
+  return MMSYSERR_NOERROR;
 }
 
 MMRESULT AddWaveInBuffer(HWAVEIN handle, WAVEHDR* header) {
-  return waveInAddBuffer(handle, header, sizeof(WAVEHDR));
+  if (!IsDriverInterfaceInUse())
+    return waveInAddBuffer(handle, header, sizeof(WAVEHDR));
+  GetDriverEntries().AddRecordBuffer(header);
+  return MMSYSERR_NOERROR;
 }
 
 TSampleRecorder* GetSampleRecorder() {

@@ -31,7 +31,8 @@ struct TRecorderLayout {
 bool ComputeRecorderLayout(TSamplePattern const& pattern, int minimum, int bufferSize,
                            long outputSize, TRecorderLayout& layout);
 
-// The device wrappers of wave input (the driver interface is never loaded).
+// The device wrappers of wave input: the standard device, or the maker's
+// driver interface when its binding says it is in use.
 MMRESULT OpenWaveInDevice(HWAVEIN* handle, int device, WAVEFORMATEX const* format, HWND window);
 MMRESULT CloseWaveInDevice(HWAVEIN handle);
 MMRESULT ResetWaveInDevice(HWAVEIN handle);

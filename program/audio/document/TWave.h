@@ -163,6 +163,8 @@ public:
   void FillPlayRequest(TPlaybackSettings& settings) override;
   void ShowPlayPosition(std::int64_t position, int rangeEnd) override;
   bool RepositionPlayback(std::int64_t position) override;
+  void ScrollView(int pixels) override;
+  void ScrollToShow(std::int64_t position, int alignment) override;
   // What the status bar shows: a forced position while the mouse drags,
   // else the placed cursor, else the shown play position.
   std::int64_t GetStatusPosition() const;

@@ -1,5 +1,6 @@
 // How a play command of the user becomes a play request of the wave, and the
 // small view operations through which playback shows its position.
+#include "program/audio/document/DocumentHooks.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/document/TWave.h"
@@ -19,6 +20,12 @@ enum EPlayType : int {
   kPlayLoop = 7,
   kPlayNothing = 8
 };
+
+// Without a wave window the reference is the start.
+std::int64_t LeftSampleOf(TView* view) {
+  TWaveViewHooks const& hooks = WaveViewHooks();
+  return view != nullptr && hooks.LeftSample != nullptr ? hooks.LeftSample(view) : 0;
+}
 
 } // namespace
 
@@ -52,8 +59,7 @@ bool TWave::Play(int, int type, std::int64_t start, std::int64_t length, TView* 
   request.EngineMode = kEngineReadOrRecord;
   request.Requester = requester;
   TPlaybackSettings& s = request.Settings;
-  // Without a double view as the requester the reference is the start.
-  s.Reference = 0;
+  s.Reference = LeftSampleOf(requester);
   TPlaybackSettings modes;
   modes.Mode = PlayMode;
   modes.SubMode = PlaySubMode;
@@ -124,7 +130,17 @@ void TWave::FillPlayRequest(TPlaybackSettings& settings) {
   modes.Mode = PlayMode;
   modes.SubMode = PlaySubMode;
   modes.Switch = PlaySwitch;
-  settings.InitWithPositions(modes, 0, GetLength(), 0);
+  settings.InitWithPositions(modes, 0, GetLength(), LeftSampleOf(GetFirstView()));
+}
+
+void TWave::ScrollView(int pixels) {
+  if (WaveViewHooks().ScrollByPixels != nullptr)
+    WaveViewHooks().ScrollByPixels(*this, pixels);
+}
+
+void TWave::ScrollToShow(std::int64_t position, int alignment) {
+  if (WaveViewHooks().ScrollToShow != nullptr)
+    WaveViewHooks().ScrollToShow(*this, position, alignment);
 }
 
 void TWave::ShowPlayPosition(std::int64_t position, int rangeEnd) {

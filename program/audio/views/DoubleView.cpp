@@ -379,9 +379,10 @@ int DoubleView::OnViewMessage(int message, long a, long b) {
 }
 
 bool DoubleView::OnStartRubber() {
-  // The main frame's "MouseWindow" setting is on by default; the shell
-  // answers it before the views are asked.
-  return true;
+  // The application answers the main frame's "MouseWindow" setting for its
+  // desktop; a wave window follows the same setting (on without one).
+  TDocManager* const manager = DocManager();
+  return manager == nullptr || manager->OnStartRubber();
 }
 
 void DoubleView::OnEndRubber(TRect const& rect) {

@@ -38,6 +38,32 @@ TView* CreateViewOfWave(TWave& wave, ViewMemento const* placement, bool hidden) 
   return CreateWaveView(&wave, dynamic_cast<WaveViewGlobalMemento const*>(placement), hidden);
 }
 
+long long LeftSampleOfView(TView* view) {
+  DoubleView const* const window = dynamic_cast<DoubleView*>(view);
+  return window != nullptr ? window->GetLeftSample() : 0;
+}
+
+WaveView* MainViewOfFirstWindow(TWave& wave) {
+  DoubleView* const window = dynamic_cast<DoubleView*>(wave.GetFirstView());
+  return window != nullptr ? window->GetMainView() : nullptr;
+}
+
+void MoveCursorByPixels(TWave& wave, int pixels) {
+  WaveView* const view = MainViewOfFirstWindow(wave);
+  if (view == nullptr)
+    return;
+  if (pixels < 0)
+    wave.MoveCursorLeft(*view, -pixels);
+  else if (pixels > 0)
+    wave.MoveCursorRight(*view, pixels);
+}
+
+void ScrollWaveToShow(TWave& wave, long long position, int alignment) {
+  WaveView* const view = MainViewOfFirstWindow(wave);
+  if (view != nullptr)
+    view->ScrollToShow(position, alignment < 0 ? 0 : alignment == 0 ? -1 : 1);
+}
+
 // Installed before main, as the views are part of every program that links
 // the audio layer.
 struct THookInstaller {
@@ -51,6 +77,9 @@ void InstallWaveViewHooks() {
   hooks.ScrollToPosition = &ScrollWaveToPosition;
   hooks.ShowRange = &ShowWaveRange;
   hooks.CreateView = &CreateViewOfWave;
+  hooks.LeftSample = &LeftSampleOfView;
+  hooks.ScrollByPixels = &MoveCursorByPixels;
+  hooks.ScrollToShow = &ScrollWaveToShow;
 }
 
 bool DoubleViewSettingsLoaded() {

@@ -1,6 +1,7 @@
 #include "program/shell/app/IvraDriver.h"
 
 #include "foundation/files/TFileName.h"
+#include "program/audio/document/DriverInterface.h"
 #include "program/audio/document/PlaybackControl.h"
 
 bool IvraMessageOneSeen = false;
@@ -172,4 +173,41 @@ TIvraWord IvraEnableDirectMonitor(TIvraWord a) {
 }
 TIvraWord IvraGetDriverNames(TIvraWord a) {
   return Entry<TWords1>(kNames)(a);
+}
+
+namespace {
+
+// The player's path goes through the driver only once it was chosen and
+// initialised, and only with every entry the path calls.
+bool IsIvraDriverInUse() {
+  if (!UseIvraDriver() || !IsIvraDriverLoaded())
+    return false;
+  for (EEntry entry :
+       {kPrepare, kStart, kStop, kPosition, kClear, kPost, kWait, kAddRecord, kEnableRecord})
+    if (!Entries[entry])
+      return false;
+  return true;
+}
+
+// Before main, as every program with the application links the player.
+struct TIvraEntryInstaller {
+  TIvraEntryInstaller() { InstallIvraDriverEntries(); }
+} const g_ivraEntryInstaller;
+
+} // namespace
+
+void InstallIvraDriverEntries() {
+  TDriverEntries entries;
+  entries.InUse = &IsIvraDriverInUse;
+  entries.PrepareRecordPlayback = &IvraPrepareRecordPlayback;
+  entries.StartRecordPlayback = &IvraStartRecordPlayback;
+  entries.StopRecordPlayback = &IvraStopRecordPlayback;
+  entries.GetSamplePosition = &IvraGetSamplePosition;
+  entries.ClearBuffers = &IvraClearBuffers;
+  entries.PostBuffer = &IvraPostBuffer;
+  entries.WaitForFreeAudioBuffer = &IvraWaitForFreeAudioBuffer;
+  entries.GetAudioPlaybackLatency = &IvraGetAudioPlaybackLatency;
+  entries.AddRecordBuffer = &IvraAddRecordBuffer;
+  entries.EnableRecord = &IvraEnableRecord;
+  InstallDriverEntries(&entries);
 }

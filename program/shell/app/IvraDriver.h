@@ -40,4 +40,7 @@ TIvraWord IvraEnableRecord(TIvraWord a, TIvraWord b);
 TIvraWord IvraEnableDirectMonitor(TIvraWord a);
 TIvraWord IvraGetDriverNames(TIvraWord a);
 
+// Hands the forwarders to the player and the recorder (done before main).
+void InstallIvraDriverEntries();
+
 #endif

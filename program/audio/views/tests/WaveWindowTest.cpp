@@ -13,6 +13,7 @@
 #include "framework/window/tests/TestInput.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 #include "program/audio/document/DocumentHooks.h"
+#include "program/audio/document/PlaybackRequest.h"
 #include "program/audio/document/WaveSettings.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
 #include "program/audio/files/TAudioFile.h"
@@ -49,6 +50,9 @@ using UvelleTest::PumpUntil;
 class TWaveApp : public TDocManager {
 public:
   TWaveApp() : TDocManager("waveview", nullptr, false, 0, 0, 0, false, false) {}
+  // The frame's "MouseWindow" setting, as the application answers it.
+  bool OnStartRubber() override { return MouseWindow; }
+  bool MouseWindow = true;
 };
 
 // 1 kHz peaking at 8000 on the left, a slow ramp within +-5000 on the right.
@@ -434,6 +438,73 @@ TEST_F(WaveWindow, ZoomStepsRangesLimitsAndLevelFit) {
     wave->NotifyRangeRedraw(0, 100);
     RECT update{};
     EXPECT_TRUE(::GetUpdateRect(main.GetPane(0)->GetHandle(), &update, FALSE));
+  });
+}
+
+TEST_F(WaveWindow, PlayingTakesTheWindowsLeftSampleAndScrollsAndStepsItsMainView) {
+  TWave* const wave = MakeWave("playview.wav", 2, 200000, &SineAndRamp);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 420});
+    ASSERT_NE(nullptr, view);
+    ASSERT_EQ(view, dynamic_cast<DoubleView*>(wave->GetFirstView()));
+    WaveView& main = *view->GetMainView();
+    main.SetZoom(-16, false, true, 0, -1, false, nullptr);
+    PumpFor(30);
+    ASSERT_EQ(0, view->GetLeftSample());
+    // The engine asks the document to show a far position: the window
+    // scrolls there.
+    static_cast<TAudioObject*>(wave)->ScrollToShow(150000, 1);
+    PumpFor(30);
+    std::int64_t const left = view->GetLeftSample();
+    EXPECT_GT(left, 100000);
+    EXPECT_LE(left, 150000);
+    EXPECT_GT(left + main.GetPaneWidth() * std::int64_t(16), 150000);
+    // A restart with new modes starts on screen, at the window's left edge.
+    TPlaybackSettings settings;
+    wave->FillPlayRequest(settings);
+    EXPECT_EQ(left, settings.Reference);
+    EXPECT_EQ(wave->GetLength(), settings.End);
+    // Pixels of the main view move the cursor, both ways, never below 0.
+    std::int64_t const step = main.FramesForPixels(10);
+    ASSERT_GT(step, 0);
+    static_cast<TAudioObject*>(wave)->ScrollView(10);
+    EXPECT_EQ(step, wave->Cursor);
+    static_cast<TAudioObject*>(wave)->ScrollView(-4 * 10);
+    EXPECT_EQ(0, wave->Cursor);
+  });
+}
+
+TEST_F(WaveWindow, WherePlayingStoppedTheCursorLandsAndTheWindowScrollsThere) {
+  TWave* const wave = MakeWave("playend.wav", 2, 200000, &SineAndRamp);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 420});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    main.SetZoom(-16, false, true, 0, -1, false, nullptr);
+    PumpFor(30);
+    ASSERT_EQ(0, view->GetLeftSample());
+    // The engine's stop notice hands the document the place it stopped.
+    wave->SetPlayRange(0, 150000, false, 0, false);
+    PumpFor(30);
+    EXPECT_EQ(150000, wave->Cursor);
+    std::int64_t const left = view->GetLeftSample();
+    EXPECT_GT(left, 100000);
+    EXPECT_LT(left, 150000);
+    EXPECT_GT(left + main.GetPaneWidth() * std::int64_t(16), 150000);
+  });
+}
+
+TEST_F(WaveWindow, TheRubberGestureInAWaveWindowFollowsTheFramesMouseWindowSetting) {
+  TWave* const wave = MakeWave("rubber.wav", 1, 20000, &SineAndRamp);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 500, 300});
+    ASSERT_NE(nullptr, view);
+    auto* const app = dynamic_cast<TWaveApp*>(DocManager());
+    ASSERT_NE(nullptr, app);
+    EXPECT_TRUE(view->OnStartRubber());
+    app->MouseWindow = false;
+    EXPECT_FALSE(view->OnStartRubber());
+    app->MouseWindow = true;
   });
 }
 

@@ -5,6 +5,8 @@
 #include "program/shell/app/IvraDriver.h"
 
 #include "program/audio/document/PlaybackControl.h"
+#include "program/audio/document/SamplePlayer.h"
+#include "program/audio/document/SampleRecorder.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -93,4 +95,49 @@ TEST(IvraBinding, AFailedInitFallsBackToTheWaveDevices) {
   UseIvraDriver() = false;
   EXPECT_EQ(0, InitIvraDriver(1, &first, &second)) << "not wanted";
   EndIvraDriver(true, 0);
+}
+
+TEST(IvraBinding, ThePlayersAndRecordersDeviceCallsReachTheDriverOnceItIsInitialised) {
+  EndIvraDriver(true, 0);
+  UseIvraDriver() = true;
+  EXPECT_FALSE(IsOutputDriverInUse()) << "chosen but not loaded";
+  TIvraWord first = 0;
+  TIvraWord second = 0;
+  ASSERT_EQ(1, InitIvraDriver(1, &first, &second));
+  ASSERT_TRUE(IsOutputDriverInUse());
+  WAVEFORMATEX format{};
+  HWAVEOUT out = nullptr;
+  // The test library answers every entry with a non-zero word: a refused
+  // start.
+  EXPECT_NE(MMRESULT(MMSYSERR_NOERROR), OpenWaveOutDevice(&out, 0, &format, nullptr, 0, 0));
+  WAVEHDR header{};
+  char data[8] = {};
+  header.lpData = data;
+  EXPECT_EQ(MMRESULT(MMSYSERR_NOERROR), WriteWaveOutBuffer(out, &header));
+  std::int64_t samples = 0;
+  EXPECT_EQ(MMRESULT(MMSYSERR_NOERROR), GetWaveOutPosition(out, samples));
+  EXPECT_EQ(105, samples);
+  EXPECT_EQ(MMRESULT(MMSYSERR_NOERROR), ResetWaveOutDevice(out, 21));
+  EXPECT_EQ(MMRESULT(MMSYSERR_NOERROR), CloseWaveOutDevice(out));
+  HWAVEIN in = nullptr;
+  EXPECT_NE(MMRESULT(MMSYSERR_NOERROR), OpenWaveInDevice(&in, 0, &format, nullptr));
+  EXPECT_EQ(MMRESULT(MMSYSERR_NOERROR), AddWaveInBuffer(in, &header));
+  int count = 0;
+  TCall const* const calls = Log(&count);
+  ASSERT_NE(nullptr, calls);
+  ASSERT_EQ(8, count);
+  int const entries[] = {0, 3, 7, 5, 6, 4, 3, 10};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(entries[i], calls[i].Entry) << i;
+  }
+  EXPECT_EQ(0, calls[1].Args[0]);
+  EXPECT_EQ(1, calls[1].Args[1]);
+  EXPECT_EQ(reinterpret_cast<TIvraWord>(data), calls[2].Args[0]);
+  EXPECT_EQ(reinterpret_cast<TIvraWord>(&header.dwUser), calls[2].Args[1]);
+  EXPECT_EQ(21, calls[4].Args[0]);
+  EXPECT_EQ(1, calls[6].Args[0]) << "the recorder starts recording";
+  EXPECT_EQ(0, calls[6].Args[1]);
+  EndIvraDriver(true, 0);
+  EXPECT_FALSE(IsOutputDriverInUse()) << "freed: back to the wave devices";
+  UseIvraDriver() = false;
 }
