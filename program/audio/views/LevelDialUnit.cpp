@@ -5,27 +5,23 @@
 #include "program/audio/views/ViewServices.h"
 #include "program/shell/LevelSpinBox.h"
 
-namespace LevelScale {
-
-int& DialUnitSetting() {
+int& LevelScale::DialUnitSetting() {
   static int unit = 2;
   return unit;
 }
 
-void LoadDialUnit(TConfig& config) {
+void LevelScale::LoadDialUnit(TConfig& config) {
   RestoreConfigLevel const keep(config);
   config.MoveDown("LevelScale");
   int const unit = config.GetValue(2, "DialUnit");
   DialUnitSetting() = unit >= 0 && unit <= 3 ? unit : 2;
 }
 
-void SaveDialUnit(TConfig& config) {
+void LevelScale::SaveDialUnit(TConfig& config) {
   RestoreConfigLevel const keep(config);
   config.MoveDown("LevelScale");
   config.SetValue(DialUnitSetting(), "DialUnit");
 }
-
-} // namespace LevelScale
 
 int GetLevelDialUnit() {
   int const unit = LevelScale::DialUnitSetting();

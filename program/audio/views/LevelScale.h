@@ -7,12 +7,19 @@
 #include "framework/window/TWindow.h"
 #include "program/audio/views/WaveDisplayStyle.h"
 
+class TConfig;
 class WavePane;
 class WaveView;
 
 class LevelScale : public TWindow {
 public:
   LevelScale(WavePane& pane, LevelScaleStyle* style);
+
+  // The level unit of level dials (section "LevelScale", key "DialUnit").
+  static void LoadDialUnit(TConfig& config);
+  static void SaveDialUnit(TConfig& config);
+  // The stored setting, "follow the view" (3) included.
+  static int& DialUnitSetting();
 
   void MeasureFont();
   void Paint(TDC& dc, bool erase, TRect& area, TPrintHelper const* printHelper) override;

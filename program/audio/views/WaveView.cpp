@@ -1,5 +1,8 @@
 #include "program/audio/views/WaveView.h"
 
+#include "program/audio/views/LevelScale.h"
+#include "program/audio/views/TimeScale.h"
+
 #include "framework/controls/Slider.h"
 #include "framework/controls/TSizeGrip.h"
 #include "framework/docview/TDocManager.h"
@@ -68,6 +71,10 @@ TWaveViewGeometry ComputeWaveViewGeometry(TWaveViewLayoutInput const& in) {
       areaTop = g.Shadow.bottom;
     }
   }
+  if (in.TimeRulerHeight > 0) {
+    g.TimeRuler = TRect(0, areaTop, rightColumn, areaTop + in.TimeRulerHeight);
+    areaTop = g.TimeRuler.bottom;
+  }
   if (in.TwoPanes) {
     int const middle = areaTop + (areaBottom - areaTop) / 2;
     g.Separator = TRect(0, middle, rightColumn, middle + 1);
@@ -75,6 +82,15 @@ TWaveViewGeometry ComputeWaveViewGeometry(TWaveViewLayoutInput const& in) {
     g.Panes[1] = TRect(0, middle + 1, rightColumn, areaBottom);
   } else {
     g.Panes[0] = TRect(0, areaTop, rightColumn, areaBottom);
+  }
+  if (in.LevelScaleWidth > 0) {
+    int const width = std::min(in.LevelScaleWidth, rightColumn);
+    for (int i = 0; i < 2; ++i) {
+      if (g.Panes[i].IsEmpty() && i == 1)
+        continue;
+      g.LevelScales[i] = TRect(0, g.Panes[i].top, width, g.Panes[i].bottom);
+      g.Panes[i] = TRect(width, g.Panes[i].top, g.Panes[i].right, g.Panes[i].bottom);
+    }
   }
   return g;
 }
@@ -256,6 +272,10 @@ void WaveView::SetupWindow() {
     Separator = new WavePaneSeparator(*this);
     Separator->Create();
   }
+  if (Style->View.ShowTimeScale != 0)
+    ShowTimeRuler(true);
+  if (Style->View.ShowLevelScale != 0)
+    ShowLevelScales(true);
   HScroll->AttachPanes();
   if (VScroll != nullptr)
     VScroll->AttachPanes();
@@ -276,6 +296,13 @@ void WaveView::LayoutChildren() {
   in.TwoPanes = Panes[0] != nullptr && Panes[1] != nullptr;
   in.HasShadow = Shadow != nullptr;
   in.ShadowAtBottom = Style->View.ShadowBar;
+  if (Ruler != nullptr)
+    in.TimeRulerHeight = Ruler->GetPreferredHeight();
+  for (LevelScale* scale : Scales)
+    if (scale != nullptr) {
+      scale->MeasureFont();
+      in.LevelScaleWidth = std::max(in.LevelScaleWidth, scale->GetPreferredWidth());
+    }
   TWaveViewGeometry const g = ComputeWaveViewGeometry(in);
   HDWP batch = ::BeginDeferWindowPos(12);
   auto place = [&](TWindow* window, TRect const& r) {
@@ -295,6 +322,13 @@ void WaveView::LayoutChildren() {
   place(Panes[0] != nullptr ? Panes[0] : Panes[1], g.Panes[0]);
   if (Panes[0] != nullptr && Panes[1] != nullptr)
     place(Panes[1], g.Panes[1]);
+  place(Ruler, g.TimeRuler);
+  if (Scales[0] != nullptr && Scales[1] != nullptr) {
+    place(Scales[0], g.LevelScales[0]);
+    place(Scales[1], g.LevelScales[1]);
+  } else {
+    place(Scales[0] != nullptr ? Scales[0] : Scales[1], g.LevelScales[0]);
+  }
   if (batch != nullptr)
     ::EndDeferWindowPos(batch);
 }
@@ -334,13 +368,36 @@ void WaveView::EvSize(unsigned sizeType, TSize& size) {
   PendingLevelRestore = -1;
 }
 
-void WaveView::ShowTimeRuler(bool) {
-  // The time ruler comes with the rulers; until then a view has none.
-  Style->View.ShowTimeScale = 0;
+void WaveView::ShowTimeRuler(bool show) {
+  if (show && Ruler == nullptr) {
+    Ruler = new TimeScale(*this, &Style->TimeRuler, RulerOffsets[ViewIndex]);
+    if (GetHandle())
+      Ruler->Create();
+  } else if (!show && Ruler != nullptr) {
+    // The view keeps the origin for the next ruler it shows.
+    RulerOffsets[ViewIndex] = static_cast<std::int32_t>(Ruler->GetOffset());
+    Ruler->Destroy(0);
+    delete Ruler;
+    Ruler = nullptr;
+  }
+  Style->View.ShowTimeScale = show ? 1 : 0;
+  LayoutChildren();
 }
 
-void WaveView::ShowLevelScales(bool) {
-  Style->View.ShowLevelScale = 0;
+void WaveView::ShowLevelScales(bool show) {
+  for (int channel = 0; channel < 2; ++channel) {
+    if (show && Scales[channel] == nullptr && Panes[channel] != nullptr) {
+      Scales[channel] = new LevelScale(*Panes[channel], &Style->LevelScale);
+      if (GetHandle())
+        Scales[channel]->Create();
+    } else if (!show && Scales[channel] != nullptr) {
+      Scales[channel]->Destroy(0);
+      delete Scales[channel];
+      Scales[channel] = nullptr;
+    }
+  }
+  Style->View.ShowLevelScale = show ? 1 : 0;
+  LayoutChildren();
 }
 
 bool WaveView::HasOverview() const {

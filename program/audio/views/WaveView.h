@@ -26,6 +26,8 @@ class VerticalSlider;
 class WavePane;
 class WaveScrollBar;
 class WaveView;
+class TimeScale;
+class LevelScale;
 class WaveViewGlobalMemento;
 struct FadePreview;
 
@@ -87,6 +89,8 @@ struct TWaveViewGeometry {
   TRect Shadow{0, 0, 0, 0};
   TRect Separator{0, 0, 0, 0};
   TRect Panes[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+  TRect TimeRuler{0, 0, 0, 0};
+  TRect LevelScales[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
 };
 struct TWaveViewLayoutInput {
   int Width = 0;
@@ -98,6 +102,8 @@ struct TWaveViewLayoutInput {
   bool TwoPanes = false;
   bool HasShadow = false;
   int ShadowAtBottom = 0;
+  int TimeRulerHeight = 0; // 0 without a time ruler
+  int LevelScaleWidth = 0; // 0 without level scales
 };
 TWaveViewGeometry ComputeWaveViewGeometry(TWaveViewLayoutInput const& in);
 
@@ -187,6 +193,8 @@ public:
   Slider* GetLevelZoomSlider() const;
   WaveViewSplitter* GetSplitter() const { return Splitter; }
   ShadowBar* GetShadowBar() const { return Shadow; }
+  TimeScale* GetTimeRuler() const { return Ruler; }
+  LevelScale* GetLevelScale(int channel) const { return Scales[channel]; }
   WavePaneSeparator* GetSeparator() const { return Separator; }
   WaveViewStyle& GetStyle() const { return Style->View; }
   WaveDisplayStyle& GetDisplayStyle() const { return *Style; }
@@ -213,6 +221,8 @@ private:
   VerticalSlider* LevelSlider = nullptr;
   WaveViewSplitter* Splitter = nullptr;
   ShadowBar* Shadow = nullptr;
+  TimeScale* Ruler = nullptr;
+  LevelScale* Scales[2] = {nullptr, nullptr};
   FadePreview const* Preview = nullptr;
   WaveDisplayStyle* Style;
   bool CreatePane[2] = {true, false};
