@@ -20,6 +20,9 @@ public:
   static void SaveDialUnit(TConfig& config);
   // The stored setting, "follow the view" (3) included.
   static int& DialUnitSetting();
+  // The level-scale style of a display style slot.
+  static void LoadStyle(TConfig& config, int slot);
+  static void SaveStyle(TConfig& config, int slot);
 
   void MeasureFont();
   void Paint(TDC& dc, bool erase, TRect& area, TPrintHelper const* printHelper) override;

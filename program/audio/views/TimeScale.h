@@ -8,6 +8,7 @@
 #include "framework/window/TWindow.h"
 #include "program/audio/views/WaveDisplayStyle.h"
 
+class TConfig;
 class WaveView;
 
 class TimeScale : public TWindow {
@@ -16,6 +17,9 @@ public:
 
   static long long SamplesToTicks(long long samples, int sampleRate);
   static long long TicksToSamples(long long ticks, int sampleRate);
+  // The two ruler styles (main view, overview) of a display style slot.
+  static void LoadStyle(TConfig& config, int slot);
+  static void SaveStyle(TConfig& config, int slot);
 
   void MeasureFont();
   void Paint(TDC& dc, bool erase, TRect& area, TPrintHelper const* printHelper) override;
