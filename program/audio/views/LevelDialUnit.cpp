@@ -27,8 +27,8 @@ int GetLevelDialUnit() {
   int const unit = LevelScale::DialUnitSetting();
   if (unit != 3)
     return unit;
-  // Wave views have no level scale yet: the active one answers decibels too.
-  return 2;
+  WaveView const* const view = GetActiveWaveView();
+  return view != nullptr ? view->GetLevelDialUnit() : 2;
 }
 
 namespace {

@@ -163,8 +163,8 @@ int GetRulerTimeDialUnit() {
   int const unit = TimeDisplay().DialUnit;
   if (unit != kTimeUnitFollowRuler)
     return unit;
-  // No wave view has a time ruler yet: an active one would answer its own.
-  return kTimeUnitTime;
+  WaveView const* const view = GetActiveWaveView();
+  return view != nullptr ? view->GetTimeDialUnit() : kTimeUnitTime;
 }
 
 long long TimeScale::SamplesToTicks(long long samples, int sampleRate) {

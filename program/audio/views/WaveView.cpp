@@ -7,6 +7,7 @@
 #include "framework/controls/TSizeGrip.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/gadgets/TControlBar.h"
+#include "framework/gadgets/TGadgetWindow.h"
 #include "framework/shell/MDIClient.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TCommandEnabler.h"
@@ -741,26 +742,106 @@ void WaveView::ReleasePeakCache() {
 
 // --- Status texts and fade preview --------------------------------------------
 
-void WaveView::ShowPositionInStatusBar(long long position, bool) {
+namespace {
+
+// The tick count of the last rate-limited position update, for all views.
+unsigned long g_lastPositionUpdate = 0;
+bool g_positionUpdated = false;
+
+} // namespace
+
+TString<char> FormatLevel(std::int32_t level, int unit) {
+  switch (unit) {
+  case kLevelUnitPercent:
+    return FormatLevelAsPercent(level);
+  case kLevelUnitSample16:
+    return FormatLevelAsValue(level);
+  case kLevelUnitDecibels:
+    return FormatLevelAsDecibels(level, false, "%.2lf");
+  default:
+    return TString<char>();
+  }
+}
+
+int WaveView::GetTimeDialUnit() const {
+  int const unit = TimeDisplay().DialUnit;
+  if (unit != kTimeUnitFollowRuler)
+    return unit;
+  if (Ruler == nullptr || Ruler->GetStyle().Unit == kTimeUnitBytes)
+    return kTimeUnitTime;
+  return Ruler->GetStyle().Unit;
+}
+
+int WaveView::GetLevelDialUnit() const {
+  int const unit = LevelScale::DialUnitSetting();
+  if (unit != kLevelUnitFollowView)
+    return unit;
+  LevelScale const* const scale = Scales[0] != nullptr ? Scales[0] : Scales[1];
+  return scale != nullptr ? scale->GetStyle().Unit : kLevelUnitDecibels;
+}
+
+TString<char> WaveView::GetPositionText(long long frame) const {
+  int const unit = GetTimeDialUnit();
+  long long precision = 1000;
+  if (unit == kTimeUnitTime) {
+    TWaveZoom const zoom = GetWaveZoom();
+    double const perPixel = zoom.SamplesPerPixel > 0 ? double(zoom.SamplesPerPixel) : 1.0;
+    precision =
+        Wave.SampleRate > 0 ? static_cast<long long>(perPixel / Wave.SampleRate * 10000) : 0;
+  }
+  char text[100] = "";
+  FormatRulerLabel(text, frame, unit, precision, Wave, this);
+  return TString<char>(text);
+}
+
+TString<char> WaveView::GetLevelText() const {
+  return FormatLevel(Wave.LevelMark, GetLevelDialUnit());
+}
+
+void WaveView::ShowPositionInStatusBar(long long position, bool rateLimited) {
+  if (rateLimited) {
+    unsigned long const now = ::GetTickCount();
+    if (g_positionUpdated && now - g_lastPositionUpdate < kStatusPositionInterval)
+      return;
+    g_lastPositionUpdate = now;
+    g_positionUpdated = true;
+  }
   if (position == -1)
     position = Wave.GetShownPosition();
   TextGadget* const gadget = GetWaveStatusGadget(0);
   if (gadget == nullptr || position == LastShownPosition)
     return;
   LastShownPosition = position;
-  char text[80];
-  FormatRulerLabel(text, position, 0, 1000, Wave, this);
-  gadget->SetText(text);
+  TString<char> const text = "> " + GetPositionText(position);
+  gadget->SetText(text.c_str());
+  if (rateLimited && gadget->GetGadgetWindow() != nullptr)
+    if (HWND const bar = gadget->GetGadgetWindow()->GetHandle())
+      ::UpdateWindow(bar);
 }
 
 void WaveView::ShowSelectionLengthInStatusBar() {
-  if (TextGadget* const gadget = GetWaveStatusGadget(1))
-    gadget->SetText(Wave.GetLengthText(0, *this).c_str());
+  bool const selected = Wave.SelectionStart >= 0;
+  std::int64_t const value = selected ? Wave.GetSelectionLength() : Wave.GetLength();
+  if (value == LastShownLength && selected == LastShownHadSelection)
+    return;
+  TextGadget* const gadget = GetWaveStatusGadget(1);
+  if (gadget == nullptr)
+    return;
+  LastShownLength = value;
+  LastShownHadSelection = selected;
+  gadget->SetText(Wave.GetLengthText(0, *this).c_str());
 }
 
 void WaveView::ShowLevelInStatusBar() {
-  if (TextGadget* const gadget = GetWaveStatusGadget(2))
-    gadget->SetText(FormatLevelAsPercent(Wave.LevelMark).c_str());
+  int const unit = GetLevelDialUnit();
+  if (Wave.LevelMark == LastShownLevel && unit == LastShownLevelUnit)
+    return;
+  TextGadget* const gadget = GetWaveStatusGadget(2);
+  if (gadget == nullptr)
+    return;
+  LastShownLevel = Wave.LevelMark;
+  LastShownLevelUnit = unit;
+  gadget->SetText(GetLevelText().c_str());
 }
 
 void WaveView::SetFadePreview(FadePreview const* preview) {

@@ -107,6 +107,9 @@ struct TWaveViewLayoutInput {
 };
 TWaveViewGeometry ComputeWaveViewGeometry(TWaveViewLayoutInput const& in);
 
+// A level in a level unit; an empty text for other units.
+TString<char> FormatLevel(std::int32_t level, int unit);
+
 class WaveView : public TLayoutWindow, public TWaveNavigationView {
 public:
   WaveView(TWindow* parent, TWave& wave, bool overview, WaveViewGlobalMemento& memento,
@@ -161,6 +164,14 @@ public:
   void ShowPositionInStatusBar(long long position, bool force);
   void ShowSelectionLengthInStatusBar();
   void ShowLevelInStatusBar();
+  TString<char> GetPositionText(long long frame) const;
+  TString<char> GetLevelText() const;
+  // The units of the status texts and dials: the settings, or this view's
+  // ruler or level scale when the setting follows them.
+  int GetTimeDialUnit() const;
+  int GetLevelDialUnit() const;
+  // Rate-limited position updates come at most once in this many ms.
+  static constexpr unsigned kStatusPositionInterval = 100;
 
   void SetFadePreview(FadePreview const* preview);
   FadePreview const* GetFadePreview() const { return Preview; }
@@ -234,6 +245,10 @@ private:
   PixelPeakCache* Cache = nullptr;
   int CacheUsers = 0;
   std::int64_t LastShownPosition = -2;
+  std::int64_t LastShownLength = -1;
+  bool LastShownHadSelection = false;
+  std::int32_t LastShownLevel = -1;
+  int LastShownLevelUnit = -1;
 
   DECLARE_RESPONSE_TABLE(WaveView);
 };

@@ -17,6 +17,7 @@
 #include "program/audio/document/tests/WaveTestSupport.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/views/DoubleView.h"
+#include "program/audio/views/LevelDialUnit.h"
 #include "program/audio/views/LevelScale.h"
 #include "program/audio/views/ShadowBar.h"
 #include "program/audio/views/TimeScale.h"
@@ -227,7 +228,8 @@ TEST_F(WaveWindow, OpensExactlyAtTheRectangleWithTheOverviewAndOnePanePerChannel
     EXPECT_EQ(983, GetWaveStatusGadget(2)->LeftCommand);
     stereo->SetLevelMark(16384, true);
     main.ShowLevelInStatusBar();
-    EXPECT_STREQ(FormatLevelAsPercent(16384).c_str(), GetWaveStatusGadget(2)->GetText());
+    // In the level dial unit (decibels unless the settings say otherwise).
+    EXPECT_STREQ(FormatLevel(16384, GetLevelDialUnit()).c_str(), GetWaveStatusGadget(2)->GetText());
     EXPECT_EQ(view, FindDoubleView(child));
     // Both panes painted through the off-screen bitmap.
     EXPECT_TRUE(PumpUntil(
@@ -982,6 +984,53 @@ TEST_F(WaveWindow, LevelScalesStandLeftOfEachPaneWithTicksAtTheirLevels) {
     EXPECT_EQ(nullptr, main.GetLevelScale(0));
     EXPECT_EQ(nullptr, main.GetLevelScale(1));
   });
+}
+
+TEST_F(WaveWindow, StatusTextsFollowTheRulerAndTheLevelScaleWhenTheSettingsSaySo) {
+  TWave* const wave = MakeWave("status.wav", 1, 44100, &SineAndRamp);
+  int const keptLevelUnit = LevelScale::DialUnitSetting();
+  int const keptTimeUnit = TimeDisplay().DialUnit;
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 420});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    PumpFor(30);
+    main.ShowTimeRuler(false);
+    main.ShowLevelScales(false);
+    wave->SetLevelMark(16384, false);
+    LevelScale::DialUnitSetting() = kLevelUnitFollowView;
+    EXPECT_EQ(kLevelUnitDecibels, main.GetLevelDialUnit());
+    EXPECT_STREQ(FormatLevel(16384, kLevelUnitDecibels).c_str(), main.GetLevelText().c_str());
+    main.ShowLevelScales(true);
+    main.GetLevelScale(0)->GetStyle().Unit = kLevelUnitPercent;
+    EXPECT_EQ(kLevelUnitPercent, main.GetLevelDialUnit());
+    EXPECT_STREQ(FormatLevelAsPercent(16384).c_str(), main.GetLevelText().c_str());
+    EXPECT_STREQ("", FormatLevel(16384, 7).c_str());
+
+    TimeDisplay().DialUnit = kTimeUnitFollowRuler;
+    EXPECT_EQ(kTimeUnitTime, main.GetTimeDialUnit());
+    main.ShowTimeRuler(true);
+    main.GetTimeRuler()->GetStyle().Unit = kTimeUnitSamples;
+    EXPECT_EQ(kTimeUnitSamples, main.GetTimeDialUnit());
+    EXPECT_STREQ("1234", main.GetPositionText(1234).c_str());
+    // Two rate-limited updates 50 ms apart: only the first is shown.
+    if (TextGadget* const position = GetWaveStatusGadget(0)) {
+      ::Sleep(WaveView::kStatusPositionInterval + 10);
+      main.ShowPositionInStatusBar(1000, true);
+      EXPECT_STREQ("> 1000", position->GetText());
+      ::Sleep(50);
+      main.ShowPositionInStatusBar(2000, true);
+      EXPECT_STREQ("> 1000", position->GetText());
+      main.ShowPositionInStatusBar(3000, false);
+      EXPECT_STREQ("> 3000", position->GetText());
+    }
+    main.GetTimeRuler()->GetStyle().Unit = kTimeUnitBytes;
+    EXPECT_EQ(kTimeUnitTime, main.GetTimeDialUnit());
+    TimeDisplay().DialUnit = kTimeUnitSamples;
+    EXPECT_EQ(kTimeUnitSamples, main.GetTimeDialUnit());
+  });
+  LevelScale::DialUnitSetting() = keptLevelUnit;
+  TimeDisplay().DialUnit = keptTimeUnit;
 }
 
 TEST(WaveViewGeometry, TheRulerTopsThePanesAndTheScalesStandAtTheirLeft) {
