@@ -895,6 +895,9 @@ TEST_F(WaveWindow, TheTimeRulerTicksEveryLabelAndKeepsItsOffsetWhenHidden) {
     TimeScale* const ruler = main.GetTimeRuler();
     ASSERT_NE(nullptr, ruler);
     EXPECT_EQ(1, main.GetStyle().ShowTimeScale);
+    int rulers = 0;
+    view->ForEachTimeScale([](TWindow&, void* data) { ++*static_cast<int*>(data); }, &rulers);
+    EXPECT_EQ(1, rulers);
     RECT const rulerRect = WindowRectInDesktop(ruler->GetHandle(), ::GetDesktopWindow());
     RECT const paneAfter = WindowRectInDesktop(pane.GetHandle(), ::GetDesktopWindow());
     EXPECT_EQ(ruler->GetPreferredHeight(), rulerRect.bottom - rulerRect.top);
