@@ -13,6 +13,7 @@
 #include "program/audio/document/WaveSettings.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/views/ShadowBar.h"
+#include "program/audio/views/TimeScale.h"
 #include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/audio/views/WavePane.h"
@@ -251,7 +252,9 @@ std::int64_t DoubleView::GetLeftSample() const {
 }
 
 void DoubleView::InvalidateTimeScales() {
-  // The time rulers come with the rulers; the views have none yet.
+  for (WaveView* view : {MainView, OverviewView})
+    if (view != nullptr && view->GetTimeRuler() != nullptr && view->GetTimeRuler()->GetHandle())
+      view->GetTimeRuler()->Invalidate(false);
 }
 
 void DoubleView::ForEachPane(void (*function)(WavePane& pane, void* data), void* data) {
@@ -262,7 +265,11 @@ void DoubleView::ForEachPane(void (*function)(WavePane& pane, void* data), void*
           function(*pane, data);
 }
 
-void DoubleView::ForEachTimeScale(void (*)(TWindow&, void*), void*) {}
+void DoubleView::ForEachTimeScale(void (*function)(TWindow& scale, void* data), void* data) {
+  for (WaveView* view : {MainView, OverviewView})
+    if (view != nullptr && view->GetTimeRuler() != nullptr)
+      function(*view->GetTimeRuler(), data);
+}
 
 void DoubleView::ShowPlayPosition(long a, long b) {
   for (WaveView* view : {MainView, OverviewView}) {

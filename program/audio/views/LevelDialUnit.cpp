@@ -5,34 +5,30 @@
 #include "program/audio/views/ViewServices.h"
 #include "program/shell/LevelSpinBox.h"
 
-namespace LevelScale {
-
-int& DialUnitSetting() {
+int& LevelScale::DialUnitSetting() {
   static int unit = 2;
   return unit;
 }
 
-void LoadDialUnit(TConfig& config) {
+void LevelScale::LoadDialUnit(TConfig& config) {
   RestoreConfigLevel const keep(config);
   config.MoveDown("LevelScale");
   int const unit = config.GetValue(2, "DialUnit");
   DialUnitSetting() = unit >= 0 && unit <= 3 ? unit : 2;
 }
 
-void SaveDialUnit(TConfig& config) {
+void LevelScale::SaveDialUnit(TConfig& config) {
   RestoreConfigLevel const keep(config);
   config.MoveDown("LevelScale");
   config.SetValue(DialUnitSetting(), "DialUnit");
 }
 
-} // namespace LevelScale
-
 int GetLevelDialUnit() {
   int const unit = LevelScale::DialUnitSetting();
   if (unit != 3)
     return unit;
-  // Wave views have no level scale yet: the active one answers decibels too.
-  return 2;
+  WaveView const* const view = GetActiveWaveView();
+  return view != nullptr ? view->GetLevelDialUnit() : 2;
 }
 
 namespace {

@@ -2,14 +2,9 @@
 #ifndef PROGRAM_AUDIO_VIEWS_LEVELDIALUNIT_H
 #define PROGRAM_AUDIO_VIEWS_LEVELDIALUNIT_H
 
-class TConfig;
-
-namespace LevelScale {
-void LoadDialUnit(TConfig& config);
-void SaveDialUnit(TConfig& config);
-// The stored setting, "follow the view" (3) included.
-int& DialUnitSetting();
-} // namespace LevelScale
+// The setting is kept by the level scale: LevelScale::LoadDialUnit,
+// SaveDialUnit and DialUnitSetting.
+#include "program/audio/views/LevelScale.h"
 
 // The setting; "follow the view" takes the active wave window's level scale
 // unit, decibels (2) while no wave window is active.

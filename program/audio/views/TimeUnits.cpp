@@ -1,5 +1,7 @@
 #include "program/audio/views/TimeUnits.h"
 
+#include "program/audio/views/TimeScale.h"
+
 #include "foundation/core/NumericUtilities.h"
 #include "foundation/persistence/TConfig.h"
 #include "foundation/time/TMusicTiming.h"
@@ -161,26 +163,22 @@ int GetRulerTimeDialUnit() {
   int const unit = TimeDisplay().DialUnit;
   if (unit != kTimeUnitFollowRuler)
     return unit;
-  // No wave view has a time ruler yet: an active one would answer its own.
-  return kTimeUnitTime;
+  WaveView const* const view = GetActiveWaveView();
+  return view != nullptr ? view->GetTimeDialUnit() : kTimeUnitTime;
 }
 
-namespace TimeScale {
-
-long long SamplesToTicks(long long samples, int sampleRate) {
+long long TimeScale::SamplesToTicks(long long samples, int sampleRate) {
   if (sampleRate <= 0)
     return 0;
   return Truncate(double(samples) / double(sampleRate) * TimeDisplay().TicksPerSecond() + 0.5);
 }
 
-long long TicksToSamples(long long ticks, int sampleRate) {
+long long TimeScale::TicksToSamples(long long ticks, int sampleRate) {
   double const perSecond = TimeDisplay().TicksPerSecond();
   if (perSecond <= 0)
     return 0;
   return Truncate(double(ticks) / perSecond * double(sampleRate) + 0.5);
 }
-
-} // namespace TimeScale
 
 char* FormatRulerLabel(char* buffer, long long position, int unit, long long interval,
                        TSamplePattern const& pattern, WaveView const* view) {

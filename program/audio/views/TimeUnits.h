@@ -54,10 +54,8 @@ void SaveTimeScaleSettings(TConfig& config);
 // The time unit of dials; "follow the ruler" takes the active wave window's.
 int GetRulerTimeDialUnit();
 
-namespace TimeScale {
-long long SamplesToTicks(long long samples, int sampleRate);
-long long TicksToSamples(long long ticks, int sampleRate);
-} // namespace TimeScale
+// The sample/tick conversions are TimeScale::SamplesToTicks and
+// TimeScale::TicksToSamples (TimeScale.h).
 
 // The text of a sample position (at most 64 characters with the end).
 char* FormatRulerLabel(char* buffer, long long position, int unit, long long interval,

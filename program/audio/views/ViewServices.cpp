@@ -127,7 +127,10 @@ void LoadWaveViewSettings(TConfig& config) {
   TWaveViewSettings& s = WaveViewSettings();
   int const wpsm = config.GetValue(2, "wpsm");
   s.Wpsm = wpsm == 0 || wpsm == 1 ? wpsm : 1;
-  s.MouseZoomSens = config.GetValue(2, "MouseZoomSens");
+  // Scrubbing divides by the sensitivity: a value that is not positive
+  // takes the default.
+  int const sensitivity = config.GetValue(2, "MouseZoomSens");
+  s.MouseZoomSens = sensitivity > 0 ? sensitivity : 2;
 }
 
 void SaveWaveViewSettings(TConfig& config) {

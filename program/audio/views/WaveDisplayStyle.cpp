@@ -16,6 +16,13 @@ WaveDisplayStyle DefaultDisplayStyle(int viewIndex) {
   style.View.ShadowBar = overview ? 1 : 0;
   style.View.WCaret = 2;
   style.View.EOF_ = overview ? 0 : 2;
+  style.TimeRuler.Font = DefaultRulerFont();
+  style.TimeRuler.Style = 0;
+  style.TimeRuler.Unit = 0;
+  style.TimeRuler.Markers = 1;
+  style.LevelScale.Font = DefaultRulerFont();
+  style.LevelScale.Style = 1;
+  style.LevelScale.Unit = 0;
   for (int channel = 0; channel < 2; ++channel) {
     WavePaneColors& c = style.Colors[channel];
     c.Wave = channel == 0 ? RGB(255, 0, 0) : RGB(0, 0, 255);
@@ -34,4 +41,14 @@ void BuildDefaultDisplayBlock(WaveDisplayBlock& block) {
   block.OverviewOpen = DoubleViewSettingsLoaded() ? 1 : 0;
   block.Styles[0] = DefaultDisplayStyle(0);
   block.Styles[1] = DefaultDisplayStyle(1);
+}
+
+LOGFONTA DefaultRulerFont() {
+  LOGFONTA font;
+  std::memset(&font, 0, sizeof font);
+  font.lfHeight = -11;
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  std::strcpy(font.lfFaceName, "Arial");
+  return font;
 }

@@ -1,9 +1,13 @@
 #include "program/audio/views/WaveView.h"
 
+#include "program/audio/views/LevelScale.h"
+#include "program/audio/views/TimeScale.h"
+
 #include "framework/controls/Slider.h"
 #include "framework/controls/TSizeGrip.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/gadgets/TControlBar.h"
+#include "framework/gadgets/TGadgetWindow.h"
 #include "framework/shell/MDIClient.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TCommandEnabler.h"
@@ -68,6 +72,10 @@ TWaveViewGeometry ComputeWaveViewGeometry(TWaveViewLayoutInput const& in) {
       areaTop = g.Shadow.bottom;
     }
   }
+  if (in.TimeRulerHeight > 0) {
+    g.TimeRuler = TRect(0, areaTop, rightColumn, areaTop + in.TimeRulerHeight);
+    areaTop = g.TimeRuler.bottom;
+  }
   if (in.TwoPanes) {
     int const middle = areaTop + (areaBottom - areaTop) / 2;
     g.Separator = TRect(0, middle, rightColumn, middle + 1);
@@ -75,6 +83,15 @@ TWaveViewGeometry ComputeWaveViewGeometry(TWaveViewLayoutInput const& in) {
     g.Panes[1] = TRect(0, middle + 1, rightColumn, areaBottom);
   } else {
     g.Panes[0] = TRect(0, areaTop, rightColumn, areaBottom);
+  }
+  if (in.LevelScaleWidth > 0) {
+    int const width = std::min(in.LevelScaleWidth, rightColumn);
+    for (int i = 0; i < 2; ++i) {
+      if (g.Panes[i].IsEmpty() && i == 1)
+        continue;
+      g.LevelScales[i] = TRect(0, g.Panes[i].top, width, g.Panes[i].bottom);
+      g.Panes[i] = TRect(width, g.Panes[i].top, g.Panes[i].right, g.Panes[i].bottom);
+    }
   }
   return g;
 }
@@ -256,6 +273,10 @@ void WaveView::SetupWindow() {
     Separator = new WavePaneSeparator(*this);
     Separator->Create();
   }
+  if (Style->View.ShowTimeScale != 0)
+    ShowTimeRuler(true);
+  if (Style->View.ShowLevelScale != 0)
+    ShowLevelScales(true);
   HScroll->AttachPanes();
   if (VScroll != nullptr)
     VScroll->AttachPanes();
@@ -276,6 +297,13 @@ void WaveView::LayoutChildren() {
   in.TwoPanes = Panes[0] != nullptr && Panes[1] != nullptr;
   in.HasShadow = Shadow != nullptr;
   in.ShadowAtBottom = Style->View.ShadowBar;
+  if (Ruler != nullptr)
+    in.TimeRulerHeight = Ruler->GetPreferredHeight();
+  for (LevelScale* scale : Scales)
+    if (scale != nullptr) {
+      scale->MeasureFont();
+      in.LevelScaleWidth = std::max(in.LevelScaleWidth, scale->GetPreferredWidth());
+    }
   TWaveViewGeometry const g = ComputeWaveViewGeometry(in);
   HDWP batch = ::BeginDeferWindowPos(12);
   auto place = [&](TWindow* window, TRect const& r) {
@@ -295,6 +323,13 @@ void WaveView::LayoutChildren() {
   place(Panes[0] != nullptr ? Panes[0] : Panes[1], g.Panes[0]);
   if (Panes[0] != nullptr && Panes[1] != nullptr)
     place(Panes[1], g.Panes[1]);
+  place(Ruler, g.TimeRuler);
+  if (Scales[0] != nullptr && Scales[1] != nullptr) {
+    place(Scales[0], g.LevelScales[0]);
+    place(Scales[1], g.LevelScales[1]);
+  } else {
+    place(Scales[0] != nullptr ? Scales[0] : Scales[1], g.LevelScales[0]);
+  }
   if (batch != nullptr)
     ::EndDeferWindowPos(batch);
 }
@@ -334,13 +369,36 @@ void WaveView::EvSize(unsigned sizeType, TSize& size) {
   PendingLevelRestore = -1;
 }
 
-void WaveView::ShowTimeRuler(bool) {
-  // The time ruler comes with the rulers; until then a view has none.
-  Style->View.ShowTimeScale = 0;
+void WaveView::ShowTimeRuler(bool show) {
+  if (show && Ruler == nullptr) {
+    Ruler = new TimeScale(*this, &Style->TimeRuler, RulerOffsets[ViewIndex]);
+    if (GetHandle())
+      Ruler->Create();
+  } else if (!show && Ruler != nullptr) {
+    // The view keeps the origin for the next ruler it shows.
+    RulerOffsets[ViewIndex] = static_cast<std::int32_t>(Ruler->GetOffset());
+    Ruler->Destroy(0);
+    delete Ruler;
+    Ruler = nullptr;
+  }
+  Style->View.ShowTimeScale = show ? 1 : 0;
+  LayoutChildren();
 }
 
-void WaveView::ShowLevelScales(bool) {
-  Style->View.ShowLevelScale = 0;
+void WaveView::ShowLevelScales(bool show) {
+  for (int channel = 0; channel < 2; ++channel) {
+    if (show && Scales[channel] == nullptr && Panes[channel] != nullptr) {
+      Scales[channel] = new LevelScale(*Panes[channel], &Style->LevelScale);
+      if (GetHandle())
+        Scales[channel]->Create();
+    } else if (!show && Scales[channel] != nullptr) {
+      Scales[channel]->Destroy(0);
+      delete Scales[channel];
+      Scales[channel] = nullptr;
+    }
+  }
+  Style->View.ShowLevelScale = show ? 1 : 0;
+  LayoutChildren();
 }
 
 bool WaveView::HasOverview() const {
@@ -684,26 +742,106 @@ void WaveView::ReleasePeakCache() {
 
 // --- Status texts and fade preview --------------------------------------------
 
-void WaveView::ShowPositionInStatusBar(long long position, bool) {
+namespace {
+
+// The tick count of the last rate-limited position update, for all views.
+unsigned long g_lastPositionUpdate = 0;
+bool g_positionUpdated = false;
+
+} // namespace
+
+TString<char> FormatLevel(std::int32_t level, int unit) {
+  switch (unit) {
+  case kLevelUnitPercent:
+    return FormatLevelAsPercent(level);
+  case kLevelUnitSample16:
+    return FormatLevelAsValue(level);
+  case kLevelUnitDecibels:
+    return FormatLevelAsDecibels(level, false, "%.2lf");
+  default:
+    return TString<char>();
+  }
+}
+
+int WaveView::GetTimeDialUnit() const {
+  int const unit = TimeDisplay().DialUnit;
+  if (unit != kTimeUnitFollowRuler)
+    return unit;
+  if (Ruler == nullptr || Ruler->GetStyle().Unit == kTimeUnitBytes)
+    return kTimeUnitTime;
+  return Ruler->GetStyle().Unit;
+}
+
+int WaveView::GetLevelDialUnit() const {
+  int const unit = LevelScale::DialUnitSetting();
+  if (unit != kLevelUnitFollowView)
+    return unit;
+  LevelScale const* const scale = Scales[0] != nullptr ? Scales[0] : Scales[1];
+  return scale != nullptr ? scale->GetStyle().Unit : kLevelUnitDecibels;
+}
+
+TString<char> WaveView::GetPositionText(long long frame) const {
+  int const unit = GetTimeDialUnit();
+  long long precision = 1000;
+  if (unit == kTimeUnitTime) {
+    TWaveZoom const zoom = GetWaveZoom();
+    double const perPixel = zoom.SamplesPerPixel > 0 ? double(zoom.SamplesPerPixel) : 1.0;
+    precision =
+        Wave.SampleRate > 0 ? static_cast<long long>(perPixel / Wave.SampleRate * 10000) : 0;
+  }
+  char text[100] = "";
+  FormatRulerLabel(text, frame, unit, precision, Wave, this);
+  return TString<char>(text);
+}
+
+TString<char> WaveView::GetLevelText() const {
+  return FormatLevel(Wave.LevelMark, GetLevelDialUnit());
+}
+
+void WaveView::ShowPositionInStatusBar(long long position, bool rateLimited) {
+  if (rateLimited) {
+    unsigned long const now = ::GetTickCount();
+    if (g_positionUpdated && now - g_lastPositionUpdate < kStatusPositionInterval)
+      return;
+    g_lastPositionUpdate = now;
+    g_positionUpdated = true;
+  }
   if (position == -1)
     position = Wave.GetShownPosition();
   TextGadget* const gadget = GetWaveStatusGadget(0);
   if (gadget == nullptr || position == LastShownPosition)
     return;
   LastShownPosition = position;
-  char text[80];
-  FormatRulerLabel(text, position, 0, 1000, Wave, this);
-  gadget->SetText(text);
+  TString<char> const text = "> " + GetPositionText(position);
+  gadget->SetText(text.c_str());
+  if (rateLimited && gadget->GetGadgetWindow() != nullptr)
+    if (HWND const bar = gadget->GetGadgetWindow()->GetHandle())
+      ::UpdateWindow(bar);
 }
 
 void WaveView::ShowSelectionLengthInStatusBar() {
-  if (TextGadget* const gadget = GetWaveStatusGadget(1))
-    gadget->SetText(Wave.GetLengthText(0, *this).c_str());
+  bool const selected = Wave.SelectionStart >= 0;
+  std::int64_t const value = selected ? Wave.GetSelectionLength() : Wave.GetLength();
+  if (value == LastShownLength && selected == LastShownHadSelection)
+    return;
+  TextGadget* const gadget = GetWaveStatusGadget(1);
+  if (gadget == nullptr)
+    return;
+  LastShownLength = value;
+  LastShownHadSelection = selected;
+  gadget->SetText(Wave.GetLengthText(0, *this).c_str());
 }
 
 void WaveView::ShowLevelInStatusBar() {
-  if (TextGadget* const gadget = GetWaveStatusGadget(2))
-    gadget->SetText(FormatLevelAsPercent(Wave.LevelMark).c_str());
+  int const unit = GetLevelDialUnit();
+  if (Wave.LevelMark == LastShownLevel && unit == LastShownLevelUnit)
+    return;
+  TextGadget* const gadget = GetWaveStatusGadget(2);
+  if (gadget == nullptr)
+    return;
+  LastShownLevel = Wave.LevelMark;
+  LastShownLevelUnit = unit;
+  gadget->SetText(GetLevelText().c_str());
 }
 
 void WaveView::SetFadePreview(FadePreview const* preview) {

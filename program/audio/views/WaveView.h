@@ -26,6 +26,8 @@ class VerticalSlider;
 class WavePane;
 class WaveScrollBar;
 class WaveView;
+class TimeScale;
+class LevelScale;
 class WaveViewGlobalMemento;
 struct FadePreview;
 
@@ -87,6 +89,8 @@ struct TWaveViewGeometry {
   TRect Shadow{0, 0, 0, 0};
   TRect Separator{0, 0, 0, 0};
   TRect Panes[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+  TRect TimeRuler{0, 0, 0, 0};
+  TRect LevelScales[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
 };
 struct TWaveViewLayoutInput {
   int Width = 0;
@@ -98,8 +102,13 @@ struct TWaveViewLayoutInput {
   bool TwoPanes = false;
   bool HasShadow = false;
   int ShadowAtBottom = 0;
+  int TimeRulerHeight = 0; // 0 without a time ruler
+  int LevelScaleWidth = 0; // 0 without level scales
 };
 TWaveViewGeometry ComputeWaveViewGeometry(TWaveViewLayoutInput const& in);
+
+// A level in a level unit; an empty text for other units.
+TString<char> FormatLevel(std::int32_t level, int unit);
 
 class WaveView : public TLayoutWindow, public TWaveNavigationView {
 public:
@@ -155,6 +164,14 @@ public:
   void ShowPositionInStatusBar(long long position, bool force);
   void ShowSelectionLengthInStatusBar();
   void ShowLevelInStatusBar();
+  TString<char> GetPositionText(long long frame) const;
+  TString<char> GetLevelText() const;
+  // The units of the status texts and dials: the settings, or this view's
+  // ruler or level scale when the setting follows them.
+  int GetTimeDialUnit() const;
+  int GetLevelDialUnit() const;
+  // Rate-limited position updates come at most once in this many ms.
+  static constexpr unsigned kStatusPositionInterval = 100;
 
   void SetFadePreview(FadePreview const* preview);
   FadePreview const* GetFadePreview() const { return Preview; }
@@ -187,6 +204,8 @@ public:
   Slider* GetLevelZoomSlider() const;
   WaveViewSplitter* GetSplitter() const { return Splitter; }
   ShadowBar* GetShadowBar() const { return Shadow; }
+  TimeScale* GetTimeRuler() const { return Ruler; }
+  LevelScale* GetLevelScale(int channel) const { return Scales[channel]; }
   WavePaneSeparator* GetSeparator() const { return Separator; }
   WaveViewStyle& GetStyle() const { return Style->View; }
   WaveDisplayStyle& GetDisplayStyle() const { return *Style; }
@@ -213,6 +232,8 @@ private:
   VerticalSlider* LevelSlider = nullptr;
   WaveViewSplitter* Splitter = nullptr;
   ShadowBar* Shadow = nullptr;
+  TimeScale* Ruler = nullptr;
+  LevelScale* Scales[2] = {nullptr, nullptr};
   FadePreview const* Preview = nullptr;
   WaveDisplayStyle* Style;
   bool CreatePane[2] = {true, false};
@@ -224,6 +245,10 @@ private:
   PixelPeakCache* Cache = nullptr;
   int CacheUsers = 0;
   std::int64_t LastShownPosition = -2;
+  std::int64_t LastShownLength = -1;
+  bool LastShownHadSelection = false;
+  std::int32_t LastShownLevel = -1;
+  int LastShownLevelUnit = -1;
 
   DECLARE_RESPONSE_TABLE(WaveView);
 };

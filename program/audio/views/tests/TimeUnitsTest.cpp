@@ -1,4 +1,5 @@
 #include "program/audio/views/TimeUnits.h"
+#include "program/audio/views/TimeScale.h"
 
 #include "foundation/persistence/TConfig.h"
 #include "program/audio/document/SampleFormat.h"

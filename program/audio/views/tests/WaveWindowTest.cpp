@@ -18,7 +18,10 @@
 #include "program/audio/document/tests/WaveTestSupport.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/views/DoubleView.h"
+#include "program/audio/views/LevelDialUnit.h"
+#include "program/audio/views/LevelScale.h"
 #include "program/audio/views/ShadowBar.h"
+#include "program/audio/views/TimeScale.h"
 #include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/audio/views/WavePane.h"
@@ -229,7 +232,8 @@ TEST_F(WaveWindow, OpensExactlyAtTheRectangleWithTheOverviewAndOnePanePerChannel
     EXPECT_EQ(983, GetWaveStatusGadget(2)->LeftCommand);
     stereo->SetLevelMark(16384, true);
     main.ShowLevelInStatusBar();
-    EXPECT_STREQ(FormatLevelAsPercent(16384).c_str(), GetWaveStatusGadget(2)->GetText());
+    // In the level dial unit (decibels unless the settings say otherwise).
+    EXPECT_STREQ(FormatLevel(16384, GetLevelDialUnit()).c_str(), GetWaveStatusGadget(2)->GetText());
     EXPECT_EQ(view, FindDoubleView(child));
     // Both panes painted through the off-screen bitmap.
     EXPECT_TRUE(PumpUntil(
@@ -905,6 +909,219 @@ TEST_F(PeakCache, ColumnsOfASoxFileForTheOutsideCheck) {
     manifest << name << ' ' << z.SamplesPerPixel << ' ' << z.PixelsPerSample << ' ' << z.Last
              << '\n';
   }
+}
+
+// The colour of one pixel of a window's own drawing into a bitmap.
+class TRenderedPicture {
+public:
+  TRenderedPicture(int width, int height) : Width(width), Height(height) {
+    HDC const screen = ::GetDC(nullptr);
+    Dc = ::CreateCompatibleDC(screen);
+    Bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    ::ReleaseDC(nullptr, screen);
+    Old = ::SelectObject(Dc, Bitmap);
+  }
+  ~TRenderedPicture() {
+    ::SelectObject(Dc, Old);
+    ::DeleteObject(Bitmap);
+    ::DeleteDC(Dc);
+  }
+  TRenderedPicture(TRenderedPicture const&) = delete;
+  TRenderedPicture& operator=(TRenderedPicture const&) = delete;
+  COLORREF At(int x, int y) const { return ::GetPixel(Dc, x, y); }
+  int CountInColumn(int x, COLORREF color) const {
+    int n = 0;
+    for (int y = 0; y < Height; ++y)
+      n += At(x, y) == color;
+    return n;
+  }
+  int CountInRow(int y, COLORREF color) const {
+    int n = 0;
+    for (int x = 0; x < Width; ++x)
+      n += At(x, y) == color;
+    return n;
+  }
+  HDC Dc;
+  int Width;
+  int Height;
+
+private:
+  HBITMAP Bitmap;
+  HGDIOBJ Old;
+};
+
+TEST_F(WaveWindow, TheTimeRulerTicksEveryLabelAndKeepsItsOffsetWhenHidden) {
+  TWave* const wave = MakeWave("ruler.wav", 1, 44100, &SineAndRamp);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 420});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    PumpFor(60);
+    main.SetZoom(1, false, true, 0, -1, false, nullptr);
+    main.ScrollToSample(0, true, true, true);
+    WavePane& pane = *main.GetPane(0);
+    RECT const paneBefore = WindowRectInDesktop(pane.GetHandle(), ::GetDesktopWindow());
+    ::SendMessageA(main.GetHandle(), WM_COMMAND, kCmToggleTimeRuler, 0);
+    PumpFor(30);
+    TimeScale* const ruler = main.GetTimeRuler();
+    ASSERT_NE(nullptr, ruler);
+    EXPECT_EQ(1, main.GetStyle().ShowTimeScale);
+    int rulers = 0;
+    view->ForEachTimeScale([](TWindow&, void* data) { ++*static_cast<int*>(data); }, &rulers);
+    EXPECT_EQ(1, rulers);
+    RECT const rulerRect = WindowRectInDesktop(ruler->GetHandle(), ::GetDesktopWindow());
+    RECT const paneAfter = WindowRectInDesktop(pane.GetHandle(), ::GetDesktopWindow());
+    EXPECT_EQ(ruler->GetPreferredHeight(), rulerRect.bottom - rulerRect.top);
+    EXPECT_EQ(rulerRect.bottom, paneAfter.top);
+    EXPECT_EQ(paneBefore.top + ruler->GetPreferredHeight(), paneAfter.top);
+
+    // Style 1 (flat) on the pane's background; tick colour black by default.
+    TimeScaleStyle& style = ruler->GetStyle();
+    style.Style = 1;
+    style.Unit = kTimeUnitSamples;
+    style.TickColor = RGB(0, 0, 128);
+    TRect const client = ruler->GetClientRect();
+    {
+      TRenderedPicture picture(client.Width(), client.Height());
+      ruler->Render(picture.Dc, client, client);
+      COLORREF const back = pane.GetColors().Back;
+      EXPECT_EQ(back, picture.At(client.Width() - 2, 0));
+      // At one sample a pixel the labelled ticks stand one interval apart
+      // and run the whole height; the minor ones a fifth of it.
+      int tall = 0;
+      std::vector<int> columns;
+      for (int x = 0; x < client.Width(); ++x)
+        if (picture.CountInColumn(x, RGB(0, 0, 128)) >= client.Height() - 2)
+          columns.push_back(x), ++tall;
+      ASSERT_GE(columns.size(), 2u);
+      int const step = columns[1] - columns[0];
+      EXPECT_GE(step, ruler->GetLabelSize().cx);
+      for (std::size_t i = 1; i < columns.size(); ++i)
+        EXPECT_EQ(step, columns[i] - columns[i - 1]);
+      EXPECT_GT(picture.CountInRow(client.Height() - 1, RGB(0, 0, 128)), 10 * (tall - 1));
+    }
+    {
+      // The raised look: button face above a shadow line at the bottom.
+      style.Style = 0;
+      TRenderedPicture picture(client.Width(), client.Height());
+      ruler->Render(picture.Dc, client, client);
+      EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), picture.At(client.Width() - 2, 0));
+    }
+    ruler->SetOffset(1234);
+    ::SendMessageA(main.GetHandle(), WM_COMMAND, kCmToggleTimeRuler, 0);
+    EXPECT_EQ(nullptr, main.GetTimeRuler());
+    EXPECT_EQ(0, main.GetStyle().ShowTimeScale);
+    EXPECT_EQ(paneBefore.top, WindowRectInDesktop(pane.GetHandle(), ::GetDesktopWindow()).top);
+    main.ShowTimeRuler(true);
+    ASSERT_NE(nullptr, main.GetTimeRuler());
+    EXPECT_EQ(1234, main.GetTimeRuler()->GetOffset());
+    EXPECT_EQ(kTimeUnitSamples, main.GetTimeRuler()->GetStyle().Unit);
+  });
+}
+
+TEST_F(WaveWindow, LevelScalesStandLeftOfEachPaneWithTicksAtTheirLevels) {
+  TWave* const wave = MakeWave("scales.wav", 2, 4000, &SineAndRamp);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 420});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    PumpFor(60);
+    main.SetLevelZoom(0, true, -1);
+    ::SendMessageA(main.GetHandle(), WM_COMMAND, kCmToggleLevelScales, 0);
+    PumpFor(30);
+    for (int channel = 0; channel < 2; ++channel) {
+      LevelScale* const scale = main.GetLevelScale(channel);
+      ASSERT_NE(nullptr, scale);
+      WavePane& pane = *main.GetPane(channel);
+      RECT const s = WindowRectInDesktop(scale->GetHandle(), ::GetDesktopWindow());
+      RECT const p = WindowRectInDesktop(pane.GetHandle(), ::GetDesktopWindow());
+      EXPECT_EQ(s.right, p.left);
+      EXPECT_EQ(s.top, p.top);
+      EXPECT_EQ(s.bottom, p.bottom);
+      EXPECT_EQ(scale->GetPreferredWidth(), s.right - s.left);
+    }
+    LevelScale& scale = *main.GetLevelScale(0);
+    scale.GetStyle().TickColor = RGB(0, 128, 0);
+    TRect const client = scale.GetClientRect();
+    TRenderedPicture picture(client.Width(), client.Height());
+    scale.Render(picture.Dc, client);
+    // The tick of level 0 in the middle of the pane, 6 pixels long.
+    WavePane& pane = *main.GetPane(0);
+    int const middle =
+        pane.GetMargin() + (pane.GetClientRect().Height() - 2 * pane.GetMargin()) / 2;
+    int ticks = 0;
+    for (int y = middle - 1; y <= middle + 1; ++y)
+      ticks = std::max(ticks, picture.CountInRow(y, RGB(0, 128, 0)));
+    EXPECT_EQ(6, ticks);
+    EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), picture.At(1, middle + client.Height() / 8));
+    ::SendMessageA(main.GetHandle(), WM_COMMAND, kCmToggleLevelScales, 0);
+    EXPECT_EQ(nullptr, main.GetLevelScale(0));
+    EXPECT_EQ(nullptr, main.GetLevelScale(1));
+  });
+}
+
+TEST_F(WaveWindow, StatusTextsFollowTheRulerAndTheLevelScaleWhenTheSettingsSaySo) {
+  TWave* const wave = MakeWave("status.wav", 1, 44100, &SineAndRamp);
+  int const keptLevelUnit = LevelScale::DialUnitSetting();
+  int const keptTimeUnit = TimeDisplay().DialUnit;
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 420});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    PumpFor(30);
+    main.ShowTimeRuler(false);
+    main.ShowLevelScales(false);
+    wave->SetLevelMark(16384, false);
+    LevelScale::DialUnitSetting() = kLevelUnitFollowView;
+    EXPECT_EQ(kLevelUnitDecibels, main.GetLevelDialUnit());
+    EXPECT_STREQ(FormatLevel(16384, kLevelUnitDecibels).c_str(), main.GetLevelText().c_str());
+    main.ShowLevelScales(true);
+    main.GetLevelScale(0)->GetStyle().Unit = kLevelUnitPercent;
+    EXPECT_EQ(kLevelUnitPercent, main.GetLevelDialUnit());
+    EXPECT_STREQ(FormatLevelAsPercent(16384).c_str(), main.GetLevelText().c_str());
+    EXPECT_STREQ("", FormatLevel(16384, 7).c_str());
+
+    TimeDisplay().DialUnit = kTimeUnitFollowRuler;
+    EXPECT_EQ(kTimeUnitTime, main.GetTimeDialUnit());
+    main.ShowTimeRuler(true);
+    main.GetTimeRuler()->GetStyle().Unit = kTimeUnitSamples;
+    EXPECT_EQ(kTimeUnitSamples, main.GetTimeDialUnit());
+    EXPECT_STREQ("1234", main.GetPositionText(1234).c_str());
+    // Two rate-limited updates 50 ms apart: only the first is shown.
+    if (TextGadget* const position = GetWaveStatusGadget(0)) {
+      ::Sleep(WaveView::kStatusPositionInterval + 10);
+      main.ShowPositionInStatusBar(1000, true);
+      EXPECT_STREQ("> 1000", position->GetText());
+      ::Sleep(50);
+      main.ShowPositionInStatusBar(2000, true);
+      EXPECT_STREQ("> 1000", position->GetText());
+      main.ShowPositionInStatusBar(3000, false);
+      EXPECT_STREQ("> 3000", position->GetText());
+    }
+    main.GetTimeRuler()->GetStyle().Unit = kTimeUnitBytes;
+    EXPECT_EQ(kTimeUnitTime, main.GetTimeDialUnit());
+    TimeDisplay().DialUnit = kTimeUnitSamples;
+    EXPECT_EQ(kTimeUnitSamples, main.GetTimeDialUnit());
+  });
+  LevelScale::DialUnitSetting() = keptLevelUnit;
+  TimeDisplay().DialUnit = keptTimeUnit;
+}
+
+TEST(WaveViewGeometry, TheRulerTopsThePanesAndTheScalesStandAtTheirLeft) {
+  TWaveViewLayoutInput in;
+  in.Width = 500;
+  in.Height = 300;
+  in.TwoPanes = true;
+  in.TimeRulerHeight = 25;
+  in.LevelScaleWidth = 40;
+  TWaveViewGeometry const g = ComputeWaveViewGeometry(in);
+  EXPECT_EQ(TRect(0, 0, 484, 25), g.TimeRuler);
+  EXPECT_EQ(25, g.Panes[0].top);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(40, g.Panes[i].left);
+    EXPECT_EQ(TRect(0, g.Panes[i].top, 40, g.Panes[i].bottom), g.LevelScales[i]);
+  }
+  EXPECT_EQ(0, g.Separator.left);
 }
 
 TEST(WaveViewGeometry, AMonoViewHasOnePaneFillingTheAreaAndTheOverviewNoRightColumnParts) {

@@ -1,0 +1,47 @@
+// The narrow scale at the left of a wave pane that labels levels in percent,
+// 16-bit values or dB, following the pane's vertical zoom and scroll. All
+// scales of a view share the view's level-scale style.
+#ifndef PROGRAM_AUDIO_VIEWS_LEVELSCALE_H
+#define PROGRAM_AUDIO_VIEWS_LEVELSCALE_H
+
+#include "framework/window/TWindow.h"
+#include "program/audio/views/WaveDisplayStyle.h"
+
+class TConfig;
+class WavePane;
+class WaveView;
+
+class LevelScale : public TWindow {
+public:
+  LevelScale(WavePane& pane, LevelScaleStyle* style);
+
+  // The level unit of level dials (section "LevelScale", key "DialUnit").
+  static void LoadDialUnit(TConfig& config);
+  static void SaveDialUnit(TConfig& config);
+  // The stored setting, "follow the view" (3) included.
+  static int& DialUnitSetting();
+  // The level-scale style of a display style slot.
+  static void LoadStyle(TConfig& config, int slot);
+  static void SaveStyle(TConfig& config, int slot);
+
+  void MeasureFont();
+  void Paint(TDC& dc, bool erase, TRect& area, TPrintHelper const* printHelper) override;
+  void Render(HDC dc, TRect const& client);
+
+  int GetPreferredWidth() const { return Width; }
+  TSize GetLabelSize() const { return LabelSize; }
+  LevelScaleStyle& GetStyle() const { return *Style; }
+  WavePane& GetPane() const { return Pane; }
+
+protected:
+  char const* GetClassName() override { return "LevelScale"; }
+  void GetWindowClass(WNDCLASSA& windowClass) override;
+
+private:
+  WavePane& Pane;
+  LevelScaleStyle* Style;
+  TSize LabelSize{50, 20};
+  int Width = 60;
+};
+
+#endif
