@@ -22,6 +22,27 @@ void WaveScrollBar::AttachPanes() {
       AddScrollWindow(pane);
 }
 
+WaveScrollBar::TPaintOnce::TPaintOnce(WaveScrollBar* bar) : Bar(bar) {
+  if (Bar != nullptr)
+    ++Bar->PaintHeld;
+}
+
+WaveScrollBar::TPaintOnce::~TPaintOnce() {
+  if (Bar == nullptr || --Bar->PaintHeld > 0 || !Bar->PaintSkipped)
+    return;
+  Bar->PaintSkipped = false;
+  if (Bar->GetHandle())
+    Bar->Invalidate(true);
+}
+
+void WaveScrollBar::SetScrollInfo(SCROLLINFO* info, bool redraw) {
+  if (redraw && PaintHeld > 0) {
+    redraw = false;
+    PaintSkipped = true;
+  }
+  ScrollBar::SetScrollInfo(info, redraw);
+}
+
 void WaveScrollBar::NotifyScrolling(bool scrolling) {
   for (int channel = 0; channel < 2; ++channel) {
     WavePane* const pane = View.GetPane(channel);

@@ -21,10 +21,28 @@ public:
   virtual void UpdateSizes();
   void AttachPanes();
 
+  // While one is held, changes of range and position leave the bar
+  // invalid instead of painting it at once, so that a change made of
+  // several (a zoom step sets the range, then the position) paints the bar
+  // once. Painting a system scroll bar costs as much as a pane.
+  class TPaintOnce {
+  public:
+    explicit TPaintOnce(WaveScrollBar* bar);
+    ~TPaintOnce();
+    TPaintOnce(TPaintOnce const&) = delete;
+    TPaintOnce& operator=(TPaintOnce const&) = delete;
+
+  private:
+    WaveScrollBar* Bar;
+  };
+  void SetScrollInfo(SCROLLINFO* info, bool redraw = true) override;
+
   void EvRButtonDown(unsigned, TPoint&) {}
 
 private:
   WaveView& View;
+  int PaintHeld = 0;
+  bool PaintSkipped = false;
 
   DECLARE_RESPONSE_TABLE(WaveScrollBar);
 };

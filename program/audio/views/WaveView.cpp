@@ -464,6 +464,7 @@ void WaveView::SetZoom(std::int32_t value, bool byIndex, bool updateSlider,
     TimeZoom.SetCode(value);
   if (!keepCursor && TimeZoom.Code == oldCode && anchorFrame == oldLeft)
     return;
+  WaveScrollBar::TPaintOnce const barPaint(HScroll);
   int const width = GetPaneWidth();
   if (HScroll != nullptr)
     HScroll->SetBarRange(GetScrollRange(), width, false);
