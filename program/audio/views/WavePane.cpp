@@ -47,6 +47,139 @@ void FillColor(HDC dc, RECT const& rect, COLORREF color) {
   ::SetBkColor(dc, old);
 }
 
+// One column of a zoomed-out waveform: filled from top to bottom included.
+struct TPeakColumn {
+  int X;
+  int Top;
+  int Bottom;
+  bool Selected;
+};
+
+// A 32-bit section kept for the columns of the panes of the thread that
+// first paints (the panes of another thread make one for the paint and let
+// it go): making one per paint cost as much as it saved.
+struct TColumnSection {
+  DWORD Thread = 0;
+  HDC Dc = nullptr;
+  HBITMAP Bitmap = nullptr;
+  HGDIOBJ Old = nullptr;
+  void* Bits = nullptr;
+  int Width = 0;
+  int Rows = 0;
+
+  void Free() {
+    if (Dc != nullptr) {
+      ::SelectObject(Dc, Old);
+      ::DeleteDC(Dc);
+    }
+    if (Bitmap != nullptr)
+      ::DeleteObject(Bitmap);
+    *this = TColumnSection();
+  }
+  bool Make(HDC like, int width, int rows) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -rows;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    Bitmap = ::CreateDIBSection(like, &info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    Dc = ::CreateCompatibleDC(like);
+    if (Bitmap == nullptr || Bits == nullptr || Dc == nullptr) {
+      Free();
+      return false;
+    }
+    Old = ::SelectObject(Dc, Bitmap);
+    Thread = ::GetCurrentThreadId();
+    Width = width;
+    Rows = rows;
+    return true;
+  }
+};
+
+struct TKeptColumnSection : TColumnSection {
+  ~TKeptColumnSection() { Free(); }
+};
+TKeptColumnSection g_columnSection;
+
+// The kept section, grown to the size; for another thread, the local one
+// made to the size.
+TColumnSection& ColumnSectionFor(HDC like, int width, int rows, TColumnSection& local) {
+  if (g_columnSection.Thread != 0 && g_columnSection.Thread != ::GetCurrentThreadId()) {
+    local.Make(like, width, rows);
+    return local;
+  }
+  if (g_columnSection.Width < width || g_columnSection.Rows < rows) {
+    int const keptWidth = std::max(width, g_columnSection.Width);
+    int const keptRows = std::max(rows, g_columnSection.Rows);
+    g_columnSection.Free();
+    g_columnSection.Make(like, keptWidth, keptRows);
+  }
+  return g_columnSection;
+}
+
+// Wine fills a rectangle or draws a line per column at a cost far above its
+// pixels, which made the columns most of a frame's time. A 32-bit bitmap
+// takes them by hand instead: its rows under the columns are copied into a
+// section, the columns written there and the rows copied back, the very
+// pixels a fill per column gives. False, with nothing drawn, when the bitmap
+// or the colours are of another kind: the caller fills column by column.
+bool FillColumnsByHand(HDC dc, int height, std::vector<TPeakColumn> const& columns, COLORREF wave,
+                       COLORREF selectedWave) {
+  if (columns.empty())
+    return true;
+  if ((wave >> 24) != 0 || (selectedWave >> 24) != 0)
+    return false;
+  BITMAP target{};
+  HGDIOBJ const bitmap = ::GetCurrentObject(dc, OBJ_BITMAP);
+  if (bitmap == nullptr || ::GetObjectA(bitmap, sizeof target, &target) != sizeof target ||
+      target.bmBitsPixel != 32)
+    return false;
+  int const left = std::max(0, columns.front().X);
+  int const right = std::min<int>(target.bmWidth - 1, columns.back().X);
+  height = std::min<int>(height, target.bmHeight);
+  int top = height;
+  int bottom = -1;
+  for (TPeakColumn const& column : columns)
+    if (column.Top <= column.Bottom) {
+      top = std::min(top, column.Top);
+      bottom = std::max(bottom, column.Bottom);
+    }
+  top = std::max(0, top);
+  bottom = std::min(height - 1, bottom);
+  if (left > right || top > bottom)
+    return true;
+  int const width = right - left + 1;
+  int const rows = bottom - top + 1;
+  struct TLocal : TColumnSection {
+    ~TLocal() { Free(); }
+  } local;
+  TColumnSection& section = ColumnSectionFor(dc, width, rows, local);
+  if (section.Bits == nullptr ||
+      ::BitBlt(section.Dc, 0, 0, width, rows, dc, left, top, SRCCOPY) == FALSE)
+    return false;
+  ::GdiFlush();
+  auto pixel = [](COLORREF c) {
+    return std::uint32_t(GetRValue(c)) << 16 | std::uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+  };
+  std::uint32_t const values[2] = {pixel(wave), pixel(selectedWave)};
+  auto* const first = static_cast<std::uint32_t*>(section.Bits);
+  std::size_t const stride = std::size_t(section.Width);
+  for (TPeakColumn const& column : columns) {
+    if (column.X < left || column.X > right || column.Top > column.Bottom)
+      continue;
+    int const y0 = std::max(top, column.Top);
+    int const y1 = std::min(bottom, column.Bottom);
+    std::uint32_t const value = values[column.Selected ? 1 : 0];
+    std::uint32_t* at = first + std::size_t(y0 - top) * stride + std::size_t(column.X - left);
+    for (int y = y0; y <= y1; ++y, at += stride)
+      *at = value;
+  }
+  ::BitBlt(dc, left, top, width, rows, section.Dc, 0, 0, SRCCOPY);
+  return true;
+}
+
 int Clamp16000(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, -16000, 16000));
 }
@@ -77,6 +210,13 @@ void WavePane::RenderInto(HDC dc, TRect const& update) {
   PaintDC = nullptr;
   PaintWave(update, true);
   DrawDC = nullptr;
+}
+
+void WavePane::RenderIntoDirectly(HDC dc, TRect const& update) {
+  DrawDC = nullptr;
+  PaintDC = dc;
+  PaintWave(update, false);
+  PaintDC = nullptr;
 }
 
 int WavePaneRedrawQueueLength() {
@@ -538,22 +678,25 @@ void WavePane::PaintWave(TRect const& r, bool throughBitmap) {
         ::DeleteObject(pens[0]);
         ::DeleteObject(pens[1]);
       } else {
-        HBRUSH const brushes[2] = {::CreateSolidBrush(Colors->Wave),
-                                   ::CreateSolidBrush(Colors->SelWave)};
+        std::vector<TPeakColumn> columns;
+        columns.reserve(std::size_t(std::max(0, x1 - x0 + 1)));
         for (int x = x0; x <= x1; ++x) {
           TPeakEntry const value = entry[x - x0];
-          int const top = yOf(PeakMaximum(value));
-          int const bottom = yOf(PeakMinimum(value));
-          if (top < bottom) {
-            RECT const bar{x, top, x + 1, bottom + 1};
-            ::FillRect(dc, &bar, brushes[isSelected(x) ? 1 : 0]);
-          } else if (top == bottom) {
-            RECT const dot{x, top, x + 1, top + 1};
-            ::FillRect(dc, &dot, brushes[isSelected(x) ? 1 : 0]);
-          }
+          columns.push_back(
+              TPeakColumn{x, yOf(PeakMaximum(value)), yOf(PeakMinimum(value)), isSelected(x)});
         }
-        ::DeleteObject(brushes[0]);
-        ::DeleteObject(brushes[1]);
+        if (!throughBitmap || !FillColumnsByHand(dc, h, columns, Colors->Wave, Colors->SelWave)) {
+          HBRUSH const brushes[2] = {::CreateSolidBrush(Colors->Wave),
+                                     ::CreateSolidBrush(Colors->SelWave)};
+          for (TPeakColumn const& column : columns) {
+            if (column.Top <= column.Bottom) {
+              RECT const bar{column.X, column.Top, column.X + 1, column.Bottom + 1};
+              ::FillRect(dc, &bar, brushes[column.Selected ? 1 : 0]);
+            }
+          }
+          ::DeleteObject(brushes[0]);
+          ::DeleteObject(brushes[1]);
+        }
       }
     }
 

@@ -89,6 +89,9 @@ public:
   // Draws the update rectangle into the context as a paint draws into the
   // off-screen bitmap.
   void RenderInto(HDC dc, TRect const& update);
+  // Draws it as a paint straight into a window would: the columns of a
+  // zoomed-out waveform filled one by one, the picture the bitmap must give.
+  void RenderIntoDirectly(HDC dc, TRect const& update);
   // Called before every fetch of peak data; the tests throw from it.
   static void (*FetchProbe)();
 

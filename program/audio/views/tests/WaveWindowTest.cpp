@@ -124,7 +124,7 @@ struct TWaveShell {
 // The pane's picture of its whole client area, drawn as a paint draws it.
 class TPanePicture {
 public:
-  explicit TPanePicture(WavePane& pane) {
+  explicit TPanePicture(WavePane& pane, bool directly = false) {
     RECT client{};
     ::GetClientRect(pane.GetHandle(), &client);
     Width = client.right;
@@ -134,7 +134,10 @@ public:
     Bitmap = ::CreateCompatibleBitmap(screen, Width, Height);
     ::ReleaseDC(nullptr, screen);
     Old = ::SelectObject(Dc, Bitmap);
-    pane.RenderInto(Dc, TRect(0, 0, Width, Height));
+    if (directly)
+      pane.RenderIntoDirectly(Dc, TRect(0, 0, Width, Height));
+    else
+      pane.RenderInto(Dc, TRect(0, 0, Width, Height));
   }
   ~TPanePicture() {
     ::SelectObject(Dc, Old);
@@ -142,6 +145,25 @@ public:
     ::DeleteDC(Dc);
   }
   COLORREF At(int x, int y) const { return ::GetPixel(Dc, x, y); }
+  // Every pixel, row by row from the top, as colour values.
+  std::vector<COLORREF> Pixels() const {
+    std::vector<std::uint32_t> bits(std::size_t(Width) * std::size_t(Height));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = Width;
+    info.bmiHeader.biHeight = -Height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    ::SelectObject(Dc, Old);
+    ::GetDIBits(Dc, Bitmap, 0, static_cast<UINT>(Height), bits.data(), &info, DIB_RGB_COLORS);
+    ::SelectObject(Dc, Bitmap);
+    std::vector<COLORREF> pixels;
+    pixels.reserve(bits.size());
+    for (std::uint32_t const bit : bits)
+      pixels.push_back(RGB((bit >> 16) & 0xFF, (bit >> 8) & 0xFF, bit & 0xFF));
+    return pixels;
+  }
   int CountInColumn(int x, COLORREF color) const {
     int n = 0;
     for (int y = 0; y < Height; ++y)
@@ -344,6 +366,57 @@ TEST_F(WaveWindow, PanesDrawSelectionBandAxisWaveformCaretAndEndOfFile) {
       EXPECT_GT(grey, picture.Height / 4);
       EXPECT_EQ(colors.Back, picture.At(x + 2, 1));
     }
+  });
+}
+
+// Zoomed out, the paint writes the columns into its bitmap by hand; the
+// picture must be the one filling each column gives, to the pixel: with a
+// selection across the view, bars cut at the pane's edges by the level zoom
+// and one-pixel dots where the file is silent.
+TEST_F(WaveWindow, ZoomedOutColumnsAreThePixelsAFillPerColumnGives) {
+  auto const loudQuietSilent = [](long frame, int channel) -> std::int32_t {
+    if (frame >= 150000)
+      return 0;
+    double const level = frame < 60000 ? 30000.0 : 3000.0;
+    double const v = std::sin(frame * (channel == 0 ? 0.0123 : 0.0371)) *
+                     std::sin(frame * 0.00017 + channel) * level;
+    return static_cast<std::int32_t>(std::lround(v)) * 256;
+  };
+  TWave* const wave = MakeWave("columns.wav", 2, 200000, loudQuietSilent);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 420});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    PumpFor(60);
+    wave->SetSelection(30000, 90000, 3, true);
+    int compared = 0;
+    for (std::int32_t const zoom : {-9, -64, -256, -1024}) {
+      for (int const level : {0, 2}) {
+        main.SetZoom(zoom, false, true, 0, -1, false, nullptr);
+        main.ScrollToSample(zoom == -9 ? 28000 : 0, true, true, true);
+        main.SetLevelZoom(level, true, -1);
+        for (int channel = 0; channel < 2; ++channel) {
+          WavePane& pane = *main.GetPane(channel);
+          TPanePicture const byHand(pane);
+          TPanePicture const byFills(pane, true);
+          ASSERT_EQ(byFills.Width, byHand.Width);
+          std::vector<COLORREF> const hand = byHand.Pixels();
+          std::vector<COLORREF> const fills = byFills.Pixels();
+          ASSERT_EQ(fills.size(), hand.size());
+          int differing = 0;
+          int waveform = 0;
+          for (std::size_t i = 0; i < hand.size(); ++i) {
+            differing += hand[i] != fills[i] ? 1 : 0;
+            waveform += hand[i] == pane.GetColors().Wave || hand[i] == pane.GetColors().SelWave;
+          }
+          EXPECT_EQ(0, differing) << "zoom " << zoom << ", level step " << level << ", channel "
+                                  << channel;
+          EXPECT_GT(waveform, byHand.Width) << "zoom " << zoom << ": the columns were drawn";
+          ++compared;
+        }
+      }
+    }
+    EXPECT_EQ(16, compared);
   });
 }
 
