@@ -210,43 +210,21 @@ long GetOutputLatencyFrames() {
 }
 
 TSamplePlayer::TSamplePlayer(TPlayerHost& host)
-    : TThread("TSamplePlayer"), Host(host), Clock(TTimer::kSeconds, true), WindowReady(false),
+    : TDeviceWindowThread("TSamplePlayer", MM_WOM_DONE), Host(host), Clock(TTimer::kSeconds, true),
       BufferDone(false) {
   Pattern.Format.SetCode(kSfInt16LE);
   Pattern.Channels.SetChannelCount(2);
-  SetupAndRun(this, THREAD_PRIORITY_ABOVE_NORMAL, false, 0);
-  // Open needs the window as the device's callback target.
-  WindowReady.WaitForIt(10000);
+  StartThread();
 }
 
 TSamplePlayer::~TSamplePlayer() {
   Close();
-  PostThreadMessageA(WM_QUIT, 0, 0);
-  SetPriority(THREAD_PRIORITY_ABOVE_NORMAL);
-  WaitForEnd(INFINITE);
+  StopThread();
   FreeBuffers();
 }
 
-unsigned long TSamplePlayer::MainLoop() {
-  Window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
-  MSG message;
-  // The queue exists once the window does; the owner may post WM_QUIT now.
-  PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
-  WindowReady.SetTrue();
-  SetPriority(THREAD_PRIORITY_IDLE);
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (message.message == MM_WOM_DONE) {
-      OnBufferDone(reinterpret_cast<WAVEHDR*>(message.lParam), message.time);
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  if (Window != nullptr)
-    DestroyWindow(Window);
-  Window = nullptr;
-  return 0;
+void TSamplePlayer::OnDeviceMessage(MSG const& message) {
+  OnBufferDone(reinterpret_cast<WAVEHDR*>(message.lParam), message.time);
 }
 
 void TSamplePlayer::OnBufferDone(WAVEHDR* header, DWORD messageTime) {
@@ -389,7 +367,7 @@ bool TSamplePlayer::Open(TSamplePattern const& pattern, int count, int size,
   format.wBitsPerSample = static_cast<WORD>(Pattern.Format.BitDepth);
   format.cbSize = 0;
   HWAVEOUT handle = nullptr;
-  if (OpenWaveOutDevice(&handle, Player().OutDev, &format, Window, 0, CALLBACK_WINDOW) !=
+  if (OpenWaveOutDevice(&handle, Player().OutDev, &format, GetWindow(), 0, CALLBACK_WINDOW) !=
           MMSYSERR_NOERROR ||
       handle == nullptr) {
     FreeBuffers();

@@ -8,9 +8,9 @@
 #define PROGRAM_AUDIO_DOCUMENT_SAMPLEPLAYER_H
 
 #include "foundation/threads/TCriticalSection.h"
-#include "foundation/threads/TThread.h"
 #include "foundation/threads/TThreadEvent.h"
 #include "foundation/time/TTimer.h"
+#include "program/audio/document/DeviceWindowThread.h"
 #include "program/audio/document/SampleFormat.h"
 
 #include <windows.h>
@@ -74,7 +74,7 @@ extern long volatile g_outputLatencyFrames;
 extern long volatile g_chaseFramesPending;
 extern long volatile g_chaseFramesTotal;
 
-class TSamplePlayer : public TThread {
+class TSamplePlayer : public TDeviceWindowThread {
 public:
   explicit TSamplePlayer(TPlayerHost& host);
   ~TSamplePlayer() override;
@@ -106,10 +106,9 @@ public:
   TSamplePattern const& GetOutputPattern() const { return Pattern; }
   std::int64_t GetFramesWritten() const { return FramesWritten; }
   std::int64_t GetFramesDone() const { return FramesDone; }
-  HWND GetWindow() const { return Window; }
 
 private:
-  unsigned long MainLoop() override;
+  void OnDeviceMessage(MSG const& message) override;
   void OnBufferDone(WAVEHDR* header, DWORD messageTime);
   bool ConvertBlock(float* const* blocks, long count, TStopwatch* stopwatch);
   bool SubmitBuffer(int index, long frames, TStopwatch* stopwatch);
@@ -124,8 +123,6 @@ private:
   TCriticalSection BufferLock;
   TTimer Clock;
   HWAVEOUT volatile Device = nullptr;
-  HWND volatile Window = nullptr;
-  TThreadEvent WindowReady;
   TSamplePattern Pattern;
   int ChannelCount = 2;
   // The float blocks the engine hands over; output channel c reads block c

@@ -124,39 +124,19 @@ bool IsRecorderOpen() {
 }
 
 TSampleRecorder::TSampleRecorder()
-    : TThread("TSampleRecorder"), WindowReady(false), RecordEvent(false, true) {
+    : TDeviceWindowThread("TSampleRecorder", MM_WIM_DATA), RecordEvent(false, true) {
   Pattern.Format.SetCode(kSfInt16LE);
-  SetupAndRun(this, THREAD_PRIORITY_ABOVE_NORMAL, false, 0);
-  WindowReady.WaitForIt(10000);
+  StartThread();
 }
 
 TSampleRecorder::~TSampleRecorder() {
   Close(false);
-  PostThreadMessageA(WM_QUIT, 0, 0);
-  SetPriority(THREAD_PRIORITY_ABOVE_NORMAL);
-  WaitForEnd(INFINITE);
+  StopThread();
   FreeBuffers();
 }
 
-unsigned long TSampleRecorder::MainLoop() {
-  Window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
-  MSG message;
-  PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
-  WindowReady.SetTrue();
-  SetPriority(THREAD_PRIORITY_IDLE);
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (message.message == MM_WIM_DATA) {
-      OnData(reinterpret_cast<WAVEHDR*>(message.lParam));
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  if (Window != nullptr)
-    DestroyWindow(Window);
-  Window = nullptr;
-  return 0;
+void TSampleRecorder::OnDeviceMessage(MSG const& message) {
+  OnData(reinterpret_cast<WAVEHDR*>(message.lParam));
 }
 
 void TSampleRecorder::OnData(WAVEHDR* header) {
@@ -286,7 +266,7 @@ bool TSampleRecorder::Open(TSamplePattern const& pattern, int minimum, int buffe
     format.nAvgBytesPerSec = format.nBlockAlign * format.nSamplesPerSec;
     format.wBitsPerSample = static_cast<WORD>(Pattern.Format.GetContainerBits());
     HWAVEIN handle = nullptr;
-    if (OpenWaveInDevice(&handle, Player().InDev, &format, Window) != MMSYSERR_NOERROR) {
+    if (OpenWaveInDevice(&handle, Player().InDev, &format, GetWindow()) != MMSYSERR_NOERROR) {
       FreeBuffers();
       PostRecorderError();
       return false;

@@ -6,8 +6,8 @@
 #define PROGRAM_AUDIO_DOCUMENT_SAMPLERECORDER_H
 
 #include "foundation/threads/TCriticalSection.h"
-#include "foundation/threads/TThread.h"
 #include "foundation/threads/TThreadEvent.h"
+#include "program/audio/document/DeviceWindowThread.h"
 #include "program/audio/document/SampleFormat.h"
 
 #include <windows.h>
@@ -41,7 +41,7 @@ MMRESULT UnprepareWaveInHeader(HWAVEIN handle, WAVEHDR* header);
 MMRESULT StartWaveIn(HWAVEIN handle);
 MMRESULT AddWaveInBuffer(HWAVEIN handle, WAVEHDR* header);
 
-class TSampleRecorder : public TThread {
+class TSampleRecorder : public TDeviceWindowThread {
 public:
   TSampleRecorder();
   ~TSampleRecorder() override;
@@ -57,7 +57,7 @@ public:
   TRecorderLayout const& GetLayout() const { return Layout; }
 
 private:
-  unsigned long MainLoop() override;
+  void OnDeviceMessage(MSG const& message) override;
   void OnData(WAVEHDR* header);
   void FreeBuffers();
   bool WaitForRecord(TStopwatch* stopwatch);
@@ -67,8 +67,6 @@ private:
   TCriticalSection QueueLock;
   TCriticalSection PeakLock;
   HWAVEIN volatile Device = nullptr;
-  HWND volatile Window = nullptr;
-  TThreadEvent WindowReady;
   TSamplePattern Pattern;
   bool Closing = false;
   TRecorderLayout Layout;
