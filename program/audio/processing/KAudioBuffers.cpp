@@ -14,6 +14,46 @@ float* NewBlock(int channels, int frames) {
   return new (std::nothrow) float[static_cast<std::size_t>(size > 0 ? size : 1)]();
 }
 
+// The channel pointers over one block of channels x stride frames, all or
+// nothing: on failure neither is left allocated.
+bool NewChannels(int channels, int stride, float**& pointers, float*& block) {
+  pointers = NewPointers(channels);
+  block = NewBlock(channels, stride);
+  if (pointers == nullptr || block == nullptr) {
+    delete[] pointers;
+    delete[] block;
+    pointers = nullptr;
+    block = nullptr;
+    return false;
+  }
+  for (int c = 0; c < channels; ++c) {
+    pointers[c] = block + static_cast<std::ptrdiff_t>(c) * stride;
+  }
+  return true;
+}
+
+// Inputs and, when asked, outputs of the same shape, all or nothing.
+struct TNewChannels {
+  float** Inputs = nullptr;
+  float* InputBlock = nullptr;
+  float** Outputs = nullptr;
+  float* OutputBlock = nullptr;
+
+  bool Allocate(int channels, int stride, bool withOutputs) {
+    if (!NewChannels(channels, stride, Inputs, InputBlock)) {
+      return false;
+    }
+    if (withOutputs && !NewChannels(channels, stride, Outputs, OutputBlock)) {
+      delete[] Inputs;
+      delete[] InputBlock;
+      Inputs = nullptr;
+      InputBlock = nullptr;
+      return false;
+    }
+    return true;
+  }
+};
+
 float** CopyPointers(float** from, int count) {
   if (from == nullptr) {
     return nullptr;
@@ -56,28 +96,14 @@ void KAudioBuffers::SaveCopies() {
 bool KAudioBuffers::Create(std::int32_t tag, int frames, int channels, bool withOutputs) {
   Release();
   Tag = tag;
-  float** inputs = NewPointers(channels);
-  float* inputBlock = NewBlock(channels, frames);
-  float** outputs = withOutputs ? NewPointers(channels) : nullptr;
-  float* outputBlock = withOutputs ? NewBlock(channels, frames) : nullptr;
-  if (inputs == nullptr || inputBlock == nullptr ||
-      (withOutputs && (outputs == nullptr || outputBlock == nullptr))) {
-    delete[] inputs;
-    delete[] inputBlock;
-    delete[] outputs;
-    delete[] outputBlock;
+  TNewChannels made;
+  if (!made.Allocate(channels, frames, withOutputs)) {
     return false;
   }
-  for (int c = 0; c < channels; ++c) {
-    inputs[c] = inputBlock + static_cast<std::ptrdiff_t>(c) * frames;
-    if (withOutputs) {
-      outputs[c] = outputBlock + static_cast<std::ptrdiff_t>(c) * frames;
-    }
-  }
-  Inputs = inputs;
-  Outputs = outputs;
-  m_inputBlock = inputBlock;
-  m_outputBlock = outputBlock;
+  Inputs = made.Inputs;
+  Outputs = made.Outputs;
+  m_inputBlock = made.InputBlock;
+  m_outputBlock = made.OutputBlock;
   m_inputSlots = channels;
   m_outputSlots = withOutputs ? channels : 0;
   InputChannels = OutputChannels = channels;
@@ -125,15 +151,10 @@ bool KAudioBuffers::CopyShape(KAudioBuffers const& other) {
       return false;
     }
     if (other.Outputs != nullptr) {
-      float** outputs = NewPointers(other.InputChannels);
-      float* block = NewBlock(other.InputChannels, other.OutputFrames);
-      if (outputs == nullptr || block == nullptr) {
-        delete[] outputs;
-        delete[] block;
+      float** outputs = nullptr;
+      float* block = nullptr;
+      if (!NewChannels(other.InputChannels, other.OutputFrames, outputs, block)) {
         return false;
-      }
-      for (int c = 0; c < other.InputChannels; ++c) {
-        outputs[c] = block + static_cast<std::ptrdiff_t>(c) * other.OutputFrames;
       }
       Outputs = outputs;
       m_outputBlock = block;
@@ -184,39 +205,27 @@ bool KAudioBuffers::Resize(int frames, int channels) {
   }
   int const n = std::max(channels, InputChannels);
   bool const withOutputs = Outputs != nullptr;
-  float** inputs = NewPointers(n);
-  float* inputBlock = NewBlock(n, frames);
-  float** outputs = withOutputs ? NewPointers(n) : nullptr;
-  float* outputBlock = withOutputs ? NewBlock(n, frames) : nullptr;
-  if (inputs == nullptr || inputBlock == nullptr ||
-      (withOutputs && (outputs == nullptr || outputBlock == nullptr))) {
-    delete[] inputs;
-    delete[] inputBlock;
-    delete[] outputs;
-    delete[] outputBlock;
+  TNewChannels made;
+  if (!made.Allocate(n, frames, withOutputs)) {
     return false;
   }
   int const keep = std::min(frames, Capacity);
   for (int c = 0; c < n; ++c) {
-    inputs[c] = inputBlock + static_cast<std::ptrdiff_t>(c) * frames;
     if (c < InputChannels && c < m_inputSlots) {
-      std::copy(Inputs[c], Inputs[c] + keep, inputs[c]);
+      std::copy(Inputs[c], Inputs[c] + keep, made.Inputs[c]);
     }
-    if (withOutputs) {
-      outputs[c] = outputBlock + static_cast<std::ptrdiff_t>(c) * frames;
-      if (c < OutputChannels && c < m_outputSlots) {
-        std::copy(Outputs[c], Outputs[c] + keep, outputs[c]);
-      }
+    if (withOutputs && c < OutputChannels && c < m_outputSlots) {
+      std::copy(Outputs[c], Outputs[c] + keep, made.Outputs[c]);
     }
   }
   delete[] m_inputBlock;
   delete[] m_outputBlock;
   delete[] Inputs;
   delete[] Outputs;
-  Inputs = inputs;
-  Outputs = outputs;
-  m_inputBlock = inputBlock;
-  m_outputBlock = outputBlock;
+  Inputs = made.Inputs;
+  Outputs = made.Outputs;
+  m_inputBlock = made.InputBlock;
+  m_outputBlock = made.OutputBlock;
   m_inputSlots = n;
   m_outputSlots = withOutputs ? n : 0;
   Capacity = frames;
