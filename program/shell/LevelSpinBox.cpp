@@ -7,7 +7,7 @@ namespace {
 TLevelServices g_services = {nullptr, nullptr, nullptr};
 
 int DialUnit() {
-  return g_services.DialUnit != nullptr ? g_services.DialUnit() : kLevelDecibels;
+  return g_services.DialUnit != nullptr ? g_services.DialUnit() : kLevelUnitDecibels;
 }
 
 bool HasDecibels() {
@@ -29,7 +29,7 @@ TLevelServices const& GetLevelServices() {
 }
 
 LevelSpinBox::LevelSpinBox(TWindow* parent, int resourceId, int rawMinimum, int rawMaximum)
-    : TRangeSpinEdit(parent, resourceId), Unit(kLevelDecibels), RawMinimum(rawMinimum),
+    : TRangeSpinEdit(parent, resourceId), Unit(kLevelUnitDecibels), RawMinimum(rawMinimum),
       RawMaximum(rawMaximum) {
   // The box shows its own value: the dialog's item for the id holds none.
   DisableTransfer();
@@ -39,19 +39,19 @@ void LevelSpinBox::SetLevelUnit(int unit, int raw) {
   Unit = unit;
   double value = 0;
   switch (unit) {
-  case kLevelPercent:
+  case kLevelUnitPercent:
     SpinAttr.SetFormat(" %%");
     SpinAttr.SetRange(RawMinimum * 100 / 32767, RawMaximum * 100 / 32767);
     value = raw * 100 / 32767;
     break;
-  case kLevelRaw:
+  case kLevelUnitSample16:
     SpinAttr.SetFormat("");
     SpinAttr.SetRange(RawMinimum, RawMaximum);
     SpinAttr.SetIncrement(100);
     SpinAttr.SetLargeIncrement(1000);
     value = raw;
     break;
-  case kLevelDecibels:
+  case kLevelUnitDecibels:
     if (!HasDecibels()) {
       return;
     }
@@ -80,13 +80,13 @@ int LevelSpinBox::GetLevel() {
   double const value = GetCurrentValue();
   int raw = 0;
   switch (Unit) {
-  case kLevelPercent:
+  case kLevelUnitPercent:
     raw = static_cast<int>(value) * 32767 / 100;
     break;
-  case kLevelRaw:
+  case kLevelUnitSample16:
     raw = static_cast<int>(value);
     break;
-  case kLevelDecibels:
+  case kLevelUnitDecibels:
     raw = HasDecibels() ? g_services.DecibelsToAmplitude(value) : 0;
     break;
   default:
@@ -108,7 +108,7 @@ void LevelSpinBox::UpdateLevelUnit() {
 LevelSpinBox* CreateLevelSpinBox(TWindow* parent, int id, int unit, int raw, int rawMinimum,
                                  int rawMaximum) {
   auto* const box = new LevelSpinBox(parent, id, rawMinimum, rawMaximum);
-  box->SetLevelUnit(unit == kLevelDialUnit ? DialUnit() : unit, raw);
+  box->SetLevelUnit(unit == kLevelUnitFollow ? DialUnit() : unit, raw);
   return box;
 }
 

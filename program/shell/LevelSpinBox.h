@@ -8,14 +8,7 @@
 #define PROGRAM_SHELL_LEVELSPINBOX_H
 
 #include "framework/controls/TSpinEdit.h"
-
-enum ELevelUnit : int {
-  kLevelPercent = 0,
-  kLevelRaw = 1,
-  kLevelDecibels = 2,
-  // Asks for the unit of the level dials.
-  kLevelDialUnit = 3,
-};
+#include "program/shell/LevelUnit.h"
 
 struct TLevelServices {
   double (*AmplitudeToDecibels)(int amplitude);

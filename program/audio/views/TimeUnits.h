@@ -6,6 +6,7 @@
 #define PROGRAM_AUDIO_VIEWS_TIMEUNITS_H
 
 #include "foundation/text/TString.h"
+#include "program/shell/LevelUnit.h"
 
 #include <cstdint>
 
@@ -22,13 +23,6 @@ enum ETimeUnit : int {
   kTimeUnitBytes = 5,
   kTimeUnitFollowRuler = 6,
   kTimeUnitCdFrames = 7,
-};
-
-enum ELevelUnit : int {
-  kLevelUnitPercent = 0,
-  kLevelUnitSample16 = 1,
-  kLevelUnitDecibels = 2,
-  kLevelUnitFollowView = 3,
 };
 
 // Section "TimeScale" of the preferences.

@@ -775,7 +775,7 @@ int WaveView::GetTimeDialUnit() const {
 
 int WaveView::GetLevelDialUnit() const {
   int const unit = LevelScale::DialUnitSetting();
-  if (unit != kLevelUnitFollowView)
+  if (unit != kLevelUnitFollow)
     return unit;
   LevelScale const* const scale = Scales[0] != nullptr ? Scales[0] : Scales[1];
   return scale != nullptr ? scale->GetStyle().Unit : kLevelUnitDecibels;

@@ -22,7 +22,7 @@ class TLevelDialog : public Dialog {
 public:
   explicit TLevelDialog(TWindow* parent)
       : Dialog(parent, kLevelDialog, GetDefModule()),
-        Box(CreateLevelSpinBox(this, 100, kLevelPercent, 16384, 0, 32767)) {}
+        Box(CreateLevelSpinBox(this, 100, kLevelUnitPercent, 16384, 0, 32767)) {}
   LevelSpinBox* Box;
 };
 

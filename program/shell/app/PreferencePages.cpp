@@ -536,7 +536,7 @@ UnitsPage::UnitsPage() : PreferencePage(kUnitsPageDialog) {
   CreateRadioGroup(kUnitsTime, 5, TimeDisplay().DialUnit, kTimeUnitTime, kTimeUnitBarsFromOne,
                    kTimeUnitTimecode, kTimeUnitSamples, kTimeUnitFollowRuler);
   CreateRadioGroup(kUnitsLevel, 4, LevelScale::DialUnitSetting(), kLevelUnitPercent,
-                   kLevelUnitDecibels, kLevelUnitSample16, kLevelUnitFollowView);
+                   kLevelUnitDecibels, kLevelUnitSample16, kLevelUnitFollow);
 }
 
 void UnitsPage::Store() {

@@ -323,11 +323,11 @@ int Level(double decibels) {
   return static_cast<int>(32768.0 * std::pow(10.0, decibels / 20.0) + 0.5);
 }
 int DialUnit() {
-  return kLevelPercent;
+  return kLevelUnitPercent;
 }
 
 TEST_F(DialogBases, ALevelFieldShowsAndReadsItsUnits) {
-  TLevelDialog dialog(kLevelPercent, 32767, 0, 32767);
+  TLevelDialog dialog(kLevelUnitPercent, 32767, 0, 32767);
   ASSERT_TRUE(dialog.Create());
   Pump();
   LevelSpinBox& box = *dialog.Box;
@@ -340,7 +340,7 @@ TEST_F(DialogBases, ALevelFieldShowsAndReadsItsUnits) {
   box.SetWindowText("150");
   EXPECT_EQ(32767, box.GetLevel());
 
-  box.SetLevelUnit(kLevelRaw, 1234);
+  box.SetLevelUnit(kLevelUnitSample16, 1234);
   EXPECT_EQ("1234", TextOf(box.GetHandle()));
   EXPECT_EQ(100, box.SpinAttr.GetIncrement());
   EXPECT_EQ(1000, box.SpinAttr.GetLargeIncrement());
@@ -351,12 +351,12 @@ TEST_F(DialogBases, ALevelFieldShowsAndReadsItsUnits) {
   // Decibels through the services the audio layer installs.
   TLevelServices const before = GetLevelServices();
   InstallLevelServices({Amplitude, Level, DialUnit});
-  box.SetLevelUnit(kLevelDecibels, 16423);
+  box.SetLevelUnit(kLevelUnitDecibels, 16423);
   EXPECT_EQ("-6.0 dB", TextOf(box.GetHandle()));
   EXPECT_EQ(16423, box.GetLevel());
   // The dial unit changes the unit and keeps the level.
   UpdateLevelSpinBoxUnit(&dialog, 100);
-  EXPECT_EQ(kLevelPercent, box.GetLevelUnit());
+  EXPECT_EQ(kLevelUnitPercent, box.GetLevelUnit());
   EXPECT_EQ("50 %", TextOf(box.GetHandle()));
   EXPECT_EQ(16383, GetLevelSpinBoxValue(&dialog, 100));
   // An unknown unit is only stored.

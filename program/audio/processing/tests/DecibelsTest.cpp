@@ -96,11 +96,11 @@ TEST(Decibels, TheLevelFieldsReachTheArithmeticAndTheDialUnit) {
   EXPECT_EQ(DecibelsToSampleAmplitude(-3.0), services.DecibelsToAmplitude(-3.0));
   int& setting = LevelScale::DialUnitSetting();
   int const saved = setting;
-  setting = kLevelPercent;
-  EXPECT_EQ(kLevelPercent, services.DialUnit());
+  setting = kLevelUnitPercent;
+  EXPECT_EQ(kLevelUnitPercent, services.DialUnit());
   // "Of the active view" without a view: decibels.
-  setting = kLevelDialUnit;
-  EXPECT_EQ(kLevelDecibels, services.DialUnit());
+  setting = kLevelUnitFollow;
+  EXPECT_EQ(kLevelUnitDecibels, services.DialUnit());
   setting = saved;
 }
 

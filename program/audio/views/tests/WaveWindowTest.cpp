@@ -1145,7 +1145,7 @@ TEST_F(WaveWindow, StatusTextsFollowTheRulerAndTheLevelScaleWhenTheSettingsSaySo
     main.ShowTimeRuler(false);
     main.ShowLevelScales(false);
     wave->SetLevelMark(16384, false);
-    LevelScale::DialUnitSetting() = kLevelUnitFollowView;
+    LevelScale::DialUnitSetting() = kLevelUnitFollow;
     EXPECT_EQ(kLevelUnitDecibels, main.GetLevelDialUnit());
     EXPECT_STREQ(FormatLevel(16384, kLevelUnitDecibels).c_str(), main.GetLevelText().c_str());
     main.ShowLevelScales(true);
