@@ -19,6 +19,7 @@
 #include "program/shell/LocalizedTexts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -55,11 +56,10 @@ struct TPeakColumn {
   bool Selected;
 };
 
-// A 32-bit section kept for the columns of the panes of the thread that
-// first paints (the panes of another thread make one for the paint and let
-// it go): making one per paint cost as much as it saved.
+// A 32-bit section kept for the columns of every pane (a paint that finds
+// it in use on another thread makes one of its own and lets it go): making
+// one per paint cost as much as it saved.
 struct TColumnSection {
-  DWORD Thread = 0;
   HDC Dc = nullptr;
   HBITMAP Bitmap = nullptr;
   HGDIOBJ Old = nullptr;
@@ -91,7 +91,6 @@ struct TColumnSection {
       return false;
     }
     Old = ::SelectObject(Dc, Bitmap);
-    Thread = ::GetCurrentThreadId();
     Width = width;
     Rows = rows;
     return true;
@@ -103,21 +102,39 @@ struct TKeptColumnSection : TColumnSection {
 };
 TKeptColumnSection g_columnSection;
 
-// The kept section, grown to the size; for another thread, the local one
-// made to the size.
-TColumnSection& ColumnSectionFor(HDC like, int width, int rows, TColumnSection& local) {
-  if (g_columnSection.Thread != 0 && g_columnSection.Thread != ::GetCurrentThreadId()) {
-    local.Make(like, width, rows);
-    return local;
+std::atomic<bool> g_columnSectionInUse{false};
+
+// The kept section, grown to the size, while no other paint uses it; else
+// one made for this paint.
+class TColumnSectionHold {
+public:
+  TColumnSectionHold(HDC like, int width, int rows) {
+    if (g_columnSectionInUse.exchange(true)) {
+      Own.Make(like, width, rows);
+      return;
+    }
+    Kept = true;
+    if (g_columnSection.Width < width || g_columnSection.Rows < rows) {
+      int const keptWidth = std::max(width, g_columnSection.Width);
+      int const keptRows = std::max(rows, g_columnSection.Rows);
+      g_columnSection.Free();
+      g_columnSection.Make(like, keptWidth, keptRows);
+    }
   }
-  if (g_columnSection.Width < width || g_columnSection.Rows < rows) {
-    int const keptWidth = std::max(width, g_columnSection.Width);
-    int const keptRows = std::max(rows, g_columnSection.Rows);
-    g_columnSection.Free();
-    g_columnSection.Make(like, keptWidth, keptRows);
+  ~TColumnSectionHold() {
+    if (Kept)
+      g_columnSectionInUse = false;
+    else
+      Own.Free();
   }
-  return g_columnSection;
-}
+  TColumnSectionHold(TColumnSectionHold const&) = delete;
+  TColumnSectionHold& operator=(TColumnSectionHold const&) = delete;
+  TColumnSection& Get() { return Kept ? g_columnSection : Own; }
+
+private:
+  bool Kept = false;
+  TColumnSection Own;
+};
 
 // Wine fills a rectangle or draws a line per column at a cost far above its
 // pixels, which made the columns most of a frame's time. A 32-bit bitmap
@@ -152,10 +169,8 @@ bool FillColumnsByHand(HDC dc, int height, std::vector<TPeakColumn> const& colum
     return true;
   int const width = right - left + 1;
   int const rows = bottom - top + 1;
-  struct TLocal : TColumnSection {
-    ~TLocal() { Free(); }
-  } local;
-  TColumnSection& section = ColumnSectionFor(dc, width, rows, local);
+  TColumnSectionHold hold(dc, width, rows);
+  TColumnSection& section = hold.Get();
   if (section.Bits == nullptr ||
       ::BitBlt(section.Dc, 0, 0, width, rows, dc, left, top, SRCCOPY) == FALSE)
     return false;
