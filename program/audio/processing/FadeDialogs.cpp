@@ -203,7 +203,9 @@ void FadePage::SetControlsFromParameters() {
 bool FadePage::SaveData() {
   PropertyPage::SaveData();
   FadeOpcodes* const block = Owner.GetBlock();
-  if (ApplicationClosing() || block == nullptr || GetHandle() == nullptr)
+  // Fields not yet filled from the block would write their first entries.
+  if (ApplicationClosing() || block == nullptr || GetHandle() == nullptr ||
+      !Curve->SpinAttr.IsInitialized() || !Time->SpinAttr.IsInitialized())
     return true;
   block->FadeIn = QueryRadioGroup(kFadeInButton) != 0;
   block->dB = Curve->GetIndexedValue();
@@ -347,7 +349,8 @@ void XFadePage::SetControlsFromParameters() {
 bool XFadePage::SaveData() {
   PropertyPage::SaveData();
   XFadeOpcodes* const block = Owner.GetBlock();
-  if (ApplicationClosing() || block == nullptr || GetHandle() == nullptr)
+  if (ApplicationClosing() || block == nullptr || GetHandle() == nullptr ||
+      !Curve[1]->SpinAttr.IsInitialized() || !Time[1]->SpinAttr.IsInitialized())
     return true;
   for (int i = 0; i < 2; ++i) {
     block->dB[i] = Curve[i]->GetIndexedValue();

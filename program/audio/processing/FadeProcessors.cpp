@@ -162,11 +162,14 @@ int QuickFadeBlock(void* user, TBlockSet& in, TBlockSet& out, int mode) {
       FreeBlockSet(out);
     AllocBlockSet(out, state.Channels, in.Used);
   }
-  float const total = static_cast<float>(state.Total);
+  // The gain and the product in double: in float a 24-bit sample would
+  // lose up to two steps to the rounding of both.
+  double const total = static_cast<double>(state.Total);
   for (int c = 0; c < state.Channels && c < in.Count; ++c)
     for (long j = 0; j < in.Used; ++j) {
-      float const position = static_cast<float>(state.Done + j) / total;
-      out.Channels[c][j] = in.Channels[c][j] * (state.FadeIn ? position : 1.0f - position);
+      double const position = static_cast<double>(state.Done + j) / total;
+      out.Channels[c][j] = static_cast<float>(double(in.Channels[c][j]) *
+                                              (state.FadeIn ? position : 1.0 - position));
     }
   out.Used = in.Used;
   state.Done += static_cast<std::int32_t>(in.Used);

@@ -14,8 +14,6 @@
 class TConfig;
 class TVirtualFileIterator;
 class TWave;
-class TWindowPlacement;
-class OkApplyTabDialog;
 
 enum : int {
   kFadeProcessorId = 15,

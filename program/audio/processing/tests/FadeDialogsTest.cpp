@@ -77,6 +77,12 @@ void Click(HWND dialog, int id) {
   ::SendMessageA(FindControl(dialog, id), BM_CLICK, 0, 0);
 }
 
+// What the modal loop does once the queue is empty: the control rules run.
+void Idle(HWND dialog) {
+  if (TWindow* const window = GetWindowPtr(dialog))
+    window->OnIdle();
+}
+
 std::string TextOf(HWND control) {
   char text[256] = {};
   ::GetWindowTextA(control, text, sizeof text);
@@ -109,6 +115,9 @@ protected:
     g_cleared = 0;
     g_compatibilityChecks = 0;
     g_active = OpenWave("active.wav", 2, 4000, &TWaveTest::Ramp);
+    // The crossfade's OK needs audio on the clipboard.
+    g_active->SetSelection(0, 999, 3, false);
+    g_active->CopyToClipboard(false);
     g_active->SetSelection(100, 899, 3, false);
   }
   void TearDown() override {
@@ -202,6 +211,7 @@ TEST_F(FadeDialogs, TheFadeCommandAtFrameZeroOpensOnFadeIn) {
   UvelleTest::PumpUntil([&] { return (dialog = ::FindWindowA(nullptr, "Fade")) != nullptr; });
   ASSERT_NE(dialog, nullptr);
   UvelleTest::PumpFor(80);
+  EXPECT_TRUE(::IsWindowVisible(dialog));
   EXPECT_TRUE(Checked(dialog, kFadeInButton));
   EXPECT_FALSE(Checked(dialog, kFadeOutButton));
   // Apply fades the selection in, one step.
@@ -257,7 +267,8 @@ TEST_F(FadeDialogs, NoFadeOnOneSideClearsTheOtherSidesMirrorAndDisablesItsCurve)
       [&](HWND dialog) {
         mirrorBefore = Checked(dialog, kXFadeMirrorCheck + 1);
         Click(dialog, kXFadeNoFadeCheck);
-        UvelleTest::PumpFor(120);
+        UvelleTest::PumpFor(50);
+        Idle(dialog);
         mirrorAfter = Checked(dialog, kXFadeMirrorCheck + 1);
         curve0 = Enabled(dialog, kXFadeCurveSpin);
         time0 = Enabled(dialog, kXFadeTimeSpin);

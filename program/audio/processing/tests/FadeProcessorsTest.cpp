@@ -442,7 +442,7 @@ void ExpectUsable(FadeOpcodes const& f, XFadeOpcodes const& x, std::string const
 }
 
 TEST_F(FadeProcessors, DamagedSettingsLoadAsTheDefaults) {
-  std::string const folder = SourceData("../../processing/tests/data/fade-settings/damaged");
+  std::string const folder = SourceData("../../../processing/tests/data/fade-settings/damaged");
   std::string const defaults = Describe(FadeOpcodes(), XFadeOpcodes());
   WIN32_FIND_DATAA found;
   HANDLE const search = ::FindFirstFileA((folder + "\\*.txt").c_str(), &found);
