@@ -6,12 +6,14 @@
 #include "program/audio/processing/FadeProcessors.h"
 
 #include "foundation/persistence/TConfig.h"
+#include "program/audio/document/FileBuffers.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/TAudioFileWriter.h"
+#include "program/audio/processing/ProcessingBridges.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
@@ -330,6 +332,28 @@ TEST_F(FadeProcessors, EveryFadeUndoesBitForBitAt16And24Bits) {
       EXPECT_TRUE(Read24(*wave) == before);
       EXPECT_EQ(wave->GetLength(), length);
     }
+}
+
+// A step inside a segment moves the window; one past its end binds the next
+// segment (silence included); one past the range answers false.
+TEST_F(FadeProcessors, TheIteratorStepCrossesSegmentsAndStopsAtTheRangesEnd) {
+  TWave* const wave = OpenWave("steps.wav", 2, 1000, &TWaveTest::Ramp, kSfInt24LE);
+  wave->InsertSilence(1, 500, 599, false, false);
+  TFileBufferSpec spec;
+  InitFileBufferSpec(spec, 6, 0, 3, 2);
+  TFileReadBuffer buffer(*wave, spec, 0, 1);
+  TWaveInIterator iterator(spec, &buffer, 0, &wave->GetChannel(0), 0, 1099, 0);
+  auto const at = [](long frame) { return float(Ramp(frame, 0)) / 8388608.0f; };
+  EXPECT_TRUE(AdvanceWaveIterator(iterator, 499));
+  EXPECT_EQ(ReadIteratorSample(iterator), at(499));
+  EXPECT_TRUE(AdvanceWaveIterator(iterator, 1));
+  EXPECT_EQ(iterator.Position, 500);
+  EXPECT_EQ(ReadIteratorSample(iterator), 0.0f) << "the inserted silence";
+  EXPECT_TRUE(AdvanceWaveIterator(iterator, 100));
+  EXPECT_EQ(ReadIteratorSample(iterator), at(500));
+  EXPECT_TRUE(AdvanceWaveIterator(iterator, 499));
+  EXPECT_EQ(ReadIteratorSample(iterator), at(999));
+  EXPECT_FALSE(AdvanceWaveIterator(iterator, 1));
 }
 
 // --- Commands --------------------------------------------------------------
