@@ -69,8 +69,13 @@ int main() {
   char const* minutesText = std::getenv("BENCH_PROCESS_MINUTES");
   long const minutes = minutesText != nullptr ? std::atol(minutesText) : 60;
   long const frames = minutes * 60 * 44100;
-  std::string const path = TempPath("BenchProcessFade.wav");
-  std::string const otherPath = TempPath("BenchProcessFadeOther.wav");
+  // Beside the program, on drive Z: (Wine's view of /) where sox sees it.
+  char program[MAX_PATH];
+  std::string folder(program, GetModuleFileNameA(nullptr, program, MAX_PATH));
+  folder = folder.substr(0, folder.find_last_of('\\')) + "\\bench-process";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string const path = folder + "\\fade.wav";
+  std::string const otherPath = folder + "\\other.wav";
   MakeNoiseWave(path, frames);
   MakeNoiseWave(otherPath, frames);
   TWave* const wave = OpenBenchWave(path);
@@ -90,7 +95,7 @@ int main() {
                        [&] { return TimeCopyRender(*wave); }, 3),
         audioSeconds);
 
-  // sox beside, when the files are on drive Z: (Wine's view of /).
+  // sox beside, when the files are on drive Z:.
   if (path.compare(0, 2, "Z:") == 0 || path.compare(0, 2, "z:") == 0) {
     auto unix = [](std::string p) {
       p = p.substr(2);
@@ -99,7 +104,7 @@ int main() {
           c = '/';
       return p;
     };
-    std::string const timeWin = TempPath("BenchProcessFade.time");
+    std::string const timeWin = folder + "\\sox.time";
     std::string const timeUnix = unix(timeWin);
     double const soxFade =
         RunUnix("sox -D " + unix(path) + " -n fade t " + std::to_string(frames - 1) + "s", timeWin,
@@ -108,7 +113,7 @@ int main() {
         RunUnix("sox -D -m " + unix(path) + " " + unix(otherPath) + " -n", timeWin, timeUnix);
     std::printf("  sox fade %.2f s, sox -m %.2f s\n", soxFade, soxMix);
   } else {
-    std::printf("  sox: the temporary folder is not on drive Z:\n");
+    std::printf("  sox: the program is not on drive Z:, sox cannot see the files\n");
   }
   other->Delete();
   wave->Delete();
