@@ -6,6 +6,7 @@
 #include "program/audio/document/TWave.h"
 #include "program/audio/views/DiskInfoWindow.h"
 #include "program/audio/views/DoubleView.h"
+#include "program/audio/views/WaveCompatibility.h"
 #include "program/audio/views/WaveView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
 
@@ -80,6 +81,7 @@ void InstallWaveViewHooks() {
   hooks.LeftSample = &LeftSampleOfView;
   hooks.ScrollByPixels = &MoveCursorByPixels;
   hooks.ScrollToShow = &ScrollWaveToShow;
+  InstallFadeDialogHooks();
 }
 
 bool DoubleViewSettingsLoaded() {

@@ -27,6 +27,16 @@
 
 namespace {
 
+// The levels of the fade-curve rows, in hundredths of a decibel below full
+// scale.
+constexpr int kFadeCurveLevelCount = 15;
+constexpr double kFadeCurveLevels[kFadeCurveLevelCount] = {
+    50, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200, 1500, 1800};
+
+} // namespace
+
+namespace {
+
 bool g_painting = false;
 std::int32_t g_activationAtPaint = 0;
 std::vector<WavePaneToRedraw> g_redrawQueue;
@@ -734,11 +744,25 @@ void WavePane::PaintWave(TRect const& r, bool throughBitmap) {
       FadePreview const& preview = *View.GetFadePreview();
       int const c =
           Wave.LevelMark < 32767 ? static_cast<int>(std::int64_t(e) * Wave.LevelMark / 32767) : e;
+      int const saved = ::SaveDC(dc);
       int const oldRop = ::SetROP2(dc, R2_NOTXORPEN);
       HGDIOBJ const oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+      std::int64_t const t = Wave.SelectionEnd - Wave.SelectionStart + 1;
       for (int k = 0; k < (preview.Crossfade ? 2 : 1); ++k) {
-        if (preview.CurveIndex[k] < 0)
+        if (preview.CurveIndex[k] < 0 || preview.CurveIndex[k] >= kFadeCurveLevelCount)
           continue;
+        // The handle: where the curve reaches the level of its row, at the
+        // share of the selection its time point names.
+        std::int64_t const share = preview.TimeParameter[k] + 1;
+        std::int64_t const frame =
+            Wave.SelectionStart + (t > 100000 ? share * (t / 10) : share * t / 10);
+        int const hx = static_cast<int>(FrameToClientX(frame));
+        int const hy =
+            m + c -
+            static_cast<int>(c / std::pow(10.0, kFadeCurveLevels[preview.CurveIndex[k]] * 0.0005));
+        ::PatBlt(dc, hx - 3, hy - 3, 7, 7, DSTINVERT);
+        if (preview.Crossfade && k == 0)
+          ::ExcludeClipRect(dc, hx - 3, hy - 3, hx + 4, hy + 4);
         TFadeCurveSettings const fade{preview.CurveIndex[k], preview.TimeParameter[k],
                                       std::uint8_t(preview.FadeIn[k] ? 1 : 0),
                                       std::uint8_t(preview.Inverted[k] ? 1 : 0)};
@@ -756,6 +780,7 @@ void WavePane::PaintWave(TRect const& r, bool throughBitmap) {
       }
       ::SelectObject(dc, oldPen);
       ::SetROP2(dc, oldRop);
+      ::RestoreDC(dc, saved);
     }
   }
 

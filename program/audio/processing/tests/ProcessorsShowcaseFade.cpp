@@ -1,0 +1,122 @@
+#include "program/audio/processing/tests/ProcessorsShowcaseFade.h"
+
+#include "program/audio/document/TWave.h"
+#include "program/audio/files/TAudioFile.h"
+#include "program/audio/processing/FadeDialogs.h"
+#include "program/audio/views/DoubleView.h"
+#include "program/audio/views/WaveView.h"
+#include "program/audio/views/WaveViewGlobalMemento.h"
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// A 16-bit PCM WAV file, written by hand: a 440 Hz tone on the left, a
+// slower 110 Hz one on the right, both at about -3 dB.
+void WriteWave(std::string const& path, long frames) {
+  std::vector<std::int16_t> data(std::size_t(frames) * 2);
+  for (long i = 0; i < frames; ++i) {
+    double const t = double(i) / kRate;
+    data[std::size_t(i) * 2] =
+        static_cast<std::int16_t>(std::lround(std::sin(t * 2 * 3.14159265358979 * 440) * 23000));
+    data[std::size_t(i) * 2 + 1] =
+        static_cast<std::int16_t>(std::lround(std::sin(t * 2 * 3.14159265358979 * 110) * 23000));
+  }
+  std::uint32_t const bytes = static_cast<std::uint32_t>(data.size() * 2);
+  std::FILE* const out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr)
+    return;
+  auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, out); };
+  auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, out); };
+  std::fwrite("RIFF", 1, 4, out);
+  u32(36 + bytes);
+  std::fwrite("WAVEfmt ", 1, 8, out);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(kRate);
+  u32(kRate * 4);
+  u16(4);
+  u16(16);
+  std::fwrite("data", 1, 4, out);
+  u32(bytes);
+  std::fwrite(data.data(), 2, data.size(), out);
+  std::fclose(out);
+}
+
+// The dialog below the wave window, where it hides no part of the
+// selection.
+void PlaceBelowWindow(OkApplyTabDialog* dialog) {
+  if (dialog == nullptr || dialog->GetHandle() == nullptr)
+    return;
+  RECT r{};
+  ::GetWindowRect(dialog->GetHandle(), &r);
+  ::SetWindowPos(dialog->GetHandle(), HWND_TOP, 300, 470, 0, 0, SWP_NOSIZE);
+}
+
+} // namespace
+
+TWave* OpenShowcaseWaveWindow(std::string const& name) {
+  char folder[MAX_PATH] = {};
+  ::GetTempPathA(MAX_PATH, folder);
+  std::string const path = std::string(folder) + name;
+  WriteWave(path, 10L * kRate);
+  TAudioFile* const file =
+      FindOrOpenAudioFile(TFileName(path.c_str()), -1, nullptr, true, nullptr, false, nullptr);
+  if (file == nullptr) {
+    std::fprintf(stderr, "ProcessorsShowcase: %s could not be opened\n", path.c_str());
+    return nullptr;
+  }
+  TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
+  WaveViewGlobalMemento memento;
+  memento.SetNormalRect(RECT{10, 10, 960, 440});
+  DoubleView* const view = CreateWaveView(wave, &memento, false);
+  if (view == nullptr) {
+    std::fprintf(stderr, "ProcessorsShowcase: no wave window\n");
+    return nullptr;
+  }
+  view->GetMainView()->OnZoomAll();
+  wave->SetSelection(2 * kRate, 7 * kRate - 1, 3, true);
+  return wave;
+}
+
+bool ShowFadeScene() {
+  TWave* const wave = OpenShowcaseWaveWindow("FadeShowcase.wav");
+  if (wave == nullptr)
+    return false;
+  static FadeOpcodes block;
+  block.dB = 12;
+  block.Time = 2;
+  block.FadeIn = true;
+  OkApplyTabDialog* dialog = nullptr;
+  if (!RunFadeDialog(&block, false, true, nullptr, &dialog))
+    return false;
+  PlaceBelowWindow(dialog);
+  return true;
+}
+
+bool ShowCrossfadeScene() {
+  TWave* const wave = OpenShowcaseWaveWindow("CrossfadeShowcase.wav");
+  if (wave == nullptr)
+    return false;
+  wave->SetSelection(0, 6L * kRate - 1, 3, false);
+  wave->CopyToClipboard(false);
+  wave->SetSelection(2 * kRate, 7 * kRate - 1, 3, true);
+  static XFadeOpcodes block;
+  block.dB[0] = 3;
+  block.Time[0] = 1;
+  block.dB[1] = 12;
+  block.Time[1] = 6;
+  OkApplyTabDialog* dialog = nullptr;
+  if (!RunXFadeDialog(&block, false, true, nullptr, &dialog))
+    return false;
+  PlaceBelowWindow(dialog);
+  return true;
+}
