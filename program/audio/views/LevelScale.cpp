@@ -74,8 +74,7 @@ void PropagateLevelScaleChange(LevelScaleChange const& change) {
 }
 
 void ApplyLevelScaleChange(DoubleView& target, LevelScaleChange const& change) {
-  WaveView* const view =
-      change.Source->IsOverview() ? target.GetOverview() : target.GetMainView();
+  WaveView* const view = change.Source->IsOverview() ? target.GetOverview() : target.GetMainView();
   if (view == nullptr)
     return;
   if (change.Kind == kRulerChangeHide || change.Kind == kRulerChangeShow) {
@@ -86,7 +85,7 @@ void ApplyLevelScaleChange(DoubleView& target, LevelScaleChange const& change) {
   LevelScale const* source = change.Source->GetLevelScale(change.SourcePane & 1);
   if (source == nullptr)
     source = change.Source->GetLevelScale(0) != nullptr ? change.Source->GetLevelScale(0)
-                                                         : change.Source->GetLevelScale(1);
+                                                        : change.Source->GetLevelScale(1);
   if (source == nullptr)
     return;
   LevelScaleStyle const from = source->GetStyle();
@@ -127,8 +126,8 @@ EV_MESSAGE(WM_RBUTTONDOWN, ShowContextMenu, v_U_POINT),
     EV_COMMAND_AND_ID(kCmLevelPercent, CmUnit), EV_COMMAND_AND_ID(kCmLevelDecibels, CmUnit),
     EV_COMMAND_AND_ID(kCmLevelSample16, CmUnit), EV_COMMAND_AND_ID(kCmLevelRaised, CmStyle),
     EV_COMMAND_AND_ID(kCmLevelFlat, CmStyle), EV_COMMAND(kCmLevelHide, CmHide),
-    EV_COMMAND(kCmLevelTickColor, CmTickColor), EV_COMMAND(kCmLevelFont, CmFont),
-    END_RESPONSE_TABLE;
+    EV_COMMAND(kCmLevelTickColor, CmTickColor),
+    EV_COMMAND(kCmLevelFont, CmFont), END_RESPONSE_TABLE;
 
 LevelScale::LevelScale(WavePane& pane, LevelScaleStyle* style)
     : TWindow(&pane.GetView(), "level scale"), Pane(pane), Style(style) {
@@ -144,13 +143,13 @@ void LevelScale::GetWindowClass(WNDCLASSA& windowClass) {
 
 void LevelScale::ShowContextMenu(unsigned, TPoint& point) {
   TModule* const module = GetLocalizedRsc();
-  HMENU const menu =
-      module != nullptr ? ::LoadMenuA(module->GetHandle(), MAKEINTRESOURCEA(kLevelScaleMenu))
-                        : nullptr;
+  HMENU const menu = module != nullptr
+                         ? ::LoadMenuA(module->GetHandle(), MAKEINTRESOURCEA(kLevelScaleMenu))
+                         : nullptr;
   if (menu == nullptr)
     return;
   HMENU const popup = ::GetSubMenu(menu, 0);
-  int const unitCommand = Style->Unit == kLevelUnitDecibels  ? kCmLevelDecibels
+  int const unitCommand = Style->Unit == kLevelUnitDecibels   ? kCmLevelDecibels
                           : Style->Unit == kLevelUnitSample16 ? kCmLevelSample16
                                                               : kCmLevelPercent;
   ::CheckMenuItem(popup, unsigned(unitCommand), MF_BYCOMMAND | MF_CHECKED);

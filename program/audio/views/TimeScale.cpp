@@ -129,8 +129,7 @@ void PropagateTimeScaleChange(TimeScaleChange const& change) {
 }
 
 void ApplyTimeScaleChange(DoubleView& target, TimeScaleChange const& change) {
-  WaveView* const view =
-      change.Source->IsOverview() ? target.GetOverview() : target.GetMainView();
+  WaveView* const view = change.Source->IsOverview() ? target.GetOverview() : target.GetMainView();
   if (view == nullptr)
     return;
   if (change.Kind == kRulerChangeHide || change.Kind == kRulerChangeShow) {
@@ -179,9 +178,9 @@ EV_MESSAGE(WM_RBUTTONDOWN, ShowContextMenu, v_U_POINT),
     EV_COMMAND_AND_ID(kCmRulerBars, CmUnit), EV_COMMAND(kCmRulerOffsetHere, CmOffsetHere),
     EV_COMMAND_ENABLE(kCmRulerOffsetHere, CeOffsetHere),
     EV_COMMAND(kCmRulerClearOffset, CmClearOffset),
-    EV_COMMAND_ENABLE(kCmRulerClearOffset, CeClearOffset),
-    EV_COMMAND_AND_ID(kCmRulerFlat, CmStyle), EV_COMMAND_AND_ID(kCmRulerRaised, CmStyle),
-    EV_COMMAND(kCmRulerHide, CmHide), EV_COMMAND(kCmRulerFont, CmFont),
+    EV_COMMAND_ENABLE(kCmRulerClearOffset, CeClearOffset), EV_COMMAND_AND_ID(kCmRulerFlat, CmStyle),
+    EV_COMMAND_AND_ID(kCmRulerRaised, CmStyle), EV_COMMAND(kCmRulerHide, CmHide),
+    EV_COMMAND(kCmRulerFont, CmFont),
     EV_COMMAND(kCmRulerTickColor, CmTickColor), END_RESPONSE_TABLE;
 
 TimeScale::TimeScale(WaveView& view, TimeScaleStyle* style, long offset)
@@ -241,9 +240,9 @@ void TimeScale::Paint(TDC& dc, bool, TRect& area, TPrintHelper const*) {
 
 void TimeScale::ShowContextMenu(unsigned, TPoint& point) {
   TModule* const module = GetLocalizedRsc();
-  HMENU const menu =
-      module != nullptr ? ::LoadMenuA(module->GetHandle(), MAKEINTRESOURCEA(kTimeRulerMenu))
-                        : nullptr;
+  HMENU const menu = module != nullptr
+                         ? ::LoadMenuA(module->GetHandle(), MAKEINTRESOURCEA(kTimeRulerMenu))
+                         : nullptr;
   if (menu == nullptr)
     return;
   HMENU const popup = ::GetSubMenu(menu, 0);

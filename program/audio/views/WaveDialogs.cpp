@@ -54,7 +54,8 @@ void TZoomDialog::SetupWindow() {
 
 void TZoomDialog::UpdateRange() {
   bool const zoomedIn = QueryRadioGroup(kZoomedOut) == 1;
-  double const value = Edit->GetHandle() ? Edit->GetCurrentValue(nullptr) : Edit->SpinAttr.GetInitial();
+  double const value =
+      Edit->GetHandle() ? Edit->GetCurrentValue(nullptr) : Edit->SpinAttr.GetInitial();
   double const initial = Edit->SpinAttr.GetInitial();
   if (zoomedIn) {
     Edit->SpinAttr.SetRange(1, Finest > 1 ? Finest : 1);
@@ -92,8 +93,7 @@ std::int32_t ZoomResultToCode(double result) {
 
 // --- Mix ---------------------------------------------------------------------------------
 
-TMixDialog::TMixDialog(TWindow* parent)
-    : Dialog(parent, kMixDialog, GetLocalizedRsc()) {
+TMixDialog::TMixDialog(TWindow* parent) : Dialog(parent, kMixDialog, GetLocalizedRsc()) {
   SetIdentity("MixDialog");
   OkAndCancel(*this);
   TAudioLevelEditControl** const controls[2] = {&Clipboard, &Destination};
@@ -220,9 +220,9 @@ TDialog_TimeRulerOffset::TDialog_TimeRulerOffset(TWindow* parent, std::int64_t p
   SetIdentity("TimeRulerOffset");
   OkAndCancel(*this);
   CreateBitmapButton(kHelpButton, kHelpBitmap);
-  int const choice = record.Offset == 0                ? kNoOffset
+  int const choice = record.Offset == 0           ? kNoOffset
                      : record.Offset == -position ? kMinusPosition
-                                                       : kOwnOffset;
+                                                  : kOwnOffset;
   CreateRadioGroup(kNoOffset, 3, choice, kNoOffset, kMinusPosition, kOwnOffset);
   CreateRadioGroup(kPlus, 2, record.Offset < 0 ? -1 : 1, 1, -1);
   EditAttr.Id = kEdit;
@@ -237,8 +237,8 @@ TDialog_TimeRulerOffset::TDialog_TimeRulerOffset(TWindow* parent, std::int64_t p
 
 void TDialog_TimeRulerOffset::SetupWindow() {
   Dialog::SetupWindow();
-  TString<char> const offset = TimeToString(static_cast<long long>(Record.Offset), Record.Unit,
-                                            Record.Metrics, 32);
+  TString<char> const offset =
+      TimeToString(static_cast<long long>(Record.Offset), Record.Unit, Record.Metrics, 32);
   TString<char> const position =
       TimeToString(static_cast<long long>(Position), Record.Unit, Record.Metrics, 32);
   ComplementControlText(kOffsetText, offset.c_str());

@@ -1,6 +1,7 @@
 // The rulers' context menus used as a person uses them: a right click on the
 // ruler, the item's access key typed into the open menu, and the looks of
 // this and the other wave windows read back afterwards.
+#include "framework/window/TCommandEnabler.h"
 #include "program/audio/views/LevelScale.h"
 #include "program/audio/views/TimeScale.h"
 #include "program/audio/views/TimeUnits.h"
@@ -8,7 +9,6 @@
 #include "program/audio/views/WaveView.h"
 #include "program/audio/views/tests/RulerTestSupport.h"
 #include "program/shell/ProgramGlobals.h"
-#include "framework/window/TCommandEnabler.h"
 
 #include <string>
 

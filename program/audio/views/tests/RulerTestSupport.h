@@ -103,9 +103,8 @@ protected:
   }
   TWave* MakeWave(char const* name, int channels, long frames) {
     std::string const path = Path(name);
-    EXPECT_TRUE(AudioTest::MakeAudioFile(path, kTypeWave,
-                                         TSamplePattern(kSfInt16LE, channels, true, 44100), frames,
-                                         &Sine));
+    EXPECT_TRUE(AudioTest::MakeAudioFile(
+        path, kTypeWave, TSamplePattern(kSfInt16LE, channels, true, 44100), frames, &Sine));
     TAudioFile* const file =
         FindOrOpenAudioFile(AudioTest::Name(path), -1, nullptr, true, nullptr, false, nullptr);
     EXPECT_NE(file, nullptr);

@@ -115,8 +115,7 @@ TEST_F(WaveDialogs, MultiPasteGivesACountWithinItsRangeOrMinusOne) {
       char const* Typed;
       bool Ok;
       int Expected;
-    } const cases[] = {{"12", true, 12}, {"0", true, 1}, {"1001", true, 1000},
-                       {"5", false, -1}};
+    } const cases[] = {{"12", true, 12}, {"0", true, 1}, {"1001", true, 1000}, {"5", false, -1}};
     for (auto const& c : cases) {
       char const* const typed = c.Typed;
       WhenShown(
@@ -183,9 +182,8 @@ TEST_F(WaveDialogs, TheMoveCaretDialogTakesAPositionUpToAMinutePastTheEnd) {
 
     // Beyond the minute the entry stops at it; Cancel gives -1 and still
     // remembers the place, where the dialog opens the next time.
-    WhenShown("Move the cursor", [](HWND dialog) {
-      TypeInto(Control(dialog, kWaveDialogEdit), "99999999");
-    });
+    WhenShown("Move the cursor",
+              [](HWND dialog) { TypeInto(Control(dialog, kWaveDialogEdit), "99999999"); });
     EXPECT_EQ(44100 + 60 * 44100 + 1000, RunMoveCaretDialog(main));
     RECT placed{};
     WhenShown(
@@ -210,7 +208,8 @@ TEST_F(WaveDialogs, TheCursorPositionDialogCountsFromTheOffset) {
     });
     EXPECT_EQ(500, RunCursorPositionDialog(nullptr, 200, 10000, record));
     EXPECT_NE(std::string::npos, shown.find("1200")) << shown;
-    WhenShown("Move the cursor", [](HWND) {}, false);
+    WhenShown(
+        "Move the cursor", [](HWND) {}, false);
     EXPECT_EQ(-1, RunCursorPositionDialog(nullptr, 200, 10000, record));
   });
 }
@@ -257,8 +256,7 @@ TEST_F(WaveDialogs, TheOffsetDialogOffersNoneMinusThePositionOrItsOwn) {
     WhenShown(
         "Time ruler origin",
         [](HWND dialog) {
-          ::SendMessageA(Control(dialog, TDialog_TimeRulerOffset::kMinusPosition), BM_CLICK, 0,
-                         0);
+          ::SendMessageA(Control(dialog, TDialog_TimeRulerOffset::kMinusPosition), BM_CLICK, 0, 0);
         },
         false);
     EXPECT_FALSE(RunTimeRulerOffsetDialog(nullptr, 3000, 44100, record));
