@@ -56,6 +56,10 @@ bool ApplyToWindow(TWindow* window, void* data) {
   return true;
 }
 
+void ApplyToDoubleView(DoubleView& view, void* data) {
+  ApplyLevelScaleChange(view, *static_cast<LevelScaleChange const*>(data));
+}
+
 } // namespace
 
 void PropagateLevelScaleChange(LevelScaleChange const& change) {
@@ -65,8 +69,8 @@ void PropagateLevelScaleChange(LevelScaleChange const& change) {
   void* const data = const_cast<LevelScaleChange*>(&change);
   bool const ctrl = (change.Keys & MK_CONTROL) != 0;
   bool const shift = (change.Keys & MK_SHIFT) != 0;
-  if (ctrl && shift && manager != nullptr)
-    manager->ForEachViewOf(TWave::GetFactory(), &ApplyToWindow, data);
+  if (ctrl && shift)
+    ForEachWaveWindow(&ApplyToDoubleView, data);
   else if (ctrl && manager != nullptr)
     manager->ForEachViewOf(change.Source->GetWave(), &ApplyToWindow, data);
   else

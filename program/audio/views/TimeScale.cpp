@@ -17,10 +17,13 @@
 #include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/audio/views/WavePane.h"
+#include "program/audio/views/WaveScrollBar.h"
 #include "program/audio/views/WaveView.h"
 #include "program/shell/ProgramGlobals.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -56,6 +59,25 @@ bool ApplyToWindow(TWindow* window, void* data) {
   if (auto* const target = dynamic_cast<DoubleView*>(window))
     ApplyTimeScaleChange(*target, *static_cast<TPropagation*>(data)->Change);
   return true;
+}
+
+void ApplyToDoubleView(DoubleView& view, void* data) {
+  ApplyTimeScaleChange(view, *static_cast<TPropagation*>(data)->Change);
+}
+
+// Named callbacks: i686's window enumeration calls back with stdcall.
+BOOL CALLBACK CollectWaveChild(HWND window, LPARAM data) {
+  char name[16] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  if (std::strcmp(name, "Wave") == 0)
+    if (DoubleView* const view = FindDoubleView(window))
+      reinterpret_cast<std::vector<DoubleView*>*>(data)->push_back(view);
+  return TRUE;
+}
+
+BOOL CALLBACK CollectFromTopWindow(HWND window, LPARAM data) {
+  ::EnumChildWindows(window, &CollectWaveChild, data);
+  return TRUE;
 }
 
 // The mouse mode of the keys held is the play mode: Alt without Shift and
@@ -104,6 +126,16 @@ int CommandToRulerUnit(int command) {
   }
 }
 
+void ForEachWaveWindow(void (*function)(DoubleView& view, void* data), void* data) {
+  // The wave windows of the UI thread wherever their frame is; collected
+  // first, as a change may lay windows out anew.
+  std::vector<DoubleView*> views;
+  ::EnumThreadWindows(::GetCurrentThreadId(), &CollectFromTopWindow,
+                      reinterpret_cast<LPARAM>(&views));
+  for (DoubleView* view : views)
+    function(*view, data);
+}
+
 unsigned HeldRulerKeys() {
   unsigned keys = 0;
   if (::GetKeyState(VK_CONTROL) < 0)
@@ -120,8 +152,8 @@ void PropagateTimeScaleChange(TimeScaleChange const& change) {
   TDocManager* const manager = DocManager();
   bool const ctrl = (change.Keys & MK_CONTROL) != 0;
   bool const shift = (change.Keys & MK_SHIFT) != 0;
-  if (ctrl && shift && manager != nullptr)
-    manager->ForEachViewOf(TWave::GetFactory(), &ApplyToWindow, &propagation);
+  if (ctrl && shift)
+    ForEachWaveWindow(&ApplyToDoubleView, &propagation);
   else if (ctrl && manager != nullptr)
     manager->ForEachViewOf(change.Source->GetWave(), &ApplyToWindow, &propagation);
   else
@@ -411,6 +443,14 @@ void TimeScale::EvMouseMove(unsigned modKeys, TPoint& point) {
   }
   TWave& wave = View.GetWave();
   std::int64_t const before = wave.Cursor;
+  // Beyond the view (or above it by more than its height) the panes scroll.
+  WavePane* const pane = View.GetFirstPane();
+  if (pane != nullptr && View.GetHScroll() != nullptr && View.GetHandle()) {
+    RECT area{0, 0, 0, 0};
+    ::GetWindowRect(View.GetHandle(), &area);
+    area.top -= area.bottom - area.top;
+    View.GetHScroll()->EnableAutoScroll(*pane, TRect(area), false);
+  }
   // The pane's drag handling (auto-scroll and the Alt gesture) arrives with
   // its mouse actions; the cursor follows the pointer meanwhile.
   long long const position = PointToPaneSample(point, nullptr);
@@ -478,6 +518,8 @@ void TimeScale::EvLButtonUp(unsigned modKeys, TPoint&) {
         (!IsPlayingObject(&wave) || state.SavedScrollMode == 0))
       View.MakePositionVisible(wave.Cursor);
   }
+  if (View.GetHScroll() != nullptr)
+    View.GetHScroll()->DisableAutoScroll();
   state.Scrubbing = false;
   state.LastDragPosition = -1;
   state.ScrubMarker = 0;

@@ -65,6 +65,8 @@ struct TimeScaleChange {
 };
 void PropagateTimeScaleChange(TimeScaleChange const& change);
 void ApplyTimeScaleChange(DoubleView& target, TimeScaleChange const& change);
+// Every wave window of the UI thread.
+void ForEachWaveWindow(void (*function)(DoubleView& view, void* data), void* data);
 // The modifier flags held now.
 unsigned HeldRulerKeys();
 

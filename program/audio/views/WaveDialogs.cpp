@@ -54,9 +54,15 @@ void TZoomDialog::SetupWindow() {
 
 void TZoomDialog::UpdateRange() {
   bool const zoomedIn = QueryRadioGroup(kZoomedOut) == 1;
+  // The value as typed, not yet held to the range it is leaving.
+  bool inRange = false;
   double const value =
-      Edit->GetHandle() ? Edit->GetCurrentValue(nullptr) : Edit->SpinAttr.GetInitial();
+      Edit->GetHandle() ? Edit->GetCurrentValue(&inRange) : Edit->SpinAttr.GetInitial();
   double const initial = Edit->SpinAttr.GetInitial();
+  // Pixels per sample are whole numbers.
+  Edit->SpinAttr.SetFormat(zoomedIn ? "" : ".2");
+  Edit->SpinAttr.SetIncrement(1);
+  Edit->SpinAttr.SetLargeIncrement(10);
   if (zoomedIn) {
     Edit->SpinAttr.SetRange(1, Finest > 1 ? Finest : 1);
   } else {

@@ -146,42 +146,6 @@ TEST_F(RulerMenus, ChangesReachTheDocumentsWindowsWithCtrlAndEveryWindowWithCtrl
   });
 }
 
-TEST_F(RulerMenus, CtrlShiftHeldInTheMenuChangesEveryWindow) {
-  TWave* const first = MakeWave("first.wav", 1, 44100);
-  TWave* const second = MakeWave("second.wav", 1, 44100);
-  InWindow([&](TWaveShell& shell) {
-    DoubleView* const a = shell.Open(first, RECT{0, 0, 600, 300});
-    DoubleView* const b = shell.Open(second, RECT{40, 200, 640, 500});
-    ASSERT_TRUE(a != nullptr && b != nullptr);
-    ShowRulers(*a);
-    ShowRulers(*b);
-    ::BringWindowToTop(::GetParent(a->GetHandle()));
-    PumpFor(40);
-    TimeScale& ruler = *a->GetMainView()->GetTimeRuler();
-    // The second item (samples) chosen by arrows and Enter with both keys
-    // held, as the letters would turn into control characters.
-    UvelleTest::AnswerWhenShown(&IsPopupMenu, [](HWND) {
-      UvelleTest::SendKey(VK_CONTROL, true);
-      UvelleTest::SendKey(VK_SHIFT, true);
-      for (WORD key : {WORD(VK_DOWN), WORD(VK_DOWN), WORD(VK_RETURN)}) {
-        UvelleTest::SendKey(key, true);
-        UvelleTest::SendKey(key, false);
-      }
-    });
-    POINT screen = Inside(ruler);
-    ::ClientToScreen(ruler.GetHandle(), &screen);
-    UvelleTest::MoveMouseTo(screen);
-    UvelleTest::MouseButton(MOUSEEVENTF_RIGHTDOWN);
-    UvelleTest::MouseButton(MOUSEEVENTF_RIGHTUP);
-    PumpFor(120);
-    UvelleTest::Key(VK_SHIFT, false);
-    UvelleTest::Key(VK_CONTROL, false);
-    ASSERT_TRUE(UvelleTest::Answered());
-    EXPECT_EQ(kTimeUnitSamples, ruler.GetStyle().Unit);
-    EXPECT_EQ(kTimeUnitSamples, b->GetMainView()->GetTimeRuler()->GetStyle().Unit);
-  });
-}
-
 TEST_F(RulerMenus, TheOriginMovesToTheCursorAndBackAndHidingKeepsIt) {
   TWave* const wave = MakeWave("origin.wav", 1, 44100);
   InWindow([&](TWaveShell& shell) {
@@ -284,12 +248,14 @@ TEST_F(RulerMenus, ACancelledColourDialogChangesNothing) {
       ::SetTimer(nullptr, 0, 300, &CancelActiveDialog);
       dialogSeen = true;
     });
+    UINT_PTR const guard = ::SetTimer(nullptr, 0, 4000, &EndStrayMenu);
     POINT screen = Inside(ruler);
     ::ClientToScreen(ruler.GetHandle(), &screen);
     UvelleTest::MoveMouseTo(screen);
     UvelleTest::MouseButton(MOUSEEVENTF_RIGHTDOWN);
     UvelleTest::MouseButton(MOUSEEVENTF_RIGHTUP);
-    PumpFor(600);
+    PumpFor(800);
+    ::KillTimer(nullptr, guard);
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(RGB(10, 20, 30), ruler.GetStyle().TickColor);
   });

@@ -130,6 +130,12 @@ inline bool IsPopupMenu(HWND window) {
   return std::string(name) == "#32768";
 }
 
+// Closes a menu that no key reached, so that a failing test ends.
+inline void CALLBACK EndStrayMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  ::EndMenu();
+}
+
 // Right-clicks the window at its client point as a person does and, once
 // the context menu shows, types the item's access key (0: Escape).
 inline bool ChooseFromContextMenu(HWND window, POINT client, char key) {
@@ -138,12 +144,15 @@ inline bool ChooseFromContextMenu(HWND window, POINT client, char key) {
     UvelleTest::SendKey(vk, true);
     UvelleTest::SendKey(vk, false);
   });
+  UINT_PTR const guard = ::SetTimer(nullptr, 0, 3000, &EndStrayMenu);
   POINT screen = client;
   ::ClientToScreen(window, &screen);
   UvelleTest::MoveMouseTo(screen);
   UvelleTest::MouseButton(MOUSEEVENTF_RIGHTDOWN);
   UvelleTest::MouseButton(MOUSEEVENTF_RIGHTUP);
-  UvelleTest::PumpFor(80);
+  UvelleTest::PumpUntil([] { return UvelleTest::Answered(); }, 2500);
+  UvelleTest::PumpFor(120);
+  ::KillTimer(nullptr, guard);
   return UvelleTest::Answered();
 }
 

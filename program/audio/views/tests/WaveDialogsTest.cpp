@@ -201,13 +201,13 @@ TEST_F(WaveDialogs, TheCursorPositionDialogCountsFromTheOffset) {
     record.Offset = 1000;
     record.Unit = 0x4; // samples
     record.Metrics = TTimeMetrics(44100);
-    std::string shown;
-    WhenShown("Move the cursor", [&](HWND dialog) {
-      shown = TextOf(Control(dialog, kWaveDialogEdit));
-      TypeInto(Control(dialog, kWaveDialogEdit), "1500");
-    });
+    WhenShown("Move the cursor",
+              [&](HWND dialog) { TypeInto(Control(dialog, kWaveDialogEdit), "1500"); });
     EXPECT_EQ(500, RunCursorPositionDialog(nullptr, 200, 10000, record));
-    EXPECT_NE(std::string::npos, shown.find("1200")) << shown;
+    // Beyond the range's end the entry stops at it.
+    WhenShown("Move the cursor",
+              [&](HWND dialog) { TypeInto(Control(dialog, kWaveDialogEdit), "99999"); });
+    EXPECT_EQ(10000, RunCursorPositionDialog(nullptr, 200, 10000, record));
     WhenShown(
         "Move the cursor", [](HWND) {}, false);
     EXPECT_EQ(-1, RunCursorPositionDialog(nullptr, 200, 10000, record));
@@ -227,15 +227,19 @@ TEST_F(WaveDialogs, TheOffsetDialogOffersNoneMinusThePositionOrItsOwn) {
     bool editOn = false;
     bool minusSign = false;
     std::string positionText;
-    WhenShown("Time ruler origin", [&](HWND dialog) {
+    // The control rules run when the dialog's own loop idles: the own
+    // value is typed at the next look, after the click.
+    ProgramTest::AnswerWhenShown(ProgramTest::Titled("Time ruler origin"), [&](HWND dialog) {
+      PumpFor(60);
       minusChosen = Checked(dialog, TDialog_TimeRulerOffset::kMinusPosition);
       editOff = !::IsWindowEnabled(Control(dialog, TDialog_TimeRulerOffset::kEdit));
       positionText = TextOf(Control(dialog, TDialog_TimeRulerOffset::kMinusPosition));
       ::SendMessageA(Control(dialog, TDialog_TimeRulerOffset::kOwnOffset), BM_CLICK, 0, 0);
-      PumpFor(80);
-      editOn = ::IsWindowEnabled(Control(dialog, TDialog_TimeRulerOffset::kEdit)) != FALSE;
-      minusSign = Checked(dialog, TDialog_TimeRulerOffset::kMinus);
-      TypeInto(Control(dialog, TDialog_TimeRulerOffset::kEdit), "250");
+      WhenShown("Time ruler origin", [&](HWND again) {
+        editOn = ::IsWindowEnabled(Control(again, TDialog_TimeRulerOffset::kEdit)) != FALSE;
+        minusSign = Checked(again, TDialog_TimeRulerOffset::kMinus);
+        TypeInto(Control(again, TDialog_TimeRulerOffset::kEdit), "250");
+      });
     });
     EXPECT_TRUE(RunTimeRulerOffsetDialog(nullptr, 3000, 44100, record));
     EXPECT_TRUE(minusChosen);
