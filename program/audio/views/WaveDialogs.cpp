@@ -217,7 +217,10 @@ std::int64_t RunCursorPositionDialog(TWindow* parent, std::int64_t position, std
 DEFINE_RESPONSE_TABLE1(TDialog_TimeRulerOffset, Dialog)
 EV_CONTROL_RULE(TDialog_TimeRulerOffset::kEdit, CeOwnOffset),
     EV_CONTROL_RULE(TDialog_TimeRulerOffset::kPlus, CeOwnOffset),
-    EV_CONTROL_RULE(TDialog_TimeRulerOffset::kMinus, CeOwnOffset), END_RESPONSE_TABLE;
+    EV_CONTROL_RULE(TDialog_TimeRulerOffset::kMinus, CeOwnOffset),
+    EV_COMMAND(TDialog_TimeRulerOffset::kNoOffset, CmChoice),
+    EV_COMMAND(TDialog_TimeRulerOffset::kMinusPosition, CmChoice),
+    EV_COMMAND(TDialog_TimeRulerOffset::kOwnOffset, CmChoice), END_RESPONSE_TABLE;
 
 TDialog_TimeRulerOffset::TDialog_TimeRulerOffset(TWindow* parent, std::int64_t position,
                                                  TTimeRulerOffset& record)
@@ -261,9 +264,9 @@ void TDialog_TimeRulerOffset::CeOwnOffset(TCommandEnabler& enabler) {
   enabler.Enable(QueryRadioGroup(kNoOffset) == kOwnOffset);
 }
 
-void TDialog_TimeRulerOffset::CmFocusEdit() {
-  if (Edit->GetHandle())
-    ::SetFocus(Edit->GetHandle());
+// The own value's controls follow the choice at once, not at the next idle.
+void TDialog_TimeRulerOffset::CmChoice() {
+  ExecuteRules();
 }
 
 bool TDialog_TimeRulerOffset::CanClose() {

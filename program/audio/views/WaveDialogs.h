@@ -129,7 +129,7 @@ public:
   TTimeEditControl* GetEdit() const { return Edit; }
 
   void CeOwnOffset(TCommandEnabler& enabler);
-  void CmFocusEdit();
+  void CmChoice();
 
 protected:
   void SetupWindow() override;

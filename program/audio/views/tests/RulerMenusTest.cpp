@@ -161,7 +161,7 @@ TEST_F(RulerMenus, TheOriginMovesToTheCursorAndBackAndHidingKeepsIt) {
     TStateEnabler clear(kCmRulerClearOffset);
     ruler->CeClearOffset(clear);
     EXPECT_FALSE(clear.Enabled);
-    ASSERT_TRUE(ChooseFromContextMenu(ruler->GetHandle(), Inside(*ruler), 'u'));
+    ASSERT_TRUE(ChooseFromContextMenu(ruler->GetHandle(), Inside(*ruler), 'o'));
     EXPECT_EQ(5000, ruler->GetOffset());
     ruler->CeOffsetHere(here);
     EXPECT_FALSE(here.Enabled);
@@ -178,7 +178,7 @@ TEST_F(RulerMenus, TheOriginMovesToTheCursorAndBackAndHidingKeepsIt) {
     ruler = main.GetTimeRuler();
     ASSERT_NE(nullptr, ruler);
     EXPECT_EQ(5000, ruler->GetOffset());
-    ASSERT_TRUE(ChooseFromContextMenu(ruler->GetHandle(), Inside(*ruler), 'l'));
+    ASSERT_TRUE(ChooseFromContextMenu(ruler->GetHandle(), Inside(*ruler), 'c'));
     EXPECT_EQ(0, ruler->GetOffset());
   });
 }
@@ -198,7 +198,7 @@ TEST_F(RulerMenus, TheLevelScaleMenuSetsEveryScaleOfTheViewAndDoubleClicksFit) {
     EXPECT_EQ(kLevelUnitDecibels, bottom->GetStyle().Unit);
     ASSERT_TRUE(ChooseFromContextMenu(top->GetHandle(), Inside(*top), 'f'));
     EXPECT_EQ(0, bottom->GetStyle().Style);
-    ASSERT_TRUE(ChooseFromContextMenu(top->GetHandle(), Inside(*top), 'v'));
+    ASSERT_TRUE(ChooseFromContextMenu(top->GetHandle(), Inside(*top), '1'));
     EXPECT_EQ(kLevelUnitSample16, bottom->GetStyle().Unit);
 
     // Ctrl+double click at level zoom 1 leaves the level scroll alone.
@@ -249,11 +249,8 @@ TEST_F(RulerMenus, ACancelledColourDialogChangesNothing) {
       dialogSeen = true;
     });
     UINT_PTR const guard = ::SetTimer(nullptr, 0, 4000, &EndStrayMenu);
-    POINT screen = Inside(ruler);
-    ::ClientToScreen(ruler.GetHandle(), &screen);
-    UvelleTest::MoveMouseTo(screen);
-    UvelleTest::MouseButton(MOUSEEVENTF_RIGHTDOWN);
-    UvelleTest::MouseButton(MOUSEEVENTF_RIGHTUP);
+    POINT const at = Inside(ruler);
+    ::PostMessageA(ruler.GetHandle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
     PumpFor(800);
     ::KillTimer(nullptr, guard);
     EXPECT_TRUE(dialogSeen);

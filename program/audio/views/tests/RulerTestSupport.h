@@ -136,8 +136,11 @@ inline void CALLBACK EndStrayMenu(HWND, UINT, UINT_PTR id, DWORD) {
   ::EndMenu();
 }
 
-// Right-clicks the window at its client point as a person does and, once
-// the context menu shows, types the item's access key (0: Escape).
+// Opens the window's context menu with a right press at its client point
+// and, once the menu shows, types the item's access key (0: Escape). The
+// frame gives the items their access keys: the first letter not taken by an
+// item above. The press is posted: a synthesized button's release would
+// reach the window after the menu closed and start a menu of its own.
 inline bool ChooseFromContextMenu(HWND window, POINT client, char key) {
   UvelleTest::AnswerWhenShown(&IsPopupMenu, [key](HWND) {
     WORD const vk = key == 0 ? WORD(VK_ESCAPE) : WORD(::VkKeyScanA(key) & 0xFF);
@@ -145,11 +148,7 @@ inline bool ChooseFromContextMenu(HWND window, POINT client, char key) {
     UvelleTest::SendKey(vk, false);
   });
   UINT_PTR const guard = ::SetTimer(nullptr, 0, 3000, &EndStrayMenu);
-  POINT screen = client;
-  ::ClientToScreen(window, &screen);
-  UvelleTest::MoveMouseTo(screen);
-  UvelleTest::MouseButton(MOUSEEVENTF_RIGHTDOWN);
-  UvelleTest::MouseButton(MOUSEEVENTF_RIGHTUP);
+  ::PostMessageA(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(client.x, client.y));
   UvelleTest::PumpUntil([] { return UvelleTest::Answered(); }, 2500);
   UvelleTest::PumpFor(120);
   ::KillTimer(nullptr, guard);
