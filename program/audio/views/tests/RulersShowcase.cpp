@@ -81,8 +81,7 @@ void CALLBACK OpenSliders(HWND, UINT, UINT_PTR id, DWORD) {
   if (HWND const edit = FindDialogEdit()) {
     RECT r{};
     ::GetClientRect(edit, &r);
-    ::SendMessageA(edit, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(r.right / 3, r.bottom / 2));
-    ::SendMessageA(edit, WM_RBUTTONUP, 0, MAKELPARAM(r.right / 3, r.bottom / 2));
+    ::PostMessageA(edit, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(r.right / 3, r.bottom / 2));
   }
 }
 
