@@ -90,11 +90,10 @@ std::int32_t ZoomResultToCode(double result) {
   if (result <= 0)
     return 1;
   double const code = result > 1 ? -result : 1.0 / result;
-  std::int32_t value = static_cast<std::int32_t>(code);
-  // The records know no code 0 or -1.
-  if (value == 0 || value == -1)
-    value = 1;
-  return value;
+  std::int32_t const value = static_cast<std::int32_t>(code);
+  // The zoom records know no code -1: between one and two samples a pixel
+  // shows two, as the records themselves read it.
+  return value == -1 ? -2 : value;
 }
 
 // --- Mix ---------------------------------------------------------------------------------

@@ -104,7 +104,8 @@ TEST_F(WaveDialogs, ZoomResultsTurnIntoCodes) {
   struct {
     double Result;
     std::int32_t Code;
-  } const cases[] = {{2.5, -2}, {1.0, 1}, {0.125, 8}, {0.25, 4}, {4096, -4096}, {0.4, 2}};
+  } const cases[] = {{2.5, -2},     {1.0, 1}, {0.125, 8}, {0.25, 4},
+                     {4096, -4096}, {0.4, 2}, {1.5, -2}};
   for (auto const& c : cases)
     EXPECT_EQ(c.Code, ZoomResultToCode(c.Result)) << c.Result;
 }
