@@ -16,6 +16,8 @@ unsigned Delay() {
 
 } // namespace
 
+BOOL(WINAPI* ScrubClipCursor)(RECT const*) = &::ClipCursor;
+
 bool (*ScrubTimer::RepositionFunction)(std::int64_t) = &RepositionPlayback;
 DWORD (*ScrubTimer::Clock)() = &SystemClock;
 

@@ -22,6 +22,9 @@ struct ScrubState {
   int SavedScrollMode = 0;
 };
 ScrubState& Scrub();
+// Restores the cursor clip at the capture's loss; replaceable by the tests,
+// as the display under test does not always keep a clip.
+extern BOOL(WINAPI* ScrubClipCursor)(RECT const* rect);
 
 class ScrubTimer {
 public:

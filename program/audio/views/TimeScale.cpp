@@ -546,7 +546,7 @@ bool TimeScale::EvSetCursor(HWND, unsigned, unsigned mouseMsg) {
 void TimeScale::EvCaptureChanged(HWND) {
   RECT& saved = Scrub().SavedClip;
   if (saved.left < saved.right && saved.top < saved.bottom) {
-    ::ClipCursor(&saved);
+    ScrubClipCursor(&saved);
     saved = RECT{0, 0, 0, 0};
   }
   DefaultProcessing();

@@ -146,6 +146,13 @@ TEST_F(RulerScrub, APressMovesTheCursorUnlessShiftIsHeldAndTheDragFollows) {
   });
 }
 
+std::vector<RECT> g_clips;
+
+BOOL WINAPI RecordClip(RECT const* rect) {
+  g_clips.push_back(rect != nullptr ? *rect : RECT{0, 0, 0, 0});
+  return TRUE;
+}
+
 TEST_F(RulerScrub, LosingTheCaptureRestoresASavedClipRectangle) {
   TWave* const wave = MakeWave("clip.wav", 1, 44100);
   InWindow([&](TWaveShell& shell) {
@@ -155,24 +162,25 @@ TEST_F(RulerScrub, LosingTheCaptureRestoresASavedClipRectangle) {
     main.ShowTimeRuler(true);
     PumpFor(30);
     TimeScale& ruler = *main.GetTimeRuler();
+    g_clips.clear();
+    BOOL(WINAPI* const kept)(RECT const*) = ScrubClipCursor;
+    ScrubClipCursor = &RecordClip;
     RECT const saved{10, 20, 400, 300};
     ::Scrub().SavedClip = saved;
     ::SetCapture(ruler.GetHandle());
-    RECT clip{};
     ::ReleaseCapture();
     PumpFor(20);
-    ::GetClipCursor(&clip);
+    ASSERT_EQ(1u, g_clips.size());
+    EXPECT_EQ(saved.left, g_clips[0].left);
+    EXPECT_EQ(saved.bottom, g_clips[0].bottom);
     RECT const cleared = ::Scrub().SavedClip;
-    ::ClipCursor(nullptr);
     EXPECT_EQ(0, cleared.right - cleared.left);
-    EXPECT_EQ(saved.left, clip.left);
-    EXPECT_EQ(saved.top, clip.top);
-    // None saved: nothing clipped.
+    // None saved: nothing restored.
     ::SetCapture(ruler.GetHandle());
     ::ReleaseCapture();
     PumpFor(20);
-    ::GetClipCursor(&clip);
-    EXPECT_NE(saved.left == clip.left && saved.right == clip.right, true);
+    EXPECT_EQ(1u, g_clips.size());
+    ScrubClipCursor = kept;
   });
 }
 
