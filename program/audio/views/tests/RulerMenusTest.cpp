@@ -132,6 +132,22 @@ TEST_F(RulerMenus, ChangesReachTheDocumentsWindowsWithCtrlAndEveryWindowWithCtrl
         EXPECT_EQ(1, b->GetOverview()->GetTimeRuler()->GetStyle().Style);
       }
     }
+    // The level scales follow the same rules, from the source pane's scale.
+    WaveView* const source = a1->GetMainView();
+    source->GetLevelScale(0)->GetStyle().Unit = kLevelUnitDecibels;
+    LevelScaleChange levels;
+    levels.Source = source;
+    levels.Kind = kRulerChangeUnit;
+    levels.Keys = MK_CONTROL;
+    PropagateLevelScaleChange(levels);
+    EXPECT_EQ(kLevelUnitDecibels, a2->GetMainView()->GetLevelScale(0)->GetStyle().Unit);
+    EXPECT_EQ(kLevelUnitPercent, b->GetMainView()->GetLevelScale(0)->GetStyle().Unit);
+    levels.Kind = kRulerChangeHide;
+    levels.Keys = MK_CONTROL | MK_SHIFT;
+    PropagateLevelScaleChange(levels);
+    for (DoubleView* v : {a1, a2, b})
+      EXPECT_EQ(nullptr, v->GetMainView()->GetLevelScale(0));
+
     // A target without a ruler ignores all but a show.
     b->GetMainView()->ShowTimeRuler(false);
     TimeScaleChange change;
