@@ -1,6 +1,11 @@
 // Scrubbing in the time ruler: the throttling timer on a clock of the test's
 // own, and presses and drags in a real ruler through the system's input.
 #include "program/audio/views/RulerScrub.h"
+
+#include "program/audio/document/PlaybackControl.h"
+#include "program/audio/document/PlaybackEngine.h"
+#include "program/audio/document/WaveSettings.h"
+#include "program/audio/document/tests/PlaybackTestSupport.h"
 #include "program/audio/views/TimeScale.h"
 #include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
@@ -143,6 +148,89 @@ TEST_F(RulerScrub, APressMovesTheCursorUnlessShiftIsHeldAndTheDragFollows) {
     UvelleTest::LeftButton(false);
     UvelleTest::Key(VK_SHIFT, false);
     WaveViewSettings().Wpsm = mode;
+  });
+}
+
+TEST_F(RulerScrub, AReleaseWithCtrlLeavesAnotherPlaybackAndWithoutItPlaysThisDocument) {
+  TWave* const here = MakeWave("here.wav", 1, 44100);
+  TWave* const other = MakeWave("other.wav", 1, 44100);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(here, RECT{0, 0, 600, 300});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    main.ShowTimeRuler(true);
+    PumpFor(30);
+    shell.Waves.push_back(other);
+    // A device that hands nothing back: the other document plays until
+    // it is stopped.
+    AudioTest::TWaveOutSeam seam;
+    seam.Device.AutoComplete = false;
+    ScrubTimer::RepositionFunction = &RepositionPlayback;
+    ASSERT_TRUE(AudioTest::StartTestPlayback(*other));
+    ASSERT_TRUE(IsPlaybackActive());
+    TimeScale& ruler = *main.GetTimeRuler();
+    RECT client{};
+    ::GetClientRect(ruler.GetHandle(), &client);
+    POINT screen{120, client.bottom / 2};
+    ::ClientToScreen(ruler.GetHandle(), &screen);
+    UvelleTest::MoveMouseTo(screen);
+    UvelleTest::Key(VK_CONTROL, true);
+    UvelleTest::LeftButton(true);
+    UvelleTest::LeftButton(false);
+    UvelleTest::Key(VK_CONTROL, false);
+    PumpFor(100);
+    EXPECT_TRUE(IsPlayingObject(other));
+    EXPECT_FALSE(IsPlayingObject(here));
+
+    // Without Ctrl the release stops it and plays this document.
+    UvelleTest::LeftButton(true);
+    UvelleTest::LeftButton(false);
+    EXPECT_TRUE(AudioTest::WaitUntilPlaying(*here));
+    EXPECT_FALSE(IsPlayingObject(other));
+    StopPlayback();
+    TPlaybackEngine::Instance().WaitForIdle(5000);
+    PumpFor(50);
+  });
+}
+
+TEST_F(RulerScrub, WithStopScrubTheReleaseStopsThePlaybackAtTheCursor) {
+  TWave* const wave = MakeWave("stop.wav", 1, 44100);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 600, 300});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    main.ShowTimeRuler(true);
+    main.SetZoom(-64, false, true, 0, -1, false, nullptr);
+    main.ScrollToSample(0, true, true, true);
+    PumpFor(30);
+    AudioTest::TWaveOutSeam seam;
+    seam.Device.AutoComplete = false;
+    ASSERT_TRUE(AudioTest::StartTestPlayback(*wave));
+    bool const kept = WaveToggles().StopScrub;
+    WaveToggles().StopScrub = true;
+    TimeScale& ruler = *main.GetTimeRuler();
+    RECT client{};
+    ::GetClientRect(ruler.GetHandle(), &client);
+    POINT screen{60, client.bottom / 2};
+    ::ClientToScreen(ruler.GetHandle(), &screen);
+    UvelleTest::MoveMouseTo(screen);
+    UvelleTest::LeftButton(true);
+    // Playback runs: the press started the repositioning timer.
+    EXPECT_TRUE(ScrubTimer::Instance().IsRunning());
+    POINT further{200, client.bottom / 2};
+    ::ClientToScreen(ruler.GetHandle(), &further);
+    UvelleTest::DragTo(ruler.GetHandle(), further);
+    PumpFor(30);
+    TPoint at(200, client.bottom / 2);
+    long long const expected = ruler.PointToPaneSample(at, nullptr);
+    UvelleTest::LeftButton(false);
+    PumpFor(50);
+    TPlaybackEngine::Instance().WaitForIdle(5000);
+    PumpFor(50);
+    EXPECT_FALSE(IsPlayingObject(wave));
+    EXPECT_FALSE(ScrubTimer::Instance().IsRunning());
+    EXPECT_EQ(expected, wave->Cursor);
+    WaveToggles().StopScrub = kept;
   });
 }
 
