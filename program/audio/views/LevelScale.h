@@ -7,9 +7,21 @@
 #include "framework/window/TWindow.h"
 #include "program/audio/views/WaveDisplayStyle.h"
 
+class DoubleView;
 class TConfig;
 class WavePane;
 class WaveView;
+
+// A level-scale change and the keys that choose the windows it reaches, as
+// for the time ruler; the source pane's scale gives the values.
+struct LevelScaleChange {
+  WaveView* Source = nullptr;
+  int Kind = 0;
+  int SourcePane = 0;
+  unsigned Keys = 0;
+};
+void PropagateLevelScaleChange(LevelScaleChange const& change);
+void ApplyLevelScaleChange(DoubleView& target, LevelScaleChange const& change);
 
 class LevelScale : public TWindow {
 public:
@@ -28,6 +40,14 @@ public:
   void Paint(TDC& dc, bool erase, TRect& area, TPrintHelper const* printHelper) override;
   void Render(HDC dc, TRect const& client);
 
+  void ShowContextMenu(unsigned modKeys, TPoint& point);
+  void EvLButtonDblClk(unsigned modKeys, TPoint& point);
+  void CmUnit(WPARAM id);
+  void CmStyle(WPARAM id);
+  void CmHide();
+  void CmTickColor();
+  void CmFont();
+
   int GetPreferredWidth() const { return Width; }
   TSize GetLabelSize() const { return LabelSize; }
   LevelScaleStyle& GetStyle() const { return *Style; }
@@ -38,10 +58,14 @@ protected:
   void GetWindowClass(WNDCLASSA& windowClass) override;
 
 private:
+  void Propagate(int kind);
+
   WavePane& Pane;
   LevelScaleStyle* Style;
   TSize LabelSize{50, 20};
   int Width = 60;
+
+  DECLARE_RESPONSE_TABLE(LevelScale);
 };
 
 #endif

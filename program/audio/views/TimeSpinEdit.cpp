@@ -3,6 +3,7 @@
 #include "program/audio/document/SampleFormat.h"
 #include "program/audio/views/TimeUnits.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -112,6 +113,71 @@ double TimeSpinEdit::ParseText(char const* input, int unit, int sampleRate, doub
   default:
     return std::atof(text.c_str());
   }
+}
+
+void TimeSpinEdit::SetUnit(int unit) {
+  Unit = unit;
+  if (TDoubleList* const sliders = SpinAttr.GetSliders())
+    sliders->DeleteAll();
+  double const R = SampleRate > 0 ? SampleRate : 44100;
+  TimeDisplaySettings const& d = TimeDisplay();
+  auto clockDigits = [this, R](Slider::Color color) {
+    SpinAttr.AddSlider(0, 59, R, color);
+    SpinAttr.AddSlider(0, 59, 60 * R, color);
+    SpinAttr.AddSlider(0, 23, 3600 * R, color);
+  };
+  switch (unit) {
+  case kTimeUnitTime:
+    SpinAttr.AddSlider(0, 9, R / 1000, Slider::Automatic);
+    SpinAttr.AddSlider(0, 9, R / 100, Slider::Automatic);
+    SpinAttr.AddSlider(0, 9, R / 10, Slider::Automatic);
+    clockDigits(Slider::Automatic);
+    SpinAttr.SetIncrement(R / 1000 + 1);
+    SpinAttr.SetLargeIncrement(R);
+    break;
+  case kTimeUnitTimecode: {
+    double const fps = d.FrameRate > 0 ? d.FrameRate : 25.0;
+    double const c = double(long(R / fps) + 1);
+    SpinAttr.AddSlider(0, int(fps - 0.5), c, Slider::Automatic);
+    clockDigits(Slider::Automatic);
+    SpinAttr.SetIncrement(c);
+    SpinAttr.SetLargeIncrement(R);
+    break;
+  }
+  case kTimeUnitBarsFromOne:
+  case kTimeUnitBarsFromZero: {
+    int const B = d.TicksPerBeat() > 0 ? d.TicksPerBeat() : 1;
+    double const perSecond = d.Ticks * Tempo / 60.0;
+    double const t = perSecond > 0 ? R / perSecond : 1.0;
+    double const M = double(d.BeatMeasure) * B * t;
+    SpinAttr.AddSlider(0, B - 1, t, Slider::Blue);
+    SpinAttr.AddSlider(0, d.BeatMeasure - 1, B * t, Slider::Cyan);
+    for (double weight : {M, 10 * M, 100 * M, 1000 * M})
+      SpinAttr.AddSlider(0, 9, weight, Slider::Red);
+    SpinAttr.SetIncrement(double(long(t)));
+    SpinAttr.SetLargeIncrement(std::round(B * t));
+    break;
+  }
+  case kTimeUnitCdFrames:
+    SpinAttr.AddSlider(0, 74, 1, Slider::Automatic);
+    SpinAttr.AddSlider(0, 59, 75, Slider::Automatic);
+    SpinAttr.AddSlider(0, 74, 4500, Slider::Automatic);
+    SpinAttr.SetIncrement(1);
+    SpinAttr.SetLargeIncrement(75);
+    break;
+  default:
+    double weight = 1;
+    for (int digit = 0; digit < 10; ++digit, weight *= 10)
+      SpinAttr.AddSlider(0, 9, weight, Slider::Automatic);
+    SpinAttr.SetIncrement(1);
+    SpinAttr.SetLargeIncrement(100);
+    break;
+  }
+}
+
+bool TimeSpinEdit::OnOpen() {
+  SetUnit(Unit);
+  return true;
 }
 
 double TimeSpinEdit::Parse(char const* text) {

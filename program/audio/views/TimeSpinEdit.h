@@ -1,6 +1,7 @@
 // The entry field for a time position of the move-caret dialog: a range
 // spin edit whose text is a position in one of the time units. The value is
-// a sample position (CD frames in the CD-frame unit).
+// a sample position (CD frames in the CD-frame unit); a right click opens
+// one slider per digit group of the unit.
 #ifndef PROGRAM_AUDIO_VIEWS_TIMESPINEDIT_H
 #define PROGRAM_AUDIO_VIEWS_TIMESPINEDIT_H
 
@@ -13,7 +14,9 @@ public:
   TimeSpinEdit(TWindow* parent, int unit, int sampleRate, int x, int y, int w, int h,
                TModule* module = nullptr);
 
-  void SetUnit(int unit) { Unit = unit; }
+  // Builds the digit sliders and the steps of the unit.
+  void SetUnit(int unit);
+  bool OnOpen() override;
   int GetUnit() const { return Unit; }
   double Parse(char const* text) override;
   TString<char> GetValueText(double value) override;

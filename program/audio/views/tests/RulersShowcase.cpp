@@ -1,0 +1,188 @@
+// Shows the wave window's rulers and small dialogs for a person to look at,
+// one scene per run (the first argument):
+//   "window"     the main view's time ruler in time units (raised) and its
+//                level scales in dB, the overview's ruler in samples (flat),
+//                and the move-cursor dialog open in the time unit;
+//   "zoom", "mix", "multipaste", "cursorpos", "offset"  one dialog each;
+//   "slider"     the move-cursor dialog with its digit sliders open;
+//   "rulermenu", "levelmenu"  the context menus of the time ruler and of
+//                the level scale, open.
+#include "framework/docview/TDocManager.h"
+#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/window/TApplication.h"
+#include "program/audio/document/TWave.h"
+#include "program/audio/files/TAudioFile.h"
+#include "program/audio/views/DoubleView.h"
+#include "program/audio/views/LevelScale.h"
+#include "program/audio/views/TimeScale.h"
+#include "program/audio/views/TimeUnits.h"
+#include "program/audio/views/WaveDialogs.h"
+#include "program/audio/views/WaveView.h"
+#include "program/audio/views/WaveViewGlobalMemento.h"
+#include "program/shell/tests/ShowcaseLanguage.h"
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TShowcaseApp : public TDocManager {
+public:
+  TShowcaseApp() : TDocManager("RulersShowcase", nullptr, false, 0, 0, 0, false, true) {}
+};
+
+void WriteWave(std::string const& path, long frames, int rate) {
+  std::vector<std::int16_t> data(std::size_t(frames) * 2);
+  for (long i = 0; i < frames; ++i) {
+    double const envelope = 0.3 + 0.7 * std::fabs(std::sin(i * 3.14159265358979 / (2.5 * rate)));
+    data[std::size_t(i) * 2] = static_cast<std::int16_t>(
+        std::lround(std::sin(i * 2.0 * 3.14159265358979 * 440.0 / rate) * 20000.0 * envelope));
+    data[std::size_t(i) * 2 + 1] = static_cast<std::int16_t>(
+        std::lround(std::sin(i * 2.0 * 3.14159265358979 * 660.0 / rate) * 9000.0));
+  }
+  std::uint32_t const bytes = static_cast<std::uint32_t>(data.size() * 2);
+  std::FILE* const out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr)
+    return;
+  auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, out); };
+  auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, out); };
+  std::fwrite("RIFF", 1, 4, out);
+  u32(36 + bytes);
+  std::fwrite("WAVEfmt ", 1, 8, out);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(static_cast<std::uint32_t>(rate));
+  u32(static_cast<std::uint32_t>(rate * 4));
+  u16(4);
+  u16(16);
+  std::fwrite("data", 1, 4, out);
+  u32(bytes);
+  std::fwrite(data.data(), 2, data.size(), out);
+  std::fclose(out);
+}
+
+std::string g_scene;
+DoubleView* g_view = nullptr;
+TWindow* g_frame = nullptr;
+
+HWND FindDialogEdit() {
+  HWND const dialog = ::GetActiveWindow();
+  return dialog != nullptr ? ::GetDlgItem(dialog, kWaveDialogEdit) : nullptr;
+}
+
+void CALLBACK OpenSliders(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  if (HWND const edit = FindDialogEdit()) {
+    RECT r{};
+    ::GetClientRect(edit, &r);
+    ::PostMessageA(edit, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(r.right / 3, r.bottom / 2));
+  }
+}
+
+void RightClick(TWindow& window) {
+  RECT r{};
+  ::GetClientRect(window.GetHandle(), &r);
+  ::PostMessageA(window.GetHandle(), WM_RBUTTONDOWN, MK_RBUTTON,
+                 MAKELPARAM(r.right / 3, r.bottom / 2));
+}
+
+void CALLBACK RunScene(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  WaveView& main = *g_view->GetMainView();
+  TWave& wave = main.GetWave();
+  if (g_scene == "window" || g_scene == "slider") {
+    if (g_scene == "slider")
+      ::SetTimer(nullptr, 0, 700, &OpenSliders);
+    RunMoveCaretDialog(main);
+  } else if (g_scene == "zoom") {
+    TZoomDialog dialog(g_frame, 0.25, 4096, 16);
+    dialog.Execute();
+  } else if (g_scene == "mix") {
+    TMixDialog dialog(g_frame);
+    dialog.Execute();
+  } else if (g_scene == "multipaste") {
+    RunMultiPasteDialog(g_frame);
+  } else if (g_scene == "cursorpos") {
+    TTimeRulerOffset record;
+    record.Offset = 0;
+    record.Unit = 0x1 | 0x80 | 0x100 | 0x200;
+    record.Metrics = TTimeMetrics(long(wave.SampleRate));
+    RunCursorPositionDialog(g_frame, wave.Cursor, wave.GetLength(), record);
+  } else if (g_scene == "offset") {
+    TTimeRulerOffset record;
+    record.Offset = -wave.Cursor;
+    record.Unit = 0x4;
+    record.Metrics = TTimeMetrics(long(wave.SampleRate));
+    RunTimeRulerOffsetDialog(g_frame, wave.Cursor, wave.GetLength(), record);
+  } else if (g_scene == "rulermenu") {
+    RightClick(*main.GetTimeRuler());
+  } else if (g_scene == "levelmenu") {
+    RightClick(*main.GetLevelScale(0));
+  }
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  VeryFirstInit(nullptr);
+  TShowcaseApp app;
+  Showcase::TLanguage language;
+  g_scene = __argc > 1 ? __argv[1] : "window";
+  Showcase::TDesktop const desktop = Showcase::ShowDesktop(1000, 700);
+  g_frame = desktop.Frame;
+
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  std::string const path = std::string(folder) + "RulersShowcase.wav";
+  int const rate = 44100;
+  WriteWave(path, 8L * rate, rate);
+  TAudioFile* const file =
+      FindOrOpenAudioFile(TFileName(path.c_str()), -1, nullptr, true, nullptr, false, nullptr);
+  if (file == nullptr) {
+    std::fprintf(stderr, "RulersShowcase: %s could not be opened\n", path.c_str());
+    return 1;
+  }
+  TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
+  WaveViewGlobalMemento memento;
+  memento.SetNormalRect(RECT{10, 10, 960, 620});
+  g_view = CreateWaveView(wave, &memento, false);
+  if (g_view == nullptr) {
+    std::fprintf(stderr, "RulersShowcase: no wave window\n");
+    return 1;
+  }
+  WaveView& main = *g_view->GetMainView();
+  main.ShowTimeRuler(true);
+  main.ShowLevelScales(true);
+  TimeScaleStyle& ruler = main.GetTimeRuler()->GetStyle();
+  ruler.Unit = kTimeUnitTime;
+  ruler.Style = 0;
+  main.GetLevelScale(0)->GetStyle().Unit = kLevelUnitDecibels;
+  main.GetLevelScale(0)->GetStyle().Style = 1;
+  if (WaveView* const overview = g_view->GetOverview()) {
+    overview->ShowTimeRuler(true);
+    overview->GetTimeRuler()->GetStyle().Unit = kTimeUnitSamples;
+    overview->GetTimeRuler()->GetStyle().Style = 1;
+    overview->Relayout();
+  }
+  main.Relayout();
+  main.OnZoomAll();
+  main.ZoomToRange(rate / 2, 3 * rate, 100);
+  wave->SetCursor(3, rate + rate / 4, false, true);
+  g_view->OnViewMessage(kWvShowCursor, 0, 0);
+  ::SetTimer(nullptr, 0, 600, &RunScene);
+
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (!app.ProcessAppMsg(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  return 0;
+}
