@@ -1,5 +1,6 @@
 #include "program/audio/views/WaveDisplayStyle.h"
 
+#include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
 
 #include <cstring>
@@ -41,6 +42,29 @@ void BuildDefaultDisplayBlock(WaveDisplayBlock& block) {
   block.OverviewOpen = DoubleViewSettingsLoaded() ? 1 : 0;
   block.Styles[0] = DefaultDisplayStyle(0);
   block.Styles[1] = DefaultDisplayStyle(1);
+}
+
+namespace {
+
+template <class T> void KeepInRange(T& value, int low, int high, T fallback) {
+  if (value < low || value > high)
+    value = fallback;
+}
+
+} // namespace
+
+void SanitizeDisplayStyle(WaveDisplayStyle& style, int viewIndex) {
+  WaveDisplayStyle const defaults = DefaultDisplayStyle(viewIndex);
+  KeepInRange(style.View.Axis, 0, 2, defaults.View.Axis);
+  KeepInRange(style.View.Axis50, 0, 2, defaults.View.Axis50);
+  KeepInRange(style.View.WCaret, 1, 3, defaults.View.WCaret);
+  KeepInRange(style.TimeRuler.Style, 0, 1, defaults.TimeRuler.Style);
+  KeepInRange(style.TimeRuler.Unit, kTimeUnitTime, kTimeUnitBytes, defaults.TimeRuler.Unit);
+  KeepInRange(style.LevelScale.Style, 0, 1, defaults.LevelScale.Style);
+  KeepInRange(style.LevelScale.Unit, kLevelUnitPercent, kLevelUnitDecibels,
+              defaults.LevelScale.Unit);
+  style.TimeRuler.Font.lfFaceName[LF_FACESIZE - 1] = 0;
+  style.LevelScale.Font.lfFaceName[LF_FACESIZE - 1] = 0;
 }
 
 LOGFONTA DefaultRulerFont() {
