@@ -2,12 +2,12 @@
 
 #include "foundation/system/TException.h"
 #include "foundation/system/TSystem.h"
+#include "framework/base/TUIThreadCore.h"
 #include "framework/docview/TDocManager.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/WaveStylePresets.h"
 #include "program/audio/views/WaveStyleSettings.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
-#include "framework/base/TUIThreadCore.h"
 
 namespace {
 
@@ -52,9 +52,12 @@ void SaveStyleDialog::KeepPlacement() {
   }
 }
 
+// The base dialog closes on OK without asking SaveData: the choices are
+// read here, while the controls exist.
 void SaveStyleDialog::CmOk() {
   KeepPlacement();
-  Dialog::CmOk();
+  if (SaveData())
+    Dialog::CmOk();
 }
 
 void SaveStyleDialog::CmCancel() {

@@ -94,7 +94,6 @@ bool DoubleViewSettingsLoaded() {
   return g_doubleViewSettingsLoaded;
 }
 
-
 TDoubleViewSettings& DoubleViewSettings() {
   static TDoubleViewSettings settings;
   return settings;
@@ -183,9 +182,9 @@ bool RestoreToolWindowByCaption(char const* caption, WINDOWPLACEMENT const* plac
     char const* Caption;
     int Id;
   };
-  static TProcessorCaption const processors[] = {{"Normalize Processor", 1}, {"Gain Processor", 14},
-                                 {"Fade Processor", 15},      {"XFade Processor", 16},
-                                 {"Dynamics Processor", 13},  {"EQ Processor", 6}};
+  static TProcessorCaption const processors[] = {
+      {"Normalize Processor", 1}, {"Gain Processor", 14},     {"Fade Processor", 15},
+      {"XFade Processor", 16},    {"Dynamics Processor", 13}, {"EQ Processor", 6}};
   for (TProcessorCaption const& processor : processors)
     if (std::strcmp(caption, processor.Caption) == 0)
       return RunProcessor(processor.Id, nullptr, false, activate, placement, nullptr);

@@ -66,7 +66,8 @@ struct WaveDisplayStyle {
   WavePaneColors Colors[2];
 };
 static_assert(sizeof(WaveDisplayStyle) == 240, "a display state is stored as 240 bytes");
-static_assert(offsetof(WaveDisplayStyle, TimeRuler) == 20 && offsetof(WaveDisplayStyle, LevelScale) == 100 &&
+static_assert(offsetof(WaveDisplayStyle, TimeRuler) == 20 &&
+                  offsetof(WaveDisplayStyle, LevelScale) == 100 &&
                   offsetof(WaveDisplayStyle, Colors) == 176,
               "a display state keeps its parts at the offsets of the stored block");
 

@@ -17,8 +17,8 @@
 namespace {
 
 TString<char> g_names[kWaveStyleSlots] = {kDefaultPresetName, kDefaultPresetName,
-                                           kDefaultPresetName, kDefaultPresetName,
-                                           kDefaultPresetName, kDefaultPresetName};
+                                          kDefaultPresetName, kDefaultPresetName,
+                                          kDefaultPresetName, kDefaultPresetName};
 bool g_presetsLoaded = false;
 
 bool IsSlot(int slot) {

@@ -71,15 +71,16 @@ constexpr std::size_t kPlacementAt = 8;
 constexpr std::size_t kValuesAt = kPlacementAt + sizeof(WINDOWPLACEMENT);
 constexpr int kValueCount = 11;
 constexpr std::size_t kDisplayAt = kValuesAt + 4 * kValueCount;
-static_assert(kDisplayAt == 96 && kDisplayAt + sizeof(WaveDisplayBlock) == kPackedWaveViewMementoSize,
+static_assert(kDisplayAt == 96 &&
+                  kDisplayAt + sizeof(WaveDisplayBlock) == kPackedWaveViewMementoSize,
               "the packed memento keeps its parts at the offsets of the saved layout");
 
 // The eleven values in their stored order.
 void ForEachValue(WaveViewGlobalMemento& m, void (*action)(std::int32_t&, void*), void* data) {
-  std::int32_t* const values[kValueCount] = {
-      &m.RulerOrigin[0], &m.RulerOrigin[1], &m.Left[0],      &m.Left[1],
-      &m.Vertical[0],    &m.Vertical[1],    &m.Zoom[0],      &m.Zoom[1],
-      &m.LevelZoom[0],   &m.LevelZoom[1],   &m.OverviewHeight};
+  std::int32_t* const values[kValueCount] = {&m.RulerOrigin[0], &m.RulerOrigin[1], &m.Left[0],
+                                             &m.Left[1],        &m.Vertical[0],    &m.Vertical[1],
+                                             &m.Zoom[0],        &m.Zoom[1],        &m.LevelZoom[0],
+                                             &m.LevelZoom[1],   &m.OverviewHeight};
   for (std::int32_t* value : values)
     action(*value, data);
 }
@@ -97,18 +98,17 @@ std::uint32_t GetWord(unsigned char const* at) {
 // The placement field by field, so that the block is the same whatever the
 // structure's padding.
 void PutPlacement(unsigned char* at, WINDOWPLACEMENT const& p) {
-  std::uint32_t const words[11] = {
-      p.length,
-      p.flags,
-      p.showCmd,
-      std::uint32_t(p.ptMinPosition.x),
-      std::uint32_t(p.ptMinPosition.y),
-      std::uint32_t(p.ptMaxPosition.x),
-      std::uint32_t(p.ptMaxPosition.y),
-      std::uint32_t(p.rcNormalPosition.left),
-      std::uint32_t(p.rcNormalPosition.top),
-      std::uint32_t(p.rcNormalPosition.right),
-      std::uint32_t(p.rcNormalPosition.bottom)};
+  std::uint32_t const words[11] = {p.length,
+                                   p.flags,
+                                   p.showCmd,
+                                   std::uint32_t(p.ptMinPosition.x),
+                                   std::uint32_t(p.ptMinPosition.y),
+                                   std::uint32_t(p.ptMaxPosition.x),
+                                   std::uint32_t(p.ptMaxPosition.y),
+                                   std::uint32_t(p.rcNormalPosition.left),
+                                   std::uint32_t(p.rcNormalPosition.top),
+                                   std::uint32_t(p.rcNormalPosition.right),
+                                   std::uint32_t(p.rcNormalPosition.bottom)};
   for (std::uint32_t word : words) {
     PutWord(at, word);
     at += 4;

@@ -145,16 +145,18 @@ TEST_F(WaveStylePresets, DamagedStyleFilesGiveTheDefaultsForWhatTheyLack) {
     char const* Slot1Name;
     int Slot1Caret;
   } const cases[] = {
-      {"a value line first", "Preset Styles\r\n{\r\n\tJunk=1\r\n\tA\r\n\t{\r\n\t\tx=1\r\n\t}\r\n"
-                             "\tB\r\n\t{\r\n\t\tWaveView\r\n\t\t{\r\n\t\t\tWCaret=1\r\n\t\t}\r\n"
-                             "\t}\r\n}\r\n",
+      {"a value line first",
+       "Preset Styles\r\n{\r\n\tJunk=1\r\n\tA\r\n\t{\r\n\t\tx=1\r\n\t}\r\n"
+       "\tB\r\n\t{\r\n\t\tWaveView\r\n\t\t{\r\n\t\t\tWCaret=1\r\n\t\t}\r\n"
+       "\t}\r\n}\r\n",
        "B", 1},
-      {"caret width 0", "Preset Styles\r\n{\r\n\tA\r\n\t{\r\n\t\tx=1\r\n\t}\r\n"
-                        "\tB\r\n\t{\r\n\t\tWaveView\r\n\t\t{\r\n\t\t\tWCaret=0\r\n\t\t}\r\n"
-                        "\t}\r\n}\r\n",
+      {"caret width 0",
+       "Preset Styles\r\n{\r\n\tA\r\n\t{\r\n\t\tx=1\r\n\t}\r\n"
+       "\tB\r\n\t{\r\n\t\tWaveView\r\n\t\t{\r\n\t\t\tWCaret=0\r\n\t\t}\r\n"
+       "\t}\r\n}\r\n",
        "B", 2},
-      {"a cut text", "Preset Styles\r\n{\r\n\tA\r\n\t{\r\n\t\tx=1\r\n\t}\r\n\tB\r\n\t{\r\n\t\tWaveVi", "B",
-       2},
+      {"a cut text",
+       "Preset Styles\r\n{\r\n\tA\r\n\t{\r\n\t\tx=1\r\n\t}\r\n\tB\r\n\t{\r\n\t\tWaveVi", "B", 2},
       {"no braces at all", "Preset Styles\r\nA\r\nB\r\n", "Default", 2},
       {"an empty file", "", "Default", 2},
   };
@@ -189,8 +191,8 @@ TEST_F(WaveStylePresets, SixSectionsInSlotOrderWhateverTheNames) {
 
   TConfig written(kPresetStylesRoot, TConfig::M_None);
   WriteWaveStylePresets(written);
-  std::vector<std::string> const expected = {"Default", "Rock",    "Rock1",
-                                             "Live:Studio", ")", "Default1"};
+  std::vector<std::string> const expected = {"Default",     "Rock", "Rock1",
+                                             "Live:Studio", ")",    "Default1"};
   EXPECT_EQ(SectionNames(written), expected);
 
   // Through the file's text and back: every slot finds its own section.
@@ -215,24 +217,26 @@ TEST_F(WaveStylePresets, TheSectionsHoldTheirGroupsInTheOrderOfTheFile) {
   std::vector<std::string> groups;
   for (TConfigKey* key : *written.GetCurrentKey()->ChildKeys())
     groups.push_back(key->GetName().c_str());
-  std::vector<std::string> const expected = {"TimeScale", "TimeScale1", "LevelScale", "WavePane",
-                                             "WavePane1", "WavePane2",  "WavePane3",  "WaveView",
-                                             "WaveView1"};
+  std::vector<std::string> const expected = {"TimeScale", "TimeScale1", "LevelScale",
+                                             "WavePane",  "WavePane1",  "WavePane2",
+                                             "WavePane3", "WaveView",   "WaveView1"};
   EXPECT_EQ(groups, expected);
 }
 
 TEST_F(WaveStylePresets, ThePresetsAreReadFromTheDisplaysFileOncePerRun) {
   std::string const file = DisplayStyleFile();
   ASSERT_TRUE(ProgramTest::WriteWholeFile(
-      file, "Preset Styles\r\n{\r\n\tA\r\n\t{\r\n\t\tx=1\r\n\t}\r\n\tBright\r\n\t{\r\n\t\tWaveView\r\n"
-            "\t\t{\r\n\t\t\tAxis=1\r\n\t\t}\r\n\t}\r\n}\r\n"));
+      file,
+      "Preset Styles\r\n{\r\n\tA\r\n\t{\r\n\t\tx=1\r\n\t}\r\n\tBright\r\n\t{\r\n\t\tWaveView\r\n"
+      "\t\t{\r\n\t\t\tAxis=1\r\n\t\t}\r\n\t}\r\n}\r\n"));
   LoadWaveStylePresets();
   EXPECT_STREQ(GetWaveStylePresetName(1).c_str(), "Bright");
   EXPECT_EQ(WaveStyleSlotAt(1).View[0].Axis, 1);
   EXPECT_STREQ(GetWaveStylePresetMenuText(1).c_str(), "Bright");
 
-  ASSERT_TRUE(ProgramTest::WriteWholeFile(file, "Preset Styles\r\n{\r\n\tA\r\n\t{\r\n\t\tx=1\r\n\t}\r\n"
-                                                "\tOther\r\n\t{\r\n\t}\r\n}\r\n"));
+  ASSERT_TRUE(ProgramTest::WriteWholeFile(file,
+                                          "Preset Styles\r\n{\r\n\tA\r\n\t{\r\n\t\tx=1\r\n\t}\r\n"
+                                          "\tOther\r\n\t{\r\n\t}\r\n}\r\n"));
   LoadWaveStylePresets();
   EXPECT_STREQ(GetWaveStylePresetName(1).c_str(), "Bright") << "read once per run";
 
@@ -339,23 +343,18 @@ void RunDialog(DoubleView& window, std::function<void(HWND)> act, bool ok) {
   EXPECT_TRUE(ProgramTest::Answered());
 }
 
-// Typed as a person types: the edit is clicked into, its text selected and
-// replaced by keys.
+// The edit's text replaced as the keys would arrive, from the timer that
+// answers the dialog.
 void TypeInto(HWND dialog, int id, char const* text) {
   HWND const edit = ::GetDlgItem(dialog, id);
-  UvelleTest::MoveMouseTo(UvelleTest::CentreOf(edit));
-  UvelleTest::MouseButton(MOUSEEVENTF_LEFTDOWN);
-  UvelleTest::MouseButton(MOUSEEVENTF_LEFTUP);
+  ::SetFocus(edit);
   ::SendMessageA(edit, EM_SETSEL, 0, -1);
-  UvelleTest::Type(text);
-  UvelleTest::PumpFor(30);
+  for (char const* c = text; *c != '\0'; ++c)
+    ::SendMessageA(edit, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(*c)), 1);
 }
 
 void ClickOn(HWND dialog, int id) {
-  UvelleTest::MoveMouseTo(UvelleTest::CentreOf(::GetDlgItem(dialog, id)));
-  UvelleTest::MouseButton(MOUSEEVENTF_LEFTDOWN);
-  UvelleTest::MouseButton(MOUSEEVENTF_LEFTUP);
-  UvelleTest::PumpFor(30);
+  ::SendMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0);
 }
 
 TEST_F(WaveStylePresetWindow, RenamingSlotThreeAndSavingIntoSlotOneWritesSixSections) {
@@ -445,8 +444,8 @@ TEST_F(WaveStylePresetWindow, AFailedWriteIsReportedAndTheSlotsKeepTheirNewConte
   std::string const file = DisplayStyleFile();
   std::string const before = "Preset Styles\r\n{\r\n\tOld\r\n\t{\r\n\t}\r\n}\r\n";
   ASSERT_TRUE(ProgramTest::WriteWholeFile(file, before));
-  bool reported = false;
-  InWindow([&](TStyleShell& shell) {
+  ProgramTest::TBoxRecorder boxes;
+  InWindowServingMain([&](TStyleShell& shell) {
     DoubleView* const window = shell.Open(wave, RECT{10, 10, 610, 400});
     ASSERT_NE(window, nullptr);
     window->GetMemento().Display.Styles[0].View.EOF_ = 0;
@@ -458,19 +457,13 @@ TEST_F(WaveStylePresetWindow, AFailedWriteIsReportedAndTheSlotsKeepTheirNewConte
         [&](HWND dialog) {
           TypeInto(dialog, 204, "Late");
           ClickOn(dialog, 105);
-          // The warning box that follows is answered too.
-          ProgramTest::AnswerWhenShown(
-              [](HWND box) { return ProgramTest::IsMessageBoxWith(box, "style"); },
-              [&](HWND box) {
-                reported = true;
-                ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-              });
         },
         true);
     UvelleTest::PumpFor(100);
     ::CloseHandle(held);
   });
-  EXPECT_TRUE(reported);
+  ASSERT_EQ(boxes.Boxes.size(), 1u) << "the failure is reported once";
+  EXPECT_NE(boxes.Boxes[0].Text.find("style"), std::string::npos) << boxes.Boxes[0].Text;
   EXPECT_EQ(ProgramTest::ReadWholeFile(file), before);
   EXPECT_STREQ(GetWaveStylePresetName(5).c_str(), "Late");
   EXPECT_EQ(WaveStyleSlotAt(5).View[0].EOF_, 0);

@@ -7,10 +7,10 @@
 #include "foundation/system/TException.h"
 #include "foundation/system/TModule.h"
 #include "framework/base/TUIThreadCore.h"
+#include "framework/dialogs/tests/DialogTestSupport.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/shell/FrameWindow.h"
 #include "framework/shell/MDIClient.h"
-#include "framework/dialogs/tests/DialogTestSupport.h"
 #include "framework/window/tests/TestInput.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
@@ -103,8 +103,7 @@ protected:
     EXPECT_TRUE(AudioTest::MakeAudioFile(
         path, kTypeWave, TSamplePattern(kSfInt16LE, channels, true, 44100), frames,
         [](long frame, int channel) {
-          return static_cast<std::int32_t>(
-                     std::lround(std::sin(frame * 0.01 + channel) * 6000.0)) *
+          return static_cast<std::int32_t>(std::lround(std::sin(frame * 0.01 + channel) * 6000.0)) *
                  256;
         }));
     TAudioFile* const file =
@@ -112,8 +111,12 @@ protected:
     EXPECT_NE(file, nullptr);
     return file != nullptr ? OpenWaveDocument(file, TFileName(), true, nullptr) : nullptr;
   }
-  template <class Body> void InWindow(Body&& body) {
-    UvelleTest::OnAppThread<TStyleApp>([&](TStyleApp&) {
+  template <class Body> void InWindow(Body&& body) { InWindow(body, false); }
+  // With the main thread served, for runs that end in a warning box (boxes
+  // are the main thread's).
+  template <class Body> void InWindowServingMain(Body&& body) { InWindow(body, true); }
+  template <class Body> void InWindow(Body&& body, bool servingMain) {
+    auto const run = [&](TStyleApp&) {
       try {
         TStyleShell shell;
         body(shell);
@@ -122,7 +125,11 @@ protected:
       } catch (std::exception const& error) {
         ADD_FAILURE() << "exception: " << error.what();
       }
-    });
+    };
+    if (servingMain)
+      UvelleTest::OnAppThreadServingMain<TStyleApp>(run);
+    else
+      UvelleTest::OnAppThread<TStyleApp>(run);
   }
 };
 

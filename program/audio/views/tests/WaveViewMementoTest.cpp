@@ -45,7 +45,8 @@ void PutText(Bytes& b, std::size_t at, char const* text) {
 // Offsets of the format: the placement at 8, the eleven values at 52, the
 // display block at 96 (its overview-open word, then the main view's state at
 // 100 and the overview's at 340); within a state the view style at 0, the
-// ruler style at 20 (its font's face name at 48, style at 68, unit at 72),
+// ruler style at 20 (its font's face name at 48, colour at 80, style at 88,
+// unit at 92),
 // the level-scale style at 100 (face at 128, style at 168, unit at 172) and
 // the colours at 176 and 208.
 constexpr std::size_t kMain = 100;
@@ -72,9 +73,9 @@ Bytes GoldenBlock() {
   Put16(b, kMain + 18, 2);   // EOF
   Put32(b, kMain + 20, -13); // the ruler font's height
   PutText(b, kMain + 48, "Arial");
-  Put32(b, kMain + 60, 0x00102030); // FontColor
-  Put32(b, kMain + 68, 1);          // ruler style: flat
-  Put32(b, kMain + 72, kTimeUnitSamples);
+  Put32(b, kMain + 80, 0x00102030); // FontColor
+  Put32(b, kMain + 88, 1);          // ruler style: flat
+  Put32(b, kMain + 92, kTimeUnitSamples);
   PutText(b, kMain + 128, "Tahoma");
   Put32(b, kMain + 172, kLevelUnitDecibels);
   Put32(b, kMain + 176, 0x000000FF); // upper pane's wave
@@ -149,8 +150,8 @@ TEST(WaveViewMementoBlock, DamagedBlocksGiveDefaultsOrOnlyTheirWholeParts) {
       {"length word 7", [](Bytes& b) { Put32(b, 0, 7); }, 0, false, false, false, false},
       {"six bytes", [](Bytes&) {}, 6, false, false, false, false},
       {"cut after the placement", [](Bytes&) {}, 52, true, true, false, false},
-      {"length word 100 in a whole block", [](Bytes& b) { Put32(b, 0, 100); }, 0, true, true,
-       true, false},
+      {"length word 100 in a whole block", [](Bytes& b) { Put32(b, 0, 100); }, 0, true, true, true,
+       false},
       {"length word beyond a cut block", [](Bytes&) {}, 300, true, true, true, false},
       {"one byte short", [](Bytes&) {}, 579, true, true, true, true},
   };
@@ -166,9 +167,8 @@ TEST(WaveViewMementoBlock, DamagedBlocksGiveDefaultsOrOnlyTheirWholeParts) {
     EXPECT_EQ(m->GetPlacement().length, c.Placement ? 44u : 0u);
     EXPECT_EQ(m->Left[0], c.Values ? 4410 : defaults.Left[0]);
     EXPECT_EQ(m->OverviewHeight, c.Values ? 90 : defaults.OverviewHeight);
-    WaveDisplayStyle const expected = c.MainStyle
-                                          ? Unpack(GoldenBlock(), 580)->Display.Styles[0]
-                                          : defaults.Display.Styles[0];
+    WaveDisplayStyle const expected =
+        c.MainStyle ? Unpack(GoldenBlock(), 580)->Display.Styles[0] : defaults.Display.Styles[0];
     EXPECT_EQ(0, std::memcmp(&m->Display.Styles[0], &expected, sizeof expected));
     // The overview's state ends at the last byte: never whole here.
     EXPECT_EQ(0, std::memcmp(&m->Display.Styles[1], &defaults.Display.Styles[1],
@@ -183,24 +183,24 @@ TEST(WaveViewMementoBlock, ValuesOutOfTheirRangesTakeTheDefaults) {
   WaveDisplayStyle const main = DefaultDisplayStyle(0);
   WaveDisplayStyle const overview = DefaultDisplayStyle(1);
   Bytes b = GoldenBlock();
-  Put32(b, 8 + 8, 0);               // show command: hidden
-  Put32(b, 52 + 8, -5);             // main left before the start
-  Put32(b, 52 + 24, INT_MIN);       // main zoom
-  Put32(b, 52 + 28, 64);            // overview zoom beyond the finest step
-  Put32(b, 52 + 32, 0);             // main level zoom
-  Put32(b, 52 + 36, 1000);          // overview level zoom
-  Put32(b, 96, 7);                  // overview open
-  Put16(b, kMain + 10, 3);          // Axis
-  Put16(b, kMain + 12, -1);         // Axis50
-  Put16(b, kMain + 16, 9);          // WCaret
-  Put32(b, kMain + 68, 2);          // ruler style
-  Put32(b, kMain + 72, 6);          // ruler unit
-  Put32(b, kMain + 168, -1);        // level-scale style
-  Put32(b, kMain + 172, 3);         // level unit
-  std::memset(&b[kMain + 48], 'A', 32);  // an unterminated face name
-  Put16(b, kOverview + 10, 5);      // the overview's Axis
-  Put16(b, kOverview + 16, 0);      // the overview's WCaret
-  Put32(b, kOverview + 72, -2);     // the overview's ruler unit
+  Put32(b, 8 + 8, 0);                   // show command: hidden
+  Put32(b, 52 + 8, -5);                 // main left before the start
+  Put32(b, 52 + 24, INT_MIN);           // main zoom
+  Put32(b, 52 + 28, 64);                // overview zoom beyond the finest step
+  Put32(b, 52 + 32, 0);                 // main level zoom
+  Put32(b, 52 + 36, 1000);              // overview level zoom
+  Put32(b, 96, 7);                      // overview open
+  Put16(b, kMain + 10, 3);              // Axis
+  Put16(b, kMain + 12, -1);             // Axis50
+  Put16(b, kMain + 16, 9);              // WCaret
+  Put32(b, kMain + 88, 2);              // ruler style
+  Put32(b, kMain + 92, 6);              // ruler unit
+  Put32(b, kMain + 168, -1);            // level-scale style
+  Put32(b, kMain + 172, 3);             // level unit
+  std::memset(&b[kMain + 48], 'A', 32); // an unterminated face name
+  Put16(b, kOverview + 10, 5);          // the overview's Axis
+  Put16(b, kOverview + 16, 0);          // the overview's WCaret
+  Put32(b, kOverview + 92, -2);         // the overview's ruler unit
   auto const m = Unpack(b, b.size());
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->GetPlacement().showCmd, static_cast<UINT>(SW_SHOWNORMAL));
@@ -247,7 +247,8 @@ TEST(WaveViewMementoBlock, MutatedBlocksReadSafelyIntoUsableValues) {
     });
     // A buffer of exactly the block's size, so reading past it is caught
     // by the heap checks of the runtime rather than by luck.
-    std::unique_ptr<unsigned char[]> exact(new unsigned char[std::max<std::size_t>(bytes.size(), 1)]);
+    std::unique_ptr<unsigned char[]> exact(
+        new unsigned char[std::max<std::size_t>(bytes.size(), 1)]);
     if (!bytes.empty())
       std::memcpy(exact.get(), bytes.data(), bytes.size());
     std::unique_ptr<WaveViewGlobalMemento> const m(
