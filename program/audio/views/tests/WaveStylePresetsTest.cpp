@@ -11,6 +11,7 @@
 #include "program/audio/views/SaveStyleDialog.h"
 #include "program/audio/views/TimeScale.h"
 #include "program/audio/views/TimeUnits.h"
+#include "program/audio/views/ViewServices.h"
 #include "program/audio/views/WavePane.h"
 #include "program/audio/views/WaveStyleSettings.h"
 #include "program/audio/views/WaveView.h"
@@ -266,6 +267,21 @@ TEST_F(WaveStylePresets, AFailedSaveLeavesTheStyleFileAsItWas) {
   TConfig saved(kPresetStylesRoot, TConfig::M_None);
   saved.Load(TFileName(file.c_str()));
   EXPECT_EQ(SectionNames(saved).size(), 6u);
+}
+
+// The processors cannot be run yet and "Monitor" is skipped on restore:
+// none of these captions opens anything.
+TEST(ToolWindowCaptions, MonitorProcessorsAndUnknownCaptionsOpenNothing) {
+  char const* const captions[] = {"Monitor",        "Normalize Processor", "Gain Processor",
+                                  "Fade Processor", "XFade Processor",     "Dynamics Processor",
+                                  "EQ Processor",   "Disk space",          "",
+                                  nullptr};
+  for (char const* caption : captions) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    EXPECT_FALSE(RestoreToolWindowByCaption(caption, &placement, true))
+        << (caption != nullptr ? caption : "(null)");
+  }
 }
 
 // --- Windows ---------------------------------------------------------------------
