@@ -2,6 +2,7 @@
 
 #include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
+#include "program/audio/views/WaveStyleSettings.h"
 
 #include <cstring>
 
@@ -38,10 +39,12 @@ WaveDisplayStyle DefaultDisplayStyle(int viewIndex) {
   return style;
 }
 
+// A new window takes the look of the first style preset, which the style
+// file gives once the presets are loaded (the built-in defaults before).
 void BuildDefaultDisplayBlock(WaveDisplayBlock& block) {
   block.OverviewOpen = DoubleViewSettingsLoaded() ? 1 : 0;
-  block.Styles[0] = DefaultDisplayStyle(0);
-  block.Styles[1] = DefaultDisplayStyle(1);
+  BuildDisplayStyleFromDefaults(block.Styles[0], 0);
+  BuildDisplayStyleFromDefaults(block.Styles[1], 1);
 }
 
 namespace {
