@@ -17,6 +17,7 @@ void PlacementDelete(void* object, void* block) noexcept;
 class TWave;
 class TView;
 class ViewMemento;
+struct TPackedMemento;
 struct TWaveViewHooks {
   // Scrolls the focused window of the wave so that the position shows.
   void (*ScrollToPosition)(TWave& wave, long long position) = nullptr;
@@ -34,6 +35,9 @@ struct TWaveViewHooks {
   // Scrolls the first window's main view to show the position (alignment
   // -1, 0 or 1).
   void (*ScrollToShow)(TWave& wave, long long position, int alignment) = nullptr;
+  // The memento of a wave window from its packed form in a saved layout;
+  // null for a null block.
+  ViewMemento* (*UnpackViewMemento)(TPackedMemento const* packed) = nullptr;
 };
 TWaveViewHooks& WaveViewHooks();
 

@@ -111,6 +111,12 @@ TView* TWave::Factory::CreateView(TDocument& document, ViewMemento const* mement
   return WaveViewHooks().CreateView(*wave, memento, false);
 }
 
+ViewMemento* TWave::Factory::CreateUnpackedViewMemento(TPackedMemento const* packed) {
+  if (packed == nullptr || WaveViewHooks().UnpackViewMemento == nullptr)
+    return nullptr;
+  return WaveViewHooks().UnpackViewMemento(packed);
+}
+
 void TWave::Factory::OnEndMultiOpen() {
   PairPending = false;
   PendingWave = nullptr;

@@ -92,6 +92,9 @@ public:
                        bool openFlag, bool asTemplate, bool forceNew, void* extra) override;
     // Null for a null block; fields the block lacks keep their defaults.
     DocMemento* CreateUnpackedDocMemento(TPackedMemento const* packed) override;
+    // The wave window's memento, through the views' hook; null for a null
+    // block.
+    ViewMemento* CreateUnpackedViewMemento(TPackedMemento const* packed) override;
     // Pairing of two mono files into one wave never starts: nothing sets
     // the option that would begin it.
     bool OnBeginMultiOpen(int kind) override;

@@ -17,3 +17,9 @@ void DeleteProcessorRegistry() {
 bool IsProcessorRegistryUp() {
   return g_registered;
 }
+
+bool RunProcessor(int, Opcodes*, bool, bool, WINDOWPLACEMENT const*, TWindow** dialog) {
+  if (dialog != nullptr)
+    *dialog = nullptr;
+  return false;
+}

@@ -36,7 +36,8 @@ public:
   void SetStatusBar(bool install) override;
   void UpdateStatusBar() override;
   int OnViewMessage(int message, long a, long b) override;
-  TPackedMemento* CreatePackedMemento() override { return nullptr; }
+  // The window's memento in its packed form, for the saved layout.
+  TPackedMemento* CreatePackedMemento() override;
 
   std::int64_t GetLeftSample() const;
   void InvalidateTimeScales();

@@ -4,11 +4,14 @@
 #include "program/audio/document/DocumentHooks.h"
 #include "program/audio/document/NewWave.h"
 #include "program/audio/document/TWave.h"
+#include "program/audio/processing/ProcessorRegistry.h"
 #include "program/audio/views/DiskInfoWindow.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/WaveCompatibility.h"
 #include "program/audio/views/WaveView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
+
+#include <cstring>
 
 bool StoreZoomMode = false;
 
@@ -65,6 +68,10 @@ void ScrollWaveToShow(TWave& wave, long long position, int alignment) {
     view->ScrollToShow(position, alignment < 0 ? 0 : alignment == 0 ? -1 : 1);
 }
 
+ViewMemento* UnpackViewMementoOfWave(TPackedMemento const* packed) {
+  return UnpackWaveViewMemento(packed);
+}
+
 // Installed before main, as the views are part of every program that links
 // the audio layer.
 struct THookInstaller {
@@ -81,6 +88,7 @@ void InstallWaveViewHooks() {
   hooks.LeftSample = &LeftSampleOfView;
   hooks.ScrollByPixels = &MoveCursorByPixels;
   hooks.ScrollToShow = &ScrollWaveToShow;
+  hooks.UnpackViewMemento = &UnpackViewMementoOfWave;
   InstallFadeDialogHooks();
 }
 
@@ -88,7 +96,6 @@ bool DoubleViewSettingsLoaded() {
   return g_doubleViewSettingsLoaded;
 }
 
-void LoadWaveStylePresets() {}
 TDoubleViewSettings& DoubleViewSettings() {
   static TDoubleViewSettings settings;
   return settings;
@@ -165,4 +172,23 @@ DoubleView* NewWaveWindow(TRect const& rect) {
 
 void OpenDiskInfoWindow() {
   OpenDiskInfoWindow(nullptr, true);
+}
+
+bool RestoreToolWindowByCaption(char const* caption, WINDOWPLACEMENT const* placement,
+                                bool activate) {
+  if (caption == nullptr)
+    return false;
+  if (std::strcmp(caption, "Disk Space") == 0)
+    return OpenDiskInfoWindow(placement, activate) != nullptr;
+  struct TProcessorCaption {
+    char const* Caption;
+    int Id;
+  };
+  static TProcessorCaption const processors[] = {
+      {"Normalize Processor", 1}, {"Gain Processor", 14},     {"Fade Processor", 15},
+      {"XFade Processor", 16},    {"Dynamics Processor", 13}, {"EQ Processor", 6}};
+  for (TProcessorCaption const& processor : processors)
+    if (std::strcmp(caption, processor.Caption) == 0)
+      return RunProcessor(processor.Id, nullptr, false, activate, placement, nullptr);
+  return false;
 }

@@ -55,6 +55,11 @@ DoubleView* NewWaveWindow(TRect const& placement);
 bool FlushWavePaneRedrawQueue();
 bool IsWavePaneRedrawQueueEmpty();
 void OpenDiskInfoWindow();
+// A tool window of a saved layout, by its caption: the disk-space window or
+// a processor's dialog at the placement; false for "Monitor" and for any
+// caption it does not know.
+bool RestoreToolWindowByCaption(char const* caption, WINDOWPLACEMENT const* placement,
+                                bool activate);
 
 // Set by an application command: the next zoom-memory command of a wave
 // window stores instead of recalling, and clears it.

@@ -1,6 +1,8 @@
 #include "program/audio/views/WaveDisplayStyle.h"
 
+#include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
+#include "program/audio/views/WaveStyleSettings.h"
 
 #include <cstring>
 
@@ -37,10 +39,35 @@ WaveDisplayStyle DefaultDisplayStyle(int viewIndex) {
   return style;
 }
 
+// A new window takes the look of the first style preset, which the style
+// file gives once the presets are loaded (the built-in defaults before).
 void BuildDefaultDisplayBlock(WaveDisplayBlock& block) {
   block.OverviewOpen = DoubleViewSettingsLoaded() ? 1 : 0;
-  block.Styles[0] = DefaultDisplayStyle(0);
-  block.Styles[1] = DefaultDisplayStyle(1);
+  BuildDisplayStyleFromDefaults(block.Styles[0], 0);
+  BuildDisplayStyleFromDefaults(block.Styles[1], 1);
+}
+
+namespace {
+
+template <class T> void KeepInRange(T& value, int low, int high, T fallback) {
+  if (value < low || value > high)
+    value = fallback;
+}
+
+} // namespace
+
+void SanitizeDisplayStyle(WaveDisplayStyle& style, int viewIndex) {
+  WaveDisplayStyle const defaults = DefaultDisplayStyle(viewIndex);
+  KeepInRange(style.View.Axis, 0, 2, defaults.View.Axis);
+  KeepInRange(style.View.Axis50, 0, 2, defaults.View.Axis50);
+  KeepInRange(style.View.WCaret, 1, 3, defaults.View.WCaret);
+  KeepInRange(style.TimeRuler.Style, 0, 1, defaults.TimeRuler.Style);
+  KeepInRange(style.TimeRuler.Unit, kTimeUnitTime, kTimeUnitBytes, defaults.TimeRuler.Unit);
+  KeepInRange(style.LevelScale.Style, 0, 1, defaults.LevelScale.Style);
+  KeepInRange(style.LevelScale.Unit, kLevelUnitPercent, kLevelUnitDecibels,
+              defaults.LevelScale.Unit);
+  style.TimeRuler.Font.lfFaceName[LF_FACESIZE - 1] = 0;
+  style.LevelScale.Font.lfFaceName[LF_FACESIZE - 1] = 0;
 }
 
 LOGFONTA DefaultRulerFont() {

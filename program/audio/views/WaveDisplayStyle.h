@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 struct WaveViewStyle {
@@ -65,6 +66,10 @@ struct WaveDisplayStyle {
   WavePaneColors Colors[2];
 };
 static_assert(sizeof(WaveDisplayStyle) == 240, "a display state is stored as 240 bytes");
+static_assert(offsetof(WaveDisplayStyle, TimeRuler) == 20 &&
+                  offsetof(WaveDisplayStyle, LevelScale) == 100 &&
+                  offsetof(WaveDisplayStyle, Colors) == 176,
+              "a display state keeps its parts at the offsets of the stored block");
 
 struct WaveDisplayBlock {
   std::int32_t OverviewOpen;
@@ -75,6 +80,10 @@ static_assert(sizeof(WaveDisplayBlock) == 484, "the display block is stored as 4
 // The defaults of the main view (0) or the overview (1).
 WaveDisplayStyle DefaultDisplayStyle(int viewIndex);
 void BuildDefaultDisplayBlock(WaveDisplayBlock& block);
+// A display state read from outside bytes: values a view cannot draw (units,
+// looks, caret widths, axis modes) take the view's defaults and the font
+// names end within their field.
+void SanitizeDisplayStyle(WaveDisplayStyle& style, int viewIndex);
 // The rulers' label font when a style names none.
 LOGFONTA DefaultRulerFont();
 

@@ -8,9 +8,11 @@
 #include "framework/docview/TMemento.h"
 #include "program/audio/views/WaveDisplayStyle.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class DoubleView;
+struct TPackedMemento;
 
 class WaveViewGlobalMemento : public MDIChildMemento {
 public:
@@ -37,5 +39,21 @@ public:
   std::int32_t OverviewHeight = 80;
   WaveDisplayBlock Display;
 };
+
+// The packed form kept in the saved layout: its length word (580), the
+// format version (1), the placement, the eleven values and the display
+// block, little-endian on both targets.
+constexpr std::uint32_t kPackedWaveViewMementoSize = 580;
+constexpr std::uint32_t kWaveViewMementoVersion = 1;
+static_assert(sizeof(WINDOWPLACEMENT) == 44, "a placement is stored as 44 bytes");
+
+// From the default heap, as the layout frees it.
+TPackedMemento* PackWaveViewMemento(WaveViewGlobalMemento const& memento);
+// The block's bytes are outside input: only what lies within both the size
+// and the block's own length word is read, a block of another version gives
+// the defaults, and values a view cannot use take theirs. Null for null.
+WaveViewGlobalMemento* UnpackWaveViewMemento(void const* block, std::size_t size);
+// For the layout, which hands over blocks whose length word is their size.
+WaveViewGlobalMemento* UnpackWaveViewMemento(TPackedMemento const* packed);
 
 #endif

@@ -2,13 +2,19 @@
 // argument): "stereo" a 10-second stereo document (1 kHz sine left, noise
 // right) with the overview, a selection with its level band at -6 dB, the
 // caret and the end-of-file line; "mono" a mono document's window (one
-// pane, no separator).
+// pane, no separator); "preset" the stereo window after a style preset with
+// rulers, level scales in dB and dark panes; "savestyle" that window with
+// its save-style dialog open.
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/window/TApplication.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/views/DoubleView.h"
+#include "program/audio/views/SaveStyleDialog.h"
+#include "program/audio/views/TimeUnits.h"
+#include "program/audio/views/WaveStylePresets.h"
+#include "program/audio/views/WaveStyleSettings.h"
 #include "program/audio/views/WaveView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
 #include "program/shell/tests/ShowcaseLanguage.h"
@@ -64,6 +70,33 @@ void WriteWave(std::string const& path, int channels, long frames, int rate) {
   std::fclose(out);
 }
 
+DoubleView* g_shown = nullptr;
+
+// The dialog runs modally once the message loop runs, as command 284 runs it.
+void CALLBACK OpenSaveStyleDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  if (g_shown != nullptr)
+    RunSaveStyleDialog(*g_shown);
+}
+
+// Preset 1 "Dark studio": both rulers, level scales in dB, dark panes.
+void ApplyShowcasePreset(DoubleView& view) {
+  WaveStyleSlot& slot = WaveStyleSlotAt(1);
+  for (int i = 0; i < 2; ++i) {
+    slot.View[i].ShowTimeScale = 1;
+    slot.Colors[2 * i].Back = slot.Colors[2 * i + 1].Back = RGB(20, 28, 40);
+    slot.Colors[2 * i].Wave = slot.Colors[2 * i].SelWave = RGB(120, 220, 120);
+    slot.Colors[2 * i + 1].Wave = slot.Colors[2 * i + 1].SelWave = RGB(240, 200, 90);
+  }
+  slot.View[0].ShowLevelScale = 1;
+  slot.TimeRuler[1].Unit = kTimeUnitSamples;
+  slot.TimeRuler[1].Style = 1;
+  slot.LevelScale.Unit = kLevelUnitDecibels;
+  SetWaveStylePresetName(1, TString<char>("Dark studio"));
+  SetWaveStylePresetName(2, TString<char>("Print"));
+  ApplyWaveStylePreset(view, 1);
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -102,6 +135,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     wave->SetCursor(3, 2 * rate, false, true);
     view->OnViewMessage(kWvShowCursor, 0, 0);
     view->UpdateStatusBar();
+    if (scene == "preset" || scene == "savestyle")
+      ApplyShowcasePreset(*view);
+    if (scene == "savestyle") {
+      g_shown = view;
+      ::SetTimer(nullptr, 0, 300, &OpenSaveStyleDialog);
+    }
   } else {
     view->GetMainView()->ZoomToRange(0, 200, 100);
   }
