@@ -143,11 +143,11 @@ int main() {
     char const* Name;
     std::string Command;
   } const peers[] = {
-      {"vol 0.5", "sox -D " + unixSource + " -t wav /dev/null vol 0.5"},
-      {"gain -n", "sox -D " + unixSource + " -t wav /dev/null gain -n"},
+      {"vol 0.5", "sox -V1 -D " + unixSource + " -t wav /dev/null vol 0.5"},
+      {"gain -n", "sox -V1 -D " + unixSource + " -t wav /dev/null gain -n"},
       {"fade",
-       "sox -D " + unixSource + " -t wav /dev/null fade t " + std::to_string(frames - 1) + "s"},
-      {"-m", "sox -D -m " + unixSource + " " + unixSource + " -t wav /dev/null"},
+       "sox -V1 -D " + unixSource + " -t wav /dev/null fade t " + std::to_string(frames - 1) + "s"},
+      {"-m", "sox -V1 -D -m " + unixSource + " " + unixSource + " -t wav /dev/null"},
   };
   for (auto const& peer : peers) {
     std::vector<double> times;
