@@ -145,7 +145,7 @@ void ShowSelectionPeak() {
 TAudioLevelEditControl* CreateProcessorLevelEdit(TWindow* parent, double value, double maximumDb,
                                                  char const* historyKey, int historyEntries) {
   TAudioLevelEditControl::TAttr attr;
-  attr.Id = kLevelEdit;
+  attr.Id = kProcessorLevelEdit;
   attr.Unit = 1;
   attr.Decimals = 3;
   attr.Value = value;
@@ -164,12 +164,12 @@ void WarnProcessorFailure(AException const& error) {
 // --- The dialog --------------------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(GainDialog, OkApplyDialog)
-EV_COMMAND(kPeakButton, CmPeak), EV_CONTROL_RULE(kPeakButton, CePeak),
+EV_COMMAND(kProcessorPeakButton, CmPeak), EV_CONTROL_RULE(kProcessorPeakButton, CePeak),
     EV_COMMAND(kApplyCommand, OnApply), EV_CONTROL_RULE(IDOK, CeOk), END_RESPONSE_TABLE;
 
 GainDialog::GainDialog(TWindow* parent, GainOpcodes& block)
     : OkApplyDialog(parent, kGainDialog), Block(&block), Level(nullptr) {
-  CreateButton(kPeakButton);
+  CreateButton(kProcessorPeakButton);
   Level = CreateProcessorLevelEdit(this, Block->Gain, 24, "Gain", 10);
 }
 

@@ -17,8 +17,8 @@ class TWave;
 
 enum : int {
   kGainDialog = 6,
-  kPeakButton = 100,
-  kLevelEdit = 900,
+  kProcessorPeakButton = 100,
+  kProcessorLevelEdit = 900,
 };
 
 class GainOpcodes : public Opcodes {

@@ -187,17 +187,17 @@ bool TWave::Normalize(std::uint32_t channels, std::int64_t start, std::int64_t e
 // --- The dialog --------------------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(NormalizeDialog, OkApplyDialog)
-EV_COMMAND(kPeakButton, CmPeak), EV_COMMAND(kApplyCommand, OnApply),
-    EV_CONTROL_RULE(kPeakButton, CeModelessSelection),
+EV_COMMAND(kProcessorPeakButton, CmPeak), EV_COMMAND(kApplyCommand, OnApply),
+    EV_CONTROL_RULE(kProcessorPeakButton, CeModelessSelection),
     EV_CONTROL_RULE(kNormalizeAsSelection, CeModelessSelection),
     EV_CONTROL_RULE(kNormalizeStereoLink, CeChannels),
     EV_CONTROL_RULE(kNormalizeMixToMono, CeChannels), EV_CONTROL_RULE(IDOK, CeOk),
-    EV_CONTROL_RULE(kLevelEdit, CeLevel), EV_COMMAND(kNormalizeStereoLink, CmStereoLink),
+    EV_CONTROL_RULE(kProcessorLevelEdit, CeLevel), EV_COMMAND(kNormalizeStereoLink, CmStereoLink),
     EV_COMMAND(kNormalizeMixToMono, CmMixToMono), END_RESPONSE_TABLE;
 
 NormalizeDialog::NormalizeDialog(TWindow* parent, NormalizerOpcodes& block)
     : OkApplyDialog(parent, kNormalizeDialog), Block(&block), Level(nullptr) {
-  CreateButton(kPeakButton);
+  CreateButton(kProcessorPeakButton);
   CreateCheckBox(kNormalizeAsSelection, block.AsSelection != 0);
   CreateCheckBox(kNormalizeStereoLink, true);
   CreateCheckBox(kNormalizeMixToMono, block.MixToMono != 0);

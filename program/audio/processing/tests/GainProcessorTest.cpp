@@ -126,7 +126,7 @@ TEST_F(GainProcessor, TheDialogAppliesToTheActiveChannelsOfTheSelectionOnly) {
     auto* const dialog = dynamic_cast<GainDialog*>(shown);
     ASSERT_NE(dialog, nullptr);
     HWND const ok = dialog->GetDlgItem(IDOK);
-    HWND const peak = dialog->GetDlgItem(kPeakButton);
+    HWND const peak = dialog->GetDlgItem(kProcessorPeakButton);
     wave->SetSelection(100, 1999, 3, false);
     dialog->ExecuteRules();
     EXPECT_FALSE(::IsWindowEnabled(ok)) << "a gain of exactly 1";

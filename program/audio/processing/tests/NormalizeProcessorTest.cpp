@@ -158,7 +158,7 @@ TEST_F(NormalizeProcessor, TheDialogKeepsLinkAndMixApartAndFollowsTheLevelMark) 
     EXPECT_FALSE(dialog->IsChecked(kNormalizeMixToMono, true));
 
     HWND const link = dialog->GetDlgItem(kNormalizeStereoLink);
-    HWND const level = dialog->GetDlgItem(kLevelEdit);
+    HWND const level = dialog->GetDlgItem(kProcessorLevelEdit);
     dialog->ExecuteRules();
     EXPECT_TRUE(::IsWindowEnabled(link)) << "a stereo document without a selection";
     EXPECT_FALSE(::IsWindowEnabled(dialog->GetDlgItem(IDOK)));
