@@ -121,6 +121,10 @@ StatusBar* StatusBar::GetProgressBar() {
   return frame ? frame->GetStatusBar() : nullptr;
 }
 
+StatusBar* ApplicationStatusBar::Get() {
+  return StatusBar::GetProgressBar();
+}
+
 bool StatusBar::IsAlive(StatusBar const* bar) {
   return bar && std::find(gLiveBars.begin(), gLiveBars.end(), bar) != gLiveBars.end();
 }

@@ -86,6 +86,7 @@ protected:
 
 private:
   friend class AutoProgressBar;
+  friend class ApplicationStatusBar;
   void ShowGauge();
   void DropGaugePanes();
   // The remaining time in ms for a report, from the ring of past reports.
@@ -124,6 +125,29 @@ private:
   int CancelCheckCounter = 0;
   int LastPercent = -1;
   std::vector<TGadget*> SavedGadgets;
+};
+
+// The status bar of the application's main frame, reached process-wide,
+// with the progress fields that throttled reporters outside the bar (the
+// bridges of processing modules) read and write directly: they keep the
+// bar's 100 ms rhythm without a call per sample. Get() answers null while
+// there is no such bar; the field accessors need a bar.
+class UVELLE_API ApplicationStatusBar {
+public:
+  // The bar set by StatusBar::SetProgressBar, else the main frame's.
+  static StatusBar* Get();
+
+  // The last value shown and the time it was shown (written only by the
+  // reporter).
+  static long& LastShownValue(StatusBar& bar) { return bar.LastNotifyProgress; }
+  static DWORD& LastUpdateTime(StatusBar& bar) { return bar.LastNotifyTime; }
+  // The next value worth showing, and the earliest time of the next update
+  // (SetProgress puts it 100 ms after its call).
+  static long& NextValueWorthShowing(StatusBar& bar) { return bar.NextCheckProgress; }
+  static DWORD NextUpdateTime(StatusBar const& bar) { return bar.NextCheckTime; }
+  // Counted up at each cancel poll; the time before which no poll asks.
+  static int& CancelPollCount(StatusBar& bar) { return bar.CancelCheckCounter; }
+  static DWORD& NextCancelCheckTime(StatusBar& bar) { return bar.NextCancelCheckTime; }
 };
 
 // A scoped progress display in the main frame's status bar.

@@ -774,6 +774,12 @@ void PropertyDialog::OnIdle() {
   Dialog::OnIdle();
 }
 
+void PropertyDialog::UpdateControls() {
+  if (Strip != nullptr) {
+    Strip->UpdateControls();
+  }
+}
+
 LRESULT PropertyDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU) {
     if (PropertyPage* const page = GetPageRef(-1); page && page->GetHandle()) {

@@ -78,6 +78,8 @@ public:
   LRESULT EvCommand(UINT id, HWND control, UINT code) override;
   void EvCommandEnable(TCommandEnabler& enabler) override;
   void OnIdle() override;
+  // Every page, shown or not, runs its rules and takes its data again.
+  void UpdateControls() override;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   bool PreProcessMsg(MSG& msg) override;
 

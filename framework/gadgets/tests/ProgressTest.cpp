@@ -273,6 +273,44 @@ TEST_F(ProgressTest, CheckIfCancelLooksOnlyAtEveryNthCallAndNotTwiceWithin100ms)
   Key(VK_ESCAPE, false);
 }
 
+// Reporters outside the bar keep its rhythm through its fields: what a
+// report leaves there is what they read, and what they write steers the
+// bar's next report.
+TEST_F(ProgressTest, TheApplicationBarsProgressFieldsAreTheOnesItsReportsUse) {
+  EXPECT_EQ(ApplicationStatusBar::Get(), Bar);
+  AutoProgressBar work(1000, "Work", true, 500);
+  Report(work, 600, 100);
+  EXPECT_EQ(ApplicationStatusBar::LastShownValue(*Bar), 100);
+  EXPECT_EQ(ApplicationStatusBar::LastUpdateTime(*Bar), gNow);
+  EXPECT_EQ(ApplicationStatusBar::NextUpdateTime(*Bar), gNow + 100);
+  EXPECT_GE(ApplicationStatusBar::NextValueWorthShowing(*Bar), 100);
+  ApplicationStatusBar::NextValueWorthShowing(*Bar) = 900;
+  Report(work, 200, 500);
+  EXPECT_EQ(ApplicationStatusBar::LastShownValue(*Bar), 100)
+      << "below the next value worth showing";
+  Report(work, 200, 950);
+  EXPECT_EQ(ApplicationStatusBar::LastShownValue(*Bar), 950);
+  ApplicationStatusBar::LastShownValue(*Bar) = 7;
+  ApplicationStatusBar::LastUpdateTime(*Bar) = gNow;
+  EXPECT_EQ(Bar->GetNextCheckProgress(), ApplicationStatusBar::NextValueWorthShowing(*Bar));
+
+  int const polls = ApplicationStatusBar::CancelPollCount(*Bar);
+  gNow += 200;
+  EXPECT_FALSE(Bar->CheckIfCancel(false, 1));
+  EXPECT_EQ(ApplicationStatusBar::CancelPollCount(*Bar), polls + 1);
+  SetForegroundWindow(Host.GetHandle());
+  PumpUntil([&] { return GetForegroundWindow() == Host.GetHandle(); }, 1000);
+  PumpFor(150);
+  work.ConfirmCancel(false);
+  ApplicationStatusBar::NextCancelCheckTime(*Bar) = gNow + 1000;
+  Key(VK_ESCAPE, true);
+  EXPECT_FALSE(Bar->CheckIfCancel(false, 1)) << "before the next cancel-check time";
+  gNow += 1000;
+  EXPECT_TRUE(Bar->CheckIfCancel(false, 1));
+  Key(VK_ESCAPE, false);
+  GetUIThreadData()->UserCancelled = false;
+}
+
 TEST_F(ProgressTest, AProgressWhoseBarWentEndsWithoutTouchingItAndUnlocksInput) {
   auto* const other = new StatusBar(&Host);
   other->GetAttr().W = 390;

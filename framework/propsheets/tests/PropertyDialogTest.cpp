@@ -183,6 +183,31 @@ TEST_F(PropertyDialogTest, OkClosesOnlyWhenEveryPageCanCloseAndHasSaved) {
       (std::vector<std::string>{"a.CanPageClose", "b.CanPageClose", "a.SaveData", "b.SaveData"}));
 }
 
+// The dialog's refresh reaches every page through the strip, the hidden
+// ones too, as a caller holding only a window pointer asks for it.
+TEST_F(PropertyDialogTest, UpdateControlsRefreshesEveryPageShownOrNot) {
+  class TCountingPage : public TPage {
+  public:
+    using TPage::TPage;
+    void TransferData(TTransferDirection direction) override {
+      if (direction == tdSetData)
+        gEvents.push_back(Name + ".SetData");
+      TPage::TransferData(direction);
+    }
+  };
+  TSheet sheet;
+  sheet.Add("&A", new TCountingPage("a", kLargePage));
+  sheet.Add("&B", new TCountingPage("b", kSmallPage));
+  UvelleTest::AnswerWhenShown(IsSheet, [&](HWND box) {
+    gEvents.clear();
+    static_cast<TWindow&>(sheet).UpdateControls();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"a.SetData", "b.SetData"}));
+    Command(box, IDCANCEL);
+  });
+  EXPECT_EQ(sheet.Execute(), IDCANCEL);
+  EXPECT_TRUE(UvelleTest::Answered());
+}
+
 // Every change asks both the dialog and the page that is left, the first
 // change as much as the later ones; a refusal keeps the page.
 TEST_F(PropertyDialogTest, EveryPageChangeAsksBeforeLeaving) {

@@ -79,6 +79,9 @@ public:
   virtual int GetTimeUnit() const { return 0; }
 };
 
+class GainOpcodes;
+class NormalizerOpcodes;
+
 class TWave : public TDocument, public TUndoable, public TAudioObject, public TSampleSource {
 public:
   // The audio document template "Wave"; built before the program's main and
@@ -397,6 +400,13 @@ public:
   bool MeasureWaveRange(std::uint32_t channels, std::int64_t const* range,
                         TMeasureCallback callback, void* user, char const* caption);
   bool RenderWaveRange(RenderRequest request);
+  // The gain and normalize processors' renders (built with the processors):
+  // the range times the block's gain; the range scaled to the block's
+  // target in a measuring and an applying pass. The last flag has no effect.
+  bool ApplyGain(std::uint32_t channels, std::int64_t start, std::int64_t end,
+                 GainOpcodes const* block, bool unused);
+  bool Normalize(std::uint32_t channels, std::int64_t start, std::int64_t end,
+                 NormalizerOpcodes const* block, bool unused);
 
   std::int32_t DocumentState = 0;
   std::uint32_t ActiveChannels = 3;

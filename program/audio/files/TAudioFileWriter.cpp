@@ -128,14 +128,16 @@ TAudioWriterParams TAudioFileWriter::ParamsOf(TAudioWriterDescription const& d) 
   std::int32_t const rate = d.BlockRate > 0 ? d.BlockRate : source.SampleRate;
   TAudioWriterParams p;
   p.Source = d.Source;
-  p.SourcePattern =
-      TSamplePattern(kSfFloat32LE, d.BlockChannels > 0 ? d.BlockChannels : selected, false, rate);
+  // The blocks' channels are the file's: a render may write fewer than it
+  // reads (a mix to mono).
+  int const written = d.BlockChannels > 0 ? d.BlockChannels : selected;
+  p.SourcePattern = TSamplePattern(kSfFloat32LE, written, false, rate);
   std::uint32_t code = source.Format.Code;
   if (d.RequestedCode != -2)
     code = static_cast<std::uint32_t>(d.RequestedCode);
   else if (source.Format.BitDepth < AudioFileSettings().TempFileRes)
     code = MakeSampleFormatCode(AudioFileSettings().TempFileRes, 1);
-  p.FilePattern = TSamplePattern(code, selected, true, rate);
+  p.FilePattern = TSamplePattern(code, written, true, rate);
   std::int64_t const frames =
       source.SampleRate > 0 ? std::int64_t(d.Length) * rate / source.SampleRate : d.Length;
   p.ExpectedFrames = static_cast<std::int32_t>(std::max<std::int64_t>(0, frames));

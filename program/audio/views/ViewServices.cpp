@@ -188,7 +188,12 @@ bool RestoreToolWindowByCaption(char const* caption, WINDOWPLACEMENT const* plac
       {"Normalize Processor", 1}, {"Gain Processor", 14},     {"Fade Processor", 15},
       {"XFade Processor", 16},    {"Dynamics Processor", 13}, {"EQ Processor", 6}};
   for (TProcessorCaption const& processor : processors)
-    if (std::strcmp(caption, processor.Caption) == 0)
-      return RunProcessor(processor.Id, nullptr, false, activate, placement, nullptr);
+    if (std::strcmp(caption, processor.Caption) == 0) {
+      TWindowPlacement position;
+      if (placement != nullptr)
+        static_cast<WINDOWPLACEMENT&>(position) = *placement;
+      return RunProcessor(processor.Id, nullptr, false, activate,
+                          placement != nullptr ? &position : nullptr, nullptr);
+    }
   return false;
 }

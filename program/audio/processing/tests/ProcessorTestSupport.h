@@ -1,0 +1,53 @@
+// What the processor tests share: the registry up and the writer's results
+// applied on this thread, waves of known samples read back exactly, and a
+// main frame on an application thread of its own for the dialogs (this
+// thread serves what that one hands to it: the writer's results and boxes).
+#ifndef PROGRAM_AUDIO_PROCESSING_TESTS_PROCESSORTESTSUPPORT_H
+#define PROGRAM_AUDIO_PROCESSING_TESTS_PROCESSORTESTSUPPORT_H
+
+#include "program/audio/document/tests/WaveTestSupport.h"
+#include "program/audio/files/TAudioFileWriter.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TFrameWindow;
+
+namespace AudioTest {
+
+using TFrames = std::vector<std::vector<std::int32_t>>;
+
+// Every sample of the document at 24-bit scale, exactly.
+TFrames Read24(TWave& wave);
+// Distinct samples over the whole range of the depth (24-bit scale).
+std::int32_t Noise16(long frame, int channel);
+std::int32_t Noise24(long frame, int channel);
+// Interleaved signed 32-bit samples (24-bit scale shifted up by 8).
+void WriteS32(std::string const& path, TFrames const& frames);
+
+// The main frame of a dialog test and the language's libraries of its thread.
+struct TProcessorShell;
+
+class TProcessorTest : public TWaveTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  // body(frame) on an application thread with its main frame.
+  void OnMainWindow(std::function<void(TFrameWindow&)> const& body);
+  TWave* Open(char const* name, std::uint32_t code, long frames = 5000, int channels = 2);
+
+  TWriterResultHandler PreviousHandler = nullptr;
+};
+
+// Records the message boxes instead of showing them (answers OK).
+struct TBoxRecorder {
+  TBoxRecorder();
+  ~TBoxRecorder();
+  static std::vector<std::string>& Texts();
+};
+
+} // namespace AudioTest
+
+#endif

@@ -1,0 +1,211 @@
+// Shows the processors' windows for a person to look at, one scene per run,
+// chosen by the first argument from the table below:
+//   gain       a wave window with a selection and the gain dialog over it;
+//   normalize  the same with the normalize dialog;
+//   progress   the polling progress dialog at 42 %;
+//   thread     the thread-aware progress dialog watching a worker.
+#include "foundation/threads/TThread.h"
+#include "framework/docview/TDocManager.h"
+#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/valueedit/TValueEditors.h"
+#include "framework/window/TApplication.h"
+#include "program/audio/document/TWave.h"
+#include "program/audio/files/TAudioFile.h"
+#include "program/audio/processing/GainProcessor.h"
+#include "program/audio/processing/NormalizeProcessor.h"
+#include "program/audio/processing/ProcessorRegistry.h"
+#include "program/audio/processing/ProgressDialogs.h"
+#include "program/audio/views/DoubleView.h"
+#include "program/audio/views/WaveView.h"
+#include "program/audio/views/WaveViewGlobalMemento.h"
+#include "program/shell/tests/ShowcaseLanguage.h"
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TShowcaseApp : public TDocManager {
+public:
+  TShowcaseApp() : TDocManager("ProcessorsShowcase", nullptr, false, 0, 0, 0, false, true) {}
+  using TApplication::SetMainWindow;
+};
+
+// A 16-bit stereo PCM WAV file: a 440 Hz sine at -9 dB on the left, a slow
+// sweep at -15 dB on the right.
+void WriteWave(std::string const& path, long frames, int rate) {
+  std::vector<std::int16_t> data(std::size_t(frames) * 2);
+  for (long i = 0; i < frames; ++i) {
+    double const t = double(i) / rate;
+    data[std::size_t(i) * 2] =
+        static_cast<std::int16_t>(std::lround(std::sin(t * 2 * 3.14159265358979 * 440) * 11600));
+    data[std::size_t(i) * 2 + 1] = static_cast<std::int16_t>(
+        std::lround(std::sin(t * 2 * 3.14159265358979 * (50 + 40 * t)) * 5800));
+  }
+  std::uint32_t const bytes = static_cast<std::uint32_t>(data.size() * 2);
+  std::FILE* const out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr)
+    return;
+  auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, out); };
+  auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, out); };
+  std::fwrite("RIFF", 1, 4, out);
+  u32(36 + bytes);
+  std::fwrite("WAVEfmt ", 1, 8, out);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(static_cast<std::uint32_t>(rate));
+  u32(static_cast<std::uint32_t>(rate * 4));
+  u16(4);
+  u16(16);
+  std::fwrite("data", 1, 4, out);
+  u32(bytes);
+  std::fwrite(data.data(), 2, data.size(), out);
+  std::fclose(out);
+}
+
+// A wave window on the desktop with three of its ten seconds selected.
+bool OpenSelectedWave() {
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  std::string const path = std::string(folder) + "ProcessorsShowcase.wav";
+  int const rate = 44100;
+  WriteWave(path, 10L * rate, rate);
+  TAudioFile* const file =
+      FindOrOpenAudioFile(TFileName(path.c_str()), -1, nullptr, true, nullptr, false, nullptr);
+  if (file == nullptr)
+    return false;
+  TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
+  WaveViewGlobalMemento memento;
+  memento.SetNormalRect(RECT{10, 10, 900, 560});
+  DoubleView* const view = CreateWaveView(wave, &memento, false);
+  if (view == nullptr)
+    return false;
+  view->GetMainView()->OnZoomAll();
+  wave->SetSelection(3 * rate, 6 * rate - 1, 3, true);
+  return true;
+}
+
+// Places a processor's dialog over the right half of the window.
+void PlaceDialog(Dialog* dialog) {
+  if (dialog != nullptr && dialog->GetHandle() != nullptr)
+    ::SetWindowPos(dialog->GetHandle(), HWND_TOP, 520, 300, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+int RunLoop(TShowcaseApp& app) {
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (!app.ProcessAppMsg(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  return 0;
+}
+
+// Stays at 42 % for a minute, then the work is over.
+double SteadyProgress(void* user, bool) {
+  DWORD const start = *static_cast<DWORD*>(user);
+  return ::GetTickCount() - start > 60000 ? -1.0 : 0.42;
+}
+
+class TWorker : public TThread {
+public:
+  TWorker() : TThread("worker") {}
+  volatile bool Done = false;
+
+protected:
+  unsigned long MainLoop() override {
+    ::Sleep(60000);
+    Done = true;
+    return 0;
+  }
+};
+
+class TWorkerDialog : public TThreadAwareProgressDialog {
+public:
+  explicit TWorkerDialog(TWorker& worker)
+      : TThreadAwareProgressDialog(nullptr, kProgressDialog, "Rendering the montage", worker, true),
+        Worker(worker) {}
+  bool IsWorking() override { return !Worker.Done; }
+
+protected:
+  void SetupWindow() override {
+    TThreadAwareProgressDialog::SetupWindow();
+    SetControlText(kProgressText, "Waiting for the render thread to finish...");
+  }
+
+private:
+  TWorker& Worker;
+};
+
+int ShowGain(TShowcaseApp& app) {
+  if (!OpenSelectedWave())
+    return 1;
+  auto* const block = static_cast<GainOpcodes*>(GetProcessorSettings(kGainProcessor));
+  block->Gain = 0.5f;
+  Dialog* dialog = nullptr;
+  RunProcessor(kGainProcessor, nullptr, false, true, nullptr, &dialog);
+  PlaceDialog(dialog);
+  return RunLoop(app);
+}
+
+int ShowNormalize(TShowcaseApp& app) {
+  if (!OpenSelectedWave())
+    return 1;
+  auto* const block = static_cast<NormalizerOpcodes*>(GetProcessorSettings(kNormalizeProcessor));
+  block->Level = 0.891251f;
+  Dialog* dialog = nullptr;
+  RunProcessor(kNormalizeProcessor, nullptr, false, true, nullptr, &dialog);
+  PlaceDialog(dialog);
+  return RunLoop(app);
+}
+
+int ShowProgress(TShowcaseApp&) {
+  DWORD start = ::GetTickCount();
+  TProgressDialog dialog("Normalizing \"Interview take 3.wav\"", &SteadyProgress, &start, true);
+  dialog.Execute();
+  return 0;
+}
+
+int ShowThreadProgress(TShowcaseApp&) {
+  TWorker worker;
+  worker.SetupAndRun(&worker, 0, false, 0);
+  TWorkerDialog dialog(worker);
+  dialog.Execute();
+  return 0;
+}
+
+struct TScene {
+  char const* Name;
+  int (*Show)(TShowcaseApp& app);
+};
+
+TScene const kScenes[] = {
+    {"gain", &ShowGain},
+    {"normalize", &ShowNormalize},
+    {"progress", &ShowProgress},
+    {"thread", &ShowThreadProgress},
+};
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  VeryFirstInit(nullptr);
+  TShowcaseApp app;
+  Showcase::TLanguage language;
+  std::string const scene = __argc > 1 ? __argv[1] : "gain";
+  Showcase::TDesktop const desktop = Showcase::ShowDesktop(960, 680);
+  app.SetMainWindow(desktop.Frame);
+  RegisterBuiltinProcessors();
+  for (TScene const& entry : kScenes)
+    if (scene == entry.Name)
+      return entry.Show(app);
+  std::fprintf(stderr, "ProcessorsShowcase: no scene \"%s\"\n", scene.c_str());
+  return 1;
+}
