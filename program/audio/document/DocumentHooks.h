@@ -34,6 +34,9 @@ struct TWaveViewHooks {
   // Scrolls the first window's main view to show the position (alignment
   // -1, 0 or 1).
   void (*ScrollToShow)(TWave& wave, long long position, int alignment) = nullptr;
+  // The wave of the active wave window, which the processor dialogs apply
+  // to; null when there is none.
+  TWave* (*ActiveWave)() = nullptr;
 };
 TWaveViewHooks& WaveViewHooks();
 

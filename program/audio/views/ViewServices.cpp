@@ -80,6 +80,7 @@ void InstallWaveViewHooks() {
   hooks.LeftSample = &LeftSampleOfView;
   hooks.ScrollByPixels = &MoveCursorByPixels;
   hooks.ScrollToShow = &ScrollWaveToShow;
+  hooks.ActiveWave = &GetActiveWaveDocument;
 }
 
 bool DoubleViewSettingsLoaded() {
