@@ -32,12 +32,9 @@ struct TEqField {
   int Increment;
 };
 TEqField const kFields[7] = {
-    {kEqLpfId, &EqOpcodes::Lpf, 20, 20000, 100},
-    {kEqLpfDbId, &EqOpcodes::LpfDB, -24, 24, 0},
-    {kEqBpfId, &EqOpcodes::Bpf, 20, 20000, 10},
-    {kEqBpfDbId, &EqOpcodes::BpfDB, -24, 24, 0},
-    {kEqBpfQId, &EqOpcodes::BpfQ, 1, 18, 0},
-    {kEqHpfId, &EqOpcodes::Hpf, 20, 20000, 5},
+    {kEqLpfId, &EqOpcodes::Lpf, 20, 20000, 100}, {kEqLpfDbId, &EqOpcodes::LpfDB, -24, 24, 0},
+    {kEqBpfId, &EqOpcodes::Bpf, 20, 20000, 10},  {kEqBpfDbId, &EqOpcodes::BpfDB, -24, 24, 0},
+    {kEqBpfQId, &EqOpcodes::BpfQ, 1, 18, 0},     {kEqHpfId, &EqOpcodes::Hpf, 20, 20000, 5},
     {kEqHpfDbId, &EqOpcodes::HpfDB, -24, 24, 0},
 };
 
@@ -419,8 +416,8 @@ void EqGraph::Paint(TDC& tdc, bool, TRect&, TPrintHelper const*) {
   } const labels[] = {
       {50, "50 Hz"}, {200, "200 Hz"}, {800, "800 Hz"}, {3200, "3.2 kHz"}, {12000, "12 kHz"}};
   for (auto const& label : labels) {
-    int const x = Plot.left + static_cast<int>(w * std::log(label.Frequency * 0.04) *
-                                               0.14959758250306676);
+    int const x =
+        Plot.left + static_cast<int>(w * std::log(label.Frequency * 0.04) * 0.14959758250306676);
     Line(dc, x, Plot.top - 4, x, Plot.top);
     RECT r{x + 2, Plot.top - 1 - a.cy, x + 2 + a.cx, Plot.top - 1};
     ::DrawTextA(dc, label.Text, -1, &r, DT_SINGLELINE | DT_VCENTER);

@@ -68,16 +68,14 @@ int DesignSections(FilterStageRecord const& r, TSection* sections) {
     // Each of the two takes half the gain: |H|^2 of one is the page's factor.
     double const g = std::pow(10.0, std::abs(r.LowShelfGain) / 40.0);
     double const t = WarpedTan(r.LowShelfCorner, rate);
-    TSection const s =
-        r.LowShelfGain > 0 ? FirstOrder(t, 1, g, 1, 1) : FirstOrder(t, 1, 1, 1, g);
+    TSection const s = r.LowShelfGain > 0 ? FirstOrder(t, 1, g, 1, 1) : FirstOrder(t, 1, 1, 1, g);
     sections[count++] = s;
     sections[count++] = s;
   }
   if (r.HighShelfGain != 0 && UsableCorner(r.HighShelfCorner, rate)) {
     double const g = std::pow(10.0, std::abs(r.HighShelfGain) / 40.0);
     double const t = WarpedTan(r.HighShelfCorner, rate);
-    TSection const s =
-        r.HighShelfGain > 0 ? FirstOrder(t, g, 1, 1, 1) : FirstOrder(t, 1, 1, g, 1);
+    TSection const s = r.HighShelfGain > 0 ? FirstOrder(t, g, 1, 1, 1) : FirstOrder(t, 1, 1, g, 1);
     sections[count++] = s;
     sections[count++] = s;
   }
@@ -85,7 +83,8 @@ int DesignSections(FilterStageRecord const& r, TSection* sections) {
     double const k = std::pow(10.0, std::abs(r.PeakGain) / 20.0);
     double const q = r.PeakQ > 0 ? r.PeakQ : 1;
     double const t = WarpedTan(r.PeakCentre, rate);
-    sections[count++] = r.PeakGain > 0 ? SecondOrder(t, k / q, 1 / q) : SecondOrder(t, 1 / q, k / q);
+    sections[count++] =
+        r.PeakGain > 0 ? SecondOrder(t, k / q, 1 / q) : SecondOrder(t, 1 / q, k / q);
   }
   return count;
 }

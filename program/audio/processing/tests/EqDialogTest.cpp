@@ -78,16 +78,15 @@ struct TGraphPixels {
 
 // The column's bar reaches from the bottom up to the level's y: coloured
 // just below it, black just above.
-::testing::AssertionResult BarStandsAt(TGraphPixels const& pixels, EqGraph const& graph,
-                                       int column, int db) {
+::testing::AssertionResult BarStandsAt(TGraphPixels const& pixels, EqGraph const& graph, int column,
+                                       int db) {
   TRect const& plot = graph.GetPlot();
   int const h2 = (plot.bottom - plot.top) / 2;
   int const x = plot.left + 1 + 3 * column;
   int const y = plot.bottom - db * h2 / 30 - h2;
   if (pixels.IsBlack(x, y + 1) || !pixels.IsBlack(x, y - 2) || !pixels.IsBlack(x + 2, y + 1))
-    return ::testing::AssertionFailure()
-           << "column " << column << " at x " << x << " is not a bar up to y " << y << " ("
-           << db << " dB)";
+    return ::testing::AssertionFailure() << "column " << column << " at x " << x
+                                         << " is not a bar up to y " << y << " (" << db << " dB)";
   return ::testing::AssertionSuccess();
 }
 

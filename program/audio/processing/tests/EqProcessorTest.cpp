@@ -3,8 +3,8 @@
 // taken from the code under test) and against sox, the document's depth
 // kept, the unbound stage refused, settings from outside checked, and the
 // undo step bit for bit.
-#include "program/audio/processing/EqFilterStage.h"
 #include "program/audio/processing/EqProcessor.h"
+#include "program/audio/processing/EqFilterStage.h"
 #include "program/audio/processing/EqResponse.h"
 
 #include "foundation/persistence/TConfig.h"
@@ -199,10 +199,9 @@ TEST(EqStage, ToneGainsEqualTheBandsAtTheirPreWarpedFrequencies) {
       ASSERT_EQ(out.size(), in.size()) << c.Name;
       double const measured = Db(SineLevel(out, std::size_t(rate), f, rate) / 0.01);
       TBands const& b = c.Bands;
-      double const expected =
-          Db(LowShelf(Warp(f, b.LowCorner, rate), b.LowCorner, b.LowGain) *
-             HighShelf(Warp(f, b.HighCorner, rate), b.HighCorner, b.HighGain) *
-             Peak(Warp(f, b.PeakCentre, rate), b.PeakCentre, b.PeakGain, b.Q));
+      double const expected = Db(LowShelf(Warp(f, b.LowCorner, rate), b.LowCorner, b.LowGain) *
+                                 HighShelf(Warp(f, b.HighCorner, rate), b.HighCorner, b.HighGain) *
+                                 Peak(Warp(f, b.PeakCentre, rate), b.PeakCentre, b.PeakGain, b.Q));
       EXPECT_NEAR(measured, expected, 0.05) << c.Name << " at " << f << " Hz";
     }
     if (HasFailure())
@@ -277,9 +276,12 @@ TEST(EqClamps, FrequenciesAreClampedForTheRate) {
     std::int32_t Lpf, Hpf, Bpf;
     std::int32_t ExpectedLpf, ExpectedHpf, ExpectedBpf;
   } const cases[] = {
-      {44100, 1000, 10, 20, 2000, 44, 50},         {44100, 20000, 20000, 20000, 12348, 13230, 14698},
-      {44100, 5000, 300, 900, 5000, 300, 900},     {48000, 1999, 47, 49, 2000, 48, 50},
-      {48000, 20000, 20000, 20000, 13440, 14400, 15998}, {6000, 1500, 200, 800, 2000, 200, 800},
+      {44100, 1000, 10, 20, 2000, 44, 50},
+      {44100, 20000, 20000, 20000, 12348, 13230, 14698},
+      {44100, 5000, 300, 900, 5000, 300, 900},
+      {48000, 1999, 47, 49, 2000, 48, 50},
+      {48000, 20000, 20000, 20000, 13440, 14400, 15998},
+      {6000, 1500, 200, 800, 2000, 200, 800},
       {6000, 2500, 5000, 5000, 1680, 1800, 1999},
   };
   for (auto const& c : cases) {
@@ -487,7 +489,8 @@ TEST_F(EqDocuments, TheStageGetsTheSelectionsChannelsAndClampedBands) {
   TFrames const after = Read24(*wave);
   EXPECT_EQ(after[0], before[0]) << "the left channel is not touched";
   for (long i = 0; i < 3000; ++i) {
-    std::int32_t const expected = i >= 100 && i <= 1099 ? -before[1][std::size_t(i)] : before[1][std::size_t(i)];
+    std::int32_t const expected =
+        i >= 100 && i <= 1099 ? -before[1][std::size_t(i)] : before[1][std::size_t(i)];
     ASSERT_EQ(after[1][std::size_t(i)], std::min(expected, 32767 * 256)) << i;
   }
   EXPECT_EQ(wave->SelectionStart, 100);
@@ -718,22 +721,36 @@ TEST_F(EqDocuments, RandomSettingsLoadAsGoodValuesOrDefaults) {
     char const* Key;
     std::int32_t EqOpcodes::*Field;
     long long Low, High;
-  } const keys[] = {{"Lpf", &EqOpcodes::Lpf, 20, 20000},    {"LpfDB", &EqOpcodes::LpfDB, -24, 24},
-                    {"Hpf", &EqOpcodes::Hpf, 20, 20000},    {"HpfDB", &EqOpcodes::HpfDB, -24, 24},
-                    {"Bpf", &EqOpcodes::Bpf, 20, 20000},    {"BpfDB", &EqOpcodes::BpfDB, -24, 24},
+  } const keys[] = {{"Lpf", &EqOpcodes::Lpf, 20, 20000}, {"LpfDB", &EqOpcodes::LpfDB, -24, 24},
+                    {"Hpf", &EqOpcodes::Hpf, 20, 20000}, {"HpfDB", &EqOpcodes::HpfDB, -24, 24},
+                    {"Bpf", &EqOpcodes::Bpf, 20, 20000}, {"BpfDB", &EqOpcodes::BpfDB, -24, 24},
                     {"BpfQ", &EqOpcodes::BpfQ, 1, 18}};
-  long long const edges[] = {0, 1, -1, 18, 19, 20, 24, 25, -24, -25, 20000, 20001,
-                             2147483647LL, -2147483647LL - 1, 4294967296LL + 5};
+  long long const edges[] = {0,
+                             1,
+                             -1,
+                             18,
+                             19,
+                             20,
+                             24,
+                             25,
+                             -24,
+                             -25,
+                             20000,
+                             20001,
+                             2147483647LL,
+                             -2147483647LL - 1,
+                             4294967296LL + 5};
   EqOpcodes const defaults;
   for (int round = 0; round < 400; ++round) {
     TConfig config("Carvossa", TConfig::M_None);
     long long values[7];
     for (int k = 0; k < 7; ++k) {
       int const pick = int(random() % 4);
-      values[k] = pick == 0   ? edges[random() % std::size(edges)]
-                  : pick == 1 ? static_cast<std::int32_t>(random())
-                              : keys[k].Low + static_cast<long long>(
-                                  random() % std::uint32_t(keys[k].High - keys[k].Low + 1));
+      values[k] = pick == 0 ? edges[random() % std::size(edges)]
+                  : pick == 1
+                      ? static_cast<std::int32_t>(random())
+                      : keys[k].Low + static_cast<long long>(
+                                          random() % std::uint32_t(keys[k].High - keys[k].Low + 1));
       config.SetValue(std::to_string(values[k]).c_str(), keys[k].Key);
     }
     std::unique_ptr<EqOpcodes> loaded(EqProcessorLoadParameters(config, nullptr));
