@@ -194,8 +194,13 @@ TEST_F(EqDialogs, ThePageFollowsTheActiveRateAndAppliesItsGainsToTheSelection) {
     EXPECT_EQ(page->GetEdit(kEqBpfId)->SpinAttr.GetHigh(), 7300);
     EXPECT_EQ(page->GetEdit(kEqBpfId)->SpinAttr.GetLow(), 50);
     gActive = nullptr;
+    // While the application closes, closing the dialog writes nothing back.
+    ::SetWindowTextA(::GetDlgItem(page->GetHandle(), kEqHpfDbId), "5");
+    app.SetQuitting(true);
     dialog->ShutDownWindow();
     PumpFor(50);
+    app.SetQuitting(false);
+    EXPECT_EQ(block.HpfDB, 12);
   });
   UvelleTest::RestoreApp();
   std::vector<std::int32_t> const after = Left24(*wave);
