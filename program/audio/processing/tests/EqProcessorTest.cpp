@@ -311,10 +311,14 @@ TEST(EqClamps, TheRecordHasItsBridgesAndLayout) {
   EXPECT_EQ(record.Frames, 0);
   EXPECT_EQ(record.PeakQ, 0);
   EXPECT_EQ(BridgeProgress(nullptr, 0.5f), 1);
-  // The function and user fields are the platform's pointers, the rest 32
-  // bits, in the record's order.
+  // The function and user fields are the platform's pointers, the eleven
+  // others 32 bits, in the record's order (68 bytes with 32-bit pointers).
+  std::size_t const words = 5 * sizeof(void*) + 11 * 4;
+  std::size_t const user = (words + sizeof(void*) - 1) / sizeof(void*) * sizeof(void*);
   EXPECT_EQ(offsetof(FilterStageRecord, Reserved), 5 * sizeof(void*));
-  EXPECT_EQ(offsetof(FilterStageRecord, User), 5 * sizeof(void*) + 12 * 4);
+  EXPECT_EQ(offsetof(FilterStageRecord, PeakQ), 5 * sizeof(void*) + 10 * 4);
+  EXPECT_EQ(offsetof(FilterStageRecord, User), user);
+  EXPECT_EQ(sizeof(FilterStageRecord), user + sizeof(void*));
 }
 
 class EqBridges : public TWaveTest {
