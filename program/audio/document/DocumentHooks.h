@@ -38,6 +38,9 @@ struct TWaveViewHooks {
   // The memento of a wave window from its packed form in a saved layout;
   // null for a null block.
   ViewMemento* (*UnpackViewMemento)(TPackedMemento const* packed) = nullptr;
+  // The wave of the active wave window, which the processor dialogs apply
+  // to; null when there is none.
+  TWave* (*ActiveWave)() = nullptr;
 };
 TWaveViewHooks& WaveViewHooks();
 

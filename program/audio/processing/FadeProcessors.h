@@ -8,6 +8,7 @@
 #define PROGRAM_AUDIO_PROCESSING_FADEPROCESSORS_H
 
 #include "program/audio/processing/Decibels.h"
+#include "program/audio/processing/ProcessorRegistry.h"
 
 #include <cstdint>
 
@@ -39,10 +40,10 @@ enum EFadeText : int {
 };
 
 // dB is the curve index (0..14), Time the reference point (0..8).
-class FadeOpcodes {
+class FadeOpcodes : public Opcodes {
 public:
-  FadeOpcodes* Clone() const { return new FadeOpcodes(*this); }
-  void Assign(FadeOpcodes const& other) { *this = other; }
+  FadeOpcodes* Clone() const override { return new FadeOpcodes(*this); }
+  void Assign(Opcodes const& other) override { *this = static_cast<FadeOpcodes const&>(other); }
   TFadeCurveSettings Curve() const;
 
   std::int32_t dB = kDefaultFadeCurve;
@@ -52,10 +53,10 @@ public:
 };
 
 // Side 0 is the incoming material (faded in), side 1 the outgoing one.
-class XFadeOpcodes {
+class XFadeOpcodes : public Opcodes {
 public:
-  XFadeOpcodes* Clone() const { return new XFadeOpcodes(*this); }
-  void Assign(XFadeOpcodes const& other) { *this = other; }
+  XFadeOpcodes* Clone() const override { return new XFadeOpcodes(*this); }
+  void Assign(Opcodes const& other) override { *this = static_cast<XFadeOpcodes const&>(other); }
 
   std::int32_t dB[2] = {kDefaultFadeCurve, kDefaultFadeCurve};
   std::int32_t Time[2] = {kDefaultFadeTime, kDefaultFadeTime};

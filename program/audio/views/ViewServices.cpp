@@ -90,6 +90,7 @@ void InstallWaveViewHooks() {
   hooks.ScrollToShow = &ScrollWaveToShow;
   hooks.UnpackViewMemento = &UnpackViewMementoOfWave;
   InstallFadeDialogHooks();
+  hooks.ActiveWave = &GetActiveWaveDocument;
 }
 
 bool DoubleViewSettingsLoaded() {

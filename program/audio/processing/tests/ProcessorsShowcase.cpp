@@ -15,6 +15,8 @@
 #include "program/audio/processing/NormalizeProcessor.h"
 #include "program/audio/processing/ProcessorRegistry.h"
 #include "program/audio/processing/ProgressDialogs.h"
+#include "program/audio/processing/tests/ProcessorsShowcaseEq.h"
+#include "program/audio/processing/tests/ProcessorsShowcaseFade.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/WaveView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
@@ -181,6 +183,19 @@ int ShowThreadProgress(TShowcaseApp&) {
   return 0;
 }
 
+int ShowEq(TShowcaseApp&) {
+  ShowEqScene();
+  return 0;
+}
+
+int ShowFade(TShowcaseApp& app) {
+  return ShowFadeScene() ? RunLoop(app) : 1;
+}
+
+int ShowCrossfade(TShowcaseApp& app) {
+  return ShowCrossfadeScene() ? RunLoop(app) : 1;
+}
+
 struct TScene {
   char const* Name;
   int (*Show)(TShowcaseApp& app);
@@ -191,6 +206,9 @@ TScene const kScenes[] = {
     {"normalize", &ShowNormalize},
     {"progress", &ShowProgress},
     {"thread", &ShowThreadProgress},
+    {"eq", &ShowEq},
+    {"fade", &ShowFade},
+    {"xfade", &ShowCrossfade},
 };
 
 } // namespace
