@@ -1,7 +1,8 @@
 // The offline processors over a one-hour, 44.1 kHz, 16-bit stereo file on
 // one core (process affinity mask 1): TWave::ApplyGain and TWave::Normalize
 // (both passes: the file is noise at half scale, so the second pass runs),
-// each against the baseline of the same run, RenderWaveRange with
+// ProcessFade over every frame and TWave::MixFrom of a second such file, each
+// against the baseline of the same run, RenderWaveRange with
 // CopyBlockCallback over the same range. Goal: at least 20 times real time
 // each. sox's times for the same work on the same file are printed beside
 // (vol, gain -n, fade and -m). Each render is undone before the next, so
@@ -12,6 +13,7 @@
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/files/TAudioFileWriter.h"
+#include "program/audio/processing/FadeProcessors.h"
 #include "program/audio/processing/GainProcessor.h"
 #include "program/audio/processing/NormalizeProcessor.h"
 
@@ -136,6 +138,33 @@ int main() {
       },
       copyRender, 3);
   PrintFigure("normalize", normalizeFigure, audioSeconds);
+  // The fade and the mix keep no undo step: each run works on the result of
+  // the one before, which costs the same.
+  FadeOpcodes fade;
+  fade.dB = 3;
+  fade.Time = 2;
+  std::int32_t const last = static_cast<std::int32_t>(range[1]);
+  TMedians const fadeFigure = CompareSeconds(
+      [&] { return Seconds([&] { ProcessFade(*wave, 3, 0, last, fade, false, false); }); },
+      copyRender, 3);
+  PrintFigure("fade", fadeFigure, audioSeconds);
+  std::string const otherSource = folder + "\\other.wav";
+  MakeHalfScaleNoise(otherSource, frames);
+  TAudioFile* const otherFile = FindOrOpenAudioFile(TFileName(otherSource.c_str()), -1, nullptr,
+                                                    true, nullptr, false, nullptr);
+  TWave* const other =
+      otherFile != nullptr ? OpenWaveDocument(otherFile, TFileName(), true, nullptr) : nullptr;
+  if (other != nullptr) {
+    TMedians const mixFigure = CompareSeconds(
+        [&] {
+          return Seconds(
+              [&] { wave->MixFrom(3, 0, 0.5f, *other, 3, 0, range[1], 0.5f, false, false); });
+        },
+        copyRender, 3);
+    PrintFigure("mixfrom", mixFigure, audioSeconds);
+  } else {
+    failed = true;
+  }
 
   std::string const winTime = folder + "\\sox.time";
   std::string const unixTime = unixFolder + "/sox.time";
@@ -160,9 +189,12 @@ int main() {
       std::printf("process-sox %s %.2f s (%.1fx real time)\n", peer.Name, seconds,
                   audioSeconds / seconds);
   }
+  if (other != nullptr)
+    other->Delete();
   wave->Delete();
   CloseReleasedAudioFiles();
   DeleteFileA(source.c_str());
+  DeleteFileA(otherSource.c_str());
   if (failed)
     std::printf("process benchmark: a render failed\n");
   return failed ? 1 : 0;
