@@ -3,6 +3,7 @@
 #include "program/audio/views/DiskInfoWindow.h"
 
 #include "framework/docview/TDocManager.h"
+#include "framework/menus/TMenuDescr.h"
 #include "framework/shell/FrameWindow.h"
 #include "framework/shell/MDIClient.h"
 #include "framework/window/tests/TestInput.h"
@@ -164,6 +165,26 @@ TEST_F(DiskInfoWindow, OpeningTwiceShowsTheOneWindowAndClosingEndsTheDocument) {
     PumpFor(60);
     EXPECT_TRUE(desktop.Children().empty());
     EXPECT_EQ(nullptr, app.FindFirst(DiskInfoFactory()));
+  });
+}
+
+TEST_F(DiskInfoWindow, TheWindowCarriesTheDocumentsMenuForTheFrame) {
+  UvelleTest::OnAppThread<TDiskApp>([](TDiskApp&) {
+    TDesktop desktop;
+    SetDriveProbe(&kDescribed);
+    auto* const child = dynamic_cast<TFrameWindow*>(OpenDiskInfoWindow(nullptr, true));
+    ASSERT_NE(nullptr, child);
+    PumpFor(30);
+    TMenuDescr const* const menu = child->GetMenuDescr();
+    ASSERT_NE(nullptr, menu) << "the menu of the template's window id 211";
+    // One popup in the first object group, none in the frame's own groups.
+    for (int group = 0; group < TMenuDescr::NumGroups; ++group) {
+      EXPECT_EQ(group == 3 ? 1 : 0, menu->GetGroupCount(group)) << group;
+    }
+    char text[64] = {};
+    ::GetMenuStringA(menu->GetHandle(), 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ("&Drives", text);
+    EXPECT_EQ(197u, ::GetMenuItemID(::GetSubMenu(menu->GetHandle(), 0), 0));
   });
 }
 
