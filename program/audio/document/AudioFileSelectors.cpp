@@ -52,6 +52,13 @@ TFileName Chosen(TFileSelector& selector, TFileName const& given) {
 
 } // namespace
 
+void ClearFilterList(TFileNameFilterSet& list, bool freeMemory) {
+  list.Cut(0, list.GetNumBusySlots());
+  if (freeMemory) {
+    list.FreeMemory();
+  }
+}
+
 TFileName SelectAudioFileName(TWindow* owner, TFileName& name, bool withHelp) {
   TFileSelector selector;
   selector.m_kind = TFileSelector::kOpenDialog;

@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -96,6 +97,15 @@ protected:
     UvelleTest::LeftButton(false);
     // The action ends after the double-click time.
     PumpFor(::GetDoubleClickTime() + 100);
+  }
+  // A move of the capture that carries the keys held, as the system's moves
+  // do (Wine's pointer events do not know of keys sent through SendInput).
+  void MoveHolding(POINT to, WPARAM keys) {
+    POINT client = to;
+    ::ScreenToClient(Control->GetHandle(), &client);
+    ::PostMessageA(Control->GetHandle(), WM_MOUSEMOVE, MK_LBUTTON | keys,
+                   MAKELPARAM(client.x, client.y));
+    PumpFor(50);
   }
   // Press, moves of the capture, release.
   void Drag(POINT from, std::initializer_list<POINT> path) {
@@ -185,8 +195,10 @@ TEST_F(CurveControl, ResetWithTheSplineOnGivesUnityEnvelopesWithTheSplineOn) {
 TEST_F(CurveControl, ACommandThatChangesNothingLeavesNoUndoStep) {
   Control->ExecuteCommand(kCmEnvDeleteSelected);
   EXPECT_EQ(0, Control->GetNumUndoMementos()) << "nothing selected: nothing deleted";
-  Control->ExecuteCommand(kCmEnvResetAll);
-  EXPECT_EQ(0, Control->GetNumUndoMementos()) << "already flat at unity";
+  Control->ExecuteCommand(kCmEnvResetSelected);
+  EXPECT_EQ(0, Control->GetNumUndoMementos());
+  Control->ExecuteCommand(kCmEnvDeselectAll);
+  EXPECT_EQ(0, Control->GetNumUndoMementos()) << "selections are not undone";
 
   InsertInner(5000, 1.5f);
   Control->ExecuteCommand(kCmEnvInvert);
@@ -297,16 +309,20 @@ TEST_F(CurveControl, DraggingALineRaisesTheLevelGroupAndSidewaysKeepsIt) {
   POINT const b = HandleOnScreen(1);
   POINT const middle = Between(a, b);
   float const expected = 1.0f + 20.0f / Control->GetHalfHeight();
+  // The line's own point starts the drag: it may lie a pixel off the press.
+  float const pixel = 1.5f / Control->GetHalfHeight();
   UvelleTest::MoveMouseTo(middle);
   UvelleTest::LeftButton(true);
   UvelleTest::DragTo(Control->GetHandle(), POINT{middle.x, middle.y - 10});
   UvelleTest::DragTo(Control->GetHandle(), POINT{middle.x, middle.y - 20});
   PumpFor(30);
-  EXPECT_NEAR(expected, Envelope().Points[0].Level, 1e-4f);
-  EXPECT_NEAR(expected, Envelope().Points[1].Level, 1e-4f);
+  EXPECT_NEAR(expected, Envelope().Points[0].Level, pixel);
+  EXPECT_NEAR(expected, Envelope().Points[1].Level, pixel);
+  float const raised = Envelope().Points[0].Level;
   UvelleTest::DragTo(Control->GetHandle(), POINT{middle.x + 60, middle.y - 20});
   PumpFor(30);
-  EXPECT_NEAR(expected, Envelope().Points[0].Level, 1e-4f) << "sideways keeps the level";
+  EXPECT_EQ(raised, Envelope().Points[0].Level) << "sideways keeps the level";
+  EXPECT_EQ(raised, Envelope().Points[1].Level);
   EXPECT_EQ(0.0, Envelope().Points[0].Position);
   UvelleTest::LeftButton(false);
   PumpFor(::GetDoubleClickTime() + 100);
@@ -325,12 +341,22 @@ TEST_F(CurveControl, ShiftDraggingASelectedHandleWithAnotherMovesBothHorizontall
   POINT const handle = HandleOnScreen(1);
   std::int64_t const dx = Control->GetZoom().PixelsToSamples(30);
   UvelleTest::Key(VK_SHIFT, true);
-  Drag(handle, {POINT{handle.x + 10, handle.y - 5}, POINT{handle.x + 30, handle.y - 15}});
-  UvelleTest::Key(VK_SHIFT, false);
+  UvelleTest::MoveMouseTo(handle);
+  UvelleTest::LeftButton(true);
+  MoveHolding(POINT{handle.x + 10, handle.y - 5}, MK_SHIFT);
+  MoveHolding(POINT{handle.x + 30, handle.y - 15}, MK_SHIFT);
   EXPECT_DOUBLE_EQ(3000.0 + double(dx), Envelope().Points[1].Position);
   EXPECT_DOUBLE_EQ(6000.0 + double(dx), Envelope().Points[2].Position);
   EXPECT_FLOAT_EQ(1.2f, Envelope().Points[1].Level) << "Shift keeps the levels";
   EXPECT_FLOAT_EQ(0.8f, Envelope().Points[2].Level);
+  // Without Shift the same drag moves the levels too.
+  MoveHolding(POINT{handle.x + 30, handle.y - 15}, 0);
+  MoveHolding(POINT{handle.x + 30, handle.y - 16}, 0);
+  EXPECT_GT(Envelope().Points[1].Level, 1.2f);
+  EXPECT_GT(Envelope().Points[2].Level, 0.8f);
+  UvelleTest::LeftButton(false);
+  UvelleTest::Key(VK_SHIFT, false);
+  PumpFor(::GetDoubleClickTime() + 100);
   EXPECT_EQ(2, Envelope().CountSelected(false)) << "an already selected handle stays so";
 }
 
@@ -363,12 +389,16 @@ TEST_F(CurveControl, TheMenuBarOffersTheCommandsAndShowsTheStatus) {
   ASSERT_NE(nullptr, bar->GetStatusGadget());
   UvelleTest::MoveMouseTo(UvelleTest::CentreOf(Control->GetHandle()));
   PumpFor(50);
+  auto shown = [&] {
+    char const* const text = bar->GetStatusGadget()->GetText();
+    return std::string(text != nullptr ? text : "");
+  };
   bar->UpdateStatus();
-  EXPECT_STREQ(Control->GetStatusText().c_str(), bar->GetStatusGadget()->GetText());
-  EXPECT_STRNE("", bar->GetStatusGadget()->GetText());
+  EXPECT_EQ(std::string(Control->GetStatusText().c_str()), shown());
+  EXPECT_NE("", shown());
   UvelleTest::MoveMouseTo(UvelleTest::CentreOf(bar->GetHandle()));
   bar->UpdateStatus();
-  EXPECT_STREQ("", bar->GetStatusGadget()->GetText()) << "outside the control";
+  EXPECT_EQ("", shown()) << "outside the control";
 }
 
 class PeripheryTexts : public ProgramTest::TLanguageFilesTest {};

@@ -2,6 +2,8 @@
 // test describes (floppy, network, an empty CD drive) and over Wine's own.
 #include "program/audio/views/DiskInfoWindow.h"
 
+#include "foundation/system/TModule.h"
+#include "framework/base/TUIThreadCore.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/menus/TMenuDescr.h"
 #include "framework/shell/FrameWindow.h"
@@ -169,7 +171,11 @@ TEST_F(DiskInfoWindow, OpeningTwiceShowsTheOneWindowAndClosingEndsTheDocument) {
 }
 
 TEST_F(DiskInfoWindow, TheWindowCarriesTheDocumentsMenuForTheFrame) {
-  UvelleTest::OnAppThread<TDiskApp>([](TDiskApp&) {
+  // The application's thread takes the language library of this one.
+  TModule* const localized = GetLocalizedRsc();
+  ASSERT_NE(nullptr, localized);
+  UvelleTest::OnAppThread<TDiskApp>([localized](TDiskApp&) {
+    SetLocalizedRsc(localized, false);
     TDesktop desktop;
     SetDriveProbe(&kDescribed);
     auto* const child = dynamic_cast<TFrameWindow*>(OpenDiskInfoWindow(nullptr, true));
@@ -185,6 +191,7 @@ TEST_F(DiskInfoWindow, TheWindowCarriesTheDocumentsMenuForTheFrame) {
     ::GetMenuStringA(menu->GetHandle(), 0, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ("&Drives", text);
     EXPECT_EQ(197u, ::GetMenuItemID(::GetSubMenu(menu->GetHandle(), 0), 0));
+    SetLocalizedRsc(nullptr, false);
   });
 }
 

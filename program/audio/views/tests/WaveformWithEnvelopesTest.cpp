@@ -126,15 +126,25 @@ TEST_F(WaveformWithEnvelopes, AnInnerRectangleNarrowerThan20PixelsDrawsNoRuler) 
   settings.Metrics.SetSampleRate(44100);
   TTimeRulerFormat format(Zoom, nullptr);
   format.Settings = &settings;
+  // The band above a 20-pixel inner rectangle: what is not white there.
+  auto marks = [&] {
+    int count = 0;
+    for (int x = 0; x < 20; ++x) {
+      for (int y = 0; y < 16; ++y) {
+        count += Canvas.At(x, y) != kWhite ? 1 : 0;
+      }
+    }
+    return count;
+  };
   WaveDrawLayout const narrow = OneLane(19);
   TWaveformDrawRequest request = Request(narrow);
   request.Ruler = &format;
   EXPECT_FALSE(DrawWaveformWithEnvelopes(request).RulerDrawn);
-  EXPECT_EQ(kWhite, Canvas.At(5, 8));
+  EXPECT_EQ(0, marks());
   WaveDrawLayout const wide = OneLane(20);
   request.Layout = &wide;
   EXPECT_TRUE(DrawWaveformWithEnvelopes(request).RulerDrawn);
-  EXPECT_NE(kWhite, Canvas.At(5, 8)) << "the band's face";
+  EXPECT_GT(marks(), 10) << "the band's ticks";
 }
 
 TEST_F(WaveformWithEnvelopes, AFadeEnvelopeScalesTheWaveAndItsHandlesAreDrawn) {
