@@ -8,10 +8,13 @@
 //   preview  the file-open dialog with the audio preview on a test file;
 //   curves   the envelope curve control with its menu bar and level ruler
 //            over a stereo selection with a fade and a pan envelope;
-//   curvemenu the same with the control's context menu open.
+//   curvemenu the same with the control's context menu open;
+//   transport a tool bar with the stop, rewind and forward buttons made as
+//            the main frame's gadget factory makes them (faces 91 to 93).
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/gadgets/TButtonGadget.h"
+#include "framework/gadgets/TControlBar.h"
 #include "framework/graphics/TDC.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/TWave.h"
@@ -24,6 +27,7 @@
 #include "program/audio/views/DiskInfoWindow.h"
 #include "program/audio/views/TColorPane.h"
 #include "program/audio/views/TMonitorWindow.h"
+#include "program/audio/views/TRewindButton.h"
 #include "program/audio/views/TimeFormatDialog.h"
 #include "program/audio/views/TimeRuler.h"
 #include "program/shell/tests/ShowcaseLanguage.h"
@@ -301,6 +305,25 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   }
   if (scene == "curves" || scene == "curvemenu") {
     ShowCurveControl(scene == "curvemenu");
+  } else if (scene == "transport") {
+    auto* const host = new TWindow(nullptr, "Transport");
+    host->GetAttr().Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    host->GetAttr().X = 60;
+    host->GetAttr().Y = 60;
+    host->GetAttr().W = 320;
+    host->GetAttr().H = 120;
+    host->Create();
+    auto* const bar = new TControlBar(host);
+    // Stop (command 132), rewind (133) and forward (134), each with state
+    // pattern 91, as the speed bars' catalogue names them.
+    bar->InsertGadget(*new TButtonGadgetEx(TBitmapPattern{TResId(91), 91}, 132));
+    bar->InsertGadget(*new TRewindButton(TBitmapPattern{TResId(92), 91}, 133));
+    bar->InsertGadget(*new TRewindButton(TBitmapPattern{TResId(93), 91}, 134));
+    bar->Create();
+    RECT client{};
+    GetClientRect(host->GetHandle(), &client);
+    ::MoveWindow(bar->GetHandle(), 0, 0, client.right, 32, TRUE);
+    ShowWindow(host->GetHandle(), SW_SHOWNORMAL);
   } else if (scene == "disks") {
     Showcase::ShowDesktop(800, 560);
     OpenDiskInfoWindow(nullptr, true);
