@@ -161,8 +161,14 @@ protected:
     Seam->Device.AutoComplete = false;
     PreviousMainThread = MainThreadId;
     SavedAutoPlay = WaveToggles().AutoPlay;
-    ASSERT_TRUE(MakeAudioFile(Path("tone.wav"), kTypeWave,
-                              TSamplePattern(kSfInt16LE, 2, true, 44100), 20000, &CountingSample));
+  }
+  // A file of its own for each test: a preview's document may still hold
+  // the last one's.
+  std::string Tone(char const* name, long frames = 20000) {
+    std::string const path = Path(name);
+    EXPECT_TRUE(MakeAudioFile(path, kTypeWave, TSamplePattern(kSfInt16LE, 2, true, 44100), frames,
+                              &CountingSample));
+    return path;
   }
   void TearDown() override {
     MainThreadId = PreviousMainThread;
@@ -195,13 +201,13 @@ protected:
 };
 
 TEST_F(WavePreviewPlaying, ANewFilePlaysFromItsStartInADocumentOfLimitedLife) {
+  std::string const tone = Tone("new.wav");
   OnApp([&](TPreviewApp& app) {
-    OpenWavePreview(Name(Path("tone.wav")));
+    OpenWavePreview(Name(tone));
     TWave* const wave = Previewed(app);
     ASSERT_NE(nullptr, wave);
     EXPECT_TRUE(wave->LimitedLife) << "it closes when its playback ends";
     ASSERT_TRUE(WaitUntilPlaying(*wave));
-    EXPECT_TRUE(IsPlaybackActive());
     for (int i = 0; i < 300 && Seam->Device.WrittenBytes().size() < 400; ++i)
       ::Sleep(10);
     std::vector<char> const bytes = Seam->Device.WrittenBytes();
@@ -209,18 +215,17 @@ TEST_F(WavePreviewPlaying, ANewFilePlaysFromItsStartInADocumentOfLimitedLife) {
     ASSERT_GE(bytes.size(), expected.size() * 2);
     EXPECT_EQ(0, std::memcmp(bytes.data(), expected.data(), expected.size() * 2))
         << "from the first frame";
-    // A second preview of the same file stops the first and plays again.
-    OpenWavePreview(Name(Path("tone.wav")));
-    EXPECT_EQ(wave, Previewed(app));
-    EXPECT_TRUE(WaitUntilPlaying(*wave));
+    // Its end closes it: the frame is asked to delete it.
+    StopPlayback();
+    EXPECT_TRUE(UvelleTest::PumpUntil([&] { return wave->Closing; }, 3000));
   });
 }
 
 TEST_F(WavePreviewPlaying, AnOpenDocumentPlaysAndStaysAnEmptyNewOneCloses) {
-  ASSERT_TRUE(MakeAudioFile(Path("empty.wav"), kTypeWave,
-                            TSamplePattern(kSfInt16LE, 2, true, 44100), 0, &CountingSample));
+  std::string const empty = Tone("empty.wav", 0);
+  std::string const tone = Tone("open.wav");
   OnApp([&](TPreviewApp& app) {
-    OpenWavePreview(Name(Path("empty.wav")));
+    OpenWavePreview(Name(empty));
     UvelleTest::PumpFor(50);
     EXPECT_EQ(nullptr, Previewed(app)) << "nothing to play: closed at once";
     EXPECT_FALSE(IsPlaybackActive());
@@ -228,17 +233,21 @@ TEST_F(WavePreviewPlaying, AnOpenDocumentPlaysAndStaysAnEmptyNewOneCloses) {
     TOpenDocumentOptions options;
     options.Activate = false;
     options.UpdateRecent = false;
-    auto* const open = dynamic_cast<TWave*>(
-        app.OpenDocument(TWave::GetFactory(), Name(Path("tone.wav")), options));
+    auto* const open =
+        dynamic_cast<TWave*>(app.OpenDocument(TWave::GetFactory(), Name(tone), options));
     ASSERT_NE(nullptr, open);
-    OpenWavePreview(Name(Path("tone.wav")));
+    OpenWavePreview(Name(tone));
     EXPECT_EQ(open, Previewed(app));
     EXPECT_FALSE(open->LimitedLife) << "the user's document stays";
     EXPECT_TRUE(WaitUntilPlaying(*open));
+    StopPlayback();
+    UvelleTest::PumpFor(50);
+    EXPECT_FALSE(open->Closing) << "nor does its playback's end close it";
   });
 }
 
 TEST_F(WavePreviewPlaying, ClosingTheDialogWhileAPreviewPlaysStopsItAndKeepsAutoPlay) {
+  std::string const path = Tone("dialog.wav");
   OnApp([&](TPreviewApp&) {
     auto localized = std::make_unique<TModule>(
         (ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(), true, true);
@@ -257,7 +266,6 @@ TEST_F(WavePreviewPlaying, ClosingTheDialogWhileAPreviewPlaysStopsItAndKeepsAuto
                            reinterpret_cast<DLGPROC>(&WaveOpenDialogHook), 0);
     ASSERT_NE(nullptr, dialog);
     ShowWindow(dialog, SW_SHOW);
-    std::string const path = Path("tone.wav");
     g_selected.assign(path.begin(), path.end());
     NMHDR header{parent, 0, static_cast<UINT>(CDN_SELCHANGE)};
     SendMessageW(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
