@@ -270,6 +270,42 @@ TEST_F(CurveControl, TheStatusTextGivesTimeAndLevelUnderThePointer) {
   EXPECT_STREQ("", Control->GetStatusText().c_str());
 }
 
+std::int32_t Constant(long, int) {
+  return 16384 * 256;
+}
+std::int32_t Silence(long, int) {
+  return 0;
+}
+
+TEST_F(CurveControl, AnotherDocumentIsNeverDrawnFromTheLastOnesPeaks) {
+  // Two documents with the same change count: only the document tells
+  // them apart.
+  TWave* const loud = OpenWave("loud.wav", 1, kFrames, &Constant);
+  TWave* const silent = OpenWave("silent.wav", 1, kFrames, &Silence);
+  ASSERT_TRUE(loud != nullptr && silent != nullptr);
+  ASSERT_EQ(loud->ChangeCounter, silent->ChangeCounter);
+  loud->SetSelection(0, kFrames - 1, 1, false);
+  silent->SetSelection(0, kFrames - 1, 1, false);
+  COLORREF const wave = RGB(0xD9, 0xDA, 0xF5);
+  // Where half of full scale lands: half a half height above the axis.
+  int const x = 200;
+  int const y = Control->GetLayout().Channels[0].Axis - Control->GetHalfHeight() / 2;
+  auto waveNear = [&] {
+    int found = 0;
+    for (int dy = -2; dy <= 2; ++dy) {
+      found += UvelleTest::ScreenPixel(Control->GetHandle(), x, y + dy) == wave ? 1 : 0;
+    }
+    return found;
+  };
+  g_document = loud;
+  Repaint();
+  EXPECT_GT(waveNear(), 0) << "the loud document's wave";
+  g_document = silent;
+  EXPECT_TRUE(Control->CheckDocument());
+  Repaint();
+  EXPECT_EQ(0, waveNear()) << "the silent one draws its own silence";
+}
+
 // --- The mouse ------------------------------------------------------------------------
 
 TEST_F(CurveControl, DoubleClickingTheFirstPointSetsUnityAnInnerPointGoes) {
