@@ -136,10 +136,9 @@ TEST_F(WaveFilePreviewTest, CompressionManagerFormatsGiveTheirNamesOrQuestionMar
 
   WriteBytes(Path("odd.wav"), CompressedWave(0x7F31, 4, 16, Bytes{}, 64));
   auto unknown = Query(Path("odd.wav"));
-  if (unknown != nullptr) {
-    EXPECT_EQ(Lines(*unknown), (std::vector<std::string>{"Unknown format", "?", "?"}));
-    EXPECT_EQ(unknown->Flags[kInfoPlayable], 0);
-  }
+  ASSERT_NE(unknown, nullptr) << "a tag no driver knows still reads as a header";
+  EXPECT_EQ(Lines(*unknown), (std::vector<std::string>{"Unknown format", "?", "?"}));
+  EXPECT_EQ(unknown->Flags[kInfoPlayable], 0);
 }
 
 TEST_F(WaveFilePreviewTest, TypeNamesFallBackToTheFormatTag) {
