@@ -155,6 +155,7 @@ for i, number in enumerate((165, 235, 236, 237, 239, 240)):
     write(COMMON, "shared%d.bmp" % number, bmp_file(16, 16, shared(i + 1)))
 GLYPH_IDS = [22031, 23002, 23007, 23005, 246, 23006, 23004, 23000, 23003, 23008, 23009, 23010,
              23001, 128, 125] + list(range(72, 80)) + [106, 108, 111, 104, 105, 131, 139, 142,
-                                                          102, 273, 112, 92, 93, 113, 90, 88, 91]
+                                                          102, 273, 112, 92, 93, 113, 90, 88, 91,
+                                                          287, 288, 289, 290, 291, 292, 293]
 for number in GLYPH_IDS:
     write(GLYPHS, "glyph%d.bmp" % number, bmp_file(16, 16, glyph(number)))

@@ -9,23 +9,24 @@
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
+#include "program/audio/document/PeripheryTexts.h"
+#include "program/shell/LocalizedTexts.h"
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
-
-char const kAudioFilters[] =
-    "Audio files|*.wav;*.aif;*.aiff;*.aifc;*.au;*.snd;*.mp3;*.flac;*.ogg|Text files|*.txt";
-char const kTextFilters[] = "Text files|*.txt";
 
 void Prepare(TFileSelector& selector, TWindow* owner, TFileName const& name, char const* filters,
              int help) {
   selector.m_owner = owner != nullptr ? owner->GetHandle() : nullptr;
   TModule* const localized = GetLocalizedRsc();
   selector.m_templateModule = localized != nullptr ? localized->GetHandle() : nullptr;
-  selector.m_filters = TFileNameFilterSet(filters, nullptr, "All files");
+  selector.m_filters = TFileNameFilterSet(filters, nullptr, ProgramText(kTextAllFilesFilter));
   selector.m_help = help;
   selector.m_fileName = name;
 }
@@ -51,10 +52,18 @@ TFileName Chosen(TFileSelector& selector, TFileName const& given) {
 
 } // namespace
 
+void ClearFilterList(TFileNameFilterSet& list, bool freeMemory) {
+  list.Cut(0, list.GetNumBusySlots());
+  if (freeMemory) {
+    list.FreeMemory();
+  }
+}
+
 TFileName SelectAudioFileName(TWindow* owner, TFileName& name, bool withHelp) {
   TFileSelector selector;
   selector.m_kind = TFileSelector::kOpenDialog;
-  Prepare(selector, owner, name, kAudioFilters, withHelp ? kAudioSelectorHelpId : 0);
+  Prepare(selector, owner, name, ProgramText(kTextAudioFilter),
+          withHelp ? kAudioSelectorHelpId : 0);
   if (selector.Select()) {
     name = Chosen(selector, name);
   }
@@ -64,15 +73,19 @@ TFileName SelectAudioFileName(TWindow* owner, TFileName& name, bool withHelp) {
 bool SaveTextAsFile(TWindow* owner, TFileName& name, TString<char> const& text, bool keepName) {
   TFileSelector selector;
   selector.m_kind = TFileSelector::kSaveDialog;
-  Prepare(selector, owner, name, kTextFilters, keepName ? 0 : kAudioSelectorHelpId);
+  Prepare(selector, owner, name, ProgramText(kTextTextFilter), keepName ? 0 : kAudioSelectorHelpId);
   selector.m_defaultExtension = "txt";
   if (!selector.Select()) {
     return false;
   }
   TFileName const chosen = Chosen(selector, name);
   if (keepName && !name.IsEmpty() && !SameName(chosen, name)) {
-    std::string const message = "The text is saved under its given name:\n" + NarrowName(name);
-    StopMessage(message.c_str());
+    std::string const given = NarrowName(name);
+    std::vector<char> message(std::strlen(ProgramText(kTextSavedUnderGivenName)) + given.size() +
+                              1);
+    std::snprintf(message.data(), message.size(), ProgramText(kTextSavedUnderGivenName),
+                  given.c_str());
+    StopMessage(message.data());
   } else {
     name = chosen;
   }

@@ -7,6 +7,7 @@
 #include "foundation/files/TFileName.h"
 #include "foundation/text/TString.h"
 
+class TFileNameFilterSet;
 class TWindow;
 
 constexpr int kAudioSelectorHelpId = 21004;
@@ -18,5 +19,9 @@ TFileName SelectAudioFileName(TWindow* owner, TFileName& name, bool withHelp);
 // message and the given one is used. A failed write is shown to the user;
 // the previous file stays as it was. True when the text was written.
 bool SaveTextAsFile(TWindow* owner, TFileName& name, TString<char> const& text, bool keepName);
+
+// Destroys every filter of the list and leaves it empty; with freeMemory its
+// buffer goes too, otherwise it stays for the next filters.
+void ClearFilterList(TFileNameFilterSet& list, bool freeMemory);
 
 #endif

@@ -421,6 +421,9 @@ public:
   std::int32_t UndoMode = 0;
   std::int64_t PreviousSelectionStart = -1;
   std::int64_t PreviousSelectionEnd = -2;
+  // Counts the edits and undo steps of the content: what a picture of the
+  // samples compares to know it is out of date.
+  std::uint32_t ChangeCounter = 0;
   WAVEFORMATEX* WaveFormat = nullptr;
   TAudioFileFormat FileFormat{kTypeWave};
 

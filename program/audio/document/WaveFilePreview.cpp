@@ -5,10 +5,12 @@
 #include "foundation/files/TFileName.h"
 #include "foundation/time/ValueFormatting.h"
 #include "framework/docview/TDocument.h"
+#include "program/audio/document/PeripheryTexts.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/FormatPlugins.h"
 #include "program/audio/files/TAudioFileFormat.h"
 #include "program/audio/views/TimeUnits.h"
+#include "program/shell/LocalizedTexts.h"
 
 #include <msacm.h>
 
@@ -23,10 +25,6 @@ constexpr WORD kTagFloat = 3;
 constexpr WORD kTagMpegLayer3 = 85;
 constexpr int kUnitBytes = 5;
 constexpr long long kLineInterval = 1000;
-
-char const* const kTypeNames[] = {"Wave (Microsoft)", "AIFF (Apple)", "AU (Sun/NeXT)",
-                                  "PARIS (Ensoniq)",  "MPEG Layer-2", "MPEG Layer-3"};
-char const kNamelessFormat[] = "Unknown format";
 
 std::int64_t FileSize(TFileName const& name) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -97,13 +95,13 @@ int LineUnit() {
 
 TString<char> AudioTypeName(int fileType, WAVEFORMATEX const* format) {
   if (fileType >= kTypeWave && fileType <= kTypeMp3)
-    return TString<char>(kTypeNames[fileType - kTypeWave]);
+    return TString<char>(ProgramText(kTextTypeWave + (fileType - kTypeWave)));
   if (format != nullptr) {
     TString<char> name = TagName(format->wFormatTag);
     if (!name.IsEmpty())
       return name;
   }
-  return TString<char>(kNamelessFormat);
+  return TString<char>(ProgramText(kTextNamelessFormat));
 }
 
 TDocumentInfo* QueryWaveFileInfo(TFileName const& name, int context) {
@@ -143,7 +141,7 @@ TDocumentInfo* QueryWaveFileInfo(TFileName const& name, int context) {
     info->Flags[kInfoPlayable] = 0;
     TString<char> const tag = TagName(compressed->wFormatTag);
     if (tag.IsEmpty()) {
-      AddLine(*info, TString<char>(kNamelessFormat));
+      AddLine(*info, TString<char>(ProgramText(kTextNamelessFormat)));
       AddLine(*info, TString<char>("?"));
       AddLine(*info, TString<char>("?"));
     } else {

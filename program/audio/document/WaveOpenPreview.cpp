@@ -8,10 +8,12 @@
 #include "framework/base/TUIThreadCore.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"
+#include "program/audio/document/PeripheryTexts.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveFilePreview.h"
 #include "program/audio/document/WaveSettings.h"
+#include "program/shell/LocalizedTexts.h"
 
 #include <memory>
 #include <string>
@@ -19,8 +21,6 @@
 namespace {
 
 constexpr int kPlayFromCursor = 1;
-char const kPlayCaption[] = "&Play";
-char const kStopCaption[] = "&Stop";
 
 struct TPreviewState {
   bool AutoPlay = true;
@@ -112,7 +112,7 @@ void FollowPlayer(HWND dialog, TPreviewState& state) {
   if (play == state.PlayCaption)
     return;
   state.PlayCaption = play;
-  SetDlgItemTextA(dialog, kPreviewPlay, play ? kPlayCaption : kStopCaption);
+  SetDlgItemTextA(dialog, kPreviewPlay, ProgramText(play ? kTextPreviewPlay : kTextPreviewStop));
 }
 
 UINT_PTR HandleHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -121,7 +121,8 @@ UINT_PTR HandleHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
     state->AutoPlay = WaveToggles().AutoPlay;
     CheckDlgButton(dialog, kPreviewAutoPlay, state->AutoPlay ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemTextA(dialog, kPreviewPlay, kPlayCaption);
+    SetDlgItemTextA(dialog, kPreviewPlay, ProgramText(kTextPreviewPlay));
+    SetDlgItemTextA(dialog, kPreviewAutoPlay, ProgramText(kTextPreviewAutoPlay));
     state->Timer = SetTimer(dialog, 1, kPreviewTick, nullptr);
     FollowPlayer(dialog, *state);
     return TRUE;

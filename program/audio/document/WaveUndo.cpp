@@ -135,6 +135,7 @@ TWaveEditTransaction::~TWaveEditTransaction() {
 }
 
 bool TWaveEditTransaction::Commit() {
+  ++Wave.ChangeCounter;
   if (Before == nullptr)
     return false;
   WaveUndoMemento const after(Wave, Kind, Description, Instance, Flag);
@@ -240,6 +241,7 @@ TUndoMemento* TWave::RestoreMemento(TUndoMemento* memento, bool) {
   bool const rateChanged =
       (step->GetKind() & kWaveUndoChannels) && step->GetPattern().SampleRate != SampleRate;
   step->ApplyTo(*this);
+  ++ChangeCounter;
   NotifyAllViews();
   if (!rateChanged) {
     PostFlushPlayback(this);

@@ -1,21 +1,25 @@
 #include "program/audio/views/DiskInfoWindow.h"
 
+#include "foundation/system/TModule.h"
 #include "foundation/time/ValueFormatting.h"
+#include "framework/base/TUIThreadCore.h"
 #include "framework/controls/TScroller.h"
 #include "framework/dialogs/SmallDialogControls.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
+#include "framework/menus/TMenuDescr.h"
 #include "framework/shell/MDIChild.h"
 #include "framework/shell/MDIClient.h"
 #include "framework/window/TUIThreadData.h"
+#include "program/audio/document/PeripheryTexts.h"
+#include "program/shell/LocalizedTexts.h"
 
 #include <algorithm>
 
 namespace {
 
-char const kDiskSpaceTitle[] = "Disk Space";
 // Figures of free space as the window shows them: an adaptive unit with two
 // decimals.
 constexpr long kFreeSpaceFormat = 130;
@@ -34,8 +38,9 @@ TDocFactory<DiskInfoDoc>& DiskInfoFactory() {
   // Lives for the whole run, as the program's other templates do; made on
   // first use so that only programs that open the window list the type.
   static TDocFactory<DiskInfoDoc>* const factory = [] {
-    auto* const made = new TDocFactory<DiskInfoDoc>(
-        "DiskInfo", "", TDocTemplateData::LivesByViews | TDocTemplateData::FileLess);
+    auto* const made =
+        new TDocFactory<DiskInfoDoc>("DiskInfo", ProgramText(kTextDiskSpaceDescription),
+                                     TDocTemplateData::LivesByViews | TDocTemplateData::FileLess);
     made->WindowId = 211;
     made->ProgramValue = 1000;
     return made;
@@ -46,10 +51,14 @@ TDocFactory<DiskInfoDoc>& DiskInfoFactory() {
 // --- Document -----------------------------------------------------------------
 
 namespace {
-TFileName const kDocumentName(kDiskSpaceTitle);
+// Read when a document is made: the texts are bound after the static objects.
+TFileName const& DocumentName() {
+  static TFileName const name(ProgramText(kTextDiskSpaceDocument));
+  return name;
 }
+} // namespace
 
-DiskInfoDoc::DiskInfoDoc() : TDocument(DiskInfoFactory(), &kDocumentName, nullptr), Drives{} {
+DiskInfoDoc::DiskInfoDoc() : TDocument(DiskInfoFactory(), &DocumentName(), nullptr), Drives{} {
   ScanDrives();
 }
 
@@ -221,7 +230,16 @@ TWindow* OpenDiskInfoWindow(WINDOWPLACEMENT const* placement, bool activate) {
   }
   auto* const view = new DiskInfoView(*document);
   auto* const child = new MDIChild(view);
-  child->SetCaption(kDiskSpaceTitle);
+  child->SetCaption(ProgramText(kTextDiskSpaceTitle));
+  // The document's menu (the template's window id) joins the frame's
+  // object group while the window is active.
+  TModule* const localized = GetLocalizedRsc();
+  int const menu = DiskInfoFactory().WindowId;
+  if (localized != nullptr && child->GetApplication() != nullptr &&
+      ::FindResourceA(localized->GetHandle(), MAKEINTRESOURCEA(menu), RT_MENU) != nullptr) {
+    child->SetMenuDescr(TMenuDescr::GetInstance(*child->GetApplication(), TResId(menu), 0, 0, 0, 1,
+                                                0, 0, 0, 0, localized));
+  }
   if (placement != nullptr) {
     child->SetPlacement(*placement);
   }

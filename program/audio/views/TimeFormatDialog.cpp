@@ -4,6 +4,8 @@
 #include "foundation/time/TimeToString.h"
 #include "framework/base/TUIThreadCore.h"
 #include "framework/valueedit/TValueEditors.h"
+#include "program/audio/document/PeripheryTexts.h"
+#include "program/shell/LocalizedTexts.h"
 
 #include <windows.h>
 
@@ -222,9 +224,9 @@ TTimeFormat_Dialog::TTimeFormat_Dialog(TWindow* parent, TTimeRulerSettings& sett
   CreateBitmapButton(IDOK, 22100);
   CreateBitmapButton(IDCANCEL, 22101);
   CreateBitmapButton(20014, 22102);
-  Add("Timecode", new TTimecodeFormat_Page(settings));
-  Add("Clock", new TClockFormat_Page(settings));
-  Add("Meter", new TMeterFormat_Page(settings));
+  Add(ProgramText(kTextPageTimecode), new TTimecodeFormat_Page(settings));
+  Add(ProgramText(kTextPageClock), new TClockFormat_Page(settings));
+  Add(ProgramText(kTextPageMeter), new TMeterFormat_Page(settings));
 }
 
 bool RunTimeFormatDialog(TWindow* parent, TTimeRulerSettings& settings) {

@@ -2,6 +2,7 @@
 // a person would: a name typed into its name box and OK pressed, or Cancel.
 #include "program/audio/document/AudioFileSelectors.h"
 
+#include "foundation/files/TFileNameFilter.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
@@ -123,6 +124,21 @@ TEST_F(AudioFileSelectors, SaveTextAsFileWithKeepNameRefusesAnotherName) {
   EXPECT_FALSE(SaveTextAsFile(nullptr, name, "third", false));
   EXPECT_EQ("second", Contents(TempPath("h75-other.txt")));
   EXPECT_EQ(1u, g_boxes.size());
+}
+
+TEST(AudioFilterList, ClearingDestroysEveryFilterAndFreesOnlyWhenAsked) {
+  TFileNameFilterSet list("Wave|*.wav|AIFF|*.aif;*.aiff", nullptr, "All files");
+  ASSERT_GE(list.GetNumBusySlots(), 2);
+  ClearFilterList(list, false);
+  EXPECT_EQ(0, list.GetNumBusySlots());
+  EXPECT_TRUE(list.HasAllocatedMemory()) << "kept for the next filters";
+  list.AddSmart("Text|*.txt");
+  EXPECT_EQ(1, list.GetNumBusySlots());
+  ClearFilterList(list, true);
+  EXPECT_EQ(0, list.GetNumBusySlots());
+  EXPECT_FALSE(list.HasAllocatedMemory());
+  ClearFilterList(list, true);
+  EXPECT_EQ(0, list.GetNumBusySlots()) << "an empty list clears again";
 }
 
 } // namespace

@@ -91,6 +91,56 @@ TEST_F(WaveFilePreviewTest, OtherContextsGiveNoLinesAndUnreadableFilesNoInfo) {
   EXPECT_EQ(Query(Path("missing.wav")), nullptr);
 }
 
+// A WAV file whose format chunk carries the tag, with the extra bytes the
+// tag's format needs, over a data chunk of zeros.
+Bytes CompressedWave(std::uint16_t tag, std::uint16_t blockAlign, std::uint16_t bits,
+                     Bytes const& extra, std::size_t dataBytes) {
+  Bytes b;
+  auto put = [&b](std::uint32_t v, int size) {
+    for (int i = 0; i < size; ++i)
+      b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  auto tag4 = [&b](char const* t) { b.insert(b.end(), t, t + 4); };
+  std::uint32_t const fmtSize = 18 + static_cast<std::uint32_t>(extra.size());
+  tag4("RIFF");
+  put(4 + 8 + fmtSize + 8 + static_cast<std::uint32_t>(dataBytes), 4);
+  tag4("WAVE");
+  tag4("fmt ");
+  put(fmtSize, 4);
+  put(tag, 2);
+  put(1, 2);
+  put(8000, 4);
+  put(4055, 4);
+  put(blockAlign, 2);
+  put(bits, 2);
+  put(static_cast<std::uint32_t>(extra.size()), 2);
+  b.insert(b.end(), extra.begin(), extra.end());
+  tag4("data");
+  put(static_cast<std::uint32_t>(dataBytes), 4);
+  b.insert(b.end(), dataBytes, 0);
+  return b;
+}
+
+TEST_F(WaveFilePreviewTest, CompressionManagerFormatsGiveTheirNamesOrQuestionMarks) {
+  // IMA ADPCM, which Wine's compression manager knows: 505 frames a block.
+  WriteBytes(Path("ima.wav"), CompressedWave(0x11, 256, 4, Bytes{0xF9, 0x01}, 512));
+  auto known = Query(Path("ima.wav"));
+  ASSERT_NE(known, nullptr);
+  std::vector<std::string> const lines = Lines(*known);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("ADPCM"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0], "Unknown format");
+  EXPECT_FALSE(lines[1].empty()) << "the file size";
+  EXPECT_NE(lines[1], "?");
+  EXPECT_EQ(known->Flags[kInfoPlayable], 0);
+
+  WriteBytes(Path("odd.wav"), CompressedWave(0x7F31, 4, 16, Bytes{}, 64));
+  auto unknown = Query(Path("odd.wav"));
+  ASSERT_NE(unknown, nullptr) << "a tag no driver knows still reads as a header";
+  EXPECT_EQ(Lines(*unknown), (std::vector<std::string>{"Unknown format", "?", "?"}));
+  EXPECT_EQ(unknown->Flags[kInfoPlayable], 0);
+}
+
 TEST_F(WaveFilePreviewTest, TypeNamesFallBackToTheFormatTag) {
   EXPECT_EQ(std::string(AudioTypeName(kTypeMp3, nullptr).c_str()), "MPEG Layer-3");
   EXPECT_EQ(std::string(AudioTypeName(kTypeRaw, nullptr).c_str()), "Unknown format");

@@ -2,7 +2,10 @@
 // test describes (floppy, network, an empty CD drive) and over Wine's own.
 #include "program/audio/views/DiskInfoWindow.h"
 
+#include "foundation/system/TModule.h"
+#include "framework/base/TUIThreadCore.h"
 #include "framework/docview/TDocManager.h"
+#include "framework/menus/TMenuDescr.h"
 #include "framework/shell/FrameWindow.h"
 #include "framework/shell/MDIClient.h"
 #include "framework/window/tests/TestInput.h"
@@ -164,6 +167,31 @@ TEST_F(DiskInfoWindow, OpeningTwiceShowsTheOneWindowAndClosingEndsTheDocument) {
     PumpFor(60);
     EXPECT_TRUE(desktop.Children().empty());
     EXPECT_EQ(nullptr, app.FindFirst(DiskInfoFactory()));
+  });
+}
+
+TEST_F(DiskInfoWindow, TheWindowCarriesTheDocumentsMenuForTheFrame) {
+  // The application's thread takes the language library of this one.
+  TModule* const localized = GetLocalizedRsc();
+  ASSERT_NE(nullptr, localized);
+  UvelleTest::OnAppThread<TDiskApp>([localized](TDiskApp&) {
+    SetLocalizedRsc(localized, false);
+    TDesktop desktop;
+    SetDriveProbe(&kDescribed);
+    auto* const child = dynamic_cast<TFrameWindow*>(OpenDiskInfoWindow(nullptr, true));
+    ASSERT_NE(nullptr, child);
+    PumpFor(30);
+    TMenuDescr const* const menu = child->GetMenuDescr();
+    ASSERT_NE(nullptr, menu) << "the menu of the template's window id 211";
+    // One popup in the first object group, none in the frame's own groups.
+    for (int group = 0; group < TMenuDescr::NumGroups; ++group) {
+      EXPECT_EQ(group == 3 ? 1 : 0, menu->GetGroupCount(group)) << group;
+    }
+    char text[64] = {};
+    ::GetMenuStringA(menu->GetHandle(), 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ("&Drives", text);
+    EXPECT_EQ(197u, ::GetMenuItemID(::GetSubMenu(menu->GetHandle(), 0), 0));
+    SetLocalizedRsc(nullptr, false);
   });
 }
 

@@ -5,18 +5,29 @@
 //   monitor  the monitor window with its menu bar around a content window;
 //   rulers   the audio-montage time ruler and the level ruler;
 //   timecode, clock, meter  the time-format dialog on that page;
-//   preview  the file-open dialog with the audio preview on a test file.
+//   preview  the file-open dialog with the audio preview on a test file;
+//   curves   the envelope curve control with its menu bar and level ruler
+//            over a stereo selection with a fade and a pan envelope;
+//   curvemenu the same with the control's context menu open;
+//   transport a tool bar with the stop, rewind and forward buttons made as
+//            the main frame's gadget factory makes them (faces 91 to 93).
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/gadgets/TButtonGadget.h"
+#include "framework/gadgets/TControlBar.h"
 #include "framework/graphics/TDC.h"
 #include "framework/window/TUIThreadData.h"
+#include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveOpenPreview.h"
 #include "program/audio/document/WaveSettings.h"
+#include "program/audio/files/TAudioFile.h"
+#include "program/audio/processing/TCurveControl.h"
+#include "program/audio/processing/TEnvelopeControlMenuBar.h"
 #include "program/audio/processing/TVerticalRulerControl.h"
 #include "program/audio/views/DiskInfoWindow.h"
 #include "program/audio/views/TColorPane.h"
 #include "program/audio/views/TMonitorWindow.h"
+#include "program/audio/views/TRewindButton.h"
 #include "program/audio/views/TimeFormatDialog.h"
 #include "program/audio/views/TimeRuler.h"
 #include "program/shell/tests/ShowcaseLanguage.h"
@@ -138,6 +149,120 @@ void CALLBACK NudgePreview(HWND, UINT, UINT_PTR timer, DWORD) {
   SendMessageW(preview, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
 }
 
+TWave* g_curveDocument = nullptr;
+TWave* CurveDocument() {
+  return g_curveDocument;
+}
+TCurveControl* g_curveControl = nullptr;
+
+// Opens the control's context menu where a person right-clicks it.
+void CALLBACK OpenCurveMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  RECT box{};
+  GetWindowRect(g_curveControl->GetHandle(), &box);
+  SetCursorPos(box.left + 150, box.top + 90);
+  TSpeedMenu::Execute(g_curveControl, &TCurveControl::MenuCallback,
+                      TCurveControl::GetCommandGerms(), reinterpret_cast<LONG_PTR>(g_curveControl));
+}
+
+// Two seconds of stereo: a tone on the left, a slower one on the right.
+bool WriteStereoFile(std::string const& path) {
+  std::uint32_t const frames = 88200;
+  std::vector<std::uint8_t> bytes;
+  auto put = [&bytes](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i)
+      bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  auto tag = [&bytes](char const* text) { bytes.insert(bytes.end(), text, text + 4); };
+  tag("RIFF");
+  put(36 + frames * 4, 4);
+  tag("WAVE");
+  tag("fmt ");
+  put(16, 4);
+  put(1, 2);
+  put(2, 2);
+  put(44100, 4);
+  put(44100 * 4, 4);
+  put(4, 2);
+  put(16, 2);
+  tag("data");
+  put(frames * 4, 4);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    double const swell = 0.4 + 0.6 * std::sin(i * 3.14159265 / frames);
+    auto const left = static_cast<std::int16_t>(20000 * swell * std::sin(i * 2 * 3.14159265 / 300));
+    auto const right = static_cast<std::int16_t>(14000 * std::sin(i * 2 * 3.14159265 / 2000));
+    put(static_cast<std::uint16_t>(left), 2);
+    put(static_cast<std::uint16_t>(right), 2);
+  }
+  HANDLE const file =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  DWORD written = 0;
+  bool const ok =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size();
+  CloseHandle(file);
+  return ok;
+}
+
+// The window of the curve scenes; the envelopes live as long as it.
+void ShowCurveControl(bool withMenu) {
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  std::string const path = std::string(folder) + "Curve showcase.wav";
+  if (!WriteStereoFile(path))
+    return;
+  TAudioFile* const file =
+      FindOrOpenAudioFile(TFileName(path.c_str()), -1, nullptr, true, nullptr, false, nullptr);
+  if (file == nullptr)
+    return;
+  g_curveDocument = OpenWaveDocument(file, TFileName(), true, nullptr);
+  g_curveDocument->SetSelection(22050, 66149, 3, false);
+  TCurveControl::SetDocumentSource(&CurveDocument);
+  double const last = 66149 - 22050;
+  static TEnvelopeSet set;
+  TEnvelope fade;
+  fade.MakeFade(last, 9000, false);
+  fade.Kind = 2;
+  fade.BuildSegments();
+  set.Add(fade);
+  TEnvelope pan;
+  pan.MakeLevel(last);
+  pan.Kind = 0x10001;
+  pan.InsertPoint(last * 0.3, 1.6f, kEnvHandle | kEnvLevelGroup, 0);
+  pan.InsertPoint(last * 0.6, 0.5f, kEnvHandle | kEnvLevelGroup | kEnvSelected, 0);
+  pan.InsertPoint(last * 0.8, 1.2f, kEnvHandle | kEnvLevelGroup, 0);
+  set.Add(pan);
+
+  auto* const host = new TWindow(nullptr, "Envelopes");
+  host->GetAttr().Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  host->GetAttr().X = 40;
+  host->GetAttr().Y = 40;
+  host->GetAttr().W = 640;
+  host->GetAttr().H = 420;
+  host->Create();
+  RECT client{};
+  GetClientRect(host->GetHandle(), &client);
+  auto* const ruler = new TVerticalRulerControl(host, 301);
+  ruler->SetScale(1.0);
+  ruler->Create();
+  auto* const control = new TCurveControl(host, 300, ruler, set);
+  control->SetLevelFactor(1.0f);
+  control->Create();
+  g_curveControl = control;
+  auto* const bar = new TEnvelopeControlMenuBar(host, *control);
+  bar->Create();
+  int const barHeight = 30;
+  ::MoveWindow(bar->GetHandle(), 0, 0, client.right, barHeight, TRUE);
+  ::MoveWindow(ruler->GetHandle(), 0, barHeight, 48, client.bottom - barHeight, TRUE);
+  ::MoveWindow(control->GetHandle(), 48, barHeight, client.right - 48, client.bottom - barHeight,
+               TRUE);
+  ShowWindow(host->GetHandle(), SW_SHOWNORMAL);
+  if (withMenu)
+    SetTimer(nullptr, 0, 600, &OpenCurveMenu);
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -178,7 +303,28 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     GetOpenFileNameW(&record);
     return 0;
   }
-  if (scene == "disks") {
+  if (scene == "curves" || scene == "curvemenu") {
+    ShowCurveControl(scene == "curvemenu");
+  } else if (scene == "transport") {
+    auto* const host = new TWindow(nullptr, "Transport");
+    host->GetAttr().Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    host->GetAttr().X = 60;
+    host->GetAttr().Y = 60;
+    host->GetAttr().W = 320;
+    host->GetAttr().H = 120;
+    host->Create();
+    auto* const bar = new TControlBar(host);
+    // Stop (command 132), rewind (133) and forward (134), each with state
+    // pattern 91, as the speed bars' catalogue names them.
+    bar->InsertGadget(*new TButtonGadgetEx(TBitmapPattern{TResId(91), 91}, 132));
+    bar->InsertGadget(*new TRewindButton(TBitmapPattern{TResId(92), 91}, 133));
+    bar->InsertGadget(*new TRewindButton(TBitmapPattern{TResId(93), 91}, 134));
+    bar->Create();
+    RECT client{};
+    GetClientRect(host->GetHandle(), &client);
+    ::MoveWindow(bar->GetHandle(), 0, 0, client.right, 32, TRUE);
+    ShowWindow(host->GetHandle(), SW_SHOWNORMAL);
+  } else if (scene == "disks") {
     Showcase::ShowDesktop(800, 560);
     OpenDiskInfoWindow(nullptr, true);
   } else if (scene == "monitor") {
