@@ -34,6 +34,10 @@ struct TWaveViewHooks {
   // Scrolls the first window's main view to show the position (alignment
   // -1, 0 or 1).
   void (*ScrollToShow)(TWave& wave, long long position, int alignment) = nullptr;
+  // A new memento of the view when it is a wave window laid out for the
+  // other channel layout than the one asked (stereo or not); null when it
+  // is not a wave window or its layout still fits.
+  ViewMemento* (*MementoIfLayoutDiffers)(TView* view, bool stereo) = nullptr;
 };
 TWaveViewHooks& WaveViewHooks();
 

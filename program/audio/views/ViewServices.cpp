@@ -64,6 +64,14 @@ void ScrollWaveToShow(TWave& wave, long long position, int alignment) {
     view->ScrollToShow(position, alignment < 0 ? 0 : alignment == 0 ? -1 : 1);
 }
 
+ViewMemento* MementoIfLayoutDiffers(TView* view, bool stereo) {
+  auto* const window = dynamic_cast<DoubleView*>(view);
+  if (window == nullptr || window->GetMainView() == nullptr ||
+      window->GetMainView()->IsStereo() == stereo)
+    return nullptr;
+  return new WaveViewGlobalMemento(*window);
+}
+
 // Installed before main, as the views are part of every program that links
 // the audio layer.
 struct THookInstaller {
@@ -80,6 +88,7 @@ void InstallWaveViewHooks() {
   hooks.LeftSample = &LeftSampleOfView;
   hooks.ScrollByPixels = &MoveCursorByPixels;
   hooks.ScrollToShow = &ScrollWaveToShow;
+  hooks.MementoIfLayoutDiffers = &MementoIfLayoutDiffers;
 }
 
 bool DoubleViewSettingsLoaded() {
