@@ -1,5 +1,7 @@
 #include "program/audio/document/TResampler.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,8 +12,8 @@ namespace {
 // The filter's inner loops over vector registers, so that the taps run at
 // the width of the machine without reordering a sum the compiler may not:
 // four floats (SSE, on both targets) or, where the processor has them, eight
-// with fused multiply-adds. Rows are padded with zeros to a whole number of
-// the widest registers.
+// with fused multiply-adds (AVX2 and FMA, chosen when first used). Rows are
+// padded with zeros to a whole number of the widest registers.
 constexpr int kTapStep = 8;
 
 using TLanes4 = float __attribute__((vector_size(16)));
@@ -56,74 +58,49 @@ void FilterTwo4(float const* x, float const* y, float const* k, int n, float* ou
   *outY = (w[0] + w[2]) + (w[1] + w[3]);
 }
 
-using TLanes8 = float __attribute__((vector_size(32)));
+// Eight lanes, summed in the same order as the four-lane loops.
+__attribute__((target("avx2,fma"))) float Total8(__m256 v) {
+  alignas(32) float f[8];
+  _mm256_store_ps(f, v);
+  return ((f[0] + f[4]) + (f[2] + f[6])) + ((f[1] + f[5]) + (f[3] + f[7]));
+}
 
 __attribute__((target("avx2,fma"))) float FilterOne8(float const* x, float const* k, int n) {
-  TLanes8 a0 = {0, 0, 0, 0, 0, 0, 0, 0};
-  TLanes8 a1 = a0;
+  __m256 a0 = _mm256_setzero_ps();
+  __m256 a1 = a0;
   int j = 0;
   for (; j + 16 <= n; j += 16) {
-    TLanes8 x0, x1, k0, k1;
-    std::memcpy(&x0, x + j, sizeof x0);
-    std::memcpy(&x1, x + j + 8, sizeof x1);
-    std::memcpy(&k0, k + j, sizeof k0);
-    std::memcpy(&k1, k + j + 8, sizeof k1);
-    a0 += x0 * k0;
-    a1 += x1 * k1;
+    a0 = _mm256_fmadd_ps(_mm256_loadu_ps(x + j), _mm256_loadu_ps(k + j), a0);
+    a1 = _mm256_fmadd_ps(_mm256_loadu_ps(x + j + 8), _mm256_loadu_ps(k + j + 8), a1);
   }
-  if (j < n) {
-    TLanes8 x0, k0;
-    std::memcpy(&x0, x + j, sizeof x0);
-    std::memcpy(&k0, k + j, sizeof k0);
-    a0 += x0 * k0;
-  }
-  TLanes8 const v = a0 + a1;
-  return ((v[0] + v[4]) + (v[2] + v[6])) + ((v[1] + v[5]) + (v[3] + v[7]));
+  if (j < n)
+    a0 = _mm256_fmadd_ps(_mm256_loadu_ps(x + j), _mm256_loadu_ps(k + j), a0);
+  return Total8(_mm256_add_ps(a0, a1));
 }
 
 __attribute__((target("avx2,fma"))) void FilterTwo8(float const* x, float const* y, float const* k,
                                                     int n, float* outX, float* outY) {
   // Four sums a channel keep the fused multiply-adds from waiting on each
   // other.
-  TLanes8 a0 = {0, 0, 0, 0, 0, 0, 0, 0};
-  TLanes8 a1 = a0, a2 = a0, a3 = a0;
-  TLanes8 b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+  __m256 a[4];
+  __m256 b[4];
+  for (int u = 0; u < 4; ++u)
+    a[u] = b[u] = _mm256_setzero_ps();
   int j = 0;
-  for (; j + 32 <= n; j += 32) {
-    TLanes8 k0, k1, k2, k3, v;
-    std::memcpy(&k0, k + j, sizeof k0);
-    std::memcpy(&k1, k + j + 8, sizeof k1);
-    std::memcpy(&k2, k + j + 16, sizeof k2);
-    std::memcpy(&k3, k + j + 24, sizeof k3);
-    std::memcpy(&v, x + j, sizeof v);
-    a0 += v * k0;
-    std::memcpy(&v, x + j + 8, sizeof v);
-    a1 += v * k1;
-    std::memcpy(&v, x + j + 16, sizeof v);
-    a2 += v * k2;
-    std::memcpy(&v, x + j + 24, sizeof v);
-    a3 += v * k3;
-    std::memcpy(&v, y + j, sizeof v);
-    b0 += v * k0;
-    std::memcpy(&v, y + j + 8, sizeof v);
-    b1 += v * k1;
-    std::memcpy(&v, y + j + 16, sizeof v);
-    b2 += v * k2;
-    std::memcpy(&v, y + j + 24, sizeof v);
-    b3 += v * k3;
-  }
+  for (; j + 32 <= n; j += 32)
+#pragma GCC unroll 4
+    for (int u = 0; u < 4; ++u) {
+      __m256 const kk = _mm256_loadu_ps(k + j + 8 * u);
+      a[u] = _mm256_fmadd_ps(_mm256_loadu_ps(x + j + 8 * u), kk, a[u]);
+      b[u] = _mm256_fmadd_ps(_mm256_loadu_ps(y + j + 8 * u), kk, b[u]);
+    }
   for (; j < n; j += 8) {
-    TLanes8 k0, v;
-    std::memcpy(&k0, k + j, sizeof k0);
-    std::memcpy(&v, x + j, sizeof v);
-    a0 += v * k0;
-    std::memcpy(&v, y + j, sizeof v);
-    b0 += v * k0;
+    __m256 const kk = _mm256_loadu_ps(k + j);
+    a[0] = _mm256_fmadd_ps(_mm256_loadu_ps(x + j), kk, a[0]);
+    b[0] = _mm256_fmadd_ps(_mm256_loadu_ps(y + j), kk, b[0]);
   }
-  TLanes8 const v = (a0 + a1) + (a2 + a3);
-  TLanes8 const w = (b0 + b1) + (b2 + b3);
-  *outX = ((v[0] + v[4]) + (v[2] + v[6])) + ((v[1] + v[5]) + (v[3] + v[7]));
-  *outY = ((w[0] + w[4]) + (w[2] + w[6])) + ((w[1] + w[5]) + (w[3] + w[7]));
+  *outX = Total8(_mm256_add_ps(_mm256_add_ps(a[0], a[1]), _mm256_add_ps(a[2], a[3])));
+  *outY = Total8(_mm256_add_ps(_mm256_add_ps(b[0], b[1]), _mm256_add_ps(b[2], b[3])));
 }
 
 struct TFilterKernels {

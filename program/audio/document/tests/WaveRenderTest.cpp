@@ -368,7 +368,7 @@ protected:
     TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
     Waves.push_back(wave);
     length = wave->GetLength();
-    std::vector<float> left(std::size_t(length)), right(std::size_t(length));
+    std::vector<float> left(static_cast<std::size_t>(length)), right(left.size());
     float* blocks[2] = {left.data(), right.data()};
     TFileBufferSpec spec;
     InitFileBufferSpec(spec, 133, 0, 0xC0000000u, 2);

@@ -4,15 +4,14 @@
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
+#include "program/audio/document/tests/SelectorAnswer.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <commdlg.h>
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,23 +28,6 @@ int g_answer = IDYES;
 int RecordBox(HWND, char const* text, char const*, unsigned) {
   g_boxes.push_back(text);
   return g_answer;
-}
-
-bool IsFileSelector(HWND window) {
-  char name[16] = {};
-  ::GetClassNameA(window, name, sizeof name);
-  return std::strcmp(name, "#32770") == 0 &&
-         (::GetDlgItem(window, 0x47C) != nullptr || ::GetDlgItem(window, 0x480) != nullptr);
-}
-
-// Types the path into the selector's name box and presses OK.
-void AnswerSelector(std::string const& typed) {
-  ProgramTest::AnswerWhenShown(IsFileSelector, [typed](HWND dialog) {
-    for (int box : {0x47C, 0x480})
-      ::SendMessageA(dialog, CDM_SETCONTROLTEXT, static_cast<WPARAM>(box),
-                     reinterpret_cast<LPARAM>(typed.c_str()));
-    ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  });
 }
 
 std::string Narrowed(TFileName const& name) {
@@ -82,9 +64,9 @@ TEST_F(WaveSourceLocating, ARelativeNameAndTheSearchListFindTheFileWithoutAsking
     TFlexList<TFileName> search;
     TFileName const base = Name(Path("project.lbl"));
     TFileName const relative[2] = {TFileName("sub\\near.wav"), TFileName()};
-    TWave* const near = AsWave(LocateSourceFiles(base, relative, search, 2));
-    ASSERT_NE(near, nullptr);
-    EXPECT_EQ(near->GetLength(), 1200);
+    TWave* const beside = AsWave(LocateSourceFiles(base, relative, search, 2));
+    ASSERT_NE(beside, nullptr);
+    EXPECT_EQ(beside->GetLength(), 1200);
 
     // Gone from where the reference says: found by its title in a folder
     // searched before.
@@ -116,7 +98,7 @@ TEST_F(WaveSourceLocating, TheUserIsAskedThenPicksTheFileWhoseFolderIsSearchedFi
     EXPECT_NE(g_boxes[0].find("lost-original.wav"), std::string::npos);
 
     g_answer = IDYES;
-    AnswerSelector(Path("picked\\lost.wav"));
+    AnswerFileSelector(Path("picked\\lost.wav"));
     TWave* const wave = AsWave(LocateSourceFiles(base, lost, search, 1));
     ASSERT_TRUE(ProgramTest::Answered());
     ASSERT_NE(wave, nullptr);
