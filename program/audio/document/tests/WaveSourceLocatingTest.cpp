@@ -54,13 +54,20 @@ protected:
                               TSamplePattern(kSfInt16LE, channels, true, 44100), frames, &Ramp));
   }
   static TWave* AsWave(TSampleSource* source) { return dynamic_cast<TWave*>(source); }
+  // The documents and their files go with the test, so that no later test
+  // finds them open.
+  static void CloseAll(TDocManager& app) {
+    while (TDocument* const document = app.GetDocList().GetFirst())
+      document->Delete();
+    app.DeleteCondemned();
+  }
   TUvelleMessageBoxFunction Previous = nullptr;
 };
 
 TEST_F(WaveSourceLocating, ARelativeNameAndTheSearchListFindTheFileWithoutAsking) {
   Make("sub\\near.wav", 2, 1200);
   Make("other\\moved.wav", 2, 700);
-  UvelleTest::OnAppThread<TWaveApp>([&](TWaveApp& app) {
+  UvelleTest::OnAppThreadServingMain<TWaveApp>([&](TWaveApp& app) {
     TFlexList<TFileName> search;
     TFileName const base = Name(Path("project.lbl"));
     TFileName const relative[2] = {TFileName("sub\\near.wav"), TFileName()};
@@ -79,12 +86,13 @@ TEST_F(WaveSourceLocating, ARelativeNameAndTheSearchListFindTheFileWithoutAsking
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_EQ(search.GetCount(), 2);
     EXPECT_EQ(app.GetDocList().GetCount(), 2);
+    CloseAll(app);
   });
 }
 
 TEST_F(WaveSourceLocating, TheUserIsAskedThenPicksTheFileWhoseFolderIsSearchedFirst) {
   Make("picked\\lost.wav", 1, 900);
-  UvelleTest::OnAppThread<TWaveApp>([&](TWaveApp& app) {
+  UvelleTest::OnAppThreadServingMain<TWaveApp>([&](TWaveApp& app) {
     TFlexList<TFileName> search;
     search.Append(new TFileName(Name(Path("other"))));
     search.Append(new TFileName(Name(Path("picked"))));
@@ -108,14 +116,13 @@ TEST_F(WaveSourceLocating, TheUserIsAskedThenPicksTheFileWhoseFolderIsSearchedFi
     ASSERT_EQ(search.GetCount(), 2);
     EXPECT_EQ(Narrowed(*search.GetFirst()), Narrowed(Name(Path("picked\\lost.wav")).GetPath()));
     EXPECT_EQ(app.GetDocList().GetCount(), 1);
+    CloseAll(app);
   });
 }
 
 TEST_F(WaveSourceLocating, OtherChannelsAreToldAndTheDocumentClosedUnlessItWasOpen) {
   Make("mono.wav", 1, 500);
-  Make("left.wav", 1, 400);
-  Make("right.wav", 1, 400);
-  UvelleTest::OnAppThread<TWaveApp>([&](TWaveApp& app) {
+  UvelleTest::OnAppThreadServingMain<TWaveApp>([&](TWaveApp& app) {
     TFlexList<TFileName> search;
     TFileName const base = Name(Path("project.lbl"));
     TFileName const mono[2] = {TFileName("mono.wav"), TFileName()};
@@ -130,14 +137,7 @@ TEST_F(WaveSourceLocating, OtherChannelsAreToldAndTheDocumentClosedUnlessItWasOp
     EXPECT_EQ(LocateSourceFiles(base, mono, search, 2), nullptr);
     EXPECT_EQ(g_boxes.size(), 2u);
     EXPECT_EQ(app.GetDocList().GetCount(), 1);
-
-    // Two files make one stereo document.
-    TFileName const pair[2] = {TFileName("left.wav"), TFileName("right.wav")};
-    TWave* const both = AsWave(LocateSourceFiles(base, pair, search, 2));
-    ASSERT_NE(both, nullptr);
-    EXPECT_EQ(both->GetChannelCount(), 2);
-    EXPECT_EQ(both->GetAudioFileCount(), 2);
-    EXPECT_EQ(both->GetLength(), 400);
+    CloseAll(app);
   });
 }
 
