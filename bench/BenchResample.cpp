@@ -3,8 +3,9 @@
 // and the document's own filter, the stop-band rejection (the largest alias
 // or image of tones at -1 dBFS, measured by an FFT with a Kaiser window of
 // beta 20) and the pass-band edge (the last tone within 0.1 dB), then the
-// time to convert a minute of stereo. Goals for the high-quality filter:
-// at least 125 dB and 95 % of the lower Nyquist frequency.
+// time to convert a minute of stereo in one run (the input made beforehand).
+// Goals for the high-quality filter: at least 125 dB and 95 % of the lower
+// Nyquist frequency.
 #include "bench/BenchSupport.h"
 #include "program/audio/document/TResampler.h"
 
@@ -170,6 +171,48 @@ TResult Measure(int from, int to, TResamplerFilter const& filter) {
   return result;
 }
 
+// Seconds to convert a minute of stereo (a tone on the left, noise on the
+// right) through the filter, both channels in one run, the input made
+// beforehand so that only the converter is timed.
+double StereoMinute(int from, int to, TResamplerFilter const& filter) {
+  TResamplerFilter f = filter;
+  double const ratio = double(from) / to;
+  if (ratio > 1.0 && filter.Phases != kResamplerBasic.Phases)
+    f.HalfWidth = static_cast<int>(std::ceil(f.HalfWidth * ratio));
+  int const margin = std::max(128, 2 * f.HalfWidth + 2);
+  long const frames = from * 60L;
+  long const total = frames + 2 * margin;
+  std::vector<float> left(std::size_t(total), 0.0f);
+  std::vector<float> right(std::size_t(total), 0.0f);
+  unsigned seed = 1;
+  for (long t = 0; t < frames; ++t) {
+    left[std::size_t(t + margin)] =
+        static_cast<float>(0.5 * std::sin(2.0 * kPi * 1000.0 * t / from));
+    seed = seed * 1103515245u + 12345u;
+    right[std::size_t(t + margin)] = float((seed >> 16) & 0x7FFF) / 32768.0f - 0.5f;
+  }
+  TBlockSet out;
+  AllocBlockSet(out, 2, 2048);
+  double const seconds = Seconds([&] {
+    TResampler resampler(2, frames, from, margin, to, f);
+    float* channels[2];
+    TBlockSet in;
+    in.Channels = channels;
+    in.Count = 2;
+    in.Capacity = 2048;
+    for (long at = 0; at < total; at += 2048) {
+      channels[0] = left.data() + at;
+      channels[1] = right.data() + at;
+      in.Used = std::min(2048L, total - at);
+      for (int code = resampler.Process(in, out, 0); code == kBlockWriteAgain;
+           code = resampler.Process(in, out, 1)) {
+      }
+    }
+  });
+  FreeBlockSet(out);
+  return seconds;
+}
+
 } // namespace
 
 int main() {
@@ -184,11 +227,10 @@ int main() {
   for (auto const& r : rates)
     for (auto const& f : filters) {
       TResult const m = Measure(r.From, r.To, f.Filter);
-      double const seconds =
-          Seconds([&] { Convert(r.From, r.To, f.Filter, 1000.0, r.From * 60L); });
+      double const seconds = StereoMinute(r.From, r.To, f.Filter);
       std::printf("%d -> %d %-12s rejection %6.1f dB, pass band to %5.1f %% of the lower Nyquist, "
                   "%.2f s a stereo minute\n",
-                  r.From, r.To, f.Name, m.Rejection, m.Edge, 2.0 * seconds);
+                  r.From, r.To, f.Name, m.Rejection, m.Edge, seconds);
     }
   return 0;
 }

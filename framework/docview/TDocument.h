@@ -219,6 +219,10 @@ public:
   TString<char> const* GetOriginator() const { return Originator; }
   // An empty text removes it.
   void SetOriginator(TString<char> const& originator);
+  // What tells this document from another open over the same files (a
+  // derived kind shows it in its titles); empty: nothing.
+  TString<char> const& GetInstanceText() const { return InstanceText; }
+  void SetInstanceText(char const* text) { InstanceText = text != nullptr ? text : ""; }
   unsigned long GetNextAutoSaveTime() const { return NextAutoSaveTime; }
   void SetNextAutoSaveTime(unsigned long time) { NextAutoSaveTime = time; }
   int GetUntitledIndex() const { return UntitledIndex; }
@@ -264,6 +268,7 @@ private:
   unsigned long NextAutoSaveTime = 0;
   std::int32_t UntitledIndex = 0;
   TString<char> TitleText;
+  TString<char> InstanceText;
   unsigned State = 0;
   std::int32_t EverlastingId;
   TFlexList<TView> Views{false};

@@ -131,6 +131,14 @@ TEST(DocumentTest, TitlesMarkTheChangedStateAndNumberTheViews) {
     EXPECT_STREQ(doc->GetDecoratedName(TDocument::WithExtension | TDocument::WithFolder).c_str(),
                  "b.txt (C:\\a\\)");
     EXPECT_TRUE(doc->IsAttachedTo(TFileName("c:\\A\\B.TXT")));
+    // The instance text is for a derived kind's titles: the base title and
+    // the view numbering leave it out, and a null text clears it.
+    EXPECT_TRUE(doc->GetInstanceText().IsEmpty());
+    doc->SetInstanceText("2");
+    EXPECT_STREQ(doc->GetInstanceText().c_str(), "2");
+    EXPECT_STREQ(doc->GetTitleInst(1).c_str(), "b.txt * : 2");
+    doc->SetInstanceText(nullptr);
+    EXPECT_TRUE(doc->GetInstanceText().IsEmpty());
     // A file-less kind takes the given name as its title.
     TTextTemplate fileLess("FileLessKind", "fl", TDocTemplateData::FileLess);
     TFileName const named("Clipboard");

@@ -41,6 +41,10 @@ struct TWaveViewHooks {
   // The wave of the active wave window, which the processor dialogs apply
   // to; null when there is none.
   TWave* (*ActiveWave)() = nullptr;
+  // A new memento of the view when it is a wave window laid out for the
+  // other channel layout than the one asked (stereo or not); null when it
+  // is not a wave window or its layout still fits.
+  ViewMemento* (*MementoIfLayoutDiffers)(TView* view, bool stereo) = nullptr;
 };
 TWaveViewHooks& WaveViewHooks();
 

@@ -1,7 +1,125 @@
 #include "program/audio/document/TResampler.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+// The filter's inner loops over vector registers, so that the taps run at
+// the width of the machine without reordering a sum the compiler may not:
+// four floats (SSE, on both targets) or, where the processor has them, eight
+// with fused multiply-adds (AVX2 and FMA, chosen when first used). Rows are
+// padded with zeros to a whole number of the widest registers.
+constexpr int kTapStep = 8;
+
+using TLanes4 = float __attribute__((vector_size(16)));
+
+float FilterOne4(float const* x, float const* k, int n) {
+  TLanes4 a0 = {0, 0, 0, 0};
+  TLanes4 a1 = a0;
+  for (int j = 0; j < n; j += 8) {
+    TLanes4 x0, x1, k0, k1;
+    std::memcpy(&x0, x + j, sizeof x0);
+    std::memcpy(&x1, x + j + 4, sizeof x1);
+    std::memcpy(&k0, k + j, sizeof k0);
+    std::memcpy(&k1, k + j + 4, sizeof k1);
+    a0 += x0 * k0;
+    a1 += x1 * k1;
+  }
+  TLanes4 const v = a0 + a1;
+  return (v[0] + v[2]) + (v[1] + v[3]);
+}
+
+void FilterTwo4(float const* x, float const* y, float const* k, int n, float* outX, float* outY) {
+  TLanes4 a0 = {0, 0, 0, 0};
+  TLanes4 a1 = a0;
+  TLanes4 b0 = a0;
+  TLanes4 b1 = a0;
+  for (int j = 0; j < n; j += 8) {
+    TLanes4 x0, x1, y0, y1, k0, k1;
+    std::memcpy(&k0, k + j, sizeof k0);
+    std::memcpy(&k1, k + j + 4, sizeof k1);
+    std::memcpy(&x0, x + j, sizeof x0);
+    std::memcpy(&x1, x + j + 4, sizeof x1);
+    std::memcpy(&y0, y + j, sizeof y0);
+    std::memcpy(&y1, y + j + 4, sizeof y1);
+    a0 += x0 * k0;
+    a1 += x1 * k1;
+    b0 += y0 * k0;
+    b1 += y1 * k1;
+  }
+  TLanes4 const v = a0 + a1;
+  TLanes4 const w = b0 + b1;
+  *outX = (v[0] + v[2]) + (v[1] + v[3]);
+  *outY = (w[0] + w[2]) + (w[1] + w[3]);
+}
+
+// Eight lanes, summed in the same order as the four-lane loops.
+__attribute__((target("avx2,fma"))) float Total8(__m256 v) {
+  alignas(32) float f[8];
+  _mm256_store_ps(f, v);
+  return ((f[0] + f[4]) + (f[2] + f[6])) + ((f[1] + f[5]) + (f[3] + f[7]));
+}
+
+__attribute__((target("avx2,fma"))) float FilterOne8(float const* x, float const* k, int n) {
+  __m256 a0 = _mm256_setzero_ps();
+  __m256 a1 = a0;
+  int j = 0;
+  for (; j + 16 <= n; j += 16) {
+    a0 = _mm256_fmadd_ps(_mm256_loadu_ps(x + j), _mm256_loadu_ps(k + j), a0);
+    a1 = _mm256_fmadd_ps(_mm256_loadu_ps(x + j + 8), _mm256_loadu_ps(k + j + 8), a1);
+  }
+  if (j < n)
+    a0 = _mm256_fmadd_ps(_mm256_loadu_ps(x + j), _mm256_loadu_ps(k + j), a0);
+  return Total8(_mm256_add_ps(a0, a1));
+}
+
+__attribute__((target("avx2,fma"))) void FilterTwo8(float const* x, float const* y, float const* k,
+                                                    int n, float* outX, float* outY) {
+  // Four sums a channel keep the fused multiply-adds from waiting on each
+  // other.
+  __m256 a[4];
+  __m256 b[4];
+  for (int u = 0; u < 4; ++u)
+    a[u] = b[u] = _mm256_setzero_ps();
+  int j = 0;
+  for (; j + 32 <= n; j += 32)
+#pragma GCC unroll 4
+    for (int u = 0; u < 4; ++u) {
+      __m256 const kk = _mm256_loadu_ps(k + j + 8 * u);
+      a[u] = _mm256_fmadd_ps(_mm256_loadu_ps(x + j + 8 * u), kk, a[u]);
+      b[u] = _mm256_fmadd_ps(_mm256_loadu_ps(y + j + 8 * u), kk, b[u]);
+    }
+  for (; j < n; j += 8) {
+    __m256 const kk = _mm256_loadu_ps(k + j);
+    a[0] = _mm256_fmadd_ps(_mm256_loadu_ps(x + j), kk, a[0]);
+    b[0] = _mm256_fmadd_ps(_mm256_loadu_ps(y + j), kk, b[0]);
+  }
+  *outX = Total8(_mm256_add_ps(_mm256_add_ps(a[0], a[1]), _mm256_add_ps(a[2], a[3])));
+  *outY = Total8(_mm256_add_ps(_mm256_add_ps(b[0], b[1]), _mm256_add_ps(b[2], b[3])));
+}
+
+struct TFilterKernels {
+  float (*One)(float const* x, float const* k, int n);
+  void (*Two)(float const* x, float const* y, float const* k, int n, float* outX, float* outY);
+};
+
+TFilterKernels const& FilterKernels() {
+  static TFilterKernels const kernels =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
+          ? TFilterKernels{&FilterOne8, &FilterTwo8}
+          : TFilterKernels{&FilterOne4, &FilterTwo4};
+  return kernels;
+}
+
+// Interpolated rows of a fixed ratio are prepared up to this many floats.
+constexpr std::size_t kMaxFixedFloats = std::size_t(1) << 21;
+
+} // namespace
 
 double BesselI0(double x) {
   double term = 1.0;
@@ -49,7 +167,7 @@ void TResampler::Init(int channels, std::int64_t limit, int sourceRate,
   long capacity = std::max<long>(1024, (Margin + 127) / 128 * 128);
   capacity = std::max<long>(capacity, (2 * h + 2 + 127) / 128 * 128 * 2);
   if (Ring.empty() || channels != Channels || capacity > Capacity) {
-    Ring.assign(std::size_t(std::max(channels, 0)), std::vector<float>(std::size_t(capacity)));
+    Ring.assign(std::size_t(std::max(channels, 0)), std::vector<float>(std::size_t(2 * capacity)));
     Capacity = capacity;
   }
   for (auto& channel : Ring)
@@ -78,9 +196,14 @@ void TResampler::Init(int channels, std::int64_t limit, int sourceRate,
   for (int i = 1; i <= half; ++i)
     Centre[-i] = Centre[i];
   double const pi = 4.0 * std::atan(1.0);
+  // A whole stretch puts the sinc's zeros on whole indices: exactly zero
+  // there, so that equal rates pass the input through unchanged.
+  bool const wholeStretch = stretch == std::trunc(stretch);
   for (int i = 1; i <= half; ++i) {
     double const x = pi * i;
-    float const value = static_cast<float>(Centre[i] * stretch * std::sin(x / stretch) / x);
+    float value = static_cast<float>(Centre[i] * stretch * std::sin(x / stretch) / x);
+    if (wholeStretch && i % static_cast<int>(stretch) == 0)
+      value = 0.0f;
     Centre[i] = value;
     Centre[-i] = value;
   }
@@ -95,7 +218,75 @@ void TResampler::Init(int channels, std::int64_t limit, int sourceRate,
   Phase = 0;
   Accumulator = 0.0;
   Exact = 0;
+  FixedIndex = 0;
   Taps = 2 * h + 1;
+  BuildRows();
+}
+
+void TResampler::BuildRows() {
+  int const h = Filter.HalfWidth;
+  int const p = Filter.Phases;
+  Stride = (Taps + kTapStep - 1) / kTapStep * kTapStep;
+  Rows.assign(std::size_t(p + 1) * std::size_t(Stride), 0.0f);
+  for (int k = 0; k <= p; ++k) {
+    float* const row = Rows.data() + std::size_t(k) * std::size_t(Stride);
+    for (int j = 0; j < Taps; ++j)
+      row[j] = Centre[p * (j - h) - k];
+  }
+  Scratch.assign(std::size_t(Stride), 0.0f);
+  Fixed.clear();
+  FixedUnit = 0;
+  if (Function != nullptr || IsIntegerPath() || DestinationRate <= 0 || SourceRate <= 0)
+    return;
+  // The positions between phases are the multiples of the unit below one
+  // phase's worth of exact counts (phases x destination rate).
+  std::int64_t const unit = std::int64_t(p) * std::gcd(SourceRate, DestinationRate);
+  std::int64_t const whole = std::int64_t(p) * DestinationRate;
+  std::size_t const count = std::size_t(whole / unit);
+  if (count * std::size_t(Stride) > kMaxFixedFloats)
+    return;
+  Fixed.assign(count * std::size_t(Stride), 0.0f);
+  for (std::size_t m = 0; m < count; ++m) {
+    double const at = double(std::int64_t(m) * unit) / DestinationRate;
+    int const phase = static_cast<int>(at);
+    double const f = at - phase;
+    float const* a = Rows.data() + std::size_t(phase) * std::size_t(Stride);
+    float const* b = a + Stride;
+    float* const row = Fixed.data() + m * std::size_t(Stride);
+    for (int j = 0; j < Taps; ++j)
+      row[j] = static_cast<float>(double(a[j]) + (double(b[j]) - a[j]) * f);
+  }
+  FixedUnit = unit;
+}
+
+float const* TResampler::CurrentRow() {
+  if (IsIntegerPath())
+    return Rows.data() + std::size_t(Phase) * std::size_t(Stride);
+  if (FixedUnit > 0)
+    return Fixed.data() + std::size_t(FixedIndex) * std::size_t(Stride);
+  // Between phases: the true position lies f further from the phase,
+  // towards the next row.
+  int const phase = static_cast<int>(Accumulator);
+  float const f = static_cast<float>(Accumulator - phase);
+  float const* a = Rows.data() + std::size_t(phase) * std::size_t(Stride);
+  float const* b = a + Stride;
+  for (int j = 0; j < Stride; ++j)
+    Scratch[std::size_t(j)] = a[j] + (b[j] - a[j]) * f;
+  return Scratch.data();
+}
+
+bool TResampler::Consume(long frames) {
+  bool enough = true;
+  for (; frames > 0; --frames) {
+    ++Consumed;
+    --Fill;
+    if (Fill < Taps) {
+      CopyInput();
+      if (!RingFull())
+        enough = false;
+    }
+  }
+  return enough;
 }
 
 void TResampler::CopyInput() {
@@ -106,10 +297,13 @@ void TResampler::CopyInput() {
     for (int c = 0; c < Channels; ++c) {
       float const* from = c < Input->Count ? Input->Channels[c] + Copied : nullptr;
       float* to = Ring[std::size_t(c)].data() + WriteIndex;
-      if (from != nullptr)
+      if (from != nullptr) {
         std::copy(from, from + run, to);
-      else
+        std::copy(from, from + run, to + Capacity);
+      } else {
         std::fill(to, to + run, 0.0f);
+        std::fill(to + Capacity, to + Capacity + run, 0.0f);
+      }
     }
     Copied += run;
     Remaining -= run;
@@ -133,8 +327,11 @@ int TResampler::Process(TBlockSet& in, TBlockSet& out, int mode) {
     Remaining = 0;
     while (Fill < Capacity) {
       long const run = std::min(Capacity - Fill, Capacity - WriteIndex);
-      for (auto& channel : Ring)
+      for (auto& channel : Ring) {
         std::fill(channel.begin() + WriteIndex, channel.begin() + WriteIndex + run, 0.0f);
+        std::fill(channel.begin() + Capacity + WriteIndex,
+                  channel.begin() + Capacity + WriteIndex + run, 0.0f);
+      }
       Fill += run;
       WriteIndex = (WriteIndex + run) % Capacity;
     }
@@ -150,10 +347,15 @@ int TResampler::Process(TBlockSet& in, TBlockSet& out, int mode) {
     Fill += Filter.HalfWidth - Margin;
     Primed = true;
   }
-  int const h = Filter.HalfWidth;
   int const p = Filter.Phases;
   bool const integer = IsIntegerPath();
   int const stepInt = static_cast<int>(StepTruncated);
+  int const channels = std::min(Channels, out.Count);
+  TFilterKernels const& kernels = FilterKernels();
+  std::int64_t const exactStep = std::int64_t(p) * SourceRate;
+  std::int64_t const exactWhole = std::int64_t(p) * DestinationRate;
+  long const fixedStep = FixedUnit > 0 ? static_cast<long>(exactStep / FixedUnit) : 0;
+  long const fixedCount = FixedUnit > 0 ? static_cast<long>(exactWhole / FixedUnit) : 0;
   long i = 0;
   bool stop = false;
   while (!stop && (Limit < 0 || Consumed < Limit)) {
@@ -161,72 +363,44 @@ int TResampler::Process(TBlockSet& in, TBlockSet& out, int mode) {
       out.Used = i;
       return kBlockWriteAgain;
     }
-    long const read = ((WriteIndex - Fill) % Capacity + Capacity) % Capacity;
-    int phase = Phase;
-    double f = 0.0;
-    if (!integer) {
-      phase = static_cast<int>(Accumulator);
-      f = Accumulator - phase;
-    }
-    for (int c = 0; c < Channels && c < out.Count; ++c) {
-      float const* ring = Ring[std::size_t(c)].data();
-      double y = 0.0;
-      long at = read;
-      for (int j = 0; j < Taps; ++j) {
-        int const x = p * (j - h) - phase;
-        double coefficient = Centre[x];
-        // Between phases: the true position lies f further from the
-        // phase, towards the next lower table index.
-        if (!integer)
-          coefficient += (double(Centre[x - 1]) - Centre[x]) * f;
-        y += double(ring[at]) * coefficient;
-        if (++at == Capacity)
-          at = 0;
-      }
-      out.Channels[c][i] = static_cast<float>(y);
-    }
+    // The fill never exceeds the capacity: one wrap at most.
+    long read = WriteIndex - Fill;
+    if (read < 0)
+      read += Capacity;
+    float const* const row = CurrentRow();
+    int c = 0;
+    for (; c + 1 < channels; c += 2)
+      kernels.Two(Ring[std::size_t(c)].data() + read, Ring[std::size_t(c + 1)].data() + read, row,
+                  Stride, &out.Channels[c][i], &out.Channels[c + 1][i]);
+    if (c < channels)
+      out.Channels[c][i] = kernels.One(Ring[std::size_t(c)].data() + read, row, Stride);
     ++i;
+    long frames = 0;
     if (integer) {
       Phase += stepInt;
-      while (Phase >= p) {
-        Phase -= p;
-        ++Consumed;
-        --Fill;
-        if (Fill < Taps) {
-          CopyInput();
-          if (!RingFull())
-            stop = true;
-        }
-      }
+      frames = Phase / p;
+      Phase %= p;
     } else if (Function == nullptr) {
       // A fixed ratio counts in exact fractions of a phase (1 / destination
       // rate), so that no rounding builds up over a long file.
-      Exact += std::int64_t(p) * SourceRate;
-      std::int64_t const whole = std::int64_t(p) * DestinationRate;
-      while (Exact >= whole) {
-        Exact -= whole;
-        ++Consumed;
-        --Fill;
-        if (Fill < Taps) {
-          CopyInput();
-          if (!RingFull())
-            stop = true;
-        }
+      Exact += exactStep;
+      FixedIndex += fixedStep;
+      while (Exact >= exactWhole) {
+        Exact -= exactWhole;
+        FixedIndex -= fixedCount;
+        ++frames;
       }
-      Accumulator = double(Exact) / DestinationRate;
+      if (FixedUnit == 0)
+        Accumulator = double(Exact) / DestinationRate;
     } else {
       Accumulator += Step;
       while (Accumulator >= p) {
         Accumulator -= p;
-        ++Consumed;
-        --Fill;
-        if (Fill < Taps) {
-          CopyInput();
-          if (!RingFull())
-            stop = true;
-        }
+        ++frames;
       }
     }
+    if (!Consume(frames))
+      stop = true;
     if (Function != nullptr)
       Step = Function(Consumed, FunctionUser) * p;
   }

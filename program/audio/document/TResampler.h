@@ -27,7 +27,7 @@ struct TResamplerFilter {
 constexpr TResamplerFilter kResamplerBasic = {9, 120, 6.8, 1.0};
 // The audio file layer's: at least 125 dB of rejection from the lower
 // Nyquist frequency on, flat to 95 % of it.
-constexpr TResamplerFilter kResamplerHighQuality = {176, 2048, 13.6, 0.9745};
+constexpr TResamplerFilter kResamplerHighQuality = {151, 2048, 12.8, 0.973};
 
 class TResampler {
 public:
@@ -64,8 +64,15 @@ public:
 private:
   void CopyInput();
   bool RingFull() const { return Fill >= Capacity; }
+  void BuildRows();
+  // The coefficients of the current output frame, one per tap (padded).
+  float const* CurrentRow();
+  // Moves the read position on by frames input frames, refilling the ring;
+  // false when the input ran short (stop after this output frame).
+  bool Consume(long frames);
 
-  // The history ring.
+  // The history ring; each channel holds it twice over, so that the taps of
+  // any read position lie in one run.
   std::vector<std::vector<float>> Ring;
   long Capacity = 0;
   long Fill = 0;
@@ -95,6 +102,18 @@ private:
   bool Flushing = false;
   TRateFunction Function = nullptr;
   void* FunctionUser = nullptr;
+  // The table by phase: row k holds, tap by tap, the coefficients of phase
+  // k (k = 0 .. phases; the last serves the interpolation of the one
+  // before), each row Stride floats, zero past the taps.
+  std::vector<float> Rows;
+  int Stride = 0;
+  // A fixed fractional ratio comes back to the same few positions between
+  // phases: their interpolated rows, indexed by Exact / FixedUnit.
+  std::vector<float> Fixed;
+  std::int64_t FixedUnit = 0;
+  long FixedIndex = 0; // Exact / FixedUnit, kept alongside
+  // The interpolated row of a position that has none prepared.
+  std::vector<float> Scratch;
 };
 
 // The block callback of a render through the converter.

@@ -269,6 +269,9 @@ public:
   void ReloadFromFile(TAudioFile& file);
   bool CanBeMemorizedInLayout() const override;
   void OnUserOpeningAlreadyOpenedDocument() override;
+  // A save that changed the channel layout (stereo or not) rebuilds the
+  // window, which was laid out for the old one.
+  void OnSaved() override;
   TFileFormat const* GetFileFormat() const override;
   // The base list and each file's existing marker file.
   bool GetBackupFileList(TFlexList<TFileName>& list, bool warn, bool flag) const override;
@@ -524,6 +527,16 @@ bool CarriesMarkersChunk(TAudioFile& file);
 struct TOpenDocumentOptions;
 int OpenWaveDocuments(TFlexList<TFileName> const& files, std::vector<TWave*>& documents,
                       TOpenDocumentOptions const& options);
+
+// The audio of a document another refers to, over its files: names[0] and,
+// for a two-file document, names[1] (else empty). A relative name is taken
+// from the folder of base; a file not there is looked for by its title in
+// each folder of the search list, and then, when the user agrees, chosen
+// with the file selector (whose folder goes to the front of the list). Null
+// when a file stays missing or the document does not open; also when its
+// channel count is not channels (told; closed unless it was open before).
+TSampleSource* LocateSourceFiles(TFileName const& base, TFileName const* names,
+                                 TFlexList<TFileName>& searchList, int channels);
 
 // Save as (filter index 1) and save a copy (index 2), both in save mode 1.
 bool SaveWaveAs(TWave& wave);

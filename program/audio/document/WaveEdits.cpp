@@ -153,6 +153,26 @@ std::int64_t MakeLong(std::int64_t a) {
   return std::min<std::int64_t>(a, 0x7FFFFFFF);
 }
 
+// Both peak searches read the range block by block under the search's
+// progress bar and stop at the first frame the visitor calls full
+// (visit(blocks, index in block, frame) answers true).
+template <class TVisit>
+void ScanFrames(TWave& wave, std::uint32_t mask, std::int64_t start, std::int64_t end,
+                TVisit visit) {
+  AutoProgressBar bar(static_cast<long>(MakeLong(end - start + 1)),
+                      ProgramText(kTextEditPeakSearch), true, 500);
+  std::vector<float> a(kBlock), b(kBlock);
+  float* blocks[2] = {a.data(), b.data()};
+  bool full = false;
+  for (std::int64_t at = start; at <= end && !full; at += kRenderBlockFrames) {
+    bar.NotifyProgress(static_cast<long>(MakeLong(at - start)), StatusBar::ThrowOnCancel);
+    long const count = static_cast<long>(std::min<std::int64_t>(kRenderBlockFrames, end - at + 1));
+    ReadFrames(wave, mask, at, count, blocks);
+    for (long i = 0; i < count && !full; ++i)
+      full = visit(blocks, i, at + i);
+  }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -165,24 +185,14 @@ void TWave::FindPeakLevel(std::uint32_t channels, std::int64_t start, std::int64
   int const n = CountChannels(mask);
   if (n > 0 && end >= start) {
     TUseHold const use(*this);
-    AutoProgressBar bar(static_cast<long>(MakeLong(end - start + 1)),
-                        ProgramText(kTextEditPeakSearch), true, 500);
-    std::vector<float> a(kBlock), b(kBlock);
-    float* blocks[2] = {a.data(), b.data()};
-    bool full = false;
-    for (std::int64_t at = start; at <= end && !full; at += kRenderBlockFrames) {
-      bar.NotifyProgress(static_cast<long>(MakeLong(at - start)), StatusBar::ThrowOnCancel);
-      long const count =
-          static_cast<long>(std::min<std::int64_t>(kRenderBlockFrames, end - at + 1));
-      ReadFrames(*this, mask, at, count, blocks);
-      for (long i = 0; i < count && !full; ++i) {
-        full = true;
-        for (int c = 0; c < n; ++c) {
-          peaks[c] = std::max(peaks[c], Magnitude24(blocks[c][i]));
-          full = full && peaks[c] >= 0x7FFFFF;
-        }
+    ScanFrames(*this, mask, start, end, [&](float* const* blocks, long i, std::int64_t) {
+      bool full = true;
+      for (int c = 0; c < n; ++c) {
+        peaks[c] = std::max(peaks[c], Magnitude24(blocks[c][i]));
+        full = full && peaks[c] >= 0x7FFFFF;
       }
-    }
+      return full;
+    });
   }
   // Block channels follow the mask; the outputs follow the document's.
   std::int32_t const left = (mask & 1u) ? peaks[0] : 0;
@@ -208,27 +218,19 @@ std::int32_t TWave::FindPeakPosition(std::uint32_t& channels, std::int64_t start
   std::int64_t where = 0;
   if (n > 0 && end >= start) {
     TUseHold const use(*this);
-    AutoProgressBar bar(static_cast<long>(MakeLong(end - start + 1)),
-                        ProgramText(kTextEditPeakSearch), true, 500);
-    std::vector<float> a(kBlock), b(kBlock);
-    float* blocks[2] = {a.data(), b.data()};
-    bool full = false;
-    for (std::int64_t at = start; at <= end && !full; at += kRenderBlockFrames) {
-      bar.NotifyProgress(static_cast<long>(MakeLong(at - start)), StatusBar::ThrowOnCancel);
-      long const count =
-          static_cast<long>(std::min<std::int64_t>(kRenderBlockFrames, end - at + 1));
-      ReadFrames(*this, mask, at, count, blocks);
-      for (long i = 0; i < count && !full; ++i)
-        for (int c = 0; c < n && !full; ++c) {
-          std::int32_t const m = Magnitude24(blocks[c][i]);
-          if (m > best) {
-            best = m;
-            where = at + i;
-            channels = (mask == 3u ? (c == 0 ? 1u : 2u) : mask);
-            full = m >= 0x7FFFFF;
-          }
+    ScanFrames(*this, mask, start, end, [&](float* const* blocks, long i, std::int64_t frame) {
+      for (int c = 0; c < n; ++c) {
+        std::int32_t const m = Magnitude24(blocks[c][i]);
+        if (m > best) {
+          best = m;
+          where = frame;
+          channels = (mask == 3u ? (c == 0 ? 1u : 2u) : mask);
+          if (m >= 0x7FFFFF)
+            return true;
         }
-    }
+      }
+      return false;
+    });
   }
   if (peak != nullptr)
     *peak = static_cast<std::int16_t>(best >> 8);

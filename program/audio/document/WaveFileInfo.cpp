@@ -3,8 +3,10 @@
 // document from its file, and the document overrides of the shell.
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/docview/TDocManager.h"
+#include "framework/docview/TMemento.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/ChunkImage.h"
+#include "program/audio/document/DocumentHooks.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/WaveSaving.h"
@@ -127,6 +129,19 @@ bool TWave::CanBeMemorizedInLayout() const {
 
 void TWave::OnUserOpeningAlreadyOpenedDocument() {
   SetHasLimitedLife(false);
+}
+
+void TWave::OnSaved() {
+  TWaveViewHooks const& hooks = WaveViewHooks();
+  TView* const first = GetFirstView();
+  if (first == nullptr || hooks.MementoIfLayoutDiffers == nullptr || hooks.CreateView == nullptr)
+    return;
+  std::unique_ptr<ViewMemento> const memento(
+      hooks.MementoIfLayoutDiffers(first, GetChannelCount() == 2));
+  if (memento == nullptr)
+    return;
+  DeleteViews();
+  hooks.CreateView(*this, memento.get(), false);
 }
 
 TFileFormat const* TWave::GetFileFormat() const {

@@ -1,7 +1,9 @@
 #include "program/audio/document/WaveRender.h"
 
 #include "foundation/system/TException.h"
+#include "framework/docview/TDocManager.h"
 #include "framework/gadgets/StatusBar.h"
+#include "framework/window/TUIThreadData.h"
 #include "program/audio/document/DocumentHooks.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/SampleCollector.h"
@@ -15,6 +17,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -238,6 +241,153 @@ bool TWave::RenderWaveRange(RenderRequest r) {
   }
   g_lastRenderEnd = GetTickCount();
   return result;
+}
+
+TWave* WriteScaledLevels(TInt16Iterator first, TInt16Iterator second, std::int64_t frames, int rate,
+                         bool normalize, std::int32_t level, std::int32_t peak) {
+  double factor = 1.0;
+  if (normalize)
+    factor = peak > 0 ? double(std::min<std::int32_t>(level, 0x7FFF)) / double(peak) : 0.0;
+  else if (peak >= 0x8000)
+    factor = 32767.0 / double(peak);
+  TAudioWriterParams params;
+  params.SourcePattern = TSamplePattern(kSfFloat32LE, 2, false, rate);
+  params.FilePattern = TSamplePattern(kSfInt16LE, 2, true, rate);
+  params.ExpectedFrames = static_cast<std::int32_t>(std::min<std::int64_t>(frames, 0x7FFFFFFF));
+  params.MakePeaks = false;
+  TAudioFile* file = nullptr;
+  try {
+    TAudioFileWriter writer(params);
+    TBlockSetHolder blocks(2, kRenderBlockFrames);
+    TInt16Iterator const sides[2] = {first, second};
+    AutoProgressBar bar(static_cast<long>(std::min<std::int64_t>(frames, 0x7FFFFFFF)), "", true,
+                        500);
+    for (std::int64_t at = 0; at < frames; at += kRenderBlockFrames) {
+      bar.NotifyProgress(static_cast<long>(std::min<std::int64_t>(at, 0x7FFFFFFF)),
+                         StatusBar::ThrowOnCancel);
+      long const n = static_cast<long>(std::min<std::int64_t>(kRenderBlockFrames, frames - at));
+      for (int c = 0; c < 2; ++c) {
+        std::int16_t const* from = sides[c].Samples + at * sides[c].Step;
+        for (long i = 0; i < n; ++i, from += sides[c].Step) {
+          // A peak below the material's own would overflow: held at the
+          // format's ends.
+          double const v = std::clamp(std::nearbyint(*from * factor), -32768.0, 32767.0);
+          blocks.Set.Channels[c][i] = static_cast<float>(v / 32768.0);
+        }
+      }
+      if (!writer.WriteSamples(blocks.Set.Channels, n, -1)) {
+        writer.Close(false, nullptr);
+        return nullptr;
+      }
+    }
+    TWriterCloseRequest request;
+    InitWriterCloseRequest(request);
+    request.Reopen = 1;
+    request.AudioFileOut = &file;
+    if (!writer.Close(true, &request) || file == nullptr)
+      return nullptr;
+  } catch (AException const& error) {
+    if (TDocManager* const manager = DocManager())
+      manager->WarnUser(error, false);
+    return nullptr;
+  }
+  TWave* const wave = OpenWaveDocument(file, TFileName(), false, nullptr);
+  if (wave != nullptr)
+    wave->AddToMenuHistory(false);
+  return wave;
+}
+
+bool DecodeToAudioFile(char const* caption, TSamplePattern const& target,
+                       TSamplePattern const& source, TDecodeBlockReader read, void* user,
+                       TFileName const& output, int fileType, bool openResult, std::int32_t* result,
+                       TRenderProgress progress, void* progressUser,
+                       TDecodeWriterValues const& values, bool keepEmpty) {
+  if (result != nullptr)
+    *result = 0;
+  if (read == nullptr)
+    return false;
+  bool const floats = target.Format.Code == kSfFloat32LE;
+  bool ok = false;
+  try {
+    TAudioWriterParams params;
+    params.FilePattern = target;
+    params.Target = output;
+    params.Format = TAudioFileFormat(fileType);
+    params.Estimate = values.Estimate;
+    params.Chunks = values.Chunks;
+    params.Extra = values.Extra;
+    params.Tag = values.Tag;
+    if (caption != nullptr)
+      params.Description = TString<char>(caption);
+    int channels = source.GetChannelCount();
+    if (floats) {
+      // Float blocks at the source's rate; the writer converts the rate.
+      params.SourcePattern = TSamplePattern(kSfFloat32LE, channels, false, source.SampleRate);
+    } else {
+      params.SourcePattern = target;
+      params.SourcePattern.Interleaved = 1;
+      params.FilePattern.Interleaved = 1;
+      params.CopyRaw = true;
+      channels = target.GetChannelCount();
+    }
+    TBlockSetHolder blocks(floats ? channels : 0, kRenderBlockFrames);
+    std::vector<std::uint8_t> bytes(
+        floats ? 0 : std::size_t(kRenderBlockFrames) * std::size_t(target.GetFrameSize()));
+    TAudioFileWriter writer(params);
+    AutoProgressBar bar(999, caption != nullptr ? caption : "", true,
+                        progress != nullptr ? -1 : 500);
+    bool failed = false;
+    std::int64_t written = 0;
+    for (;;) {
+      double done = 0.0;
+      void* const buffer = floats ? static_cast<void*>(blocks.Set.Channels) : bytes.data();
+      std::int32_t const got = read(user, buffer, std::int32_t(kRenderBlockFrames), &done);
+      if (progress != nullptr) {
+        if (!progress(progressUser, done, 0, 0)) {
+          failed = true;
+          break;
+        }
+      } else {
+        bar.NotifyProgress(static_cast<long>(std::clamp(done, 0.0, 1.0) * 1000.0),
+                           StatusBar::ThrowOnCancel);
+      }
+      if (got == 0)
+        break;
+      if (got < 0 || got > kRenderBlockFrames) {
+        failed = true;
+        break;
+      }
+      bool stored = false;
+      if (floats) {
+        stored = writer.WriteSamples(blocks.Set.Channels, got, -1);
+      } else {
+        float const* raw = reinterpret_cast<float const*>(bytes.data());
+        stored = writer.WriteSamples(&raw, got, -1);
+      }
+      if (!stored) {
+        failed = true;
+        break;
+      }
+      written += got;
+    }
+    bool const keep = !failed && (written > 0 || keepEmpty);
+    TWriterCloseRequest request;
+    InitWriterCloseRequest(request);
+    // Handed over, the result opens as a new document in a window.
+    request.PostMessage = openResult ? 1 : 0;
+    request.Replace = 0;
+    request.Reopen = openResult || result != nullptr ? 1 : 0;
+    request.ResultOut = result;
+    ok = writer.Close(keep, &request) && keep;
+  } catch (AException const& error) {
+    if (TDocManager* const manager = DocManager())
+      manager->WarnUser(error, false);
+    ok = false;
+  } catch (...) {
+    ok = false;
+  }
+  g_lastRenderEnd = GetTickCount();
+  return ok;
 }
 
 bool TWave::MeasureWaveRange(std::uint32_t channels, std::int64_t const* range,

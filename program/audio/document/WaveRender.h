@@ -10,11 +10,14 @@
 #include "foundation/text/TString.h"
 #include "program/audio/document/SampleFormat.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class TAudioFile;
 class TAudioFileFormat;
+class TDoubleList;
+struct TInstrumentInfo;
 class TAudioObject;
 class TWave;
 class MessTerminateWaveProcess;
@@ -108,6 +111,44 @@ bool RenderBuffers(char const* caption, TBufferSource const& source, TBlockSet& 
 
 // The tick count at the end of the last render.
 std::uint32_t GetLastOfflineProcessEnd();
+
+// 16-bit samples at a step (2 walks one side of interleaved stereo).
+struct TInt16Iterator {
+  std::int16_t const* Samples = nullptr;
+  std::ptrdiff_t Step = 1;
+};
+// A new two-channel 16-bit wave of frames frames from the two sources, its
+// length the frames written. normalize: scaled by min(level, 0x7FFF) / peak
+// (silence for a peak of 0); else a peak of 0x8000 or more is brought to
+// 0x7FFF and smaller ones are copied unchanged. Null when the file could
+// not be written.
+TWave* WriteScaledLevels(TInt16Iterator first, TInt16Iterator second, std::int64_t frames, int rate,
+                         bool normalize, std::int32_t level, std::int32_t peak);
+
+// Fills buffer with up to frames frames and sets *done to the fraction done
+// (0..1): the count, 0 at the end, negative on failure. The buffer is the
+// channel pointers (float**) of a float target, else interleaved bytes of
+// the target's format.
+using TDecodeBlockReader = std::int32_t (*)(void* user, void* buffer, std::int32_t frames,
+                                            double* done);
+// Passed to the writer unchanged.
+struct TDecodeWriterValues {
+  std::int32_t Estimate = 0;
+  TDoubleList* Chunks = nullptr;
+  TInstrumentInfo* Extra = nullptr;
+  std::int32_t Tag = 0;
+};
+// Writes what the reader delivers into a new file of the type in the
+// target's pattern (a float source at another rate is converted). With
+// openResult the file opens as a new document on the main thread; result
+// (may be null) receives the writer's answer. A progress callback takes the
+// place of the status-bar gauge. True when everything was read and the file
+// kept (a file without frames only with keepEmpty).
+bool DecodeToAudioFile(char const* caption, TSamplePattern const& target,
+                       TSamplePattern const& source, TDecodeBlockReader read, void* user,
+                       TFileName const& output, int fileType, bool openResult, std::int32_t* result,
+                       TRenderProgress progress, void* progressUser,
+                       TDecodeWriterValues const& values, bool keepEmpty);
 
 // What a finished background process hands the main thread.
 struct TProcessedWaveRecord {

@@ -200,6 +200,11 @@ TString<char> TWave::GetTitle(bool withExtension, bool markChanged) const {
     title = TDocument::GetTitle(withExtension, false).c_str();
     if (HasCompressedFormat())
       title += ProgramText(kTextCompressedSuffix);
+    if (!GetInstanceText().IsEmpty()) {
+      title += " (#";
+      title += GetInstanceText().c_str();
+      title += ")";
+    }
   }
   if (markChanged && IsChanged())
     title += " *";

@@ -72,6 +72,14 @@ ViewMemento* UnpackViewMementoOfWave(TPackedMemento const* packed) {
   return UnpackWaveViewMemento(packed);
 }
 
+ViewMemento* MementoIfLayoutDiffers(TView* view, bool stereo) {
+  auto* const window = dynamic_cast<DoubleView*>(view);
+  if (window == nullptr || window->GetMainView() == nullptr ||
+      window->GetMainView()->IsStereo() == stereo)
+    return nullptr;
+  return new WaveViewGlobalMemento(*window);
+}
+
 // Installed before main, as the views are part of every program that links
 // the audio layer.
 struct THookInstaller {
@@ -91,6 +99,7 @@ void InstallWaveViewHooks() {
   hooks.UnpackViewMemento = &UnpackViewMementoOfWave;
   InstallFadeDialogHooks();
   hooks.ActiveWave = &GetActiveWaveDocument;
+  hooks.MementoIfLayoutDiffers = &MementoIfLayoutDiffers;
 }
 
 bool DoubleViewSettingsLoaded() {

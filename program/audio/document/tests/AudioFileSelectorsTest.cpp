@@ -1,14 +1,14 @@
 // The audio file-name questions with the system's file selector answered as
-// a person would: a name typed into its name box and OK pressed, or Cancel.
+// a person would (SelectorAnswer.h).
 #include "program/audio/document/AudioFileSelectors.h"
 
 #include "foundation/files/TFileNameFilter.h"
 #include "framework/base/UvelleMessageBox.h"
+#include "program/audio/document/tests/SelectorAnswer.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <commdlg.h>
 #include <windows.h>
 
 #include <cstring>
@@ -41,28 +41,6 @@ std::string TitleOf(TFileName const& name) {
   return slash == std::string::npos ? narrow : narrow.substr(slash + 1);
 }
 
-bool IsFileSelector(HWND window) {
-  char name[16] = {};
-  ::GetClassNameA(window, name, sizeof name);
-  return std::strcmp(name, "#32770") == 0 &&
-         (::GetDlgItem(window, 0x47C) != nullptr || ::GetDlgItem(window, 0x480) != nullptr);
-}
-
-// Types the name (empty: cancels) once the selector shows.
-void AnswerSelector(std::string const& typed) {
-  ProgramTest::AnswerWhenShown(IsFileSelector, [typed](HWND dialog) {
-    if (typed.empty()) {
-      ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-      return;
-    }
-    for (int box : {0x47C, 0x480}) {
-      ::SendMessageA(dialog, CDM_SETCONTROLTEXT, static_cast<WPARAM>(box),
-                     reinterpret_cast<LPARAM>(typed.c_str()));
-    }
-    ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  });
-}
-
 std::vector<std::string> g_boxes;
 int RecordBox(HWND, char const* text, char const*, unsigned) {
   g_boxes.push_back(text);
@@ -92,14 +70,14 @@ protected:
 TEST_F(AudioFileSelectors, SelectAudioFileNameTakesTheChosenNameOrKeepsTheGiven) {
   std::ofstream(TempPath("h75-sound.wav"), std::ios::binary) << "RIFF";
   TFileName name(TempPath("h75-given.txt").c_str());
-  AnswerSelector(TempPath("h75-sound.wav"));
+  AudioTest::AnswerFileSelector(TempPath("h75-sound.wav"));
   TFileName const chosen = SelectAudioFileName(nullptr, name, true);
   ASSERT_TRUE(ProgramTest::Answered());
   EXPECT_EQ("h75-sound.wav", TitleOf(name));
   EXPECT_EQ("h75-sound.wav", TitleOf(chosen));
 
   TFileName kept(TempPath("h75-given.txt").c_str());
-  AnswerSelector("");
+  AudioTest::AnswerFileSelector("");
   SelectAudioFileName(nullptr, kept, false);
   ASSERT_TRUE(ProgramTest::Answered());
   EXPECT_EQ("h75-given.txt", TitleOf(kept));
@@ -107,7 +85,7 @@ TEST_F(AudioFileSelectors, SelectAudioFileNameTakesTheChosenNameOrKeepsTheGiven)
 
 TEST_F(AudioFileSelectors, SaveTextAsFileWithKeepNameRefusesAnotherName) {
   TFileName name(TempPath("h75-given.txt").c_str());
-  AnswerSelector(TempPath("h75-other.txt"));
+  AudioTest::AnswerFileSelector(TempPath("h75-other.txt"));
   EXPECT_TRUE(SaveTextAsFile(nullptr, name, "listing\r\n", true));
   ASSERT_TRUE(ProgramTest::Answered());
   ASSERT_EQ(1u, g_boxes.size()) << "the stop message";
@@ -116,11 +94,11 @@ TEST_F(AudioFileSelectors, SaveTextAsFileWithKeepNameRefusesAnotherName) {
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(TempPath("h75-other.txt").c_str()));
 
   // Without the flag the chosen name is taken; a cancel writes nothing.
-  AnswerSelector(TempPath("h75-other.txt"));
+  AudioTest::AnswerFileSelector(TempPath("h75-other.txt"));
   EXPECT_TRUE(SaveTextAsFile(nullptr, name, "second", false));
   EXPECT_EQ("second", Contents(TempPath("h75-other.txt")));
   EXPECT_EQ("h75-other.txt", TitleOf(name));
-  AnswerSelector("");
+  AudioTest::AnswerFileSelector("");
   EXPECT_FALSE(SaveTextAsFile(nullptr, name, "third", false));
   EXPECT_EQ("second", Contents(TempPath("h75-other.txt")));
   EXPECT_EQ(1u, g_boxes.size());

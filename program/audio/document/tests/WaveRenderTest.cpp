@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace AudioTest {
@@ -307,6 +309,194 @@ TEST_F(WaveRender, TheDcMeanOfTheRightChannelAloneComesOutFirst) {
   wave->MeasureDcOffset(3, 0, 3999, &first, &second);
   EXPECT_NEAR(first, 2048.0 / 8388608.0, 1e-9);
   EXPECT_NEAR(second, -4096.0 / 8388608.0, 1e-9);
+}
+
+// Frames of two channels whose 16-bit values are known: left f x 3 - 9000,
+// right the negation, up to Frames; a failure at FailAt when set.
+struct TDecodeSource {
+  long Frames = 0;
+  long At = 0;
+  bool Floats = true;
+  long FailAt = -1;
+  static std::int16_t Value(long f, int c) {
+    return static_cast<std::int16_t>((c == 0 ? 1 : -1) * ((f * 3) % 18000 - 9000));
+  }
+};
+
+std::int32_t ReadDecodeSource(void* user, void* buffer, std::int32_t frames, double* done) {
+  auto* source = static_cast<TDecodeSource*>(user);
+  if (source->FailAt >= 0 && source->At >= source->FailAt)
+    return -1;
+  long const n = std::min<long>(frames, source->Frames - source->At);
+  for (long i = 0; i < n; ++i)
+    for (int c = 0; c < 2; ++c) {
+      std::int16_t const v = TDecodeSource::Value(source->At + i, c);
+      if (source->Floats)
+        static_cast<float**>(buffer)[c][i] = float(v) / 32768.0f;
+      else
+        static_cast<std::int16_t*>(buffer)[2 * i + c] = v;
+    }
+  source->At += n;
+  *done = source->Frames > 0 ? double(source->At) / double(source->Frames) : 1.0;
+  return n;
+}
+
+int g_progressCalls = 0;
+bool CountProgress(void* stopAt, double done, std::int64_t, std::int64_t) {
+  ++g_progressCalls;
+  return done < *static_cast<double*>(stopAt);
+}
+
+class WaveDecode : public WaveRender {
+protected:
+  bool Decode(TDecodeSource& source, std::string const& path, bool openResult = false,
+              std::int32_t* result = nullptr, bool keepEmpty = false,
+              TRenderProgress progress = nullptr, void* progressUser = nullptr) {
+    TSamplePattern const target(source.Floats ? kSfFloat32LE : kSfInt16LE, 2, true, 44100);
+    TSamplePattern const from(kSfFloat32LE, 2, false, 44100);
+    return DecodeToAudioFile("Decode", target, from, &ReadDecodeSource, &source, Name(path),
+                             kTypeWave, openResult, result, progress, progressUser,
+                             TDecodeWriterValues(), keepEmpty);
+  }
+  // The file's frames as 16-bit values, both channels.
+  std::vector<std::int16_t> Content(std::string const& path, std::int64_t& length) {
+    TAudioFile* const file =
+        FindOrOpenAudioFile(Name(path), -1, nullptr, true, nullptr, false, nullptr);
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr)
+      return {};
+    TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
+    Waves.push_back(wave);
+    length = wave->GetLength();
+    std::vector<float> left(static_cast<std::size_t>(length)), right(left.size());
+    float* blocks[2] = {left.data(), right.data()};
+    TFileBufferSpec spec;
+    InitFileBufferSpec(spec, 133, 0, 0xC0000000u, 2);
+    EXPECT_EQ(wave->ReadSamples(blocks, 0, static_cast<long>(length), 3, spec), length);
+    std::vector<std::int16_t> values;
+    for (std::int64_t i = 0; i < length; ++i)
+      for (float const* side : {left.data(), right.data()})
+        values.push_back(static_cast<std::int16_t>(std::lround(side[i] * 32768.0f)));
+    return values;
+  }
+};
+
+TEST_F(WaveDecode, FloatBlocksAndInterleavedBytesBothWriteTheReadersFrames) {
+  for (bool floats : {true, false}) {
+    SCOPED_TRACE(floats);
+    TDecodeSource source;
+    source.Frames = 5000; // two full blocks and a short one
+    source.Floats = floats;
+    std::string const path = Path(floats ? "decoded-float.wav" : "decoded-16.wav");
+    std::int32_t result = -5;
+    ASSERT_TRUE(Decode(source, path, false, &result));
+    EXPECT_EQ(result, 1);
+    std::int64_t length = 0;
+    std::vector<std::int16_t> const values = Content(path, length);
+    ASSERT_EQ(length, 5000);
+    for (long f = 0; f < 5000; ++f)
+      for (int c = 0; c < 2; ++c)
+        ASSERT_EQ(values[std::size_t(2 * f + c)], TDecodeSource::Value(f, c)) << f << " " << c;
+    TSamplePattern pattern;
+    ASSERT_TRUE(
+        GetAudioFileInfo(Name(path), &pattern, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+    EXPECT_EQ(pattern.Format.Code, floats ? kSfFloat32LE : kSfInt16LE);
+  }
+  EXPECT_EQ(g_results, 0); // nothing handed to the main thread
+}
+
+TEST_F(WaveDecode, AFailingReaderOrAStopLeavesNoFile) {
+  TDecodeSource failing;
+  failing.Frames = 9000;
+  failing.FailAt = 4096;
+  std::string const path = Path("failed.wav");
+  std::int32_t result = -5;
+  EXPECT_FALSE(Decode(failing, path, false, &result));
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(::GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // The progress callback sees every block and stops the decode past half.
+  TDecodeSource stopped;
+  stopped.Frames = 9000;
+  double stopAt = 0.5;
+  g_progressCalls = 0;
+  EXPECT_FALSE(Decode(stopped, path, false, nullptr, false, &CountProgress, &stopAt));
+  EXPECT_EQ(g_progressCalls, 3);
+  EXPECT_EQ(::GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // An empty source: no file unless asked to keep it.
+  TDecodeSource empty;
+  EXPECT_FALSE(Decode(empty, path));
+  EXPECT_EQ(::GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  empty.At = 0;
+  EXPECT_TRUE(Decode(empty, path, false, nullptr, true));
+  EXPECT_NE(::GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(WaveDecode, AnOpenedResultBecomesANewShownDocument) {
+  TDecodeSource source;
+  source.Frames = 3000;
+  std::int32_t result = 0;
+  ASSERT_TRUE(Decode(source, Path("opened.wav"), true, &result));
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(g_results, 1);
+  ASSERT_EQ(g_shown.size(), 1u);
+  EXPECT_EQ(g_shown.front()->GetLength(), 3000);
+  EXPECT_EQ(g_shown.front()->GetChannelCount(), 2);
+}
+
+TEST_F(WaveDecode, ScaledLevelsFollowTheNormalizeFlagAndThePeak) {
+  std::vector<std::int16_t> const left = {0, 100, -200, 32767, -32768, 5000, -5000};
+  std::vector<std::int16_t> right(left.size());
+  for (std::size_t i = 0; i < left.size(); ++i)
+    right[i] = static_cast<std::int16_t>(left[i] / 2);
+  struct {
+    bool Normalize;
+    std::int32_t Level;
+    std::int32_t Peak;
+    double Factor;
+  } const cases[] = {
+      {true, 16384, 32768, 0.5},             // normalised to half scale
+      {true, 40000, 16384, 32767.0 / 16384}, // the level held at 0x7FFF, overflow held
+      {true, 16384, 0, 0.0},                 // no peak: silence
+      {false, 0, 0x8000, 32767.0 / 32768},   // a full-scale peak brought to 0x7FFF
+      {false, 0, 0x7FFF, 1.0},               // below: unchanged
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.Factor);
+    TWave* const wave =
+        WriteScaledLevels({left.data(), 1}, {right.data(), 1}, std::int64_t(left.size()), 22050,
+                          c.Normalize, c.Level, c.Peak);
+    ASSERT_NE(wave, nullptr);
+    Waves.push_back(wave);
+    ASSERT_EQ(wave->GetLength(), std::int64_t(left.size()));
+    EXPECT_EQ(wave->SampleRate, 22050);
+    std::vector<float> a(left.size()), b(left.size());
+    float* blocks[2] = {a.data(), b.data()};
+    TFileBufferSpec spec;
+    InitFileBufferSpec(spec, 133, 0, 0xC0000000u, 2);
+    ASSERT_EQ(wave->ReadSamples(blocks, 0, long(left.size()), 3, spec), long(left.size()));
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      auto expect = [&](std::int16_t v) {
+        return std::clamp(std::nearbyint(v * c.Factor), -32768.0, 32767.0);
+      };
+      EXPECT_EQ(std::lround(a[i] * 32768.0f), expect(left[i])) << i;
+      EXPECT_EQ(std::lround(b[i] * 32768.0f), expect(right[i])) << i;
+    }
+  }
+  // Every other sample of interleaved material.
+  std::vector<std::int16_t> const both = {1, -1, 2, -2, 3, -3};
+  TWave* const split =
+      WriteScaledLevels({both.data(), 2}, {both.data() + 1, 2}, 3, 44100, false, 0, 3);
+  ASSERT_NE(split, nullptr);
+  Waves.push_back(split);
+  std::vector<float> a(3), b(3);
+  float* blocks[2] = {a.data(), b.data()};
+  TFileBufferSpec spec;
+  InitFileBufferSpec(spec, 133, 0, 0xC0000000u, 2);
+  ASSERT_EQ(split->ReadSamples(blocks, 0, 3, 3, spec), 3);
+  EXPECT_EQ(std::lround(a[2] * 32768.0f), 3);
+  EXPECT_EQ(std::lround(b[2] * 32768.0f), -3);
 }
 
 } // namespace

@@ -161,6 +161,12 @@ TEST_F(WaveSavingNames, TitlesQuestionsAndCaptions) {
   std::string const unchanged = wave->GetSaveQueryMessage().c_str();
   wave->DeleteRange(3, 10, 20, true);
   EXPECT_STREQ(wave->GetTitle(true, true).c_str(), "title.wav *");
+  // A second instance over the same file says which one it is, before the
+  // changed mark.
+  wave->SetInstanceText("2");
+  EXPECT_STREQ(wave->GetTitle(true, true).c_str(), "title.wav (#2) *");
+  EXPECT_STREQ(wave->GetTitle(false, false).c_str(), "title (#2)");
+  wave->SetInstanceText("");
   std::string const changed = wave->GetSaveQueryMessage().c_str();
   EXPECT_NE(unchanged, changed);
   EXPECT_NE(changed.find("title"), std::string::npos);

@@ -276,6 +276,47 @@ TEST_F(WaveWindow, OpensExactlyAtTheRectangleWithTheOverviewAndOnePanePerChannel
   });
 }
 
+TEST_F(WaveWindow, ASaveThatChangesTheChannelLayoutRebuildsTheWindowWhereItWas) {
+  TWave* const wave = MakeWave("layout.wav", 2, 20000, &SineAndRamp);
+  std::string const monoPath = Path("layout-mono.wav");
+  ASSERT_TRUE(MakeAudioFile(monoPath, kTypeWave, TSamplePattern(kSfInt16LE, 1, true, 44100), 20000,
+                            &SineAndRamp));
+  TAudioFile* const mono =
+      FindOrOpenAudioFile(Name(monoPath), -1, nullptr, true, nullptr, false, nullptr);
+  ASSERT_NE(nullptr, mono);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{40, 50, 440, 300});
+    ASSERT_NE(nullptr, view);
+    HWND const child = view->GetParentO()->GetHandle();
+    // A save that kept the layout leaves the window alone.
+    wave->OnSaved();
+    ASSERT_EQ(1, wave->GetNumView());
+    auto* kept = dynamic_cast<DoubleView*>(wave->GetFirstView());
+    ASSERT_NE(nullptr, kept);
+    EXPECT_EQ(child, kept->GetParentO()->GetHandle());
+    EXPECT_NE(nullptr, kept->GetMainView()->GetPane(1));
+
+    // Now the document is mono: a new window with one pane, where the old
+    // one stood.
+    wave->ReloadFromFile(*mono);
+    wave->OnSaved();
+    PumpFor(60);
+    ASSERT_EQ(1, wave->GetNumView());
+    auto* const rebuilt = dynamic_cast<DoubleView*>(wave->GetFirstView());
+    ASSERT_NE(nullptr, rebuilt);
+    HWND const newChild = rebuilt->GetParentO()->GetHandle();
+    EXPECT_NE(child, newChild);
+    EXPECT_FALSE(::IsWindow(child));
+    EXPECT_NE(nullptr, rebuilt->GetMainView()->GetPane(0));
+    EXPECT_EQ(nullptr, rebuilt->GetMainView()->GetPane(1));
+    RECT const r = WindowRectInDesktop(newChild, shell.Client->GetHandle());
+    EXPECT_EQ(40, r.left);
+    EXPECT_EQ(50, r.top);
+    EXPECT_EQ(440, r.right);
+    EXPECT_EQ(300, r.bottom);
+  });
+}
+
 TEST_F(WaveWindow, AnEmptyPlacementKeepsTheDefaultPositionAndTheRubberGestureOpensAnEmptyWave) {
   TWave* const wave = MakeWave("default.wav", 2, 20000, &SineAndRamp);
   InWindow([&](TWaveShell& shell) {
