@@ -14,6 +14,7 @@
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
+#include "program/audio/views/tests/WaveWindowShell.h"
 
 #include <gtest/gtest.h>
 
@@ -39,60 +40,8 @@ inline std::int32_t Sine(long frame, int channel) {
          256;
 }
 
-struct TWaveShell {
-  TWaveShell() {
-    PostHandle = TException::GetPostHandle();
-    Localized = std::make_unique<TModule>(
-        (UvelleTest::ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(), true, true);
-    Common = std::make_unique<TModule>(
-        (UvelleTest::ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(), true, true);
-    SetLocalizedRsc(Localized.get(), false);
-    SetCommonRsc(Common.get(), false);
-    Client = new MDIClient;
-    Frame = new FrameWindow("rulers", TResId(0), *Client, true);
-    Frame->GetAttr().X = 10;
-    Frame->GetAttr().Y = 10;
-    Frame->GetAttr().W = 760;
-    Frame->GetAttr().H = 560;
-    EXPECT_TRUE(Frame->Create());
-    ::ShowWindow(Frame->GetHandle(), SW_SHOWNORMAL);
-    ::SetForegroundWindow(Frame->GetHandle());
-    UvelleTest::PumpFor(30);
-  }
-  ~TWaveShell() {
-    UvelleTest::ReleaseInput();
-    Frame->Destroy(0);
-    delete Frame;
-    UvelleTest::Pump();
-    for (TWave* wave : Waves)
-      wave->Delete();
-    if (TDocManager* const manager = DocManager())
-      manager->DeleteCondemned();
-    TException::NotifyPostHandle(PostHandle);
-    SetLocalizedRsc(nullptr, false);
-    SetCommonRsc(nullptr, false);
-  }
-  // A window on the wave; a second window of a wave opened already shares
-  // its document.
-  DoubleView* Open(TWave* wave, RECT const& rect) {
-    bool known = false;
-    for (TWave* w : Waves)
-      known = known || w == wave;
-    if (!known)
-      Waves.push_back(wave);
-    WaveViewGlobalMemento memento;
-    memento.SetNormalRect(rect);
-    DoubleView* const view = CreateWaveView(wave, &memento, false);
-    UvelleTest::PumpFor(60);
-    return view;
-  }
-
-  std::uintptr_t PostHandle = 0;
-  std::unique_ptr<TModule> Localized;
-  std::unique_ptr<TModule> Common;
-  MDIClient* Client = nullptr;
-  FrameWindow* Frame = nullptr;
-  std::vector<TWave*> Waves;
+struct TWaveShell : WaveWindowTestSupport::TWaveWindowShell {
+  TWaveShell() : TWaveWindowShell("rulers") {}
 };
 
 class TRulerWindowTest : public AudioTest::TWaveTest {

@@ -17,6 +17,7 @@
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
+#include "program/audio/views/tests/WaveWindowShell.h"
 
 #include <gtest/gtest.h>
 
@@ -33,62 +34,8 @@ public:
   TStyleApp() : TDocManager("wavestyle", nullptr, false, 0, 0, 0, false, false) {}
 };
 
-struct TStyleShell {
-  TStyleShell() {
-    PostHandle = TException::GetPostHandle();
-    Localized = std::make_unique<TModule>(
-        (UvelleTest::ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(), true, true);
-    Common = std::make_unique<TModule>(
-        (UvelleTest::ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(), true, true);
-    SetLocalizedRsc(Localized.get(), false);
-    SetCommonRsc(Common.get(), false);
-    Client = new MDIClient;
-    Frame = new FrameWindow("styles", TResId(0), *Client, true);
-    Frame->GetAttr().X = 10;
-    Frame->GetAttr().Y = 10;
-    Frame->GetAttr().W = 760;
-    Frame->GetAttr().H = 560;
-    EXPECT_TRUE(Frame->Create());
-    ::ShowWindow(Frame->GetHandle(), SW_SHOWNORMAL);
-    ::SetForegroundWindow(Frame->GetHandle());
-    UvelleTest::PumpFor(30);
-  }
-  ~TStyleShell() {
-    UvelleTest::ReleaseInput();
-    Frame->Destroy(0);
-    delete Frame;
-    UvelleTest::Pump();
-    for (TWave* wave : Waves)
-      wave->Delete();
-    if (TDocManager* const manager = DocManager())
-      manager->DeleteCondemned();
-    TException::NotifyPostHandle(PostHandle);
-    SetLocalizedRsc(nullptr, false);
-    SetCommonRsc(nullptr, false);
-  }
-  TStyleShell(TStyleShell const&) = delete;
-  TStyleShell& operator=(TStyleShell const&) = delete;
-
-  // The wave's window at the rectangle, or from the memento as it is.
-  DoubleView* Open(TWave* wave, RECT const& rect) {
-    WaveViewGlobalMemento memento;
-    memento.SetNormalRect(rect);
-    return Open(wave, &memento);
-  }
-  DoubleView* Open(TWave* wave, WaveViewGlobalMemento const* memento) {
-    if (std::find(Waves.begin(), Waves.end(), wave) == Waves.end())
-      Waves.push_back(wave);
-    DoubleView* const view = CreateWaveView(wave, memento, false);
-    UvelleTest::PumpFor(60);
-    return view;
-  }
-
-  std::uintptr_t PostHandle = 0;
-  std::unique_ptr<TModule> Localized;
-  std::unique_ptr<TModule> Common;
-  MDIClient* Client = nullptr;
-  FrameWindow* Frame = nullptr;
-  std::vector<TWave*> Waves;
+struct TStyleShell : WaveWindowTestSupport::TWaveWindowShell {
+  TStyleShell() : TWaveWindowShell("styles") {}
 };
 
 class TStyleWindowTest : public AudioTest::TWaveTest {

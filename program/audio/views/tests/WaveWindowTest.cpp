@@ -28,6 +28,7 @@
 #include "program/audio/views/WaveScrollBar.h"
 #include "program/audio/views/WaveView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
+#include "program/audio/views/tests/WaveWindowShell.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -67,58 +68,10 @@ std::int32_t SineAndRamp(long frame, int channel) {
   return static_cast<std::int32_t>((frame % 20000) / 2 - 5000) * 256;
 }
 
-// A frame with its MDI desktop and the language libraries of this thread.
-struct TWaveShell {
-  TWaveShell() {
-    PostHandle = TException::GetPostHandle();
-    Localized = std::make_unique<TModule>(
-        (UvelleTest::ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(), true, true);
-    Common = std::make_unique<TModule>(
-        (UvelleTest::ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(), true, true);
-    SetLocalizedRsc(Localized.get(), false);
-    SetCommonRsc(Common.get(), false);
-    Client = new MDIClient;
-    Frame = new FrameWindow("waves", TResId(0), *Client, true);
-    Frame->GetAttr().X = 10;
-    Frame->GetAttr().Y = 10;
-    Frame->GetAttr().W = 760;
-    Frame->GetAttr().H = 560;
-    EXPECT_TRUE(Frame->Create());
-    ::ShowWindow(Frame->GetHandle(), SW_SHOWNORMAL);
-    ::SetForegroundWindow(Frame->GetHandle());
-    PumpFor(30);
-  }
-  ~TWaveShell() {
-    UvelleTest::ReleaseInput();
-    WavePane::FetchProbe = nullptr;
-    Frame->Destroy(0);
-    delete Frame;
-    Pump();
-    // The documents outlive their windows (the wave template does not live
-    // by its views): they go now, and their files with them.
-    for (TWave* wave : Waves)
-      wave->Delete();
-    if (TDocManager* const manager = DocManager())
-      manager->DeleteCondemned();
-    TException::NotifyPostHandle(PostHandle);
-    SetLocalizedRsc(nullptr, false);
-    SetCommonRsc(nullptr, false);
-  }
-  DoubleView* Open(TWave* wave, RECT const& rect) {
-    Waves.push_back(wave);
-    WaveViewGlobalMemento memento;
-    memento.SetNormalRect(rect);
-    DoubleView* const view = CreateWaveView(wave, &memento, false);
-    PumpFor(60);
-    return view;
-  }
-
-  std::uintptr_t PostHandle = 0;
-  std::unique_ptr<TModule> Localized;
-  std::unique_ptr<TModule> Common;
-  MDIClient* Client = nullptr;
-  FrameWindow* Frame = nullptr;
-  std::vector<TWave*> Waves;
+// The pane's fetch probe goes before the windows do.
+struct TWaveShell : WaveWindowTestSupport::TWaveWindowShell {
+  TWaveShell() : TWaveWindowShell("waves") {}
+  ~TWaveShell() override { WavePane::FetchProbe = nullptr; }
 };
 
 // The pane's picture of its whole client area, drawn as a paint draws it.
