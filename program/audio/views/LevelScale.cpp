@@ -159,23 +159,7 @@ void LevelScale::ShowContextMenu(unsigned, TPoint& point) {
   ::CheckMenuItem(popup, unsigned(unitCommand), MF_BYCOMMAND | MF_CHECKED);
   ::CheckMenuItem(popup, Style->Style == 0 ? kCmLevelFlat : kCmLevelRaised,
                   MF_BYCOMMAND | MF_CHECKED);
-  POINT screen{point.x, point.y};
-  ::ClientToScreen(GetHandle(), &screen);
-  HWND const self = GetHandle();
-  ContextMenuOwner = self;
-  ::TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_LEFTALIGN, screen.x, screen.y, 0, self, nullptr);
-  MSG msg;
-  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
-  }
-  if (ContextMenuOwner == self)
-    ContextMenuOwner = nullptr;
-  ::DestroyMenu(menu);
+  TrackRulerPopup(GetHandle(), menu, popup, point.x, point.y);
 }
 
 void LevelScale::EvLButtonDblClk(unsigned modKeys, TPoint&) {

@@ -281,11 +281,14 @@ void TimeScale::ShowContextMenu(unsigned, TPoint& point) {
   ::CheckMenuItem(popup, unsigned(RulerUnitToCommand(Style->Unit)), MF_BYCOMMAND | MF_CHECKED);
   ::CheckMenuItem(popup, Style->Style == 1 ? kCmRulerFlat : kCmRulerRaised,
                   MF_BYCOMMAND | MF_CHECKED);
-  POINT screen{point.x, point.y};
-  ::ClientToScreen(GetHandle(), &screen);
-  HWND const self = GetHandle();
-  ContextMenuOwner = self;
-  ::TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_LEFTALIGN, screen.x, screen.y, 0, self, nullptr);
+  TrackRulerPopup(GetHandle(), menu, popup, point.x, point.y);
+}
+
+void TrackRulerPopup(HWND owner, HMENU menu, HMENU popup, int x, int y) {
+  POINT screen{x, y};
+  ::ClientToScreen(owner, &screen);
+  ContextMenuOwner = owner;
+  ::TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_LEFTALIGN, screen.x, screen.y, 0, owner, nullptr);
   // The chosen command arrives as a posted message: it runs before the
   // target is cleared.
   MSG msg;
@@ -297,7 +300,7 @@ void TimeScale::ShowContextMenu(unsigned, TPoint& point) {
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }
-  if (ContextMenuOwner == self)
+  if (ContextMenuOwner == owner)
     ContextMenuOwner = nullptr;
   ::DestroyMenu(menu);
 }

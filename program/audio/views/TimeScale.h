@@ -144,4 +144,9 @@ struct TTimeRulerOffset {
 bool RunTimeRulerOffsetDialog(TWindow* parent, std::int64_t position, std::int64_t length,
                               TTimeRulerOffset& record);
 
+// Shows a ruler's context menu at the owner's client point, runs the chosen
+// command while the owner is the context menu's owner, then destroys the
+// menu.
+void TrackRulerPopup(HWND owner, HMENU menu, HMENU popup, int x, int y);
+
 #endif
