@@ -14,6 +14,7 @@
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/TAudioFileWriter.h"
 #include "program/audio/processing/ProcessingBridges.h"
+#include "program/audio/processing/tests/ProcessorTestSupport.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
@@ -33,31 +34,6 @@
 namespace AudioTest {
 namespace {
 
-using TFrames = std::vector<std::vector<std::int32_t>>;
-
-// Every sample of the document at 24-bit scale, exactly.
-TFrames Read24(TWave& wave) {
-  TFrames out(std::size_t(wave.GetChannelCount()));
-  if (wave.GetLength() == 0)
-    return out;
-  TSampleCollector collector(wave, wave.GetChannelMask(), kSfFloat32LE);
-  collector.AddRange(0, wave.GetLength());
-  std::vector<float> a(4096), b(4096);
-  float* blocks[] = {a.data(), b.data()};
-  for (long got; (got = collector.ReadOrThrow(blocks, 4096)) > 0;)
-    for (std::size_t c = 0; c < out.size(); ++c)
-      for (long i = 0; i < got; ++i)
-        out[c].push_back(static_cast<std::int32_t>(std::lround(blocks[c][i] * 8388608.0)));
-  return out;
-}
-
-// Distinct samples of both signs over the whole range of the depth.
-std::int32_t Noise16(long frame, int channel) {
-  return ((frame * 7919 + channel * 104729) % 65536 - 32768) * 256;
-}
-std::int32_t Noise24(long frame, int channel) {
-  return static_cast<std::int32_t>((frame * 7919L + channel * 104729L) % 16777216L - 8388608L);
-}
 // Half scale at most: two of them mix without clipping.
 std::int32_t Quiet24(long frame, int channel) {
   return Noise24(frame * 3 + 5, channel) / 2;
