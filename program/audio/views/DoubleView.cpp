@@ -86,9 +86,6 @@ void ResetWheelRemainder() {
 
 // --- Double view -------------------------------------------------------------------
 
-DEFINE_RESPONSE_TABLE1(DoubleView, TLayoutWindow)
-EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT), END_RESPONSE_TABLE;
-
 DoubleView::DoubleView(TWindow* parent, TWave& document, WaveViewGlobalMemento const* placement)
     : TWindow(parent, nullptr), TLayoutWindow(parent),
       TAudioObjectView(document, document, "DWaveView", this),

@@ -71,8 +71,15 @@ private:
   std::int32_t KnownLength;
   int OverviewHeightNow = 80;
 
-  // The command table of the wave window has no entries yet: lookups go on
-  // to the layout window's.
+  // The wave window's command table, kept by subject in three parts that
+  // are searched in turn before the layout window's: the cursor, selection,
+  // zoom, display and processor commands (the class's own table, in
+  // DoubleViewCommands.cpp), the clipboard, edit, undo and new-window
+  // commands (DoubleViewEditCommands.cpp), and the save, export, format,
+  // level and play commands (DoubleViewFileCommands.cpp).
+  static TResponseTableEntry<DoubleView> const EditEntries[];
+  static TResponseTableEntry<DoubleView> const FileEntries[];
+
   DECLARE_RESPONSE_TABLE(DoubleView);
 };
 

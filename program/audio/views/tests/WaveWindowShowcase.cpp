@@ -17,15 +17,13 @@
 #include "program/audio/views/WaveStyleSettings.h"
 #include "program/audio/views/WaveView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
+#include "program/audio/views/tests/WaveShowcaseSupport.h"
 #include "program/shell/tests/ShowcaseLanguage.h"
 
 #include <windows.h>
 
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -35,40 +33,6 @@ class TShowcaseApp : public TDocManager {
 public:
   TShowcaseApp() : TDocManager("WaveWindowShowcase", nullptr, false, 0, 0, 0, false, true) {}
 };
-
-// A 16-bit PCM WAV file of the frames, written by hand.
-void WriteWave(std::string const& path, int channels, long frames, int rate) {
-  std::vector<std::int16_t> data(std::size_t(frames) * channels);
-  std::uint32_t noise = 12345;
-  for (long i = 0; i < frames; ++i) {
-    data[std::size_t(i) * channels] = static_cast<std::int16_t>(
-        std::lround(std::sin(i * 2.0 * 3.14159265358979 * 1000.0 / rate) * 24000.0));
-    if (channels == 2) {
-      noise = noise * 1664525u + 1013904223u;
-      data[std::size_t(i) * 2 + 1] = static_cast<std::int16_t>(int(noise >> 16) % 16000 - 8000);
-    }
-  }
-  std::uint32_t const bytes = static_cast<std::uint32_t>(data.size() * 2);
-  std::FILE* const out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr)
-    return;
-  auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, out); };
-  auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, out); };
-  std::fwrite("RIFF", 1, 4, out);
-  u32(36 + bytes);
-  std::fwrite("WAVEfmt ", 1, 8, out);
-  u32(16);
-  u16(1);
-  u16(static_cast<std::uint16_t>(channels));
-  u32(static_cast<std::uint32_t>(rate));
-  u32(static_cast<std::uint32_t>(rate * channels * 2));
-  u16(static_cast<std::uint16_t>(channels * 2));
-  u16(16);
-  std::fwrite("data", 1, 4, out);
-  u32(bytes);
-  std::fwrite(data.data(), 2, data.size(), out);
-  std::fclose(out);
-}
 
 DoubleView* g_shown = nullptr;
 
@@ -108,26 +72,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   Showcase::ShowDesktop(1000, 700);
 
-  char folder[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, folder);
-  std::string const path =
-      std::string(folder) + (stereo ? "WaveShowcaseStereo.wav" : "WaveShowcaseMono.wav");
+  DoubleView* const view = WaveShowcase::OpenWindow(
+      "WaveWindowShowcase", stereo ? "WaveShowcaseStereo.wav" : "WaveShowcaseMono.wav",
+      stereo ? 2 : 1, 10, RECT{10, 10, 960, 600});
+  if (view == nullptr)
+    return 1;
+  TWave* const wave = &view->GetWave();
   int const rate = 44100;
-  WriteWave(path, stereo ? 2 : 1, 10L * rate, rate);
-  TAudioFile* const file =
-      FindOrOpenAudioFile(TFileName(path.c_str()), -1, nullptr, true, nullptr, false, nullptr);
-  if (file == nullptr) {
-    std::fprintf(stderr, "WaveWindowShowcase: %s could not be opened\n", path.c_str());
-    return 1;
-  }
-  TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
-  WaveViewGlobalMemento memento;
-  memento.SetNormalRect(RECT{10, 10, 960, 600});
-  DoubleView* const view = CreateWaveView(wave, &memento, false);
-  if (view == nullptr) {
-    std::fprintf(stderr, "WaveWindowShowcase: no wave window\n");
-    return 1;
-  }
   if (stereo) {
     view->GetMainView()->OnZoomAll();
     wave->SetSelection(3 * rate, 5 * rate - 1, 3, true);

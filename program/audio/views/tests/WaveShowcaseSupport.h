@@ -1,0 +1,81 @@
+// What the wave window showcases share: a document of a 1 kHz sine (left)
+// and noise (right) written by hand, opened in a wave window.
+#ifndef PROGRAM_AUDIO_VIEWS_TESTS_WAVESHOWCASESUPPORT_H
+#define PROGRAM_AUDIO_VIEWS_TESTS_WAVESHOWCASESUPPORT_H
+
+#include "program/audio/document/TWave.h"
+#include "program/audio/files/TAudioFile.h"
+#include "program/audio/views/DoubleView.h"
+#include "program/audio/views/WaveViewGlobalMemento.h"
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace WaveShowcase {
+
+// A 16-bit PCM WAV file of the frames.
+inline void WriteWave(std::string const& path, int channels, long frames, int rate) {
+  std::vector<std::int16_t> data(std::size_t(frames) * channels);
+  std::uint32_t noise = 12345;
+  for (long i = 0; i < frames; ++i) {
+    data[std::size_t(i) * channels] = static_cast<std::int16_t>(
+        std::lround(std::sin(i * 2.0 * 3.14159265358979 * 1000.0 / rate) * 24000.0));
+    if (channels == 2) {
+      noise = noise * 1664525u + 1013904223u;
+      data[std::size_t(i) * 2 + 1] = static_cast<std::int16_t>(int(noise >> 16) % 16000 - 8000);
+    }
+  }
+  std::uint32_t const bytes = static_cast<std::uint32_t>(data.size() * 2);
+  std::FILE* const out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr)
+    return;
+  auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, out); };
+  auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, out); };
+  std::fwrite("RIFF", 1, 4, out);
+  u32(36 + bytes);
+  std::fwrite("WAVEfmt ", 1, 8, out);
+  u32(16);
+  u16(1);
+  u16(static_cast<std::uint16_t>(channels));
+  u32(static_cast<std::uint32_t>(rate));
+  u32(static_cast<std::uint32_t>(rate * channels * 2));
+  u16(static_cast<std::uint16_t>(channels * 2));
+  u16(16);
+  std::fwrite("data", 1, 4, out);
+  u32(bytes);
+  std::fwrite(data.data(), 2, data.size(), out);
+  std::fclose(out);
+}
+
+// The file (in the temporary folder) written, opened as a document and
+// shown at the rectangle; null, said on stderr, when any step fails.
+inline DoubleView* OpenWindow(char const* program, char const* fileName, int channels, long seconds,
+                              RECT const& rect) {
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  std::string const path = std::string(folder) + fileName;
+  int const rate = 44100;
+  WriteWave(path, channels, seconds * rate, rate);
+  TAudioFile* const file =
+      FindOrOpenAudioFile(TFileName(path.c_str()), -1, nullptr, true, nullptr, false, nullptr);
+  if (file == nullptr) {
+    std::fprintf(stderr, "%s: %s could not be opened\n", program, path.c_str());
+    return nullptr;
+  }
+  TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
+  WaveViewGlobalMemento memento;
+  memento.SetNormalRect(rect);
+  DoubleView* const view = CreateWaveView(wave, &memento, false);
+  if (view == nullptr)
+    std::fprintf(stderr, "%s: no wave window\n", program);
+  return view;
+}
+
+} // namespace WaveShowcase
+
+#endif
