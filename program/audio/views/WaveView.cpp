@@ -245,7 +245,7 @@ void WaveView::SetupWindow() {
   int const scrollWidth = ::GetSystemMetrics(SM_CXVSCROLL);
   int const timeThumb = scrollHeight >= 14 ? 22004 : 22005;
   TimeSlider = new HorizontalSlider(this, kIdTimeZoomSlider, 0, 0, kTimeSliderWidth, scrollHeight,
-                                    timeThumb);
+                                    timeThumb, ::GetLocalizedRsc());
   TimeSlider->Create();
   TimeSlider->SetCaretSize(timeThumb == 22004 ? 5 : 3, 1);
   TimeSlider->SetRange(0, TimeZoom.LastIndex);
@@ -259,7 +259,7 @@ void WaveView::SetupWindow() {
   }
   int const levelThumb = scrollWidth >= 14 ? 22004 : 22005;
   LevelSlider = new VerticalSlider(this, kIdLevelZoomSlider, 0, 0, scrollWidth, kLevelSliderHeight,
-                                   levelThumb);
+                                   levelThumb, ::GetLocalizedRsc());
   LevelSlider->Create();
   LevelSlider->SetCaretSize(levelThumb == 22004 ? 5 : 3, 1);
   LevelSlider->SetRange(0, LevelZoom.LastIndex);
