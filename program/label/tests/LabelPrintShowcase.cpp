@@ -155,12 +155,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   SendMessageA(client->GetHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
   SetTimer(nullptr, 0, 600, Act);
 
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (!app.ProcessAppMsg(msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  return 0;
+  return Showcase::RunMessageLoop(app);
 }

@@ -160,12 +160,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   g_view->RefreshVariables();
   SetTimer(nullptr, 0, 600, Act);
 
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (!app.ProcessAppMsg(msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  return 0;
+  return Showcase::RunMessageLoop(app);
 }

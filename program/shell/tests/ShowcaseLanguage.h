@@ -10,6 +10,7 @@
 #include "framework/base/TUIThreadCore.h"
 #include "framework/shell/FrameWindow.h"
 #include "framework/shell/MDIClient.h"
+#include "framework/window/TApplication.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <windows.h>
@@ -68,6 +69,19 @@ inline TDesktop ShowDesktop(int width, int height) {
   frame->Create();
   ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
   return {frame, client};
+}
+
+// The message loop of a screenshot program, which runs until it is ended
+// from outside.
+inline int RunMessageLoop(TApplication& app) {
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (!app.ProcessAppMsg(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  return 0;
 }
 
 } // namespace Showcase

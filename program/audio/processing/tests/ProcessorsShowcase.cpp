@@ -11,6 +11,7 @@
 #include "framework/window/TApplication.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/tests/PcmWaveFile.h"
 #include "program/audio/processing/GainProcessor.h"
 #include "program/audio/processing/NormalizeProcessor.h"
 #include "program/audio/processing/ProcessorRegistry.h"
@@ -41,34 +42,13 @@ public:
 // A 16-bit stereo PCM WAV file: a 440 Hz sine at -9 dB on the left, a slow
 // sweep at -15 dB on the right.
 void WriteWave(std::string const& path, long frames, int rate) {
-  std::vector<std::int16_t> data(std::size_t(frames) * 2);
-  for (long i = 0; i < frames; ++i) {
+  AudioTest::WritePcm16Wave(path, 2, frames, rate, [rate](long i, int channel) {
     double const t = double(i) / rate;
-    data[std::size_t(i) * 2] =
-        static_cast<std::int16_t>(std::lround(std::sin(t * 2 * 3.14159265358979 * 440) * 11600));
-    data[std::size_t(i) * 2 + 1] = static_cast<std::int16_t>(
-        std::lround(std::sin(t * 2 * 3.14159265358979 * (50 + 40 * t)) * 5800));
-  }
-  std::uint32_t const bytes = static_cast<std::uint32_t>(data.size() * 2);
-  std::FILE* const out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr)
-    return;
-  auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, out); };
-  auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, out); };
-  std::fwrite("RIFF", 1, 4, out);
-  u32(36 + bytes);
-  std::fwrite("WAVEfmt ", 1, 8, out);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(static_cast<std::uint32_t>(rate));
-  u32(static_cast<std::uint32_t>(rate * 4));
-  u16(4);
-  u16(16);
-  std::fwrite("data", 1, 4, out);
-  u32(bytes);
-  std::fwrite(data.data(), 2, data.size(), out);
-  std::fclose(out);
+    return channel == 0 ? static_cast<std::int16_t>(
+                              std::lround(std::sin(t * 2 * 3.14159265358979 * 440) * 11600))
+                        : static_cast<std::int16_t>(std::lround(
+                              std::sin(t * 2 * 3.14159265358979 * (50 + 40 * t)) * 5800));
+  });
 }
 
 // A wave window on the desktop with three of its ten seconds selected.
@@ -97,17 +77,6 @@ bool OpenSelectedWave() {
 void PlaceDialog(Dialog* dialog) {
   if (dialog != nullptr && dialog->GetHandle() != nullptr)
     ::SetWindowPos(dialog->GetHandle(), HWND_TOP, 520, 300, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-}
-
-int RunLoop(TShowcaseApp& app) {
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (!app.ProcessAppMsg(msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  return 0;
 }
 
 // Stays at 42 % for a minute, then the work is over.
@@ -154,7 +123,7 @@ int ShowGain(TShowcaseApp& app) {
   Dialog* dialog = nullptr;
   RunProcessor(kGainProcessor, nullptr, false, true, nullptr, &dialog);
   PlaceDialog(dialog);
-  return RunLoop(app);
+  return Showcase::RunMessageLoop(app);
 }
 
 int ShowNormalize(TShowcaseApp& app) {
@@ -165,7 +134,7 @@ int ShowNormalize(TShowcaseApp& app) {
   Dialog* dialog = nullptr;
   RunProcessor(kNormalizeProcessor, nullptr, false, true, nullptr, &dialog);
   PlaceDialog(dialog);
-  return RunLoop(app);
+  return Showcase::RunMessageLoop(app);
 }
 
 int ShowProgress(TShowcaseApp&) {
@@ -189,11 +158,11 @@ int ShowEq(TShowcaseApp&) {
 }
 
 int ShowFade(TShowcaseApp& app) {
-  return ShowFadeScene() ? RunLoop(app) : 1;
+  return ShowFadeScene() ? Showcase::RunMessageLoop(app) : 1;
 }
 
 int ShowCrossfade(TShowcaseApp& app) {
-  return ShowCrossfadeScene() ? RunLoop(app) : 1;
+  return ShowCrossfadeScene() ? Showcase::RunMessageLoop(app) : 1;
 }
 
 struct TScene {

@@ -2,6 +2,7 @@
 
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/tests/PcmWaveFile.h"
 #include "program/audio/processing/FadeDialogs.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/WaveView.h"
@@ -21,34 +22,11 @@ constexpr int kRate = 44100;
 // A 16-bit PCM WAV file, written by hand: a 440 Hz tone on the left, a
 // slower 110 Hz one on the right, both at about -3 dB.
 void WriteWave(std::string const& path, long frames) {
-  std::vector<std::int16_t> data(std::size_t(frames) * 2);
-  for (long i = 0; i < frames; ++i) {
+  AudioTest::WritePcm16Wave(path, 2, frames, kRate, [](long i, int channel) {
     double const t = double(i) / kRate;
-    data[std::size_t(i) * 2] =
-        static_cast<std::int16_t>(std::lround(std::sin(t * 2 * 3.14159265358979 * 440) * 23000));
-    data[std::size_t(i) * 2 + 1] =
-        static_cast<std::int16_t>(std::lround(std::sin(t * 2 * 3.14159265358979 * 110) * 23000));
-  }
-  std::uint32_t const bytes = static_cast<std::uint32_t>(data.size() * 2);
-  std::FILE* const out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr)
-    return;
-  auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, out); };
-  auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, out); };
-  std::fwrite("RIFF", 1, 4, out);
-  u32(36 + bytes);
-  std::fwrite("WAVEfmt ", 1, 8, out);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(kRate);
-  u32(kRate * 4);
-  u16(4);
-  u16(16);
-  std::fwrite("data", 1, 4, out);
-  u32(bytes);
-  std::fwrite(data.data(), 2, data.size(), out);
-  std::fclose(out);
+    return static_cast<std::int16_t>(
+        std::lround(std::sin(t * 2 * 3.14159265358979 * (channel == 0 ? 440 : 110)) * 23000));
+  });
 }
 
 // The dialog below the wave window, where it hides no part of the

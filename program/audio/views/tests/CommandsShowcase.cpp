@@ -54,12 +54,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   view->GetMainView()->OnZoomAll();
   if (scene != nullptr)
     scene->Run(*view);
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (!app.ProcessAppMsg(msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  return 0;
+  return Showcase::RunMessageLoop(app);
 }

@@ -21,6 +21,7 @@
 #include "program/audio/document/WaveOpenPreview.h"
 #include "program/audio/document/WaveSettings.h"
 #include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/tests/PcmWaveFile.h"
 #include "program/audio/processing/TCurveControl.h"
 #include "program/audio/processing/TEnvelopeControlMenuBar.h"
 #include "program/audio/processing/TVerticalRulerControl.h"
@@ -86,44 +87,10 @@ private:
 };
 
 // One second of a 440 Hz tone, 16-bit stereo at 44.1 kHz.
-bool WriteToneFile(std::wstring const& path) {
-  std::uint32_t const frames = 44100;
-  std::uint32_t const dataSize = frames * 4;
-  std::vector<std::uint8_t> bytes;
-  auto put = [&bytes](std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i)
-      bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-  };
-  auto tag = [&bytes](char const* text) { bytes.insert(bytes.end(), text, text + 4); };
-  tag("RIFF");
-  put(36 + dataSize, 4);
-  tag("WAVE");
-  tag("fmt ");
-  put(16, 4);
-  put(1, 2);
-  put(2, 2);
-  put(44100, 4);
-  put(44100 * 4, 4);
-  put(4, 2);
-  put(16, 2);
-  tag("data");
-  put(dataSize, 4);
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    auto const sample =
-        static_cast<std::int16_t>(12000 * std::sin(i * 2 * 3.14159265 * 440 / 44100));
-    put(static_cast<std::uint16_t>(sample), 2);
-    put(static_cast<std::uint16_t>(sample), 2);
-  }
-  HANDLE const file =
-      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return false;
-  DWORD written = 0;
-  bool const ok =
-      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-      written == bytes.size();
-  CloseHandle(file);
-  return ok;
+bool WriteToneFile(std::string const& path) {
+  return AudioTest::WritePcm16Wave(path, 2, 44100, 44100, [](long i, int) {
+    return static_cast<std::int16_t>(12000 * std::sin(i * 2 * 3.14159265 * 440 / 44100));
+  });
 }
 
 BOOL CALLBACK FindPreview(HWND window, LPARAM found) {
@@ -167,43 +134,13 @@ void CALLBACK OpenCurveMenu(HWND, UINT, UINT_PTR timer, DWORD) {
 
 // Two seconds of stereo: a tone on the left, a slower one on the right.
 bool WriteStereoFile(std::string const& path) {
-  std::uint32_t const frames = 88200;
-  std::vector<std::uint8_t> bytes;
-  auto put = [&bytes](std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i)
-      bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-  };
-  auto tag = [&bytes](char const* text) { bytes.insert(bytes.end(), text, text + 4); };
-  tag("RIFF");
-  put(36 + frames * 4, 4);
-  tag("WAVE");
-  tag("fmt ");
-  put(16, 4);
-  put(1, 2);
-  put(2, 2);
-  put(44100, 4);
-  put(44100 * 4, 4);
-  put(4, 2);
-  put(16, 2);
-  tag("data");
-  put(frames * 4, 4);
-  for (std::uint32_t i = 0; i < frames; ++i) {
+  long const frames = 88200;
+  return AudioTest::WritePcm16Wave(path, 2, frames, 44100, [](long i, int channel) {
     double const swell = 0.4 + 0.6 * std::sin(i * 3.14159265 / frames);
-    auto const left = static_cast<std::int16_t>(20000 * swell * std::sin(i * 2 * 3.14159265 / 300));
-    auto const right = static_cast<std::int16_t>(14000 * std::sin(i * 2 * 3.14159265 / 2000));
-    put(static_cast<std::uint16_t>(left), 2);
-    put(static_cast<std::uint16_t>(right), 2);
-  }
-  HANDLE const file =
-      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return false;
-  DWORD written = 0;
-  bool const ok =
-      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-      written == bytes.size();
-  CloseHandle(file);
-  return ok;
+    return channel == 0
+               ? static_cast<std::int16_t>(20000 * swell * std::sin(i * 2 * 3.14159265 / 300))
+               : static_cast<std::int16_t>(14000 * std::sin(i * 2 * 3.14159265 / 2000));
+  });
 }
 
 // The window of the curve scenes; the envelopes live as long as it.
@@ -285,7 +222,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     wchar_t folder[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, folder);
     std::wstring const path = std::wstring(folder) + L"Tone 440 Hz.wav";
-    if (!WriteToneFile(path))
+    char narrow[MAX_PATH * 2] = {};
+    WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr);
+    if (!WriteToneFile(narrow))
       return 1;
     wchar_t name[MAX_PATH * 2] = L"Tone 440 Hz.wav";
     OPENFILENAMEW record{};
@@ -381,12 +320,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ShowWindow(host->GetHandle(), SW_SHOWNORMAL);
   }
 
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (!app.ProcessAppMsg(msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  return 0;
+  return Showcase::RunMessageLoop(app);
 }

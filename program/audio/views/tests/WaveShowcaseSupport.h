@@ -5,6 +5,7 @@
 
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/tests/PcmWaveFile.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
 
@@ -18,38 +19,16 @@
 
 namespace WaveShowcase {
 
-// A 16-bit PCM WAV file of the frames.
+// The showcases' document: a 1 kHz sine on the left, noise on the right.
 inline void WriteWave(std::string const& path, int channels, long frames, int rate) {
-  std::vector<std::int16_t> data(std::size_t(frames) * channels);
   std::uint32_t noise = 12345;
-  for (long i = 0; i < frames; ++i) {
-    data[std::size_t(i) * channels] = static_cast<std::int16_t>(
-        std::lround(std::sin(i * 2.0 * 3.14159265358979 * 1000.0 / rate) * 24000.0));
-    if (channels == 2) {
-      noise = noise * 1664525u + 1013904223u;
-      data[std::size_t(i) * 2 + 1] = static_cast<std::int16_t>(int(noise >> 16) % 16000 - 8000);
-    }
-  }
-  std::uint32_t const bytes = static_cast<std::uint32_t>(data.size() * 2);
-  std::FILE* const out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr)
-    return;
-  auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, out); };
-  auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, out); };
-  std::fwrite("RIFF", 1, 4, out);
-  u32(36 + bytes);
-  std::fwrite("WAVEfmt ", 1, 8, out);
-  u32(16);
-  u16(1);
-  u16(static_cast<std::uint16_t>(channels));
-  u32(static_cast<std::uint32_t>(rate));
-  u32(static_cast<std::uint32_t>(rate * channels * 2));
-  u16(static_cast<std::uint16_t>(channels * 2));
-  u16(16);
-  std::fwrite("data", 1, 4, out);
-  u32(bytes);
-  std::fwrite(data.data(), 2, data.size(), out);
-  std::fclose(out);
+  AudioTest::WritePcm16Wave(path, channels, frames, rate, [&](long i, int channel) {
+    if (channel == 0)
+      return static_cast<std::int16_t>(
+          std::lround(std::sin(i * 2.0 * 3.14159265358979 * 1000.0 / rate) * 24000.0));
+    noise = noise * 1664525u + 1013904223u;
+    return static_cast<std::int16_t>(int(noise >> 16) % 16000 - 8000);
+  });
 }
 
 // The file (in the temporary folder) written, opened as a document and
