@@ -7,7 +7,7 @@ of the English resource library, where the gadgets load their glyphs. Run it
 in this folder; the files are committed."""
 import os
 
-from picture_formats import bmp_file, grid, icon_file
+from picture_formats import bmp_file, grid, icon_file, rimmed
 
 COMMON = "pictures"
 GLYPHS = os.path.join("..", "englishrsc", "pictures")
@@ -29,17 +29,7 @@ def crosshair(x, y):
 def with_badge(badge):
     """A crosshair at the top left and the tool's badge below right of it,
     black with a white rim, the rest transparent."""
-    def inside(x, y):
-        return crosshair(x, y) or badge(x, y)
-
-    def at(x, y):
-        if inside(x, y):
-            return BLACK
-        for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1)):
-            if 0 <= x + dx < 32 and 0 <= y + dy < 32 and inside(x + dx, y + dy):
-                return WHITE
-        return None
-    return at
+    return rimmed(lambda x, y: crosshair(x, y) or badge(x, y))
 
 
 def ring(cx, cy, r, width=1.2):

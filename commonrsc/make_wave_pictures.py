@@ -7,11 +7,10 @@ shadow bar's pattern 22012 and the curve control's cursors 17030 (line),
 resource library. Run it in this folder; the files are committed."""
 import os
 
-from picture_formats import bmp_file, grid, icon_file
+from picture_formats import bmp_file, grid, icon_file, rimmed
 
 COMMON = "pictures"
 LOCALIZED = os.path.join("..", "englishrsc", "pictures")
-BLACK, WHITE = 0, 15
 
 
 def write(folder, name, data):
@@ -68,17 +67,6 @@ def line_cursor(x, y):
     """A line through the hot spot with a small square on it: a new point
     goes on the line where the mouse is."""
     return (x + y == 30 and 5 <= x <= 25) or (13 <= x <= 17 and 13 <= y <= 17)
-
-
-def rimmed(inside):
-    def at(x, y):
-        if inside(x, y):
-            return BLACK
-        for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1)):
-            if 0 <= x + dx < 32 and 0 <= y + dy < 32 and inside(x + dx, y + dy):
-                return WHITE
-        return None
-    return at
 
 
 write(LOCALIZED, "thumb22004.bmp", bmp_file(33, 11, thumb(11)))

@@ -62,3 +62,16 @@ def bmp_file(width, height, colour_at):
 
 def grid(fn, size=SIZE):
     return [[fn(x, y) for x in range(size)] for y in range(size)]
+
+
+def rimmed(inside, size=SIZE):
+    """A cursor's pixels: black where inside(x, y), white on the pixels
+    next to those, the rest transparent."""
+    def at(x, y):
+        if inside(x, y):
+            return 0
+        for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1)):
+            if 0 <= x + dx < size and 0 <= y + dy < size and inside(x + dx, y + dy):
+                return 15
+        return None
+    return at
