@@ -25,32 +25,6 @@
 namespace AudioTest {
 namespace {
 
-using TFrames = std::vector<std::vector<std::int32_t>>;
-
-// Every sample of the document at 24-bit scale, exactly.
-TFrames Read24(TWave& wave) {
-  TFrames out(std::size_t(wave.GetChannelCount()));
-  if (wave.GetLength() == 0)
-    return out;
-  TSampleCollector collector(wave, wave.GetChannelMask(), kSfFloat32LE);
-  collector.AddRange(0, wave.GetLength());
-  std::vector<float> a(4096), b(4096);
-  float* blocks[] = {a.data(), b.data()};
-  for (long got; (got = collector.ReadOrThrow(blocks, 4096)) > 0;)
-    for (std::size_t c = 0; c < out.size(); ++c)
-      for (long i = 0; i < got; ++i)
-        out[c].push_back(static_cast<std::int32_t>(std::lround(blocks[c][i] * 8388608.0)));
-  return out;
-}
-
-// Distinct samples over the whole range of the depth.
-std::int32_t Noise16(long frame, int channel) {
-  return ((frame * 7919 + channel * 104729) % 65536 - 32768) * 256;
-}
-std::int32_t Noise24(long frame, int channel) {
-  return static_cast<std::int32_t>((frame * 7919L + channel * 104729L) % 16777216L - 8388608L);
-}
-
 class WaveEdits : public TWaveTest {
 protected:
   void SetUp() override {
@@ -338,16 +312,6 @@ TEST_F(WaveEdits, ACopyPutsTheRegionTextOnTheClipboard) {
 // sox's "-t s32" output of the same edit must equal (reverse, swap,
 // inversion) or come within one step of the depth (mix); the check runs on
 // the Linux side after this program.
-
-void WriteS32(std::string const& path, TFrames const& frames) {
-  std::vector<std::int32_t> out;
-  for (std::size_t i = 0; i < frames[0].size(); ++i)
-    for (auto const& channel : frames)
-      out.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(channel[i]) << 8));
-  std::ofstream file(path.c_str(), std::ios::binary);
-  file.write(reinterpret_cast<char const*>(out.data()),
-             std::streamsize(out.size() * sizeof(std::int32_t)));
-}
 
 TEST_F(WaveEdits, EditedDocumentsForTheOutsidePeers) {
   char const* dir = std::getenv("CARVOSSA_AUDIO_PEER_DIR");

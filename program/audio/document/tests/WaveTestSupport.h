@@ -10,10 +10,25 @@
 #include "program/audio/files/tests/AudioTestSupport.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace AudioTest {
+
+using TFrames = std::vector<std::vector<std::int32_t>>;
+
+// Every sample of the document at 24-bit scale, exactly.
+TFrames Read24(TWave& wave);
+// Distinct samples over the whole range of the depth (24-bit scale).
+std::int32_t Noise16(long frame, int channel);
+std::int32_t Noise24(long frame, int channel);
+// Interleaved signed 32-bit samples (24-bit scale shifted up by 8) of the
+// frames from first on, count of them (all of them by default), for the
+// outside peers.
+void WriteS32(std::string const& path, TFrames const& frames, std::size_t first = 0,
+              std::size_t count = std::size_t(-1));
 
 struct TViewMessage {
   int Id;

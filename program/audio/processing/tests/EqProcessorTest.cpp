@@ -402,21 +402,6 @@ TEST_F(EqBridges, TheReadBridgeInterleavesTheMaskedChannelsAndPadsWithSilence) {
 
 // --- The processing routine on documents ------------------------------------------------------
 
-using TFrames = std::vector<std::vector<std::int32_t>>;
-
-TFrames Read24(TWave& wave) {
-  TFrames out(std::size_t(wave.GetChannelCount()));
-  TSampleCollector collector(wave, wave.GetChannelMask(), kSfFloat32LE);
-  collector.AddRange(0, wave.GetLength());
-  std::vector<float> a(4096), b(4096);
-  float* blocks[] = {a.data(), b.data()};
-  for (long got; (got = collector.ReadOrThrow(blocks, 4096)) > 0;)
-    for (std::size_t c = 0; c < out.size(); ++c)
-      for (long i = 0; i < got; ++i)
-        out[c].push_back(static_cast<std::int32_t>(std::lround(blocks[c][i] * 8388608.0)));
-  return out;
-}
-
 std::int32_t Noise(long frame, int channel) {
   // Below full scale, so that a few dB of boost does not clip.
   std::uint32_t x = std::uint32_t(frame) * 2654435761u + std::uint32_t(channel) * 40503u;

@@ -492,17 +492,6 @@ TEST_F(FadeProcessors, RandomSettingsAlwaysLoadAsUsableBlocks) {
 
 // --- The outside peers -------------------------------------------------------------
 
-void WriteS32(std::string const& path, TFrames const& frames, std::size_t first,
-              std::size_t count) {
-  std::vector<std::int32_t> out;
-  for (std::size_t i = first; i < first + count; ++i)
-    for (auto const& channel : frames)
-      out.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(channel[i]) << 8));
-  std::ofstream file(path.c_str(), std::ios::binary);
-  file.write(reinterpret_cast<char const*>(out.data()),
-             std::streamsize(out.size() * sizeof(std::int32_t)));
-}
-
 // The faded range of each document as signed 32-bit samples beside a file
 // of the same range before the fade; the check outside Wine runs sox's fade
 // of that file and compares (fade-peer-check.sh).

@@ -23,39 +23,6 @@
 
 namespace AudioTest {
 
-TFrames Read24(TWave& wave) {
-  TFrames out(std::size_t(wave.GetChannelCount()));
-  if (wave.GetLength() == 0)
-    return out;
-  TSampleCollector collector(wave, wave.GetChannelMask(), kSfFloat32LE);
-  collector.AddRange(0, wave.GetLength());
-  std::vector<float> a(4096), b(4096);
-  float* blocks[] = {a.data(), b.data()};
-  for (long got; (got = collector.ReadOrThrow(blocks, 4096)) > 0;)
-    for (std::size_t c = 0; c < out.size(); ++c)
-      for (long i = 0; i < got; ++i)
-        out[c].push_back(static_cast<std::int32_t>(std::lround(blocks[c][i] * 8388608.0)));
-  return out;
-}
-
-std::int32_t Noise16(long frame, int channel) {
-  return ((frame * 7919 + channel * 104729) % 65536 - 32768) * 256;
-}
-
-std::int32_t Noise24(long frame, int channel) {
-  return static_cast<std::int32_t>((frame * 7919L + channel * 104729L) % 16777216L - 8388608L);
-}
-
-void WriteS32(std::string const& path, TFrames const& frames) {
-  std::vector<std::int32_t> out;
-  for (std::size_t i = 0; i < frames[0].size(); ++i)
-    for (auto const& channel : frames)
-      out.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(channel[i]) << 8));
-  std::ofstream file(path.c_str(), std::ios::binary);
-  file.write(reinterpret_cast<char const*>(out.data()),
-             std::streamsize(out.size() * sizeof(std::int32_t)));
-}
-
 namespace {
 
 class TProcessorApp : public TDocManager {

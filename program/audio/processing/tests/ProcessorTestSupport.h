@@ -17,16 +17,6 @@ class TFrameWindow;
 
 namespace AudioTest {
 
-using TFrames = std::vector<std::vector<std::int32_t>>;
-
-// Every sample of the document at 24-bit scale, exactly.
-TFrames Read24(TWave& wave);
-// Distinct samples over the whole range of the depth (24-bit scale).
-std::int32_t Noise16(long frame, int channel);
-std::int32_t Noise24(long frame, int channel);
-// Interleaved signed 32-bit samples (24-bit scale shifted up by 8).
-void WriteS32(std::string const& path, TFrames const& frames);
-
 // The main frame of a dialog test and the language's libraries of its thread.
 struct TProcessorShell;
 
