@@ -163,6 +163,31 @@ void ReleaseInput() {
   PumpFor(20);
 }
 
+namespace {
+
+struct TControlSearch {
+  int Id;
+  HWND Found;
+};
+
+// A named callback: i686's window enumeration calls back with stdcall.
+BOOL CALLBACK MatchVisibleControl(HWND window, LPARAM data) {
+  auto* const search = reinterpret_cast<TControlSearch*>(data);
+  if (::GetDlgCtrlID(window) == search->Id && ::IsWindowVisible(window)) {
+    search->Found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+} // namespace
+
+HWND FindVisibleControl(HWND root, int id) {
+  TControlSearch search{id, nullptr};
+  ::EnumChildWindows(root, &MatchVisibleControl, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
 COLORREF ScreenPixel(HWND window, int x, int y) {
   HDC const dc = GetDC(window);
   COLORREF const color = GetPixel(dc, x, y);

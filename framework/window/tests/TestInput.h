@@ -45,6 +45,10 @@ void Type(char const* text);
 // Every button and key that a test could have left down goes up.
 void ReleaseInput();
 
+// The visible control of that id anywhere below root (a dialog's pages are
+// child dialogs of their own), or null.
+HWND FindVisibleControl(HWND root, int id);
+
 // The colour of a client pixel of a window as drawn on the screen.
 COLORREF ScreenPixel(HWND window, int x, int y);
 

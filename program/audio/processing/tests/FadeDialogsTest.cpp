@@ -43,26 +43,10 @@ bool CompatibleForTest(TWave*, TWave*, bool checkRate, bool checkSize) {
   return checkRate && checkSize;
 }
 
-struct TSearch {
-  int Id;
-  HWND Found;
-};
-
-BOOL CALLBACK MatchControl(HWND window, LPARAM data) {
-  auto* const search = reinterpret_cast<TSearch*>(data);
-  if (::GetDlgCtrlID(window) == search->Id && ::IsWindowVisible(window)) {
-    search->Found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// The control of that id anywhere in the dialog (the page is a child
-// dialog).
+// The control of that id anywhere in the dialog (the pages are child
+// dialogs).
 HWND FindControl(HWND root, int id) {
-  TSearch search{id, nullptr};
-  ::EnumChildWindows(root, &MatchControl, reinterpret_cast<LPARAM>(&search));
-  return search.Found;
+  return UvelleTest::FindVisibleControl(root, id);
 }
 
 bool Checked(HWND dialog, int id) {

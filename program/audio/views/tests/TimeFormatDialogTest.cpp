@@ -15,27 +15,10 @@
 
 namespace {
 
-struct TSearch {
-  int Id;
-  HWND Found;
-};
-
-// A named callback: i686's window enumeration calls back with stdcall.
-BOOL CALLBACK MatchControl(HWND window, LPARAM data) {
-  auto* const search = reinterpret_cast<TSearch*>(data);
-  if (::GetDlgCtrlID(window) == search->Id && ::IsWindowVisible(window)) {
-    search->Found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// The visible control of that id anywhere in the dialog (the pages are
-// child dialogs).
+// The control of that id anywhere in the dialog (the pages are child
+// dialogs).
 HWND FindControl(HWND root, int id) {
-  TSearch search{id, nullptr};
-  ::EnumChildWindows(root, &MatchControl, reinterpret_cast<LPARAM>(&search));
-  return search.Found;
+  return UvelleTest::FindVisibleControl(root, id);
 }
 
 bool Checked(HWND dialog, int id) {
