@@ -37,17 +37,7 @@ TFileBufferSpec ReadSpec() {
   return spec;
 }
 
-// The use counter, raised for the life of the object.
-class TUseHold {
-public:
-  explicit TUseHold(TWave& wave) : Wave(wave) { InterlockedIncrement(&Wave.BusyFlag); }
-  ~TUseHold() { InterlockedDecrement(&Wave.BusyFlag); }
-  TUseHold(TUseHold const&) = delete;
-  TUseHold& operator=(TUseHold const&) = delete;
-
-private:
-  TWave& Wave;
-};
+using TUseHold = TAudioObjectUseHold;
 
 class TLockHold {
 public:

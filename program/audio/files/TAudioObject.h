@@ -155,6 +155,21 @@ private:
   void Reset();
 };
 
+// The object marked in use (the busy count that IsNotInUse reads) for the
+// life of the hold, however the work ends.
+class TAudioObjectUseHold {
+public:
+  explicit TAudioObjectUseHold(TAudioObject& object) : Object(object) {
+    InterlockedIncrement(&Object.BusyFlag);
+  }
+  ~TAudioObjectUseHold() { InterlockedDecrement(&Object.BusyFlag); }
+  TAudioObjectUseHold(TAudioObjectUseHold const&) = delete;
+  TAudioObjectUseHold& operator=(TAudioObjectUseHold const&) = delete;
+
+private:
+  TAudioObject& Object;
+};
+
 bool IsPlayingObject(TAudioObject const* object);
 // The stop box of an audio object in exclusive use (the module's name as
 // its caption), for CanModify and the document's in-use test.

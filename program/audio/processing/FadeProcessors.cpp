@@ -58,16 +58,7 @@ bool ReadFlag(TConfig const& section, char const* key, int index, bool fallback)
   return ReadIndex(section, key, index, 2, fallback ? 1 : 0) != 0;
 }
 
-class TUseHold {
-public:
-  explicit TUseHold(TWave& wave) : Wave(wave) { InterlockedIncrement(&Wave.BusyFlag); }
-  ~TUseHold() { InterlockedDecrement(&Wave.BusyFlag); }
-  TUseHold(TUseHold const&) = delete;
-  TUseHold& operator=(TUseHold const&) = delete;
-
-private:
-  TWave& Wave;
-};
+using TUseHold = TAudioObjectUseHold;
 
 struct TWaveDeleter {
   void operator()(TWave* wave) const {
