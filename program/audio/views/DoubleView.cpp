@@ -640,7 +640,8 @@ DoubleView* CreateWaveView(TWave* document, WaveViewGlobalMemento const* placeme
     child->SetMenuDescr(TMenuDescr::GetInstance(*child->GetApplication(), TResId(kChildMenu), 1, 1,
                                                 1, 1, 0, 1, 0, 0, localized, 16));
   }
-  if (ResourceExists(localized, kChildMenu, RT_ACCELERATOR))
+  // Accelerators come from the common library, as the framework loads them.
+  if (ResourceExists(GetCommonRsc(), kChildMenu, RT_ACCELERATOR))
     child->SetAcceleratorTable(TResId(kChildMenu));
   if (!child->Create())
     return nullptr;
