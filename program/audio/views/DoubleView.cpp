@@ -501,7 +501,8 @@ WaveMDIChild::WaveMDIChild(DoubleView& view, WaveViewGlobalMemento const* placem
 }
 
 WaveMDIChild::~WaveMDIChild() {
-  delete GetMenuDescr();
+  // The descriptor is the application's, shared by every wave window and
+  // deleted with the application.
   SetMenuDescr(nullptr);
 }
 

@@ -2,6 +2,7 @@
 // the frame as its menu sends them, keys through the system's input queue,
 // enable requests asked of the frame as its menus ask them, and the state
 // of the document and its views read back.
+#include "framework/window/TApplication.h"
 #include "framework/window/TCommandEnabler.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/ViewServices.h"
@@ -70,6 +71,22 @@ protected:
   }
 };
 
+// The messages as the application's loop runs them: the keys go through
+// the accelerators of the window they reach and of its parents.
+void AppPumpFor(TApplication& app, DWORD ms) {
+  DWORD const end = ::GetTickCount() + ms;
+  do {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (app.ProcessAppMsg(msg))
+        continue;
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+    ::Sleep(2);
+  } while (static_cast<int>(end - ::GetTickCount()) > 0);
+}
+
 // Every id of the table that a person can choose, collected from the menu
 // (popups with ids included) and the keys.
 void CollectMenuIds(HMENU menu, std::set<unsigned>& ids) {
@@ -117,12 +134,12 @@ TEST_F(WaveCommands, TheMenuAndTheKeysCarryEveryIdOfTheTableAndTheKeysReachTheWi
     // The keys come with the window: Ctrl+A selects everything.
     DoubleView* const view = OpenStereo(shell, 44100);
     ASSERT_NE(view, nullptr);
-    ::SetFocus(view->GetParentO()->GetHandle());
-    UvelleTest::Key(VK_CONTROL, true);
-    UvelleTest::Key('A', true);
-    UvelleTest::Key('A', false);
-    UvelleTest::Key(VK_CONTROL, false);
-    UvelleTest::PumpUntil([&] { return view->GetWave().SelectionEnd == 44099; }, 1000);
+    ::SetFocus(view->GetHandle());
+    UvelleTest::SendKey(VK_CONTROL, true);
+    UvelleTest::SendKey('A', true);
+    UvelleTest::SendKey('A', false);
+    UvelleTest::SendKey(VK_CONTROL, false);
+    AppPumpFor(*shell.Frame->GetApplication(), 300);
     EXPECT_EQ(0, view->GetWave().SelectionStart);
     EXPECT_EQ(44099, view->GetWave().SelectionEnd);
   });
