@@ -303,7 +303,7 @@ void DoubleView::CmSelectChannels(WPARAM id) {
   std::uint32_t const mask = id == kCmSelectBoth ? 3u : id == kCmSelectLeft ? 1u : 2u;
   Document.SetSelection(Document.SelectionStart, Document.SelectionEnd, mask, false);
   Document.TDocument::NotifyViews(kWvRedrawBoth, static_cast<long>(Document.SelectionStart),
-                       static_cast<long>(Document.SelectionEnd), nullptr);
+                                  static_cast<long>(Document.SelectionEnd), nullptr);
 }
 
 // --- Zoom ----------------------------------------------------------------------------
@@ -350,16 +350,17 @@ void DoubleView::CmZoomSlider(WPARAM id) {
   // Pairs of ids, each toward the slider's start then its end: the main
   // view's time and level sliders, then the overview's.
   bool const overview = id >= kCmOverviewTimeSliderStart;
-  bool const level = (id >= kCmLevelSliderStart && id <= kCmLevelSliderEnd) ||
-                     id >= kCmOverviewLevelSliderStart;
+  bool const level =
+      (id >= kCmLevelSliderStart && id <= kCmLevelSliderEnd) || id >= kCmOverviewLevelSliderStart;
   WaveView* const view = overview ? OverviewView : MainView;
   Slider* const slider = view == nullptr ? nullptr
                          : level         ? view->GetLevelZoomSlider()
                                          : view->GetTimeZoomSlider();
   if (slider == nullptr)
     return;
-  unsigned const first = overview ? (level ? kCmOverviewLevelSliderStart : kCmOverviewTimeSliderStart)
-                                  : (level ? kCmLevelSliderStart : kCmTimeSliderStart);
+  unsigned const first = overview
+                             ? (level ? kCmOverviewLevelSliderStart : kCmOverviewTimeSliderStart)
+                             : (level ? kCmLevelSliderStart : kCmTimeSliderStart);
   slider->SendCommand(MeansLeft(unsigned(id), first) ? 0u : 1u);
 }
 
@@ -390,8 +391,7 @@ void DoubleView::CmViewMenu() {
   if (menu == nullptr)
     return;
   HMENU const popup = ::GetSubMenu(menu, 0);
-  bool const previous =
-      MainView != nullptr && MainView->PreviousZoom != WaveView::kNoPreviousZoom;
+  bool const previous = MainView != nullptr && MainView->PreviousZoom != WaveView::kNoPreviousZoom;
   ::EnableMenuItem(popup, kCmPreviousZoom, MF_BYCOMMAND | (previous ? MF_ENABLED : MF_GRAYED));
   ::EnableMenuItem(popup, kCmZoomToSelection,
                    MF_BYCOMMAND | (HasSelection(Document) ? MF_ENABLED : MF_GRAYED));

@@ -118,15 +118,15 @@ TEST_F(WaveCommands, TheMenuAndTheKeysCarryEveryIdOfTheTableAndTheKeysReachTheWi
     ::DestroyAcceleratorTable(keys);
     // The ids that do something when chosen, and the enabler-only ids.
     std::vector<std::pair<unsigned, unsigned>> const rows = {
-        {110, 117}, {141, 141},   {151, 152},   {160, 162},   {165, 165},   {183, 183},
-        {185, 185}, {196, 196},   {204, 208},   {210, 210},   {213, 213},   {249, 252},
-        {278, 284}, {320, 332},   {340, 349},   {352, 353},   {361, 367},   {370, 370},
-        {383, 384}, {457, 458},   {469, 469},   {481, 482},   {484, 484},   {573, 584},
-        {587, 590}, {607, 607},   {628, 631},   {885, 885},   {895, 898},   {903, 903},
-        {910, 911}, {920, 922},   {924, 925},   {930, 932},   {976, 976},   {981, 983},
-        {985, 985}, {987, 997},   {999, 999},   {1003, 1004}, {1007, 1007}, {1010, 1012},
-        {1482, 1482}, {1935, 1935}, {1970, 1970}, {2047, 2047}, {20000, 20000},
-        {20011, 20011}, {20021, 20024}, {20109, 20109}};
+        {110, 117},     {141, 141},    {151, 152},   {160, 162},   {165, 165},     {183, 183},
+        {185, 185},     {196, 196},    {204, 208},   {210, 210},   {213, 213},     {249, 252},
+        {278, 284},     {320, 332},    {340, 349},   {352, 353},   {361, 367},     {370, 370},
+        {383, 384},     {457, 458},    {469, 469},   {481, 482},   {484, 484},     {573, 584},
+        {587, 590},     {607, 607},    {628, 631},   {885, 885},   {895, 898},     {903, 903},
+        {910, 911},     {920, 922},    {924, 925},   {930, 932},   {976, 976},     {981, 983},
+        {985, 985},     {987, 997},    {999, 999},   {1003, 1004}, {1007, 1007},   {1010, 1012},
+        {1482, 1482},   {1935, 1935},  {1970, 1970}, {2047, 2047}, {20000, 20000}, {20011, 20011},
+        {20021, 20024}, {20109, 20109}};
     for (auto const& row : rows)
       for (unsigned id = row.first; id <= row.second; ++id)
         EXPECT_TRUE(ids.count(id)) << id;
@@ -231,14 +231,16 @@ TEST_F(WaveCommands, EnablersFollowTheSelectionCursorAndChannels) {
       std::int64_t Cursor;
       unsigned Id;
       bool Enabled;
-    } const cases[] = {
-        {-1, -2, 3, 100, 329, false},  {10, 20, 3, 100, 329, true},   {10, 20, 3, 100, 1970, true},
-        {-1, -2, 3, 100, 1970, false}, {-1, -2, 3, 0, 346, false},    {-1, -2, 3, 5, 346, true},
-        {-1, -2, 3, 44100, 347, false}, {-1, -2, 3, 44099, 347, true}, {0, 20, 3, 5, 1003, false},
-        {1, 20, 3, 5, 1003, true},     {5, 44099, 3, 5, 1004, true},  {5, 44099, 3, 5, 1010, false},
-        {5, 44099, 3, 5, 1011, true},  {5, 20, 1, 5, 1011, false},    {5, 20, 1, 5, 1012, true},
-        {-1, -2, 3, 5, 206, false},    {5, 20, 3, 5, 207, true},      {-1, -2, 3, 5, 210, true},
-        {-1, -2, 3, 5, 1007, false},   {-1, -2, 3, 5, 985, false}};
+    } const cases[] = {{-1, -2, 3, 100, 329, false},   {10, 20, 3, 100, 329, true},
+                       {10, 20, 3, 100, 1970, true},   {-1, -2, 3, 100, 1970, false},
+                       {-1, -2, 3, 0, 346, false},     {-1, -2, 3, 5, 346, true},
+                       {-1, -2, 3, 44100, 347, false}, {-1, -2, 3, 44099, 347, true},
+                       {0, 20, 3, 5, 1003, false},     {1, 20, 3, 5, 1003, true},
+                       {5, 44099, 3, 5, 1004, true},   {5, 44099, 3, 5, 1010, false},
+                       {5, 44099, 3, 5, 1011, true},   {5, 20, 1, 5, 1011, false},
+                       {5, 20, 1, 5, 1012, true},      {-1, -2, 3, 5, 206, false},
+                       {5, 20, 3, 5, 207, true},       {-1, -2, 3, 5, 210, true},
+                       {-1, -2, 3, 5, 1007, false},    {-1, -2, 3, 5, 985, false}};
     for (TCase const& c : cases) {
       if (c.Start < 0)
         wave.ClearSelection(true);
@@ -281,8 +283,8 @@ TEST_F(WaveCommands, TheNearerEdgeMovesOntoTheCursorAndTheMiddleMovesTheStart) {
 
 TEST_F(WaveCommands, CentringOnTheEndOfAnEmptyDocumentCentresOnZero) {
   InWindow([&](TStyleShell& shell) {
-    DoubleView* const empty = shell.Open(NewEmptyWave(TSamplePattern(kSfInt16LE, 2, true, 44100)),
-                                         RECT{0, 0, 600, 400});
+    DoubleView* const empty =
+        shell.Open(NewEmptyWave(TSamplePattern(kSfInt16LE, 2, true, 44100)), RECT{0, 0, 600, 400});
     ASSERT_NE(empty, nullptr);
     Command(shell, 362);
     EXPECT_EQ(0, empty->GetMainView()->GetLeftSample());
