@@ -4,6 +4,8 @@
 // of the document and its views read back.
 #include "framework/window/TApplication.h"
 #include "framework/window/TCommandEnabler.h"
+#include "program/audio/document/WaveSettings.h"
+#include "program/audio/processing/ProcessorRegistry.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/audio/views/WaveMouseTool.h"
@@ -18,6 +20,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -100,6 +103,25 @@ void CollectMenuIds(HMENU menu, std::set<unsigned>& ids) {
     if (info.hSubMenu != nullptr)
       CollectMenuIds(info.hSubMenu, ids);
   }
+}
+
+RECT RectInParent(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+BOOL CALLBACK CollectDialog(HWND window, LPARAM data) {
+  reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
+  return TRUE;
+}
+
+// The top windows of this thread (a modeless dialog may show itself later).
+std::vector<HWND> ThreadDialogs() {
+  std::vector<HWND> found;
+  ::EnumThreadWindows(::GetCurrentThreadId(), &CollectDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 TEST_F(WaveCommands, TheMenuAndTheKeysCarryEveryIdOfTheTableAndTheKeysReachTheWindow) {
@@ -417,6 +439,134 @@ TEST_F(WaveCommands, TheRightButtonOpensThePanesMenuWithoutTheOverviewsItems) {
     EXPECT_TRUE(zoomEnabled);
     EXPECT_EQ(nullptr, ContextMenuOwner);
   });
+}
+
+// The one-pixel extension snaps its moved edge only while the view is
+// zoomed in (with the zoom option on); the cursor snap puts the cursor on
+// the ruler's grid and then on a rising zero crossing before it.
+TEST_F(WaveCommands, OnePixelExtensionsAndTheCursorSnapFollowTheSnapSettings) {
+  InWindow([&](TStyleShell& shell) {
+    TWaveToggles const saved = WaveToggles();
+    DoubleView* const view = OpenStereo(shell, 441000);
+    ASSERT_NE(view, nullptr);
+    TWave& wave = view->GetWave();
+    WaveView& main = *view->GetMainView();
+    WaveToggles().Snap = true;
+    WaveToggles().SnapHZoom = true;
+    main.SetZoom(1, false, true, 0, -1, false, nullptr);
+    wave.ClearSelection(true);
+    wave.SetCursor(3, 100, false, true);
+    Command(shell, 341);
+    EXPECT_EQ(100, wave.SelectionStart);
+    EXPECT_EQ(100, wave.SelectionEnd) << "at 1:1 the edge stays where the pixel put it";
+
+    main.SetZoom(4, false, true, 0, -1, false, nullptr);
+    wave.ClearSelection(true);
+    wave.SetCursor(3, 100, false, true);
+    Command(shell, 341);
+    EXPECT_EQ(100, wave.SelectionStart);
+    EXPECT_GT(wave.SelectionEnd, 100) << "zoomed in the end goes to the next crossing";
+
+    // 885: seconds on the ruler, time snapping on: 66150 goes to the grid at
+    // 44100 and from there back to a crossing at most the scan range away.
+    WaveToggles().SnapTime = true;
+    main.GetDisplayStyle().TimeRuler.Unit = 0;
+    EXPECT_TRUE(Enabled(shell, 885));
+    wave.SetCursor(3, 66150, false, true);
+    Command(shell, 885);
+    EXPECT_LE(wave.Cursor, 44100);
+    EXPECT_GE(wave.Cursor, 44100 - 44100 * WaveToggles().ScanRange / 1000);
+    main.GetDisplayStyle().TimeRuler.Unit = 1;
+    EXPECT_FALSE(Enabled(shell, 885)) << "samples do not snap";
+    WaveToggles() = saved;
+  });
+}
+
+TEST_F(WaveCommands, ClearingTheSelectionRemembersItForTheSameCommand) {
+  InWindow([&](TStyleShell& shell) {
+    DoubleView* const view = OpenStereo(shell, 44100);
+    ASSERT_NE(view, nullptr);
+    TWave& wave = view->GetWave();
+    EXPECT_FALSE(Enabled(shell, 353));
+    wave.SetSelection(300, 900, 3, true);
+    Command(shell, 353);
+    EXPECT_LT(wave.SelectionEnd, wave.SelectionStart);
+    EXPECT_TRUE(Enabled(shell, 353));
+    Command(shell, 353);
+    EXPECT_EQ(300, wave.SelectionStart);
+    EXPECT_EQ(900, wave.SelectionEnd);
+  });
+}
+
+TEST_F(WaveCommands, WholeDocumentOverviewAndDesktopWidthArrangeTheWindow) {
+  InWindow([&](TStyleShell& shell) {
+    DoubleView* const view = OpenStereo(shell, 441000);
+    ASSERT_NE(view, nullptr);
+    WaveView& main = *view->GetMainView();
+    std::int32_t const before = main.TimeZoom.Code;
+    Command(shell, 575);
+    int const width = main.GetPaneWidth();
+    EXPECT_EQ(-(width + 441000) / width, main.TimeZoom.Code);
+    EXPECT_EQ(0, main.GetLeftSample());
+    EXPECT_EQ(before, main.PreviousZoom);
+
+    bool const open = view->IsOverviewOpen();
+    Command(shell, 630);
+    EXPECT_NE(open, view->IsOverviewOpen());
+    Command(shell, 630);
+    EXPECT_EQ(open, view->IsOverviewOpen());
+
+    HWND const child = view->GetParentO()->GetHandle();
+    HWND const desktop = ::GetParent(child);
+    RECT area{};
+    ::GetClientRect(desktop, &area);
+    ::SetWindowPos(child, nullptr, 40, 30, 300, 250, SWP_NOZORDER);
+    Command(shell, 183);
+    RECT placed = RectInParent(child);
+    EXPECT_EQ(0, placed.left);
+    EXPECT_EQ(area.right, placed.right);
+    EXPECT_EQ(30, placed.top);
+    EXPECT_EQ(280, placed.bottom);
+  });
+}
+
+// The processor commands open their dialogs (modeless, on the processors'
+// current blocks).
+TEST_F(WaveCommands, TheProcessorCommandsOpenTheirDialogs) {
+  RegisterBuiltinProcessors();
+  InWindow([&](TStyleShell& shell) {
+    // The processors' dialogs stand on the program's main window.
+    struct TMainWindowAccess : TApplication {
+      using TApplication::SetMainWindow;
+    };
+    auto const setMain = &TMainWindowAccess::SetMainWindow;
+    TApplication& app = *shell.Frame->GetApplication();
+    (app.*setMain)(shell.Frame);
+    struct TNoMainWindow {
+      TApplication& App;
+      TFrameWindow* (TApplication::*Set)(TFrameWindow*);
+      ~TNoMainWindow() { (App.*Set)(nullptr); }
+    } const restore{app, setMain};
+    DoubleView* const view = OpenStereo(shell, 44100);
+    ASSERT_NE(view, nullptr);
+    view->GetWave().SetSelection(0, 999, 3, true);
+    for (unsigned id : {204u, 607u, 457u, 482u, 484u}) {
+      std::vector<HWND> before = ThreadDialogs();
+      Command(shell, id);
+      UvelleTest::PumpFor(50);
+      std::vector<HWND> after = ThreadDialogs();
+      HWND opened = nullptr;
+      for (HWND window : after)
+        if (std::find(before.begin(), before.end(), window) == before.end())
+          opened = window;
+      EXPECT_NE(opened, nullptr) << id;
+      EXPECT_TRUE(opened != nullptr && ::IsWindowVisible(opened)) << id;
+      if (opened != nullptr)
+        ::SendMessageA(opened, WM_COMMAND, IDCANCEL, 0);
+      UvelleTest::PumpFor(50);
+    }
+  });
+  DeleteProcessorRegistry();
 }
 
 } // namespace
