@@ -8,6 +8,7 @@
 #include "program/audio/processing/ProcessorRegistry.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/ViewServices.h"
+#include "program/audio/views/WaveDialogs.h"
 #include "program/audio/views/WaveMouseTool.h"
 #include "program/audio/views/WaveNavigationCommands.h"
 #include "program/audio/views/WavePane.h"
@@ -15,6 +16,7 @@
 #include "program/audio/views/WaveView.h"
 #include "program/audio/views/tests/WaveStyleTestShell.h"
 #include "program/shell/ProgramGlobals.h"
+#include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -567,6 +569,49 @@ TEST_F(WaveCommands, TheProcessorCommandsOpenTheirDialogs) {
     }
   });
   DeleteProcessorRegistry();
+}
+
+// The zoom dialog applies its factor and remembers the zoom it left; the
+// view's popup menu greys what cannot be done and sends the chosen item.
+TEST_F(WaveCommands, TheZoomDialogAndTheViewMenuZoomTheMainView) {
+  InWindow([&](TStyleShell& shell) {
+    DoubleView* const view = OpenStereo(shell, 441000);
+    ASSERT_NE(view, nullptr);
+    WaveView& main = *view->GetMainView();
+    main.SetZoom(-64, false, true, 0, -1, false, nullptr);
+    ProgramTest::AnswerWhenShown(ProgramTest::Titled("Zoom"), [](HWND dialog) {
+      UvelleTest::PumpFor(60);
+      ::SendMessageA(::GetDlgItem(dialog, TZoomDialog::kZoomedIn), BM_CLICK, 0, 0);
+      UvelleTest::PumpFor(30);
+      HWND const edit = ::GetDlgItem(dialog, kWaveDialogEdit);
+      ::SetFocus(edit);
+      ::SendMessageA(edit, EM_SETSEL, 0, -1);
+      ::SendMessageA(edit, WM_CLEAR, 0, 0);
+      ::SendMessageA(edit, WM_CHAR, '8', 1);
+      UvelleTest::PumpFor(30);
+      ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    Command(shell, 981);
+    EXPECT_TRUE(ProgramTest::Answered());
+    EXPECT_EQ(8, main.TimeZoom.Code);
+    EXPECT_EQ(-64, main.PreviousZoom);
+
+    main.PreviousZoom = WaveView::kNoPreviousZoom;
+    view->GetWave().ClearSelection(true);
+    std::vector<ProgramTest::TMenuItemSeen> seen;
+    ProgramTest::ChooseFromPopupWhenOpen(987, &seen);
+    Command(shell, 982);
+    UvelleTest::PumpFor(50);
+    EXPECT_TRUE(ProgramTest::PopupSeen());
+    ProgramTest::TMenuItemSeen const* const previous = ProgramTest::FindMenuItem(seen, 985);
+    ProgramTest::TMenuItemSeen const* const selection = ProgramTest::FindMenuItem(seen, 469);
+    ASSERT_NE(previous, nullptr);
+    ASSERT_NE(selection, nullptr);
+    EXPECT_TRUE(previous->Grayed);
+    EXPECT_TRUE(selection->Grayed);
+    EXPECT_EQ(1, main.TimeZoom.Code) << "987 chosen: 1:1";
+    EXPECT_EQ(8, main.PreviousZoom);
+  });
 }
 
 } // namespace
