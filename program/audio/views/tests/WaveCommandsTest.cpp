@@ -375,6 +375,20 @@ TEST_F(WaveCommands, ToolsPreviousZoomAndTheSnapshotComeBack) {
       EXPECT_EQ(t.Tool, WaveMouseTool) << t.Id;
     }
 
+    // The play-scroll mode: 161 and 162 toggle it, their marks show it.
+    int const mode = WaveViewSettings().Wpsm;
+    WaveViewSettings().Wpsm = 1;
+    Command(shell, 161);
+    EXPECT_EQ(0, WaveViewSettings().Wpsm);
+    EXPECT_TRUE(Ask(shell, 161).Checked);
+    EXPECT_FALSE(Ask(shell, 162).Checked);
+    Command(shell, 162);
+    EXPECT_EQ(1, WaveViewSettings().Wpsm);
+    EXPECT_TRUE(Ask(shell, 162).Checked);
+    Command(shell, 162);
+    EXPECT_EQ(0, WaveViewSettings().Wpsm);
+    WaveViewSettings().Wpsm = mode;
+
     std::int32_t const start = main.TimeZoom.Code;
     Command(shell, 987);
     EXPECT_EQ(1, main.TimeZoom.Code);
