@@ -10,6 +10,7 @@ HWND ContextMenuOwner = nullptr;
 volatile bool ProgramEnding = false;
 volatile bool ApplicationClosed = false;
 bool WaveOutputAvailable = false;
+bool HalcyraKeys = false;
 
 namespace {
 

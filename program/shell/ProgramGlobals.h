@@ -25,6 +25,11 @@ extern volatile bool ProgramEnding;
 extern volatile bool ApplicationClosed;
 // Whether the wave output probe at start-up could open a device.
 extern bool WaveOutputAvailable;
+// The application's key-layout preference "HalcyraKeys" (off at start): the
+// wave windows swap the left and right meanings of their arrow, page and
+// slider commands while it is on. The preferences keep it here, where the
+// audio layer reads it.
+extern bool HalcyraKeys;
 
 class TWindow;
 // The application's main window (the main frame), or null before it exists.

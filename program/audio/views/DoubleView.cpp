@@ -501,7 +501,8 @@ WaveMDIChild::WaveMDIChild(DoubleView& view, WaveViewGlobalMemento const* placem
 }
 
 WaveMDIChild::~WaveMDIChild() {
-  delete GetMenuDescr();
+  // The descriptor is the application's, shared by every wave window and
+  // deleted with the application.
   SetMenuDescr(nullptr);
 }
 
@@ -640,7 +641,8 @@ DoubleView* CreateWaveView(TWave* document, WaveViewGlobalMemento const* placeme
     child->SetMenuDescr(TMenuDescr::GetInstance(*child->GetApplication(), TResId(kChildMenu), 1, 1,
                                                 1, 1, 0, 1, 0, 0, localized, 16));
   }
-  if (ResourceExists(localized, kChildMenu, RT_ACCELERATOR))
+  // Accelerators come from the common library, as the framework loads them.
+  if (ResourceExists(GetCommonRsc(), kChildMenu, RT_ACCELERATOR))
     child->SetAcceleratorTable(TResId(kChildMenu));
   if (!child->Create())
     return nullptr;

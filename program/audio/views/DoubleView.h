@@ -59,6 +59,11 @@ public:
   bool IsOverviewOpen() const;
   WaveView* CommandingView = nullptr;
 
+  // The ids the command table handles in code: the zoom memories, the mouse
+  // tools, the preset texts and the ids other windows lend to this one.
+  LRESULT EvCommand(UINT id, HWND control, UINT code) override;
+  void EvCommandEnable(TCommandEnabler& enabler) override;
+
 private:
   WaveView* MakeView(bool overview);
   void CopyFlagToDocument();
@@ -79,6 +84,62 @@ private:
   // level and play commands (DoubleViewFileCommands.cpp).
   static TResponseTableEntry<DoubleView> const EditEntries[];
   static TResponseTableEntry<DoubleView> const FileEntries[];
+
+  // Cursor, selection, zoom, display and processor commands
+  // (DoubleViewCommands.cpp and DoubleViewNavigation.cpp).
+  WaveView* CommandView() const;
+  void CmMoveCursor(WPARAM id);
+  void CmCursorToSelection(WPARAM id);
+  void CmMoveCursorDialog();
+  void CmCycleChannels();
+  void CmExtendSelection(WPARAM id);
+  void CmSelectToStart();
+  void CmSelectToEnd();
+  void CmSelectAll();
+  void CmLevelMarkToPeak();
+  void CmToggleSelection();
+  void CmCenter(WPARAM id);
+  void CmPageScroll(WPARAM id);
+  void CmExtendToEdge(WPARAM id);
+  void CmEdgeToCursor();
+  void CmSelectChannels(WPARAM id);
+  void CmSnapCursor();
+  void CmPreviousZoom();
+  void CmZoomOneToOne();
+  void CmZoomFinest();
+  void CmZoomWhole();
+  void CmZoomOverviewWhole();
+  void CmZoomSlider(WPARAM id);
+  void CmFitLevel(WPARAM id);
+  void CmZoomDialog();
+  void CmViewMenu();
+  void CmZoomToSelection();
+  void CmToggleOverview();
+  void CmStretchWindow();
+  void CmStoreSnapshot();
+  void CmRecallSnapshot();
+  void CmPlayScroll(WPARAM id);
+  void CmStylePreset(WPARAM id);
+  void CmSaveStyle();
+  void CmProcessor(WPARAM id);
+  void CmFade();
+  void CmQuickFade();
+  void CmKeyOnly();
+  LRESULT EvRefreshTitles(WPARAM, LPARAM);
+  void StoreZoomMemory(int slot);
+  void RecallZoomMemory(int slot);
+  void CeAlways(TCommandEnabler& enabler);
+  void CeSelection(TCommandEnabler& enabler);
+  void CeNotEmpty(TCommandEnabler& enabler);
+  void CeSelectToStart(TCommandEnabler& enabler);
+  void CeSelectToEnd(TCommandEnabler& enabler);
+  void CeToggleSelection(TCommandEnabler& enabler);
+  void CePlayScroll(TCommandEnabler& enabler);
+  void CeSnapCursor(TCommandEnabler& enabler);
+  void CePreviousZoom(TCommandEnabler& enabler);
+  void CeNotInUse(TCommandEnabler& enabler);
+  void CeExtendToEdge(TCommandEnabler& enabler);
+  void CeSelectChannels(TCommandEnabler& enabler);
 
   DECLARE_RESPONSE_TABLE(DoubleView);
 };

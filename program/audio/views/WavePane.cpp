@@ -14,6 +14,7 @@
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
+#include "program/audio/views/WaveNavigationCommands.h"
 #include "program/audio/views/WaveScrollBar.h"
 #include "program/audio/views/WaveView.h"
 #include "program/shell/LocalizedTexts.h"
@@ -821,8 +822,11 @@ void WavePane::EvSize(unsigned sizeType, TSize& size) {
 }
 
 void WavePane::EvRButtonDown(unsigned modKeys, TPoint& point) {
-  // The context menu comes with the view's commands.
-  TWindow::EvRButtonDown(modKeys, point);
+  if (ExistMouseAction()) {
+    TWindow::EvRButtonDown(modKeys, point);
+    return;
+  }
+  TrackWavePaneMenu(*this, point);
 }
 
 // --- Commands ------------------------------------------------------------------------

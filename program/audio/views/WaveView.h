@@ -213,6 +213,9 @@ public:
   int GetViewIndex() const { return ViewIndex; }
 
   std::int16_t AutoZoomPending = 1;
+  // The zoom code to go back to; kNoPreviousZoom while there is none.
+  static constexpr std::int32_t kNoPreviousZoom = 0x7FFFFFFF;
+  std::int32_t PreviousZoom = kNoPreviousZoom;
   ZoomStepper TimeZoom;
   ZoomStepper LevelZoom;
 

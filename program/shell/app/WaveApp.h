@@ -13,6 +13,7 @@
 #include "foundation/files/TFileName.h"
 #include "foundation/text/LString.h"
 #include "framework/docview/TDocManager.h"
+#include "program/shell/ProgramGlobals.h"
 
 #include <windows.h>
 
@@ -27,7 +28,8 @@ struct TProgramPreferences {
   int RunCounter = 0;
   bool FlickerFree = true;
   unsigned long Pjq = 0;
-  bool HalcyraKeys = false;
+  // The program-wide value itself (ProgramGlobals.h).
+  bool& HalcyraKeys = ::HalcyraKeys;
   bool SaveAllShowPath = false;
   bool Texture = true;
   COLORREF FaceTint = 0;
