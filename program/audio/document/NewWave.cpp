@@ -187,8 +187,7 @@ bool RunNewWaveDialog(HWND parent, TSamplePattern& pattern, bool allow8Bits, boo
     return Asker(parent, pattern, depthMask);
   TSamplePattern asked(pattern);
   TWindow* const owner = parent != nullptr ? GetWindowPtr(parent) : nullptr;
-  NewWaveDialog dialog(owner, asked, allow8Bits, allowChannels, allowDepth, floatLabel,
-                       depthMask);
+  NewWaveDialog dialog(owner, asked, allow8Bits, allowChannels, allowDepth, floatLabel, depthMask);
   if (dialog.Execute() != IDOK)
     return false;
   TWaveToggles& settings = WaveToggles();

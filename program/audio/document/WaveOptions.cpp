@@ -98,8 +98,7 @@ void TakeOption(char const* key, char const* value, void* data) {
 } // namespace
 
 void ForEachWaveOption(char const* text, std::size_t length,
-                       void (*option)(char const* key, char const* value, void* data),
-                       void* data) {
+                       void (*option)(char const* key, char const* value, void* data), void* data) {
   if (text == nullptr)
     return;
   std::size_t position = 0;
@@ -139,9 +138,8 @@ void ForEachWaveOption(char const* text, std::size_t length,
 void ParseWaveOptions(char const* text, std::size_t length, WaveOptions& record) {
   ForEachWaveOption(text, length, &TakeOption, &record);
   bool const stands =
-      record.SelectionStart >= 0 &&
-      (record.SelectionEnd >= record.SelectionStart ||
-       (record.SelectionStart == 0 && record.SelectionEnd == -1));
+      record.SelectionStart >= 0 && (record.SelectionEnd >= record.SelectionStart ||
+                                     (record.SelectionStart == 0 && record.SelectionEnd == -1));
   if (!stands) {
     record.SelectionStart = -1;
     record.SelectionEnd = -1;
@@ -154,8 +152,7 @@ LRESULT SendTextToRequester(HWND window, char const* text) {
   data.dwData = 0;
   data.cbData = static_cast<DWORD>(std::strlen(text) + 1);
   data.lpData = const_cast<char*>(text);
-  LRESULT const answer =
-      ::SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  LRESULT const answer = ::SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
   g_sending = false;
   return answer;
 }

@@ -42,8 +42,7 @@ struct WaveOptions {
 // tabs, key and value split at the first "="; options without "=" or with a
 // key or value over the limits are skipped.
 void ForEachWaveOption(char const* text, std::size_t length,
-                       void (*option)(char const* key, char const* value, void* data),
-                       void* data);
+                       void (*option)(char const* key, char const* value, void* data), void* data);
 // Fills the record from the text; a selection that does not stand (start
 // below 0, or end before start unless 0 and -1) becomes -1, -1.
 void ParseWaveOptions(char const* text, std::size_t length, WaveOptions& record);

@@ -159,10 +159,11 @@ TEST(WaveOptions, MustFailTextsChangeNothing) {
 // only values a wave can take.
 TEST(WaveOptions, ASeededFuzzPassKeepsEveryValueInItsRange) {
   std::mt19937 random(7305);
-  char const* const pieces[] = {"SL", "SR", "CRS", "OFS", "BPM", "TCK", "SGN", "SYNC", "FRM",
-                                "CH", "ZOOM", "sl", "=", "|", "/", "\\", ":", ",", ";", " ",
-                                "\t", "-", ".", "e", "9", "0", "1", "29.97", "16",
-                                "99999999999999999999", "nan", "inf"};
+  char const* const pieces[] = {
+      "SL",   "SR", "CRS", "OFS", "BPM", "TCK", "SGN", "SYNC",  "FRM", "CH",
+      "ZOOM", "sl", "=",   "|",   "/",   "\\",  ":",   ",",     ";",   " ",
+      "\t",   "-",  ".",   "e",   "9",   "0",   "1",   "29.97", "16",  "99999999999999999999",
+      "nan",  "inf"};
   constexpr int kPieces = static_cast<int>(sizeof pieces / sizeof pieces[0]);
   for (int round = 0; round < 20000; ++round) {
     std::string text;
@@ -178,8 +179,8 @@ TEST(WaveOptions, ASeededFuzzPassKeepsEveryValueInItsRange) {
     WaveOptions const r = Parse(text, stereo);
     SCOPED_TRACE(text);
     bool const selectionStands =
-        r.SelectionStart >= 0 && (r.SelectionEnd >= r.SelectionStart ||
-                                  (r.SelectionStart == 0 && r.SelectionEnd == -1));
+        r.SelectionStart >= 0 &&
+        (r.SelectionEnd >= r.SelectionStart || (r.SelectionStart == 0 && r.SelectionEnd == -1));
     ASSERT_TRUE(selectionStands || (r.SelectionStart == -1 && r.SelectionEnd == -1));
     ASSERT_TRUE(r.Tempo == 0.0 || (r.Tempo >= 10.0 && r.Tempo <= 500.0));
     ASSERT_TRUE(r.BeatsPerMeasure >= 0 && r.BeatsPerMeasure <= 16);

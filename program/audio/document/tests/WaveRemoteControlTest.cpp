@@ -26,8 +26,8 @@ std::string Narrow(TFileName const& name) {
 class TRequesterPeer {
 public:
   TRequesterPeer(std::string const& windowClass, std::string const& log) : Log(log) {
-    std::string command = "\"" + ProgramFolder() + "WaveRequesterPeer.exe\" \"" + windowClass +
-                          "\" \"" + log + "\"";
+    std::string command =
+        "\"" + ProgramFolder() + "WaveRequesterPeer.exe\" \"" + windowClass + "\" \"" + log + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     if (!::CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
@@ -155,8 +155,8 @@ TEST_F(WaveRemoteControl, AnOptionTextArrivingWhileAReplyIsSentIsIgnored) {
   windowClass.hInstance = ::GetModuleHandleA(nullptr);
   windowClass.lpszClassName = "CarvossaAnsweringRequester";
   ::RegisterClassA(&windowClass);
-  HWND const requester = ::CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 10,
-                                           10, nullptr, nullptr, windowClass.hInstance, nullptr);
+  HWND const requester = ::CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 10, 10,
+                                           nullptr, nullptr, windowClass.hInstance, nullptr);
   ASSERT_NE(requester, nullptr);
   TWave* const wave = OpenWave("answered.wav", 2, 1000, &Ramp);
   ASSERT_NE(wave, nullptr);
