@@ -87,11 +87,10 @@ void NewWaveDialog::SetupWindow() {
   Dialog::SetupWindow();
   HWND const dialog = GetHandle();
   std::uint32_t const layout = Pattern.Channels.GetLayout();
+  // The choice is read back from the buttons on OK, so nothing of the
+  // stored "Chan" needs adjusting here (Cancel must leave it as it is).
   if (layout == 1) {
     ::CheckDlgButton(dialog, kMono, BST_CHECKED);
-    // A mono pattern stored as "Chan" 3 would come back as two files.
-    if (WaveToggles().NewChannels == 3)
-      WaveToggles().NewChannels = 2;
   } else if (layout == 3 && Pattern.Interleaved != 0) {
     ::CheckDlgButton(dialog, kStereo, BST_CHECKED);
   }

@@ -166,6 +166,7 @@ TEST_F(WaveFileCommands, TheNewWaveDialogOpensOnThePatternAndStoresWhatOkTakes) 
     bool EditEnabled; // after the click
     double Edit;      // at opening
     TNewWave After;
+    TNewWave Start = kStart;
   } const cases[] = {
       {"48 kHz",
        TSamplePattern(kSfInt16LE, 2, true, 48000),
@@ -238,11 +239,12 @@ TEST_F(WaveFileCommands, TheNewWaveDialogOpensOnThePatternAndStoresWhatOkTakes) 
        0,
        false,
        12000,
-       kStart},
+       {3, 16, 44100, 44100},
+       {3, 16, 44100, 44100}},
   };
   InWindow([&](TWaveShell& shell) {
     for (TCase const& c : cases) {
-      SetNewWaveSettings(kStart);
+      SetNewWaveSettings(c.Start);
       std::vector<int> on;
       std::vector<int> off;
       bool disabled = false;
@@ -425,6 +427,75 @@ void AnswerSaveAs(std::string const& name) {
                  ::GetDlgItem(box, IDNO) != nullptr;
         },
         [](HWND box) { ::PostMessageA(box, WM_COMMAND, IDNO, 0); });
+  });
+}
+
+// The play-mode ids reach the document's play modes; 1478 starts nothing.
+TEST_F(WaveFileCommands, PlayModeIdsReachTheDocumentAndPlayTypeEightStartsNothing) {
+  AudioTest::TWaveOutSeam const device;
+  TWave* const wave = Make("modes.wav", 2, 4410, &Sine);
+  ASSERT_NE(wave, nullptr);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, kPlace);
+    ASSERT_NE(view, nullptr);
+    struct TCase {
+      unsigned Id;
+      int Mode, SubMode, Switch;
+    } const cases[] = {
+        {896, 2, 1, 0}, {903, 5, 1, 0}, {911, 5, 1, 1}, {921, 5, 2, 1}, {925, 5, 5, 1},
+    };
+    for (TCase const& c : cases) {
+      Command(*view, c.Id);
+      EXPECT_EQ(wave->PlayMode, c.Mode) << c.Id;
+      EXPECT_EQ(wave->PlaySubMode, c.SubMode) << c.Id;
+      EXPECT_EQ(wave->PlaySwitch, c.Switch) << c.Id;
+    }
+    Command(*view, DoubleView::kCmPlayNothing);
+    PumpFor(200);
+    EXPECT_FALSE(IsPlaybackActive());
+  });
+}
+
+// The compression chooser (976) and the Windows Media options (1935)
+// answered with Cancel end the command: no name is asked, nothing written.
+TEST_F(WaveFileCommands, ACancelledEncoderChoiceSavesNothing) {
+  TWave* const wave = Make("encoded.wav", 2, 4410, &Sine);
+  ASSERT_NE(wave, nullptr);
+  auto const files = [this] {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    HANDLE const search = ::FindFirstFileA(Path("*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+      return names;
+    do
+      names.push_back(found.cFileName);
+    while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return names;
+  };
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, kPlace);
+    ASSERT_NE(view, nullptr);
+    std::vector<std::string> const before = files();
+    for (unsigned id :
+         {unsigned(DoubleView::kCmSaveCompressed), unsigned(DoubleView::kCmExportWma)}) {
+      std::string shown;
+      ProgramTest::AnswerWhenShown(
+          [&shell](HWND window) {
+            char kind[16] = {};
+            ::GetClassNameA(window, kind, sizeof kind);
+            return window != shell.Frame->GetHandle() && !AudioTest::IsFileSelector(window) &&
+                   std::string(kind) == "#32770";
+          },
+          [&shown](HWND dialog) {
+            shown = TextOf(dialog);
+            ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+          });
+      Command(*view, id);
+      EXPECT_TRUE(ProgramTest::Answered()) << id;
+      EXPECT_FALSE(shown.empty()) << id;
+      EXPECT_EQ(files(), before) << id << " (" << shown << ")";
+    }
   });
 }
 
