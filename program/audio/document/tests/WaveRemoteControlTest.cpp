@@ -81,7 +81,7 @@ std::string Line(std::string const& text) {
 
 class WaveRemoteControl : public TWaveTest {};
 
-TEST_F(WaveRemoteControl, AnOptionTextSetsSelectionAndCursorOrLeavesThemAsThePartsAllow) {
+TEST_F(WaveRemoteControl, AnOptionTextSetsSelectionAndCursorOnlyWhereItsSelectionStands) {
   struct TCase {
     char const* Text;
     std::int64_t Start, End, Cursor;
