@@ -16,6 +16,7 @@ void PlacementDelete(void* object, void* block) noexcept;
 // live above the document), and each stays empty until they do.
 class TWave;
 class TView;
+struct WaveOptions;
 class ViewMemento;
 struct TPackedMemento;
 struct TWaveViewHooks {
@@ -45,6 +46,12 @@ struct TWaveViewHooks {
   // other channel layout than the one asked (stereo or not); null when it
   // is not a wave window or its layout still fits.
   ViewMemento* (*MementoIfLayoutDiffers)(TView* view, bool stereo) = nullptr;
+  // The time rulers' values of an option text (tempo, ticks, signature,
+  // frame rate, and the offset for the first window's rulers); true when
+  // the offset changed.
+  bool (*ApplyRulerOptions)(TWave& wave, WaveOptions const& options) = nullptr;
+  // A ruler command (a unit) to the time rulers of the wave's first window.
+  void (*CommandRulers)(TWave& wave, int command) = nullptr;
 };
 TWaveViewHooks& WaveViewHooks();
 

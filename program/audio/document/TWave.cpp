@@ -718,6 +718,7 @@ bool TWave::OnSave(TFileFormat const& format, TFileName const& name, ESaveMode m
   if (updateName != nullptr && (saveMode == SaveCopy || (index != 0 && GetAudioFileCount() < 2)))
     *updateName = false;
   bool saved = false;
+  TFileName const oldName = TDocument::GetFileName(index > 0 ? index - 1 : 0);
   try {
     TAudioFileFormat const target = WithEncoderHeader(*this, chosen, index);
     saved =
@@ -727,10 +728,6 @@ bool TWave::OnSave(TFileFormat const& format, TFileName const& name, ESaveMode m
     return false;
   }
   if (saved && saveMode != SaveCopy)
-    ReportSaved();
+    ReportSaved(oldName, name);
   return saved;
-}
-
-void TWave::ReportSaved() {
-  NotifyReferentsAboutNewFileName();
 }

@@ -247,8 +247,14 @@ public:
   bool OnSave(TFileFormat const& format, TFileName const& name, ESaveMode mode, bool* updateName,
               int index, TFileWritingOptions const* options, bool refuseReload,
               bool second) override;
-  // The documents that refer to this one learn its new name.
-  void ReportSaved();
+  // After a save under a new name: the documents that refer to this one
+  // learn it, and a linked requester hears "old|SAVED=new".
+  void ReportSaved(TFileName const& oldName, TFileName const& newName);
+  // A linked requester hears "name|CRS=cursor".
+  void ReportCursor();
+  // Option texts of another program (WaveOptions.h), ignored while a reply
+  // is being sent; notify: the views redraw what changed.
+  void ExecuteOpenOptions(TString<char> const& options, bool notify) override;
   // Saving names: index 1 and 2 are the left and right file of a wave over
   // two files.
   TString<char> GetSaveQueryMessage() const override;
@@ -288,6 +294,7 @@ public:
   // The requesting program's window class (the "SYNC" option); empty drops it.
   void SetLink(TString<char> const& windowClass) { Link = windowClass; }
   void DropLink() { Link = TString<char>(); }
+  TString<char> const& GetLink() const { return Link; }
   // Hooks of the saver and of the marker chunk: nothing to add or apply.
   void* GetExtraChunk() const { return nullptr; }
   void* GetSaveMetaData() const { return nullptr; }

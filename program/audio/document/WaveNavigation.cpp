@@ -43,7 +43,8 @@ bool TWave::SetCursor(std::uint32_t mask, std::int64_t position, bool hideFirst,
   if (maskChanged)
     SetActiveChannels(mask, true);
   FlagWaveChange();
-  // A linked requester hears of the cursor through the remote control.
+  if (!Link.IsEmpty())
+    ReportCursor();
   return true;
 }
 

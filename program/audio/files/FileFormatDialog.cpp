@@ -504,7 +504,8 @@ void TFileFormatPanel::OnControlClick(int control) {
   if (control == kFormatCombo) {
     TSamplePattern pattern;
     ApplyFormatToPattern(*Format, pattern);
-    if (RunNewWaveDialog(Dialog->GetHandle(), pattern, kLayoutDialogFlags)) {
+    if (RunNewWaveDialog(Dialog->GetHandle(), pattern, true, true, true, false,
+                         kLayoutDialogFlags)) {
       Format->SetSampleLayout(pattern, Format->GetBlock().BigEndian != 0);
       RefreshFormat();
     }

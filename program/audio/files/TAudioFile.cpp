@@ -484,7 +484,7 @@ long TAudioFile::Open(TFileName const& name, bool askRaw, bool report, WAVEFORMA
                                       *GetThreadRawSampleRate()));
     } else if (askRaw && report) {
       TSamplePattern asked = GetNewWaveSamplePattern();
-      if (!RunNewWaveDialog(nullptr, asked, 0))
+      if (!RunNewWaveDialog(nullptr, asked, true, true, true, false, 0x7a000))
         RaiseSilent();
       SetSamplePattern(asked);
     } else {

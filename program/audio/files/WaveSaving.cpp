@@ -256,6 +256,8 @@ void TMessAfterFileSaving::OnReception() {
   wave->UpdateAfterSuccesfulSaving(TDocument::ESaveMode(SaveMode), Selection, NewName, nullptr);
   wave->ClearUndoMementos(false);
   wave->UpdateViewTitles();
+  if (SaveMode != TDocument::SaveCopy)
+    wave->ReportSaved(OldName, NewName);
   if (AskToReload)
     OfferReloadAfterSaving(*wave);
 }

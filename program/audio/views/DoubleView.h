@@ -63,6 +63,37 @@ public:
   // tools, the preset texts and the ids other windows lend to this one.
   LRESULT EvCommand(UINT id, HWND control, UINT code) override;
   void EvCommandEnable(TCommandEnabler& enabler) override;
+  // Save, export, format, level and play commands.
+  enum : int {
+    kCmPlaySelection = 458,
+    kCmSaveConverted = 587,
+    kCmSaveCopy = 588,
+    kCmSaveLeftFile = 589,
+    kCmSaveRightFile = 590,
+    kCmPlayLoop = 631,
+    kCmSaveCompressed = 976,
+    kCmShowLevels = 983,
+    kCmChangeFormat = 999,
+    kCmPlayNothing = 1478,
+    kCmExportWma = 1935,
+  };
+  void CmPlaySelection();
+  void CeHasSelection(TCommandEnabler& enabler);
+  void CeNotClipboard(TCommandEnabler& enabler);
+  void CeTwoChannelFiles(TCommandEnabler& enabler);
+  void CmSaveChannelFile(WPARAM id);
+  void CmSaveCopy();
+  void CmSaveCompressed();
+  void CmExportWma();
+  void CmSaveConverted();
+  void CmChangeFormat();
+  void CmShowLevels();
+  void CmPlayLoop();
+  void CmPlayNothing();
+  void CmPlayMode(WPARAM id);
+  void CePlayMode(TCommandEnabler& enabler);
+  void CePlaySubMode(TCommandEnabler& enabler);
+  void CePlaySwitch(TCommandEnabler& enabler);
 
 private:
   WaveView* MakeView(bool overview);

@@ -13,6 +13,7 @@
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/PlaybackControl.h"
+#include "program/audio/document/WaveOptions.h"
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/TAudioFileWriter.h"
@@ -185,6 +186,19 @@ void WaveApp::OnProcessExternalProcessInfo(TString<unsigned short> const& text) 
   PumpWaitingMessages();
   OpenLabelFromParameterString(TString<unsigned short>(description.c_str()));
 }
+
+void WaveApp::OnGlobalRemoteControlMessage(char const* text) {
+  if (text == nullptr)
+    return;
+  ForEachWaveOption(
+      text, std::strlen(text),
+      [](char const* key, char const* value, void* app) {
+        static_cast<WaveApp*>(app)->OnGlobalRemoteControlOption(key, value);
+      },
+      this);
+}
+
+void WaveApp::OnGlobalRemoteControlOption(char const*, char const*) {}
 
 void WaveApp::OnInitInstance() {
   TDocManager::OnInitInstance();

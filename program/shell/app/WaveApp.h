@@ -57,6 +57,10 @@ public:
   void OnEndRubber(TRect const& rect) override;
   bool OnKey(MSG const& msg, bool keyDown) override;
   void OnProcessExternalProcessInfo(TString<unsigned short> const& text) override;
+  // Option texts of another program for no document: each option goes to
+  // OnGlobalRemoteControlOption, which has none to take yet.
+  void OnGlobalRemoteControlMessage(char const* text) override;
+  virtual void OnGlobalRemoteControlOption(char const* key, char const* value);
   void OnInitInstance() override;
   void OnCloseInstance() override;
   void LoadPref(TConfig& config) override;
