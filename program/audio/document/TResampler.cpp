@@ -119,6 +119,15 @@ TFilterKernels const& FilterKernels() {
 // Interpolated rows of a fixed ratio are prepared up to this many floats.
 constexpr std::size_t kMaxFixedFloats = std::size_t(1) << 21;
 
+// Filters from this many taps on compute in batches; their ring holds this
+// many input frames beyond two filter lengths, so that a batch is long
+// enough for each row to serve many outputs.
+constexpr int kBatchTaps = 128;
+constexpr long kBatchFrames = 8192;
+// A batch reads at most this many bytes of input, so that they stay in the
+// first-level cache while the rows pass.
+constexpr long kBatchBytes = 16384;
+
 } // namespace
 
 double BesselI0(double x) {
@@ -166,6 +175,8 @@ void TResampler::Init(int channels, std::int64_t limit, int sourceRate,
   // The ring holds the margin and the filter's reach.
   long capacity = std::max<long>(1024, (Margin + 127) / 128 * 128);
   capacity = std::max<long>(capacity, (2 * h + 2 + 127) / 128 * 128 * 2);
+  if (2 * h + 1 >= kBatchTaps)
+    capacity = std::max<long>(capacity, (2 * (2 * h + 2) + kBatchFrames + 127) / 128 * 128);
   if (Ring.empty() || channels != Channels || capacity > Capacity) {
     Ring.assign(std::size_t(std::max(channels, 0)), std::vector<float>(std::size_t(2 * capacity)));
     Capacity = capacity;
@@ -236,6 +247,11 @@ void TResampler::BuildRows() {
   Scratch.assign(std::size_t(Stride), 0.0f);
   Fixed.clear();
   FixedUnit = 0;
+  BatchPeriod = 0;
+  if (Function == nullptr && IsIntegerPath() && Taps >= kBatchTaps) {
+    int const step = static_cast<int>(StepTruncated);
+    BatchPeriod = p / std::gcd(step % p == 0 ? p : step % p, p);
+  }
   if (Function != nullptr || IsIntegerPath() || DestinationRate <= 0 || SourceRate <= 0)
     return;
   // The positions between phases are the multiples of the unit below one
@@ -257,6 +273,80 @@ void TResampler::BuildRows() {
       row[j] = static_cast<float>(double(a[j]) + (double(b[j]) - a[j]) * f);
   }
   FixedUnit = unit;
+  if (Taps >= kBatchTaps) {
+    long const rows = static_cast<long>(count);
+    long const step = static_cast<long>(std::int64_t(p) * SourceRate / unit) % rows;
+    BatchPeriod = rows / std::gcd(step == 0 ? rows : step, rows);
+  }
+}
+
+long TResampler::ComputeBatch(TBlockSet& out, long i, int channels) {
+  TFilterKernels const& kernels = FilterKernels();
+  long base = WriteIndex - Fill;
+  if (base < 0)
+    base += Capacity;
+  auto compute = [&](long at, long offset, float const* row) {
+    long read = base + offset;
+    if (read >= Capacity)
+      read -= Capacity;
+    int c = 0;
+    for (; c + 1 < channels; c += 2)
+      kernels.Two(Ring[std::size_t(c)].data() + read, Ring[std::size_t(c + 1)].data() + read, row,
+                  Stride, &out.Channels[c][at], &out.Channels[c + 1][at]);
+    if (c < channels)
+      out.Channels[c][at] = kernels.One(Ring[std::size_t(c)].data() + read, row, Stride);
+  };
+  if (BatchPeriod == 0) {
+    compute(i, 0, CurrentRow());
+    return 1;
+  }
+  // The plan follows the position as Process will move it; an output joins
+  // while the ring holds its taps without a refill (Process refills only
+  // when fewer than the taps remain) and the limit lets it be made. The
+  // outputs are those Process would make one by one, bit for bit.
+  bool const integer = IsIntegerPath();
+  int const p = Filter.Phases;
+  int const stepInt = static_cast<int>(StepTruncated);
+  std::int64_t const exactStep = std::int64_t(p) * SourceRate;
+  std::int64_t const exactWhole = std::int64_t(p) * DestinationRate;
+  long const fixedStep = FixedUnit > 0 ? static_cast<long>(exactStep / FixedUnit) : 0;
+  long const fixedCount = FixedUnit > 0 ? static_cast<long>(exactWhole / FixedUnit) : 0;
+  long const most = out.Capacity - i;
+  if (static_cast<long>(BatchOffset.size()) < most) {
+    BatchOffset.resize(std::size_t(most));
+    BatchRow.resize(std::size_t(most));
+  }
+  int phase = Phase;
+  long fixedIndex = FixedIndex;
+  long offset = 0;
+  long n = 0;
+  long const span = std::max<long>(Taps, kBatchBytes / (4 * std::max(channels, 1)));
+  while (n < most) {
+    if (n > 0 && (Fill - offset < Taps || offset + Taps > span ||
+                  (Limit >= 0 && Consumed + offset >= Limit)))
+      break;
+    BatchOffset[std::size_t(n)] = offset;
+    BatchRow[std::size_t(n)] = integer ? phase : static_cast<int>(fixedIndex);
+    ++n;
+    if (integer) {
+      phase += stepInt;
+      offset += phase / p;
+      phase %= p;
+    } else {
+      fixedIndex += fixedStep;
+      while (fixedIndex >= fixedCount) {
+        fixedIndex -= fixedCount;
+        ++offset;
+      }
+    }
+  }
+  for (long first = 0; first < std::min(n, BatchPeriod); ++first) {
+    std::size_t const r = std::size_t(BatchRow[std::size_t(first)]);
+    float const* const row = (integer ? Rows.data() : Fixed.data()) + r * std::size_t(Stride);
+    for (long j = first; j < n; j += BatchPeriod)
+      compute(i + j, BatchOffset[std::size_t(j)], row);
+  }
+  return n;
 }
 
 float const* TResampler::CurrentRow() {
@@ -351,29 +441,39 @@ int TResampler::Process(TBlockSet& in, TBlockSet& out, int mode) {
   bool const integer = IsIntegerPath();
   int const stepInt = static_cast<int>(StepTruncated);
   int const channels = std::min(Channels, out.Count);
-  TFilterKernels const& kernels = FilterKernels();
   std::int64_t const exactStep = std::int64_t(p) * SourceRate;
   std::int64_t const exactWhole = std::int64_t(p) * DestinationRate;
   long const fixedStep = FixedUnit > 0 ? static_cast<long>(exactStep / FixedUnit) : 0;
   long const fixedCount = FixedUnit > 0 ? static_cast<long>(exactWhole / FixedUnit) : 0;
   long i = 0;
+  long batched = 0;
   bool stop = false;
   while (!stop && (Limit < 0 || Consumed < Limit)) {
     if (i >= out.Capacity) {
       out.Used = i;
       return kBlockWriteAgain;
     }
-    // The fill never exceeds the capacity: one wrap at most.
-    long read = WriteIndex - Fill;
-    if (read < 0)
-      read += Capacity;
-    float const* const row = CurrentRow();
-    int c = 0;
-    for (; c + 1 < channels; c += 2)
-      kernels.Two(Ring[std::size_t(c)].data() + read, Ring[std::size_t(c + 1)].data() + read, row,
-                  Stride, &out.Channels[c][i], &out.Channels[c + 1][i]);
-    if (c < channels)
-      out.Channels[c][i] = kernels.One(Ring[std::size_t(c)].data() + read, row, Stride);
+    // A batch's outputs are made ahead; the position still moves output by
+    // output below, without refills until the batch's last.
+    if (batched == 0) {
+      batched = ComputeBatch(out, i, channels);
+      if (batched > 1) {
+        // Up to the batch's last output the ring needs no refill: the
+        // position moves there at once.
+        std::size_t const last = std::size_t(batched - 1);
+        Consumed += BatchOffset[last];
+        Fill -= BatchOffset[last];
+        if (integer) {
+          Phase = BatchRow[last];
+        } else {
+          FixedIndex = BatchRow[last];
+          Exact = std::int64_t(FixedIndex) * FixedUnit;
+        }
+        i += batched - 1;
+        batched = 1;
+      }
+    }
+    --batched;
     ++i;
     long frames = 0;
     if (integer) {
