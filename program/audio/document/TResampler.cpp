@@ -178,11 +178,19 @@ void TResampler::Init(int channels, std::int64_t limit, int sourceRate,
   if (2 * h + 1 >= kBatchTaps)
     capacity = std::max<long>(capacity, (2 * (2 * h + 2) + kBatchFrames + 127) / 128 * 128);
   if (Ring.empty() || channels != Channels || capacity > Capacity) {
-    Ring.assign(std::size_t(std::max(channels, 0)), std::vector<float>(std::size_t(2 * capacity)));
+    Ring.assign(std::size_t(std::max(channels, 0)),
+                std::vector<float>(std::size_t(2 * capacity + kTapStep)));
     Capacity = capacity;
   }
-  for (auto& channel : Ring)
+  // Each channel's ring starts on a boundary of the widest registers.
+  RingStart.clear();
+  for (auto& channel : Ring) {
     std::fill(channel.begin(), channel.end(), 0.0f);
+    std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(channel.data());
+    std::size_t const skip = (kTapStep * sizeof(float) - at % (kTapStep * sizeof(float))) %
+                             (kTapStep * sizeof(float)) / sizeof(float);
+    RingStart.push_back(channel.data() + skip);
+  }
   Channels = channels;
   Fill = 0;
   WriteIndex = 0;
@@ -248,9 +256,14 @@ void TResampler::BuildRows() {
   Fixed.clear();
   FixedUnit = 0;
   BatchPeriod = 0;
+  AlignedLoads = false;
+  Shifted.clear();
+  ShiftedAt.clear();
   if (Function == nullptr && IsIntegerPath() && Taps >= kBatchTaps) {
     int const step = static_cast<int>(StepTruncated);
     BatchPeriod = p / std::gcd(step % p == 0 ? p : step % p, p);
+    ShiftedAt.assign(std::size_t(p) * kTapStep, -1);
+    AlignedLoads = std::int64_t(BatchPeriod) * step / p % kTapStep == 0;
   }
   if (Function != nullptr || IsIntegerPath() || DestinationRate <= 0 || SourceRate <= 0)
     return;
@@ -277,7 +290,32 @@ void TResampler::BuildRows() {
     long const rows = static_cast<long>(count);
     long const step = static_cast<long>(std::int64_t(p) * SourceRate / unit) % rows;
     BatchPeriod = rows / std::gcd(step == 0 ? rows : step, rows);
+    ShiftedAt.assign(count * kTapStep, -1);
+    // A row serves read positions a whole period apart: when a period
+    // moves the input by whole registers, each row meets one shift only.
+    AlignedLoads = std::int64_t(BatchPeriod) * SourceRate / DestinationRate % kTapStep == 0;
   }
+}
+
+float const* TResampler::ShiftedRow(int row, int shift, int& length) {
+  std::size_t const slot = std::size_t(Stride + kTapStep);
+  length = (shift + Taps + kTapStep - 1) / kTapStep * kTapStep;
+  if (Shifted.capacity() == 0)
+    // Room for every row and shift at once, so that the rows never move
+    // off their register boundaries; only the rows met are written.
+    Shifted.reserve(ShiftedAt.size() * slot + kTapStep);
+  std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(Shifted.data());
+  std::size_t const skip = (kTapStep * sizeof(float) - at % (kTapStep * sizeof(float))) %
+                           (kTapStep * sizeof(float)) / sizeof(float);
+  long& place = ShiftedAt[std::size_t(row) * kTapStep + std::size_t(shift)];
+  if (place < 0) {
+    place = static_cast<long>(Shifted.empty() ? 0 : Shifted.size() - skip);
+    Shifted.resize(skip + std::size_t(place) + slot, 0.0f);
+    float const* const from =
+        (IsIntegerPath() ? Rows.data() : Fixed.data()) + std::size_t(row) * std::size_t(Stride);
+    std::copy(from, from + Taps, Shifted.data() + skip + std::size_t(place) + std::size_t(shift));
+  }
+  return Shifted.data() + skip + std::size_t(place);
 }
 
 long TResampler::ComputeBatch(TBlockSet& out, long i, int channels) {
@@ -285,19 +323,27 @@ long TResampler::ComputeBatch(TBlockSet& out, long i, int channels) {
   long base = WriteIndex - Fill;
   if (base < 0)
     base += Capacity;
-  auto compute = [&](long at, long offset, float const* row) {
+  auto compute = [&](long at, long offset, float const* row, int rowIndex) {
     long read = base + offset;
     if (read >= Capacity)
       read -= Capacity;
+    int length = Stride;
+    if (AlignedLoads) {
+      // The row shifted by the read position's place within a register, so
+      // that the samples load from whole registers.
+      int const shift = static_cast<int>(read % kTapStep);
+      row = ShiftedRow(rowIndex, shift, length);
+      read -= shift;
+    }
     int c = 0;
     for (; c + 1 < channels; c += 2)
-      kernels.Two(Ring[std::size_t(c)].data() + read, Ring[std::size_t(c + 1)].data() + read, row,
-                  Stride, &out.Channels[c][at], &out.Channels[c + 1][at]);
+      kernels.Two(RingStart[std::size_t(c)] + read, RingStart[std::size_t(c + 1)] + read, row,
+                  length, &out.Channels[c][at], &out.Channels[c + 1][at]);
     if (c < channels)
-      out.Channels[c][at] = kernels.One(Ring[std::size_t(c)].data() + read, row, Stride);
+      out.Channels[c][at] = kernels.One(RingStart[std::size_t(c)] + read, row, length);
   };
   if (BatchPeriod == 0) {
-    compute(i, 0, CurrentRow());
+    compute(i, 0, CurrentRow(), 0);
     return 1;
   }
   // The plan follows the position as Process will move it; an output joins
@@ -344,7 +390,7 @@ long TResampler::ComputeBatch(TBlockSet& out, long i, int channels) {
     std::size_t const r = std::size_t(BatchRow[std::size_t(first)]);
     float const* const row = (integer ? Rows.data() : Fixed.data()) + r * std::size_t(Stride);
     for (long j = first; j < n; j += BatchPeriod)
-      compute(i + j, BatchOffset[std::size_t(j)], row);
+      compute(i + j, BatchOffset[std::size_t(j)], row, static_cast<int>(r));
   }
   return n;
 }
@@ -386,7 +432,7 @@ void TResampler::CopyInput() {
     long const run = std::min({Remaining, Capacity - Fill, Capacity - WriteIndex});
     for (int c = 0; c < Channels; ++c) {
       float const* from = c < Input->Count ? Input->Channels[c] + Copied : nullptr;
-      float* to = Ring[std::size_t(c)].data() + WriteIndex;
+      float* to = RingStart[std::size_t(c)] + WriteIndex;
       if (from != nullptr) {
         std::copy(from, from + run, to);
         std::copy(from, from + run, to + Capacity);
@@ -417,10 +463,9 @@ int TResampler::Process(TBlockSet& in, TBlockSet& out, int mode) {
     Remaining = 0;
     while (Fill < Capacity) {
       long const run = std::min(Capacity - Fill, Capacity - WriteIndex);
-      for (auto& channel : Ring) {
-        std::fill(channel.begin() + WriteIndex, channel.begin() + WriteIndex + run, 0.0f);
-        std::fill(channel.begin() + Capacity + WriteIndex,
-                  channel.begin() + Capacity + WriteIndex + run, 0.0f);
+      for (float* channel : RingStart) {
+        std::fill(channel + WriteIndex, channel + WriteIndex + run, 0.0f);
+        std::fill(channel + Capacity + WriteIndex, channel + Capacity + WriteIndex + run, 0.0f);
       }
       Fill += run;
       WriteIndex = (WriteIndex + run) % Capacity;

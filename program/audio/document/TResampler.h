@@ -124,6 +124,15 @@ private:
   long BatchPeriod = 0;
   std::vector<long> BatchOffset;
   std::vector<int> BatchRow;
+  // Whether batches read the ring from whole registers, each row shifted
+  // by its read position's place in one (rows made when first met, by row
+  // and shift).
+  bool AlignedLoads = false;
+  std::vector<float> Shifted;
+  std::vector<long> ShiftedAt; // by row and shift: the place in Shifted, -1 none yet
+  float const* ShiftedRow(int row, int shift, int& length);
+  // Each channel's ring, from a register boundary within Ring.
+  std::vector<float*> RingStart;
 };
 
 // The block callback of a render through the converter.
