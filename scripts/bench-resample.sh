@@ -16,12 +16,12 @@ exe=$dir/bin/ResampleFile.exe
 [ -f "$exe" ] || { echo "bench-resample.sh: $exe is not built" >&2; exit 2; }
 runs=${BENCH_RESAMPLE_RUNS:-3}
 work=$(mktemp -d)
+# One wineserver for every run, so that no run pays for starting one.
+export WINEPREFIX=$dir/wineprefix
+wine_prepare "$WINEPREFIX"
 own_session=0
-if [ -z "${WINEPREFIX:-}" ] || [ "$WINEPREFIX" != "$dir/wineprefix" ]; then
+if [ -z "${CARVOSSA_WINE_SESSION:-}" ]; then
   own_session=1
-  export WINEPREFIX=$dir/wineprefix
-  wine_stop_server
-  wine_prepare "$WINEPREFIX"
   wine_keep_server
 fi
 cleanup() {
