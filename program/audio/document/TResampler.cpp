@@ -146,11 +146,43 @@ double BesselI0(double x) {
 void KaiserWindow(int n, float* out, int count, bool noHalfOffset, double beta) {
   double const norm = 1.0 / BesselI0(beta);
   double const span = double(n - 1);
-  for (int i = 0; i < count; ++i) {
+  auto argument = [&](int i) {
     double const at = noHalfOffset ? double(i) : double(i) + 0.5;
     double const r = 1.0 - 4.0 * at * at / (span * span);
-    out[i] = static_cast<float>(BesselI0(beta * std::sqrt(std::max(r, 0.0))) * norm);
+    return beta * std::sqrt(std::max(r, 0.0));
+  };
+  // Long windows (the high-quality filter's table) take four values at a
+  // time: each series runs exactly as BesselI0 runs it, while the divisions
+  // of the four overlap.
+  constexpr int kLanes = 4;
+  int i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    double x[kLanes], term[kLanes], sum[kLanes];
+    bool done[kLanes];
+    for (int k = 0; k < kLanes; ++k) {
+      x[k] = argument(i + k);
+      term[k] = sum[k] = 1.0;
+      done[k] = false;
+    }
+    for (int m = 1; m <= 25; ++m) {
+      bool all = true;
+      for (int k = 0; k < kLanes; ++k) {
+        if (done[k])
+          continue;
+        term[k] = term[k] * (x[k] / 2.0) / m;
+        double const square = term[k] * term[k];
+        sum[k] += square;
+        done[k] = square < sum[k] * 9.99999993922529e-9;
+        all = all && done[k];
+      }
+      if (all)
+        break;
+    }
+    for (int k = 0; k < kLanes; ++k)
+      out[i + k] = static_cast<float>(sum[k] * norm);
   }
+  for (; i < count; ++i)
+    out[i] = static_cast<float>(BesselI0(argument(i)) * norm);
 }
 
 TResampler::TResampler(int channels, std::int64_t limit, int sourceRate, int margin,
@@ -246,11 +278,23 @@ void TResampler::BuildRows() {
   int const h = Filter.HalfWidth;
   int const p = Filter.Phases;
   Stride = (Taps + kTapStep - 1) / kTapStep * kTapStep;
-  Rows.assign(std::size_t(p + 1) * std::size_t(Stride), 0.0f);
-  for (int k = 0; k <= p; ++k) {
-    float* const row = Rows.data() + std::size_t(k) * std::size_t(Stride);
-    for (int j = 0; j < Taps; ++j)
-      row[j] = Centre[p * (j - h) - k];
+  // A fixed fractional ratio needs only its interpolated rows (below),
+  // made straight from the table.
+  bool const fixedRatio =
+      Function == nullptr && !IsIntegerPath() && DestinationRate > 0 && SourceRate > 0 &&
+      std::size_t(DestinationRate / std::gcd(SourceRate, DestinationRate)) * std::size_t(Stride) <=
+          kMaxFixedFloats;
+  Rows.clear();
+  if (!fixedRatio) {
+    Rows.assign(std::size_t(p + 1) * std::size_t(Stride), 0.0f);
+    // Sixteen phases at a time, so that the table is read a cache line at
+    // a time rather than a phase count apart.
+    for (int k0 = 0; k0 <= p; k0 += 16) {
+      int const k1 = std::min(p + 1, k0 + 16);
+      for (int j = 0; j < Taps; ++j)
+        for (int k = k0; k < k1; ++k)
+          Rows[std::size_t(k) * std::size_t(Stride) + std::size_t(j)] = Centre[p * (j - h) - k];
+    }
   }
   Scratch.assign(std::size_t(Stride), 0.0f);
   Fixed.clear();
@@ -279,11 +323,13 @@ void TResampler::BuildRows() {
     double const at = double(std::int64_t(m) * unit) / DestinationRate;
     int const phase = static_cast<int>(at);
     double const f = at - phase;
-    float const* a = Rows.data() + std::size_t(phase) * std::size_t(Stride);
-    float const* b = a + Stride;
     float* const row = Fixed.data() + m * std::size_t(Stride);
-    for (int j = 0; j < Taps; ++j)
-      row[j] = static_cast<float>(double(a[j]) + (double(b[j]) - a[j]) * f);
+    for (int j = 0; j < Taps; ++j) {
+      // The coefficients of this phase and the next at the tap.
+      float const a = Centre[p * (j - h) - phase];
+      float const b = Centre[p * (j - h) - phase - 1];
+      row[j] = static_cast<float>(double(a) + (double(b) - a) * f);
+    }
   }
   FixedUnit = unit;
   if (Taps >= kBatchTaps) {
