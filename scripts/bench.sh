@@ -21,6 +21,8 @@ wine_prepare "$WINEPREFIX"
 for b in "$dir"/bin/Bench*.exe; do
   "$here/wine-run.sh" --prefix "$dir/wineprefix" -- "$b" | tr -d '\r' | tee -a "$out"
 done
+# Rate conversion of a ten-minute file as whole commands, against sox.
+"$here/bench-resample.sh" "$dir" | tee -a "$out"
 # A goal is a row "| `figure` | >= ratio |" or "| `figure` | <= N ms |". For a
 # ratio the figure is the line that starts with its name followed by a blank,
 # and its ratio the number after "ratio"; for a time it is the line that starts

@@ -119,6 +119,15 @@ TFilterKernels const& FilterKernels() {
 // Interpolated rows of a fixed ratio are prepared up to this many floats.
 constexpr std::size_t kMaxFixedFloats = std::size_t(1) << 21;
 
+// Filters from this many taps on compute in batches; their ring holds this
+// many input frames beyond two filter lengths, so that a batch is long
+// enough for each row to serve many outputs.
+constexpr int kBatchTaps = 128;
+constexpr long kBatchFrames = 8192;
+// A batch reads at most this many bytes of input, so that they stay in the
+// first-level cache while the rows pass.
+constexpr long kBatchBytes = 16384;
+
 } // namespace
 
 double BesselI0(double x) {
@@ -137,11 +146,43 @@ double BesselI0(double x) {
 void KaiserWindow(int n, float* out, int count, bool noHalfOffset, double beta) {
   double const norm = 1.0 / BesselI0(beta);
   double const span = double(n - 1);
-  for (int i = 0; i < count; ++i) {
+  auto argument = [&](int i) {
     double const at = noHalfOffset ? double(i) : double(i) + 0.5;
     double const r = 1.0 - 4.0 * at * at / (span * span);
-    out[i] = static_cast<float>(BesselI0(beta * std::sqrt(std::max(r, 0.0))) * norm);
+    return beta * std::sqrt(std::max(r, 0.0));
+  };
+  // Long windows (the high-quality filter's table) take four values at a
+  // time: each series runs exactly as BesselI0 runs it, while the divisions
+  // of the four overlap.
+  constexpr int kLanes = 4;
+  int i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    double x[kLanes], term[kLanes], sum[kLanes];
+    bool done[kLanes];
+    for (int k = 0; k < kLanes; ++k) {
+      x[k] = argument(i + k);
+      term[k] = sum[k] = 1.0;
+      done[k] = false;
+    }
+    for (int m = 1; m <= 25; ++m) {
+      bool all = true;
+      for (int k = 0; k < kLanes; ++k) {
+        if (done[k])
+          continue;
+        term[k] = term[k] * (x[k] / 2.0) / m;
+        double const square = term[k] * term[k];
+        sum[k] += square;
+        done[k] = square < sum[k] * 9.99999993922529e-9;
+        all = all && done[k];
+      }
+      if (all)
+        break;
+    }
+    for (int k = 0; k < kLanes; ++k)
+      out[i + k] = static_cast<float>(sum[k] * norm);
   }
+  for (; i < count; ++i)
+    out[i] = static_cast<float>(BesselI0(argument(i)) * norm);
 }
 
 TResampler::TResampler(int channels, std::int64_t limit, int sourceRate, int margin,
@@ -166,12 +207,22 @@ void TResampler::Init(int channels, std::int64_t limit, int sourceRate,
   // The ring holds the margin and the filter's reach.
   long capacity = std::max<long>(1024, (Margin + 127) / 128 * 128);
   capacity = std::max<long>(capacity, (2 * h + 2 + 127) / 128 * 128 * 2);
+  if (2 * h + 1 >= kBatchTaps)
+    capacity = std::max<long>(capacity, (2 * (2 * h + 2) + kBatchFrames + 127) / 128 * 128);
   if (Ring.empty() || channels != Channels || capacity > Capacity) {
-    Ring.assign(std::size_t(std::max(channels, 0)), std::vector<float>(std::size_t(2 * capacity)));
+    Ring.assign(std::size_t(std::max(channels, 0)),
+                std::vector<float>(std::size_t(2 * capacity + kTapStep)));
     Capacity = capacity;
   }
-  for (auto& channel : Ring)
+  // Each channel's ring starts on a boundary of the widest registers.
+  RingStart.clear();
+  for (auto& channel : Ring) {
     std::fill(channel.begin(), channel.end(), 0.0f);
+    std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(channel.data());
+    std::size_t const skip = (kTapStep * sizeof(float) - at % (kTapStep * sizeof(float))) %
+                             (kTapStep * sizeof(float)) / sizeof(float);
+    RingStart.push_back(channel.data() + skip);
+  }
   Channels = channels;
   Fill = 0;
   WriteIndex = 0;
@@ -227,15 +278,37 @@ void TResampler::BuildRows() {
   int const h = Filter.HalfWidth;
   int const p = Filter.Phases;
   Stride = (Taps + kTapStep - 1) / kTapStep * kTapStep;
-  Rows.assign(std::size_t(p + 1) * std::size_t(Stride), 0.0f);
-  for (int k = 0; k <= p; ++k) {
-    float* const row = Rows.data() + std::size_t(k) * std::size_t(Stride);
-    for (int j = 0; j < Taps; ++j)
-      row[j] = Centre[p * (j - h) - k];
+  // A fixed fractional ratio needs only its interpolated rows (below),
+  // made straight from the table.
+  bool const fixedRatio =
+      Function == nullptr && !IsIntegerPath() && DestinationRate > 0 && SourceRate > 0 &&
+      std::size_t(DestinationRate / std::gcd(SourceRate, DestinationRate)) * std::size_t(Stride) <=
+          kMaxFixedFloats;
+  Rows.clear();
+  if (!fixedRatio) {
+    Rows.assign(std::size_t(p + 1) * std::size_t(Stride), 0.0f);
+    // Sixteen phases at a time, so that the table is read a cache line at
+    // a time rather than a phase count apart.
+    for (int k0 = 0; k0 <= p; k0 += 16) {
+      int const k1 = std::min(p + 1, k0 + 16);
+      for (int j = 0; j < Taps; ++j)
+        for (int k = k0; k < k1; ++k)
+          Rows[std::size_t(k) * std::size_t(Stride) + std::size_t(j)] = Centre[p * (j - h) - k];
+    }
   }
   Scratch.assign(std::size_t(Stride), 0.0f);
   Fixed.clear();
   FixedUnit = 0;
+  BatchPeriod = 0;
+  AlignedLoads = false;
+  Shifted.clear();
+  ShiftedAt.clear();
+  if (Function == nullptr && IsIntegerPath() && Taps >= kBatchTaps) {
+    int const step = static_cast<int>(StepTruncated);
+    BatchPeriod = p / std::gcd(step % p == 0 ? p : step % p, p);
+    ShiftedAt.assign(std::size_t(p) * kTapStep, -1);
+    AlignedLoads = std::int64_t(BatchPeriod) * step / p % kTapStep == 0;
+  }
   if (Function != nullptr || IsIntegerPath() || DestinationRate <= 0 || SourceRate <= 0)
     return;
   // The positions between phases are the multiples of the unit below one
@@ -250,13 +323,122 @@ void TResampler::BuildRows() {
     double const at = double(std::int64_t(m) * unit) / DestinationRate;
     int const phase = static_cast<int>(at);
     double const f = at - phase;
-    float const* a = Rows.data() + std::size_t(phase) * std::size_t(Stride);
-    float const* b = a + Stride;
     float* const row = Fixed.data() + m * std::size_t(Stride);
-    for (int j = 0; j < Taps; ++j)
-      row[j] = static_cast<float>(double(a[j]) + (double(b[j]) - a[j]) * f);
+    for (int j = 0; j < Taps; ++j) {
+      // The coefficients of this phase and the next at the tap.
+      float const a = Centre[p * (j - h) - phase];
+      float const b = Centre[p * (j - h) - phase - 1];
+      row[j] = static_cast<float>(double(a) + (double(b) - a) * f);
+    }
   }
   FixedUnit = unit;
+  if (Taps >= kBatchTaps) {
+    long const rows = static_cast<long>(count);
+    long const step = static_cast<long>(std::int64_t(p) * SourceRate / unit) % rows;
+    BatchPeriod = rows / std::gcd(step == 0 ? rows : step, rows);
+    ShiftedAt.assign(count * kTapStep, -1);
+    // A row serves read positions a whole period apart: when a period
+    // moves the input by whole registers, each row meets one shift only.
+    AlignedLoads = std::int64_t(BatchPeriod) * SourceRate / DestinationRate % kTapStep == 0;
+  }
+}
+
+float const* TResampler::ShiftedRow(int row, int shift, int& length) {
+  std::size_t const slot = std::size_t(Stride + kTapStep);
+  length = (shift + Taps + kTapStep - 1) / kTapStep * kTapStep;
+  if (Shifted.capacity() == 0)
+    // Room for every row and shift at once, so that the rows never move
+    // off their register boundaries; only the rows met are written.
+    Shifted.reserve(ShiftedAt.size() * slot + kTapStep);
+  std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(Shifted.data());
+  std::size_t const skip = (kTapStep * sizeof(float) - at % (kTapStep * sizeof(float))) %
+                           (kTapStep * sizeof(float)) / sizeof(float);
+  long& place = ShiftedAt[std::size_t(row) * kTapStep + std::size_t(shift)];
+  if (place < 0) {
+    place = static_cast<long>(Shifted.empty() ? 0 : Shifted.size() - skip);
+    Shifted.resize(skip + std::size_t(place) + slot, 0.0f);
+    float const* const from =
+        (IsIntegerPath() ? Rows.data() : Fixed.data()) + std::size_t(row) * std::size_t(Stride);
+    std::copy(from, from + Taps, Shifted.data() + skip + std::size_t(place) + std::size_t(shift));
+  }
+  return Shifted.data() + skip + std::size_t(place);
+}
+
+long TResampler::ComputeBatch(TBlockSet& out, long i, int channels) {
+  TFilterKernels const& kernels = FilterKernels();
+  long base = WriteIndex - Fill;
+  if (base < 0)
+    base += Capacity;
+  auto compute = [&](long at, long offset, float const* row, int rowIndex) {
+    long read = base + offset;
+    if (read >= Capacity)
+      read -= Capacity;
+    int length = Stride;
+    if (AlignedLoads) {
+      // The row shifted by the read position's place within a register, so
+      // that the samples load from whole registers.
+      int const shift = static_cast<int>(read % kTapStep);
+      row = ShiftedRow(rowIndex, shift, length);
+      read -= shift;
+    }
+    int c = 0;
+    for (; c + 1 < channels; c += 2)
+      kernels.Two(RingStart[std::size_t(c)] + read, RingStart[std::size_t(c + 1)] + read, row,
+                  length, &out.Channels[c][at], &out.Channels[c + 1][at]);
+    if (c < channels)
+      out.Channels[c][at] = kernels.One(RingStart[std::size_t(c)] + read, row, length);
+  };
+  if (BatchPeriod == 0) {
+    compute(i, 0, CurrentRow(), 0);
+    return 1;
+  }
+  // The plan follows the position as Process will move it; an output joins
+  // while the ring holds its taps without a refill (Process refills only
+  // when fewer than the taps remain) and the limit lets it be made. The
+  // outputs are those Process would make one by one, bit for bit.
+  bool const integer = IsIntegerPath();
+  int const p = Filter.Phases;
+  int const stepInt = static_cast<int>(StepTruncated);
+  std::int64_t const exactStep = std::int64_t(p) * SourceRate;
+  std::int64_t const exactWhole = std::int64_t(p) * DestinationRate;
+  long const fixedStep = FixedUnit > 0 ? static_cast<long>(exactStep / FixedUnit) : 0;
+  long const fixedCount = FixedUnit > 0 ? static_cast<long>(exactWhole / FixedUnit) : 0;
+  long const most = out.Capacity - i;
+  if (static_cast<long>(BatchOffset.size()) < most) {
+    BatchOffset.resize(std::size_t(most));
+    BatchRow.resize(std::size_t(most));
+  }
+  int phase = Phase;
+  long fixedIndex = FixedIndex;
+  long offset = 0;
+  long n = 0;
+  long const span = std::max<long>(Taps, kBatchBytes / (4 * std::max(channels, 1)));
+  while (n < most) {
+    if (n > 0 && (Fill - offset < Taps || offset + Taps > span ||
+                  (Limit >= 0 && Consumed + offset >= Limit)))
+      break;
+    BatchOffset[std::size_t(n)] = offset;
+    BatchRow[std::size_t(n)] = integer ? phase : static_cast<int>(fixedIndex);
+    ++n;
+    if (integer) {
+      phase += stepInt;
+      offset += phase / p;
+      phase %= p;
+    } else {
+      fixedIndex += fixedStep;
+      while (fixedIndex >= fixedCount) {
+        fixedIndex -= fixedCount;
+        ++offset;
+      }
+    }
+  }
+  for (long first = 0; first < std::min(n, BatchPeriod); ++first) {
+    std::size_t const r = std::size_t(BatchRow[std::size_t(first)]);
+    float const* const row = (integer ? Rows.data() : Fixed.data()) + r * std::size_t(Stride);
+    for (long j = first; j < n; j += BatchPeriod)
+      compute(i + j, BatchOffset[std::size_t(j)], row, static_cast<int>(r));
+  }
+  return n;
 }
 
 float const* TResampler::CurrentRow() {
@@ -296,7 +478,7 @@ void TResampler::CopyInput() {
     long const run = std::min({Remaining, Capacity - Fill, Capacity - WriteIndex});
     for (int c = 0; c < Channels; ++c) {
       float const* from = c < Input->Count ? Input->Channels[c] + Copied : nullptr;
-      float* to = Ring[std::size_t(c)].data() + WriteIndex;
+      float* to = RingStart[std::size_t(c)] + WriteIndex;
       if (from != nullptr) {
         std::copy(from, from + run, to);
         std::copy(from, from + run, to + Capacity);
@@ -327,10 +509,9 @@ int TResampler::Process(TBlockSet& in, TBlockSet& out, int mode) {
     Remaining = 0;
     while (Fill < Capacity) {
       long const run = std::min(Capacity - Fill, Capacity - WriteIndex);
-      for (auto& channel : Ring) {
-        std::fill(channel.begin() + WriteIndex, channel.begin() + WriteIndex + run, 0.0f);
-        std::fill(channel.begin() + Capacity + WriteIndex,
-                  channel.begin() + Capacity + WriteIndex + run, 0.0f);
+      for (float* channel : RingStart) {
+        std::fill(channel + WriteIndex, channel + WriteIndex + run, 0.0f);
+        std::fill(channel + Capacity + WriteIndex, channel + Capacity + WriteIndex + run, 0.0f);
       }
       Fill += run;
       WriteIndex = (WriteIndex + run) % Capacity;
@@ -351,29 +532,39 @@ int TResampler::Process(TBlockSet& in, TBlockSet& out, int mode) {
   bool const integer = IsIntegerPath();
   int const stepInt = static_cast<int>(StepTruncated);
   int const channels = std::min(Channels, out.Count);
-  TFilterKernels const& kernels = FilterKernels();
   std::int64_t const exactStep = std::int64_t(p) * SourceRate;
   std::int64_t const exactWhole = std::int64_t(p) * DestinationRate;
   long const fixedStep = FixedUnit > 0 ? static_cast<long>(exactStep / FixedUnit) : 0;
   long const fixedCount = FixedUnit > 0 ? static_cast<long>(exactWhole / FixedUnit) : 0;
   long i = 0;
+  long batched = 0;
   bool stop = false;
   while (!stop && (Limit < 0 || Consumed < Limit)) {
     if (i >= out.Capacity) {
       out.Used = i;
       return kBlockWriteAgain;
     }
-    // The fill never exceeds the capacity: one wrap at most.
-    long read = WriteIndex - Fill;
-    if (read < 0)
-      read += Capacity;
-    float const* const row = CurrentRow();
-    int c = 0;
-    for (; c + 1 < channels; c += 2)
-      kernels.Two(Ring[std::size_t(c)].data() + read, Ring[std::size_t(c + 1)].data() + read, row,
-                  Stride, &out.Channels[c][i], &out.Channels[c + 1][i]);
-    if (c < channels)
-      out.Channels[c][i] = kernels.One(Ring[std::size_t(c)].data() + read, row, Stride);
+    // A batch's outputs are made ahead; the position still moves output by
+    // output below, without refills until the batch's last.
+    if (batched == 0) {
+      batched = ComputeBatch(out, i, channels);
+      if (batched > 1) {
+        // Up to the batch's last output the ring needs no refill: the
+        // position moves there at once.
+        std::size_t const last = std::size_t(batched - 1);
+        Consumed += BatchOffset[last];
+        Fill -= BatchOffset[last];
+        if (integer) {
+          Phase = BatchRow[last];
+        } else {
+          FixedIndex = BatchRow[last];
+          Exact = std::int64_t(FixedIndex) * FixedUnit;
+        }
+        i += batched - 1;
+        batched = 1;
+      }
+    }
+    --batched;
     ++i;
     long frames = 0;
     if (integer) {

@@ -70,6 +70,9 @@ private:
   // Moves the read position on by frames input frames, refilling the ring;
   // false when the input ran short (stop after this output frame).
   bool Consume(long frames);
+  // Computes the outputs from out's frame i on whose taps the ring already
+  // holds (at least one), row by row; the count.
+  long ComputeBatch(TBlockSet& out, long i, int channels);
 
   // The history ring; each channel holds it twice over, so that the taps of
   // any read position lie in one run.
@@ -114,6 +117,22 @@ private:
   long FixedIndex = 0; // Exact / FixedUnit, kept alongside
   // The interpolated row of a position that has none prepared.
   std::vector<float> Scratch;
+  // Long filters compute outputs in batches grouped by row, so that a row
+  // stays in the cache while it serves every output of the batch that uses
+  // it. Rows come back every BatchPeriod outputs (0: no batches); the plan
+  // holds each output's read offset and row.
+  long BatchPeriod = 0;
+  std::vector<long> BatchOffset;
+  std::vector<int> BatchRow;
+  // Whether batches read the ring from whole registers, each row shifted
+  // by its read position's place in one (rows made when first met, by row
+  // and shift).
+  bool AlignedLoads = false;
+  std::vector<float> Shifted;
+  std::vector<long> ShiftedAt; // by row and shift: the place in Shifted, -1 none yet
+  float const* ShiftedRow(int row, int shift, int& length);
+  // Each channel's ring, from a register boundary within Ring.
+  std::vector<float*> RingStart;
 };
 
 // The block callback of a render through the converter.

@@ -101,7 +101,29 @@ TWave::Factory::~Factory() {}
 bool TWave::Factory::OnBeginMultiOpen(int kind) {
   PairPending = false;
   PendingWave = nullptr;
+  // The kind is the number of files: two are a left and a right file.
+  Pairing = kind == 2;
   return TDocTemplate::OnBeginMultiOpen(kind);
+}
+
+bool TWave::Factory::JoinPending(TAudioFile* file, TFileName const& name) {
+  TWave* const wave = PendingWave;
+  PairPending = false;
+  PendingWave = nullptr;
+  // Channels of another format or rate would play and save as noise.
+  if (wave == nullptr || wave->FileCount != 1 || wave->Channels.Count != 1 ||
+      file->Channels.Count != 1 || file->Format.Code != wave->Files[0]->Format.Code ||
+      file->SampleRate != wave->Files[0]->SampleRate || file->Owner != nullptr)
+    return false;
+  wave->Files[1] = file;
+  wave->FileCount = 2;
+  file->Owner = wave;
+  wave->Channels.SetChannelCount(2);
+  wave->Interleaved = 0;
+  wave->AddFileName(name);
+  wave->ResetToFiles(true, -1);
+  wave->ActiveChannels = 3;
+  return true;
 }
 
 TView* TWave::Factory::CreateView(TDocument& document, ViewMemento const* memento) {
@@ -118,6 +140,7 @@ ViewMemento* TWave::Factory::CreateUnpackedViewMemento(TPackedMemento const* pac
 }
 
 void TWave::Factory::OnEndMultiOpen() {
+  Pairing = false;
   PairPending = false;
   PendingWave = nullptr;
 }
@@ -136,7 +159,16 @@ TDocument* TWave::Factory::OpenDoc(TFileName const& name, DocMemento const* meme
   if (file == nullptr)
     return nullptr;
   try {
+    if (PairPending) {
+      TWave* const pending = PendingWave;
+      if (JoinPending(file, name))
+        return pending;
+    }
     TWave* const wave = OpenWaveDocument(file, name, true, view);
+    if (Pairing && wave->FileCount == 1 && wave->Channels.Count == 1) {
+      PairPending = true;
+      PendingWave = wave;
+    }
     if (CarriesMarkersChunk(*file)) {
       try {
         wave->ReadMarkersChunk(true);

@@ -98,8 +98,10 @@ public:
     // The wave window's memento, through the views' hook; null for a null
     // block.
     ViewMemento* CreateUnpackedViewMemento(TPackedMemento const* packed) override;
-    // Pairing of two mono files into one wave never starts: nothing sets
-    // the option that would begin it.
+    // Opening two files at once joins them: the first, mono, waits as the
+    // pending wave; the second, mono with the same sample format and rate,
+    // becomes its right channel (a two-file wave). Anything else opens
+    // alone.
     bool OnBeginMultiOpen(int kind) override;
     void OnEndMultiOpen() override;
     // The wave window of the document, through the views' hook; null when
@@ -110,6 +112,11 @@ public:
                              EDocumentQueryInfoContext context) const override;
 
   private:
+    // Joins the file to the pending wave as its second file; false when it
+    // does not fit (then it opens alone).
+    bool JoinPending(TAudioFile* file, TFileName const& name);
+
+    bool Pairing = false;
     bool PairPending = false;
     TWave* PendingWave = nullptr;
   };

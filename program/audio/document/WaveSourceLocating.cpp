@@ -100,6 +100,11 @@ TSampleSource* LocateSourceFiles(TFileName const& base, TFileName const* names,
   }
   bool alreadyOpen = false;
   TDocument* document = nullptr;
+  // A left file that did not join its right one opens as a document of its
+  // own, which a refusal closes too unless it was open before.
+  TDocument* const leftBefore =
+      count == 2 ? manager->FindDocument(TWave::GetFactory(), found[0].GetName(), nullptr)
+                 : nullptr;
   if (count == 2) {
     TString<unsigned short> both = found[0].GetName();
     both += static_cast<unsigned short>('\t');
@@ -120,6 +125,12 @@ TSampleSource* LocateSourceFiles(TFileName const& base, TFileName const* names,
     ExclamMessage(Format(kTextChannelsDiffer, Narrow(found[0].GetName())).c_str());
     if (!alreadyOpen)
       wave->Close();
+    if (count == 2 && leftBefore == nullptr) {
+      TDocument* const left =
+          manager->FindDocument(TWave::GetFactory(), found[0].GetName(), nullptr);
+      if (left != nullptr && left != document)
+        left->Close();
+    }
     return nullptr;
   }
   return wave;

@@ -7,6 +7,7 @@
 #include "framework/graphics/TIcon.h"
 #include "framework/graphics/TOutputBitmap.h"
 #include "framework/window/TCommandEnabler.h"
+#include "framework/window/TUIThreadData.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackRequest.h"
 #include "program/audio/document/TWave.h"
@@ -531,7 +532,13 @@ void TimeScale::EvLButtonUp(unsigned modKeys, TPoint&) {
 
 bool TimeScale::EvSetCursor(HWND, unsigned, unsigned mouseMsg) {
   if (::GetCapture() != GetHandle()) {
+    // The ruler's hints show while its cursor is set; the thread's switch
+    // then goes back to what it was.
+    TUIThreadData* const data = GetUIThreadData();
+    bool const hints = data != nullptr && data->HintsEnabled;
+    EnableHints(true);
     ::SetCursor(Uvelle::LoadFrameworkCursor(32000));
+    EnableHints(hints);
     return true;
   }
   if (Scrub().Scrubbing && mouseMsg != WM_MOUSEMOVE) {

@@ -126,6 +126,10 @@ void TimeSpinEdit::SetUnit(int unit) {
     SpinAttr.AddSlider(0, 59, 60 * R, color);
     SpinAttr.AddSlider(0, 23, 3600 * R, color);
   };
+  // Clock fields (timecode, CD frames) keep their coarse digits down to a
+  // range of one of them: the popup slider then shows minutes and seconds
+  // rather than a long seconds fader.
+  SpinAttr.SetCustomRangeMode(unit == kTimeUnitTimecode || unit == kTimeUnitCdFrames ? 1 : 0);
   switch (unit) {
   case kTimeUnitTime:
     SpinAttr.AddSlider(0, 9, R / 1000, Slider::Automatic);

@@ -28,19 +28,19 @@ struct TBlocks {
 // Runs the input (with the margin of silence before and after) through the
 // converter in blocks; every output frame of channel 0.
 std::vector<float> Convert(TResampler& resampler, std::vector<float> const& data, int margin,
-                           bool flush = true) {
+                           bool flush = true, long outCapacity = 2048, std::size_t block = 2048) {
   std::vector<float> input(std::size_t(margin), 0.0f);
   input.insert(input.end(), data.begin(), data.end());
   input.insert(input.end(), std::size_t(margin), 0.0f);
-  TBlocks in(1, 2048);
-  TBlocks out(1, 2048);
+  TBlocks in(1, long(block));
+  TBlocks out(1, outCapacity);
   std::vector<float> result;
   auto take = [&](int code) {
     result.insert(result.end(), out.Set.Channels[0], out.Set.Channels[0] + out.Set.Used);
     return code;
   };
-  for (std::size_t at = 0; at < input.size(); at += 2048) {
-    long const n = static_cast<long>(std::min<std::size_t>(2048, input.size() - at));
+  for (std::size_t at = 0; at < input.size(); at += block) {
+    long const n = static_cast<long>(std::min<std::size_t>(block, input.size() - at));
     std::copy(input.begin() + long(at), input.begin() + long(at) + n, in.Set.Channels[0]);
     in.Set.Used = n;
     for (int code = take(resampler.Process(in.Set, out.Set, 0)); code == kBlockWriteAgain;)
@@ -140,6 +140,41 @@ void Measure(std::vector<float> const& x, std::size_t from, std::size_t count, d
 }
 
 class HighQualityRate : public TAudioFilesTest {};
+
+TEST(HighQualityRateBatches, OutputsAreTheSameWhateverTheBlockSizes) {
+  // Long filters make their outputs in batches as far as the ring reaches;
+  // one output a call and odd input blocks make the batches small and cut
+  // them elsewhere, and every frame must come out the same, bit for bit.
+  std::vector<float> noise(30000);
+  unsigned seed = 7;
+  for (float& x : noise) {
+    seed = seed * 1103515245u + 12345u;
+    x = float((seed >> 16) & 0x7FFF) / 32768.0f - 0.5f;
+  }
+  struct {
+    int From;
+    int To;
+  } const rates[] = {{44100, 48000}, {96000, 44100}, {88200, 44100}};
+  for (auto const& r : rates) {
+    SCOPED_TRACE(r.From);
+    TResamplerFilter filter = kResamplerHighQuality;
+    if (r.From > r.To)
+      filter.HalfWidth = static_cast<int>(std::ceil(filter.HalfWidth * double(r.From) / r.To));
+    int const margin = 2 * filter.HalfWidth + 2;
+    auto run = [&](long outCapacity, std::size_t block) {
+      TResampler resampler(1, long(noise.size()), r.From, margin, r.To, filter);
+      return Convert(resampler, noise, margin, true, outCapacity, block);
+    };
+    std::vector<float> const whole = run(2048, 2048);
+    EXPECT_NEAR(double(whole.size()), double(noise.size()) * r.To / r.From, 1.0);
+    std::vector<float> const single = run(1, 333);
+    ASSERT_EQ(whole.size(), single.size());
+    EXPECT_EQ(0, std::memcmp(whole.data(), single.data(), whole.size() * sizeof(float)));
+    std::vector<float> const odd = run(997, 4096);
+    ASSERT_EQ(whole.size(), odd.size());
+    EXPECT_EQ(0, std::memcmp(whole.data(), odd.data(), whole.size() * sizeof(float)));
+  }
+}
 
 TEST_F(HighQualityRate, ASineKeepsItsFrequencyLevelAndTimingThroughTheWriter) {
   long const frames = 44100;

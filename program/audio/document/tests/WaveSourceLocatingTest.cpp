@@ -4,14 +4,17 @@
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
+#include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/tests/SelectorAnswer.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
+#include "program/audio/files/TAudioFile.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -137,6 +140,61 @@ TEST_F(WaveSourceLocating, OtherChannelsAreToldAndTheDocumentClosedUnlessItWasOp
     EXPECT_EQ(LocateSourceFiles(base, mono, search, 2), nullptr);
     EXPECT_EQ(g_boxes.size(), 2u);
     EXPECT_EQ(app.GetDocList().GetCount(), 1);
+    CloseAll(app);
+  });
+}
+
+// The first frames of each channel at 24-bit scale.
+std::vector<std::vector<long>> FirstFrames(TWave& wave, long frames) {
+  std::vector<std::vector<long>> out(std::size_t(wave.GetChannelCount()));
+  TSampleCollector collector(wave, wave.GetChannelMask(), kSfFloat32LE);
+  collector.AddRange(0, frames);
+  std::vector<float> a(static_cast<std::size_t>(frames)), b(static_cast<std::size_t>(frames));
+  float* blocks[] = {a.data(), b.data()};
+  long const got = collector.ReadOrThrow(blocks, frames);
+  for (std::size_t c = 0; c < out.size(); ++c)
+    for (long i = 0; i < got; ++i)
+      out[c].push_back(std::lround(blocks[c][i] * 8388608.0));
+  return out;
+}
+
+TEST_F(WaveSourceLocating, ALeftAndARightFileOpenAsOneStereoWave) {
+  Make("left.wav", 1, 600);
+  auto const right = [](long frame, int) { return static_cast<std::int32_t>(-frame * 512); };
+  ASSERT_TRUE(MakeAudioFile(Path("sub\\right.wav"), kTypeWave,
+                            TSamplePattern(kSfInt16LE, 1, true, 44100), 600, right));
+  ASSERT_TRUE(MakeAudioFile(Path("sub\\slow.wav"), kTypeWave,
+                            TSamplePattern(kSfInt16LE, 1, true, 22050), 600, right));
+  UvelleTest::OnAppThreadServingMain<TWaveApp>([&](TWaveApp& app) {
+    TFlexList<TFileName> search;
+    TFileName const base = Name(Path("project.lbl"));
+    TFileName const pair[2] = {TFileName("left.wav"), TFileName("sub\\right.wav")};
+    TWave* const wave = AsWave(LocateSourceFiles(base, pair, search, 2));
+    ASSERT_NE(wave, nullptr);
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_EQ(app.GetDocList().GetCount(), 1);
+    EXPECT_EQ(wave->GetChannelCount(), 2);
+    EXPECT_EQ(wave->GetLength(), 600);
+    EXPECT_EQ(Narrowed(wave->GetAudioFile(0)->GetFileName()), Narrowed(Name(Path("left.wav"))));
+    EXPECT_EQ(Narrowed(wave->GetAudioFile(1)->GetFileName()),
+              Narrowed(Name(Path("sub\\right.wav"))));
+    EXPECT_EQ(std::string(wave->GetTitle(true, true).c_str()), "left.wav | right.wav");
+    EXPECT_FALSE(wave->IsChanged());
+    std::vector<std::vector<long>> const frames = FirstFrames(*wave, 4);
+    EXPECT_EQ(frames,
+              (std::vector<std::vector<long>>{{0, 256, 512, 768}, {0, -512, -1024, -1536}}));
+    // Found again, it is the same document.
+    EXPECT_EQ(AsWave(LocateSourceFiles(base, pair, search, 2)), wave);
+    EXPECT_EQ(app.GetDocList().GetCount(), 1);
+    CloseAll(app);
+
+    // A right file at another rate does not join: the left comes back mono,
+    // is refused, and neither stays open.
+    TFileName const mismatched[2] = {TFileName("left.wav"), TFileName("sub\\slow.wav")};
+    g_answer = IDOK;
+    EXPECT_EQ(LocateSourceFiles(base, mismatched, search, 2), nullptr);
+    EXPECT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(app.GetDocList().GetCount(), 0);
     CloseAll(app);
   });
 }

@@ -6,7 +6,9 @@
 //   "zoom", "mix", "multipaste", "cursorpos", "offset"  one dialog each;
 //   "slider"     the move-cursor dialog with its digit sliders open;
 //   "rulermenu", "levelmenu"  the context menus of the time ruler and of
-//                the level scale, open.
+//                the level scale, open;
+//   "savestyle"  the window after a style preset, with its save-style
+//                dialog open.
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/window/TApplication.h"
@@ -19,6 +21,7 @@
 #include "program/audio/views/WaveDialogs.h"
 #include "program/audio/views/WaveView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
+#include "program/audio/views/tests/WaveShowcaseSupport.h"
 #include "program/shell/tests/ShowcaseLanguage.h"
 
 #include <windows.h>
@@ -124,6 +127,9 @@ void CALLBACK RunScene(HWND, UINT, UINT_PTR id, DWORD) {
     RightClick(*main.GetTimeRuler());
   } else if (g_scene == "levelmenu") {
     RightClick(*main.GetLevelScale(0));
+  } else if (g_scene == "savestyle") {
+    WaveShowcase::ApplyShowcasePreset(*g_view);
+    WaveShowcase::OpenSaveStyleDialogSoon(*g_view, 300);
   }
 }
 

@@ -2,6 +2,9 @@
 // own, and presses and drags in a real ruler through the system's input.
 #include "program/audio/views/RulerScrub.h"
 
+#include "framework/graphics/TIcon.h"
+#include "framework/window/TUIThreadData.h"
+
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/document/WaveSettings.h"
@@ -148,6 +151,39 @@ TEST_F(RulerScrub, APressMovesTheCursorUnlessShiftIsHeldAndTheDragFollows) {
     UvelleTest::LeftButton(false);
     UvelleTest::Key(VK_SHIFT, false);
     WaveViewSettings().Wpsm = mode;
+  });
+}
+
+TEST_F(RulerScrub, OverTheRulerTheCursorIsItsOwnAndTheHintSwitchGoesBack) {
+  TWave* const wave = MakeWave("hover.wav", 1, 44100);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 600, 300});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    main.ShowTimeRuler(true);
+    PumpFor(60);
+    TimeScale& ruler = *main.GetTimeRuler();
+    RECT client{};
+    ::GetClientRect(ruler.GetHandle(), &client);
+    HCURSOR const own = Uvelle::LoadFrameworkCursor(32000);
+    ASSERT_NE(nullptr, own);
+    for (bool const before : {false, true}) {
+      SCOPED_TRACE(before ? "hints on before" : "hints off before");
+      POINT over{150, client.bottom / 2};
+      ::ClientToScreen(ruler.GetHandle(), &over);
+      UvelleTest::MoveMouseTo(over);
+      PumpFor(30);
+      // Another cursor, then a move over the ruler.
+      ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+      ASSERT_NE(own, ::GetCursor());
+      EnableHints(before);
+      over.x += 40;
+      UvelleTest::MoveMouseTo(over);
+      PumpFor(30);
+      EXPECT_EQ(own, ::GetCursor());
+      EXPECT_EQ(before, GetUIThreadData()->HintsEnabled);
+    }
+    EnableHints(false);
   });
 }
 

@@ -3,7 +3,9 @@
 // and the answers read back.
 #include "program/audio/views/WaveDialogs.h"
 
+#include "framework/controls/PopupSlider.h"
 #include "framework/controls/TSpinEdit.h"
+#include "framework/frames/TFloatingFrame.h"
 #include "program/audio/processing/Decibels.h"
 #include "program/audio/views/TimeSpinEdit.h"
 #include "program/audio/views/TimeUnits.h"
@@ -301,6 +303,45 @@ TEST_F(WaveDialogs, TheTimeSpinEditBuildsTheDigitSlidersOfItsUnit) {
     EXPECT_EQ(4, timecode.SpinAttr.GetSliders()->GetCount());
     EXPECT_DOUBLE_EQ(1765, timecode.SpinAttr.GetIncrement());
     d.FrameRate = rate;
+  });
+}
+
+TEST_F(WaveDialogs, ClockUnitsKeepTheirCoarseDigitSlidersDownToARangeOfOne) {
+  InWindow([](TWaveShell& shell) {
+    // Three minutes of CD frames: minutes (0..3), seconds and frames; in
+    // the time unit two seconds drop the hours, minutes and seconds, and
+    // the tenths fit the range.
+    struct {
+      int Unit;
+      double High;
+      int Faders;
+      double FirstStep;
+      int FirstMax;
+    } const cases[] = {
+        {kTimeUnitCdFrames, 3 * 4500, 3, 4500, 3},
+        {kTimeUnitTime, 2 * 44100, 3, 4410, 20},
+    };
+    for (auto const& c : cases) {
+      SCOPED_TRACE(c.Unit);
+      auto* const edit = new TimeSpinEdit(shell.Frame, c.Unit, 44100, 20, 20, 140, 22);
+      edit->SpinAttr.SetRange(0.0, c.High);
+      edit->SpinAttr.SetInitial(c.High / 2);
+      ASSERT_TRUE(edit->Create());
+      edit->SetUnit(c.Unit);
+      PopupFrame* const frame = PopupSlider::CreateInstance(edit, false, true);
+      ASSERT_NE(nullptr, frame);
+      PumpFor(30);
+      auto* const popup = dynamic_cast<PopupSlider*>(frame->GetClientWindow());
+      ASSERT_NE(nullptr, popup);
+      EXPECT_EQ(c.Faders, popup->GetSliderCount());
+      ASSERT_NE(nullptr, popup->GetDefinition(0));
+      EXPECT_DOUBLE_EQ(c.FirstStep, popup->GetDefinition(0)->Step);
+      EXPECT_EQ(c.FirstMax, popup->GetDefinition(0)->Max);
+      popup->CloseWindow(0);
+      PumpFor(30);
+      edit->Destroy();
+      delete edit;
+    }
   });
 }
 

@@ -1,5 +1,7 @@
 // What the wave window showcases share: a document of a 1 kHz sine (left)
-// and noise (right) written by hand, opened in a wave window.
+// and noise (right) written by hand, opened in a wave window; a style
+// preset with rulers and dark panes; the save-style dialog opened as its
+// command opens it.
 #ifndef PROGRAM_AUDIO_VIEWS_TESTS_WAVESHOWCASESUPPORT_H
 #define PROGRAM_AUDIO_VIEWS_TESTS_WAVESHOWCASESUPPORT_H
 
@@ -7,6 +9,10 @@
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/tests/PcmWaveFile.h"
 #include "program/audio/views/DoubleView.h"
+#include "program/audio/views/SaveStyleDialog.h"
+#include "program/audio/views/TimeUnits.h"
+#include "program/audio/views/WaveStylePresets.h"
+#include "program/audio/views/WaveStyleSettings.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
 
 #include <windows.h>
@@ -53,6 +59,43 @@ inline DoubleView* OpenWindow(char const* program, char const* fileName, int cha
   if (view == nullptr)
     std::fprintf(stderr, "%s: no wave window\n", program);
   return view;
+}
+
+// Preset 1 "Dark studio": both rulers, level scales in dB, dark panes;
+// slot 2 named "Print".
+inline void ApplyShowcasePreset(DoubleView& view) {
+  WaveStyleSlot& slot = WaveStyleSlotAt(1);
+  for (int i = 0; i < 2; ++i) {
+    slot.View[i].ShowTimeScale = 1;
+    slot.Colors[2 * i].Back = slot.Colors[2 * i + 1].Back = RGB(20, 28, 40);
+    slot.Colors[2 * i].Wave = slot.Colors[2 * i].SelWave = RGB(120, 220, 120);
+    slot.Colors[2 * i + 1].Wave = slot.Colors[2 * i + 1].SelWave = RGB(240, 200, 90);
+  }
+  slot.View[0].ShowLevelScale = 1;
+  slot.TimeRuler[1].Unit = kTimeUnitSamples;
+  slot.TimeRuler[1].Style = 1;
+  slot.LevelScale.Unit = kLevelUnitDecibels;
+  SetWaveStylePresetName(1, TString<char>("Dark studio"));
+  SetWaveStylePresetName(2, TString<char>("Print"));
+  ApplyWaveStylePreset(view, 1);
+}
+
+inline DoubleView*& SaveStyleView() {
+  static DoubleView* view = nullptr;
+  return view;
+}
+
+// The dialog runs modally once the message loop runs, as command 284 runs it.
+inline void CALLBACK OpenSaveStyleDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  if (SaveStyleView() != nullptr)
+    RunSaveStyleDialog(*SaveStyleView());
+}
+
+// The view's save-style dialog, opened after the delay (ms).
+inline void OpenSaveStyleDialogSoon(DoubleView& view, UINT delay) {
+  SaveStyleView() = &view;
+  ::SetTimer(nullptr, 0, delay, &OpenSaveStyleDialog);
 }
 
 } // namespace WaveShowcase

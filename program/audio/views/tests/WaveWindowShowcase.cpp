@@ -11,10 +11,6 @@
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/views/DoubleView.h"
-#include "program/audio/views/SaveStyleDialog.h"
-#include "program/audio/views/TimeUnits.h"
-#include "program/audio/views/WaveStylePresets.h"
-#include "program/audio/views/WaveStyleSettings.h"
 #include "program/audio/views/WaveView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
 #include "program/audio/views/tests/WaveShowcaseSupport.h"
@@ -33,33 +29,6 @@ class TShowcaseApp : public TDocManager {
 public:
   TShowcaseApp() : TDocManager("WaveWindowShowcase", nullptr, false, 0, 0, 0, false, true) {}
 };
-
-DoubleView* g_shown = nullptr;
-
-// The dialog runs modally once the message loop runs, as command 284 runs it.
-void CALLBACK OpenSaveStyleDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-  ::KillTimer(nullptr, timer);
-  if (g_shown != nullptr)
-    RunSaveStyleDialog(*g_shown);
-}
-
-// Preset 1 "Dark studio": both rulers, level scales in dB, dark panes.
-void ApplyShowcasePreset(DoubleView& view) {
-  WaveStyleSlot& slot = WaveStyleSlotAt(1);
-  for (int i = 0; i < 2; ++i) {
-    slot.View[i].ShowTimeScale = 1;
-    slot.Colors[2 * i].Back = slot.Colors[2 * i + 1].Back = RGB(20, 28, 40);
-    slot.Colors[2 * i].Wave = slot.Colors[2 * i].SelWave = RGB(120, 220, 120);
-    slot.Colors[2 * i + 1].Wave = slot.Colors[2 * i + 1].SelWave = RGB(240, 200, 90);
-  }
-  slot.View[0].ShowLevelScale = 1;
-  slot.TimeRuler[1].Unit = kTimeUnitSamples;
-  slot.TimeRuler[1].Style = 1;
-  slot.LevelScale.Unit = kLevelUnitDecibels;
-  SetWaveStylePresetName(1, TString<char>("Dark studio"));
-  SetWaveStylePresetName(2, TString<char>("Print"));
-  ApplyWaveStylePreset(view, 1);
-}
 
 } // namespace
 
@@ -87,11 +56,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     view->OnViewMessage(kWvShowCursor, 0, 0);
     view->UpdateStatusBar();
     if (scene == "preset" || scene == "savestyle")
-      ApplyShowcasePreset(*view);
-    if (scene == "savestyle") {
-      g_shown = view;
-      ::SetTimer(nullptr, 0, 300, &OpenSaveStyleDialog);
-    }
+      WaveShowcase::ApplyShowcasePreset(*view);
+    if (scene == "savestyle")
+      WaveShowcase::OpenSaveStyleDialogSoon(*view, 300);
   } else {
     view->GetMainView()->ZoomToRange(0, 200, 100);
   }
