@@ -7,9 +7,9 @@
 #include "foundation/system/TException.h"
 #include "framework/controls/ScrollBar.h"
 #include "framework/docview/TDocManager.h"
+#include "framework/frames/TDropTarget.h"
 #include "framework/graphics/TIcon.h"
 #include "framework/mdi/Rubber.h"
-#include "framework/frames/TDropTarget.h"
 #include "framework/window/TApplication.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackRequest.h"
@@ -375,8 +375,8 @@ void WavePane::NudgeSelection(int tool) {
     return;
   std::int64_t const k = View.TimeZoom.Code < 2 ? View.TimeZoom.Magnitude : 1;
   std::int64_t const start = Wave.SelectionStart;
-  std::int64_t const target = tool == kToolNudgeLeft ? std::max<std::int64_t>(0, start - k)
-                                                     : start + k;
+  std::int64_t const target =
+      tool == kToolNudgeLeft ? std::max<std::int64_t>(0, start - k) : start + k;
   if (target == start)
     return;
   // The shared step lasts only while the nudges follow each other: after
@@ -483,8 +483,9 @@ void WavePane::EvLButtonDown(unsigned modKeys, TPoint& point) {
   int const tool = View.GetMouseTool();
   DWORD const now = ::GetTickCount();
   if (g.DoubleClickTime != 0 && now - g.DoubleClickTime < kTripleClickTime) {
-    bool const nearby = std::abs(point.x - g.DoubleClickPoint.x) <= ::GetSystemMetrics(SM_CXDOUBLECLK) &&
-                      std::abs(point.y - g.DoubleClickPoint.y) <= ::GetSystemMetrics(SM_CYDOUBLECLK);
+    bool const nearby =
+        std::abs(point.x - g.DoubleClickPoint.x) <= ::GetSystemMetrics(SM_CXDOUBLECLK) &&
+        std::abs(point.y - g.DoubleClickPoint.y) <= ::GetSystemMetrics(SM_CYDOUBLECLK);
     if (nearby && (tool == kToolSelect || tool == kToolZoom)) {
       if (modKeys & MK_SHIFT)
         ExtendToWaveEdge(point, true);
@@ -584,9 +585,9 @@ void WavePane::EvLButtonDown(unsigned modKeys, TPoint& point) {
     TRect bounds = GetWindowRect();
     if (WavePane* const other = GetOtherPane()) {
       TRect const otherRect = other->GetWindowRect();
-      bounds = TRect(std::min(bounds.left, otherRect.left), std::min(bounds.top, otherRect.top),
-                     std::max(bounds.right, otherRect.right),
-                     std::max(bounds.bottom, otherRect.bottom));
+      bounds =
+          TRect(std::min(bounds.left, otherRect.left), std::min(bounds.top, otherRect.top),
+                std::max(bounds.right, otherRect.right), std::max(bounds.bottom, otherRect.bottom));
     }
     g.ZoomRubber->Start(point, &bounds);
     break;
@@ -618,8 +619,8 @@ void WavePane::EvMouseMove(unsigned modKeys, TPoint& point) {
       start = g.MoveStart + dx < 0 ? 0 : g.MoveStart + dx;
     else
       start = last - n + 1;
-    Wave.SetSelection(start, start + n - 1,
-                      Wave.SelectionStart < 0 ? 0u : Wave.GetActiveChannels(), true);
+    Wave.SetSelection(start, start + n - 1, Wave.SelectionStart < 0 ? 0u : Wave.GetActiveChannels(),
+                      true);
   }
   if (g.ZoomRubber != nullptr && g.Pane == this)
     g.ZoomRubber->Track(modKeys, point);
@@ -650,8 +651,11 @@ void WavePane::EvMouseMove(unsigned modKeys, TPoint& point) {
     int const dx = point.x - Drag.Press.x;
     int const dy = point.y - Drag.Press.y;
     if (!g.PressInside && std::abs(dx) > 2) {
+      // The new selection starts where the button went down, however far
+      // the first move reported went.
       g.State = 1;
-      StartSelectionDrag(point, false);
+      StartSelectionDrag(Drag.Press, false);
+      ExtendSelectionTo(point.x);
     } else if (g.PressInside && (std::abs(dx) > 2 || std::abs(dy) > 2)) {
       g.DragStarted = true;
     }
@@ -795,8 +799,8 @@ void WavePane::OnPostAutoScroll(TPoint const& point) {
   POINT mouse = point;
   ::ClientToScreen(GetHandle(), &mouse);
   RECT const band = scrub.RulerRect;
-  bool const inBand = mouse.x >= band.left && mouse.x < band.right && mouse.y >= band.top &&
-                      mouse.y < band.bottom;
+  bool const inBand =
+      mouse.x >= band.left && mouse.x < band.right && mouse.y >= band.top && mouse.y < band.bottom;
   POINT inRuler = mouse;
   ::ScreenToClient(ruler->GetHandle(), &inRuler);
   std::int64_t c = 0;
@@ -854,8 +858,8 @@ void WavePane::OnPostAutoScroll(TPoint const& point) {
     if (code != z.Code) {
       Wave.Cursor = c;
       scrub.DragFlag = true;
-      int const anchorX = static_cast<int>(
-          std::clamp<std::int64_t>(FrameToClientX(c), -16000, 16000));
+      int const anchorX =
+          static_cast<int>(std::clamp<std::int64_t>(FrameToClientX(c), -16000, 16000));
       View.SetZoom(code, false, true, c, anchorX, false, nullptr);
       if (ctrl)
         View.FitLevelToPeak();
