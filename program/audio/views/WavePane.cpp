@@ -14,8 +14,8 @@
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
-#include "program/audio/views/WaveScrollBar.h"
 #include "program/audio/views/WavePaneGesture.h"
+#include "program/audio/views/WaveScrollBar.h"
 #include "program/audio/views/WaveView.h"
 #include "program/shell/LocalizedTexts.h"
 

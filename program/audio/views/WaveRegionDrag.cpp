@@ -388,8 +388,7 @@ void DropDraggedRegion(WavePane& pane, TPoint const& point, unsigned modKeys) {
       bool magnet = false;
       std::int64_t d = DropFrameAt(*target, x, magnet);
       TWaveToggles const& toggles = WaveToggles();
-      if (!magnet && toggles.Snap &&
-          (!toggles.SnapHZoom || target->GetView().TimeZoom.Code <= 2))
+      if (!magnet && toggles.Snap && (!toggles.SnapHZoom || target->GetView().TimeZoom.Code <= 2))
         d = destination.FindZeroCrossing(toggles.RightSlope, mask, d, destination.GetLength() - 1);
       if (move) {
         if (&destination != &source) {
@@ -419,7 +418,7 @@ void DropDraggedRegion(WavePane& pane, TPoint const& point, unsigned modKeys) {
         source.Play(1, 4, start, 0, nullptr, 0);
     } else if (code >= kDropCrossfadeMono && code <= kDropCrossfadeBoth && target != nullptr &&
                start >= 0) {
-      std::uint32_t const mask = code == kDropCrossfadeRight   ? 2u
+      std::uint32_t const mask = code == kDropCrossfadeRight  ? 2u
                                  : code == kDropCrossfadeBoth ? 3u
                                                               : 1u;
       TWave& destination = target->GetWave();
@@ -616,8 +615,8 @@ HRESULT STDMETHODCALLTYPE TOleDropSource::QueryContinueDrag(BOOL escape, DWORD k
   HWND const under = ::WindowFromPoint(mouse);
   // Back over a window of the program: the OLE drag gives way to the
   // program's own, which goes on.
-  if (escape || (under != nullptr &&
-                 ::GetWindowThreadProcessId(under, nullptr) == ::GetCurrentThreadId()))
+  if (escape ||
+      (under != nullptr && ::GetWindowThreadProcessId(under, nullptr) == ::GetCurrentThreadId()))
     return DRAGDROP_S_CANCEL;
   if ((keys & MK_LBUTTON) == 0)
     return DRAGDROP_S_DROP;

@@ -29,19 +29,22 @@ void Pointer(WavePane* pane, int x, int y, DWORD buttons) {
 }
 
 void CALLBACK Step(HWND, UINT, UINT_PTR id, DWORD) {
-  int const w = g_source->GetClientRect().Width();
+  TWave& wave = g_source->GetWave();
+  // The middle of the selection, wherever the view's zoom put it.
+  int const x =
+      static_cast<int>(g_source->FrameToClientX((wave.SelectionStart + wave.SelectionEnd) / 2));
   int const h = g_source->GetClientRect().Height();
   int const tw = g_target->GetClientRect().Width();
   int const th = g_target->GetClientRect().Height();
   switch (g_step++) {
   case 0:
-    Pointer(g_source, w / 2, h / 2, 0);
+    Pointer(g_source, x, h / 2, 0);
     break;
   case 1:
-    Pointer(g_source, w / 2, h / 2, MOUSEEVENTF_LEFTDOWN);
+    Pointer(g_source, x, h / 2, MOUSEEVENTF_LEFTDOWN);
     break;
   case 2:
-    Pointer(g_source, w / 2 + 8, h / 2, 0);
+    Pointer(g_source, x + 8, h / 2, 0);
     break;
   case 3:
     Pointer(g_target, tw / 3, th / 2, 0);

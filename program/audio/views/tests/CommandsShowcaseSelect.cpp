@@ -57,13 +57,14 @@ void CALLBACK Step(HWND, UINT, UINT_PTR id, DWORD) {
     Pointer(mid, 3, MOUSEEVENTF_LEFTDOWN);
     break;
   case 9:
-    Pointer(mid, h / 5, 0);
+    Pointer(mid, h / 16, 0);
     break;
   case 10:
-    Pointer(mid, h / 4, 0);
+    // Above the left channel's loud sine, so that the band shows beside it.
+    Pointer(mid, h / 12, 0);
     break;
   case 11:
-    Pointer(mid, h / 4, MOUSEEVENTF_LEFTUP);
+    Pointer(mid, h / 12, MOUSEEVENTF_LEFTUP);
     break;
   case 12:
     // The pointer rests beside the selection.
