@@ -819,7 +819,7 @@ void WavePane::OnPostAutoScroll(TPoint const& point) {
       if (!(saved.left < saved.right && saved.top < saved.bottom)) {
         ::GetClipCursor(&saved);
         RECT const strip{saved.left, scrub.AltReference.y, saved.right, scrub.AltReference.y + 1};
-        ::ClipCursor(&strip);
+        ScrubClipCursor(&strip);
         SetPaneCursor(32004);
         if (bar != nullptr) {
           TPoint const reference(scrub.AltReference.x, scrub.AltReference.y);
@@ -868,5 +868,5 @@ void WavePane::OnPostAutoScroll(TPoint const& point) {
     if (ctrl)
       View.FitLevelToPeak();
   }
-  Wave.SetCursor(Wave.GetActiveChannels(), c, false, false);
+  Wave.SetCursor(Wave.GetActiveChannels(), c, false, true);
 }

@@ -2,6 +2,8 @@
 // double clicks through the system's input, the document's selection,
 // cursor and undo history read back.
 #include "program/audio/document/WaveSettings.h"
+#include "program/audio/views/RulerScrub.h"
+#include "program/audio/views/TimeScale.h"
 #include "program/audio/views/WaveMouseTool.h"
 #include "program/audio/views/WavePane.h"
 #include "program/audio/views/WavePaneGesture.h"
@@ -262,6 +264,51 @@ TEST_F(PaneMouse, NudgesShareOneUndoStepOnlyWhileTheyFollowEachOther) {
     ClickAt(pane, 300, y);
     EXPECT_EQ(3, wave->GetNumUndoMementos());
     EXPECT_EQ(10000, wave->SelectionStart);
+  });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PaneMouse, DraggingAboveTheTimeRulerZoomsOutAroundTheCursorAndInsideItMovesTheCursor) {
+  TWave* const wave = MakeWave("rulerzoom.wav", 1, 441000);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 400});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    main.ShowTimeRuler(true);
+    main.SetZoom(-64, false, true, 0, -1, false, nullptr);
+    main.ScrollToSample(0, true, true, true);
+    PumpFor(60);
+    TimeScale& ruler = *main.GetTimeRuler();
+    RECT client{};
+    ::GetClientRect(ruler.GetHandle(), &client);
+    POINT at{200, client.bottom / 2};
+    POINT screen = at;
+    ::ClientToScreen(ruler.GetHandle(), &screen);
+    MoveMouseTo(screen);
+    LeftButton(true);
+    ASSERT_TRUE(::Scrub().Scrubbing);
+    std::int32_t const before = main.TimeZoom.Code;
+
+    // Along the ruler the cursor follows and the zoom stays.
+    POINT along{300, client.bottom / 2};
+    ::ClientToScreen(ruler.GetHandle(), &along);
+    UvelleTest::DragTo(ruler.GetHandle(), along);
+    TPoint alongPoint(300, client.bottom / 2);
+    EXPECT_EQ(ruler.PointToPaneSample(alongPoint, nullptr), wave->Cursor);
+    EXPECT_EQ(before, main.TimeZoom.Code);
+
+    // Far above it the view zooms out, the cursor kept where it was.
+    std::int64_t const cursor = wave->Cursor;
+    POINT above{300, -120};
+    ::ClientToScreen(ruler.GetHandle(), &above);
+    UvelleTest::DragTo(ruler.GetHandle(), above);
+    EXPECT_LT(main.TimeZoom.Code, before);
+    EXPECT_EQ(cursor, wave->Cursor);
+    LeftButton(false);
+    EXPECT_FALSE(::Scrub().Scrubbing);
   });
 }
 

@@ -4,6 +4,7 @@
 // The OLE data object and drop source are also asked directly.
 #include "framework/base/UvelleMessageBox.h"
 #include "program/audio/document/WaveSettings.h"
+#include "program/audio/views/ViewServices.h"
 #include "program/audio/views/WaveMouseTool.h"
 #include "program/audio/views/WavePane.h"
 #include "program/audio/views/WavePaneGesture.h"
@@ -148,6 +149,16 @@ TEST_F(RegionDrag, AShortRegionIntoALongerSelectionOfAnotherWaveIsRefused) {
     EXPECT_EQ(0, into->GetNumUndoMementos());
     EXPECT_EQ(22050, into->SelectionStart);
     EXPECT_EQ(132300, from->GetLength());
+
+    // Two seconds into one: crossfaded, the rest inserted after it, one step.
+    from->SetSelection(0, 88199, 1, true);
+    into->SetSelection(22050, 66149, 1, true);
+    DragRegion(source, static_cast<int>(source.FrameToClientX(40000)), target,
+               static_cast<int>(target.FrameToClientX(44100)), false);
+    EXPECT_EQ(1, g_boxes);
+    EXPECT_EQ(132300 + 44100, into->GetLength());
+    EXPECT_EQ(1, into->GetNumUndoMementos());
+    EXPECT_EQ(132300, from->GetLength());
   });
 }
 
@@ -249,8 +260,13 @@ TEST_F(RegionDrag, OutOfTheProgramTheDragGoesOnAsAnOleDragAndComesBack) {
     MoveMouseTo(OnScreen(pane, fromX, y));
     LeftButton(true);
     MoveMouseTo(OnScreen(pane, fromX + 6, y));
-    SendPointer(POINT{frame.right + 50, frame.top + 50});
-    UvelleTest::PumpUntil([] { return g_oleEntered.load(); }, 3000);
+    // A late echo of an earlier pointer event may take it back: it is sent
+    // again until the OLE drag began.
+    POINT const outside{frame.right + 50, frame.top + 50};
+    for (int i = 0; i < 30 && !g_oleEntered; ++i) {
+      SendPointer(outside);
+      UvelleTest::PumpUntil([] { return g_oleEntered.load(); }, 100);
+    }
     PumpFor(200);
     hand.join();
     OleDragRunner = &StartOleDrag;
@@ -340,6 +356,48 @@ TEST(OleRegionData, TheDropSourceCancelsOverItsOwnThreadsWindowsAndOnEscape) {
   EXPECT_EQ(S_OK, source->QueryContinueDrag(FALSE, MK_LBUTTON));
   EXPECT_EQ(DRAGDROP_S_DROP, source->QueryContinueDrag(FALSE, 0));
   EXPECT_EQ(0u, source->Release());
+}
+
+} // namespace
+
+namespace {
+
+int CountWaveWindows(HWND desktop) {
+  int count = 0;
+  for (HWND child = ::GetWindow(desktop, GW_CHILD); child != nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT))
+    if (FindDoubleView(child) != nullptr)
+      ++count;
+  return count;
+}
+
+TEST_F(RegionDrag, OnTheDesktopTheRegionOpensANewWaveWindowAtTheDropPoint) {
+  TWave* const wave = MakeWave("desktop.wav", 1, 132300);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 500, 200});
+    ASSERT_NE(nullptr, view);
+    view->GetMainView()->OnZoomAll();
+    PumpFor(30);
+    WavePane& pane = *view->GetMainView()->GetPane(0);
+    HWND const desktop = shell.Client->GetHandle();
+    ASSERT_EQ(1, CountWaveWindows(desktop));
+    wave->SetSelection(10000, 29999, 1, true);
+    int const y = pane.GetClientRect().Height() / 2;
+    PumpFor(600);
+    MoveMouseTo(OnScreen(pane, static_cast<int>(pane.FrameToClientX(15000)), y));
+    LeftButton(true);
+    MoveMouseTo(OnScreen(pane, static_cast<int>(pane.FrameToClientX(15000)) + 6, y));
+    POINT drop{200, 300};
+    ::ClientToScreen(desktop, &drop);
+    MoveMouseTo(drop);
+    EXPECT_EQ(nullptr, PaneGesture().MarkerPane);
+    LeftButton(false);
+    PumpFor(100);
+    EXPECT_EQ(2, CountWaveWindows(desktop));
+    // The source is as it was.
+    EXPECT_EQ(132300, wave->GetLength());
+    EXPECT_EQ(10000, wave->SelectionStart);
+  });
 }
 
 } // namespace
