@@ -604,6 +604,10 @@ void WavePane::EvLButtonDown(unsigned modKeys, TPoint& point) {
 
 void WavePane::EvMouseMove(unsigned modKeys, TPoint& point) {
   TPaneGesture& g = PaneGesture();
+  // A window activated by a press elsewhere (its caption, its ruler) got
+  // that release: the pointer over a pane without the button ends it.
+  if ((modKeys & MK_LBUTTON) == 0 && !g.ButtonDown)
+    g.ActivationClick = false;
   if (g.SwallowDoubleClick) {
     if ((modKeys & MK_LBUTTON) == 0)
       g.SwallowDoubleClick = false;

@@ -83,6 +83,16 @@ TEST_F(PaneMouse, AClickOutsideTheSelectionClearsItAndSetsTheCursorUnlessItActiv
     EXPECT_EQ(-1, first->SelectionStart);
     EXPECT_EQ(pane.ClientXToFrame(40), first->Cursor);
 
+    // Activated by a press elsewhere (its caption, its ruler), the window
+    // got that release: the pointer crossing a pane without the button
+    // ends the activating click, and the next press is a click.
+    first->SetSelection(40000, 60000, 1, true);
+    PaneGesture().ActivationClick = true;
+    MoveMouseTo(OnScreen(pane, 60, y));
+    EXPECT_FALSE(PaneGesture().ActivationClick);
+    ClickAt(pane, 40, y);
+    EXPECT_EQ(-1, first->SelectionStart);
+
     // A press inside and a release that moved at most 2 pixels clears it too.
     first->SetSelection(40000, 60000, 1, true);
     int const inside = static_cast<int>(pane.FrameToClientX(50000));
