@@ -530,6 +530,7 @@ void WavePane::EvLButtonDown(unsigned modKeys, TPoint& point) {
         g.PressInside = true;
       } else if (activation) {
         // The press that brought the window forward only activates it.
+        EndGesture(point, modKeys);
         return;
       } else {
         g.FirstClickCleared = true;
