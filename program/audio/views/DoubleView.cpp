@@ -17,6 +17,7 @@
 #include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/audio/views/WavePane.h"
+#include "program/audio/views/WavePaneGesture.h"
 #include "program/audio/views/WaveScrollBar.h"
 #include "program/audio/views/WaveView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
@@ -523,6 +524,7 @@ bool WaveMDIChild::CanHandleKeyCommand(unsigned id) {
 void WaveMDIChild::EvMDIActivate(HWND activated, HWND deactivated) {
   MDIChild::EvMDIActivate(activated, deactivated);
   if (activated == GetHandle() && View != nullptr) {
+    NoteWaveWindowActivated();
     g_activeDoubleView = View;
     g_activeDocument = &View->GetWave();
     SetActiveAudioObject(&View->GetWave());

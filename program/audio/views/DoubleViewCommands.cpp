@@ -10,8 +10,6 @@
 #include "program/audio/views/WaveStylePresets.h"
 #include "program/audio/views/WaveView.h"
 
-int WaveMouseTool = kWaveToolSelect;
-
 namespace {
 
 enum : unsigned {
@@ -101,19 +99,19 @@ LRESULT DoubleView::EvCommand(UINT id, HWND control, UINT code) {
   }
   switch (id) {
   case kCmToolNudgeLeft:
-    WaveMouseTool = kWaveToolNudgeLeft;
+    WaveMouseTool() = kWaveToolNudgeLeft;
     return 0;
   case kCmToolNudgeRight:
-    WaveMouseTool = kWaveToolNudgeRight;
+    WaveMouseTool() = kWaveToolNudgeRight;
     return 0;
   case kCmToolSelect:
-    WaveMouseTool = kWaveToolSelect;
+    WaveMouseTool() = kWaveToolSelect;
     return 0;
   case kCmToolPlay:
-    WaveMouseTool = kWaveToolPlay;
+    WaveMouseTool() = kWaveToolPlay;
     return 0;
   case kCmToolZoom:
-    WaveMouseTool = kWaveToolZoom;
+    WaveMouseTool() = kWaveToolZoom;
     return 0;
   default:
     return TLayoutWindow::EvCommand(id, control, code);

@@ -399,10 +399,21 @@ long long TimeScale::PointToPaneSample(TPoint const& point, int* panePixel) cons
   return std::max<long long>(0, pane->PixelToFrame(View.GetScrollPosition() + pixel));
 }
 
-long long TimeScale::PointToSample(TPoint const& point, int* panePixel, int) const {
-  // The pane's snapping arrives with its mouse actions; until then the
-  // position is the unsnapped one.
-  return PointToPaneSample(point, panePixel);
+long long TimeScale::PointToSample(TPoint const& point, int* panePixel, int snapKinds) const {
+  int pixel = 0;
+  long long const position = PointToPaneSample(point, &pixel);
+  if (panePixel != nullptr)
+    *panePixel = pixel;
+  WavePane* const pane = View.GetFirstPane();
+  if (snapKinds == 0 || pane == nullptr || !pane->GetHandle())
+    return position;
+  int x = pixel;
+  std::int64_t const snapped = pane->SnapToMagnet(x, snapKinds);
+  if (snapped < 0)
+    return position;
+  if (panePixel != nullptr)
+    *panePixel = x;
+  return snapped;
 }
 
 void TimeScale::EvLButtonDown(unsigned modKeys, TPoint& point) {
@@ -455,11 +466,16 @@ void TimeScale::EvMouseMove(unsigned modKeys, TPoint& point) {
     area.top -= area.bottom - area.top;
     View.GetHScroll()->EnableAutoScroll(*pane, TRect(area), false);
   }
-  // The pane's drag handling (auto-scroll and the Alt gesture) arrives with
-  // its mouse actions; the cursor follows the pointer meanwhile.
-  long long const position = PointToPaneSample(point, nullptr);
-  if ((modKeys & MK_SHIFT) == 0)
-    wave.SetCursor(wave.GetActiveChannels(), position, false, true);
+  // The pane moves the cursor (snapped inside the band), zooms by the
+  // distance above or below it and runs the Alt gesture.
+  if (pane != nullptr && pane->GetHandle()) {
+    POINT inPane = point;
+    ::ClientToScreen(GetHandle(), &inPane);
+    ::ScreenToClient(pane->GetHandle(), &inPane);
+    pane->OnPostAutoScroll(TPoint(inPane.x, inPane.y));
+  } else if ((modKeys & MK_SHIFT) == 0) {
+    wave.SetCursor(wave.GetActiveChannels(), PointToPaneSample(point, nullptr), false, true);
+  }
   ScrubTimer& timer = ScrubTimer::Instance();
   timer.SetPending(wave.Cursor);
   if (timer.IsRunning() && !IsPlaybackActive() && wave.IsNotInUse())

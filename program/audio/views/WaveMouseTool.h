@@ -1,5 +1,5 @@
 // The tool the left button of the wave panes works with, chosen by the wave
-// window's commands 206-213 and read by the panes when a press comes. Its
+// window's commands 206-213 and read by every pane when a press comes. Its
 // own small header so that a pane reads it without the command table.
 #ifndef PROGRAM_AUDIO_VIEWS_WAVEMOUSETOOL_H
 #define PROGRAM_AUDIO_VIEWS_WAVEMOUSETOOL_H
@@ -14,6 +14,6 @@ enum EWaveMouseTool : int {
 
 // The current tool (select at start); the panes' play-position scroll mode
 // is WaveViewSettings().Wpsm (ViewServices.h).
-extern int WaveMouseTool;
+int& WaveMouseTool();
 
 #endif

@@ -15,6 +15,7 @@
 #include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/audio/views/WaveNavigationCommands.h"
+#include "program/audio/views/WavePaneGesture.h"
 #include "program/audio/views/WaveScrollBar.h"
 #include "program/audio/views/WaveView.h"
 #include "program/shell/LocalizedTexts.h"
@@ -272,7 +273,12 @@ bool IsWavePaneRedrawQueueEmpty() {
 
 DEFINE_RESPONSE_TABLE1(WavePane, TWindow)
 EV_MESSAGE(WM_PAINT, EvPaint, v), EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT),
-    EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDown, v_U_POINT), END_RESPONSE_TABLE;
+    EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDown, v_U_POINT),
+    EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown, v_U_POINT),
+    EV_MESSAGE(WM_MOUSEMOVE, EvMouseMove, v_U_POINT),
+    EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp, v_U_POINT),
+    EV_MESSAGE(WM_LBUTTONDBLCLK, EvLButtonDblClk, v_U_POINT),
+    EV_MESSAGE(WM_SETCURSOR, EvSetCursor, B_U_U_U), END_RESPONSE_TABLE;
 
 WavePane::WavePane(WaveView& view, TWave& wave, int channel, WavePaneColors* colors)
     : TWindow(&view, nullptr), Colors(colors), View(view), Wave(wave),
@@ -284,6 +290,7 @@ WavePane::WavePane(WaveView& view, TWave& wave, int channel, WavePaneColors* col
 }
 
 WavePane::~WavePane() {
+  ForgetGesturePane(this);
   delete DropTarget;
   ForgetQueuedPane(this);
   View.ReleasePeakCache();

@@ -20,18 +20,24 @@
 class TWave;
 class WaveView;
 
-// The drop target of a pane: regions dragged over it are refused until
-// drag and drop of regions exists.
+// The drop target of a pane (WaveRegionDrag.cpp): regions of the window
+// library's other sources show the drop marker where they would land. The
+// pane itself never accepts them.
 struct TWavePaneDropInfo {
+  // The dragged item's channel mask and the target frame.
   std::int32_t Values[2] = {0, 0};
   bool Flag = false;
 };
 class WavePaneDropTarget : public TDropTargetEx<TWavePaneDropInfo> {
 public:
   explicit WavePaneDropTarget(TWindow* pane) : TDropTargetEx<TWavePaneDropInfo>(pane) {}
-  EDropRegionType FindDropRegion(TDropableItem const&, TPoint const&) override {
-    return NoDropRegion;
-  }
+  void OnDropSource(TDropableItem const& item, long value) override;
+  EDropRegionType FindDropRegion(TDropableItem const& item, TPoint const& point) override;
+  int MapRegionToCursorId(TDropableItem const& item) const override;
+  void OnEnteringDropRegion(TDropableItem const& item, TPoint const& point) override;
+  void OnMovingOverDropRegion(TDropableItem const& item, TPoint const* point) override;
+  void OnLeavingDropRegion() override;
+  TWavePaneDropInfo const& GetInfo() const { return RegionInfo; }
 };
 
 // String-file entries of the notices.
@@ -60,6 +66,7 @@ public:
   int GetChannel() const { return Channel; }
   WavePaneColors const& GetColors() const { return *Colors; }
   WaveView& GetView() const { return View; }
+  WavePaneDropTarget* GetDropTarget() const { return DropTarget; }
 
   void InvalidateFrameRange(std::int64_t from, std::int64_t to);
   // Index 0 moves the caret by inversion; index 1 (the play position) draws
@@ -80,8 +87,47 @@ public:
   void EvCommandEnable(TCommandEnabler& enabler) override;
   void OnScrollStateChanged() {}
   virtual void PaintWave(TRect const& update, bool throughBitmap);
-  void OnPreAutoScroll() {}
-  void OnPostAutoScroll() {}
+
+  // Mouse actions (WavePaneMouse.cpp).
+  void EvLButtonDown(unsigned modKeys, TPoint& point);
+  void EvMouseMove(unsigned modKeys, TPoint& point);
+  void EvLButtonUp(unsigned modKeys, TPoint& point);
+  void EvLButtonDblClk(unsigned modKeys, TPoint& point);
+  bool EvSetCursor(HWND window, unsigned hitTest, unsigned mouseMsg);
+  void UpdateCursor(TPoint const& point);
+  // 0 outside the selection, 1 on an edge, 2 on the level band's edge, 3
+  // inside.
+  int HitTestSelection(TPoint const& point) const;
+  std::uint32_t ChannelsAt(TPoint const& point) const;
+  bool IsInTopHalf(TPoint const& point) const;
+  void StartSelectionDrag(TPoint const& point, bool edgeGrabbed);
+  void ExtendSelectionTo(int x);
+  void StartLevelDrag(TPoint const& point);
+  void SetLevelMarkAtY(int y);
+  void ContinueSelectionDrag();
+  void SetCursorAtPoint(TPoint const& point);
+  void ExtendToWaveEdge(TPoint const& point, bool repeat);
+  void NudgeSelection(int tool);
+  // The frame of the nearest magnet candidate within 4 pixels of x (x moves
+  // onto it), else -1. Kinds: 2 cursor, 4 start and ruler offset, 8 end, 16
+  // selection start, 32 selection end + 1.
+  std::int64_t SnapToMagnet(int& x, int kinds) const;
+  void OnPreAutoScroll(TPoint const& point) override;
+  void OnPostAutoScroll(TPoint const& point) override;
+  // The pane of the other channel in this view, or null.
+  WavePane* GetOtherPane() const;
+  TWave& GetWave() const { return Wave; }
+  std::uint32_t GetChannelBit() const { return ChannelBit; }
+
+  // The drag of the last press in this pane.
+  struct TPaneDrag {
+    TPoint Press{0, 0};
+    bool StartEdge = false;
+    bool EndEdge = false;
+    std::uint32_t Mask = 0;
+    int OffsetX = 0;
+    int OffsetY = 0;
+  } Drag;
 
   char const* GetClassName() override { return "WavePane"; }
   void GetWindowClass(WNDCLASSA& windowClass) override;
@@ -110,6 +156,7 @@ private:
   int CaretWidth() const;
   void InvertSpan(HDC dc, std::int64_t pixel);
   void DrawNotice(HDC dc, int text);
+  void EndGesture(TPoint const& point, unsigned modKeys);
 
   WavePaneDropTarget* DropTarget = nullptr;
   WavePaneColors* Colors;

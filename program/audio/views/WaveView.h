@@ -192,6 +192,9 @@ public:
   LRESULT EvCommand(UINT id, HWND control, UINT code) override;
   void EvCommandEnable(TCommandEnabler& enabler) override;
 
+  // The mouse tool the next press in this view takes (WavePaneMouse.cpp).
+  int GetMouseTool() const;
+
   TWave& GetWave() const { return Wave; }
   bool IsOverview() const { return Overview; }
   DoubleView& GetDoubleView() const { return Double; }

@@ -55,7 +55,7 @@ protected:
   void TearDown() override {
     HalcyraKeys = false;
     StoreZoomMode = false;
-    WaveMouseTool = kWaveToolSelect;
+    WaveMouseTool() = kWaveToolSelect;
     TStyleWindowTest::TearDown();
   }
   static void Command(TStyleShell& shell, unsigned id) {
@@ -372,7 +372,7 @@ TEST_F(WaveCommands, ToolsPreviousZoomAndTheSnapshotComeBack) {
     } const tools[] = {{206, 3}, {207, 4}, {210, 1}, {213, 2}, {208, 0}};
     for (TTool const& t : tools) {
       Command(shell, t.Id);
-      EXPECT_EQ(t.Tool, WaveMouseTool) << t.Id;
+      EXPECT_EQ(t.Tool, WaveMouseTool()) << t.Id;
     }
 
     // The play-scroll mode: 161 and 162 toggle it, their marks show it.
