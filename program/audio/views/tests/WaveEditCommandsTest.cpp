@@ -13,7 +13,6 @@
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/document/WaveUndo.h"
-#include "program/audio/document/tests/SelectorAnswer.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/TAudioFileWriter.h"
@@ -29,8 +28,6 @@
 
 #include <windows.h>
 
-#include <commdlg.h>
-
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -44,9 +41,20 @@ using UvelleTest::PumpFor;
 using UvelleTest::PumpUntil;
 using WaveWindowTestSupport::TWaveWindowShell;
 
+// Its open dialog chooses the document Chosen, open already, as a person
+// would choose its file.
 class TEditApp : public TDocManager {
 public:
   TEditApp() : TDocManager("waveedits", nullptr, false, 0, 0, 0, false, false) {}
+  void OpenFileOpenDialog(TDocTemplate&, char const*, TListOfPointers<TDocument>* opened, bool,
+                          bool, bool* alreadyOpen, bool, bool, bool, TWindow*) override {
+    if (Chosen == nullptr || opened == nullptr)
+      return;
+    opened->Append(Chosen);
+    if (alreadyOpen != nullptr)
+      *alreadyOpen = true;
+  }
+  TWave* Chosen = nullptr;
 };
 
 // Every sample of the document at 24-bit scale.
@@ -155,7 +163,8 @@ protected:
     return file != nullptr ? OpenWaveDocument(file, TFileName(), true, nullptr) : nullptr;
   }
   template <class Body> void InWindow(Body&& body) {
-    UvelleTest::OnAppThreadServingMain<TEditApp>([&](TEditApp&) {
+    UvelleTest::OnAppThreadServingMain<TEditApp>([&](TEditApp& app) {
+      App = &app;
       try {
         TWaveWindowShell shell("edits");
         Shell = &shell;
@@ -166,9 +175,7 @@ protected:
       Shell = nullptr;
     });
   }
-  DoubleView* Open(TWave* wave) {
-    return Shell->Open(wave, RECT{10, 10, 510, 310});
-  }
+  DoubleView* Open(TWave* wave) { return Shell->Open(wave, RECT{10, 10, 510, 310}); }
   // As the menu sends it: to the frame, which passes it to the active child.
   void Command(unsigned id) {
     ::SendMessageA(Shell->Frame->GetHandle(), WM_COMMAND, id, 0);
@@ -195,6 +202,7 @@ protected:
     ASSERT_EQ(GetClipboardWaveDocument()->GetLength(), last - first + 1);
   }
   TWaveWindowShell* Shell = nullptr;
+  TEditApp* App = nullptr;
   TWriterResultHandler PreviousHandler = nullptr;
 };
 
@@ -577,35 +585,26 @@ TEST_F(WaveEditCommands, ADropNearTheLowerRightCornerOpensAWindowInsideTheDeskto
 // stays as it was.
 TEST_F(WaveEditCommands, AnInsertedFileThatFailsIsReported) {
   TWave* const wave = MakeWave("target.wav", 2, 1000, &Distinct);
-  std::string const inserted = Path("inserted.wav");
-  ASSERT_TRUE(MakeAudioFile(inserted, kTypeWave, TSamplePattern(kSfInt16LE, 2, true, 44100), 500,
-                            &Distinct));
-  InWindow([&](TWaveWindowShell&) {
+  TWave* const inserted = MakeWave("inserted.wav", 2, 500, &Distinct);
+  InWindow([&](TWaveWindowShell& shell) {
     ASSERT_NE(Open(wave), nullptr);
+    shell.Waves.push_back(inserted);
+    App->Chosen = inserted;
     // First a good insertion at the start.
-    AnswerFileSelector(inserted);
     Command(990);
-    ASSERT_TRUE(ProgramTest::Answered());
     EXPECT_EQ(wave->GetLength(), 1500);
     EXPECT_EQ(Read24(*wave)[0][501], Distinct(1, 0));
 
     TChannelListAllocator const previous =
         SetChannelListAllocator([]() -> TVirtualWaveList* { return nullptr; });
-    std::string told;
-    ProgramTest::AnswerWhenShown(IsFileSelector, [&](HWND selector) {
-      for (int box : {0x47C, 0x480})
-        ::SendMessageA(selector, CDM_SETCONTROLTEXT, static_cast<WPARAM>(box),
-                       reinterpret_cast<LPARAM>(inserted.c_str()));
-      ::PostMessageA(selector, WM_COMMAND, IDOK, 0);
-      ProgramTest::AnswerWhenShown(ProgramTest::Titled("waveedits"), [&](HWND box) {
-        told = ProgramTest::WindowTexts(box);
-        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-      });
-    });
+    // The warning is shown by the thread that serves the application's
+    // boxes, not this one: it is recorded there.
+    ProgramTest::TBoxRecorder boxes;
     Command(991);
     SetChannelListAllocator(previous);
-    EXPECT_TRUE(ProgramTest::Answered());
-    EXPECT_FALSE(told.empty());
+    App->Chosen = nullptr;
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_FALSE(boxes.Boxes[0].Text.empty());
     EXPECT_EQ(wave->GetLength(), 1500);
   });
 }
