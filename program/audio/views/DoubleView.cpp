@@ -609,8 +609,8 @@ void WaveMDIChild::OnEndDrag(bool dropped, void*, TPoint const& point, int keys)
   ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)));
   if (g_currentDropTarget != nullptr)
     g_currentDropTarget->OnMovingOverDropRegion(TDropableItem(), nullptr);
-  if (dropped && DropOnDesktop && Dragged != nullptr)
-    CopyToNewWindow(*Dragged, point, (keys & MK_CONTROL) != 0);
+  if (dropped && DropOnDesktop && Dragged != nullptr && View != nullptr)
+    View->CopyToNewWindow(&point, (keys & MK_CONTROL) != 0, true, false);
   DropOnDesktop = false;
   Dragged = nullptr;
   EndDragAndDropAction();
@@ -654,24 +654,10 @@ DoubleView* CreateWaveView(TWave* document, WaveViewGlobalMemento const* placeme
 }
 
 DoubleView* CopyToNewWindow(TWave& document, TPoint const& point, bool toMono) {
-  // The mono mixdown of a stereo copy comes with the wave window's commands;
-  // until then the copy keeps the document's channels.
-  (void)toMono;
-  TWave* copy = nullptr;
-  try {
-    copy = CreateWaveDocument(document, TFileName(), false, -1, -1, true);
-  } catch (...) {
-    return nullptr;
-  }
-  if (copy == nullptr)
-    return nullptr;
-  WaveViewGlobalMemento memento;
-  RECT rect{point.x, point.y, point.x + 400, point.y + 250};
-  memento.SetNormalRect(rect);
-  DoubleView* const view = CreateWaveView(copy, &memento, false);
-  if (view == nullptr)
-    copy->Delete();
-  return view;
+  DoubleView* view = GetActiveDoubleView();
+  if (view == nullptr || &view->GetWave() != &document)
+    view = dynamic_cast<DoubleView*>(document.GetFirstView());
+  return view != nullptr ? view->CopyToNewWindow(&point, toMono, true, false) : nullptr;
 }
 
 bool OpenAudioFileAsWave(TOpenAudioFileRequest const& request) {

@@ -94,6 +94,46 @@ public:
   void CePlayMode(TCommandEnabler& enabler);
   void CePlaySubMode(TCommandEnabler& enabler);
   void CePlaySwitch(TCommandEnabler& enabler);
+  // The clipboard, edit, undo and new-window commands (DoubleViewEditCommands.cpp).
+  // A copy of the selection (or of the whole document) in a new window: at
+  // the point of the MDI desktop, or 16 pixels off this window; with convert
+  // a stereo range is mixed down to mono (left minus right with difference)
+  // and a one-channel range doubled. Null when no window was opened here.
+  DoubleView* CopyToNewWindow(TPoint const* point, bool convert, bool whole, bool difference);
+  void CmCopy();
+  void CmCopyAndJoin();
+  void CmCut();
+  void CmPaste(WPARAM id);
+  void CmPasteSeveralTimes();
+  void CmMixClipboard();
+  void CmDelete();
+  void CmCrop();
+  void CmSilence();
+  void CmInsertSilence();
+  void CmReverse();
+  void CmSwapChannels();
+  void CmInvertPhase();
+  void CmRemoveDcOffset();
+  void CmUndo();
+  void CmRedo();
+  void CmUndoStatistics();
+  void CmInsertAudioFile(WPARAM id);
+  void CmSaveSelection();
+  void CmCopyToNewWindow();
+  void CmConvertToNewWindow();
+  void CmDifferenceToNewWindow();
+  void CmAnotherWindow();
+  void CeSelectionExists(TCommandEnabler& enabler);
+  void CeCrop(TCommandEnabler& enabler);
+  void CeSwapChannels(TCommandEnabler& enabler);
+  void CeClipboardPaste(TCommandEnabler& enabler);
+  void CeCopy(TCommandEnabler& enabler);
+  void CeInsertSilence(TCommandEnabler& enabler);
+  void CeUndo(TCommandEnabler& enabler);
+  void CeRedo(TCommandEnabler& enabler);
+  void CeUndoStatistics(TCommandEnabler& enabler);
+  void CeOneChannelOfStereo(TCommandEnabler& enabler);
+  void CeBothChannelsOfStereo(TCommandEnabler& enabler);
 
 private:
   WaveView* MakeView(bool overview);
@@ -204,8 +244,11 @@ private:
 // framework's default position.
 DoubleView* CreateWaveView(TWave* document, WaveViewGlobalMemento const* placement, bool hidden);
 // A copy of the whole document in a new window at the point of the MDI
-// desktop; null when none could be made.
+// desktop (mixed down to mono with toMono), through a window of the
+// document; null when none was opened.
 DoubleView* CopyToNewWindow(TWave& document, TPoint const& point, bool toMono);
+// A new string of the text followed by the string.
+TString<char> ConcatText(char const* text, TString<char> const& string);
 
 struct TOpenAudioFileRequest {
   TAudioFile* File = nullptr;

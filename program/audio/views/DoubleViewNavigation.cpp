@@ -525,10 +525,6 @@ void DoubleView::CePreviousZoom(TCommandEnabler& enabler) {
   enabler.Enable(MainView != nullptr && MainView->PreviousZoom != WaveView::kNoPreviousZoom);
 }
 
-void DoubleView::CeNotInUse(TCommandEnabler& enabler) {
-  enabler.Enable(Document.IsNotInUse());
-}
-
 void DoubleView::CeExtendToEdge(TCommandEnabler& enabler) {
   bool enable = Document.GetLength() > 0 && HasSelection(Document);
   if (enabler.GetId() == kCmExtendToStart)
