@@ -19,12 +19,6 @@ using UvelleTest::LeftButton;
 using UvelleTest::MoveMouseTo;
 using UvelleTest::PumpFor;
 
-POINT OnScreen(WavePane& pane, int x, int y) {
-  POINT p{x, y};
-  ::ClientToScreen(pane.GetHandle(), &p);
-  return p;
-}
-
 // Each press apart from the last, so that none makes a double click.
 void ClickAt(WavePane& pane, int x, int y) {
   PumpFor(600);

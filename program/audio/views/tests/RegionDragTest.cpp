@@ -27,12 +27,6 @@ using UvelleTest::LeftButton;
 using UvelleTest::MoveMouseTo;
 using UvelleTest::PumpFor;
 
-POINT OnScreen(WavePane& pane, int x, int y) {
-  POINT p{x, y};
-  ::ClientToScreen(pane.GetHandle(), &p);
-  return p;
-}
-
 std::string g_boxText;
 int g_boxes = 0;
 int RecordBox(HWND, char const* text, char const*, unsigned) {

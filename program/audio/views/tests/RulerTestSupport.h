@@ -73,6 +73,13 @@ protected:
   }
 };
 
+// A client point of the window on the screen, for the pointer.
+inline POINT OnScreen(TWindow& window, int x, int y) {
+  POINT p{x, y};
+  ::ClientToScreen(window.GetHandle(), &p);
+  return p;
+}
+
 inline bool IsPopupMenu(HWND window) {
   char name[32] = {};
   ::GetClassNameA(window, name, sizeof name);

@@ -14,6 +14,7 @@
 #include "framework/window/TApplication.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/tests/PcmWaveFile.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/LevelScale.h"
 #include "program/audio/views/TimeScale.h"
@@ -40,34 +41,14 @@ public:
 };
 
 void WriteWave(std::string const& path, long frames, int rate) {
-  std::vector<std::int16_t> data(std::size_t(frames) * 2);
-  for (long i = 0; i < frames; ++i) {
+  AudioTest::WritePcm16Wave(path, 2, frames, rate, [rate](long i, int channel) {
     double const envelope = 0.3 + 0.7 * std::fabs(std::sin(i * 3.14159265358979 / (2.5 * rate)));
-    data[std::size_t(i) * 2] = static_cast<std::int16_t>(
-        std::lround(std::sin(i * 2.0 * 3.14159265358979 * 440.0 / rate) * 20000.0 * envelope));
-    data[std::size_t(i) * 2 + 1] = static_cast<std::int16_t>(
-        std::lround(std::sin(i * 2.0 * 3.14159265358979 * 660.0 / rate) * 9000.0));
-  }
-  std::uint32_t const bytes = static_cast<std::uint32_t>(data.size() * 2);
-  std::FILE* const out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr)
-    return;
-  auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, out); };
-  auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, out); };
-  std::fwrite("RIFF", 1, 4, out);
-  u32(36 + bytes);
-  std::fwrite("WAVEfmt ", 1, 8, out);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(static_cast<std::uint32_t>(rate));
-  u32(static_cast<std::uint32_t>(rate * 4));
-  u16(4);
-  u16(16);
-  std::fwrite("data", 1, 4, out);
-  u32(bytes);
-  std::fwrite(data.data(), 2, data.size(), out);
-  std::fclose(out);
+    return channel == 0
+               ? static_cast<std::int16_t>(std::lround(
+                     std::sin(i * 2.0 * 3.14159265358979 * 440.0 / rate) * 20000.0 * envelope))
+               : static_cast<std::int16_t>(
+                     std::lround(std::sin(i * 2.0 * 3.14159265358979 * 660.0 / rate) * 9000.0));
+  });
 }
 
 std::string g_scene;
@@ -183,12 +164,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   g_view->OnViewMessage(kWvShowCursor, 0, 0);
   ::SetTimer(nullptr, 0, 600, &RunScene);
 
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (!app.ProcessAppMsg(msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  return 0;
+  return Showcase::RunMessageLoop(app);
 }

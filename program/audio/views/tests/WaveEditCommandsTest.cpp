@@ -57,22 +57,6 @@ public:
   TWave* Chosen = nullptr;
 };
 
-// Every sample of the document at 24-bit scale.
-std::vector<std::vector<std::int32_t>> Read24(TWave& wave) {
-  std::vector<std::vector<std::int32_t>> out(std::size_t(wave.GetChannelCount()));
-  if (wave.GetLength() == 0)
-    return out;
-  TSampleCollector collector(wave, wave.GetChannelMask(), kSfFloat32LE);
-  collector.AddRange(0, wave.GetLength());
-  std::vector<float> a(4096), b(4096);
-  float* blocks[] = {a.data(), b.data()};
-  for (long got; (got = collector.ReadOrThrow(blocks, 4096)) > 0;)
-    for (std::size_t c = 0; c < out.size(); ++c)
-      for (long i = 0; i < got; ++i)
-        out[c].push_back(static_cast<std::int32_t>(std::lround(blocks[c][i] * 8388608.0)));
-  return out;
-}
-
 // Left: a ramp of frame x 256; right: 1000 less, negated.
 std::int32_t Distinct(long frame, int channel) {
   return static_cast<std::int32_t>(channel == 0 ? frame % 20000 : -(frame % 20000) - 1000) * 256;
