@@ -37,12 +37,8 @@ for target in "${targets[@]}"; do
   # The image tests leave their saved files here for the peer check.
   export CARVOSSA_PEER_DIR=$dir/peer-images
   rm -rf "$CARVOSSA_PEER_DIR"
-  # GUI tests share the display and the prefix: run serially. A test program
-  # that fails runs again, three runs in all: two faults of timing or memory
-  # that show only now and then are still open (see docs/decisions.md), and
-  # every failed run's output stays in the log.
-  CARVOSSA_WINE_SESSION=1 ctest --test-dir "$dir" --output-on-failure --repeat until-pass:3 "$@" ||
-    status=1
+  # GUI tests share the display and the prefix: run serially.
+  CARVOSSA_WINE_SESSION=1 ctest --test-dir "$dir" --output-on-failure "$@" || status=1
   if [ -d "$CARVOSSA_PEER_DIR" ]; then
     "$here/image-peer-check.py" "$CARVOSSA_PEER_DIR" || status=1
   fi

@@ -23,6 +23,9 @@ std::atomic<bool> g_noFreeAll{false};
 
 static std::atomic<DWORD> g_tlsSlot{TLS_OUT_OF_INDEXES};
 
+// Second frees of small blocks that were refused, by all heaps.
+static std::atomic<long> g_refusedFrees{0};
+
 // Size classes: stride (gross size) per class and the class of every gross
 // size 0..1024 of a block with an 8-byte header.
 static std::uint16_t g_classStride[NH_Heap::kSizeClassCount];
@@ -560,8 +563,14 @@ void NH_Heap::FreeSmall(NH_SmallBlock* block) {
   // A second free of the same block would corrupt the free list.
   if ((block->flags & kFreeFlag) == 0) {
     GiveBackSmall(block);
+  } else {
+    g_refusedFrees.fetch_add(1, std::memory_order_relaxed);
   }
   Unlock();
+}
+
+long NH_Heap::GetRefusedFreeCount() {
+  return g_refusedFrees.load(std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------
@@ -729,6 +738,8 @@ bool NH_Heap::FreeCached(NH_SmallBlock* block) {
     }
     block->flags = kFreeFlag;
     cache->blocks[cls][cache->count[cls]++] = block;
+  } else {
+    g_refusedFrees.fetch_add(1, std::memory_order_relaxed);
   }
   return true;
 }

@@ -89,6 +89,11 @@ public:
   static void FreeMem(void* block);
   static void Free(void* block);
   unsigned long GetBlockSize(void const* block);
+  // How many second frees of small blocks every heap has refused since the
+  // process began. Each is a caller's fault that went unpunished only because
+  // the block was still free: had it gone to another allocation in between,
+  // that owner's block would have been freed under it.
+  static long GetRefusedFreeCount();
 
   void* Clone(void const* block);
   void* StoreData(void const* data, unsigned long size);

@@ -138,6 +138,20 @@ bool WaitForDone(long count) {
   return Reader().GetDoneCount() >= count;
 }
 
+// Helps the thread until the reader holds the range of the file at position.
+// Waiting for a count of read ranges is not enough where two ranges are on
+// their way: the second one may be read first.
+bool WaitForRange(TFile& file, long position, long size, long tag) {
+  for (int i = 0; i < 500; ++i) {
+    long at = position, length = size;
+    if (file.SuggestReadFromCacheState(&at, &length, tag))
+      return at == position && length == size;
+    if (!TFile::ParallelReaderReadNext())
+      Sleep(10);
+  }
+  return false;
+}
+
 struct PageBlock {
   PageBlock() : block(AllocFromPageCache(kBlock, false, 0)) {}
   ~PageBlock() { ReturnToPageCache(block); }
@@ -167,7 +181,7 @@ TEST(TParallelReaderTest, SequentialReaderGetsTheNextRangeReadInTheBackground) {
     }
     // The range after the last one is empty and nothing is kept of it.
     if (at + kBlock < 4 * kBlock) {
-      ASSERT_TRUE(WaitForDone(1)) << at;
+      ASSERT_TRUE(WaitForRange(file, at + kBlock, kBlock, 1)) << at;
     }
   }
   // Closing the file drops what was read ahead for it.

@@ -48,6 +48,29 @@ TEST(NH_Heap, SmallAndAltBlocksMeetAt1016Bytes) {
   NH_Heap::FreeMem(nullptr);
 }
 
+// A second free leaves the free list whole, so that the block is handed out
+// once, and is counted, whether the free reaches the heap or a thread cache.
+TEST(NH_Heap, ASecondFreeIsRefusedAndCounted) {
+  for (bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "with thread caches" : "without thread caches");
+    NH_Heap heap(NH_MULTITHREADED, nullptr);
+    if (cached)
+      heap.KeepThreadCaches();
+    void* const a = heap.AllocMem(40);
+    long const before = NH_Heap::GetRefusedFreeCount();
+    NH_Heap::FreeMem(a);
+    EXPECT_EQ(NH_Heap::GetRefusedFreeCount(), before);
+    NH_Heap::FreeMem(a);
+    EXPECT_EQ(NH_Heap::GetRefusedFreeCount(), before + 1);
+    void* const b = heap.AllocMem(40);
+    void* const c = heap.AllocMem(40);
+    EXPECT_NE(b, c);
+    NH_Heap::FreeMem(b);
+    NH_Heap::FreeMem(c);
+    EXPECT_EQ(NH_Heap::GetRefusedFreeCount(), before + 1);
+  }
+}
+
 TEST(NH_Heap, ReallocKeepsSmallBlocksInPlaceWithinTheirClass) {
   NH_Heap heap(0, nullptr);
   char* block = static_cast<char*>(heap.AllocMem(20));

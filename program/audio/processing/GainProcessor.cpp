@@ -168,8 +168,7 @@ EV_COMMAND(kProcessorPeakButton, CmPeak), EV_CONTROL_RULE(kProcessorPeakButton, 
     EV_COMMAND(kApplyCommand, OnApply), EV_CONTROL_RULE(IDOK, CeOk), END_RESPONSE_TABLE;
 
 GainDialog::GainDialog(TWindow* parent, GainOpcodes& block)
-    : OkApplyDialog(parent, kGainDialog), Block(&block), Level(nullptr) {
-  CreateButton(kProcessorPeakButton);
+    : ProcessorLevelDialog(parent, kGainDialog, block) {
   Level = CreateProcessorLevelEdit(this, Block->Gain, 24, "Gain", 10);
 }
 
@@ -191,10 +190,6 @@ void GainDialog::CleanupWindow() {
   if (manager == nullptr || !manager->NowQuitting())
     Level->GetValue(&Block->Gain, true);
   OkApplyDialog::CleanupWindow();
-}
-
-void GainDialog::CmPeak() {
-  ShowSelectionPeak();
 }
 
 void GainDialog::CePeak(TCommandEnabler& enabler) {

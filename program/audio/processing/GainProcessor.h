@@ -42,13 +42,34 @@ public:
            Dialog** shown) override;
 };
 
-class GainDialog : public OkApplyDialog {
+// A message box with the peak level of the active document's selection (its
+// whole active channels without a selection).
+void ShowSelectionPeak();
+
+// What the processor dialogs with a level edit share: the block of settings
+// they edit and apply, the edit, and the peak button with its box. A derived
+// dialog makes the edit in its constructor and maps the button to CmPeak.
+template <class TBlock> class ProcessorLevelDialog : public OkApplyDialog {
+public:
+  TBlock& GetBlock() const { return *Block; }
+  TAudioLevelEditControl* GetLevelEdit() const { return Level; }
+
+protected:
+  ProcessorLevelDialog(TWindow* parent, int resourceId, TBlock& block)
+      : OkApplyDialog(parent, resourceId), Block(&block), Level(nullptr) {
+    CreateButton(kProcessorPeakButton);
+  }
+  void CmPeak() { ShowSelectionPeak(); }
+
+  TBlock* Block;
+  TAudioLevelEditControl* Level;
+};
+
+class GainDialog : public ProcessorLevelDialog<GainOpcodes> {
 public:
   GainDialog(TWindow* parent, GainOpcodes& block);
 
   void SetBlock(GainOpcodes& block);
-  GainOpcodes& GetBlock() const { return *Block; }
-  TAudioLevelEditControl* GetLevelEdit() const { return Level; }
   void OnApply();
 
 protected:
@@ -56,12 +77,8 @@ protected:
   void CleanupWindow() override;
 
 private:
-  void CmPeak();
   void CePeak(TCommandEnabler& enabler);
   void CeOk(TCommandEnabler& enabler);
-
-  GainOpcodes* Block;
-  TAudioLevelEditControl* Level;
 
   DECLARE_RESPONSE_TABLE(GainDialog);
 };
@@ -70,9 +87,6 @@ bool RunGainDialog(GainOpcodes& block, bool modal, bool show, TWindowPlacement c
                    Dialog** shown);
 // The active wave document, or null when the active audio object is none.
 TWave* ActiveWaveDocument();
-// A message box with the peak level of the active document's selection (its
-// whole active channels without a selection).
-void ShowSelectionPeak();
 // The level text the peak box shows for a 24-bit peak.
 TString<char> SelectionPeakText(std::int32_t peak24);
 // The level edit of a processor dialog: dB with 3 decimals between -60 dB

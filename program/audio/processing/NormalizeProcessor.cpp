@@ -196,8 +196,7 @@ EV_COMMAND(kProcessorPeakButton, CmPeak), EV_COMMAND(kApplyCommand, OnApply),
     EV_COMMAND(kNormalizeMixToMono, CmMixToMono), END_RESPONSE_TABLE;
 
 NormalizeDialog::NormalizeDialog(TWindow* parent, NormalizerOpcodes& block)
-    : OkApplyDialog(parent, kNormalizeDialog), Block(&block), Level(nullptr) {
-  CreateButton(kProcessorPeakButton);
+    : ProcessorLevelDialog(parent, kNormalizeDialog, block) {
   CreateCheckBox(kNormalizeAsSelection, block.AsSelection != 0);
   CreateCheckBox(kNormalizeStereoLink, true);
   CreateCheckBox(kNormalizeMixToMono, block.MixToMono != 0);
@@ -238,10 +237,6 @@ void NormalizeDialog::CleanupWindow() {
   if (manager == nullptr || !manager->NowQuitting())
     ReadBack();
   OkApplyDialog::CleanupWindow();
-}
-
-void NormalizeDialog::CmPeak() {
-  ShowSelectionPeak();
 }
 
 void NormalizeDialog::CmStereoLink() {

@@ -6,12 +6,12 @@
 #ifndef PROGRAM_AUDIO_PROCESSING_NORMALIZEPROCESSOR_H
 #define PROGRAM_AUDIO_PROCESSING_NORMALIZEPROCESSOR_H
 
+#include "program/audio/processing/GainProcessor.h"
 #include "program/audio/processing/ProcessorRegistry.h"
 #include "program/shell/OkApplyDialog.h"
 
 #include <cstdint>
 
-class TAudioLevelEditControl;
 struct TBlockSet;
 
 enum : int {
@@ -58,13 +58,11 @@ public:
            Dialog** shown) override;
 };
 
-class NormalizeDialog : public OkApplyDialog {
+class NormalizeDialog : public ProcessorLevelDialog<NormalizerOpcodes> {
 public:
   NormalizeDialog(TWindow* parent, NormalizerOpcodes& block);
 
   void SetBlock(NormalizerOpcodes& block);
-  NormalizerOpcodes& GetBlock() const { return *Block; }
-  TAudioLevelEditControl* GetLevelEdit() const { return Level; }
   void OnApply();
 
 protected:
@@ -74,16 +72,12 @@ protected:
 private:
   void ReadBack();
   void ShowBlock();
-  void CmPeak();
   void CmStereoLink();
   void CmMixToMono();
   void CeModelessSelection(TCommandEnabler& enabler);
   void CeChannels(TCommandEnabler& enabler);
   void CeOk(TCommandEnabler& enabler);
   void CeLevel(TCommandEnabler& enabler);
-
-  NormalizerOpcodes* Block;
-  TAudioLevelEditControl* Level;
 
   DECLARE_RESPONSE_TABLE(NormalizeDialog);
 };

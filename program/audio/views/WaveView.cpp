@@ -199,9 +199,23 @@ WaveView::WaveView(TWindow* parent, TWave& wave, bool overview, WaveViewGlobalMe
 }
 
 WaveView::~WaveView() {
+  // The panes give the peak cache back as they go. Left to the base
+  // destructor they would go after this body, into a view already torn
+  // down, and free the cache a second time: by then its block may belong to
+  // another allocation of any thread. So every child goes here, while the
+  // view is whole, as the base destructor would take them; the window goes
+  // first, so that no message reaches the view among half-gone children.
+  Destroy(0);
+  while (TWindow* const child = GetFirstChild()) {
+    child->Destroy(0);
+    delete child;
+  }
+  Panes[0] = Panes[1] = nullptr;
   if (Cache != nullptr) {
     FreePixelPeakCache(*Cache);
     delete Cache;
+    Cache = nullptr;
+    CacheUsers = 0;
   }
 }
 

@@ -5,10 +5,9 @@
 # edit on the original file bit for bit (reverse, swap, invert), or lie
 # within one step of the depth (mix: 0.5 x name + 0.25 x other).
 set -uo pipefail
+. "$(dirname "$0")/../../files/tests/sox-peer.sh"
 dir=${1:?usage: edit-peer-check.sh folder}
-manifest=$dir/manifest-edits.txt
-[ -s "$manifest" ] || { echo "edit-peer-check: no manifest in $dir"; exit 1; }
-status=0
+peer_manifest edit-peer-check "$dir" manifest-edits.txt
 while read -r kind name other bits; do
   f=$dir/$name
   fail() { echo "edit-peer-check: $kind $name: $*"; status=1; }
@@ -22,18 +21,7 @@ while read -r kind name other bits; do
     ;;
   mix)
     sox -D -m -v 0.5 "$f" -v 0.25 "$dir/$other" -t s32 "$f.sox.s32" 2>/dev/null || fail "sox cannot mix"
-    python3 - "$f.sox.s32" "$f.s32" "$bits" <<'PY' || fail "more than one step from sox -m"
-import struct, sys
-a = open(sys.argv[1], 'rb').read()
-b = open(sys.argv[2], 'rb').read()
-step = 1 << (32 - int(sys.argv[3]))
-if len(a) != len(b) or len(a) == 0:
-    sys.exit(1)
-n = len(a) // 4
-x = struct.unpack('<%di' % n, a)
-y = struct.unpack('<%di' % n, b)
-sys.exit(1 if any(abs(p - q) > step for p, q in zip(x, y)) else 0)
-PY
+    within_steps "$f.sox.s32" "$f.s32" "$bits" 1 || fail "more than one step from sox -m"
     ;;
   *) fail "unknown kind" ;;
   esac

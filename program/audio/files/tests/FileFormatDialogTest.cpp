@@ -152,24 +152,31 @@ protected:
   TPresetBox::TExploreFunction PreviousExplore = nullptr;
 };
 
-// --- The dialog ---------------------------------------------------------------
-
-class FileFormatDialogTest : public FileFormatEditors {
+// The editors in a window of their own: shown by the test, found by their
+// ids, and destroyed when the test ends.
+template <class TShownWindow> class FileFormatShown : public FileFormatEditors {
 protected:
-  void Open(TFileFormatConfig& macro) {
-    Dialog = std::make_unique<TFileFormatDialog>(nullptr, macro);
-    ASSERT_TRUE(Dialog->Create());
-    Dialog->ShowWindow(SW_SHOW);
+  void Show(std::unique_ptr<TShownWindow> window) {
+    Shown = std::move(window);
+    ASSERT_TRUE(Shown->Create());
+    Shown->ShowWindow(SW_SHOW);
     UvelleTest::PumpFor(30);
   }
   void TearDown() override {
-    if (Dialog && Dialog->GetHandle())
-      Dialog->Destroy(IDCANCEL);
-    Dialog.reset();
+    if (Shown && Shown->GetHandle())
+      Shown->Destroy(IDCANCEL);
+    Shown.reset();
     FileFormatEditors::TearDown();
   }
-  HWND Control(int id) const { return ::GetDlgItem(Dialog->GetHandle(), id); }
-  std::unique_ptr<TFileFormatDialog> Dialog;
+  HWND Control(int id) const { return ::GetDlgItem(Shown->GetHandle(), id); }
+  std::unique_ptr<TShownWindow> Shown;
+};
+
+// --- The dialog ---------------------------------------------------------------
+
+class FileFormatDialogTest : public FileFormatShown<TFileFormatDialog> {
+protected:
+  void Open(TFileFormatConfig& macro) { Show(std::make_unique<TFileFormatDialog>(nullptr, macro)); }
 };
 
 TEST_F(FileFormatDialogTest, ShowsTheMacroAndOkTakesTheControlsAsChanged) {
@@ -222,7 +229,7 @@ TEST_F(FileFormatDialogTest, ATypeChosenSetsTheMacroAtOnceAndTitlesItsCompressio
   ::SetFocus(Control(TFileFormatDialog::kTypeCombo));
   UvelleTest::Type("T");
   UvelleTest::PumpFor(50);
-  EXPECT_EQ(SelectedText(Dialog->GetHandle(), TFileFormatDialog::kTypeCombo),
+  EXPECT_EQ(SelectedText(Shown->GetHandle(), TFileFormatDialog::kTypeCombo),
             "Test choosers (*.tcp)");
   EXPECT_STREQ(macro.TypeName.c_str(), "tcp");
   // No block yet: the chooser's default, which the catalogue holds as Loud.
@@ -232,7 +239,7 @@ TEST_F(FileFormatDialogTest, ATypeChosenSetsTheMacroAtOnceAndTitlesItsCompressio
   EXPECT_TRUE(macro.Compression.empty());
   // A block no preset holds.
   macro.Compression = Block{9};
-  Dialog->Compression->RefreshTitle();
+  Shown->Compression->RefreshTitle();
   EXPECT_EQ(BoxText(Control(TFileFormatDialog::kCompressionBox)), Text(kTextNoMatchingPreset));
 }
 
@@ -305,31 +312,21 @@ public:
   TAudioFileFormat& Format;
 };
 
-class FileFormatPanelTest : public FileFormatEditors {
+class FileFormatPanelTest : public FileFormatShown<TPanelDialog> {
 protected:
-  void Open(TAudioFileFormat& format) {
-    Panel = std::make_unique<TPanelDialog>(format);
-    ASSERT_TRUE(Panel->Create());
-    Panel->ShowWindow(SW_SHOW);
-    UvelleTest::PumpFor(30);
-  }
+  void Open(TAudioFileFormat& format) { Show(std::make_unique<TPanelDialog>(format)); }
   void TearDown() override {
     SetNewWaveAsker(nullptr);
-    if (Panel && Panel->GetHandle())
-      Panel->Destroy(IDCANCEL);
-    Panel.reset();
-    FileFormatEditors::TearDown();
+    FileFormatShown<TPanelDialog>::TearDown();
   }
-  HWND Control(int id) const { return ::GetDlgItem(Panel->GetHandle(), id); }
-  std::unique_ptr<TPanelDialog> Panel;
 };
 
 TEST_F(FileFormatPanelTest, ATypeWithoutChoosersLeavesBothPartsEmptyAndDisabled) {
   TAudioFileFormat format(kTypeWave);
   format.SetSampleLayout(TSamplePattern(kSfInt16LE, 2, true, 44100), false);
   Open(format);
-  EXPECT_FALSE(Panel->Panel.OffersCompression());
-  EXPECT_FALSE(Panel->Panel.OffersAttributes());
+  EXPECT_FALSE(Shown->Panel.OffersCompression());
+  EXPECT_FALSE(Shown->Panel.OffersAttributes());
   for (int id : {TFileFormatPanel::kCompressionCaption, TFileFormatPanel::kCompressionCombo,
                  TFileFormatPanel::kAttributesCaption, TFileFormatPanel::kAttributesCombo})
     EXPECT_FALSE(::IsWindowEnabled(Control(id))) << id;
@@ -344,8 +341,8 @@ TEST_F(FileFormatPanelTest, TheAttributesMenuChoosesClearsAndLoadsAndTheFocusCom
   TAudioFileFormat format(ChooserPlugin());
   format.SetSampleLayout(TSamplePattern(kSfInt16LE, 2, true, 44100), false);
   Open(format);
-  ASSERT_TRUE(Panel->Panel.OffersCompression());
-  ASSERT_TRUE(Panel->Panel.OffersAttributes());
+  ASSERT_TRUE(Shown->Panel.OffersCompression());
+  ASSERT_TRUE(Shown->Panel.OffersAttributes());
   EXPECT_TRUE(::IsWindowEnabled(Control(TFileFormatPanel::kAttributesCaption)));
   // The compression got the type's default; the attributes have none.
   EXPECT_EQ(g_compression.Defaults, 1);

@@ -6,10 +6,9 @@
 # full level at the last and first frame (n - 1 frames of ramp), the quick
 # fades ramp over all n frames.
 set -uo pipefail
+. "$(dirname "$0")/../../files/tests/sox-peer.sh"
 dir=${1:?usage: fade-peer-check.sh folder}
-manifest=$dir/manifest-fades.txt
-[ -s "$manifest" ] || { echo "fade-peer-check: no manifest in $dir"; exit 1; }
-status=0
+peer_manifest fade-peer-check "$dir" manifest-fades.txt
 while read -r kind name n bits; do
   f=$dir/$name
   fail() { echo "fade-peer-check: $kind $name: $*"; status=1; }
@@ -21,21 +20,7 @@ while read -r kind name n bits; do
   *) fail "unknown kind"; continue ;;
   esac
   sox -D "$f" -t s32 "$f.sox.s32" "${effect[@]}" 2>/dev/null || { fail "sox cannot fade"; continue; }
-  python3 - "$f.sox.s32" "$f.s32" "$bits" <<'PY' || fail "more than one step from sox ${effect[*]}"
-import struct, sys
-a = open(sys.argv[1], 'rb').read()
-b = open(sys.argv[2], 'rb').read()
-step = 1 << (32 - int(sys.argv[3]))
-if len(a) != len(b) or len(a) == 0:
-    sys.exit(1)
-n = len(a) // 4
-x = struct.unpack('<%di' % n, a)
-y = struct.unpack('<%di' % n, b)
-worst = max(abs(p - q) for p, q in zip(x, y))
-if worst > step:
-    print('worst difference %d (one step is %d)' % (worst, step))
-    sys.exit(1)
-PY
+  within_steps "$f.sox.s32" "$f.s32" "$bits" 1 || fail "more than one step from sox ${effect[*]}"
 done <"$manifest"
 [ $status -eq 0 ] && echo "fade-peer-check: $(wc -l <"$manifest") fades agree with sox"
 exit $status
