@@ -102,7 +102,7 @@ bool TWave::Factory::OnBeginMultiOpen(int kind) {
   PairPending = false;
   PendingWave = nullptr;
   // The kind is the number of files: two are a left and a right file.
-  Pairing = kind == 2;
+  Pairing = PairingOption && kind == 2;
   return TDocTemplate::OnBeginMultiOpen(kind);
 }
 

@@ -98,11 +98,22 @@ public:
     // The wave window's memento, through the views' hook; null for a null
     // block.
     ViewMemento* CreateUnpackedViewMemento(TPackedMemento const* packed) override;
-    // Opening two files at once joins them: the first, mono, waits as the
-    // pending wave; the second, mono with the same sample format and rate,
-    // becomes its right channel (a two-file wave). Anything else opens
-    // alone.
+    // While the pairing option is on, opening two files at once joins
+    // them: the first, mono, waits as the pending wave; the second, mono
+    // with the same sample format and rate, becomes its right channel (a
+    // two-file wave). Anything else opens alone, and so does every
+    // multi-open without the option (two files chosen in an open dialog
+    // are two documents).
     bool OnBeginMultiOpen(int kind) override;
+    // Holds the pairing option on for its life: the opening of a document's
+    // left and right files.
+    class TPairingScope {
+    public:
+      TPairingScope() { GetFactory().PairingOption = true; }
+      ~TPairingScope() { GetFactory().PairingOption = false; }
+      TPairingScope(TPairingScope const&) = delete;
+      TPairingScope& operator=(TPairingScope const&) = delete;
+    };
     void OnEndMultiOpen() override;
     // The wave window of the document, through the views' hook; null when
     // none was made.
@@ -116,6 +127,7 @@ public:
     // does not fit (then it opens alone).
     bool JoinPending(TAudioFile* file, TFileName const& name);
 
+    bool PairingOption = false;
     bool Pairing = false;
     bool PairPending = false;
     TWave* PendingWave = nullptr;

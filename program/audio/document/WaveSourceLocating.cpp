@@ -109,6 +109,7 @@ TSampleSource* LocateSourceFiles(TFileName const& base, TFileName const* names,
     TString<unsigned short> both = found[0].GetName();
     both += static_cast<unsigned short>('\t');
     both += found[1].GetName();
+    TWave::Factory::TPairingScope const pairing;
     document = manager->OpenMultiFileDocument(TWave::GetFactory(), both, nullptr, false, false,
                                               &alreadyOpen);
   } else {

@@ -196,6 +196,15 @@ TEST_F(WaveSourceLocating, ALeftAndARightFileOpenAsOneStereoWave) {
     EXPECT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(app.GetDocList().GetCount(), 0);
     CloseAll(app);
+
+    // Two files opened together anywhere else (an open dialog's choice) are
+    // two documents: only the locating of a pair joins them.
+    TString<unsigned short> both = Name(Path("left.wav")).GetName();
+    both += static_cast<unsigned short>('\t');
+    both += Name(Path("sub\\right.wav")).GetName();
+    app.OpenMultiFileDocument(TWave::GetFactory(), both, nullptr, false, false, nullptr);
+    EXPECT_EQ(app.GetDocList().GetCount(), 2);
+    CloseAll(app);
   });
 }
 
