@@ -18,14 +18,7 @@ WavePane* g_target = nullptr;
 int g_step = 0;
 
 void Pointer(WavePane* pane, int x, int y, DWORD buttons) {
-  POINT p{x, y};
-  ::ClientToScreen(pane->GetHandle(), &p);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = ::MulDiv(p.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
-  input.mi.dy = ::MulDiv(p.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
-  ::SendInput(1, &input, sizeof input);
+  MovePointer(*pane, x, y, buttons);
 }
 
 void CALLBACK Step(HWND, UINT, UINT_PTR id, DWORD) {

@@ -15,14 +15,7 @@ WavePane* g_pane = nullptr;
 int g_step = 0;
 
 void Pointer(int x, int y, DWORD buttons) {
-  POINT p{x, y};
-  ::ClientToScreen(g_pane->GetHandle(), &p);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = ::MulDiv(p.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
-  input.mi.dy = ::MulDiv(p.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
-  ::SendInput(1, &input, sizeof input);
+  MovePointer(*g_pane, x, y, buttons);
 }
 
 void CALLBACK Step(HWND, UINT, UINT_PTR id, DWORD) {
