@@ -611,8 +611,18 @@ template <class T> void TAutoString<T>::EnableAutoDelete(bool enable) {
 template class TAutoString<char>;
 template class TAutoString<unsigned short>;
 
-bool CopyToClipboard(char const* text) {
-  if (!OpenClipboard(nullptr)) {
+bool OpenClipboardPatiently(HWND owner) {
+  for (int tries = 0; tries < 25; ++tries) {
+    if (OpenClipboard(owner)) {
+      return true;
+    }
+    Sleep(10);
+  }
+  return false;
+}
+
+bool CopyToClipboard(char const* text, HWND owner) {
+  if (!OpenClipboardPatiently(owner)) {
     return false;
   }
   bool done = false;
@@ -634,7 +644,7 @@ bool CopyToClipboard(char const* text) {
 
 TString<char> GetTextFromClipboard() {
   TString<char> text;
-  if (!OpenClipboard(nullptr)) {
+  if (!OpenClipboardPatiently(nullptr)) {
     return text;
   }
   if (HANDLE memory = GetClipboardData(CF_TEXT)) {

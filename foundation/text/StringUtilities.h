@@ -160,9 +160,14 @@ extern template class TAutoString<char>;
 extern template class TAutoString<unsigned short>;
 
 // The clipboard's plain text. Failures are results; the clipboard is never
-// left open.
-BASCOR_API bool CopyToClipboard(char const* text);
+// left open. The owner is the window that puts the text there (none: the
+// task).
+BASCOR_API bool CopyToClipboard(char const* text, struct HWND__* owner = nullptr);
 BASCOR_API TString<char> GetTextFromClipboard();
+// Another program may hold the clipboard for a moment (under Wine its bridge
+// to the X selection does so whenever the clipboard changes): opening is
+// tried again for about a quarter of a second before it counts as failed.
+BASCOR_API bool OpenClipboardPatiently(struct HWND__* owner);
 
 // Blanks the whole screen buffer of a console and homes its cursor.
 BASCOR_API void cls(void* console);

@@ -1,6 +1,7 @@
 #include "framework/valueedit/TEditControl.h"
 
 #include "foundation/system/TModule.h"
+#include "foundation/text/StringUtilities.h"
 #include "framework/frames/TPopupText.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
@@ -876,28 +877,12 @@ void TEditControl::CopySelection() {
       text.GetRange(static_cast<unsigned long>(Selection.Start),
                     static_cast<unsigned long>(std::max(0, end - Selection.Start)))
           .to_astr();
-  if (!::OpenClipboard(GetHandle())) {
-    return;
-  }
-  ::EmptyClipboard();
-  std::size_t const bytes = narrow.GetLength() + 1;
-  if (HGLOBAL const block = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* const p = ::GlobalLock(block)) {
-      std::memcpy(p, narrow.c_str(), bytes);
-      ::GlobalUnlock(block);
-      if (::SetClipboardData(CF_TEXT, block) == nullptr) {
-        ::GlobalFree(block);
-      }
-    } else {
-      ::GlobalFree(block);
-    }
-  }
-  ::CloseClipboard();
+  ::CopyToClipboard(narrow.c_str(), GetHandle());
 }
 
 void TEditControl::PasteText() {
   TEditToken* const token = FocusedToken();
-  if (token == nullptr || !::OpenClipboard(GetHandle())) {
+  if (token == nullptr || !::OpenClipboardPatiently(GetHandle())) {
     return;
   }
   TString<char> pasted;

@@ -2,6 +2,7 @@
 
 #include "foundation/persistence/TConfig.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "foundation/text/StringUtilities.h"
 #include "framework/base/UvelleMessages.h"
 #include "framework/controls/TPopupSlider.h"
 #include "framework/frames/TFloatingFrame.h"
@@ -477,23 +478,7 @@ bool TNumericEditControl::OnNumericKey(unsigned int vkey) {
 void TNumericEditControl::CopyValue() {
   char text[64];
   std::snprintf(text, sizeof text, "%.8lf", Value);
-  if (!::OpenClipboard(GetHandle())) {
-    return;
-  }
-  ::EmptyClipboard();
-  std::size_t const size = std::strlen(text) + 1;
-  if (HGLOBAL const memory = ::GlobalAlloc(GMEM_MOVEABLE, size)) {
-    if (void* const p = ::GlobalLock(memory)) {
-      std::memcpy(p, text, size);
-      ::GlobalUnlock(memory);
-      if (::SetClipboardData(CF_TEXT, memory) == nullptr) {
-        ::GlobalFree(memory);
-      }
-    } else {
-      ::GlobalFree(memory);
-    }
-  }
-  ::CloseClipboard();
+  ::CopyToClipboard(text, GetHandle());
 }
 
 bool TNumericEditControl::ReadPastedNumber(char const* bytes, std::size_t size, double* value) {
@@ -510,7 +495,7 @@ bool TNumericEditControl::ReadPastedNumber(char const* bytes, std::size_t size, 
 }
 
 void TNumericEditControl::PasteValue() {
-  if (NumericUnit == nullptr || !::OpenClipboard(GetHandle())) {
+  if (NumericUnit == nullptr || !::OpenClipboardPatiently(GetHandle())) {
     return;
   }
   double v = 0;

@@ -6,11 +6,15 @@
 
 namespace {
 
+bool SystemCopyText(char const* text) {
+  return CopyToClipboard(text);
+}
+
 bool SystemSendMail(TEmail& mail) {
   return mail.Send();
 }
 
-TOutsideServices const kSystemServices{&CopyToClipboard, &SystemSendMail,
+TOutsideServices const kSystemServices{&SystemCopyText, &SystemSendMail,
                                        &TSystem::CreateEmailWindow};
 
 TOutsideServices& Current() {

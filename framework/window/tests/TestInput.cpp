@@ -5,6 +5,8 @@
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
 
+#include <gtest/gtest.h>
+
 #include <utility>
 
 namespace UvelleTest {
@@ -13,7 +15,59 @@ namespace {
 // Where the last move put the pointer: buttons go there.
 POINT gPointer{};
 
+// The modifiers the test holds down. The display's pointer events carry the
+// display's own modifier state, in which these keys were never pressed, and
+// Wine takes that state over when such an event arrives; under load one can
+// arrive after a test put a modifier down. Held modifiers found up are put
+// down again before any pointer input and whenever the messages run.
+WORD const kModifiers[] = {VK_SHIFT, VK_CONTROL, VK_MENU};
+bool gHeld[3] = {};
+
+int ModifierIndex(WORD virtualKey) {
+  for (int i = 0; i < 3; ++i) {
+    if (kModifiers[i] == virtualKey) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+void SendRawKey(WORD virtualKey, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = virtualKey;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(virtualKey, 0));
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &input, sizeof input);
+}
+
+void KeepHeldModifiers() {
+  for (int i = 0; i < 3; ++i) {
+    if (gHeld[i] && GetAsyncKeyState(kModifiers[i]) >= 0) {
+      SendRawKey(kModifiers[i], true);
+    }
+  }
+}
+
+// A test that ends with a modifier held lets it go, so that the next test
+// does not find it put down again.
+class THeldModifiersRelease : public ::testing::EmptyTestEventListener {
+public:
+  void OnTestEnd(::testing::TestInfo const&) override {
+    for (int i = 0; i < 3; ++i) {
+      if (gHeld[i]) {
+        gHeld[i] = false;
+        SendRawKey(kModifiers[i], false);
+      }
+    }
+  }
+};
+
+bool const gReleaseListened =
+    (::testing::UnitTest::GetInstance()->listeners().Append(new THeldModifiersRelease), true);
+
 void SendMouse(DWORD flags) {
+  KeepHeldModifiers();
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.dx = MulDiv(gPointer.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
@@ -45,6 +99,7 @@ void WaitForPointerAt(POINT const& p, std::function<void()> const& put) {
 } // namespace
 
 void Pump() {
+  KeepHeldModifiers();
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     // As the application's loop does: the focus window's pre-processing
@@ -124,12 +179,10 @@ void Key(WORD virtualKey, bool down) {
 }
 
 void SendKey(WORD virtualKey, bool down) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = virtualKey;
-  input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(virtualKey, 0));
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &input, sizeof input);
+  if (int const modifier = ModifierIndex(virtualKey); modifier >= 0) {
+    gHeld[modifier] = down;
+  }
+  SendRawKey(virtualKey, down);
 }
 
 void Type(char const* text) {
@@ -149,13 +202,16 @@ void Type(char const* text) {
 }
 
 void ReleaseInput() {
+  for (bool& held : gHeld) {
+    held = false;
+  }
   if (GetKeyState(VK_LBUTTON) < 0) {
     LeftButton(false);
   }
   if (GetKeyState(VK_RBUTTON) < 0) {
     MouseButton(MOUSEEVENTF_RIGHTUP);
   }
-  for (WORD key : {WORD(VK_SPACE), WORD(VK_SHIFT), WORD(VK_CONTROL)}) {
+  for (WORD key : {WORD(VK_SPACE), WORD(VK_SHIFT), WORD(VK_CONTROL), WORD(VK_MENU)}) {
     if (GetKeyState(key) < 0) {
       Key(key, false);
     }
