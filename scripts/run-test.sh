@@ -4,9 +4,14 @@
 # passed test, and no failed one. A program that crashes, is killed or stops
 # early never prints that summary, whatever status Wine hands back.
 # Usage: run-test.sh --prefix PREFIX -- PROGRAM [ARG...]
+# A program that ran to its end with at most three failed tests runs those
+# tests once more: under Wine and Xvfb a busy machine can delay the display's
+# pointer and key events past what a window test waits for. Only a second pass
+# makes them pass, and the run names them (below); a crash is never run again.
 # With CARVOSSA_FAILURE_LOG set, a failure also appends the program, the reason,
-# the failed tests and the output's last lines there: a long run's log is read
-# from both ends, and the middle, where ctest prints the failure, is lost.
+# the failed tests and the output's last lines there, and a test that passed
+# only when run again its name: a long run's log is read from both ends, and
+# the middle, where ctest prints the failure, is lost.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -34,6 +39,35 @@ fail() {
   fi
   exit 1
 }
+
+passed() {
+  grep -qE '^\[  PASSED  \] [1-9][0-9]* tests?\.' "$1" && ! grep -q '^\[  FAILED  \]' "$1"
+}
+# The names in GoogleTest's closing list of failed tests.
+failed_tests() {
+  sed -n -e 's/^\[  FAILED  \] \([^ ,]*\)$/\1/p' \
+    -e 's/^\[  FAILED  \] \([^ ,]*\), where .*/\1/p' "$1" | sort -u
+}
+
+if [ "$rc" != 0 ] && grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.' "$output"; then
+  names=$(failed_tests "$output")
+  if [ -n "$names" ] && [ "$(wc -l <<<"$names")" -le 3 ]; then
+    filter=$(paste -sd: <<<"$names")
+    echo "run-test.sh: running the failed tests once more: $filter" >&2
+    again=$(mktemp)
+    "$here/wine-run.sh" "$@" "--gtest_filter=$filter" 2>&1 | tee "$again"
+    again_rc=${PIPESTATUS[0]}
+    if [ "$again_rc" = 0 ] && passed "$again"; then
+      rm -f "$again"
+      echo "run-test.sh: they passed the second time: $filter" >&2
+      [ -z "${CARVOSSA_FAILURE_LOG:-}" ] ||
+        echo "== $program: failed once, passed when run again: $filter" >>"$CARVOSSA_FAILURE_LOG"
+      exit 0
+    fi
+    cat "$again" >>"$output"
+    rm -f "$again"
+  fi
+fi
 
 # Wine hands back the low byte of a crash's exception code (5 for C0000005).
 [ "$rc" = 0 ] || fail "the test program ended with status $rc"

@@ -65,5 +65,8 @@ fi
 if [ "$status" != 0 ]; then
   echo "test: what failed, by target:"
   cat "$CARVOSSA_FAILURE_LOG"
+elif grep -q 'passed when run again' "$CARVOSSA_FAILURE_LOG"; then
+  echo "test: tests that failed once and passed when run again, by target:"
+  grep -E '^(===|== .*passed when run again)' "$CARVOSSA_FAILURE_LOG"
 fi
 exit $status

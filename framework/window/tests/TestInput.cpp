@@ -78,18 +78,27 @@ void SendMouse(DWORD flags) {
 
 // Pointer events of earlier moves may still be on their way from the display
 // and would move the pointer back: it counts as there only once it has stayed
-// for several reads with the messages run in between. put is called again
-// whenever it was found elsewhere.
+// for several reads over more than a tenth of a second with the messages run
+// in between. Past that age Wine asks the display itself where the pointer
+// is, a round trip after which every echo of the moves is already with the
+// program, so a busy display cannot deliver one after the wait. put is
+// called again whenever the pointer was found elsewhere.
 void WaitForPointerAt(POINT const& p, std::function<void()> const& put) {
+  DWORD constexpr kSteadyMs = 130;
   int steady = 0;
-  for (int tries = 0; tries < 200 && steady < 5; ++tries) {
+  DWORD since = GetTickCount();
+  for (int tries = 0; tries < 400; ++tries) {
     PumpFor(10);
     POINT now{};
     GetCursorPos(&now);
     if (now.x == p.x && now.y == p.y) {
       ++steady;
+      if (steady >= 5 && GetTickCount() - since >= kSteadyMs) {
+        break;
+      }
     } else {
       steady = 0;
+      since = GetTickCount();
       if (put) {
         put();
       }
@@ -156,6 +165,22 @@ void DragTo(HWND capture, POINT const& screen) {
 
 void MouseButton(DWORD flags, DWORD pumpMs) {
   SendMouseButton(flags);
+  // Posted messages run before input: a move that the test posts next
+  // (DragTo) must not overtake the button on a busy machine. The thread's
+  // button state changes when its window has taken the button; a button on
+  // another thread's window is given the wait's bound only.
+  int button = 0;
+  bool down = false;
+  if (flags & (MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP)) {
+    button = VK_LBUTTON;
+    down = (flags & MOUSEEVENTF_LEFTDOWN) != 0;
+  } else if (flags & (MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_RIGHTUP)) {
+    button = VK_RBUTTON;
+    down = (flags & MOUSEEVENTF_RIGHTDOWN) != 0;
+  }
+  if (button != 0) {
+    PumpUntil([&] { return (GetKeyState(button) < 0) == down; }, 500);
+  }
   PumpFor(pumpMs);
 }
 

@@ -312,6 +312,9 @@ TEST_F(PlaybackEngineTest, AFileReleasedWhileTheEngineEndsAPlaybackFindsALiveRea
 }
 
 TEST_F(PlaybackEngineTest, ARestartOfThePlayingDocumentCarriesTheRestartFlag) {
+  // A device that hands nothing back: the second playback must still be
+  // running when it is looked at, however slowly this thread gets there.
+  Seam->Device.AutoComplete = false;
   TWave* const wave = Counting(5000);
   ASSERT_NE(wave, nullptr);
   wave->SelectionStart = 0;
@@ -323,7 +326,8 @@ TEST_F(PlaybackEngineTest, ARestartOfThePlayingDocumentCarriesTheRestartFlag) {
   auto stops = TakeStopMessages(3000);
   ASSERT_FALSE(stops.empty());
   EXPECT_TRUE(stops.front()->Restart);
-  EXPECT_TRUE(TPlaybackEngine::Instance().IsPlayingObject(wave));
+  // The new start is only asked of the engine thread.
+  EXPECT_TRUE(WaitUntilPlaying(*wave));
 }
 
 // An engine of its own, so that its shut-down leaves the program's alone.
