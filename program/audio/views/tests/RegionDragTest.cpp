@@ -337,15 +337,15 @@ TEST(OleRegionData, TheDropSourceCancelsOverItsOwnThreadsWindowsAndOnEscape) {
       ::CreateWindowExA(WS_EX_TOPMOST, "OwnDragWindow", "own", WS_POPUP | WS_VISIBLE, 300, 300, 100,
                         100, nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(nullptr, own);
-  ::SetCursorPos(350, 350);
-  UvelleTest::PumpFor(60);
+  // Placed as a person would and waited for: an echo of an earlier pointer
+  // position must not be what the source reads.
+  UvelleTest::MoveCursor(350, 350);
   ASSERT_EQ(own, ::WindowFromPoint(POINT{350, 350}));
   EXPECT_EQ(DRAGDROP_S_CANCEL, source->QueryContinueDrag(FALSE, MK_LBUTTON));
   ::DestroyWindow(own);
 
   TForeignWindow other(RECT{300, 300, 400, 400});
-  ::SetCursorPos(350, 350);
-  UvelleTest::PumpFor(60);
+  UvelleTest::MoveCursor(350, 350);
   ASSERT_EQ(other.Window, ::WindowFromPoint(POINT{350, 350}));
   EXPECT_EQ(S_OK, source->QueryContinueDrag(FALSE, MK_LBUTTON));
   EXPECT_EQ(DRAGDROP_S_DROP, source->QueryContinueDrag(FALSE, 0));
