@@ -125,24 +125,29 @@ wine_stop_server() {
 }
 
 # Starts an Xvfb for this run when there is no display; sets DISPLAY and
-# carvossa_xvfb_pid (empty when an existing display is used).
+# carvossa_xvfb_pid (empty when an existing display is used). The server picks
+# a free display number itself and says which: runs started side by side must
+# never share one display, its pointer and its keyboard.
 xvfb_start() {
   carvossa_xvfb_pid=
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
-  local n
-  for n in $(seq 91 140); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
-    carvossa_xvfb_pid=$!
-    for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      sleep 0.1
-    done
-    if kill -0 "$carvossa_xvfb_pid" 2>/dev/null; then
-      export DISPLAY=":$n"
-      return 0
-    fi
+  local answer n=
+  answer=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$answer" >/dev/null 2>&1 </dev/null &
+  carvossa_xvfb_pid=$!
+  for _ in $(seq 100); do
+    n=$(tr -dc 0-9 <"$answer")
+    [ -n "$n" ] && break
+    kill -0 "$carvossa_xvfb_pid" 2>/dev/null || break
+    sleep 0.1
   done
+  rm -f "$answer"
+  if [ -n "$n" ] && kill -0 "$carvossa_xvfb_pid" 2>/dev/null; then
+    export DISPLAY=":$n"
+    return 0
+  fi
+  kill "$carvossa_xvfb_pid" 2>/dev/null
+  carvossa_xvfb_pid=
   echo "could not start Xvfb" >&2
   return 1
 }
