@@ -43,10 +43,11 @@ fail() {
 passed() {
   grep -qE '^\[  PASSED  \] [1-9][0-9]* tests?\.' "$1" && ! grep -q '^\[  FAILED  \]' "$1"
 }
-# The names in GoogleTest's closing list of failed tests.
+# The names in GoogleTest's closing list of failed tests (Wine's console ends
+# its lines with carriage returns).
 failed_tests() {
-  sed -n -e 's/^\[  FAILED  \] \([^ ,]*\)$/\1/p' \
-    -e 's/^\[  FAILED  \] \([^ ,]*\), where .*/\1/p' "$1" | sort -u
+  tr -d '\r' <"$1" | sed -n -e 's/^\[  FAILED  \] \([^ ,]*\)$/\1/p' \
+    -e 's/^\[  FAILED  \] \([^ ,]*\), where .*/\1/p' | sort -u
 }
 
 if [ "$rc" != 0 ] && grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.' "$output"; then
