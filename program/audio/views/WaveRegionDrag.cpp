@@ -395,6 +395,8 @@ void DropDraggedRegion(WavePane& pane, TPoint const& point, unsigned modKeys) {
           if (AreWavesCompatible(&destination, &source, true, true)) {
             AutoDisplayDuration const duration(ProgramText(kTextDropMove));
             source.Cut(true);
+            // A paste goes over the target's selection: one elsewhere is not
+            // where the drop points and must not be replaced.
             destination.ClearSelection(false);
             destination.SetCursor(mask, d, false, true);
             destination.Paste(0, 1);
