@@ -42,8 +42,7 @@ namespace {
 bool g_painting = false;
 std::int32_t g_activationAtPaint = 0;
 std::vector<WavePaneToRedraw> g_redrawQueue;
-// Set when a paint must draw both markers anew (nothing sets it yet besides
-// the panes' own first paint).
+// Set while a paint must forget both markers and draw the caret anew.
 bool g_markersReset = false;
 // Non-zero while the carets are to be shown.
 int g_caretSelector = 2;
@@ -474,6 +473,22 @@ void WavePane::UpdateCaret(std::int64_t frame) {
   g_painting = false;
 }
 
+void SetWavePaneMarkersReset(bool on) {
+  g_markersReset = on;
+}
+
+bool WavePaneMarkersReset() {
+  return g_markersReset;
+}
+
+int WavePaneCaretSelector() {
+  return g_caretSelector;
+}
+
+void SetWavePaneCaretSelector(int selector) {
+  g_caretSelector = selector;
+}
+
 void WavePane::HideCaret() {
   g_caretSelector = 0;
   UpdateCaret(Markers[0].Frame);
@@ -614,6 +629,12 @@ void WavePane::PaintWave(TRect const& r, bool throughBitmap) {
     status = Cache->Fill(Wave, View.IsStereo(), View.GetWaveZoom(), static_cast<int>(firstFrame),
                          static_cast<int>(lastFrame), &entries[0], &entries[1]);
   LastFetchStatus = status;
+  // The columns the markers were drawn in belong to the old picture: they
+  // are not inverted back, and the caret is drawn anew at the end.
+  if (g_markersReset) {
+    Markers[0] = {-1, -1};
+    Markers[1] = {-1, -1};
+  }
   TPeakEntry const* const mine = Channel == 1 && View.IsStereo() ? entries[1] : entries[0];
 
   int const h = client.Height();
@@ -734,7 +755,7 @@ void WavePane::PaintWave(TRect const& r, bool throughBitmap) {
     }
 
     // The caret is put back into the picture by inversion.
-    if (Markers[0].Frame >= 0 && !g_markersReset) {
+    if (Markers[0].Frame >= 0) {
       std::int64_t const left = std::max<std::int64_t>(r.left + s, Markers[0].Pixel);
       std::int64_t const right =
           std::min<std::int64_t>(Markers[0].Pixel + CaretWidth() - 1, r.right - 1 + s);
@@ -810,6 +831,9 @@ void WavePane::PaintWave(TRect const& r, bool throughBitmap) {
   } else if (status != PeakCacheComplete) {
     DrawNotice(dc, kPeaksFailedText);
   }
+
+  if (g_markersReset)
+    MoveMarker(0, Wave.Cursor, -1, dc, false);
 
   if (throughBitmap && PaintDC != nullptr)
     ::BitBlt(PaintDC, r.left, r.top, r.Width(), r.Height(), dc, r.left, r.top, SRCCOPY);

@@ -76,6 +76,8 @@ public:
   void HideCaret();
   void ShowCaretAtCursor();
   std::int64_t GetCaretFrame() const { return Markers[0].Frame; }
+  // The caret's absolute pixel column (at the zoom it was drawn with).
+  std::int64_t GetCaretPixel() const { return Markers[0].Pixel; }
   bool IsCaretShown() const { return Markers[0].Frame >= 0; }
 
   void EvPaint();
@@ -192,6 +194,15 @@ public:
   WavePanePaintGuard(WavePanePaintGuard const&) = delete;
   WavePanePaintGuard& operator=(WavePanePaintGuard const&) = delete;
 };
+// Set around a zoom that slides the picture under the carets (the ruler's
+// scrub): the paints it causes forget where the markers were drawn and put
+// the caret anew at the cursor.
+void SetWavePaneMarkersReset(bool on);
+bool WavePaneMarkersReset();
+// The carets' selector: 0 while a caret is to be erased rather than drawn
+// (during a selection drag and an automatic scroll), 2 while it shows.
+int WavePaneCaretSelector();
+void SetWavePaneCaretSelector(int selector);
 // The number of queued repaints (the tests look at it).
 int WavePaneRedrawQueueLength();
 // Drops the queued repaints of a pane that goes.

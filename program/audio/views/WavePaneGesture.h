@@ -50,8 +50,16 @@ struct TPaneGesture {
 TPaneGesture& PaneGesture();
 
 // Set when a wave window becomes the active child by a press of the mouse:
-// that press only activates. Cleared at every release.
+// that press only activates. Cleared at every release and by the frame
+// window's timer.
 void NoteWaveWindowActivated();
+
+// The frame window's timer: once both buttons are up, the press that
+// activated a wave window (on its caption, its ruler, a pane) is over.
+void EndActivationClickWhenButtonsUp();
+// The frame window's timer handler, installed by the frame window while it
+// lives: the play tool runs it once at its press.
+extern void (*FrameTimerHandler)();
 
 // A pane that goes is no longer the gesture's or the marker's.
 void ForgetGesturePane(WavePane* pane);

@@ -77,6 +77,13 @@ void NoteWaveWindowActivated() {
     PaneGesture().ActivationClick = true;
 }
 
+void (*FrameTimerHandler)() = nullptr;
+
+void EndActivationClickWhenButtonsUp() {
+  if (::GetAsyncKeyState(VK_LBUTTON) >= 0 && ::GetAsyncKeyState(VK_RBUTTON) >= 0)
+    PaneGesture().ActivationClick = false;
+}
+
 void ForgetGesturePane(WavePane* pane) {
   TPaneGesture& g = PaneGesture();
   if (g.Pane == pane)
@@ -576,6 +583,9 @@ void WavePane::EvLButtonDown(unsigned modKeys, TPoint& point) {
     request.ReaderFormat = kSfFloat32LE;
     request.Resolution = Player().PlayBackRes;
     StartPlayback(request);
+    // The play position shows from the press on, not from the next tick.
+    if (FrameTimerHandler != nullptr)
+      FrameTimerHandler();
     request.DeleteAgent();
     break;
   }
@@ -605,10 +615,6 @@ void WavePane::EvLButtonDown(unsigned modKeys, TPoint& point) {
 
 void WavePane::EvMouseMove(unsigned modKeys, TPoint& point) {
   TPaneGesture& g = PaneGesture();
-  // A window activated by a press elsewhere (its caption, its ruler) got
-  // that release: the pointer over a pane without the button ends it.
-  if ((modKeys & MK_LBUTTON) == 0 && !g.ButtonDown)
-    g.ActivationClick = false;
   if (g.SwallowDoubleClick) {
     if ((modKeys & MK_LBUTTON) == 0)
       g.SwallowDoubleClick = false;
@@ -659,6 +665,7 @@ void WavePane::EvMouseMove(unsigned modKeys, TPoint& point) {
       // The new selection starts where the button went down, however far
       // the first move reported went.
       g.State = 1;
+      SetWavePaneCaretSelector(0);
       StartSelectionDrag(Drag.Press, false);
       ExtendSelectionTo(point.x);
     } else if (g.PressInside && (std::abs(dx) > 2 || std::abs(dy) > 2)) {
@@ -865,9 +872,13 @@ void WavePane::OnPostAutoScroll(TPoint const& point) {
       scrub.DragFlag = true;
       int const anchorX =
           static_cast<int>(std::clamp<std::int64_t>(FrameToClientX(c), -16000, 16000));
+      // The zoom repaints the panes at once: their carets, drawn at the old
+      // zoom, are put anew at the cursor.
+      SetWavePaneMarkersReset(true);
       View.SetZoom(code, false, true, c, anchorX, false, nullptr);
       if (ctrl)
         View.FitLevelToPeak();
+      SetWavePaneMarkersReset(false);
       return;
     }
     if (ctrl)

@@ -325,7 +325,7 @@ void UpdateDragCursor(WavePane& pane) {
     id = 0;
     break;
   default:
-    if (code > kDropTargetBase && g_currentDropTarget != nullptr) {
+    if (code >= kDropTargetBase && g_currentDropTarget != nullptr) {
       id = g_currentDropTarget->MapRegionToCursorId(TDropableItem());
       if (id == 0)
         id = 17037;
@@ -344,7 +344,7 @@ void UpdateDragCursor(WavePane& pane) {
     bool magnet = false;
     std::int64_t const frame = DropFrameAt(*target, x, magnet);
     ShowMarker(*target, x, frame, code == kDropBoth ? 2 : 1);
-  } else if (code > kDropTargetBase && g_currentDropTarget != nullptr) {
+  } else if (code >= kDropTargetBase && g_currentDropTarget != nullptr) {
     if (WaveScrollBar* const bar = pane.GetView().GetHScroll())
       bar->DisableAutoScroll();
     TPoint point = mouse;
@@ -395,6 +395,8 @@ void DropDraggedRegion(WavePane& pane, TPoint const& point, unsigned modKeys) {
           if (AreWavesCompatible(&destination, &source, true, true)) {
             AutoDisplayDuration const duration(ProgramText(kTextDropMove));
             source.Cut(true);
+            // A paste goes over the target's selection: one elsewhere is not
+            // where the drop points and must not be replaced.
             destination.ClearSelection(false);
             destination.SetCursor(mask, d, false, true);
             destination.Paste(0, 1);
@@ -434,7 +436,7 @@ void DropDraggedRegion(WavePane& pane, TPoint const& point, unsigned modKeys) {
                   static_cast<std::int32_t>(start), static_cast<std::int32_t>(end), true);
         BringToTop(target);
       }
-    } else if (code > kDropTargetBase && g_currentDropTarget != nullptr) {
+    } else if (code >= kDropTargetBase && g_currentDropTarget != nullptr) {
       if (::GetCapture() != nullptr)
         ::ReleaseCapture();
       TWaveRegionDropData data{&source, active, start, end};

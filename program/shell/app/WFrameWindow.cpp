@@ -15,6 +15,7 @@
 #include "program/audio/files/TAudioObject.h"
 #include "program/audio/views/TRewindButton.h"
 #include "program/audio/views/ViewServices.h"
+#include "program/audio/views/WavePaneGesture.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/app/AppIds.h"
 #include "program/shell/app/IvraDriver.h"
@@ -51,6 +52,12 @@ constexpr char kFrameSection[] = "Frame Window";
 constexpr char kDockingLayoutFormat[] = "/GUI/DockingLayout/%s";
 
 TAudioObject* g_blinkedObject = nullptr;
+
+// The wave panes' play tool runs the timer once at its press.
+void TickTheFrame() {
+  if (TheFrame != nullptr && TheFrame->GetHandle())
+    ::SendMessageA(TheFrame->GetHandle(), WM_TIMER, kBlinkTimer, 0);
+}
 int g_blinkPhase = 0;
 TAudioObject* g_playCursorObject = nullptr;
 // The document of that object: it may close before the position is hidden.
@@ -406,6 +413,7 @@ void WFrameWindow::SetupWindow() {
     }
   }
   TimerId = ::SetTimer(GetHandle(), kBlinkTimer, kBlinkPeriod, nullptr);
+  FrameTimerHandler = &TickTheFrame;
   // Playback's stop notices and stop messages come here.
   SetPlaybackFrameWindow(GetHandle());
 }
@@ -413,6 +421,8 @@ void WFrameWindow::SetupWindow() {
 void WFrameWindow::CleanupWindow() {
   if (GetPlaybackFrameWindow() == GetHandle())
     SetPlaybackFrameWindow(nullptr);
+  if (FrameTimerHandler == &TickTheFrame)
+    FrameTimerHandler = nullptr;
   if (TimerId) {
     ::KillTimer(GetHandle(), kBlinkTimer);
     TimerId = 0;
@@ -469,6 +479,7 @@ void WFrameWindow::EvTimer(unsigned id) {
   if (id != kBlinkTimer) {
     return;
   }
+  EndActivationClickWhenButtonsUp();
   if (HoldDisplayUpdates) {
     return;
   }

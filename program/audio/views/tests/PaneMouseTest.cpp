@@ -1,7 +1,9 @@
 // The left button in a wave pane as a person uses it: presses, drags and
 // double clicks through the system's input, the document's selection,
 // cursor and undo history read back.
+#include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/WaveSettings.h"
+#include "program/audio/document/tests/PlaybackTestSupport.h"
 #include "program/audio/views/RulerScrub.h"
 #include "program/audio/views/TimeScale.h"
 #include "program/audio/views/WaveMouseTool.h"
@@ -11,6 +13,8 @@
 #include "program/audio/views/tests/RulerTestSupport.h"
 
 #include <windows.h>
+
+#include <vector>
 
 namespace {
 
@@ -78,11 +82,14 @@ TEST_F(PaneMouse, AClickOutsideTheSelectionClearsItAndSetsTheCursorUnlessItActiv
     EXPECT_EQ(pane.ClientXToFrame(40), first->Cursor);
 
     // Activated by a press elsewhere (its caption, its ruler), the window
-    // got that release: the pointer crossing a pane without the button
-    // ends the activating click, and the next press is a click.
+    // got that release: the pointer crossing a pane does not end the
+    // activating click, the frame's timer does once both buttons are up,
+    // and the next press is a click.
     first->SetSelection(40000, 60000, 1, true);
     PaneGesture().ActivationClick = true;
     MoveMouseTo(OnScreen(pane, 60, y));
+    EXPECT_TRUE(PaneGesture().ActivationClick);
+    EndActivationClickWhenButtonsUp();
     EXPECT_FALSE(PaneGesture().ActivationClick);
     ClickAt(pane, 40, y);
     EXPECT_EQ(-1, first->SelectionStart);
@@ -238,6 +245,106 @@ TEST_F(PaneMouse, ThePlayToolPastTheEndDoesNothing) {
   });
 }
 
+// What the frame's timer saw when the play tool ran it.
+int g_ticks = 0;
+bool g_scrubbingAtTick = false;
+std::int64_t g_pressFrameAtTick = -1;
+void CountTick() {
+  ++g_ticks;
+  g_scrubbingAtTick = PaneGesture().Scrubbing;
+  g_pressFrameAtTick = PaneGesture().PressFrame;
+}
+
+TEST_F(PaneMouse, ThePlayToolRunsTheFrameTimerOnceAtItsPressAfterPlaybackStarted) {
+  TWave* const wave = MakeWave("tick.wav", 1, 88200);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 300});
+    ASSERT_NE(nullptr, view);
+    view->GetMainView()->OnZoomAll();
+    PumpFor(30);
+    WavePane& pane = *view->GetMainView()->GetPane(0);
+    int const y = pane.GetClientRect().Height() / 2;
+    int const end = static_cast<int>(pane.FrameToClientX(wave->GetLength()));
+    ASSERT_LT(end + 20, pane.GetClientRect().Width());
+    AudioTest::TWaveOutSeam seam;
+    seam.Device.AutoComplete = false;
+    g_ticks = 0;
+    g_scrubbingAtTick = false;
+    g_pressFrameAtTick = -1;
+    FrameTimerHandler = &CountTick;
+    WaveMouseTool() = kWaveToolPlay;
+    MoveMouseTo(OnScreen(pane, 200, y));
+    LeftButton(true);
+    UvelleTest::PumpUntil([] { return g_ticks > 0; }, 3000);
+    EXPECT_EQ(1, g_ticks);
+    EXPECT_TRUE(g_scrubbingAtTick);
+    EXPECT_EQ(pane.ClientXToFrame(200), g_pressFrameAtTick);
+    MoveMouseTo(OnScreen(pane, 220, y));
+    LeftButton(false);
+    EXPECT_EQ(1, g_ticks);
+    // Past the end the press does nothing: no tick either.
+    PumpFor(600);
+    MoveMouseTo(OnScreen(pane, end + 10, y));
+    LeftButton(true);
+    LeftButton(false);
+    EXPECT_EQ(1, g_ticks);
+    FrameTimerHandler = nullptr;
+    StopPlayback();
+  });
+}
+
+// The pane's top row on the screen: where the caret shows without the
+// waveform (the level zoom at 1 keeps the wave away from the margin).
+std::vector<COLORREF> TopRow(WavePane& pane) {
+  std::vector<COLORREF> row;
+  HDC const dc = ::GetDC(pane.GetHandle());
+  int const width = pane.GetClientRect().Width();
+  for (int x = 0; x < width; ++x)
+    row.push_back(::GetPixel(dc, x, 1));
+  ::ReleaseDC(pane.GetHandle(), dc);
+  return row;
+}
+
+bool PaintsPending(WavePane& pane) {
+  return ::GetUpdateRect(pane.GetHandle(), nullptr, FALSE) != FALSE;
+}
+
+TEST_F(PaneMouse, ASelectionDragSetsTheCaretSelectorToZeroSoThatAnUpdateErasesTheCaret) {
+  TWave* const wave = MakeWave("selector.wav", 1, 88200);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 300});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    main.OnZoomAll();
+    main.SetLevelZoom(0, true, -1);
+    PumpFor(30);
+    WavePane& pane = *main.GetPane(0);
+    int const y = pane.GetClientRect().Height() / 2;
+    pane.ShowCaretAtCursor();
+    EXPECT_EQ(2, WavePaneCaretSelector());
+    PumpFor(600);
+    MoveMouseTo(OnScreen(pane, 100, y));
+    LeftButton(true);
+    // The press put the caret where it went down.
+    ASSERT_TRUE(pane.IsCaretShown());
+    EXPECT_EQ(2, WavePaneCaretSelector());
+    MoveMouseTo(OnScreen(pane, 160, y));
+    EXPECT_EQ(1, PaneGesture().State);
+    EXPECT_EQ(0, WavePaneCaretSelector());
+    UvelleTest::PumpUntil([&] { return !PaintsPending(pane); }, 3000);
+    WavePaneColors const& colors = pane.GetColors();
+    int const x = static_cast<int>(pane.FrameToClientX(pane.GetCaretFrame()));
+    ASSERT_TRUE(pane.IsCaretShown());
+    EXPECT_EQ(colors.SelBack ^ colors.Caret, TopRow(pane)[std::size_t(x)]);
+    // With the selector at 0 an update erases the caret instead of keeping it.
+    pane.UpdateCaret(pane.GetCaretFrame());
+    EXPECT_FALSE(pane.IsCaretShown());
+    EXPECT_EQ(colors.SelBack, TopRow(pane)[std::size_t(x)]);
+    LeftButton(false);
+    EXPECT_EQ(pane.ClientXToFrame(100), wave->SelectionStart);
+  });
+}
+
 TEST_F(PaneMouse, NudgesShareOneUndoStepOnlyWhileTheyFollowEachOther) {
   TWave* const wave = MakeWave("nudge.wav", 1, 88200);
   InWindow([&](TWaveShell& shell) {
@@ -313,6 +420,57 @@ TEST_F(PaneMouse, DraggingAboveTheTimeRulerZoomsOutAroundTheCursorAndInsideItMov
     EXPECT_EQ(cursor, wave->Cursor);
     LeftButton(false);
     EXPECT_FALSE(::Scrub().Scrubbing);
+  });
+}
+
+} // namespace
+
+namespace {
+
+// The scrub's zoom slides the picture under the caret: the paint it causes
+// draws the caret anew at the cursor, once, at the new zoom.
+TEST_F(PaneMouse, TheScrubsZoomDrawsTheCaretAnewAtTheCursor) {
+  TWave* const wave = MakeWave("rulercaret.wav", 1, 441000);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 400});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    main.ShowTimeRuler(true);
+    main.SetZoom(-64, false, true, 0, -1, false, nullptr);
+    main.ScrollToSample(0, true, true, true);
+    main.SetLevelZoom(0, true, -1);
+    PumpFor(60);
+    WavePane& pane = *main.GetPane(0);
+    TimeScale& ruler = *main.GetTimeRuler();
+    RECT client{};
+    ::GetClientRect(ruler.GetHandle(), &client);
+    POINT screen{300, client.bottom / 2};
+    ::ClientToScreen(ruler.GetHandle(), &screen);
+    MoveMouseTo(screen);
+    LeftButton(true);
+    ASSERT_TRUE(::Scrub().Scrubbing);
+    std::int32_t const before = main.TimeZoom.Code;
+    ASSERT_TRUE(pane.IsCaretShown());
+    POINT above{300, -120};
+    ::ClientToScreen(ruler.GetHandle(), &above);
+    UvelleTest::DragTo(ruler.GetHandle(), above);
+    ASSERT_LT(main.TimeZoom.Code, before);
+    EXPECT_FALSE(WavePaneMarkersReset());
+    // The caret stands at the cursor at the new zoom...
+    EXPECT_EQ(wave->Cursor, pane.GetCaretFrame());
+    EXPECT_EQ(pane.FrameToPixel(wave->Cursor), pane.GetCaretPixel());
+    // ...and the screen shows it there and nowhere else.
+    UvelleTest::PumpUntil([&] { return !PaintsPending(pane); }, 3000);
+    WavePaneColors const& colors = pane.GetColors();
+    std::vector<COLORREF> const row = TopRow(pane);
+    int const x = static_cast<int>(pane.FrameToClientX(wave->Cursor));
+    int inverted = 0;
+    for (COLORREF const pixel : row)
+      inverted += pixel == (colors.Back ^ colors.Caret) ? 1 : 0;
+    EXPECT_EQ(main.GetStyle().WCaret, inverted);
+    ASSERT_GE(x, 0);
+    EXPECT_EQ(colors.Back ^ colors.Caret, row[std::size_t(x)]);
+    LeftButton(false);
   });
 }
 

@@ -3,7 +3,13 @@
 // they would change nothing; out of the program and back as an OLE drag.
 // The OLE data object and drop source are also asked directly.
 #include "framework/base/UvelleMessageBox.h"
+#include "framework/frames/TDockableGadgetWindow.h"
+#include "framework/frames/TDropTarget.h"
+#include "framework/gadgets/TButtonGadget.h"
+#include "framework/window/TApplication.h"
+#include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/WaveSettings.h"
+#include "program/audio/document/tests/PlaybackTestSupport.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/audio/views/WaveMouseTool.h"
 #include "program/audio/views/WavePane.h"
@@ -19,6 +25,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -153,6 +160,40 @@ TEST_F(RegionDrag, AShortRegionIntoALongerSelectionOfAnotherWaveIsRefused) {
     EXPECT_EQ(132300 + 44100, into->GetLength());
     EXPECT_EQ(1, into->GetNumUndoMementos());
     EXPECT_EQ(132300, from->GetLength());
+  });
+}
+
+// With Shift the region moves into another wave at the drop point; a
+// selection the target has elsewhere is not what the drop points at and is
+// neither replaced nor pasted over.
+TEST_F(RegionDrag, ShiftMovesIntoAnotherWaveAtTheDropPointLeavingItsSelectionElsewhere) {
+  TWave* const from = MakeWave("movefrom.wav", 1, 132300);
+  TWave* const into = MakeWave("moveinto.wav", 1, 132300);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const a = shell.Open(from, RECT{0, 0, 700, 220});
+    DoubleView* const b = shell.Open(into, RECT{0, 230, 700, 450});
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    a->GetMainView()->OnZoomAll();
+    b->GetMainView()->OnZoomAll();
+    ::BringWindowToTop(::GetParent(a->GetHandle()));
+    PumpFor(60);
+    WavePane& source = *a->GetMainView()->GetPane(0);
+    WavePane& target = *b->GetMainView()->GetPane(0);
+    // The source window is active before the press.
+    MoveMouseTo(OnScreen(source, 5, 5));
+    LeftButton(true);
+    LeftButton(false);
+    from->SetSelection(10000, 29999, 1, true);
+    into->SetSelection(60000, 70000, 1, true);
+    int const dropX = static_cast<int>(target.FrameToClientX(20000));
+    std::int64_t const dropAt = target.ClientXToFrame(dropX);
+    DragRegion(source, static_cast<int>(source.FrameToClientX(15000)), target, dropX, true);
+    EXPECT_EQ(132300 - 20000, from->GetLength());
+    EXPECT_EQ(132300 + 20000, into->GetLength());
+    EXPECT_EQ(1, into->GetNumUndoMementos());
+    // The moved frames stand where the drop pointed.
+    EXPECT_EQ(dropAt, into->SelectionStart);
   });
 }
 
@@ -391,6 +432,258 @@ TEST_F(RegionDrag, OnTheDesktopTheRegionOpensANewWaveWindowAtTheDropPoint) {
     // The source is as it was.
     EXPECT_EQ(132300, wave->GetLength());
     EXPECT_EQ(10000, wave->SelectionStart);
+  });
+}
+
+} // namespace
+
+namespace {
+
+// The WM_COMMANDs posted to a window, as its thread takes them. They are
+// taken out of the way: what the frame does with them (cut, copy...) is not
+// the drop's.
+HWND g_commandWindow = nullptr;
+std::vector<unsigned> g_postedCommands;
+LRESULT CALLBACK RecordPostedCommand(int code, WPARAM remove, LPARAM message) {
+  auto* const msg = reinterpret_cast<MSG*>(message);
+  if (code == HC_ACTION && remove == PM_REMOVE && msg->message == WM_COMMAND &&
+      msg->hwnd == g_commandWindow) {
+    g_postedCommands.push_back(LOWORD(msg->wParam));
+    msg->message = WM_NULL;
+  }
+  return ::CallNextHookEx(nullptr, code, remove, message);
+}
+
+// The application's main window for the length of a test: the drops post
+// their commands to it.
+struct TMainWindowAccess : TApplication {
+  using TApplication::SetMainWindow;
+};
+class TMainWindowFor {
+public:
+  TMainWindowFor(TApplication& app, TFrameWindow* frame) : App(app) {
+    (App.*(&TMainWindowAccess::SetMainWindow))(frame);
+  }
+  ~TMainWindowFor() { (App.*(&TMainWindowAccess::SetMainWindow))(nullptr); }
+  TMainWindowFor(TMainWindowFor const&) = delete;
+  TMainWindowFor& operator=(TMainWindowFor const&) = delete;
+
+private:
+  TApplication& App;
+};
+
+// A region dropped on the tool bar's buttons: the four command buttons post
+// their commands to the frame, the play button plays the selection; the
+// source changes in no case.
+TEST_F(RegionDrag, OnToolBarButtonsTheCommandsArePostedToTheFrameAndThePlayButtonPlays) {
+  TWave* const wave = MakeWave("buttons.wav", 1, 132300);
+  InWindow([&](TWaveShell& shell) {
+    TMainWindowFor const main(*shell.Frame->GetApplication(), shell.Frame);
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 600, 300});
+    ASSERT_NE(nullptr, view);
+    view->GetMainView()->OnZoomAll();
+    PumpFor(30);
+    WavePane& pane = *view->GetMainView()->GetPane(0);
+    RECT frame{};
+    ::GetWindowRect(shell.Frame->GetHandle(), &frame);
+    auto* const bar = new TDockableControlBar;
+    for (int id : {20011, 152, 20023, 20022, 130, 777}) {
+      auto* const button = new TButtonGadget(0, id, TButtonGadget::Command, true);
+      button->SetText("B");
+      bar->InsertGadget(*button);
+    }
+    bar->GetAttr().Style = WS_POPUP | WS_VISIBLE | WS_BORDER;
+    bar->GetAttr().ExStyle = WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+    bar->GetAttr().X = frame.right + 10;
+    bar->GetAttr().Y = frame.top + 40;
+    ASSERT_TRUE(bar->Create());
+    ::SetWindowPos(bar->GetHandle(), HWND_TOPMOST, frame.right + 10, frame.top + 40, 0, 0,
+                   SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    PumpFor(60);
+    g_commandWindow = shell.Frame->GetHandle();
+    g_postedCommands.clear();
+    HHOOK const hook =
+        ::SetWindowsHookExA(WH_GETMESSAGE, &RecordPostedCommand, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+
+    struct TCase {
+      int Button;
+      unsigned Posted; // 0: none
+    };
+    for (TCase const c : {TCase{20011, 20011}, TCase{152, 152}, TCase{20023, 20023},
+                          TCase{20022, 20022}, TCase{777, 0}}) {
+      SCOPED_TRACE(c.Button);
+      TGadget* gadget = bar->FirstGadget();
+      while (gadget != nullptr && gadget->GetId() != c.Button)
+        gadget = bar->NextGadget(*gadget);
+      ASSERT_NE(nullptr, gadget);
+      TRect const bounds = gadget->GetBounds();
+      POINT on{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+      ::ClientToScreen(bar->GetHandle(), &on);
+      ASSERT_EQ(bar->GetHandle(), ::WindowFromPoint(on));
+      g_postedCommands.clear();
+      wave->SetSelection(10000, 29999, 1, true);
+      PumpFor(600);
+      int const y = pane.GetClientRect().Height() / 2;
+      int const fromX = static_cast<int>(pane.FrameToClientX(15000));
+      MoveMouseTo(OnScreen(pane, fromX, y));
+      LeftButton(true);
+      MoveMouseTo(OnScreen(pane, fromX + 6, y));
+      MoveMouseTo(on);
+      LeftButton(false);
+      if (c.Posted != 0)
+        UvelleTest::PumpUntil([] { return !g_postedCommands.empty(); }, 3000);
+      else
+        PumpFor(100);
+      std::vector<unsigned> const expected =
+          c.Posted != 0 ? std::vector<unsigned>{c.Posted} : std::vector<unsigned>{};
+      EXPECT_EQ(expected, g_postedCommands);
+      EXPECT_FALSE(PaneGesture().DragStarted);
+      EXPECT_EQ(132300, wave->GetLength());
+      EXPECT_EQ(10000, wave->SelectionStart);
+      EXPECT_EQ(0, wave->GetNumUndoMementos());
+    }
+
+    // The play button plays the selection from its start.
+    TGadget* play = bar->FirstGadget();
+    while (play != nullptr && play->GetId() != 130)
+      play = bar->NextGadget(*play);
+    ASSERT_NE(nullptr, play);
+    POINT on{(play->GetBounds().left + play->GetBounds().right) / 2,
+             (play->GetBounds().top + play->GetBounds().bottom) / 2};
+    ::ClientToScreen(bar->GetHandle(), &on);
+    wave->SetSelection(10000, 29999, 1, true);
+    // A device that hands nothing back: the wave plays until it is stopped.
+    AudioTest::TWaveOutSeam seam;
+    seam.Device.AutoComplete = false;
+    EXPECT_FALSE(IsPlayingObject(wave));
+    PumpFor(600);
+    int const y = pane.GetClientRect().Height() / 2;
+    int const fromX = static_cast<int>(pane.FrameToClientX(15000));
+    MoveMouseTo(OnScreen(pane, fromX, y));
+    LeftButton(true);
+    MoveMouseTo(OnScreen(pane, fromX + 6, y));
+    MoveMouseTo(on);
+    LeftButton(false);
+    EXPECT_TRUE(UvelleTest::PumpUntil([&] { return IsPlayingObject(wave); }, 3000));
+    EXPECT_TRUE(g_postedCommands.empty());
+    StopPlayback();
+    ::UnhookWindowsHookEx(hook);
+    bar->Destroy(0);
+    delete bar;
+  });
+}
+
+// A window of the window library's own drag and drop, with the region its
+// test gives.
+class TLibraryTarget : public TDropTarget {
+public:
+  TLibraryTarget(TWindow* window, EDropRegionType region, int code)
+      : TDropTarget(window), Region(region), Code(code) {}
+  EDropRegionType FindDropRegion(TDropableItem const&, TPoint const&) override {
+    DropCode = Code;
+    return Region;
+  }
+  void OnMovingOverDropRegion(TDropableItem const& item, TPoint const* point) override {
+    if (point != nullptr && item.Type == 0 && item.Data == nullptr)
+      ++Tracked;
+    if (point == nullptr)
+      Ended = true;
+  }
+  void OnDropSource(TDropableItem const& item, long value) override {
+    ++Drops;
+    EndedBeforeDrop = Ended;
+    Value = value;
+    Type = item.Type;
+    Source = item.Source;
+    if (item.Data != nullptr)
+      Data = *static_cast<TWaveRegionDropData const*>(item.Data);
+  }
+  EDropRegionType Region;
+  int Code;
+  int Tracked = 0;
+  bool Ended = false;
+  bool EndedBeforeDrop = false;
+  int Drops = 0;
+  long Value = -1;
+  int Type = -1;
+  TWindow* Source = reinterpret_cast<TWindow*>(1);
+  TWaveRegionDropData Data{nullptr, 0, -1, -1};
+};
+
+// A region dropped on a drop target of the window library reaches it with
+// the source's description; over an activation region the release does
+// nothing. A target identifier of 0 is a target like any other.
+TEST_F(RegionDrag, ALibraryDropTargetReceivesTheRegionAndAnActivationRegionNothing) {
+  TWave* const wave = MakeWave("library.wav", 2, 132300);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 600, 300});
+    ASSERT_NE(nullptr, view);
+    view->GetMainView()->OnZoomAll();
+    PumpFor(30);
+    // The right channel only: its pane is the second.
+    WavePane& pane = *view->GetMainView()->GetPane(1);
+    RECT frame{};
+    ::GetWindowRect(shell.Frame->GetHandle(), &frame);
+    TWindow window(static_cast<TWindow*>(nullptr), "target");
+    window.GetAttr().Style = WS_POPUP | WS_VISIBLE | WS_BORDER;
+    window.GetAttr().ExStyle = WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+    window.GetAttr().X = frame.right + 10;
+    window.GetAttr().Y = frame.top + 40;
+    window.GetAttr().W = 120;
+    window.GetAttr().H = 120;
+    ASSERT_TRUE(window.Create());
+    PumpFor(60);
+    POINT const on = UvelleTest::CentreOf(window.GetHandle());
+    ASSERT_EQ(window.GetHandle(), ::WindowFromPoint(on));
+    int const windows = CountWaveWindows(shell.Client->GetHandle());
+
+    struct TCase {
+      EDropRegionType Region;
+      int Code;
+    };
+    for (TCase const c : {TCase{DropRegion, 0}, TCase{DropRegion, 7}, TCase{ActivationRegion, 7}}) {
+      SCOPED_TRACE(c.Code + 100 * c.Region);
+      TLibraryTarget target(&window, c.Region, c.Code);
+      wave->SetSelection(10000, 29999, 2, true);
+      PumpFor(600);
+      int const y = pane.GetClientRect().Height() / 2;
+      int const fromX = static_cast<int>(pane.FrameToClientX(15000));
+      MoveMouseTo(OnScreen(pane, fromX, y));
+      LeftButton(true);
+      MoveMouseTo(OnScreen(pane, fromX + 6, y));
+      MoveMouseTo(on);
+      ASSERT_TRUE(PaneGesture().DragStarted);
+      if (c.Region == DropRegion) {
+        EXPECT_EQ(&target, g_currentDropTarget);
+        // The target follows the pointer with an empty item.
+        EXPECT_GT(target.Tracked, 0);
+      }
+      LeftButton(false);
+      PumpFor(60);
+      if (c.Region == DropRegion) {
+        EXPECT_EQ(1, target.Drops);
+        EXPECT_TRUE(target.EndedBeforeDrop);
+        EXPECT_EQ(0, target.Value);
+        EXPECT_EQ(0, target.Type);
+        EXPECT_EQ(nullptr, target.Source);
+        EXPECT_EQ(wave, target.Data.Wave);
+        EXPECT_EQ(2u, target.Data.Channels);
+        EXPECT_EQ(10000, target.Data.Start);
+        EXPECT_EQ(29999, target.Data.End);
+      } else {
+        EXPECT_EQ(0, target.Drops);
+        EXPECT_EQ(nullptr, g_currentDropTarget);
+      }
+      EXPECT_NE(pane.GetHandle(), ::GetCapture());
+      EXPECT_FALSE(PaneGesture().DragStarted);
+      EXPECT_EQ(132300, wave->GetLength());
+      EXPECT_EQ(10000, wave->SelectionStart);
+      EXPECT_EQ(29999, wave->SelectionEnd);
+      EXPECT_EQ(0, wave->GetNumUndoMementos());
+      EXPECT_EQ(windows, CountWaveWindows(shell.Client->GetHandle()));
+    }
+    window.Destroy(0);
   });
 }
 
