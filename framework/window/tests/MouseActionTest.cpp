@@ -297,9 +297,11 @@ TEST_F(MouseActionTest, TheActionTimerTicksKeepsItsCountForTheSamePeriodAndStops
 
 TEST_F(MouseActionTest, AnExceptionOfATimerTickComesOutOfTheDispatchOfTheTimer) {
   Window.Behaviour.TimerPeriod = 30;
-  Window.Behaviour.ThrowOnTimer = true;
   Move(100, 100);
   Button(MOUSEEVENTF_LEFTDOWN);
+  // Only now: a tick during the press's own pumping would throw outside the
+  // loop that catches it.
+  Window.Behaviour.ThrowOnTimer = true;
   bool thrown = false;
   DWORD const end = GetTickCount() + 2000;
   while (!thrown && GetTickCount() < end) {
