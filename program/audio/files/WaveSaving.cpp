@@ -231,6 +231,14 @@ TWaveFileEncodingOptions::~TWaveFileEncodingOptions() {
   std::free(Format);
 }
 
+void WarnSaveFailure(AException const& error, int fallbackEntry) {
+  TString<char> text = error.why();
+  if (text.IsEmpty())
+    if (auto const* const file = dynamic_cast<TException const*>(&error))
+      text = TString<char>(file->GetText());
+  WarnAudioUser(text.IsEmpty() ? ProgramText(fallbackEntry) : text.c_str());
+}
+
 void OfferReloadAfterSaving(TDocument& document) {
   TDocManager* const manager = document.GetDocManager();
   if (manager != nullptr && (manager->NowQuitting() || manager->NowSavingBeforeQuitting()))

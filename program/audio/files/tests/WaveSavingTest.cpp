@@ -366,6 +366,31 @@ TEST_F(WaveSaving, AFailureAtAnyWriteLeavesTargetPeakFileAndDocumentAsTheyWere) 
   }
 }
 
+// A save that fails is never told with an empty box: a file error's own
+// text stands where the exception has no reason of its own.
+TEST_F(WaveSaving, AFailedSaveIsToldWithTheErrorsTextOrTheFallback) {
+  AException const reason(TString<char>("no room"));
+  TException const fileError("The disk is full.");
+  TException const bare;
+  struct TCase {
+    char const* Name;
+    AException const* Error;
+    std::string Told;
+  } const cases[] = {
+      {"a reason", &reason, "no room"},
+      {"a file error", &fileError, "The disk is full."},
+      {"nothing", &bare, Text(kTextWriterFailed)},
+  };
+  for (TCase const& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Warnings.clear();
+    WarnSaveFailure(*c.Error, kTextWriterFailed);
+    ASSERT_EQ(Warnings.size(), 1u);
+    EXPECT_EQ(Warnings[0], c.Told);
+  }
+  Warnings.clear();
+}
+
 // The WAV header is written only into the new file beside the target: a
 // failure there leaves the good file of the target's name byte for byte.
 TEST_F(WaveSaving, AFailedHeaderWriteLeavesTheGoodTargetAsItWas) {
