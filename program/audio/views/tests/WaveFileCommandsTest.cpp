@@ -585,7 +585,8 @@ TEST_F(WaveFileCommands, AFailedSaveWarnsAndLeavesTheTargetAndItsPeakFileAsTheyW
   UvelleTest::OnAppThreadServingMain<TWaveApp>([&](TWaveApp&) {
     TWaveShell shell;
     // As at the start: the main window hands the application what it does
-    // not handle itself, the exceptions posted to it among them.
+    // not handle itself, the exceptions posted to it among them, so that a
+    // second report of one failure would show as well.
     shell.Frame->SetFlag(TWindow::FlagMainWindow);
     DoubleView* const view = shell.Open(wave, kPlace);
     ASSERT_NE(view, nullptr);
