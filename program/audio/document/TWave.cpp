@@ -742,7 +742,7 @@ bool TWave::OnSave(TFileFormat const& format, TFileName const& name, ESaveMode m
       return converted != nullptr && SaveWaveConverted(*this, converted->Pattern, name);
     }
   } catch (AException const& error) {
-    WarnAudioUser(error.why().c_str());
+    WarnSaveFailure(error, kTextWriterFailed);
     return false;
   }
   // A copy, or one channel written out of a one-file document, leaves the
@@ -756,7 +756,7 @@ bool TWave::OnSave(TFileFormat const& format, TFileName const& name, ESaveMode m
     saved =
         SaveWaveToFile(*this, target, name, saveMode, index, nullptr, nullptr, refuseReload, true);
   } catch (AException const& error) {
-    WarnAudioUser(error.why().c_str());
+    WarnSaveFailure(error, kTextWriterFailed);
     return false;
   }
   if (saved && saveMode != SaveCopy)

@@ -519,7 +519,7 @@ TWave* ApplyProcessedWave(TProcessedWaveRecord const& record) {
   }
 }
 
-std::int32_t HandleProcessedWaveMessage(MessTerminateWaveProcess& message) {
+TProcessedWaveRecord ProcessedWaveRecordOf(MessTerminateWaveProcess const& message) {
   TProcessedWaveRecord record;
   record.Source = message.Source;
   record.Start = message.Start;
@@ -535,5 +535,9 @@ std::int32_t HandleProcessedWaveMessage(MessTerminateWaveProcess& message) {
   record.Channels = message.Values[0] > 0 ? static_cast<std::uint32_t>(message.Values[0])
                     : message.Pattern.GetChannelCount() == 1 ? 1u
                                                              : 3u;
-  return ApplyProcessedWave(record) != nullptr ? 1 : 0;
+  return record;
+}
+
+std::int32_t HandleProcessedWaveMessage(MessTerminateWaveProcess& message) {
+  return ApplyProcessedWave(ProcessedWaveRecordOf(message)) != nullptr ? 1 : 0;
 }

@@ -169,6 +169,8 @@ struct TProcessedWaveRecord {
 void OpenViewOnWave(TWave& wave);
 // The document that received the result, or null (the error shown).
 TWave* ApplyProcessedWave(TProcessedWaveRecord const& record);
+// What the writer's result message asks of ApplyProcessedWave.
+TProcessedWaveRecord ProcessedWaveRecordOf(MessTerminateWaveProcess const& message);
 // The writer's result message, answered on the main thread.
 std::int32_t HandleProcessedWaveMessage(MessTerminateWaveProcess& message);
 

@@ -429,7 +429,7 @@ bool SaveCompressedWave(TWave& wave, TFileName const& name, TWaveFileEncodingOpt
   } catch (AException const& error) {
     TFile::Delete(written, false, true);
     if (showErrors)
-      WarnAudioUser(error.why().c_str());
+      WarnSaveFailure(error, kTextWriterFailed);
     return false;
   }
   return true;

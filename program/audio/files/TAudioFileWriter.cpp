@@ -322,7 +322,9 @@ void TAudioFileWriter::Report(int entry) {
   if (ErrorReported)
     return;
   ErrorReported = true;
-  TExceptionThrower(true).SetAndThrow(ProgramText(entry));
+  FailureText = ProgramText(entry);
+  if (!Params.CallerReports)
+    TExceptionThrower(true).SetAndThrow(FailureText.c_str());
 }
 
 bool TAudioFileWriter::Convert(float const* const* block, long frames, bool end, long position,
@@ -445,10 +447,7 @@ bool TAudioFileWriter::WriteSamples(float const* const* channels, long frames, l
     return Store(block, frames, position, outPosition);
   } catch (AException const& e) {
     WriteFailed = true;
-    if (!ErrorReported) {
-      ErrorReported = true;
-      TExceptionThrower(true).SetAndThrow(ProgramText(kTextWriterFailed));
-    }
+    Report(kTextWriterFailed);
     (void)e;
     return false;
   }
@@ -635,10 +634,7 @@ int TAudioFileWriter::WriteRawAt(std::int64_t position, void const* data, std::i
     return 0;
   } catch (AException const&) {
     WriteFailed = true;
-    if (!ErrorReported) {
-      ErrorReported = true;
-      TExceptionThrower(true).SetAndThrow(ProgramText(kTextWriterFailed));
-    }
+    Report(kTextWriterFailed);
     return -1;
   }
 }
@@ -714,10 +710,7 @@ long TAudioFileWriter::ReadSamplesBack(float* const* channels, long firstFrame, 
     // The data file's position is the buffer's concern alone.
     return frames;
   } catch (AException const&) {
-    if (!ErrorReported) {
-      ErrorReported = true;
-      TExceptionThrower(true).SetAndThrow(ProgramText(kTextWriterFailed));
-    }
+    Report(kTextWriterFailed);
     return 0;
   }
 }
@@ -902,10 +895,7 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
     if (Source != nullptr)
       Source->EndExclusiveUse();
     ClosedWithFailure = true;
-    if (!ErrorReported) {
-      ErrorReported = true;
-      TExceptionThrower(true).SetAndThrow(ProgramText(kTextWriterFailed));
-    }
+    Report(kTextWriterFailed);
     Abandon();
     return false;
   }

@@ -91,6 +91,9 @@ struct TAudioWriterParams {
   TInstrumentInfo* Extra = nullptr;
   TAudioObject* Source = nullptr;
   std::int32_t Tag = 0;
+  // The caller tells the person of a failure itself (GetFailureText), at
+  // once and once: the writer posts none.
+  bool CallerReports = false;
 };
 
 // Reads up to frames interleaved frames into buffer: the count, 0 at the
@@ -168,6 +171,8 @@ public:
   std::int32_t GetFramesWritten() const { return FramesWritten; }
   bool HasPeakFile() const { return PeakFile != nullptr; }
   TFileName GetDataFileName() const;
+  // What made the writer fail (its first failure), empty while none did.
+  TString<char> const& GetFailureText() const { return FailureText; }
 
 private:
   void Open();
@@ -232,6 +237,7 @@ private:
   bool PeaksValid = false;
   bool WriteFailed = false;
   bool ErrorReported = false;
+  TString<char> FailureText;
   bool SizeLimitReported = false;
   bool Closed = false;
   bool ClosedWithFailure = false;

@@ -231,6 +231,14 @@ TWaveFileEncodingOptions::~TWaveFileEncodingOptions() {
   std::free(Format);
 }
 
+void WarnSaveFailure(AException const& error, int fallbackEntry) {
+  TString<char> text = error.why();
+  if (text.IsEmpty())
+    if (auto const* const file = dynamic_cast<TException const*>(&error))
+      text = TString<char>(file->GetText());
+  WarnAudioUser(text.IsEmpty() ? ProgramText(fallbackEntry) : text.c_str());
+}
+
 void OfferReloadAfterSaving(TDocument& document) {
   TDocManager* const manager = document.GetDocManager();
   if (manager != nullptr && (manager->NowQuitting() || manager->NowSavingBeforeQuitting()))
@@ -274,7 +282,7 @@ public:
 
 private:
   bool Render(TFileName const& name, TSaveProgress progress, void* progressData,
-              TAudioFile** reopened);
+              TAudioFile** reopened, TString<char>* failure);
   void Replace(TAudioFile* written, TFileName const& writtenName);
 
   TWave& Wave;
@@ -285,8 +293,10 @@ private:
   TSamplePattern FilePattern;
 };
 
+// False when the person stopped it or it failed; a failure leaves its text
+// in failure.
 bool TWaveSaver::Render(TFileName const& name, TSaveProgress progress, void* progressData,
-                        TAudioFile** reopened) {
+                        TAudioFile** reopened, TString<char>* failure) {
   int const channels = Channel < 0 ? (Wave.GetChannelCount() == 2 ? 2 : 1) : 1;
   std::uint32_t const mask = Channel < 0 ? (channels == 2 ? 3u : 1u) : (1u << Channel);
   std::int64_t const length = Channel < 0 ? Wave.GetLength() : Wave.GetChannel(Channel).GetLength();
@@ -304,6 +314,7 @@ bool TWaveSaver::Render(TFileName const& name, TSaveProgress progress, void* pro
   params.MakePeaks = true;
   params.Chunks = keepChunks ? const_cast<TDoubleList*>(&source->Chunks) : nullptr;
   params.Extra = source != nullptr ? source->Instrument : nullptr;
+  params.CallerReports = true;
   TSampleCollector collector(Wave, mask, kSfFloat32LE);
   collector.AddRange(0, length);
   std::vector<std::vector<float>> blocks(static_cast<std::size_t>(channels),
@@ -316,6 +327,7 @@ bool TWaveSaver::Render(TFileName const& name, TSaveProgress progress, void* pro
   if (progress == nullptr)
     bar = std::make_unique<TAudioProgress>(length, kTextSaveProgress);
   bool ok = true;
+  bool stopped = false;
   std::int64_t done = 0;
   for (;;) {
     long const got = collector.ReadOrThrow(pointers.data(), kSaveBlockFrames);
@@ -331,6 +343,7 @@ bool TWaveSaver::Render(TFileName const& name, TSaveProgress progress, void* pro
                           : bar->Notify(done);
     if (!goOn) {
       ok = false;
+      stopped = true;
       break;
     }
   }
@@ -338,7 +351,12 @@ bool TWaveSaver::Render(TFileName const& name, TSaveProgress progress, void* pro
   InitWriterCloseRequest(request);
   request.Reopen = reopened != nullptr ? 1 : 0;
   request.AudioFileOut = reopened;
-  return writer.Close(ok, &request) && (reopened == nullptr || *reopened != nullptr);
+  if (writer.Close(ok, &request) && (reopened == nullptr || *reopened != nullptr))
+    return true;
+  if (!stopped)
+    *failure = writer.GetFailureText().IsEmpty() ? TString<char>(ProgramText(kTextWriterFailed))
+                                                 : writer.GetFailureText();
+  return false;
 }
 
 bool TWaveSaver::Run(TSaveProgress progress, void* progressData) {
@@ -357,8 +375,12 @@ bool TWaveSaver::Run(TSaveProgress progress, void* progressData) {
   TFileName const written = NameBeside(Target, "~sv");
   TAudioFile* file = nullptr;
   try {
-    if (!Render(written, progress, progressData, keepsDocument ? nullptr : &file)) {
+    TString<char> failure;
+    if (!Render(written, progress, progressData, keepsDocument ? nullptr : &file, &failure)) {
       DeleteWritten(written);
+      // The writer leaves the telling to the save, which knows it failed.
+      if (!failure.IsEmpty())
+        WarnAudioUser(failure.c_str());
       return false;
     }
   } catch (AException const& error) {
@@ -600,6 +622,7 @@ bool SaveWaveConverted(TWave& wave, TSamplePattern const& target, TFileName cons
     params.FilePattern = pattern;
     params.Target = written;
     params.Format = format;
+    params.CallerReports = true;
     TSampleCollector collector(wave, inChannels == 2 ? 3u : 1u, kSfFloat32LE);
     collector.AddRange(0, length);
     TAudioFileWriter writer(params);
@@ -612,6 +635,8 @@ bool SaveWaveConverted(TWave& wave, TSamplePattern const& target, TFileName cons
     }
     if (!writer.Close(ok, nullptr)) {
       DeleteWritten(written);
+      WarnAudioUser(writer.GetFailureText().IsEmpty() ? ProgramText(kTextWriterFailed)
+                                                      : writer.GetFailureText().c_str());
       return false;
     }
   } catch (AException const& error) {

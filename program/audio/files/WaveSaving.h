@@ -7,6 +7,7 @@
 #define PROGRAM_AUDIO_FILES_WAVESAVING_H
 
 #include "foundation/files/TFileName.h"
+#include "foundation/system/TException.h"
 #include "foundation/threads/TCriticalSection.h"
 #include "foundation/threads/TVitalInterThreadMessage.h"
 #include "framework/docview/TDocument.h"
@@ -91,6 +92,11 @@ private:
 // closing, a document in a frame asks (OK/Cancel) whether to reload it
 // from its file, and OK posts the frame's reload command.
 void OfferReloadAfterSaving(TDocument& document);
+
+// Tells the person why a save failed: the exception's own text, else the
+// text a file error carries, else the fallback entry's text; never an empty
+// box.
+void WarnSaveFailure(AException const& error, int fallbackEntry);
 
 // The fraction done; false stops the save (which then fails).
 using TSaveProgress = bool (*)(double fraction, void* data);

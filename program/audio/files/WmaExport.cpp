@@ -8,6 +8,7 @@
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/SampleConversion.h"
 #include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/WaveSaving.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <windows.h>
@@ -349,7 +350,7 @@ bool ExportWma(TWave& wave, TFileName const& name, TWmaEncodingOptions const& op
     PutWrittenInPlace(written, name);
   } catch (AException const& error) {
     TFile::Delete(written, false, true);
-    WarnAudioUser(error.why().c_str());
+    WarnSaveFailure(error, kTextWriterFailed);
     return false;
   }
   return true;

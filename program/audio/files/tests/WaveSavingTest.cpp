@@ -312,8 +312,9 @@ unsigned long FailAfterCount(TFile const&, unsigned long) {
 }
 
 // With the disk failing at the first, second, ... write of a save, the
-// target and its peak file stay byte for byte what they were and the
-// document reads what it read, until the save gets through.
+// person is told once, the target and its peak file stay byte for byte what
+// they were and the document reads what it read, until the save gets
+// through.
 TEST_F(WaveSaving, AFailureAtAnyWriteLeavesTargetPeakFileAndDocumentAsTheyWere) {
   struct TCase {
     char const* Target;
@@ -340,6 +341,7 @@ TEST_F(WaveSaving, AFailureAtAnyWriteLeavesTargetPeakFileAndDocumentAsTheyWere) 
     std::vector<std::string> const files = Files();
     bool saved = false;
     unsigned long count = 0;
+    Warnings.clear();
     for (; !saved && count < 200; ++count) {
       g_writesLeft = count;
       TFile::SetWriteFault(&FailAfterCount);
@@ -347,6 +349,9 @@ TEST_F(WaveSaving, AFailureAtAnyWriteLeavesTargetPeakFileAndDocumentAsTheyWere) 
       TFile::SetWriteFault(nullptr);
       if (saved)
         break;
+      // Told at once, and once.
+      ASSERT_EQ(Warnings.size(), 1u) << c.Target << " " << count;
+      Warnings.clear();
       CloseReleasedAudioFiles();
       ASSERT_EQ(ReadBytes(Path(c.Target)), data) << c.Target << " " << count;
       ASSERT_EQ(ReadBytes(peakPath), peak) << c.Target << " " << count;
@@ -359,6 +364,31 @@ TEST_F(WaveSaving, AFailureAtAnyWriteLeavesTargetPeakFileAndDocumentAsTheyWere) 
     CloseReleasedAudioFiles();
     Warnings.clear();
   }
+}
+
+// A save that fails is never told with an empty box: a file error's own
+// text stands where the exception has no reason of its own.
+TEST_F(WaveSaving, AFailedSaveIsToldWithTheErrorsTextOrTheFallback) {
+  AException const reason(TString<char>("no room"));
+  TException const fileError("The disk is full.");
+  TException const bare;
+  struct TCase {
+    char const* Name;
+    AException const* Error;
+    std::string Told;
+  } const cases[] = {
+      {"a reason", &reason, "no room"},
+      {"a file error", &fileError, "The disk is full."},
+      {"nothing", &bare, Text(kTextWriterFailed)},
+  };
+  for (TCase const& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Warnings.clear();
+    WarnSaveFailure(*c.Error, kTextWriterFailed);
+    ASSERT_EQ(Warnings.size(), 1u);
+    EXPECT_EQ(Warnings[0], c.Told);
+  }
+  Warnings.clear();
 }
 
 // The WAV header is written only into the new file beside the target: a

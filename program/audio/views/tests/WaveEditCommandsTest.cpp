@@ -3,6 +3,7 @@
 // wave window; boxes and dialogs answered from timers; the document read
 // back afterwards.
 #include "foundation/system/TModule.h"
+#include "foundation/text/StringUtilities.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/shell/FrameWindow.h"
 #include "framework/shell/MDIClient.h"
@@ -13,6 +14,7 @@
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/document/WaveUndo.h"
+#include "program/audio/document/tests/SelectorAnswer.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/TAudioFileWriter.h"
@@ -31,6 +33,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -434,9 +437,8 @@ std::int32_t NoOffset(long frame, int) {
   return (frame % 2 == 0 ? 5000 : -5000) * 256;
 }
 
-// The question names the right channel's offset; Cancel leaves it. (Its
-// removal renders the range, which waits for the writer's result on a
-// thread this harness does not serve while a command runs.)
+// The question names the right channel's offset; Cancel leaves it (OK
+// removes it: the selection edits' test).
 TEST_F(WaveEditCommands, DcOffsetOfTheRightChannelIsShown) {
   TWave* const wave = MakeWave("dc.wav", 2, 2000, &RightOffset);
   InWindow([&](TWaveWindowShell&) {
@@ -590,6 +592,223 @@ TEST_F(WaveEditCommands, AnInsertedFileThatFailsIsReported) {
     ASSERT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_FALSE(boxes.Boxes[0].Text.empty());
     EXPECT_EQ(wave->GetLength(), 1500);
+  });
+}
+
+// Left: the ramp of Distinct; right: a square wave 1 % of full scale above
+// zero, so that every edit of the table leaves a trace on both channels.
+std::int32_t RampAndOffsetSquare(long frame, int channel) {
+  if (channel == 0)
+    return Distinct(frame, 0);
+  return (328 + (frame % 2 == 0 ? 5000 : -5000)) * 256;
+}
+
+// In the program the window's thread is the main one, which applies a
+// render's result inside the writer's close. Here the main thread is
+// another, and would wait on the window's thread for the views: the
+// result is taken over there and applied on the window's thread.
+std::mutex g_resultLock;
+std::vector<TProcessedWaveRecord> g_results;
+std::int32_t TakeOverResult(MessTerminateWaveProcess& message) {
+  std::lock_guard<std::mutex> const hold(g_resultLock);
+  g_results.push_back(ProcessedWaveRecordOf(message));
+  return 1;
+}
+// Applies what the writers handed over; whether there was any.
+bool ApplyTakenResults() {
+  std::vector<TProcessedWaveRecord> taken;
+  {
+    std::lock_guard<std::mutex> const hold(g_resultLock);
+    taken.swap(g_results);
+  }
+  for (TProcessedWaveRecord const& record : taken)
+    ApplyProcessedWave(record);
+  return !taken.empty();
+}
+
+// The selection edits as the menu sends them: posted to the frame, the
+// window running on its messages until the document shows the result (the
+// inversion and the DC removal render the range and hand the result over).
+// Then one undo step that gives the samples back.
+TEST_F(WaveEditCommands, SelectionEditsChangeOnlyTheSelectedRangeAsOneUndoStep) {
+  using TExpected = std::function<std::int32_t(AudioTest::TFrames const& was, long frame, int ch)>;
+  struct TCase {
+    char const* Name;
+    unsigned Id;
+    std::uint32_t Mask;
+    char const* Box; // a part of the question answered with OK, or null
+    TExpected Inside;
+  } const cases[] = {
+      {"reverse the left", 205, 1, nullptr,
+       [](AudioTest::TFrames const& was, long f, int ch) {
+         return ch == 0 ? was[0][std::size_t(100 + 199 - f)] : was[1][std::size_t(f)];
+       }},
+      {"swap", 151, 3, nullptr,
+       [](AudioTest::TFrames const& was, long f, int ch) {
+         return was[std::size_t(1 - ch)][std::size_t(f)];
+       }},
+      {"invert both", 370, 3, nullptr,
+       [](AudioTest::TFrames const& was, long f, int ch) {
+         return -was[std::size_t(ch)][std::size_t(f)];
+       }},
+      {"invert the right", 370, 2, nullptr,
+       [](AudioTest::TFrames const& was, long f, int ch) {
+         return ch == 1 ? -was[1][std::size_t(f)] : was[0][std::size_t(f)];
+       }},
+      {"remove the right's DC offset", 383, 2, "DC offset",
+       [](AudioTest::TFrames const& was, long f, int ch) {
+         return ch == 1 ? was[1][std::size_t(f)] - 328 * 256 : was[0][std::size_t(f)];
+       }},
+  };
+  int index = 0;
+  for (TCase const& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string const name = "selection" + std::to_string(index++) + ".wav";
+    TWave* const wave = MakeWave(name.c_str(), 2, 1000, &RampAndOffsetSquare);
+    InWindow([&](TWaveWindowShell& shell) {
+      DoubleView* const view = Open(wave);
+      ASSERT_NE(view, nullptr);
+      AudioTest::TFrames const was = Read24(*wave);
+      AudioTest::TFrames expected = was;
+      for (long f = 100; f <= 199; ++f)
+        for (int ch = 0; ch < 2; ++ch)
+          expected[std::size_t(ch)][std::size_t(f)] = c.Inside(was, f, ch);
+      wave->SetSelection(100, 199, c.Mask, true);
+      ASSERT_TRUE(Enabled(*view, c.Id));
+      TBoxSeen seen;
+      if (c.Box != nullptr)
+        AnswerBox(c.Box, IDOK, &seen);
+      TWriterResultHandler const previous = SetWriterResultHandler(&TakeOverResult);
+      ::PostMessageA(shell.Frame->GetHandle(), WM_COMMAND, c.Id, 0);
+      // The rendered edits round through float: a step of the 16-bit file.
+      auto const within = [](AudioTest::TFrames const& a, AudioTest::TFrames const& b) {
+        if (a.size() != b.size())
+          return false;
+        for (std::size_t ch = 0; ch < a.size(); ++ch) {
+          if (a[ch].size() != b[ch].size())
+            return false;
+          for (std::size_t i = 0; i < a[ch].size(); ++i)
+            if (std::abs(a[ch][i] - b[ch][i]) > 256)
+              return false;
+        }
+        return true;
+      };
+      EXPECT_TRUE(PumpUntil(
+          [&] {
+            ApplyTakenResults();
+            return within(Read24(*wave), expected);
+          },
+          15000));
+      SetWriterResultHandler(previous);
+      AudioTest::TFrames const now = Read24(*wave);
+      for (long f : {0L, 99L, 100L, 101L, 150L, 198L, 199L, 200L, 999L})
+        for (int ch = 0; ch < 2; ++ch)
+          EXPECT_NEAR(now[std::size_t(ch)][std::size_t(f)],
+                      expected[std::size_t(ch)][std::size_t(f)], 256)
+              << "frame " << f << " channel " << ch;
+      if (c.Box != nullptr) {
+        EXPECT_TRUE(ProgramTest::Answered());
+        EXPECT_NE(seen.Texts.find("1.0010 %"), std::string::npos) << seen.Texts;
+      }
+      EXPECT_EQ(wave->GetLength(), 1000);
+      EXPECT_EQ(wave->GetNumUndoMementos(), 1);
+      Command(20021);
+      EXPECT_EQ(Read24(*wave), was);
+    });
+  }
+}
+
+// 20109 appends the new region to the region text the last copy left on the
+// system clipboard; the clipboard document holds only the new range.
+TEST_F(WaveEditCommands, CopyAndJoinAppendsTheRegionToTheClipboardText) {
+  TWave* const wave = MakeWave("join.wav", 2, 1000, &Distinct);
+  InWindow([&](TWaveWindowShell&) {
+    DoubleView* const view = Open(wave);
+    ASSERT_NE(view, nullptr);
+    Copy(*wave, 10, 99);
+    std::string const first = GetTextFromClipboard().c_str();
+    ASSERT_NE(first.find("<start>10</start>"), std::string::npos) << first;
+    wave->SetSelection(200, 299, 3, true);
+    ASSERT_TRUE(Enabled(*view, 20109));
+    Command(20109);
+    std::string const joined = GetTextFromClipboard().c_str();
+    EXPECT_EQ(joined.compare(0, first.size(), first), 0) << joined;
+    std::size_t const second = joined.find("<start>200</start>", first.size());
+    EXPECT_NE(second, std::string::npos) << joined;
+    EXPECT_NE(joined.find("<end>299</end>", second), std::string::npos) << joined;
+    TWave* const clipboard = GetClipboardWaveDocument();
+    ASSERT_NE(clipboard, nullptr);
+    ASSERT_EQ(clipboard->GetLength(), 100);
+    EXPECT_EQ(Read24(*clipboard)[1][0], Distinct(200, 1));
+    // A plain copy starts the text anew.
+    Command(20023);
+    EXPECT_EQ(std::string(GetTextFromClipboard().c_str()).find("<start>10</start>"),
+              std::string::npos);
+  });
+}
+
+// 993 writes the selection into a file of the name the person gives and
+// opens no window for it; Cancel writes nothing.
+TEST_F(WaveEditCommands, SavingTheSelectionWritesOnlyTheSelectedFrames) {
+  TWave* const wave = MakeWave("whole.wav", 2, 1000, &Distinct);
+  InWindow([&](TWaveWindowShell&) {
+    DoubleView* const view = Open(wave);
+    ASSERT_NE(view, nullptr);
+    wave->SetSelection(300, 449, 2, true);
+    ASSERT_TRUE(Enabled(*view, 993));
+    AudioTest::AnswerFileSelector("");
+    Command(993);
+    EXPECT_TRUE(ProgramTest::Answered());
+    EXPECT_EQ(::GetFileAttributesA(Path("part.wav").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    AudioTest::AnswerFileSelector(Path("part.wav"));
+    Command(993);
+    EXPECT_TRUE(ProgramTest::Answered());
+    EXPECT_EQ(GetActiveDoubleView(), view) << "no window for the saved copy";
+    EXPECT_EQ(wave->GetLength(), 1000);
+    EXPECT_FALSE(wave->IsChanged());
+    CloseReleasedAudioFiles();
+    TAudioFile* const file = FindOrOpenAudioFile(AudioTest::Name(Path("part.wav")), -1, nullptr,
+                                                 true, nullptr, false, nullptr);
+    ASSERT_NE(file, nullptr);
+    TWave* const part = OpenWaveDocument(file, TFileName(), true, nullptr);
+    Shell->Waves.push_back(part);
+    ASSERT_EQ(part->GetLength(), 150);
+    ASSERT_EQ(part->GetChannelCount(), 1);
+    auto const samples = Read24(*part);
+    for (long i : {0L, 1L, 75L, 149L})
+      EXPECT_EQ(samples[0][std::size_t(i)], Distinct(300 + i, 1)) << i;
+  });
+}
+
+// 196 opens a second window on the same document, one caption lower and
+// to the right, which follows the document's edits.
+TEST_F(WaveEditCommands, AnotherWindowShowsTheSameDocumentOneCaptionFurther) {
+  TWave* const wave = MakeWave("twice.wav", 2, 1000, &Distinct);
+  InWindow([&](TWaveWindowShell&) {
+    DoubleView* const view = Open(wave);
+    ASSERT_NE(view, nullptr);
+    WINDOWPLACEMENT first{};
+    first.length = sizeof first;
+    ::GetWindowPlacement(view->GetParentO()->GetHandle(), &first);
+    Command(196);
+    DoubleView* const second = GetActiveDoubleView();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, view);
+    EXPECT_EQ(&second->GetWave(), wave);
+    WINDOWPLACEMENT placed{};
+    placed.length = sizeof placed;
+    ::GetWindowPlacement(second->GetParentO()->GetHandle(), &placed);
+    int const caption = ::GetSystemMetrics(SM_CYCAPTION);
+    EXPECT_EQ(placed.rcNormalPosition.left, first.rcNormalPosition.left + caption);
+    EXPECT_EQ(placed.rcNormalPosition.top, first.rcNormalPosition.top + caption);
+    EXPECT_EQ(placed.rcNormalPosition.right, first.rcNormalPosition.right + caption);
+    EXPECT_EQ(placed.rcNormalPosition.bottom, first.rcNormalPosition.bottom + caption);
+    // An edit in the new window is the document's.
+    wave->SetSelection(0, 99, 3, true);
+    Command(20011);
+    EXPECT_EQ(wave->GetLength(), 900);
+    EXPECT_EQ(&view->GetWave(), &second->GetWave());
   });
 }
 

@@ -3,6 +3,7 @@
 // program set: real windows, the dialogs answered from timers as a person
 // would, the results read back from the document, its files and the views.
 #include "foundation/files/TFile.h"
+#include "foundation/threads/TVitalInterThreadMessage.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/window/TCommandEnabler.h"
 #include "program/audio/document/NewWave.h"
@@ -21,6 +22,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -411,25 +413,6 @@ TEST_F(WaveFileCommands, LoopPlaybackLeavesTheLoopFlagSetAfterItStops) {
   });
 }
 
-// The save selector answered with the name, then the shell's question
-// whether to keep a backup of the file of that name answered No.
-void AnswerSaveAs(std::string const& name) {
-  ProgramTest::AnswerWhenShown(AudioTest::IsFileSelector, [name](HWND dialog) {
-    for (int box : {0x47C, 0x480})
-      ::SendMessageA(dialog, CDM_SETCONTROLTEXT, static_cast<WPARAM>(box),
-                     reinterpret_cast<LPARAM>(name.c_str()));
-    ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    ProgramTest::AnswerWhenShown(
-        [](HWND box) {
-          char kind[16] = {};
-          ::GetClassNameA(box, kind, sizeof kind);
-          return std::string(kind) == "#32770" && !AudioTest::IsFileSelector(box) &&
-                 ::GetDlgItem(box, IDNO) != nullptr;
-        },
-        [](HWND box) { ::PostMessageA(box, WM_COMMAND, IDNO, 0); });
-  });
-}
-
 // The play-mode ids reach the document's play modes; 1478 starts nothing.
 TEST_F(WaveFileCommands, PlayModeIdsReachTheDocumentAndPlayTypeEightStartsNothing) {
   AudioTest::TWaveOutSeam const device;
@@ -507,10 +490,91 @@ unsigned long FailAfterCount(TFile const&, unsigned long) {
   return 0;
 }
 
+// What a person in front of a save does, from timers on the thread of the
+// windows and on the one that shows the application's boxes: the selector
+// gets the name, the question whether to keep a backup is answered No, and
+// every other box (a warning) is read and closed with OK.
+struct TSaveAnswers {
+  std::mutex Lock;
+  std::string Name;
+  std::vector<std::string> Warnings;
+  std::vector<std::string> TakeWarnings() {
+    std::lock_guard<std::mutex> const hold(Lock);
+    std::vector<std::string> taken;
+    taken.swap(Warnings);
+    return taken;
+  }
+};
+TSaveAnswers* g_saveAnswers = nullptr;
+
+BOOL CALLBACK AnswerSaveWindow(HWND window, LPARAM) {
+  char kind[16] = {};
+  ::GetClassNameA(window, kind, sizeof kind);
+  if (!::IsWindowVisible(window) || std::string(kind) != "#32770" ||
+      ::GetPropA(window, "SaveAnswered") != nullptr)
+    return TRUE;
+  ::SetPropA(window, "SaveAnswered", reinterpret_cast<HANDLE>(1));
+  std::lock_guard<std::mutex> const hold(g_saveAnswers->Lock);
+  if (AudioTest::IsFileSelector(window)) {
+    for (int box : {0x47C, 0x480})
+      ::SendMessageA(window, CDM_SETCONTROLTEXT, static_cast<WPARAM>(box),
+                     reinterpret_cast<LPARAM>(g_saveAnswers->Name.c_str()));
+    ::PostMessageA(window, WM_COMMAND, IDOK, 0);
+  } else if (::GetDlgItem(window, IDNO) != nullptr) {
+    ::PostMessageA(window, WM_COMMAND, IDNO, 0);
+  } else {
+    g_saveAnswers->Warnings.push_back(ProgramTest::WindowTexts(window));
+    ::PostMessageA(window, WM_COMMAND, IDOK, 0);
+  }
+  return TRUE;
+}
+
+void CALLBACK AnswerSaveWindows(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_saveAnswers != nullptr)
+    ::EnumThreadWindows(::GetCurrentThreadId(), &AnswerSaveWindow, 0);
+}
+
+long StartAnswering(void*) {
+  return static_cast<long>(::SetTimer(nullptr, 0, 40, &AnswerSaveWindows));
+}
+long StopAnswering(void* timer) {
+  ::KillTimer(nullptr, reinterpret_cast<UINT_PTR>(timer));
+  return 0;
+}
+
+class TSaveAnswerer {
+public:
+  TSaveAnswerer() {
+    g_saveAnswers = &State;
+    Timer = StartAnswering(nullptr);
+    BoxTimer = ExecuteMainThreadProc(&StartAnswering, nullptr);
+  }
+  ~TSaveAnswerer() {
+    ExecuteMainThreadProc(&StopAnswering, reinterpret_cast<void*>(BoxTimer));
+    StopAnswering(reinterpret_cast<void*>(Timer));
+    g_saveAnswers = nullptr;
+  }
+  TSaveAnswerer(TSaveAnswerer const&) = delete;
+  TSaveAnswerer& operator=(TSaveAnswerer const&) = delete;
+  TSaveAnswers State;
+
+private:
+  long Timer = 0;
+  long BoxTimer = 0;
+};
+
+std::string Joined(std::vector<std::string> const& texts) {
+  std::string all;
+  for (std::string const& text : texts)
+    all += "[" + text + "] ";
+  return all;
+}
+
 // A save of a copy that fails on the disk, at the first write, the second
-// and so on, leaves the file it was to replace and that file's peak file
-// byte for byte, until a save gets through.
-TEST_F(WaveFileCommands, AFailedSaveLeavesTheTargetAndItsPeakFileAsTheyWere) {
+// and so on, tells the user and leaves the file it was to replace and that
+// file's peak file byte for byte, until a save gets through. The boxes of
+// the application are shown by the thread that serves them.
+TEST_F(WaveFileCommands, AFailedSaveWarnsAndLeavesTheTargetAndItsPeakFileAsTheyWere) {
   TWave* const wave = Make("doc.wav", 2, 4410, &Sine);
   ASSERT_NE(wave, nullptr);
   ASSERT_TRUE(AudioTest::MakeAudioFile(Path("copy.wav"), kTypeWave,
@@ -518,20 +582,32 @@ TEST_F(WaveFileCommands, AFailedSaveLeavesTheTargetAndItsPeakFileAsTheyWere) {
   AudioTest::WriteBytes(Path("copy.gpk"), AudioTest::Hex("0A 0B 0C"));
   AudioTest::Bytes const target = AudioTest::ReadBytes(Path("copy.wav"));
   AudioTest::Bytes const peak = AudioTest::ReadBytes(Path("copy.gpk"));
-  InWindow([&](TWaveShell& shell) {
+  UvelleTest::OnAppThreadServingMain<TWaveApp>([&](TWaveApp&) {
+    TWaveShell shell;
+    // As at the start: the main window hands the application what it does
+    // not handle itself, the exceptions posted to it among them, so that a
+    // second report of one failure would show as well.
+    shell.Frame->SetFlag(TWindow::FlagMainWindow);
     DoubleView* const view = shell.Open(wave, kPlace);
     ASSERT_NE(view, nullptr);
-    TBoxRecorder const boxes;
+    TSaveAnswerer answers;
+    // The warnings take the application's own way to the person.
+    TAudioWarning const recorder = SetAudioWarning(nullptr);
+    auto const name = [&answers](std::string const& path) {
+      std::lock_guard<std::mutex> const hold(answers.State.Lock);
+      answers.State.Name = path;
+    };
     // What a save that gets through writes.
-    AnswerSaveAs(Path("reference.wav"));
+    name(Path("reference.wav"));
     Command(*view, DoubleView::kCmSaveCopy);
     CloseReleasedAudioFiles();
     AudioTest::Bytes const written = AudioTest::ReadBytes(Path("reference.wav"));
     ASSERT_FALSE(written.empty());
+    EXPECT_EQ(Joined(answers.State.TakeWarnings()), "");
+    name(Path("copy.wav"));
     unsigned long count = 0;
     bool saved = false;
     for (; count < 60 && !saved; ++count) {
-      AnswerSaveAs(Path("copy.wav"));
       g_writesLeft = count;
       TFile::SetWriteFault(&FailAfterCount);
       Command(*view, DoubleView::kCmSaveCopy);
@@ -539,11 +615,28 @@ TEST_F(WaveFileCommands, AFailedSaveLeavesTheTargetAndItsPeakFileAsTheyWere) {
       CloseReleasedAudioFiles();
       AudioTest::Bytes const now = AudioTest::ReadBytes(Path("copy.wav"));
       saved = now == written;
-      if (!saved) {
-        ASSERT_EQ(now, target) << count;
-        ASSERT_EQ(AudioTest::ReadBytes(Path("copy.gpk")), peak) << count;
+      if (saved) {
+        EXPECT_EQ(Joined(answers.State.TakeWarnings()), "");
+        continue;
       }
+      ASSERT_EQ(now, target) << count;
+      ASSERT_EQ(AudioTest::ReadBytes(Path("copy.gpk")), peak) << count;
+      std::vector<std::string> told;
+      EXPECT_TRUE(UvelleTest::PumpUntil(
+          [&] {
+            for (std::string& text : answers.State.TakeWarnings())
+              told.push_back(text);
+            return !told.empty();
+          },
+          5000))
+          << "a save that failed at write " << count << " told nothing";
+      // One failure, one warning.
+      PumpFor(100);
+      for (std::string& text : answers.State.TakeWarnings())
+        told.push_back(text);
+      EXPECT_EQ(told.size(), 1u) << count << ": " << Joined(told);
     }
+    SetAudioWarning(recorder);
     EXPECT_TRUE(saved);
     EXPECT_GT(count, 2u) << "the save wrote several times";
     EXPECT_STREQ(wave->GetFileName().GetName().to_astr().c_str(),
