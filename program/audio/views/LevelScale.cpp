@@ -54,25 +54,9 @@ void ApplyLevelScaleChange(DoubleView& target, LevelScaleChange const& change) {
     LevelScale* const scale = view->GetLevelScale(channel);
     if (scale == nullptr)
       continue;
-    LevelScaleStyle& to = scale->GetStyle();
-    switch (change.Kind) {
-    case kRulerChangeStyle:
-      to.Style = from.Style;
-      break;
-    case kRulerChangeTickColor:
-      to.TickColor = from.TickColor;
-      break;
-    case kRulerChangeUnit:
-      to.Unit = from.Unit;
-      break;
-    case kRulerChangeFont:
-      to.Font = from.Font;
-      to.FontColor = from.FontColor;
+    if (TakeRulerLook(scale->GetStyle(), from, change.Kind)) {
       scale->MeasureFont();
       measured = true;
-      break;
-    default:
-      break;
     }
     scale->Invalidate(false);
   }

@@ -6,6 +6,7 @@
 #define PROGRAM_AUDIO_VIEWS_RULERLOOKS_H
 
 #include "framework/window/TWindow.h"
+#include "program/audio/views/TimeScale.h"
 
 #include <windows.h>
 
@@ -55,6 +56,30 @@ private:
 // the choice.
 bool ChooseRulerFont(TWindow* owner, LOGFONTA& font, COLORREF& color);
 bool ChooseRulerTickColor(TWindow* owner, COLORREF& color);
+
+// Takes the part of a ruler's look that a change of that kind (one of
+// ERulerChange: style, tick colour, unit or font) names from another ruler
+// of the same sort; true when the font changed and the ruler must measure it.
+template <class TRulerStyle>
+bool TakeRulerLook(TRulerStyle& to, TRulerStyle const& from, int kind) {
+  switch (kind) {
+  case kRulerChangeStyle:
+    to.Style = from.Style;
+    return false;
+  case kRulerChangeTickColor:
+    to.TickColor = from.TickColor;
+    return false;
+  case kRulerChangeUnit:
+    to.Unit = from.Unit;
+    return false;
+  case kRulerChangeFont:
+    to.Font = from.Font;
+    to.FontColor = from.FontColor;
+    return true;
+  default:
+    return false;
+  }
+}
 
 // Applies a change where the keys (MK_CONTROL, MK_SHIFT) send it: both to
 // every wave window, Ctrl to the windows of the source's document, none to

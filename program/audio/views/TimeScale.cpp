@@ -138,26 +138,9 @@ void ApplyTimeScaleChange(DoubleView& target, TimeScaleChange const& change) {
   TimeScale* const source = change.Source->GetTimeRuler();
   if (ruler == nullptr || source == nullptr)
     return;
-  TimeScaleStyle& to = ruler->GetStyle();
-  TimeScaleStyle const& from = source->GetStyle();
-  switch (change.Kind) {
-  case kRulerChangeStyle:
-    to.Style = from.Style;
-    break;
-  case kRulerChangeTickColor:
-    to.TickColor = from.TickColor;
-    break;
-  case kRulerChangeUnit:
-    to.Unit = from.Unit;
-    break;
-  case kRulerChangeFont:
-    to.Font = from.Font;
-    to.FontColor = from.FontColor;
+  if (TakeRulerLook(ruler->GetStyle(), source->GetStyle(), change.Kind)) {
     ruler->MeasureFont();
     view->Relayout();
-    break;
-  default:
-    break;
   }
   ruler->Invalidate(false);
 }
