@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the wave window's pictures: the zoom sliders' thumbs 22004 (for
 scroll bars of 14 pixels and more) and 22005 (narrower), three images side
-by side (normal, tracking, disabled), in the English resource library; the
+by side (normal, tracking, disabled), and their end markers 22007 (the time
+slider's) and 22002 (the level slider's), in the English resource library; the
 shadow bar's pattern 22012 and the curve control's cursors 17030 (line),
 17032 (up and down), 17034 (move) and 17036 (left and right) in the common
 resource library. Run it in this folder; the files are committed."""
@@ -43,6 +44,18 @@ def thumb(size):
     return at
 
 
+def markers(size):
+    """A minus for the minimum end and a plus for the maximum end, side by
+    side, black on white: the slider lays them on its slot with AND."""
+    def at(x, y):
+        image, x = divmod(x, size)
+        middle, last = size // 2, size - 1
+        across = y == middle and 1 <= x <= last - 1
+        along = image == 1 and x == middle and 1 <= y <= last - 1
+        return (0, 0, 0) if across or along else (255, 255, 255)
+    return at
+
+
 def shadow(x, y):
     """A checker of one-pixel squares: the shadow inverts every other pixel."""
     return (255, 255, 255) if (x + y) % 2 else (0, 0, 0)
@@ -71,6 +84,8 @@ def line_cursor(x, y):
 
 write(LOCALIZED, "thumb22004.bmp", bmp_file(33, 11, thumb(11)))
 write(LOCALIZED, "thumb22005.bmp", bmp_file(21, 7, thumb(7)))
+write(LOCALIZED, "markers22007.bmp", bmp_file(14, 7, markers(7)))
+write(LOCALIZED, "markers22002.bmp", bmp_file(14, 7, markers(7)))
 write(COMMON, "shadow22012.bmp", bmp_file(8, 8, shadow))
 write(COMMON, "cursor17030.cur", icon_file(2, grid(rimmed(line_cursor)), (15, 15)))
 write(COMMON, "cursor17032.cur", icon_file(2, grid(arrows(False, True)), (15, 15)))

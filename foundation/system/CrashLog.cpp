@@ -139,11 +139,12 @@ void GetExceptionName(DWORD code, char* buffer, DWORD size) {
                  GetModuleHandleA("NTDLL.DLL"), code, 0, buffer, size, nullptr);
 }
 
+typedef BOOL(WINAPI* TSymInitialize)(HANDLE, PCSTR, BOOL);
+typedef BOOL(WINAPI* TSymCleanup)(HANDLE);
+// The image helper's stack walk in the target's address width.
 #ifdef _WIN64
 typedef PFUNCTION_TABLE_ACCESS_ROUTINE64 TFunctionTableAccess;
 typedef PGET_MODULE_BASE_ROUTINE64 TGetModuleBase;
-typedef BOOL(WINAPI* TSymInitialize)(HANDLE, PCSTR, BOOL);
-typedef BOOL(WINAPI* TSymCleanup)(HANDLE);
 typedef BOOL(WINAPI* TStackWalk)(DWORD, HANDLE, HANDLE, LPSTACKFRAME64, PVOID,
                                  PREAD_PROCESS_MEMORY_ROUTINE64, PFUNCTION_TABLE_ACCESS_ROUTINE64,
                                  PGET_MODULE_BASE_ROUTINE64, PTRANSLATE_ADDRESS_ROUTINE64);
@@ -159,8 +160,6 @@ DWORD const kMachine = IMAGE_FILE_MACHINE_AMD64;
 #else
 typedef PFUNCTION_TABLE_ACCESS_ROUTINE TFunctionTableAccess;
 typedef PGET_MODULE_BASE_ROUTINE TGetModuleBase;
-typedef BOOL(WINAPI* TSymInitialize)(HANDLE, PCSTR, BOOL);
-typedef BOOL(WINAPI* TSymCleanup)(HANDLE);
 typedef BOOL(WINAPI* TStackWalk)(DWORD, HANDLE, HANDLE, LPSTACKFRAME, PVOID,
                                  PREAD_PROCESS_MEMORY_ROUTINE, PFUNCTION_TABLE_ACCESS_ROUTINE,
                                  PGET_MODULE_BASE_ROUTINE, PTRANSLATE_ADDRESS_ROUTINE);

@@ -108,12 +108,38 @@ void Slider::SetupThumbRgn() {
 }
 
 HINSTANCE Slider::ThumbModule() const {
+  return BitmapModule(ThumbBitmapId);
+}
+
+HINSTANCE Slider::BitmapModule(int id) const {
   for (TModule* module : {ThumbSource, ::GetCommonRsc()}) {
-    if (module && BitmapResourceSize(module->GetHandle(), ThumbBitmapId).cx > 0) {
+    if (module && BitmapResourceSize(module->GetHandle(), id).cx > 0) {
       return module->GetHandle();
     }
   }
   return nullptr;
+}
+
+TSize Slider::MarkerSize() const {
+  // Small values only switch the markers on: they name no picture.
+  if (PlusMinus <= 1) {
+    return TSize(0, 0);
+  }
+  TSize const size = BitmapResourceSize(BitmapModule(PlusMinus), PlusMinus);
+  return size.cx >= 2 ? TSize(size.cx / 2, size.cy) : TSize(0, 0);
+}
+
+void Slider::PaintMarker(TDC& dc, int image, TPoint const& at) {
+  HINSTANCE const module = BitmapModule(PlusMinus);
+  TSize const size = MarkerSize();
+  if (module == nullptr || size.cx <= 0) {
+    return;
+  }
+  // Black on white, laid on with AND: the white leaves whatever the slot
+  // shows there, so the marker needs no colour of its own.
+  TDib const dib(module, TResId(PlusMinus));
+  ::StretchDIBits(dc, at.x, at.y, size.cx, size.cy, image * size.cx, 0, size.cx, size.cy,
+                  dib.GetBits(), dib.GetInfo(), dib.Usage(), SRCAND);
 }
 
 void Slider::GetRange(int& min, int& max) const {
@@ -726,7 +752,13 @@ void VerticalSlider::PaintSlot(TDC& dc) {
   PaintControlEdges(dc);
   int const trackTop = StartMargin + th / 2;
   int const trackBottom = h - EndMargin - th / 2;
-  if (PlusMinus != 0) {
+  TSize const marker = MarkerSize();
+  if (PlusMinus != 0 && marker.cx > 0) {
+    // The maximum's picture above the track, the minimum's below it.
+    int const left = (w - marker.cx) / 2;
+    PaintMarker(dc, 1, TPoint(left, trackTop - PlusMinusOffset - marker.cy));
+    PaintMarker(dc, 0, TPoint(left, trackBottom + PlusMinusOffset));
+  } else if (PlusMinus != 0) {
     int const cx = w / 2;
     int const apex = trackTop - PlusMinusOffset - 4;
     FillTriangle(dc, TPoint(cx, apex), TPoint(cx - 3, apex + 2), TPoint(cx + 3, apex + 2));
@@ -778,7 +810,13 @@ void HorizontalSlider::PaintSlot(TDC& dc) {
   TRect const slot = SlotRect();
   PaintSlotAndFill(dc, slot);
   PaintControlEdges(dc);
-  if (PlusMinus != 0) {
+  TSize const marker = MarkerSize();
+  if (PlusMinus != 0 && marker.cx > 0) {
+    // The minimum's picture left of the track, the maximum's right of it.
+    int const top = (h - marker.cy) / 2;
+    PaintMarker(dc, 0, TPoint(StartMargin + half - PlusMinusOffset - marker.cx, top));
+    PaintMarker(dc, 1, TPoint(w - EndMargin - half + PlusMinusOffset, top));
+  } else if (PlusMinus != 0) {
     int const y = (h - 6) / 2;
     int const tip = StartMargin + half - PlusMinusOffset - 2;
     FillTriangle(dc, TPoint(tip, y + 3), TPoint(tip + 2, y), TPoint(tip + 2, y + 5));

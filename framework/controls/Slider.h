@@ -136,6 +136,15 @@ protected:
   // The thumb bitmap's module: the given one when it holds the picture,
   // else the common resource module.
   HINSTANCE ThumbModule() const;
+  // The module that holds the bitmap, searched as the thumb's.
+  HINSTANCE BitmapModule(int id) const;
+  // One end marker of the PlusMinus bitmap (the minimum end's image, then
+  // the maximum end's, side by side); (0, 0) when no module holds one, and
+  // the markers are drawn as triangles.
+  TSize MarkerSize() const;
+  // Lays the image of the minimum (0) or maximum (1) end on the slot with
+  // its top-left corner at at.
+  void PaintMarker(TDC& dc, int image, TPoint const& at);
   // The colours the parent gives the slider on this DC.
   void GetBkColor(TDC& dc);
   // The face colour of the fill, the true system one when asked.

@@ -155,20 +155,9 @@ TGadgetWindow::TGadgetWindow(TWindow* parent, TTileDirection direction, TFont* f
 TGadgetWindow::~TGadgetWindow() {
   // A bar deleted with its window still up is destroyed by the base
   // destructor, where CleanupWindow is no longer this class's: its tools
-  // would stay in the thread's tooltip.
-  TTooltip* const tooltip = GetTooltip();
-  if (tooltip && Handle) {
-    tooltip->DeleteToolsOf(Handle);
-  }
-  // A window that never had a handle still owns its gadgets.
-  while (Gadgets) {
-    TGadget* const gadget = Gadgets;
-    Gadgets = gadget->Next;
-    gadget->Window = nullptr;
-    gadget->Next = nullptr;
-    delete gadget;
-  }
-  NumGadgets = 0;
+  // would stay in the thread's tooltip. A window that never had a handle
+  // still owns its gadgets.
+  DeleteGadgetsAndTools();
   delete Font;
   delete CelArray;
 }
@@ -937,6 +926,11 @@ void TGadgetWindow::CleanupWindow() {
   TWindow::CleanupWindow();
   Capture = nullptr;
   AtMouse = nullptr;
+  DeleteGadgetsAndTools();
+  WideAsPossible = 0;
+}
+
+void TGadgetWindow::DeleteGadgetsAndTools() {
   // The gadgets go without being removed: their tools would stay in the
   // thread's tooltip for as long as the thread runs.
   TTooltip* const tooltip = GetTooltip();
@@ -951,7 +945,6 @@ void TGadgetWindow::CleanupWindow() {
     delete gadget;
   }
   NumGadgets = 0;
-  WideAsPossible = 0;
 }
 
 void TGadgetWindow::EvWindowPosChanging(WINDOWPOS& windowPos) {

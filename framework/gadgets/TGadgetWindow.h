@@ -199,6 +199,9 @@ protected:
   UINT_PTR TimerId = 0;
 
 private:
+  // Takes the window's tools from the thread's tooltip and deletes every
+  // gadget without removing it one by one.
+  void DeleteGadgetsAndTools();
   void LayoutLine(TTileDirection direction, TLayoutInfo& layout);
   void LayoutRectangular(TLayoutInfo& layout);
   int FinishRow(unsigned firstIndex, TGadget* first, TGadget* last, int rowTop, TLayoutInfo& layout,

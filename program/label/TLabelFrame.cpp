@@ -209,9 +209,14 @@ void TLabelFrame::WriteState(TTaggedOutputStream& out, long data, char const* ta
                              int index) const {
   TGroupVisit const visit(out);
   out.MoveDown(tag, index);
-  TLabelObject::WriteState(out, data, tag, index);
-  Picture.WriteState(out, data, "pic", 0);
-  out.SetValue(static_cast<std::uint32_t>(BackgroundColor), "bco");
+  {
+    TGroupVisit const frame(out);
+    out.MoveDown(tag, index);
+    TLabelObject::WriteState(out, data, tag, index);
+    Picture.WriteState(out, data, "pic", 0);
+    out.SetValue(static_cast<std::uint32_t>(BackgroundColor), "bco");
+  }
+  WriteKindValues(out);
 }
 
 bool TLabelFrame::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
@@ -219,11 +224,22 @@ bool TLabelFrame::RestoreState(TTaggedInputStream& in, long data, char const* ta
   if (!in.MoveDown(tag, index)) {
     return false;
   }
-  TLabelObject::RestoreState(in, data, tag, index);
-  Picture.RestoreState(in, data, "pic", 0);
-  BackgroundColor = in.GetValue(static_cast<std::uint32_t>(BackgroundColor), "bco");
+  {
+    // A kind's group without the frame's keeps the frame as it is.
+    TGroupVisit const frame(in);
+    if (in.MoveDown(tag, index)) {
+      TLabelObject::RestoreState(in, data, tag, index);
+      Picture.RestoreState(in, data, "pic", 0);
+      BackgroundColor = in.GetValue(static_cast<std::uint32_t>(BackgroundColor), "bco");
+    }
+  }
+  RestoreKindValues(in);
   return true;
 }
+
+void TLabelFrame::WriteKindValues(TTaggedOutputStream&) const {}
+
+void TLabelFrame::RestoreKindValues(TTaggedInputStream&) {}
 
 bool TLabelFrame::IsEqualFrame(TLabelFrame const& other) const {
   return Picture.IsEqual(other.Picture) && BackgroundColor == other.BackgroundColor;
@@ -285,20 +301,70 @@ void TLabelFrame::DrawVerticalLine(HDC dc, int x, int top, int bottom) {
   ::LineTo(dc, x, bottom);
 }
 
-namespace {
-
-// The four corner marks of a rectangle at scale 1: left and right outwards
-// horizontally, up from the top and down from the bottom.
-void DrawCornerMarks(HDC dc, TRect const& r, void (*mark)(HDC, int, int, int, int)) {
-  mark(dc, r.left, r.top, -1, 0);
-  mark(dc, r.left, r.top, 0, 1);
-  mark(dc, r.right, r.top, 1, 0);
-  mark(dc, r.right, r.top, 0, 1);
-  mark(dc, r.left, r.bottom, -1, 0);
-  mark(dc, r.left, r.bottom, 0, -1);
-  mark(dc, r.right, r.bottom, 1, 0);
-  mark(dc, r.right, r.bottom, 0, -1);
+void TLabelFrame::DrawRectangular(TDC& dc, TLabelDrawContext& context, bool halfWidth) {
+  TRect const r = context.ScaleRect(Rect);
+  bool const drawn = Picture.Draw(dc, r, context, halfWidth);
+  HDC const hdc = dc.GetHDC();
+  {
+    TLabelPen const pen(::CreatePen(PS_SOLID, 1, LineColor(context)));
+    TLabelBrush const brush(::CreateSolidBrush(BackgroundColor));
+    TLabelGdiSelect const selectPen(hdc, pen);
+    TLabelGdiSelect const selectBrush(hdc, brush);
+    if (!drawn) {
+      ::Rectangle(hdc, r.left, r.top, r.right, r.bottom);
+    }
+    if (ShowsFrameLines(context)) {
+      DrawFoldLines(hdc, r, context);
+    }
+  }
+  DrawGrid(dc, context);
 }
+
+void TLabelFrame::DrawFoldLines(HDC, TRect const&, TLabelDrawContext const&) const {}
+
+void TLabelFrame::DrawCropMarksWithFolds(TDC& dc, TLabelDrawContext const& context,
+                                         int const* folds, int foldCount) const {
+  HDC const hdc = dc.GetHDC();
+  TLabelPen const black(::CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+  TLabelGdiSelect const select(hdc, black);
+  TRect const r = Rect.ShiftedBy(context.Origin.x, context.Origin.y);
+  // The corners: left and right outwards horizontally, up from the top and
+  // down from the bottom.
+  DrawMark(hdc, r.left, r.top, -1, 0);
+  DrawMark(hdc, r.left, r.top, 0, 1);
+  DrawMark(hdc, r.right, r.top, 1, 0);
+  DrawMark(hdc, r.right, r.top, 0, 1);
+  DrawMark(hdc, r.left, r.bottom, -1, 0);
+  DrawMark(hdc, r.left, r.bottom, 0, -1);
+  DrawMark(hdc, r.right, r.bottom, 1, 0);
+  DrawMark(hdc, r.right, r.bottom, 0, -1);
+  for (int i = 0; i < foldCount; ++i) {
+    DrawMark(hdc, folds[i], r.top, 0, 1);
+    DrawMark(hdc, folds[i], r.bottom, 0, -1);
+  }
+}
+
+bool TLabelFrame::GetEdgeSnapLine(int index, TRect* line) const {
+  TRect const& r = Rect;
+  switch (index) {
+  case 0:
+    *line = TRect(r.left, r.top, r.right, r.top);
+    return true;
+  case 1:
+    *line = TRect(r.right, r.top, r.right, r.bottom);
+    return true;
+  case 2:
+    *line = TRect(r.left, r.bottom, r.right, r.bottom);
+    return true;
+  case 3:
+    *line = TRect(r.left, r.top, r.left, r.bottom);
+    return true;
+  default:
+    return false;
+  }
+}
+
+namespace {
 
 bool LiesIn(TPoint const& p, int left, int right, TRect const& frame) {
   return left <= p.x && p.x < right && p.y <= frame.top && p.y > frame.bottom;
@@ -324,42 +390,23 @@ TObject* TLabelCaseFrontFrame::CreateClone(void* data) const {
   return new TLabelCaseFrontFrame(*this, KeepsIds(data));
 }
 
-void TLabelCaseFrontFrame::WriteState(TTaggedOutputStream& out, long data, char const* tag,
-                                      int index) const {
-  TGroupVisit const visit(out);
-  out.MoveDown(tag, index);
-  TLabelFrame::WriteState(out, data, tag, index);
+void TLabelCaseFrontFrame::WriteKindValues(TTaggedOutputStream& out) const {
   out.SetValue(TwoPages, "ds");
 }
 
-bool TLabelCaseFrontFrame::RestoreState(TTaggedInputStream& in, long data, char const* tag,
-                                        int index) {
-  TGroupVisit const visit(in);
-  if (!in.MoveDown(tag, index)) {
-    return false;
-  }
-  TLabelFrame::RestoreState(in, data, tag, index);
+void TLabelCaseFrontFrame::RestoreKindValues(TTaggedInputStream& in) {
   TwoPages = in.GetValue(TwoPages, "ds");
-  return true;
 }
 
 void TLabelCaseFrontFrame::Draw(TDC& dc, TLabelDrawContext& context) {
-  TRect const r = context.ScaleRect(Rect);
-  bool const drawn = Picture.Draw(dc, r, context, !TwoPages);
-  HDC const hdc = dc.GetHDC();
-  {
-    TLabelPen const pen(::CreatePen(PS_SOLID, 1, LineColor(context)));
-    TLabelBrush const brush(::CreateSolidBrush(BackgroundColor));
-    TLabelGdiSelect const selectPen(hdc, pen);
-    TLabelGdiSelect const selectBrush(hdc, brush);
-    if (!drawn) {
-      ::Rectangle(hdc, r.left, r.top, r.right, r.bottom);
-    }
-    if (TwoPages && ShowsFrameLines(context)) {
-      DrawVerticalLine(hdc, (r.left + r.right) / 2, r.top, r.bottom);
-    }
+  DrawRectangular(dc, context, !TwoPages);
+}
+
+void TLabelCaseFrontFrame::DrawFoldLines(HDC dc, TRect const& scaled,
+                                         TLabelDrawContext const&) const {
+  if (TwoPages) {
+    DrawVerticalLine(dc, (scaled.left + scaled.right) / 2, scaled.top, scaled.bottom);
   }
-  DrawGrid(dc, context);
 }
 
 bool TLabelCaseFrontFrame::IsEqual(TLabelObject const& other) const {
@@ -379,36 +426,13 @@ TRect TLabelCaseFrontFrame::GetPanelRect(TPoint const& p) const {
 }
 
 void TLabelCaseFrontFrame::DrawCropMarks(TDC& dc, TLabelDrawContext const& context) const {
-  HDC const hdc = dc.GetHDC();
-  TLabelPen const black(::CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
-  TLabelGdiSelect const select(hdc, black);
   TRect const r = Rect.ShiftedBy(context.Origin.x, context.Origin.y);
-  DrawCornerMarks(hdc, r, DrawMark);
-  if (TwoPages) {
-    int const middle = (r.left + r.right) / 2;
-    DrawMark(hdc, middle, r.top, 0, 1);
-    DrawMark(hdc, middle, r.bottom, 0, -1);
-  }
+  int const middle = (r.left + r.right) / 2;
+  DrawCropMarksWithFolds(dc, context, &middle, TwoPages ? 1 : 0);
 }
 
 bool TLabelCaseFrontFrame::GetSnapLine(int index, TRect* line) const {
-  TRect const& r = Rect;
-  switch (index) {
-  case 0:
-    *line = TRect(r.left, r.top, r.right, r.top);
-    return true;
-  case 1:
-    *line = TRect(r.right, r.top, r.right, r.bottom);
-    return true;
-  case 2:
-    *line = TRect(r.left, r.bottom, r.right, r.bottom);
-    return true;
-  case 3:
-    *line = TRect(r.left, r.top, r.left, r.bottom);
-    return true;
-  default:
-    return false;
-  }
+  return GetEdgeSnapLine(index, line);
 }
 
 // --- TLabelCaseBackFrame -----------------------------------------------------
@@ -429,44 +453,23 @@ TObject* TLabelCaseBackFrame::CreateClone(void* data) const {
   return new TLabelCaseBackFrame(*this, KeepsIds(data));
 }
 
-void TLabelCaseBackFrame::WriteState(TTaggedOutputStream& out, long data, char const* tag,
-                                     int index) const {
-  TGroupVisit const visit(out);
-  out.MoveDown(tag, index);
-  TLabelFrame::WriteState(out, data, tag, index);
+void TLabelCaseBackFrame::WriteKindValues(TTaggedOutputStream& out) const {
   out.SetValue(SpineWidth, "siz");
 }
 
-bool TLabelCaseBackFrame::RestoreState(TTaggedInputStream& in, long data, char const* tag,
-                                       int index) {
-  TGroupVisit const visit(in);
-  if (!in.MoveDown(tag, index)) {
-    return false;
-  }
-  TLabelFrame::RestoreState(in, data, tag, index);
+void TLabelCaseBackFrame::RestoreKindValues(TTaggedInputStream& in) {
   SpineWidth = in.GetValue(SpineWidth, "siz");
-  return true;
 }
 
 void TLabelCaseBackFrame::Draw(TDC& dc, TLabelDrawContext& context) {
-  TRect const r = context.ScaleRect(Rect);
-  bool const drawn = Picture.Draw(dc, r, context, false);
-  HDC const hdc = dc.GetHDC();
-  {
-    TLabelPen const pen(::CreatePen(PS_SOLID, 1, LineColor(context)));
-    TLabelBrush const brush(::CreateSolidBrush(BackgroundColor));
-    TLabelGdiSelect const selectPen(hdc, pen);
-    TLabelGdiSelect const selectBrush(hdc, brush);
-    if (!drawn) {
-      ::Rectangle(hdc, r.left, r.top, r.right, r.bottom);
-    }
-    if (ShowsFrameLines(context)) {
-      int const spine = context.ScaleLength(SpineWidth);
-      DrawVerticalLine(hdc, r.left + spine, r.top, r.bottom);
-      DrawVerticalLine(hdc, r.right - spine, r.top, r.bottom);
-    }
-  }
-  DrawGrid(dc, context);
+  DrawRectangular(dc, context, false);
+}
+
+void TLabelCaseBackFrame::DrawFoldLines(HDC dc, TRect const& scaled,
+                                        TLabelDrawContext const& context) const {
+  int const spine = context.ScaleLength(SpineWidth);
+  DrawVerticalLine(dc, scaled.left + spine, scaled.top, scaled.bottom);
+  DrawVerticalLine(dc, scaled.right - spine, scaled.top, scaled.bottom);
 }
 
 bool TLabelCaseBackFrame::IsEqual(TLabelObject const& other) const {
@@ -487,15 +490,9 @@ TRect TLabelCaseBackFrame::GetPanelRect(TPoint const& p) const {
 }
 
 void TLabelCaseBackFrame::DrawCropMarks(TDC& dc, TLabelDrawContext const& context) const {
-  HDC const hdc = dc.GetHDC();
-  TLabelPen const black(::CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
-  TLabelGdiSelect const select(hdc, black);
   TRect const r = Rect.ShiftedBy(context.Origin.x, context.Origin.y);
-  DrawCornerMarks(hdc, r, DrawMark);
-  for (int const x : {r.left + SpineWidth, r.right - SpineWidth}) {
-    DrawMark(hdc, x, r.top, 0, 1);
-    DrawMark(hdc, x, r.bottom, 0, -1);
-  }
+  int const spines[2] = {r.left + SpineWidth, r.right - SpineWidth};
+  DrawCropMarksWithFolds(dc, context, spines, 2);
 }
 
 bool TLabelCaseBackFrame::GetSnapLine(int index, TRect* line) const {
@@ -506,18 +503,8 @@ bool TLabelCaseBackFrame::GetSnapLine(int index, TRect* line) const {
   case 5:
     *line = TRect(Rect.right - SpineWidth, Rect.top, Rect.right - SpineWidth, Rect.bottom);
     return true;
-  default: {
-    // The four edges, as the front has them.
-    TRect const& r = Rect;
-    TRect const edges[4] = {
-        TRect(r.left, r.top, r.right, r.top), TRect(r.right, r.top, r.right, r.bottom),
-        TRect(r.left, r.bottom, r.right, r.bottom), TRect(r.left, r.top, r.left, r.bottom)};
-    if (index < 0 || index > 3) {
-      return false;
-    }
-    *line = edges[index];
-    return true;
-  }
+  default:
+    return GetEdgeSnapLine(index, line);
   }
 }
 
@@ -537,22 +524,6 @@ TLabelDiskFrame& TLabelDiskFrame::Assign(TLabelDiskFrame const& source) {
 
 TObject* TLabelDiskFrame::CreateClone(void* data) const {
   return new TLabelDiskFrame(*this, KeepsIds(data));
-}
-
-void TLabelDiskFrame::WriteState(TTaggedOutputStream& out, long data, char const* tag,
-                                 int index) const {
-  TGroupVisit const visit(out);
-  out.MoveDown(tag, index);
-  TLabelFrame::WriteState(out, data, tag, index);
-}
-
-bool TLabelDiskFrame::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
-  TGroupVisit const visit(in);
-  if (!in.MoveDown(tag, index)) {
-    return false;
-  }
-  TLabelFrame::RestoreState(in, data, tag, index);
-  return true;
 }
 
 namespace {

@@ -73,6 +73,9 @@ public:
   TLabelFrame(TLabelFrame const& source, bool keepIds);
   TLabelFrame& Assign(TLabelFrame const& source);
 
+  // Every kind's group holds the frame's group under the same tag, which
+  // holds the object's group again; the kind's own values follow the
+  // frame's group.
   void WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const override;
   bool RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) override;
 
@@ -94,6 +97,21 @@ public:
   COLORREF BackgroundColor = kDefaultBackground;
 
 protected:
+  // The kind's own values in its group; the base has none.
+  virtual void WriteKindValues(TTaggedOutputStream& out) const;
+  virtual void RestoreKindValues(TTaggedInputStream& in);
+  // The picture, or the background where there is none, in the frame's
+  // rectangle, then the kind's fold lines (DrawFoldLines) and the grid.
+  // halfWidth as for TLabelImageRef::Draw.
+  void DrawRectangular(TDC& dc, TLabelDrawContext& context, bool halfWidth);
+  // The lines where a rectangular kind folds, drawn when frame lines show.
+  virtual void DrawFoldLines(HDC dc, TRect const& scaled, TLabelDrawContext const& context) const;
+  // The corner marks and a pair of marks above and below each fold at the
+  // x positions given, on the page (the frame's own shifted by the origin).
+  void DrawCropMarksWithFolds(TDC& dc, TLabelDrawContext const& context, int const* folds,
+                              int foldCount) const;
+  // The four edges as snapping lines: top, right, bottom, left.
+  bool GetEdgeSnapLine(int index, TRect* line) const;
   // The line colour of outlines: black on screen or with print frame lines,
   // else the background's colour.
   COLORREF LineColor(TLabelDrawContext const& context) const;
@@ -117,8 +135,6 @@ public:
   TLabelCaseFrontFrame& Assign(TLabelCaseFrontFrame const& source);
 
   TObject* CreateClone(void* data) const override;
-  void WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const override;
-  bool RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) override;
   void Draw(TDC& dc, TLabelDrawContext& context) override;
   bool IsEqual(TLabelObject const& other) const override;
   TRect GetPanelRect(TPoint const& p) const override;
@@ -126,6 +142,11 @@ public:
   bool GetSnapLine(int index, TRect* line) const override;
 
   bool TwoPages;
+
+protected:
+  void WriteKindValues(TTaggedOutputStream& out) const override;
+  void RestoreKindValues(TTaggedInputStream& in) override;
+  void DrawFoldLines(HDC dc, TRect const& scaled, TLabelDrawContext const& context) const override;
 };
 
 class TLabelCaseBackFrame : public TLabelFrame {
@@ -135,8 +156,6 @@ public:
   TLabelCaseBackFrame& Assign(TLabelCaseBackFrame const& source);
 
   TObject* CreateClone(void* data) const override;
-  void WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const override;
-  bool RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) override;
   void Draw(TDC& dc, TLabelDrawContext& context) override;
   bool IsEqual(TLabelObject const& other) const override;
   TRect GetPanelRect(TPoint const& p) const override;
@@ -144,6 +163,11 @@ public:
   bool GetSnapLine(int index, TRect* line) const override;
 
   std::int32_t SpineWidth;
+
+protected:
+  void WriteKindValues(TTaggedOutputStream& out) const override;
+  void RestoreKindValues(TTaggedInputStream& in) override;
+  void DrawFoldLines(HDC dc, TRect const& scaled, TLabelDrawContext const& context) const override;
 };
 
 class TLabelDiskFrame : public TLabelFrame {
@@ -153,8 +177,6 @@ public:
   TLabelDiskFrame& Assign(TLabelDiskFrame const& source);
 
   TObject* CreateClone(void* data) const override;
-  void WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const override;
-  bool RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) override;
   void Draw(TDC& dc, TLabelDrawContext& context) override;
   bool IsEqual(TLabelObject const& other) const override;
   HRGN ClipToFrame(TDC& dc, TLabelDrawContext const& context) override;

@@ -356,8 +356,8 @@ TLabelMDIChild::TLabelMDIChild(TLabelView& view, MDIChildMemento const* memento)
     : MDIChild(&view, false, false, memento), View(&view) {
   view.SetChild(this);
   SetMenuDescr(new TMenuDescr(TResId(kMenuAndAccelerators), GetLocalizedRsc()));
-  // The accelerators lie beside the menu in the language's library.
-  SetCommonRsc(GetLocalizedRsc());
+  // The keys come from the common library, as the framework loads every
+  // window's; the window keeps that library for its icons and cursors too.
   SetAcceleratorTable(TResId(kMenuAndAccelerators));
 }
 

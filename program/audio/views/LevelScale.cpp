@@ -1,10 +1,9 @@
 #include "program/audio/views/LevelScale.h"
 
-#include "framework/dialogs/TCommonDialog.h"
-#include "framework/docview/TDocManager.h"
 #include "framework/graphics/TDC.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/RulerGrids.h"
+#include "program/audio/views/RulerLooks.h"
 #include "program/audio/views/TimeScale.h"
 #include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/WavePane.h"
@@ -14,67 +13,24 @@
 
 namespace {
 
-void Line(HDC dc, int x0, int y0, int x1, int y1) {
-  ::MoveToEx(dc, x0, y0, nullptr);
-  ::LineTo(dc, x1, y1);
-}
-
-void Label(HDC dc, char const* text, RECT box, bool raised, COLORREF color) {
-  if (raised) {
-    RECT emboss{box.left + 1, box.top + 1, box.right + 1, box.bottom + 1};
-    ::SetBkMode(dc, OPAQUE);
-    ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-    ::SetTextColor(dc, ::GetSysColor(COLOR_BTNHIGHLIGHT));
-    ::DrawTextA(dc, text, -1, &emboss, DT_RIGHT | DT_NOCLIP | DT_SINGLELINE);
-  }
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, color);
-  ::DrawTextA(dc, text, -1, &box, DT_RIGHT | DT_NOCLIP | DT_SINGLELINE);
-}
-
-HWND g_pendingHideView = nullptr;
+// The hide asked for by the last menu, applied once the menu is done.
 LevelScaleChange g_pendingHide;
 
-// The scales go with a hide: it runs once the menu's messages are done.
-void CALLBACK RunPendingHide(HWND, UINT, UINT_PTR id, DWORD) {
-  ::KillTimer(nullptr, id);
-  HWND const window = g_pendingHideView;
-  g_pendingHideView = nullptr;
-  if (window == nullptr || !::IsWindow(window))
-    return;
-  auto* const view = dynamic_cast<WaveView*>(GetWindowPtr(window));
-  if (view == nullptr)
-    return;
+void RunPendingHide(WaveView& view) {
   LevelScaleChange change = g_pendingHide;
-  change.Source = view;
+  change.Source = &view;
   PropagateLevelScaleChange(change);
 }
 
-bool ApplyToWindow(TWindow* window, void* data) {
-  if (auto* const target = dynamic_cast<DoubleView*>(window))
-    ApplyLevelScaleChange(*target, *static_cast<LevelScaleChange const*>(data));
-  return true;
-}
-
-void ApplyToDoubleView(DoubleView& view, void* data) {
-  ApplyLevelScaleChange(view, *static_cast<LevelScaleChange const*>(data));
+void ApplyChange(DoubleView& target, void const* change) {
+  ApplyLevelScaleChange(target, *static_cast<LevelScaleChange const*>(change));
 }
 
 } // namespace
 
 void PropagateLevelScaleChange(LevelScaleChange const& change) {
-  if (change.Source == nullptr)
-    return;
-  TDocManager* const manager = DocManager();
-  void* const data = const_cast<LevelScaleChange*>(&change);
-  bool const ctrl = (change.Keys & MK_CONTROL) != 0;
-  bool const shift = (change.Keys & MK_SHIFT) != 0;
-  if (ctrl && shift)
-    ForEachWaveWindow(&ApplyToDoubleView, data);
-  else if (ctrl && manager != nullptr)
-    manager->ForEachViewOf(change.Source->GetWave(), &ApplyToWindow, data);
-  else
-    ApplyLevelScaleChange(change.Source->GetDoubleView(), change);
+  if (change.Source != nullptr)
+    PropagateRulerChange(*change.Source, change.Keys, &ApplyChange, &change);
 }
 
 void ApplyLevelScaleChange(DoubleView& target, LevelScaleChange const& change) {
@@ -98,25 +54,9 @@ void ApplyLevelScaleChange(DoubleView& target, LevelScaleChange const& change) {
     LevelScale* const scale = view->GetLevelScale(channel);
     if (scale == nullptr)
       continue;
-    LevelScaleStyle& to = scale->GetStyle();
-    switch (change.Kind) {
-    case kRulerChangeStyle:
-      to.Style = from.Style;
-      break;
-    case kRulerChangeTickColor:
-      to.TickColor = from.TickColor;
-      break;
-    case kRulerChangeUnit:
-      to.Unit = from.Unit;
-      break;
-    case kRulerChangeFont:
-      to.Font = from.Font;
-      to.FontColor = from.FontColor;
+    if (TakeRulerLook(scale->GetStyle(), from, change.Kind)) {
       scale->MeasureFont();
       measured = true;
-      break;
-    default:
-      break;
     }
     scale->Invalidate(false);
   }
@@ -199,45 +139,22 @@ void LevelScale::CmHide() {
   g_pendingHide.Kind = kRulerChangeHide;
   g_pendingHide.SourcePane = Pane.GetView().GetPane(0) == &Pane ? 0 : 1;
   g_pendingHide.Keys = HeldRulerKeys();
-  g_pendingHideView = Pane.GetView().GetHandle();
-  ::SetTimer(nullptr, 0, 0, &RunPendingHide);
+  PostRulerHide(Pane.GetView().GetHandle(), &RunPendingHide);
 }
 
 void LevelScale::CmTickColor() {
-  unsigned long color = Style->TickColor;
-  if (!AskColor(this, color))
-    return;
-  Style->TickColor = COLORREF(color);
-  Propagate(kRulerChangeTickColor);
+  if (ChooseRulerTickColor(this, Style->TickColor))
+    Propagate(kRulerChangeTickColor);
 }
 
 void LevelScale::CmFont() {
-  TChooseFontDialog::TData data;
-  data.Flags = 0x12541;
-  data.LogFont = Style->Font;
-  data.Color = TColor(Style->FontColor);
-  FontDialog dialog(this, data);
-  if (dialog.Execute() != IDOK)
-    return;
-  Style->Font = data.LogFont;
-  Style->FontColor = data.Color;
-  Propagate(kRulerChangeFont);
+  if (ChooseRulerFont(this, Style->Font, Style->FontColor))
+    Propagate(kRulerChangeFont);
 }
 
 void LevelScale::MeasureFont() {
-  HDC const dc = ::CreateICA("DISPLAY", nullptr, nullptr, nullptr);
-  if (dc == nullptr)
-    return;
-  HFONT const font = ::CreateFontIndirectA(&Style->Font);
-  HGDIOBJ const old = ::SelectObject(dc, font);
-  SIZE size{0, 0};
-  if (::GetTextExtentPoint32A(dc, "-00000", 6, &size)) {
-    LabelSize = TSize(size.cx, size.cy);
-    Width = size.cx + 10;
-  }
-  ::SelectObject(dc, old);
-  ::DeleteObject(font);
-  ::DeleteDC(dc);
+  if (MeasureRulerText(Style->Font, "-00000", &LabelSize))
+    Width = LabelSize.cx + 10;
 }
 
 void LevelScale::Paint(TDC& dc, bool, TRect&, TPrintHelper const*) {
@@ -246,20 +163,7 @@ void LevelScale::Paint(TDC& dc, bool, TRect&, TPrintHelper const*) {
 
 void LevelScale::Render(HDC dc, TRect const& client) {
   bool const raised = Style->Style != 0;
-  if (raised) {
-    RECT face = client;
-    face.right -= 1;
-    ::FillRect(dc, &face, ::GetSysColorBrush(COLOR_BTNFACE));
-    HPEN const shadow = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
-    HGDIOBJ const old = ::SelectObject(dc, shadow);
-    Line(dc, client.right - 1, client.top, client.right - 1, client.bottom);
-    ::SelectObject(dc, old);
-    ::DeleteObject(shadow);
-  } else {
-    HBRUSH const brush = ::CreateSolidBrush(Pane.GetColors().Back);
-    ::FillRect(dc, &client, brush);
-    ::DeleteObject(brush);
-  }
+  PaintRulerFace(dc, client, raised, Pane.GetColors().Back, true);
   if (!Pane.GetHandle())
     return;
   LevelScaleInput in;
@@ -274,32 +178,18 @@ void LevelScale::Render(HDC dc, TRect const& client) {
   in.LabelHeight = LabelSize.cy;
   LevelScaleGrid const grid = ComputeLevelScaleGrid(in);
 
-  HPEN const tickPen = ::CreatePen(PS_SOLID, 1, Style->TickColor);
-  HPEN const lightPen = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
-  HFONT const font = ::CreateFontIndirectA(&Style->Font);
-  HGDIOBJ const oldPen = ::SelectObject(dc, tickPen);
-  HGDIOBJ const oldFont = ::SelectObject(dc, font);
+  TRulerPens pens(dc, Style->TickColor, Style->Font);
   int const half = LabelSize.cy / 2;
   for (LevelScaleLabel const& label : grid.Labels) {
     int const y = label.Y;
-    ::SelectObject(dc, tickPen);
-    Line(dc, client.right - 6, y, client.right, y);
-    if (raised) {
-      ::SelectObject(dc, lightPen);
-      Line(dc, client.right - 6, y + 1, client.right, y + 1);
-    }
+    pens.Tick(client.right - 6, y, client.right, y, raised, 0, 1);
     char text[64] = "";
     FormatLevelLabel(text, label.Value, Style->Unit, grid.Precision);
     RECT box{1, y - half, LabelSize.cx + 1, y + half};
-    Label(dc, text, box, raised, Style->FontColor);
+    DrawRulerLabel(dc, text, box, raised, Style->FontColor, DT_RIGHT);
     if (Style->Unit == kLevelUnitDecibels) {
       RECT second{box.left, box.top + LabelSize.cy, box.right, box.bottom + LabelSize.cy};
-      Label(dc, "dB", second, raised, Style->FontColor);
+      DrawRulerLabel(dc, "dB", second, raised, Style->FontColor, DT_RIGHT);
     }
   }
-  ::SelectObject(dc, oldFont);
-  ::SelectObject(dc, oldPen);
-  ::DeleteObject(font);
-  ::DeleteObject(tickPen);
-  ::DeleteObject(lightPen);
 }

@@ -1,7 +1,5 @@
 #include "program/audio/views/TimeScale.h"
 
-#include "framework/dialogs/TCommonDialog.h"
-#include "framework/docview/TDocManager.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TIcon.h"
@@ -14,6 +12,7 @@
 #include "program/audio/document/WaveSettings.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/RulerGrids.h"
+#include "program/audio/views/RulerLooks.h"
 #include "program/audio/views/RulerScrub.h"
 #include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"
@@ -28,42 +27,17 @@
 
 namespace {
 
-void Line(HDC dc, int x0, int y0, int x1, int y1) {
-  ::MoveToEx(dc, x0, y0, nullptr);
-  ::LineTo(dc, x1, y1);
-}
-
-// A hide destroys the ruler whose menu asked for it: it runs once the menu's
-// messages are done, on the view found again by its window.
-HWND g_pendingHideView = nullptr;
+// The hide asked for by the last menu, applied once the menu is done.
 TimeScaleChange g_pendingHide;
 
-void CALLBACK RunPendingHide(HWND, UINT, UINT_PTR id, DWORD) {
-  ::KillTimer(nullptr, id);
-  HWND const window = g_pendingHideView;
-  g_pendingHideView = nullptr;
-  if (window == nullptr || !::IsWindow(window))
-    return;
-  auto* const view = dynamic_cast<WaveView*>(GetWindowPtr(window));
-  if (view == nullptr)
-    return;
+void RunPendingHide(WaveView& view) {
   TimeScaleChange change = g_pendingHide;
-  change.Source = view;
+  change.Source = &view;
   PropagateTimeScaleChange(change);
 }
 
-struct TPropagation {
-  TimeScaleChange const* Change;
-};
-
-bool ApplyToWindow(TWindow* window, void* data) {
-  if (auto* const target = dynamic_cast<DoubleView*>(window))
-    ApplyTimeScaleChange(*target, *static_cast<TPropagation*>(data)->Change);
-  return true;
-}
-
-void ApplyToDoubleView(DoubleView& view, void* data) {
-  ApplyTimeScaleChange(view, *static_cast<TPropagation*>(data)->Change);
+void ApplyChange(DoubleView& target, void const* change) {
+  ApplyTimeScaleChange(target, *static_cast<TimeScaleChange const*>(change));
 }
 
 // Named callbacks: i686's window enumeration calls back with stdcall.
@@ -147,18 +121,8 @@ unsigned HeldRulerKeys() {
 }
 
 void PropagateTimeScaleChange(TimeScaleChange const& change) {
-  if (change.Source == nullptr)
-    return;
-  TPropagation propagation{&change};
-  TDocManager* const manager = DocManager();
-  bool const ctrl = (change.Keys & MK_CONTROL) != 0;
-  bool const shift = (change.Keys & MK_SHIFT) != 0;
-  if (ctrl && shift)
-    ForEachWaveWindow(&ApplyToDoubleView, &propagation);
-  else if (ctrl && manager != nullptr)
-    manager->ForEachViewOf(change.Source->GetWave(), &ApplyToWindow, &propagation);
-  else
-    ApplyTimeScaleChange(change.Source->GetDoubleView(), change);
+  if (change.Source != nullptr)
+    PropagateRulerChange(*change.Source, change.Keys, &ApplyChange, &change);
 }
 
 void ApplyTimeScaleChange(DoubleView& target, TimeScaleChange const& change) {
@@ -174,26 +138,9 @@ void ApplyTimeScaleChange(DoubleView& target, TimeScaleChange const& change) {
   TimeScale* const source = change.Source->GetTimeRuler();
   if (ruler == nullptr || source == nullptr)
     return;
-  TimeScaleStyle& to = ruler->GetStyle();
-  TimeScaleStyle const& from = source->GetStyle();
-  switch (change.Kind) {
-  case kRulerChangeStyle:
-    to.Style = from.Style;
-    break;
-  case kRulerChangeTickColor:
-    to.TickColor = from.TickColor;
-    break;
-  case kRulerChangeUnit:
-    to.Unit = from.Unit;
-    break;
-  case kRulerChangeFont:
-    to.Font = from.Font;
-    to.FontColor = from.FontColor;
+  if (TakeRulerLook(ruler->GetStyle(), source->GetStyle(), change.Kind)) {
     ruler->MeasureFont();
     view->Relayout();
-    break;
-  default:
-    break;
   }
   ruler->Invalidate(false);
 }
@@ -235,20 +182,8 @@ void TimeScale::GetWindowClass(WNDCLASSA& windowClass) {
 }
 
 void TimeScale::MeasureFont() {
-  HDC const dc = ::CreateICA("DISPLAY", nullptr, nullptr, nullptr);
-  if (dc == nullptr)
-    return;
-  HFONT const font = ::CreateFontIndirectA(&Style->Font);
-  HGDIOBJ const old = ::SelectObject(dc, font);
-  SIZE size{0, 0};
-  char const sample[] = "0000.000000 MB";
-  if (::GetTextExtentPoint32A(dc, sample, int(sizeof sample - 1), &size)) {
-    LabelSize = TSize(size.cx, size.cy);
-    Height = size.cy * 5 / 3;
-  }
-  ::SelectObject(dc, old);
-  ::DeleteObject(font);
-  ::DeleteDC(dc);
+  if (MeasureRulerText(Style->Font, "0000.000000 MB", &LabelSize))
+    Height = LabelSize.cy * 5 / 3;
 }
 
 void TimeScale::Paint(TDC& dc, bool, TRect& area, TPrintHelper const*) {
@@ -358,29 +293,17 @@ void TimeScale::CmHide() {
   // This ruler goes with the change: it is applied after the menu is done.
   g_pendingHide.Kind = kRulerChangeHide;
   g_pendingHide.Keys = HeldRulerKeys();
-  g_pendingHideView = View.GetHandle();
-  ::SetTimer(nullptr, 0, 0, &RunPendingHide);
+  PostRulerHide(View.GetHandle(), &RunPendingHide);
 }
 
 void TimeScale::CmFont() {
-  TChooseFontDialog::TData data;
-  data.Flags = 0x12541;
-  data.LogFont = Style->Font;
-  data.Color = TColor(Style->FontColor);
-  FontDialog dialog(this, data);
-  if (dialog.Execute() != IDOK)
-    return;
-  Style->Font = data.LogFont;
-  Style->FontColor = data.Color;
-  Propagate(kRulerChangeFont);
+  if (ChooseRulerFont(this, Style->Font, Style->FontColor))
+    Propagate(kRulerChangeFont);
 }
 
 void TimeScale::CmTickColor() {
-  unsigned long color = Style->TickColor;
-  if (!AskColor(this, color))
-    return;
-  Style->TickColor = COLORREF(color);
-  Propagate(kRulerChangeTickColor);
+  if (ChooseRulerTickColor(this, Style->TickColor))
+    Propagate(kRulerChangeTickColor);
 }
 
 // --- Scrubbing -----------------------------------------------------------------------
@@ -584,20 +507,7 @@ void TimeScale::Render(HDC dc, TRect const& client, TRect const& area) {
   WavePane* const pane = View.GetFirstPane();
   bool const raised = Style->Style == 0;
   COLORREF const back = pane != nullptr ? pane->GetColors().Back : RGB(255, 255, 255);
-  if (!raised) {
-    HBRUSH const brush = ::CreateSolidBrush(back);
-    ::FillRect(dc, &client, brush);
-    ::DeleteObject(brush);
-  } else {
-    RECT face = client;
-    face.bottom -= 1;
-    ::FillRect(dc, &face, ::GetSysColorBrush(COLOR_BTNFACE));
-    HPEN const shadow = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
-    HGDIOBJ const old = ::SelectObject(dc, shadow);
-    Line(dc, client.left, client.bottom - 1, client.right, client.bottom - 1);
-    ::SelectObject(dc, old);
-    ::DeleteObject(shadow);
-  }
+  PaintRulerFace(dc, client, raised, back, false);
   if (pane == nullptr)
     return;
 
@@ -631,11 +541,7 @@ void TimeScale::Render(HDC dc, TRect const& client, TRect const& area) {
     intervalPixels = pane->FrameToPixel(grid.Positions[1]) - pane->FrameToPixel(grid.Positions[0]);
   long long const margin = intervalPixels * 3 / 2;
 
-  HPEN const tickPen = ::CreatePen(PS_SOLID, 1, Style->TickColor);
-  HPEN const lightPen = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
-  HFONT const font = ::CreateFontIndirectA(&Style->Font);
-  HGDIOBJ const oldPen = ::SelectObject(dc, tickPen);
-  HGDIOBJ const oldFont = ::SelectObject(dc, font);
+  TRulerPens pens(dc, Style->TickColor, Style->Font);
   TSamplePattern pattern;
   wave.GetSamplePattern(pattern);
 
@@ -657,12 +563,7 @@ void TimeScale::Render(HDC dc, TRect const& client, TRect const& area) {
           length = H - 1;
         else if (N >= 4 && N % 2 == 0 && i == N / 2)
           length = H / 3;
-        ::SelectObject(dc, tickPen);
-        Line(dc, tx, client.bottom, tx, client.bottom - length);
-        if (raised) {
-          ::SelectObject(dc, lightPen);
-          Line(dc, tx + 1, client.bottom, tx + 1, client.bottom - length);
-        }
+        pens.Tick(tx, client.bottom, tx, client.bottom - length, raised, 1, 0);
       }
     }
     havePrevious = true;
@@ -672,21 +573,7 @@ void TimeScale::Render(HDC dc, TRect const& client, TRect const& area) {
     char text[64] = "";
     FormatRulerLabel(text, s - Offset, Style->Unit, grid.Interval, pattern, nullptr);
     int const ix = int(x);
-    if (raised) {
-      RECT emboss{ix + 4, 2, ix + LabelSize.cx + 1, LabelSize.cy + 1};
-      ::SetBkMode(dc, OPAQUE);
-      ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-      ::SetTextColor(dc, ::GetSysColor(COLOR_BTNHIGHLIGHT));
-      ::DrawTextA(dc, text, -1, &emboss, DT_LEFT | DT_NOCLIP | DT_SINGLELINE);
-    }
-    RECT box{ix + 3, 1, ix + LabelSize.cx, LabelSize.cy};
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, Style->FontColor);
-    ::DrawTextA(dc, text, -1, &box, DT_LEFT | DT_NOCLIP | DT_SINGLELINE);
+    RECT const box{ix + 3, 1, ix + LabelSize.cx, LabelSize.cy};
+    DrawRulerLabel(dc, text, box, raised, Style->FontColor, DT_LEFT);
   }
-  ::SelectObject(dc, oldFont);
-  ::SelectObject(dc, oldPen);
-  ::DeleteObject(font);
-  ::DeleteObject(tickPen);
-  ::DeleteObject(lightPen);
 }

@@ -43,6 +43,27 @@ COLORREF* ColorField(WavePaneColors& colors, int i) {
   return fields[i];
 }
 
+// The values the time ruler and the level scale both keep, in the group the
+// config stands in. A look missing takes lookDefault, and a look or unit
+// out of range its fallback.
+template <class TRulerStyle>
+void ReadRulerStyle(TConfig& config, TRulerStyle& style, int lookDefault, int lookFallback,
+                    int lastUnit, int unitFallback) {
+  ReadFont(config, "Font", 0, style.Font);
+  style.FontColor = config.GetValue(0ul, "FontColor");
+  style.TickColor = config.GetValue(0ul, "TickColor");
+  style.Style = InRange(config.GetValue(lookDefault, "Style"), 0, 1, lookFallback);
+  style.Unit = InRange(config.GetValue(0, "Unit"), 0, lastUnit, unitFallback);
+}
+
+template <class TRulerStyle> void WriteRulerStyle(TConfig& config, TRulerStyle const& style) {
+  WriteFont(config, "Font", 0, style.Font);
+  config.SetValue(static_cast<unsigned long>(style.FontColor), "FontColor");
+  config.SetValue(static_cast<unsigned long>(style.TickColor), "TickColor");
+  config.SetValue(static_cast<int>(style.Style), "Style");
+  config.SetValue(static_cast<int>(style.Unit), "Unit");
+}
+
 } // namespace
 
 WaveStyleSlot& WaveStyleSlotAt(int slot) {
@@ -60,11 +81,7 @@ void TimeScale::LoadStyle(TConfig& config, int slot) {
     TimeScaleStyle& style = WaveStyleSlotAt(slot).TimeRuler[i];
     TimeScaleStyle const fallback = DefaultDisplayStyle(i).TimeRuler;
     config.MoveDown("TimeScale", i);
-    ReadFont(config, "Font", 0, style.Font);
-    style.FontColor = config.GetValue(0ul, "FontColor");
-    style.TickColor = config.GetValue(0ul, "TickColor");
-    style.Style = InRange(config.GetValue(0, "Style"), 0, 1, fallback.Style);
-    style.Unit = InRange(config.GetValue(0, "Unit"), 0, kLastTimeUnit, fallback.Unit);
+    ReadRulerStyle(config, style, 0, fallback.Style, kLastTimeUnit, fallback.Unit);
     style.Markers = config.GetValue(true, "Markers") ? 1 : 0;
     config.MoveUp();
   }
@@ -75,11 +92,7 @@ void TimeScale::SaveStyle(TConfig& config, int slot) {
   for (int i = 0; i < 2; ++i) {
     TimeScaleStyle const& style = WaveStyleSlotAt(slot).TimeRuler[i];
     config.MoveDown("TimeScale", i);
-    WriteFont(config, "Font", 0, style.Font);
-    config.SetValue(static_cast<unsigned long>(style.FontColor), "FontColor");
-    config.SetValue(static_cast<unsigned long>(style.TickColor), "TickColor");
-    config.SetValue(static_cast<int>(style.Style), "Style");
-    config.SetValue(static_cast<int>(style.Unit), "Unit");
+    WriteRulerStyle(config, style);
     config.SetValue(style.Markers != 0, "Markers");
     config.MoveUp();
   }
@@ -89,22 +102,14 @@ void LevelScale::LoadStyle(TConfig& config, int slot) {
   RestoreConfigLevel const keep(config);
   LevelScaleStyle& style = WaveStyleSlotAt(slot).LevelScale;
   config.MoveDown("LevelScale", 0);
-  ReadFont(config, "Font", 0, style.Font);
-  style.FontColor = config.GetValue(0ul, "FontColor");
-  style.TickColor = config.GetValue(0ul, "TickColor");
-  style.Style = InRange(config.GetValue(1, "Style"), 0, 1, 1);
-  style.Unit = InRange(config.GetValue(0, "Unit"), 0, kLastLevelUnit, 0);
+  ReadRulerStyle(config, style, 1, 1, kLastLevelUnit, 0);
 }
 
 void LevelScale::SaveStyle(TConfig& config, int slot) {
   RestoreConfigLevel const keep(config);
   LevelScaleStyle const& style = WaveStyleSlotAt(slot).LevelScale;
   config.MoveDown("LevelScale", 0);
-  WriteFont(config, "Font", 0, style.Font);
-  config.SetValue(static_cast<unsigned long>(style.FontColor), "FontColor");
-  config.SetValue(static_cast<unsigned long>(style.TickColor), "TickColor");
-  config.SetValue(static_cast<int>(style.Style), "Style");
-  config.SetValue(static_cast<int>(style.Unit), "Unit");
+  WriteRulerStyle(config, style);
 }
 
 void LoadWaveViewStyle(TConfig& config, int slot) {

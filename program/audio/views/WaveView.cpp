@@ -30,8 +30,19 @@ namespace {
 constexpr int kSplitterHeight = 8;
 constexpr int kLevelSliderHeight = 30;
 constexpr int kTimeSliderWidth = 40;
+// The zoom sliders' end markers, minus and plus (the language's library).
+constexpr int kTimeSliderMarkers = 22007;
+constexpr int kLevelSliderMarkers = 22002;
 constexpr int kShadowHeight = 5;
 constexpr int kSliderEndCode = SB_ENDSCROLL;
+
+// A thin plain slot with the markers just inside its ends: the thumb sits
+// on the marker of the end it has reached, and the margins (the zones that
+// step toward their end) keep the slider's default size.
+void StyleZoomSlider(Slider& slider, int markers) {
+  slider.SetSlotStyle(Slider::PlainSlot, 3);
+  slider.SetPlusMinus(markers, 0);
+}
 
 int WaveLength32(TWave const& wave) {
   return static_cast<int>(wave.GetLength());
@@ -262,6 +273,7 @@ void WaveView::SetupWindow() {
                                     timeThumb, ::GetLocalizedRsc());
   TimeSlider->Create();
   TimeSlider->SetCaretSize(timeThumb == 22004 ? 5 : 3, 1);
+  StyleZoomSlider(*TimeSlider, kTimeSliderMarkers);
   TimeSlider->SetRange(0, TimeZoom.LastIndex);
   TimeSlider->SetRuler(std::max(1, TimeZoom.LastIndex / 8), false);
   TimeSlider->SetPosition(TimeZoom.Index);
@@ -276,6 +288,7 @@ void WaveView::SetupWindow() {
                                    levelThumb, ::GetLocalizedRsc());
   LevelSlider->Create();
   LevelSlider->SetCaretSize(levelThumb == 22004 ? 5 : 3, 1);
+  StyleZoomSlider(*LevelSlider, kLevelSliderMarkers);
   LevelSlider->SetRange(0, LevelZoom.LastIndex);
   LevelSlider->SetRuler(1, true);
   LevelSlider->SetPosition(LevelZoom.Index);

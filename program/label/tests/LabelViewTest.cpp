@@ -76,6 +76,18 @@ void PumpAsTheApplication(DWORD ms) {
   } while (static_cast<LONG>(end - ::GetTickCount()) > 0);
 }
 
+// The same loop until done holds or ms pass; whether it held.
+bool PumpAsTheApplicationUntil(std::function<bool()> const& done, DWORD ms = 5000) {
+  DWORD const start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start >= ms) {
+      return false;
+    }
+    PumpAsTheApplication(10);
+  }
+  return true;
+}
+
 class TViewApp : public TDocManager {
 public:
   TViewApp() : TDocManager("labelview", nullptr, false, 0, 0, 0, false, false) {}
@@ -393,6 +405,39 @@ TEST_F(LabelView, EditCommandsWorkOnTheCurrentUnitFromKeysAndMenu) {
     shell.View->ShowUnit(0);
     EXPECT_TRUE(shell.Enabled(kCmEditUndo));
     LabelClipboard().DeleteAll();
+  });
+}
+
+// The window's own keys, pressed as a person presses them and translated by
+// the application's loop through the child's accelerator table: each one's
+// command shows in the view.
+TEST_F(LabelView, TheWindowsShortcutKeysGiveTheirCommands) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TLabelObject* const circle = shell.Add(TRect(1000, -1000, 3000, -3000));
+    auto press = [&](WORD key, WORD modifier, std::function<bool()> const& done) {
+      ::SetFocus(shell.View->GetPane()->GetHandle());
+      Pump();
+      if (modifier) {
+        UvelleTest::SendKey(modifier, true);
+      }
+      UvelleTest::SendKey(key, true);
+      UvelleTest::SendKey(key, false);
+      if (modifier) {
+        UvelleTest::SendKey(modifier, false);
+      }
+      return PumpAsTheApplicationUntil(done);
+    };
+    auto zoomIs = [&](char const* text) {
+      return [&shell, text] { return std::strcmp(text, shell.View->GetZoomText()) == 0; };
+    };
+    EXPECT_TRUE(press(VK_ADD, VK_CONTROL, zoomIs("150 %"))) << shell.View->GetZoomText();
+    EXPECT_TRUE(press(VK_SUBTRACT, VK_CONTROL, zoomIs("100 %"))) << shell.View->GetZoomText();
+    EXPECT_TRUE(press('A', VK_CONTROL, [&] { return circle->Selected; }));
+    int const left = circle->Rect.left;
+    EXPECT_TRUE(press(VK_RIGHT, 0, [&] { return circle->Rect.left > left; }));
+    EXPECT_EQ(circle->Rect.left - left, circle->Rect.right - 3000) << "moved whole";
   });
 }
 

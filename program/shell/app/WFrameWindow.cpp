@@ -291,19 +291,11 @@ std::int32_t StoredStatusBarKind(TConfig& prefs) {
 void WFrameWindow::BuildStatusBar() {
   if (WaveBar == nullptr) {
     TDocManager* const manager = DocManager();
-    bool bold = false;
-    if (manager) {
-      TConfig& prefs = manager->GetPreferences();
-      TConfigKey* const at = prefs.GetCurrentKey();
-      prefs.MoveToRoot();
-      if (prefs.MoveDownIfExist("StatusBar")) {
-        bold = prefs.GetValue(false, "Font");
-      }
-      prefs.MoveTo(at);
-    }
     LOGFONTA face{};
     ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
-    if (bold) {
+    // The framework has read its preferences by now (the frame's creation
+    // loads them before building the bar): its choice of font is the one.
+    if (GetStatusBarFont() != 0) {
       face.lfWeight = FW_BOLD;
     }
     WaveBar = new WaveStatusBar(this, TGadget::Recessed, 3, new TGadgetWindowFont(TFont(&face)),

@@ -5,8 +5,10 @@
 #include "foundation/system/TModule.h"
 #include "foundation/tests/TestData.h"
 #include "framework/base/TUIThreadCore.h"
+#include "framework/controls/Slider.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/gadgets/TControlBar.h"
+#include "framework/graphics/TDC.h"
 #include "framework/shell/FrameWindow.h"
 #include "framework/shell/MDIClient.h"
 #include "framework/window/TApplication.h"
@@ -37,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -226,6 +229,72 @@ TEST_F(WaveWindow, OpensExactlyAtTheRectangleWithTheOverviewAndOnePanePerChannel
     ::GetWindowRect(monoMain.GetPane(0)->GetHandle(), &pane);
     ::GetWindowRect(monoMain.GetHScroll()->GetHandle(), &bar);
     EXPECT_EQ(bar.top, pane.bottom);
+  });
+}
+
+// The zoom sliders lay the language library's end markers on their slots:
+// a minus at the minimum end, a plus at the maximum end (right of the time
+// slider's track, above the level slider's).
+TEST_F(WaveWindow, ZoomSlidersShowMinusAndPlusAtTheirEnds) {
+  TWave* const stereo = MakeWave("markers.wav", 2, 44100, &SineAndRamp);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(stereo, RECT{20, 30, 520, 330});
+    ASSERT_NE(nullptr, view);
+    // The slot as the slider paints it, read back from a 32-bit canvas.
+    auto slot = [](Slider& slider, std::vector<std::uint32_t>& pixels) {
+      TRect const client = slider.GetClientRect();
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof info.bmiHeader;
+      info.bmiHeader.biWidth = client.Width();
+      info.bmiHeader.biHeight = -client.Height();
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      void* bits = nullptr;
+      HDC const dc = ::CreateCompatibleDC(nullptr);
+      HBITMAP const bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+      HGDIOBJ const old = ::SelectObject(dc, bitmap);
+      {
+        TDC canvas(dc);
+        slider.PaintSlot(canvas);
+      }
+      ::GdiFlush();
+      auto const* const words = static_cast<std::uint32_t const*>(bits);
+      pixels.assign(words, words + client.Width() * client.Height());
+      ::SelectObject(dc, old);
+      ::DeleteObject(bitmap);
+      ::DeleteDC(dc);
+      return client.Width();
+    };
+    std::vector<std::uint32_t> pixels;
+    auto black = [&](int width, int x, int y) { return (pixels[y * width + x] & 0xFFFFFF) == 0; };
+
+    Slider* const time = view->GetMainView()->GetTimeZoomSlider();
+    ASSERT_NE(nullptr, time);
+    int const tw = slot(*time, pixels);
+    int const th = time->GetClientRect().Height();
+    int const half = time->GetThumbRect().Width() / 2;
+    int const mid = (th - 7) / 2 + 3;
+    // The 7-pixel markers touch the track's ends from outside.
+    int const minus = 3 + half - 7 + 3;
+    int const plus = tw - 3 - half + 3;
+    EXPECT_TRUE(black(tw, minus, mid));
+    EXPECT_FALSE(black(tw, minus, mid - 2)) << "a minus has no upright";
+    EXPECT_TRUE(black(tw, plus, mid));
+    EXPECT_TRUE(black(tw, plus, mid - 2));
+    EXPECT_TRUE(black(tw, plus - 2, mid));
+
+    Slider* const level = view->GetMainView()->GetLevelZoomSlider();
+    ASSERT_NE(nullptr, level);
+    int const lw = slot(*level, pixels);
+    int const lh = level->GetClientRect().Height();
+    int const lhalf = level->GetThumbRect().Height() / 2;
+    int const centre = (lw - 7) / 2 + 3;
+    int const top = 3 + lhalf - 7 + 3;
+    int const bottom = lh - 3 - lhalf + 3;
+    EXPECT_TRUE(black(lw, centre, top));
+    EXPECT_TRUE(black(lw, centre, top - 2)) << "a plus above";
+    EXPECT_TRUE(black(lw, centre, bottom));
+    EXPECT_FALSE(black(lw, centre, bottom - 2)) << "a minus below";
   });
 }
 

@@ -2,9 +2,15 @@
 // shortcuts, play channels, desktop drops, the Undo and Redo texts, the
 // speed-bar catalogue, the CD-description hand-off and the help menu's
 // dialogs.
+#include "foundation/persistence/TConfig.h"
 #include "foundation/tests/TestData.h"
+#include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocTemplate.h"
 #include "framework/docview/TDocument.h"
+#include "framework/graphics/TFont.h"
+#include "framework/graphics/TGdiBase.h"
+#include "framework/shell/MDIClient.h"
+#include "framework/window/tests/UvelleTestEnvironment.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/app/AppIds.h"
 #include "program/shell/app/AppShortcuts.h"
@@ -12,6 +18,7 @@
 #include "program/shell/app/WFrameWindow.h"
 #include "program/shell/app/WaveApp.h"
 #include "program/shell/app/WaveMDIClient.h"
+#include "program/shell/app/WaveStatusBar.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +197,47 @@ TEST_F(FrameTexts, LongUndoNamesAreCutAtSixty) {
             redo);
   EXPECT_EQ(std::string(ProgramText(408)) + "\t" + ProgramText(977) + "+Z",
             BuildUndoMenuText(false, "").c_str());
+}
+
+class TFrameApp : public TDocManager {
+public:
+  TFrameApp() : TDocManager("framebar", nullptr, false, 0, 0, 0, false, false) {}
+};
+
+// The status bar's font follows the framework's own "StatusBar"/"Font" in
+// the frame's section; a group of that name at the top is not the one.
+TEST(FrameStatusBar, TheFrameworksFontChoiceMakesTheBarBold) {
+  for (int const choice : {0, 1}) {
+    UvelleTest::OnAppThread<TFrameApp>([choice](TFrameApp& app) {
+      // The program's early start gives its thread the shared fonts.
+      InitThreadGdiResources();
+      TConfig& prefs = app.GetPreferences();
+      prefs.MoveToRoot();
+      prefs.MoveDown("Frame Window");
+      prefs.MoveDown("StatusBar");
+      prefs.SetValue(choice, "Font");
+      prefs.MoveToRoot();
+      prefs.MoveDown("StatusBar");
+      prefs.SetValue(1 - choice, "Font");
+      prefs.MoveToRoot();
+      auto* const client = new MDIClient;
+      auto* const frame = new WFrameWindow("bar", TResId(0), *client, true, nullptr);
+      ASSERT_TRUE(frame->Create());
+      EXPECT_EQ(choice, frame->GetStatusBarFont());
+      ASSERT_NE(nullptr, frame->GetWaveStatusBar());
+      LOGFONTA face{};
+      HFONT const font = frame->GetWaveStatusBar()->GetFont();
+      ASSERT_NE(0, ::GetObjectA(font, sizeof face, &face));
+      if (choice != 0) {
+        EXPECT_EQ(FW_BOLD, face.lfWeight);
+      } else {
+        EXPECT_LT(face.lfWeight, FW_BOLD);
+      }
+      frame->Destroy(0);
+      delete frame;
+      TermThreadGdiResources();
+    });
+  }
 }
 
 TEST(FrameTables, MenuGroupsCatalogueAndDefaultBar) {
