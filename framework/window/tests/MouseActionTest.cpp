@@ -297,11 +297,11 @@ TEST_F(MouseActionTest, TheActionTimerTicksKeepsItsCountForTheSamePeriodAndStops
 
 TEST_F(MouseActionTest, AnExceptionOfATimerTickComesOutOfTheDispatchOfTheTimer) {
   Window.Behaviour.TimerPeriod = 30;
-  Move(100, 100);
-  Button(MOUSEEVENTF_LEFTDOWN);
-  // Only now: a tick during the press's own pumping would throw outside the
-  // loop that catches it.
   Window.Behaviour.ThrowOnTimer = true;
+  Move(100, 100);
+  // Sent without running the messages: the press and its ticks are taken in
+  // the loop that catches what a tick throws.
+  UvelleTest::SendMouseButton(MOUSEEVENTF_LEFTDOWN);
   bool thrown = false;
   DWORD const end = GetTickCount() + 2000;
   while (!thrown && GetTickCount() < end) {
