@@ -149,11 +149,9 @@ TEST_F(PaneMouse, DraggingMakesASelectionAndTheMagnetTakesAnEdgeFourPixelsAwayNo
 TEST_F(PaneMouse, CtrlShiftMovesTheSelectionWhichKeepsItsLengthAgainstTheStart) {
   TWave* const wave = MakeWave("move.wav", 1, 88200);
   InWindow([&](TWaveShell& shell) {
-    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 300});
-    ASSERT_NE(nullptr, view);
-    view->GetMainView()->OnZoomAll();
-    PumpFor(30);
-    WavePane& pane = *view->GetMainView()->GetPane(0);
+    WavePane* const opened = shell.OpenWhole(wave, RECT{0, 0, 700, 300});
+    ASSERT_NE(nullptr, opened);
+    WavePane& pane = *opened;
     int const y = pane.GetClientRect().Height() / 2;
     wave->SetSelection(30000, 39999, 1, true);
     int const inside = static_cast<int>(pane.FrameToClientX(35000));
@@ -184,11 +182,9 @@ TEST_F(PaneMouse, CtrlShiftMovesTheSelectionWhichKeepsItsLengthAgainstTheStart) 
 TEST_F(PaneMouse, ShiftDoubleClickLeftOfTheSelectionExtendsToTheStartAndATripleClickRepeatsIt) {
   TWave* const wave = MakeWave("edges.wav", 1, 88200);
   InWindow([&](TWaveShell& shell) {
-    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 300});
-    ASSERT_NE(nullptr, view);
-    view->GetMainView()->OnZoomAll();
-    PumpFor(30);
-    WavePane& pane = *view->GetMainView()->GetPane(0);
+    WavePane* const opened = shell.OpenWhole(wave, RECT{0, 0, 700, 300});
+    ASSERT_NE(nullptr, opened);
+    WavePane& pane = *opened;
     int const y = pane.GetClientRect().Height() / 2;
     int const x = static_cast<int>(pane.FrameToClientX(20000));
     std::int64_t const p = pane.ClientXToFrame(x);
@@ -225,11 +221,9 @@ TEST_F(PaneMouse, ShiftDoubleClickLeftOfTheSelectionExtendsToTheStartAndATripleC
 TEST_F(PaneMouse, ThePlayToolPastTheEndDoesNothing) {
   TWave* const wave = MakeWave("play.wav", 1, 44100);
   InWindow([&](TWaveShell& shell) {
-    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 300});
-    ASSERT_NE(nullptr, view);
-    view->GetMainView()->OnZoomAll();
-    PumpFor(30);
-    WavePane& pane = *view->GetMainView()->GetPane(0);
+    WavePane* const opened = shell.OpenWhole(wave, RECT{0, 0, 700, 300});
+    ASSERT_NE(nullptr, opened);
+    WavePane& pane = *opened;
     int const y = pane.GetClientRect().Height() / 2;
     int const end = static_cast<int>(pane.FrameToClientX(wave->GetLength()));
     ASSERT_LT(end + 20, pane.GetClientRect().Width());
@@ -258,11 +252,9 @@ void CountTick() {
 TEST_F(PaneMouse, ThePlayToolRunsTheFrameTimerOnceAtItsPressAfterPlaybackStarted) {
   TWave* const wave = MakeWave("tick.wav", 1, 88200);
   InWindow([&](TWaveShell& shell) {
-    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 300});
-    ASSERT_NE(nullptr, view);
-    view->GetMainView()->OnZoomAll();
-    PumpFor(30);
-    WavePane& pane = *view->GetMainView()->GetPane(0);
+    WavePane* const opened = shell.OpenWhole(wave, RECT{0, 0, 700, 300});
+    ASSERT_NE(nullptr, opened);
+    WavePane& pane = *opened;
     int const y = pane.GetClientRect().Height() / 2;
     int const end = static_cast<int>(pane.FrameToClientX(wave->GetLength()));
     ASSERT_LT(end + 20, pane.GetClientRect().Width());
@@ -348,13 +340,11 @@ TEST_F(PaneMouse, ASelectionDragSetsTheCaretSelectorToZeroSoThatAnUpdateErasesTh
 TEST_F(PaneMouse, NudgesShareOneUndoStepOnlyWhileTheyFollowEachOther) {
   TWave* const wave = MakeWave("nudge.wav", 1, 88200);
   InWindow([&](TWaveShell& shell) {
-    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 300});
-    ASSERT_NE(nullptr, view);
-    view->GetMainView()->OnZoomAll();
-    PumpFor(30);
-    WavePane& pane = *view->GetMainView()->GetPane(0);
+    WavePane* const opened = shell.OpenWhole(wave, RECT{0, 0, 700, 300});
+    ASSERT_NE(nullptr, opened);
+    WavePane& pane = *opened;
     int const y = pane.GetClientRect().Height() / 2;
-    std::int64_t const k = view->GetMainView()->TimeZoom.Magnitude;
+    std::int64_t const k = pane.GetView().TimeZoom.Magnitude;
     wave->SetSelection(10000, 19999, 1, true);
     WaveMouseTool() = kWaveToolNudgeRight;
     ClickAt(pane, 300, y);

@@ -86,11 +86,9 @@ protected:
 TEST_F(RegionDrag, WithinAWaveACopyInsertsShiftMovesAndTheOwnSelectionChangesNothing) {
   TWave* const wave = MakeWave("within.wav", 1, 132300);
   InWindow([&](TWaveShell& shell) {
-    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 300});
-    ASSERT_NE(nullptr, view);
-    view->GetMainView()->OnZoomAll();
-    PumpFor(30);
-    WavePane& pane = *view->GetMainView()->GetPane(0);
+    WavePane* const opened = shell.OpenWhole(wave, RECT{0, 0, 700, 300});
+    ASSERT_NE(nullptr, opened);
+    WavePane& pane = *opened;
     auto x = [&](std::int64_t frame) { return static_cast<int>(pane.FrameToClientX(frame)); };
 
     // Into its own selection on its own channel: nothing.

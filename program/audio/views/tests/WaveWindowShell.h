@@ -16,6 +16,8 @@
 #include "framework/window/tests/UvelleTestEnvironment.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/views/DoubleView.h"
+#include "program/audio/views/WavePane.h"
+#include "program/audio/views/WaveView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +80,17 @@ struct TWaveWindowShell {
     DoubleView* const view = CreateWaveView(wave, memento, false);
     UvelleTest::PumpFor(60);
     return view;
+  }
+
+  // The wave's window at the rectangle with the whole wave in view: its
+  // first pane, or null when no window opened.
+  WavePane* OpenWhole(TWave* wave, RECT const& rect) {
+    DoubleView* const view = Open(wave, rect);
+    if (view == nullptr)
+      return nullptr;
+    view->GetMainView()->OnZoomAll();
+    UvelleTest::PumpFor(30);
+    return view->GetMainView()->GetPane(0);
   }
 
   std::uintptr_t PostHandle = 0;
