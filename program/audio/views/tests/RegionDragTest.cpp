@@ -62,6 +62,24 @@ protected:
   }
   // Presses inside the source's selection and drags to the target point,
   // with Shift held when asked.
+  struct TSourceAndTarget {
+    WavePane* Source = nullptr;
+    WavePane* Target = nullptr;
+  };
+  // The two waves' windows one above the other, each showing its whole
+  // wave, the source's in front: their first panes (none when a window did
+  // not open).
+  static TSourceAndTarget OpenSourceAboveTarget(TWaveShell& shell, TWave* from, TWave* into) {
+    DoubleView* const a = shell.Open(from, RECT{0, 0, 700, 220});
+    DoubleView* const b = shell.Open(into, RECT{0, 230, 700, 450});
+    if (a == nullptr || b == nullptr)
+      return {};
+    a->GetMainView()->OnZoomAll();
+    b->GetMainView()->OnZoomAll();
+    ::BringWindowToTop(::GetParent(a->GetHandle()));
+    PumpFor(60);
+    return {a->GetMainView()->GetPane(0), b->GetMainView()->GetPane(0)};
+  }
   static void DragRegion(WavePane& source, int fromX, WavePane& target, int toX, bool shift) {
     int const y = source.GetClientRect().Height() / 2;
     // Apart from the last press, so that this one is no double click.
@@ -123,16 +141,11 @@ TEST_F(RegionDrag, AShortRegionIntoALongerSelectionOfAnotherWaveIsRefused) {
   TWave* const from = MakeWave("from.wav", 1, 132300);
   TWave* const into = MakeWave("into.wav", 1, 132300);
   InWindow([&](TWaveShell& shell) {
-    DoubleView* const a = shell.Open(from, RECT{0, 0, 700, 220});
-    DoubleView* const b = shell.Open(into, RECT{0, 230, 700, 450});
-    ASSERT_NE(nullptr, a);
-    ASSERT_NE(nullptr, b);
-    a->GetMainView()->OnZoomAll();
-    b->GetMainView()->OnZoomAll();
-    ::BringWindowToTop(::GetParent(a->GetHandle()));
-    PumpFor(60);
-    WavePane& source = *a->GetMainView()->GetPane(0);
-    WavePane& target = *b->GetMainView()->GetPane(0);
+    TSourceAndTarget const opened = OpenSourceAboveTarget(shell, from, into);
+    ASSERT_NE(nullptr, opened.Source);
+    ASSERT_NE(nullptr, opened.Target);
+    WavePane& source = *opened.Source;
+    WavePane& target = *opened.Target;
     from->SetSelection(0, 44099, 1, true);
     into->SetSelection(22050, 110249, 1, true);
     // The source window is active before the press.
@@ -168,16 +181,11 @@ TEST_F(RegionDrag, ShiftMovesIntoAnotherWaveAtTheDropPointLeavingItsSelectionEls
   TWave* const from = MakeWave("movefrom.wav", 1, 132300);
   TWave* const into = MakeWave("moveinto.wav", 1, 132300);
   InWindow([&](TWaveShell& shell) {
-    DoubleView* const a = shell.Open(from, RECT{0, 0, 700, 220});
-    DoubleView* const b = shell.Open(into, RECT{0, 230, 700, 450});
-    ASSERT_NE(nullptr, a);
-    ASSERT_NE(nullptr, b);
-    a->GetMainView()->OnZoomAll();
-    b->GetMainView()->OnZoomAll();
-    ::BringWindowToTop(::GetParent(a->GetHandle()));
-    PumpFor(60);
-    WavePane& source = *a->GetMainView()->GetPane(0);
-    WavePane& target = *b->GetMainView()->GetPane(0);
+    TSourceAndTarget const opened = OpenSourceAboveTarget(shell, from, into);
+    ASSERT_NE(nullptr, opened.Source);
+    ASSERT_NE(nullptr, opened.Target);
+    WavePane& source = *opened.Source;
+    WavePane& target = *opened.Target;
     // The source window is active before the press.
     MoveMouseTo(OnScreen(source, 5, 5));
     LeftButton(true);
