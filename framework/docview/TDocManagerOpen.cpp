@@ -450,7 +450,7 @@ void PrepareOpenSelector(TFileSelector& selector, TDocTemplate& kind, char const
   TDocTemplate* const prefs = kind.GetPreferenceTemplate() ? kind.GetPreferenceTemplate() : &kind;
   selector.m_filterIndex =
       selector.m_filters.FindFilterIndexFromIntName(prefs->LastUsedOpenFilter.c_str());
-  selector.m_initialFolder = prefs->OpenPath;
+  selector.m_initialFolder = FileDialogStartFolder(prefs->OpenPath);
   selector.m_defaultExtension = kind.DefaultExtension;
   TString<char> const title =
       caption && *caption ? TString<char>(caption) : kind.GetFileOpenDialogCaption();

@@ -3,6 +3,11 @@
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TFileHistorian.h"
 
+#include "foundation/files/TFile.h"
+
+#include <shlobj.h>
+#include <windows.h>
+
 #include <cstring>
 
 TDocTemplate::TDocTemplate() : PreferenceTemplate(this), TypeTexts{nullptr, nullptr} {
@@ -123,4 +128,17 @@ TFileNameFilterSet TDocTemplate::GetFileSaveFilter(int mode,
     return OrAllFiles(SaveFilterBuilder(mode, options));
   }
   return OrAllFiles(TFileNameFilterSet());
+}
+
+TFileName FileDialogStartFolder(TFileName const& preferred) {
+  if (!preferred.IsEmpty() && TFile::Exist(preferred, TFile::T_Folder)) {
+    return preferred;
+  }
+  char documents[MAX_PATH] = {};
+  if (SUCCEEDED(::SHGetFolderPathA(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr,
+                                   SHGFP_TYPE_CURRENT, documents)) &&
+      documents[0] != 0) {
+    return TFileName(documents);
+  }
+  return preferred;
 }

@@ -142,4 +142,8 @@ private:
   void Join();
 };
 
+// Where a file dialog of a template starts: the preferred folder when it
+// exists, else the user's documents, never the root of a drive by chance.
+UVELLE_API TFileName FileDialogStartFolder(TFileName const& preferred);
+
 #endif

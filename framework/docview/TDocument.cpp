@@ -709,14 +709,13 @@ bool TDocument::SaveDocAs(int index, ESaveMode mode, TFileWritingOptions const* 
   TDocTemplate* const prefs = Template.PreferenceTemplate;
   if (prefs && !prefs->SavePath.IsEmpty() && TFile::Exist(prefs->SavePath, TFile::T_Folder)) {
     selector.m_initialFolder = prefs->SavePath;
-  } else if (prefs) {
-    selector.m_initialFolder = prefs->OpenPath;
+  } else {
+    selector.m_initialFolder = FileDialogStartFolder(prefs ? prefs->OpenPath : TFileName());
   }
   selector.m_defaultExtension = Template.DefaultExtension;
   selector.m_title = GetFileSelectorCaptionForSaveAs(index);
-  if (Template.SelectorHook) {
-    Template.SelectorHook(selector);
-  }
+  // The template's selector hook shapes its open dialog (open modes and the
+  // like): a save dialog has none of that, so only the document adjusts it.
   ComplementSelectSaveFile(selector);
   if (!selector.Select()) {
     return false;

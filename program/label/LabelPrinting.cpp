@@ -278,6 +278,14 @@ public:
     }
     TFrameWindow::CleanupWindow();
   }
+  // Esc leaves the preview as it leaves a dialog, wherever the focus is.
+  bool PreProcessMsg(MSG& msg) override {
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+      ::PostMessageA(GetHandle(), WM_CLOSE, 0, 0);
+      return true;
+    }
+    return TFrameWindow::PreProcessMsg(msg);
+  }
 };
 
 } // namespace

@@ -249,6 +249,8 @@ WFrameWindow::WFrameWindow(char const* title, TResId menu, TMDIClient& client, b
                            TModule* module)
     : FrameWindow(title, menu, client, flag, module), TEventPublisher("AppFrame", 5, false) {
   TheFrame = this;
+  // The keys of the commands that hold without a document window.
+  SetAcceleratorTable(TResId(kMainMenu));
   TApplication* const app = GetApplication();
   if (app) {
     SetIcon(app, TResId(kMainIcon));

@@ -11,6 +11,7 @@
 #include "program/audio/views/ViewServices.h"
 #include "program/label/TLabelDocument.h"
 #include "program/label/TTextVariablesDialog.h"
+#include "program/label/TUserVariableSet.h"
 #include "program/shell/SendFeedback.h"
 #include "program/shell/SystemInfo.h"
 #include "program/shell/TaskWindow.h"
@@ -137,7 +138,8 @@ EV_COMMAND_ENABLE(326, CeActiveAudio), EV_COMMAND_ENABLE(360, CeActiveAudio),
     EV_COMMAND_ENABLE(kCmMinimizeAudio, CeAudioNotMinimized),
     EV_COMMAND_ENABLE(560, CeAnyMinimized), EV_COMMAND(kCmRestoreAll, CmRestoreAll),
     EV_COMMAND_ENABLE(kCmRestoreAll, CeAnyMinimized), EV_COMMAND(kCmRestoreAudio, CmRestoreAudio),
-    EV_COMMAND_ENABLE(kCmRestoreAudio, CeAudioMinimized), EV_COMMAND(kCmOpenLabel, CmOpenLabel),
+    EV_COMMAND_ENABLE(kCmRestoreAudio, CeAudioMinimized), EV_COMMAND(kCmNewLabel, CmNewLabel),
+    EV_COMMAND(kCmNewLabelAlt, CmNewLabel), EV_COMMAND(kCmOpenLabel, CmOpenLabel),
     EV_COMMAND(kCmOpenLabelAlt, CmOpenLabel), EV_COMMAND(kCmNothing, CmNothing),
     EV_COMMAND(kCmPlay, CmPlay), EV_COMMAND_ENABLE(kCmPlay, CePlay), EV_COMMAND(kCmStop, CmStop),
     EV_COMMAND_ENABLE(kCmStop, CeStop), EV_COMMAND_ENABLE(kCmRewind, CeRewind),
@@ -297,6 +299,17 @@ void WaveMDIClient::CmRestoreAudio() {}
 
 void WaveMDIClient::CeAudioMinimized(TCommandEnabler& enabler) {
   enabler.Enable(false);
+}
+
+void WaveMDIClient::CmNewLabel() {
+  // A new label starts from the templates of an audio CD, with the texts the
+  // user keeps for every label.
+  TUserVariableSet const* const global = GetGlobalUserVariables();
+  if (global != nullptr) {
+    RunTemplateDialog(1, *global, false);
+  } else {
+    RunTemplateDialog(1, TUserVariableSet(), false);
+  }
 }
 
 void WaveMDIClient::CmOpenLabel() {

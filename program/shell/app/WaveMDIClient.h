@@ -61,6 +61,7 @@ public:
   void CmRestoreAll();
   void CmRestoreAudio();
   void CeAudioMinimized(TCommandEnabler& enabler);
+  void CmNewLabel();
   void CmOpenLabel();
   void CmNothing();
   void CmPlay();
