@@ -185,6 +185,7 @@ bool TLabelView::RunPrintDialog(TLabel& label, TPrinter& printer, int* index, st
   *mask = 1;
   TWindow* const main = ProgramMainWindow();
   TLabelPrintDialog dialog(main != nullptr ? main : this, label, GetPane(), printer, index, mask);
+  dialog.PreviewFirst = PreviewFirst;
   return dialog.Execute() == IDOK;
 }
 
@@ -241,6 +242,9 @@ void TLabelPrintDialog::SetupWindow() {
   if (Layout.Positions.size() == 1) {
     EnableControl(kPrintHint, false);
     Preview->Enabled = false;
+  }
+  if (PreviewFirst) {
+    ::PostMessageA(GetHandle(), WM_COMMAND, kPrintPreview, 0);
   }
 }
 

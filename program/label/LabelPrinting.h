@@ -64,6 +64,8 @@ public:
   void CmPreview();
   void CloseWindow(int retVal = 0) override;
   TLabelPageLayoutPreview* GetPreview() const { return Preview; }
+  // Shows the print preview as soon as the dialog is up.
+  bool PreviewFirst = false;
 
 protected:
   void SetupWindow() override;

@@ -1119,6 +1119,13 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
   case kCmLabelPrint:
     PrintLabel();
     return true;
+  case kCmLabelPrintPreview:
+    // The print dialog with its preview in front: leaving the preview goes
+    // back to the dialog, which prints or not.
+    PreviewFirst = true;
+    PrintLabel();
+    PreviewFirst = false;
+    return true;
   case 2168:
     CalibratePrinter(GetPrinter());
     return true;
@@ -1147,6 +1154,7 @@ bool TLabelView::EnableCommand(TCommandEnabler& enabler, TLabelObject*) {
   int const selected = unit.SelectedCount;
   switch (id) {
   case kCmLabelPrint:
+  case kCmLabelPrintPreview:
   case kCmLabelPrinterSetup:
   case kCmLabelZoom100:
   case kCmLabelPreferences:

@@ -41,6 +41,7 @@ class ViewMemento;
 enum ELabelCommand {
   kCmLabelPrint = 2140,
   kCmLabelPrinterSetup = 2141,
+  kCmLabelPrintPreview = 2142,
   kCmLabelToolSelect = 2144,
   kCmLabelToolZoom = 2145,
   kCmLabelToolText = 2146,
@@ -275,6 +276,8 @@ public:
   std::int32_t FourPixels = 0;
   TSize OnePixel = TSize(1, 1);
   bool HideSelection = false;
+  // The next print dialog opens with its preview shown (print preview).
+  bool PreviewFirst = false;
 
 protected:
   void SetupWindow() override;

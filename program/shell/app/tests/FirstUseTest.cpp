@@ -3,7 +3,7 @@
 // template, a title typed into one of its text boxes, Ctrl+Shift+S to a
 // name, the window closed and the label reopened from the File menu's
 // recent files, drawn as before to the pixel, then printed to the
-// PostScript test printer. The print is measured outside Wine
+// PostScript test printer and shown in the print preview, which Esc leaves. The print is measured outside Wine
 // (first-use-check.py): the label's rectangle on the ghostscript page must
 // lie where the page layout puts it.
 #include "foundation/files/TFileName.h"
@@ -84,6 +84,33 @@ HWND WaitForTop(TProgram const& program, char const* windowClass, DWORD ms = kWa
         return find.Found != nullptr;
       },
       ms);
+  return find.Found;
+}
+
+struct TOther {
+  DWORD Process;
+  std::vector<HWND> Known;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK FindOther(HWND window, LPARAM data) {
+  auto* const find = reinterpret_cast<TOther*>(data);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  char text[8] = {};
+  if (process == find->Process && ::IsWindowVisible(window) &&
+      std::find(find->Known.begin(), find->Known.end(), window) == find->Known.end() &&
+      ::GetWindowTextA(window, text, sizeof text) > 0) {
+    find->Found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A visible, captioned top window of the program that is none of these.
+HWND OtherTop(TProgram const& program, std::vector<HWND> const& known) {
+  TOther find{program.Process.dwProcessId, known};
+  ::EnumWindows(FindOther, reinterpret_cast<LPARAM>(&find));
   return find.Found;
 }
 
@@ -466,6 +493,29 @@ TEST_F(FirstUse, NewLabelSavedUnderANameReopensAsDrawnAndPrintsWhereTheLayoutSay
       },
       30000);
   ASSERT_NE(std::string::npos, page.find("%%EOF")) << "the front printed to " << output;
+
+  // File > Print preview: the print dialog with the preview in front; Esc
+  // leaves the preview, a second Esc the dialog.
+  BringToFront(frame);
+  Chord({VK_MENU, 'F'});
+  Chord({'V'});
+  HWND const previewDialog = WaitForTop(program, "#32770", 15000);
+  ASSERT_NE(nullptr, previewDialog) << "File > Print preview";
+  HWND preview = nullptr;
+  UvelleTest::PumpUntil(
+      [&] {
+        preview = OtherTop(program, {frame, previewDialog});
+        return preview != nullptr;
+      },
+      15000);
+  ASSERT_NE(nullptr, preview) << "the preview shows";
+  BringToFront(preview);
+  Chord({VK_ESCAPE});
+  EXPECT_TRUE(UvelleTest::PumpUntil([&] { return !::IsWindow(preview); }, 10000))
+      << "Esc closes the preview";
+  BringToFront(previewDialog);
+  Chord({VK_ESCAPE});
+  EXPECT_TRUE(UvelleTest::PumpUntil([&] { return !::IsWindow(previewDialog); }, 10000));
 
   char const* const peer = std::getenv("CARVOSSA_FIRST_USE_PEER_DIR");
   if (peer != nullptr) {

@@ -146,11 +146,11 @@ TEST_F(MenuResources, FileMenusCarryTheDocumentCommands) {
     std::vector<int> Commands;
   };
   // New label, open label, save all and exit everywhere; a label window adds
-  // close, save, save as, page layout and print; a wave window close, save,
+  // close, save, save as, page layout, print preview and print; a wave window close, save,
   // save as, save a copy, another format and the export.
   TCase const cases[] = {
       {1, {20002, 20003, 978, 20007}},
-      {6, {20002, 20003, 20027, 20025, 20026, 978, 2169, 2140, 20007}},
+      {6, {20002, 20003, 20027, 20025, 20026, 978, 2169, 2142, 2140, 20007}},
       {2, {20002, 20003, 20027, 20025, 20026, 587, 588, 1935, 978, 20007}},
   };
   for (TCase const& test : cases) {
