@@ -31,7 +31,7 @@ showcases=(
   "PopupsShowcase|a tooltip, a popup text, popup arrows and an open speed menu"
   "PresetsShowcase|a dialog with its preset box: the box's menu open with a sub-folder's submenu"
   "PrintPreviewShowcase|the print preview of a three-page printout ([two] for two pages)"
-  "ShellShowcase|Carvossa.exe itself: the main frame ([label] a label opened from a CD description, [saveall] the save-all dialog listing it, [menu] the Options menu)"
+  "ShellShowcase|Carvossa.exe itself: the main frame ([label] a label opened from a CD description, [saveall] the save-all dialog listing it, [menu] the Options menu, [labelfile] and [wavefile] the File menu with a label or a wave window active)"
   "ScrollBarsShowcase|system and framework scroll bars, scroller bars and a scroller"
   "ThumbnailShowcase|the thumbnail registry builder's progress dialog mid-build: the last thumbnail, its file and the gauge"
   "TreeControlShowcase|the tree control with columns, levels and a virtual grid"

@@ -3,9 +3,9 @@
 // template, a title typed into one of its text boxes, Ctrl+Shift+S to a
 // name, the window closed and the label reopened from the File menu's
 // recent files, drawn as before to the pixel, then printed to the
-// PostScript test printer and shown in the print preview, which Esc leaves. The print is measured outside Wine
-// (first-use-check.py): the label's rectangle on the ghostscript page must
-// lie where the page layout puts it.
+// PostScript test printer and shown in the print preview, which Esc leaves. The print is measured
+// outside Wine (first-use-check.py): the label's rectangle on the ghostscript page must lie where
+// the page layout puts it.
 #include "foundation/files/TFileName.h"
 #include "framework/printing/tests/TestPrinter.h"
 #include "program/label/PrinterCalibration.h"
@@ -242,8 +242,9 @@ std::string DocumentsFolder() {
 }
 
 std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  });
   return text;
 }
 

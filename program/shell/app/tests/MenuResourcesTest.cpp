@@ -80,7 +80,8 @@ std::set<int> CommandsOf(HMENU menu) {
 // The command a key of the common library's accelerator table gives, 0 for
 // none.
 int AcceleratorCommand(WORD table, WORD key, BYTE modifiers) {
-  HACCEL const accelerators = ::LoadAcceleratorsA(GetCommonRsc()->GetHandle(), MAKEINTRESOURCEA(table));
+  HACCEL const accelerators =
+      ::LoadAcceleratorsA(GetCommonRsc()->GetHandle(), MAKEINTRESOURCEA(table));
   if (accelerators == nullptr) {
     return -1;
   }
@@ -177,12 +178,10 @@ TEST_F(MenuResources, KeysOfTheDocumentCommands) {
     int Command;
   };
   TKey const keys[] = {
-      {1, 'N', FCONTROL, 20002},           {1, 'O', FCONTROL, 20003},
-      {6, 'S', FCONTROL, 20025},           {6, 'S', FCONTROL | FSHIFT, 20026},
-      {6, VK_F12, 0, 20026},               {6, 'W', FCONTROL, 20027},
-      {6, VK_F4, FCONTROL, 20027},         {6, 'P', FCONTROL, 2140},
-      {2, 'S', FCONTROL, 20025},           {2, 'S', FCONTROL | FSHIFT, 20026},
-      {2, VK_F12, 0, 20026},               {2, VK_F4, FCONTROL, 20027},
+      {1, 'N', FCONTROL, 20002},          {1, 'O', FCONTROL, 20003}, {6, 'S', FCONTROL, 20025},
+      {6, 'S', FCONTROL | FSHIFT, 20026}, {6, VK_F12, 0, 20026},     {6, 'W', FCONTROL, 20027},
+      {6, VK_F4, FCONTROL, 20027},        {6, 'P', FCONTROL, 2140},  {2, 'S', FCONTROL, 20025},
+      {2, 'S', FCONTROL | FSHIFT, 20026}, {2, VK_F12, 0, 20026},     {2, VK_F4, FCONTROL, 20027},
   };
   for (TKey const& key : keys) {
     EXPECT_EQ(key.Command, AcceleratorCommand(key.Table, key.Key, key.Modifiers))
@@ -194,9 +193,9 @@ TEST_F(MenuResources, KeysOfTheDocumentCommands) {
 
 TEST_F(MenuResources, LabelWindowFileGroupTakesTheFramesPlace) {
   int const frameGroups[8] = {1, 0, 1, 0, 0, 1, 1, 1};
-  TMenuDescr const frame(TResId(1), frameGroups[0], frameGroups[1], frameGroups[2],
-                         frameGroups[3], frameGroups[4], frameGroups[5], frameGroups[6],
-                         frameGroups[7], GetLocalizedRsc());
+  TMenuDescr const frame(TResId(1), frameGroups[0], frameGroups[1], frameGroups[2], frameGroups[3],
+                         frameGroups[4], frameGroups[5], frameGroups[6], frameGroups[7],
+                         GetLocalizedRsc());
   TMenuDescr const label(TResId(6), GetLocalizedRsc());
   EXPECT_EQ(1, label.GetGroupCount(0));
   TMenu merged(NoAutoDelete);

@@ -9,6 +9,9 @@
 //   saveall  the same label; closing then shows the save-all dialog listing
 //            it
 //   menu     the main menu's Options menu open
+//   labelfile  the label above with its File menu open (Alt+F)
+//   wavefile   a new audio document (a rectangle dragged on the empty
+//            desktop, Enter in the new-wave dialog) with its File menu open
 // The showcase stays while the program runs, so that the screenshot script
 // sees a program.
 #include "foundation/system/TModule.h"
@@ -56,6 +59,55 @@ void Press(WORD key, bool down) {
   input.ki.wVk = key;
   input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
   ::SendInput(1, &input, sizeof input);
+}
+
+void Mouse(int x, int y, DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
+  ::SendInput(1, &input, sizeof input);
+  ::Sleep(80);
+}
+
+// Alt and a letter: the menu of that mnemonic drops down.
+void OpenMenu(HWND frame, WORD letter) {
+  ::SetForegroundWindow(frame);
+  ::Sleep(300);
+  Press(VK_MENU, true);
+  Press(letter, true);
+  Press(letter, false);
+  Press(VK_MENU, false);
+}
+
+// A rectangle dragged on the empty desktop makes a new audio document; the
+// new-wave dialog, when it asks, takes its defaults.
+void NewWave(HWND frame) {
+  HWND const desktop = ::FindWindowExA(frame, nullptr, "OrvelleDesktop", nullptr);
+  RECT r{};
+  ::GetWindowRect(desktop, &r);
+  ::SetForegroundWindow(frame);
+  Mouse(r.left + 100, r.top + 80, 0);
+  Mouse(r.left + 100, r.top + 80, MOUSEEVENTF_LEFTDOWN);
+  for (int i = 1; i <= 10; ++i) {
+    Mouse(r.left + 100 + 40 * i, r.top + 80 + 25 * i, 0);
+  }
+  Mouse(r.left + 500, r.top + 330, MOUSEEVENTF_LEFTUP);
+  for (int i = 0; i < 50; ++i) {
+    ::Sleep(200);
+    if (HWND const dialog = ::FindWindowA("#32770", nullptr); dialog && ::IsWindowVisible(dialog)) {
+      ::SetForegroundWindow(dialog);
+      ::Sleep(300);
+      Press(VK_RETURN, true);
+      Press(VK_RETURN, false);
+      break;
+    }
+    if (::GetWindow(desktop, GW_CHILD) != nullptr) {
+      break;
+    }
+  }
+  ::Sleep(2000);
 }
 
 LOGFONTA Font(long height, long weight, char const* face) {
@@ -137,7 +189,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   }
   // The start ends with its idle pass; the frame takes commands after it.
   ::Sleep(2500);
-  if (mode == "label" || mode == "saveall") {
+  if (mode == "label" || mode == "saveall" || mode == "labelfile") {
     char temp[MAX_PATH] = {};
     ::GetTempPathA(MAX_PATH, temp);
     std::string const file = std::string(temp) + "Tour front.lab";
@@ -155,7 +207,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     if (mode == "saveall") {
       ::Sleep(1000);
       ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    } else if (mode == "labelfile") {
+      ::Sleep(2000);
+      OpenMenu(frame, 'F');
     }
+  } else if (mode == "wavefile") {
+    NewWave(frame);
+    OpenMenu(frame, 'F');
   } else if (mode == "menu") {
     ::SetForegroundWindow(frame);
     ::Sleep(300);
