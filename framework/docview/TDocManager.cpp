@@ -270,11 +270,13 @@ void TDocManager::LoadPref(TConfig& config) {
   LoadPrefFileSelection(config);
   config.SetAutoCreate(true);
 
-  TFileName windowsFolder = TFileName::GetWindowsPath().GetPath();
+  // Until the user has chosen a folder, the file dialogs start in the user's
+  // documents rather than at the root of the system's drive.
+  TFileName const startFolder = FileDialogStartFolder(TFileName());
   ForEachTemplateWithFiles([&](TDocTemplate& kind) {
     EnterConfigGroup(config, DocSection(kind).c_str());
-    TString<char> const windows = windowsFolder.GetName().to_astr();
-    kind.OpenPath = config.GetValue(windows.c_str(), "OpenPath").c_str();
+    TString<char> const start = startFolder.GetName().to_astr();
+    kind.OpenPath = config.GetValue(start.c_str(), "OpenPath").c_str();
     TString<char> const open = kind.OpenPath.GetName().to_astr();
     kind.SavePath = config.GetValue(open.c_str(), "SavePath").c_str();
     kind.LastUsedOpenFilter = config.GetValue(kind.LastUsedOpenFilter, "lastUsedOpenFilter");

@@ -207,7 +207,9 @@ void FrameWindow::EvMenuSelect(unsigned itemId, unsigned flags, HMENU menu) {
 void FrameWindow::EvInitMenuPopup(HMENU popup, unsigned index, bool sysMenu) {
   TFrameWindow::EvInitMenuPopup(popup, index, sysMenu);
   // The File menu's recent and favourite files are rebuilt each time it drops.
-  if (!sysMenu) {
+  // An accelerator's check can hand the menu bar itself here: the files go
+  // into the File menu only, never into the bar.
+  if (!sysMenu && popup != ::GetMenu(Handle)) {
     if (TDocManager* const manager = DocManager()) {
       manager->GetFileHistorian().UpdateMenu(manager->GroupsHistoryByTemplate(), popup, index);
     }

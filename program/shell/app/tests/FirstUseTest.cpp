@@ -1,9 +1,11 @@
 // A new user's first label, walked from outside the program with the keys
 // and the mouse (SendInput) as a person would: Ctrl+N, the jewel-case
-// template, a title typed into one of its text boxes, Ctrl+Shift+S to a
+// template, a title typed into one of its text boxes (through its context
+// menu's Properties), Ctrl+Shift+S to a
 // name, the window closed and the label reopened from the File menu's
 // recent files, drawn as before to the pixel, then printed to the
-// PostScript test printer and shown in the print preview, which Esc leaves. The print is measured
+// PostScript test printer after a look at the print preview, which Esc
+// leaves. The print is measured
 // outside Wine (first-use-check.py): the label's rectangle on the ghostscript page must lie where
 // the page layout puts it.
 #include "foundation/files/TFileName.h"
@@ -395,11 +397,15 @@ TEST_F(FirstUse, NewLabelSavedUnderANameReopensAsDrawnAndPrintsWhereTheLayoutSay
   ASSERT_NE(nullptr, pane);
   UvelleTest::PumpFor(1500);
 
-  // A double click on the text box opens its dialog; the title goes at the
-  // end of its text.
-  ClickAt(PaneToScreen(pane, boxCentre), true);
+  // The text box's context menu (a right click on it) and its Properties
+  // (P) open the text box dialog; the title goes at the end of its text.
+  UvelleTest::MoveMouseTo(PaneToScreen(pane, boxCentre), 200);
+  UvelleTest::MouseButton(MOUSEEVENTF_RIGHTDOWN);
+  UvelleTest::MouseButton(MOUSEEVENTF_RIGHTUP);
+  ASSERT_NE(nullptr, WaitForTop(program, "#32768", 10000)) << "a right click opens the menu";
+  Chord({'P'});
   HWND const box = WaitForTop(program, "#32770", 15000);
-  ASSERT_NE(nullptr, box) << "a double click on a text box opens its dialog";
+  ASSERT_NE(nullptr, box) << "Properties opens the text box dialog";
   BringToFront(box);
   ClickControl(box, 113);
   Chord({VK_CONTROL, VK_END});
@@ -464,11 +470,16 @@ TEST_F(FirstUse, NewLabelSavedUnderANameReopensAsDrawnAndPrintsWhereTheLayoutSay
   }();
   ASSERT_FALSE(expected.empty());
   BringToFront(frame);
-  Chord({VK_MENU, 'L'});
-  Chord({'R'});
+  // Label > Label preferences, the menu's last item.
+  Chord({VK_MENU});
+  Chord({'L'});
+  Chord({VK_END});
+  Chord({VK_RETURN});
   HWND const preferences = WaitForTop(program, "#32770", 15000);
   ASSERT_NE(nullptr, preferences) << "Label > Label preferences";
   BringToFront(preferences);
+  ::GetWindowTextA(preferences, caption, sizeof caption);
+  ASSERT_TRUE(HasControl(preferences, 102)) << "\"" << caption << "\" is no label preferences";
   if (::SendDlgItemMessageA(preferences, 102, BM_GETCHECK, 0, 0) != BST_CHECKED) {
     ClickControl(preferences, 102);
   }
@@ -483,6 +494,22 @@ TEST_F(FirstUse, NewLabelSavedUnderANameReopensAsDrawnAndPrintsWhereTheLayoutSay
   Chord({VK_CONTROL, 'P'});
   HWND const print = WaitForTop(program, "#32770", 15000);
   ASSERT_NE(nullptr, print) << "Ctrl+P opens the print dialog";
+  // Its preview shows the page; Esc leaves it for the dialog, and Enter
+  // prints.
+  BringToFront(print);
+  ClickControl(print, 116);
+  HWND preview = nullptr;
+  UvelleTest::PumpUntil(
+      [&] {
+        preview = OtherTop(program, {frame, print});
+        return preview != nullptr;
+      },
+      15000);
+  ASSERT_NE(nullptr, preview) << "the print preview shows";
+  BringToFront(preview);
+  Chord({VK_ESCAPE});
+  EXPECT_TRUE(UvelleTest::PumpUntil([&] { return !::IsWindow(preview); }, 10000))
+      << "Esc closes the preview";
   BringToFront(print);
   Chord({VK_RETURN});
   ASSERT_TRUE(UvelleTest::PumpUntil([&] { return !::IsWindow(print); }, 15000));
@@ -494,29 +521,6 @@ TEST_F(FirstUse, NewLabelSavedUnderANameReopensAsDrawnAndPrintsWhereTheLayoutSay
       },
       30000);
   ASSERT_NE(std::string::npos, page.find("%%EOF")) << "the front printed to " << output;
-
-  // File > Print preview: the print dialog with the preview in front; Esc
-  // leaves the preview, a second Esc the dialog.
-  BringToFront(frame);
-  Chord({VK_MENU, 'F'});
-  Chord({'V'});
-  HWND const previewDialog = WaitForTop(program, "#32770", 15000);
-  ASSERT_NE(nullptr, previewDialog) << "File > Print preview";
-  HWND preview = nullptr;
-  UvelleTest::PumpUntil(
-      [&] {
-        preview = OtherTop(program, {frame, previewDialog});
-        return preview != nullptr;
-      },
-      15000);
-  ASSERT_NE(nullptr, preview) << "the preview shows";
-  BringToFront(preview);
-  Chord({VK_ESCAPE});
-  EXPECT_TRUE(UvelleTest::PumpUntil([&] { return !::IsWindow(preview); }, 10000))
-      << "Esc closes the preview";
-  BringToFront(previewDialog);
-  Chord({VK_ESCAPE});
-  EXPECT_TRUE(UvelleTest::PumpUntil([&] { return !::IsWindow(previewDialog); }, 10000));
 
   char const* const peer = std::getenv("CARVOSSA_FIRST_USE_PEER_DIR");
   if (peer != nullptr) {
