@@ -325,8 +325,9 @@ POINT PaneToScreen(HWND pane, POINT const& label) {
 }
 
 // Where the front lands on the page, in millimetres from the sheet's
-// top-left corner: the layout's first position shifted by the test
-// printer's calibration.
+// top-left corner: the layout's first position, moved left and up by the
+// test printer's calibration, from the corner of the printer's printable
+// area.
 std::string ExpectedFrontRect(TLabelUnit const& front) {
   TLabelPageLayout const& layout = front.PageLayout;
   TPoint offset(0, 0);
@@ -336,10 +337,20 @@ std::string ExpectedFrontRect(TLabelUnit const& front) {
       offset = entry.Offset;
     }
   }
+  double marginX = 0;
+  double marginY = 0;
+  if (HDC const printer = ::CreateDCA("WINSPOOL", UvelleTest::kTestPrinterName, nullptr, nullptr)) {
+    marginX =
+        ::GetDeviceCaps(printer, PHYSICALOFFSETX) * 25.4 / ::GetDeviceCaps(printer, LOGPIXELSX);
+    marginY =
+        ::GetDeviceCaps(printer, PHYSICALOFFSETY) * 25.4 / ::GetDeviceCaps(printer, LOGPIXELSY);
+    ::DeleteDC(printer);
+  }
   TSize const position = layout.Positions.empty() ? TSize(0, 0) : layout.Positions.front();
   char text[160];
-  std::snprintf(text, sizeof text, "%.2f %.2f %.2f %.2f\n", (position.cx + offset.x) / 10.0,
-                (position.cy + offset.y) / 10.0, layout.Label.cx / 10.0, layout.Label.cy / 10.0);
+  std::snprintf(
+      text, sizeof text, "%.2f %.2f %.2f %.2f\n", marginX + (position.cx - offset.x) / 10.0,
+      marginY + (position.cy - offset.y) / 10.0, layout.Label.cx / 10.0, layout.Label.cy / 10.0);
   return text;
 }
 
