@@ -163,6 +163,18 @@ BOOL CALLBACK FirstWindowOfThread(HWND window, LPARAM found) {
   return FALSE;
 }
 
+// The command's string in the language's resource library: hint, line feed,
+// tip; empty when there is none.
+std::string CommandHint(unsigned id) {
+  TModule* const resources = GetLocalizedRsc();
+  char text[512] = {};
+  if (id == 0 || id > 0xFFFF || resources == nullptr || resources->GetHandle() == nullptr ||
+      resources->LoadStringA(id, text, sizeof text) <= 0) {
+    return std::string();
+  }
+  return text;
+}
+
 void AppendUndoName(TString<char>& text, char const* name) {
   if (name == nullptr || *name == 0) {
     return;
@@ -235,6 +247,29 @@ TString<char> BuildUndoMenuText(bool redo, char const* name) {
   }
   text += "+Z";
   return text;
+}
+
+TString<char> WFrameWindow::OnHintMessage(int id) {
+  TString<char> text = FrameWindow::OnHintMessage(id);
+  if (!text.IsEmpty() || id <= 0) {
+    return text;
+  }
+  std::string const hint = CommandHint(static_cast<unsigned>(id));
+  return TString<char>(hint.substr(0, hint.find('\n')).c_str());
+}
+
+int WFrameWindow::GetHintText(unsigned id, char* buffer, int length, THintText kind) {
+  int const copied = FrameWindow::GetHintText(id, buffer, length, kind);
+  if (copied > 0 || kind != HintTooltip || buffer == nullptr || length <= 0) {
+    return copied;
+  }
+  std::string const hint = CommandHint(id);
+  std::size_t const feed = hint.find('\n');
+  std::string const tip = feed == std::string::npos ? hint : hint.substr(feed + 1);
+  std::size_t const size = std::min(tip.size(), static_cast<std::size_t>(length - 1));
+  std::memcpy(buffer, tip.data(), size);
+  buffer[size] = '\0';
+  return static_cast<int>(size);
 }
 
 DEFINE_RESPONSE_TABLE1(WFrameWindow, FrameWindow)
