@@ -1,6 +1,7 @@
 // The label templates dialog: the templates of each CD type listed in order,
 // the remembered row, the preview, and what OK and the empty-label button
 // open.
+#include "foundation/system/PostedException.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
@@ -16,7 +17,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,6 +34,24 @@ TLabelTemplateDialog* DialogOf(HWND window) {
 
 bool IsTemplates(HWND window) {
   return DialogOf(window) != nullptr;
+}
+
+// The posted exceptions waiting on this thread: first and second text.
+std::vector<std::pair<std::string, std::string>> ClaimPosted() {
+  std::vector<std::pair<std::string, std::string>> texts;
+  MSG msg;
+  while (::PeekMessageA(&msg, reinterpret_cast<HWND>(-1), kPostedExceptionMessage,
+                        kPostedExceptionMessage, PM_REMOVE)) {
+    std::unique_ptr<TException> e = ClaimPostedException(msg.lParam);
+    if (e) {
+      texts.emplace_back(e->GetText(), e->GetSecondText());
+    }
+  }
+  return texts;
+}
+
+bool EndsWith(std::string const& text, std::string const& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 std::vector<std::string> Rows(TLabelTemplateDialog& dialog) {
@@ -140,6 +162,56 @@ TEST_F(TemplateDialog, ARememberedRowBeyondAShorterListSelectsNothing) {
   ASSERT_TRUE(Answered());
   EXPECT_EQ(-1, selected);
   EXPECT_FALSE(previewDocument);
+}
+
+TEST_F(TemplateDialog, DamagedTemplatesAreLeftOutAndNamedOnce) {
+  Template(1, "a", 1);
+  Template(1, "c", 2);
+  Template(3, "data", 0);
+  TFileName folder = TemplateFolder(1);
+  std::string const base = TString<char>(folder.GetName().to_astr()).c_str();
+  // A label whose CRC no longer fits, a file of another kind, an empty one.
+  std::string damaged = ProgramTest::ReadWholeFile(base + "\\c.lab");
+  damaged[damaged.size() - 1] ^= 0x5A;
+  ASSERT_TRUE(ProgramTest::WriteWholeFile(base + "\\b.lab", damaged));
+  ASSERT_TRUE(ProgramTest::WriteWholeFile(base + "\\d.lab", "not a label at all"));
+  ASSERT_TRUE(ProgramTest::WriteWholeFile(base + "\\e.lab", ""));
+  ClaimPosted();
+  std::vector<std::string> rows;
+  std::vector<std::string> skipped;
+  std::vector<std::pair<std::string, std::string>> posted;
+  TLabelDocument* preview = nullptr;
+  AnswerWhenShown(IsTemplates, [&](HWND window) {
+    TLabelTemplateDialog& dialog = *DialogOf(window);
+    rows = Rows(dialog);
+    preview = dialog.GetPreviewDocument();
+    // Coming back to the folder says nothing again.
+    ::SendMessageA(window, WM_COMMAND, kTemplateData, 0);
+    ::SendMessageA(window, WM_COMMAND, kTemplateAudio, 0);
+    skipped = dialog.GetSkipped();
+    posted = ClaimPosted();
+    ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunLabelTemplateDialog(1, TUserVariableSet(), false);
+  ASSERT_TRUE(Answered());
+  for (auto const& late : ClaimPosted()) {
+    posted.push_back(late);
+  }
+  EXPECT_EQ((std::vector<std::string>{"a", "c"}), rows);
+  EXPECT_NE(nullptr, preview) << "the first sound template is previewed";
+  // Named by their full names, whatever order the folder lists them in.
+  std::sort(skipped.begin(), skipped.end());
+  ASSERT_EQ(3u, skipped.size());
+  EXPECT_TRUE(EndsWith(skipped[0], "\\b.lab")) << skipped[0];
+  EXPECT_TRUE(EndsWith(skipped[1], "\\d.lab")) << skipped[1];
+  EXPECT_TRUE(EndsWith(skipped[2], "\\e.lab")) << skipped[2];
+  std::vector<std::string> named;
+  for (auto const& texts : posted) {
+    EXPECT_FALSE(texts.first.empty()) << "the failure is said as well";
+    named.push_back(texts.second);
+  }
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(skipped, named) << "each skipped template is named once";
 }
 
 class TTemplatesApp : public TDocManager {
