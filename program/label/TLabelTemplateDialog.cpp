@@ -10,6 +10,7 @@
 #include "framework/window/TUIThreadData.h"
 #include "program/label/LabelDrawing.h"
 #include "program/label/LabelPrinting.h"
+#include "program/label/TLabel.h"
 #include "program/label/TLabelDocument.h"
 #include "program/shell/OkApplyDialog.h"
 #include "program/shell/ProgramGlobals.h"
@@ -39,7 +40,7 @@ bool OpensAsLabel(TFileName const& file, std::string* why) {
     if (std::strcmp(in.TypeName.c_str(), kLabelSignature) == 0) {
       TLabel label(nullptr, TUserVariableSet());
       label.PassesOptionsOn = false;
-      label.RestoreState(in, TFileName(file.GetFolder()), "cda", 0);
+      label.RestoreState(in, file.GetPath(), "cda", 0);
       return true;
     }
   } catch (TException const& failure) {
