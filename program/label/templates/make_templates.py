@@ -206,7 +206,7 @@ def front(accent, tint, subtitle):
     """A tinted band with the title, the subtitle below it, and a drawn disc
     in the accent colour."""
     w, h = FRONT_SIZE
-    cx, cy = w // 2, -8900
+    cx, cy = w // 2, -9300
     return [front_frame(),
             box((0, 0, w, -5000), Style("%CdTitle%", 9, bold=True, margin=60), background=tint),
             line(1500, -5000, w - 1500, -5000, accent, 6),
@@ -217,9 +217,9 @@ def front(accent, tint, subtitle):
 
 
 def spines(accent):
-    """Both spines: the title on the accent colour, reading top down."""
+    """Both spines: the title in white on the accent colour."""
     w, h = BACK_SIZE
-    style = Style("%CdTitle%", 3.4, bold=True, colour=WHITE, wrap=False, margin=5, angle=2700)
+    style = Style("%CdTitle%", 3.4, bold=True, colour=WHITE, wrap=False, margin=5, angle=900)
     return [box((0, 0, SPINE, -h), style, background=accent),
             box((w - SPINE, 0, w, -h), style, background=accent)]
 
@@ -232,10 +232,10 @@ def back_heading(tint):
                 Style("%Performer%", 3.8, colour=GREY))]
 
 
-def tracks(top, bottom, accent):
+def tracks(top, bottom, accent, mm=3.3):
     w = BACK_SIZE[0]
     return [track_list((SPINE + 900, top, w - SPINE - 900, bottom),
-                       Style(mm=3.3, face="Times New Roman", hj=LEFT, vj=TOP, wrap=False,
+                       Style(mm=mm, face="Times New Roman", hj=LEFT, vj=TOP, wrap=False,
                              leader=True, margin=0)),
             line(SPINE + 900, bottom - 150, w - SPINE - 900, bottom - 150, accent, 3),
             box((SPINE + 900, bottom - 250, w - SPINE - 900, bottom - 950),
@@ -243,15 +243,15 @@ def tracks(top, bottom, accent):
                 condition="%CdTime%")]
 
 
-def file_list(rect, title_top):
+def file_list(rect, title_top, mm=2.8):
     return [box((rect[0], title_top, rect[2], title_top - 600),
                 Style("Files: %nFiles%", 3.2, bold=True, hj=LEFT, wrap=False, margin=0),
                 condition="%nFiles%"),
-            box(rect, Style("%RootFiles%", 2.8, face="Courier New", hj=LEFT, vj=TOP, margin=0))]
+            box(rect, Style("%RootFiles%", mm, face="Courier New", hj=LEFT, vj=TOP, margin=0))]
 
 
-def disc(accent, tint, below):
-    """Title and performer above the hole, `below` under it, rings at the
+def disc(accent, subtitle, below):
+    """Title and subtitle above the hole, `below` under it, rings at the
     edge and around the hole area; every text box lies inside the disc and
     outside the hole area."""
     r = DISC_DIAMETER // 2
@@ -268,7 +268,7 @@ def disc(accent, tint, below):
                ring(c, -c, r - 250, accent, 8),
                ring(c, -c, HOLE_AREA // 2 + 250, accent, 4),
                box(across(4300, 2900), Style("%CdTitle%", 5.5, bold=True)),
-               box(across(2850, 2300), Style("%Performer%", 4, colour=GREY))]
+               box(across(2850, 2300), Style(subtitle, 4, colour=GREY))]
     objects.append(box(across(-2300, -3300), below))
     return objects
 
@@ -280,17 +280,17 @@ def audio_design():
     w, h = BACK_SIZE
     back = [back_frame()] + spines(accent) + back_heading(tint) + tracks(-2900, -10500, accent)
     below = Style("%nTrk% tracks  \xb7  %CdTime%", 3.2, colour=GREY, wrap=False)
-    return (front(accent, tint, "%Performer%"), back, disc(accent, tint, below))
+    return (front(accent, tint, "%Performer%"), back, disc(accent, "%Performer%", below))
 
 
 def audio_data_design():
     accent, tint = rgb(40, 112, 56), rgb(226, 240, 228)
     w, h = BACK_SIZE
     back = ([back_frame()] + spines(accent) + back_heading(tint) +
-            tracks(-2900, -7600, accent) +
-            file_list((SPINE + 900, -9300, w - SPINE - 900, -11500), -8700))
+            tracks(-2800, -7200, accent, mm=3.0) +
+            file_list((SPINE + 900, -8800, w - SPINE - 900, -11650), -8200, mm=2.5))
     below = Style("Audio and data  \xb7  %CdTime%", 3.2, colour=GREY, wrap=False)
-    return (front(accent, tint, "%Performer%"), back, disc(accent, tint, below))
+    return (front(accent, tint, "%Performer%"), back, disc(accent, "%Performer%", below))
 
 
 def data_design():
@@ -301,9 +301,9 @@ def data_design():
                  background=tint),
              box((SPINE + 400, -1750, w - SPINE - 400, -2550),
                  Style("%Date%", 3.8, colour=GREY))] +
-            file_list((SPINE + 900, -3700, w - SPINE - 900, -11300), -3000))
-    below = Style("%Date%", 3.2, colour=GREY, wrap=False)
-    return (front(accent, tint, "%Date%"), back, disc(accent, tint, below))
+            file_list((SPINE + 900, -3700, w - SPINE - 900, -11300), -3000, mm=3.2))
+    below = Style("Files: %nFiles%", 3.2, colour=GREY, wrap=False)
+    return (front(accent, tint, "%Date%"), back, disc(accent, "%Date%", below))
 
 
 TEMPLATES = {

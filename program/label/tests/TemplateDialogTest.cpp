@@ -2,6 +2,7 @@
 // the remembered row, the preview, and what OK and the empty-label button
 // open.
 #include "foundation/system/PostedException.h"
+#include "foundation/system/TException.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
@@ -18,6 +19,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,19 +38,51 @@ bool IsTemplates(HWND window) {
   return DialogOf(window) != nullptr;
 }
 
-// The posted exceptions waiting on this thread: first and second text.
-std::vector<std::pair<std::string, std::string>> ClaimPosted() {
-  std::vector<std::pair<std::string, std::string>> texts;
-  MSG msg;
-  while (::PeekMessageA(&msg, reinterpret_cast<HWND>(-1), kPostedExceptionMessage,
-                        kPostedExceptionMessage, PM_REMOVE)) {
-    std::unique_ptr<TException> e = ClaimPostedException(msg.lParam);
-    if (e) {
-      texts.emplace_back(e->GetText(), e->GetSecondText());
-    }
+// The exceptions posted while it lives, first and second text: the window
+// the foundation posts to, as the main frame is in the program.
+class TPostedRecorder {
+public:
+  TPostedRecorder() {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = &Proc;
+    windowClass.hInstance = ::GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "TemplatePostedRecorder";
+    ::RegisterClassA(&windowClass);
+    Window = ::CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                               nullptr, windowClass.hInstance, nullptr);
+    Current = this;
+    TException::NotifyPostHandle(reinterpret_cast<std::uintptr_t>(Window));
   }
-  return texts;
-}
+  ~TPostedRecorder() {
+    TException::NotifyPostHandle(0);
+    MSG msg;
+    while (
+        ::PeekMessageA(&msg, Window, kPostedExceptionMessage, kPostedExceptionMessage, PM_REMOVE)) {
+      ::DispatchMessageA(&msg);
+    }
+    ::DestroyWindow(Window);
+    Current = nullptr;
+  }
+  TPostedRecorder(TPostedRecorder const&) = delete;
+  TPostedRecorder& operator=(TPostedRecorder const&) = delete;
+
+  std::vector<std::pair<std::string, std::string>> Texts;
+
+private:
+  static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == kPostedExceptionMessage && Current != nullptr) {
+      if (std::unique_ptr<TException> const e = ClaimPostedException(lParam)) {
+        Current->Texts.emplace_back(e->GetText(), e->GetSecondText());
+      }
+      return 0;
+    }
+    return ::DefWindowProcA(window, msg, wParam, lParam);
+  }
+  static TPostedRecorder* Current;
+  HWND Window = nullptr;
+};
+
+TPostedRecorder* TPostedRecorder::Current = nullptr;
 
 bool EndsWith(std::string const& text, std::string const& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -176,11 +210,10 @@ TEST_F(TemplateDialog, DamagedTemplatesAreLeftOutAndNamedOnce) {
   ASSERT_TRUE(ProgramTest::WriteWholeFile(base + "\\b.lab", damaged));
   ASSERT_TRUE(ProgramTest::WriteWholeFile(base + "\\d.lab", "not a label at all"));
   ASSERT_TRUE(ProgramTest::WriteWholeFile(base + "\\e.lab", ""));
-  ClaimPosted();
   std::vector<std::string> rows;
   std::vector<std::string> skipped;
-  std::vector<std::pair<std::string, std::string>> posted;
   TLabelDocument* preview = nullptr;
+  TPostedRecorder posted;
   AnswerWhenShown(IsTemplates, [&](HWND window) {
     TLabelTemplateDialog& dialog = *DialogOf(window);
     rows = Rows(dialog);
@@ -189,14 +222,11 @@ TEST_F(TemplateDialog, DamagedTemplatesAreLeftOutAndNamedOnce) {
     ::SendMessageA(window, WM_COMMAND, kTemplateData, 0);
     ::SendMessageA(window, WM_COMMAND, kTemplateAudio, 0);
     skipped = dialog.GetSkipped();
-    posted = ClaimPosted();
     ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
   });
   RunLabelTemplateDialog(1, TUserVariableSet(), false);
   ASSERT_TRUE(Answered());
-  for (auto const& late : ClaimPosted()) {
-    posted.push_back(late);
-  }
+  UvelleTest::Pump();
   EXPECT_EQ((std::vector<std::string>{"a", "c"}), rows);
   EXPECT_NE(nullptr, preview) << "the first sound template is previewed";
   // Named by their full names, whatever order the folder lists them in.
@@ -206,7 +236,7 @@ TEST_F(TemplateDialog, DamagedTemplatesAreLeftOutAndNamedOnce) {
   EXPECT_TRUE(EndsWith(skipped[1], "\\d.lab")) << skipped[1];
   EXPECT_TRUE(EndsWith(skipped[2], "\\e.lab")) << skipped[2];
   std::vector<std::string> named;
-  for (auto const& texts : posted) {
+  for (auto const& texts : posted.Texts) {
     EXPECT_FALSE(texts.first.empty()) << "the failure is said as well";
     named.push_back(texts.second);
   }

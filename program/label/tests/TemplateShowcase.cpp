@@ -126,7 +126,7 @@ int PixelsOf(int labelUnits, int perInch) {
 }
 
 void PaintScreen(TDC& dc, TRect const&) {
-  int const perInch = 76;
+  int const perInch = 60;
   ::SetBkMode(dc.GetHDC(), TRANSPARENT);
   ::TextOutA(dc.GetHDC(), 15, 6, gTitle.c_str(), static_cast<int>(gTitle.size()));
   int x = 15;
