@@ -242,7 +242,9 @@ TEST(FrameStatusBar, TheFrameworksFontChoiceMakesTheBarBold) {
 
 // Every tool-bar command of the main frame and of the label view says what
 // it does in the status bar and in its tip, also where no menu holds it.
-TEST(FrameHints, EveryToolBarCommandHasAHintAndATip) {
+class FrameHints : public ProgramTest::TLanguageFilesTest {};
+
+TEST_F(FrameHints, EveryToolBarCommandHasAHintAndATip) {
   std::vector<int> commands;
   for (TPublicCommandId const& command : PublicCommands) {
     commands.push_back(command.Id);
