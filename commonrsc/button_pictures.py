@@ -216,12 +216,19 @@ def view_memory(number):
     return c
 
 
-def badge_plus_minus(base, plus):
-    """The theme's magnifier with a plus or minus in the lens."""
-    c = Canvas(base.p)
-    c.fill(lambda x, y: y == 6 and 3 <= x <= 9, OUTLINE)
-    if plus:
-        c.fill(lambda x, y: x == 6 and 3 <= y <= 9, OUTLINE)
+def magnifier(mark=None):
+    """A lens of light glass with a dark rim and handle; zoom in and out
+    carry a plus or a minus in the glass."""
+    c = Canvas()
+    c.fill(disk(6, 6, 5.2), (200, 220, 240))
+    c.fill(ring(6, 6, 5.2, 1.5), OUTLINE)
+    c.fill(lambda x, y: 9 <= x <= 15 and 9 <= y <= 15 and abs(x - y) <= 1 and x + y >= 19,
+           ALU5)
+    c.fill(lambda x, y: 11 <= x <= 15 and 11 <= y <= 15 and abs(x - y) <= 1, OUTLINE)
+    if mark is not None:
+        c.fill(lambda x, y: 5 <= y <= 6 and 3 <= x <= 8, OUTLINE)
+        if mark == "+":
+            c.fill(lambda x, y: 5 <= x <= 6 and 3 <= y <= 8, OUTLINE)
     return c
 
 
@@ -340,7 +347,7 @@ def transport(kind):
 
 
 def glyph_pictures():
-    find = Canvas(tango("edit-find"))
+    find = magnifier()
     arrow = arrow_pointer()
     play = transport("play")
     refresh = Canvas(tango("view-refresh"))
@@ -382,8 +389,8 @@ def glyph_pictures():
         367: circle_tool(),
         364: line_tool(),
         369: Canvas(tango("image-x-generic")),
-        377: badge_plus_minus(find, True),
-        378: badge_plus_minus(find, False),
+        377: magnifier("+"),
+        378: magnifier("-"),
         22225: Canvas(tango("document-print")),
         # The envelope control's menu bar.
         287: envelope("deselect"), 288: envelope("delete"), 289: envelope("reset"),
