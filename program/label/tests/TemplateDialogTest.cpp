@@ -1,6 +1,7 @@
 // The label templates dialog: the templates of each CD type listed in order,
 // the remembered row, the preview, and what OK and the empty-label button
 // open.
+#include "foundation/files/TFolderScanner.h"
 #include "foundation/system/PostedException.h"
 #include "foundation/system/TException.h"
 #include "framework/docview/TDocManager.h"
@@ -8,7 +9,9 @@
 #include "framework/window/tests/UvelleTestEnvironment.h"
 #include "kits/arbolis/SftTree.h"
 #include "program/label/TLabel.h"
+#include "program/label/TLabelBoxText.h"
 #include "program/label/TLabelDocument.h"
+#include "program/label/TLabelList.h"
 #include "program/label/TLabelShapes.h"
 #include "program/label/TLabelTemplateDialog.h"
 #include "program/label/TLabelUnit.h"
@@ -19,6 +22,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -242,6 +246,77 @@ TEST_F(TemplateDialog, DamagedTemplatesAreLeftOutAndNamedOnce) {
   }
   std::sort(named.begin(), named.end());
   EXPECT_EQ(skipped, named) << "each skipped template is named once";
+}
+
+// The templates the program ships (written beside the program at build
+// time): each CD type has at least one; each opens, prints its crop marks,
+// shows values, carries no variables of its own, fills its texts from the
+// CD's variables in the fonts every system has, and keeps the disc's texts
+// off the hole and on the disc.
+class ShippedTemplates : public ProgramTest::TLanguageFilesTest {};
+
+TEST_F(ShippedTemplates, AreDesignsFilledFromTheVariables) {
+  for (int type : {1, 2, 3}) {
+    TFlexList<TFileName> files;
+    FindFiles(files, TemplateFolder(type), false,
+              reinterpret_cast<unsigned short const*>(u"*.lab"));
+    EXPECT_GE(files.GetCount(), 1) << "CD type " << type;
+    for (TFileName const* file : files) {
+      std::string const name = TString<char>(file->GetName().to_astr()).c_str();
+      TLabelDocument* const doc = OpenLabelDocument(*file, nullptr, false);
+      ASSERT_NE(nullptr, doc) << name;
+      doc->PassesOptionsOn = false;
+      EXPECT_TRUE(doc->Options.PrintCropMarks) << name;
+      EXPECT_FALSE(doc->Options.ShowCodes) << name;
+      // Only the program's built-in variables: those have fixed ids from 2.
+      for (int i = 0; i < doc->Variables.GetCount(); ++i) {
+        EXPECT_GT(doc->Variables[i].FixedId, 1)
+            << name << ": a variable of its own, " << doc->Variables[i].Code.to_astr().c_str();
+      }
+      std::string sources[3];
+      for (int kind : {0, 1, 2}) {
+        for (TLabelObject* object : doc->GetUnit(kind)) {
+          std::vector<TLabelTextStyle const*> styles;
+          if (auto* const box = dynamic_cast<TLabelBoxText*>(object)) {
+            styles.push_back(&box->Style);
+          } else if (auto* const list = dynamic_cast<TLabelList*>(object)) {
+            styles.push_back(&list->LineStyle);
+            sources[kind] += "<tracks>";
+          }
+          for (TLabelTextStyle const* style : styles) {
+            sources[kind] += style->SourceText.c_str();
+            std::string const face = style->Font.lfFaceName;
+            EXPECT_TRUE(face == "Arial" || face == "Times New Roman" || face == "Courier New")
+                << name << ": " << face;
+          }
+          if (kind == 2 && dynamic_cast<TLabelBoxText*>(object) != nullptr) {
+            // The disc's centre is (5850, -5850); its hole area 38 mm across.
+            TRect const r = object->Rect;
+            long const nearX = std::max(r.left, std::min(5850L, static_cast<long>(r.right)));
+            long const nearY = std::max(r.bottom, std::min(-5850L, static_cast<long>(r.top)));
+            double const closest = std::hypot(nearX - 5850.0, nearY + 5850.0);
+            EXPECT_GT(closest, 1900.0 + 200.0) << name << ": a text on the hole";
+            for (long x : {r.left, r.right}) {
+              for (long y : {r.top, r.bottom}) {
+                EXPECT_LT(std::hypot(x - 5850.0, y + 5850.0), 5850.0) << name << ": off the disc";
+              }
+            }
+          }
+        }
+      }
+      EXPECT_NE(std::string::npos, sources[0].find("%CdTitle%")) << name;
+      EXPECT_NE(std::string::npos, sources[1].find("%CdTitle%")) << name << ": the spines";
+      EXPECT_NE(std::string::npos, sources[2].find("%CdTitle%")) << name;
+      if (type != 3) {
+        EXPECT_NE(std::string::npos, sources[0].find("%Performer%")) << name;
+        EXPECT_NE(std::string::npos, sources[1].find("<tracks>")) << name;
+        EXPECT_NE(std::string::npos, sources[1].find("%CdTime%")) << name;
+      } else {
+        EXPECT_NE(std::string::npos, sources[1].find("%RootFiles%")) << name;
+      }
+      doc->Delete();
+    }
+  }
 }
 
 class TTemplatesApp : public TDocManager {
