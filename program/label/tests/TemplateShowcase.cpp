@@ -183,7 +183,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (__argc >= 4 && std::string(__argv[2]) == "print") {
     exitCode = Print(__argv[3]);
   } else {
-    exitCode = GraphicsTest::RunShowcase(instance, "Label template", TSize(1280, 420),
+    exitCode = GraphicsTest::RunShowcase(instance, "Label template", TSize(1000, 360),
                                          RGB(160, 160, 160), PaintScreen);
   }
   gLabel.reset();
