@@ -6,6 +6,7 @@
 #include "framework/base/WindowEnums.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/gadgets/TButtonGadget.h"
+#include "framework/gadgets/TGadgetWindow.h"
 #include "framework/graphics/TFont.h"
 #include "framework/menus/TMenuDescr.h"
 #include "framework/menus/TSpeedMenu.h"
@@ -161,6 +162,30 @@ TString<char> DockingGroup() {
 BOOL CALLBACK FirstWindowOfThread(HWND window, LPARAM found) {
   *reinterpret_cast<HWND*>(found) = window;
   return FALSE;
+}
+
+// The frame's hint mode handed to the tool bars of the thread's windows
+// (docked, floating and in the document windows), made since the last idle
+// or switched since.
+struct THintModeVisit {
+  WFrameWindow* Frame;
+  int Mode;
+};
+
+BOOL CALLBACK ApplyHintMode(HWND window, LPARAM data) {
+  auto const& visit = *reinterpret_cast<THintModeVisit const*>(data);
+  if (auto* const bar = dynamic_cast<TGadgetWindow*>(visit.Frame->GetWindowPtr(window))) {
+    if (bar->GetHintMode() != visit.Mode) {
+      bar->SetHintMode(static_cast<TGadgetWindow::THintMode>(visit.Mode));
+    }
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK ApplyHintModeBelow(HWND window, LPARAM data) {
+  ApplyHintMode(window, data);
+  ::EnumChildWindows(window, &ApplyHintMode, data);
+  return TRUE;
 }
 
 // The command's string in the language's resource library: hint, line feed,
@@ -414,6 +439,11 @@ void WFrameWindow::OnIdle() {
     GlobalNotifier().SendNotification(0, 0, 0, 0, nullptr, 0);
     ::InterlockedExchange(&PlaybackRan, 0);
   }
+  // Hint mode 2 shows a button's hint while the pointer rests on it, 1 while
+  // it is pressed.
+  THintModeVisit visit{this, GetHintMode() == 1 ? 1 : 2};
+  ::EnumThreadWindows(::GetCurrentThreadId(), &ApplyHintModeBelow,
+                      reinterpret_cast<LPARAM>(&visit));
   FrameWindow::OnIdle();
 }
 

@@ -7,6 +7,7 @@
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocTemplate.h"
 #include "framework/docview/TDocument.h"
+#include "framework/gadgets/TControlBar.h"
 #include "framework/graphics/TFont.h"
 #include "framework/graphics/TGdiBase.h"
 #include "framework/shell/MDIClient.h"
@@ -273,6 +274,15 @@ TEST_F(FrameHints, EveryToolBarCommandHasAHintAndATip) {
     char none[16] = {};
     EXPECT_EQ(0, frame->GetHintText(4242, none, sizeof none, HintTooltip)) << "no such command";
     EXPECT_TRUE(frame->OnHintMessage(4242).IsEmpty());
+    // The tool bars follow the frame's hint mode: hints on hover by default,
+    // on press once toggled.
+    auto* const bar = new TControlBar(frame);
+    ASSERT_TRUE(bar->Create());
+    frame->OnIdle();
+    EXPECT_EQ(TGadgetWindow::EnterHints, bar->GetHintMode());
+    frame->CmdToggleHint();
+    frame->OnIdle();
+    EXPECT_EQ(TGadgetWindow::PressHints, bar->GetHintMode());
     frame->Destroy(0);
     delete frame;
     SetLocalizedRsc(nullptr, false);
