@@ -1,16 +1,14 @@
 #!/usr/bin/env python3
 """Draws the label view's pictures: the tool cursors (926, 930, 934, 936,
 938, 942), the unit tab icons (345 front, 346 back, 347 disc) and the Apply
-glyph of the bitmap buttons (22207) of the common resource library, and the
-tool glyphs of the view's menu bar (363, 364, 366 to 370, 377, 378, 22225)
-of the English resource library, where the gadgets load their glyphs. Run it
+glyph of the bitmap buttons (22207) of the common resource library; the
+tool glyphs of the view's menu bar are drawn by button_pictures.py. Run it
 in this folder; the files are committed."""
 import os
 
 from picture_formats import bmp_file, grid, icon_file, rimmed
 
 COMMON = "pictures"
-GLYPHS = os.path.join("..", "englishrsc", "pictures")
 BLACK, WHITE, BLUE, RED, GREY = 0, 15, 12, 9, 7
 FACE = (192, 192, 192)
 
@@ -95,10 +93,6 @@ for number, icon in ((345, front_icon), (346, back_icon), (347, disc_icon)):
     write(COMMON, "tab%d.ico" % number, icon_file(1, grid(icon, 16)))
 
 
-def glyph(inside, ink=(0, 0, 0)):
-    return lambda x, y: ink if inside(x, y) else FACE
-
-
 # Apply: a green tick with a small arrow into the label.
 def apply_glyph(x, y):
     tick = (2 <= x <= 6 and y - x in (3, 4)) or (6 <= x <= 13 and x + y in (15, 16))
@@ -106,34 +100,3 @@ def apply_glyph(x, y):
 
 
 write(COMMON, "apply22207.bmp", bmp_file(16, 16, apply_glyph))
-
-# The menu bar's tool glyphs, 16 x 16 on the face colour.
-TOOLS = {
-    # select: an arrow
-    370: glyph(lambda x, y: 3 <= y <= 13 and 4 <= x <= 4 + (y - 3) * 0.6 or
-               (9 <= y <= 14 and 7 <= x <= 8 and y >= x + 3)),
-    # zoom: a lens
-    366: glyph(lambda x, y: ring(6, 6, 4)(x, y) or (9 <= x <= 14 and x == y)),
-    # list: lines with numbers
-    363: glyph(lambda x, y: y in (3, 6, 9, 12) and (2 <= x <= 3 or 5 <= x <= 13)),
-    # text box: a T in a frame
-    368: glyph(lambda x, y: box(1, 1, 14, 14)(x, y) or (y == 4 and 4 <= x <= 11) or
-               (7 <= x <= 8 and 4 <= y <= 11)),
-    # circle
-    367: glyph(ring(7.5, 7.5, 6)),
-    # line
-    364: glyph(lambda x, y: 2 <= x <= 13 and x == 15 - y),
-    # image: a framed mountain
-    369: glyph(lambda x, y: box(1, 2, 14, 13)(x, y) or (7 <= y <= 12 and abs(x - 7) <= y - 7),
-               (0, 0, 128)),
-    # zoom in and out: a lens with a plus or minus
-    377: glyph(lambda x, y: ring(6, 6, 5)(x, y) or (10 <= x <= 14 and x == y) or
-               (y == 6 and 4 <= x <= 8) or (x == 6 and 4 <= y <= 8)),
-    378: glyph(lambda x, y: ring(6, 6, 5)(x, y) or (10 <= x <= 14 and x == y) or
-               (y == 6 and 4 <= x <= 8)),
-    # print: a printer with its sheet
-    22225: glyph(lambda x, y: box(4, 1, 11, 6)(x, y) or box(1, 6, 14, 11)(x, y) or
-                 (y == 13 and 4 <= x <= 11) or (x in (4, 11) and 11 <= y <= 13)),
-}
-for number, draw in TOOLS.items():
-    write(GLYPHS, "glyph%d.bmp" % number, bmp_file(16, 16, draw))

@@ -4,6 +4,7 @@ writes the files). Run it in this folder; the files in pictures/ are
 committed beside it."""
 import os
 
+import button_pictures
 from picture_formats import SIZE, bmp_file, grid, icon_file
 
 OUT = "pictures"
@@ -459,53 +460,6 @@ write("icon380.ico", icon_file(1, grid(calibration_icon(False))))
 write("cursor17019.cur", icon_file(2, grid(outlined(hand, BLACK)), (16, 8)))
 
 
-# The transport buttons' faces of the main frame's tool bar: 91 stop, 92
-# rewind, 93 fast forward. Each is a strip of five 24 x 22 cells from the top,
-# the cells of state pattern 91 (bits 0, 1, 3, 4 and 6): normal, down,
-# disabled, pressed, and the mask (black: every pixel opaque).
-FACE_W, FACE_H = 24, 22
-
-
-def transport_mark(kind):
-    """The mark in the middle of a face, relative to its centre."""
-    def triangle(x, y, tip, left):
-        # 7 wide, widening by two rows every three columns away from the tip.
-        depth = x - tip if left else tip - x
-        return 0 <= depth < 7 and abs(y) <= depth * 2 // 3
-
-    def at(x, y):
-        if kind == "stop":
-            return -4 <= x <= 3 and -4 <= y <= 3
-        if kind == "rewind":
-            return triangle(x, y, -7, True) or triangle(x, y, 0, True)
-        return triangle(x, y, 6, False) or triangle(x, y, -1, False)
-    return at
-
-
-def transport_face(kind):
-    mark = transport_mark(kind)
-    light, shadow, dark = (255, 255, 255), (128, 128, 128), (0, 0, 0)
-
-    def cell(state, x, y):
-        if state == "mask":
-            return (0, 0, 0)
-        sunken = state in ("down", "pressed")
-        shift = 1 if state == "pressed" else 0
-        if x == 0 or y == 0:
-            return shadow if sunken else light
-        if x == FACE_W - 1 or y == FACE_H - 1:
-            return light if sunken else dark
-        if x == FACE_W - 2 or y == FACE_H - 2:
-            return FACE if sunken else shadow
-        if mark(x - FACE_W // 2 - shift, y - FACE_H // 2 - shift):
-            if state == "disabled":
-                return shadow
-            return (0, 0, 128) if state == "down" else dark
-        return FACE
-
-    states = ("normal", "down", "disabled", "pressed", "mask")
-    return lambda x, y: cell(states[y // FACE_H], x, y % FACE_H)
-
-
-for number, kind in ((91, "stop"), (92, "rewind"), (93, "forward")):
-    write("face%d.bmp" % number, bmp_file(FACE_W, 5 * FACE_H, transport_face(kind)))
+# The pictures on the tool bars' buttons, the transport faces 88, 90 to 93,
+# 102, 112 and 113 among them.
+button_pictures.main()

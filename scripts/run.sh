@@ -33,6 +33,7 @@ showcases=(
   "PrintPreviewShowcase|the print preview of a three-page printout ([two] for two pages)"
   "ShellShowcase|Carvossa.exe itself: the main frame ([label] a label opened from a CD description, [saveall] the save-all dialog listing it, [menu] the Options menu, [labelfile] and [wavefile] the File menu with a label or a wave window active)"
   "ScrollBarsShowcase|system and framework scroll bars, scroller bars and a scroller"
+  "TemplateShowcase|a label template (a .lab file) filled from a sample CD (program/label/tests/template-showcase.sh shows them all, printed too)"
   "ThumbnailShowcase|the thumbnail registry builder's progress dialog mid-build: the last thumbnail, its file and the gauge"
   "TreeControlShowcase|the tree control with columns, levels and a virtual grid"
   "ValueEditShowcase|the value edit controls with their spinners and coloured tokens"

@@ -9,7 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 packages=(wine64 wine fonts-wine g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   nasm cmake ninja-build make dpkg-dev googletest xvfb xauth x11-apps imagemagick
-  ghostscript clang-format fonts-liberation2 sox sndfile-programs flac python3-numpy)
+  ghostscript clang-format fonts-liberation2 sox sndfile-programs flac python3-numpy
+  tango-icon-theme)
 
 sudo_cmd=()
 if [ "$(id -u)" != 0 ]; then sudo_cmd=(sudo); fi

@@ -1,12 +1,16 @@
 #include "program/label/TLabelTemplateDialog.h"
 
 #include "foundation/files/TFolderScanner.h"
+#include "foundation/persistence/TTaggedStream.h"
+#include "foundation/system/TException.h"
+#include "foundation/text/MessageIds.h"
 #include "framework/dialogs/SmallDialogControls.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TOutputBitmap.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/label/LabelDrawing.h"
 #include "program/label/LabelPrinting.h"
+#include "program/label/TLabel.h"
 #include "program/label/TLabelDocument.h"
 #include "program/shell/OkApplyDialog.h"
 #include "program/shell/ProgramGlobals.h"
@@ -14,6 +18,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,36 @@ TFileName TemplateFolder(int cdType) {
   return TFileName::CreateApplicationRelative(
       (std::string("Presets\\Label\\Templates\\") + sub).c_str());
 }
+
+namespace {
+
+// Whether a template opens as a label: the checks of opening one, without a
+// document. A template that does not is left out of the list; the text of
+// its failure, or the damaged-file text for a file of another kind, comes
+// back in `why`.
+bool OpensAsLabel(TFileName const& file, std::string* why) {
+  try {
+    TTaggedInputStream in(true, file, true);
+    if (std::strcmp(in.TypeName.c_str(), kLabelSignature) == 0) {
+      TLabel label(nullptr, TUserVariableSet());
+      label.PassesOptionsOn = false;
+      label.RestoreState(in, file.GetPath(), "cda", 0);
+      return true;
+    }
+  } catch (TException const& failure) {
+    if (failure.HasText()) {
+      *why = failure.GetText();
+    }
+  } catch (...) {
+    // Any other failure is told as a damaged file.
+  }
+  if (why->empty()) {
+    *why = GetStaticString(kMsgDamagedFile);
+  }
+  return false;
+}
+
+} // namespace
 
 // --- The list ------------------------------------------------------------------------------------
 
@@ -134,6 +169,17 @@ void TLabelTemplateDialog::FillList() {
             reinterpret_cast<unsigned short const*>(u"*.lab"));
   std::vector<std::string> titles;
   for (TFileName const* file : files) {
+    std::string why;
+    if (!OpensAsLabel(*file, &why)) {
+      // Said once a run, by the route of a label file that fails to open,
+      // with the file's name.
+      std::string const name = TString<char>(file->GetName().to_astr()).c_str();
+      if (std::find(Skipped.begin(), Skipped.end(), name) == Skipped.end()) {
+        Skipped.push_back(name);
+        TExceptionThrower(true).SetAndThrow(why.c_str(), name.c_str());
+      }
+      continue;
+    }
     titles.push_back(TString<char>(file->GetTitle(false).to_astr()).c_str());
   }
   std::sort(titles.begin(), titles.end(), [](std::string const& a, std::string const& b) {

@@ -12,6 +12,8 @@
 #include "program/shell/TPlainList.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class TLabelDocument;
 class TLabelTemplateDialog;
@@ -55,6 +57,8 @@ public:
   TTemplateList* GetList() const { return List; }
   TLabelTemplatePreview* GetPreview() const { return Preview; }
   int GetCdType() const { return CdType; }
+  // The templates left out because they do not open as labels, full names.
+  std::vector<std::string> const& GetSkipped() const { return Skipped; }
 
   void FillList();
   void LoadPreview();
@@ -77,6 +81,7 @@ private:
   TUserVariableSet Variables;
   TLabelDocument* PreviewDocument = nullptr;
   std::int32_t Remembered[3] = {0, 0, 0};
+  std::vector<std::string> Skipped;
 
   DECLARE_RESPONSE_TABLE(TLabelTemplateDialog);
 };

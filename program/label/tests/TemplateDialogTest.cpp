@@ -1,12 +1,17 @@
 // The label templates dialog: the templates of each CD type listed in order,
 // the remembered row, the preview, and what OK and the empty-label button
 // open.
+#include "foundation/files/TFolderScanner.h"
+#include "foundation/system/PostedException.h"
+#include "foundation/system/TException.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 #include "kits/arbolis/SftTree.h"
 #include "program/label/TLabel.h"
+#include "program/label/TLabelBoxText.h"
 #include "program/label/TLabelDocument.h"
+#include "program/label/TLabelList.h"
 #include "program/label/TLabelShapes.h"
 #include "program/label/TLabelTemplateDialog.h"
 #include "program/label/TLabelUnit.h"
@@ -16,7 +21,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,6 +40,56 @@ TLabelTemplateDialog* DialogOf(HWND window) {
 
 bool IsTemplates(HWND window) {
   return DialogOf(window) != nullptr;
+}
+
+// The exceptions posted while it lives, first and second text: the window
+// the foundation posts to, as the main frame is in the program.
+class TPostedRecorder {
+public:
+  TPostedRecorder() {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = &Proc;
+    windowClass.hInstance = ::GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "TemplatePostedRecorder";
+    ::RegisterClassA(&windowClass);
+    Window = ::CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                               nullptr, windowClass.hInstance, nullptr);
+    Current = this;
+    TException::NotifyPostHandle(reinterpret_cast<std::uintptr_t>(Window));
+  }
+  ~TPostedRecorder() {
+    TException::NotifyPostHandle(0);
+    MSG msg;
+    while (
+        ::PeekMessageA(&msg, Window, kPostedExceptionMessage, kPostedExceptionMessage, PM_REMOVE)) {
+      ::DispatchMessageA(&msg);
+    }
+    ::DestroyWindow(Window);
+    Current = nullptr;
+  }
+  TPostedRecorder(TPostedRecorder const&) = delete;
+  TPostedRecorder& operator=(TPostedRecorder const&) = delete;
+
+  std::vector<std::pair<std::string, std::string>> Texts;
+
+private:
+  static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == kPostedExceptionMessage && Current != nullptr) {
+      if (std::unique_ptr<TException> const e = ClaimPostedException(lParam)) {
+        Current->Texts.emplace_back(e->GetText(), e->GetSecondText());
+      }
+      return 0;
+    }
+    return ::DefWindowProcA(window, msg, wParam, lParam);
+  }
+  static TPostedRecorder* Current;
+  HWND Window = nullptr;
+};
+
+TPostedRecorder* TPostedRecorder::Current = nullptr;
+
+bool EndsWith(std::string const& text, std::string const& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 std::vector<std::string> Rows(TLabelTemplateDialog& dialog) {
@@ -140,6 +200,123 @@ TEST_F(TemplateDialog, ARememberedRowBeyondAShorterListSelectsNothing) {
   ASSERT_TRUE(Answered());
   EXPECT_EQ(-1, selected);
   EXPECT_FALSE(previewDocument);
+}
+
+TEST_F(TemplateDialog, DamagedTemplatesAreLeftOutAndNamedOnce) {
+  Template(1, "a", 1);
+  Template(1, "c", 2);
+  Template(3, "data", 0);
+  TFileName folder = TemplateFolder(1);
+  std::string const base = TString<char>(folder.GetName().to_astr()).c_str();
+  // A label whose CRC no longer fits, a file of another kind, an empty one.
+  std::string damaged = ProgramTest::ReadWholeFile(base + "\\c.lab");
+  damaged[damaged.size() - 1] ^= 0x5A;
+  ASSERT_TRUE(ProgramTest::WriteWholeFile(base + "\\b.lab", damaged));
+  ASSERT_TRUE(ProgramTest::WriteWholeFile(base + "\\d.lab", "not a label at all"));
+  ASSERT_TRUE(ProgramTest::WriteWholeFile(base + "\\e.lab", ""));
+  std::vector<std::string> rows;
+  std::vector<std::string> skipped;
+  TLabelDocument* preview = nullptr;
+  TPostedRecorder posted;
+  AnswerWhenShown(IsTemplates, [&](HWND window) {
+    TLabelTemplateDialog& dialog = *DialogOf(window);
+    rows = Rows(dialog);
+    preview = dialog.GetPreviewDocument();
+    // Coming back to the folder says nothing again.
+    ::SendMessageA(window, WM_COMMAND, kTemplateData, 0);
+    ::SendMessageA(window, WM_COMMAND, kTemplateAudio, 0);
+    skipped = dialog.GetSkipped();
+    ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunLabelTemplateDialog(1, TUserVariableSet(), false);
+  ASSERT_TRUE(Answered());
+  UvelleTest::Pump();
+  EXPECT_EQ((std::vector<std::string>{"a", "c"}), rows);
+  EXPECT_NE(nullptr, preview) << "the first sound template is previewed";
+  // Named by their full names, whatever order the folder lists them in.
+  std::sort(skipped.begin(), skipped.end());
+  ASSERT_EQ(3u, skipped.size());
+  EXPECT_TRUE(EndsWith(skipped[0], "\\b.lab")) << skipped[0];
+  EXPECT_TRUE(EndsWith(skipped[1], "\\d.lab")) << skipped[1];
+  EXPECT_TRUE(EndsWith(skipped[2], "\\e.lab")) << skipped[2];
+  std::vector<std::string> named;
+  for (auto const& texts : posted.Texts) {
+    EXPECT_FALSE(texts.first.empty()) << "the failure is said as well";
+    named.push_back(texts.second);
+  }
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(skipped, named) << "each skipped template is named once";
+}
+
+// The templates the program ships (written beside the program at build
+// time): each CD type has at least one; each opens, prints its crop marks,
+// shows values, carries no variables of its own, fills its texts from the
+// CD's variables in the fonts every system has, and keeps the disc's texts
+// off the hole and on the disc.
+class ShippedTemplates : public ProgramTest::TLanguageFilesTest {};
+
+TEST_F(ShippedTemplates, AreDesignsFilledFromTheVariables) {
+  for (int type : {1, 2, 3}) {
+    TFlexList<TFileName> files;
+    FindFiles(files, TemplateFolder(type), false,
+              reinterpret_cast<unsigned short const*>(u"*.lab"));
+    EXPECT_GE(files.GetCount(), 1) << "CD type " << type;
+    for (TFileName const* file : files) {
+      std::string const name = TString<char>(file->GetName().to_astr()).c_str();
+      TLabelDocument* const doc = OpenLabelDocument(*file, nullptr, false);
+      ASSERT_NE(nullptr, doc) << name;
+      doc->PassesOptionsOn = false;
+      EXPECT_TRUE(doc->Options.PrintCropMarks) << name;
+      EXPECT_FALSE(doc->Options.ShowCodes) << name;
+      // Only the program's built-in variables: those have fixed ids from 2.
+      for (int i = 0; i < doc->Variables.GetCount(); ++i) {
+        EXPECT_GT(doc->Variables[i].FixedId, 1)
+            << name << ": a variable of its own, " << doc->Variables[i].Code.to_astr().c_str();
+      }
+      std::string sources[3];
+      for (int kind : {0, 1, 2}) {
+        for (TLabelObject* object : doc->GetUnit(kind)) {
+          std::vector<TLabelTextStyle const*> styles;
+          if (auto* const box = dynamic_cast<TLabelBoxText*>(object)) {
+            styles.push_back(&box->Style);
+          } else if (auto* const list = dynamic_cast<TLabelList*>(object)) {
+            styles.push_back(&list->LineStyle);
+            sources[kind] += "<tracks>";
+          }
+          for (TLabelTextStyle const* style : styles) {
+            sources[kind] += style->SourceText.c_str();
+            std::string const face = style->Font.lfFaceName;
+            EXPECT_TRUE(face == "Arial" || face == "Times New Roman" || face == "Courier New")
+                << name << ": " << face;
+          }
+          if (kind == 2 && dynamic_cast<TLabelBoxText*>(object) != nullptr) {
+            // The disc's centre is (5850, -5850); its hole area 38 mm across.
+            TRect const r = object->Rect;
+            long const nearX = std::max(r.left, std::min(5850L, static_cast<long>(r.right)));
+            long const nearY = std::max(r.bottom, std::min(-5850L, static_cast<long>(r.top)));
+            double const closest = std::hypot(nearX - 5850.0, nearY + 5850.0);
+            EXPECT_GT(closest, 1900.0 + 200.0) << name << ": a text on the hole";
+            for (long x : {r.left, r.right}) {
+              for (long y : {r.top, r.bottom}) {
+                EXPECT_LT(std::hypot(x - 5850.0, y + 5850.0), 5850.0) << name << ": off the disc";
+              }
+            }
+          }
+        }
+      }
+      EXPECT_NE(std::string::npos, sources[0].find("%CdTitle%")) << name;
+      EXPECT_NE(std::string::npos, sources[1].find("%CdTitle%")) << name << ": the spines";
+      EXPECT_NE(std::string::npos, sources[2].find("%CdTitle%")) << name;
+      if (type != 3) {
+        EXPECT_NE(std::string::npos, sources[0].find("%Performer%")) << name;
+        EXPECT_NE(std::string::npos, sources[1].find("<tracks>")) << name;
+        EXPECT_NE(std::string::npos, sources[1].find("%CdTime%")) << name;
+      } else {
+        EXPECT_NE(std::string::npos, sources[1].find("%RootFiles%")) << name;
+      }
+      doc->Delete();
+    }
+  }
 }
 
 class TTemplatesApp : public TDocManager {

@@ -6,6 +6,7 @@
 #include "framework/base/WindowEnums.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/gadgets/TButtonGadget.h"
+#include "framework/gadgets/TGadgetWindow.h"
 #include "framework/graphics/TFont.h"
 #include "framework/menus/TMenuDescr.h"
 #include "framework/menus/TSpeedMenu.h"
@@ -163,6 +164,42 @@ BOOL CALLBACK FirstWindowOfThread(HWND window, LPARAM found) {
   return FALSE;
 }
 
+// The frame's hint mode handed to the tool bars of the thread's windows
+// (docked, floating and in the document windows), made since the last idle
+// or switched since.
+struct THintModeVisit {
+  WFrameWindow* Frame;
+  int Mode;
+};
+
+BOOL CALLBACK ApplyHintMode(HWND window, LPARAM data) {
+  auto const& visit = *reinterpret_cast<THintModeVisit const*>(data);
+  if (auto* const bar = dynamic_cast<TGadgetWindow*>(visit.Frame->GetWindowPtr(window))) {
+    if (bar->GetHintMode() != visit.Mode) {
+      bar->SetHintMode(static_cast<TGadgetWindow::THintMode>(visit.Mode));
+    }
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK ApplyHintModeBelow(HWND window, LPARAM data) {
+  ApplyHintMode(window, data);
+  ::EnumChildWindows(window, &ApplyHintMode, data);
+  return TRUE;
+}
+
+// The command's string in the language's resource library: hint, line feed,
+// tip; empty when there is none.
+std::string CommandHint(unsigned id) {
+  TModule* const resources = GetLocalizedRsc();
+  char text[512] = {};
+  if (id == 0 || id > 0xFFFF || resources == nullptr || resources->GetHandle() == nullptr ||
+      resources->LoadStringA(id, text, sizeof text) <= 0) {
+    return std::string();
+  }
+  return text;
+}
+
 void AppendUndoName(TString<char>& text, char const* name) {
   if (name == nullptr || *name == 0) {
     return;
@@ -235,6 +272,29 @@ TString<char> BuildUndoMenuText(bool redo, char const* name) {
   }
   text += "+Z";
   return text;
+}
+
+TString<char> WFrameWindow::OnHintMessage(int id) {
+  TString<char> text = FrameWindow::OnHintMessage(id);
+  if (!text.IsEmpty() || id <= 0) {
+    return text;
+  }
+  std::string const hint = CommandHint(static_cast<unsigned>(id));
+  return TString<char>(hint.substr(0, hint.find('\n')).c_str());
+}
+
+int WFrameWindow::GetHintText(unsigned id, char* buffer, int length, THintText kind) {
+  int const copied = FrameWindow::GetHintText(id, buffer, length, kind);
+  if (copied > 0 || kind != HintTooltip || buffer == nullptr || length <= 0) {
+    return copied;
+  }
+  std::string const hint = CommandHint(id);
+  std::size_t const feed = hint.find('\n');
+  std::string const tip = feed == std::string::npos ? hint : hint.substr(feed + 1);
+  std::size_t const size = std::min(tip.size(), static_cast<std::size_t>(length - 1));
+  std::memcpy(buffer, tip.data(), size);
+  buffer[size] = '\0';
+  return static_cast<int>(size);
 }
 
 DEFINE_RESPONSE_TABLE1(WFrameWindow, FrameWindow)
@@ -381,6 +441,11 @@ void WFrameWindow::OnIdle() {
     GlobalNotifier().SendNotification(0, 0, 0, 0, nullptr, 0);
     ::InterlockedExchange(&PlaybackRan, 0);
   }
+  // Hint mode 2 shows a button's hint while the pointer rests on it, 1 while
+  // it is pressed.
+  THintModeVisit visit{this, GetHintMode() == 1 ? 1 : 2};
+  ::EnumThreadWindows(::GetCurrentThreadId(), &ApplyHintModeBelow,
+                      reinterpret_cast<LPARAM>(&visit));
   FrameWindow::OnIdle();
 }
 

@@ -45,6 +45,11 @@ public:
   void OnIdle() override;
   char const* GetClassName() override;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // Commands that the string file has no text for take their hint and tip
+  // from the language's resource library: the string of the command's id,
+  // the status-bar hint before a line feed, the tip after it.
+  TString<char> OnHintMessage(int id) override;
+  int GetHintText(unsigned id, char* buffer, int length, THintText kind) override;
 
   void UpdatePlayButton();
   void SetBackgroundTextures(bool redraw);

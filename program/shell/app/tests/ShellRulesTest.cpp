@@ -7,6 +7,7 @@
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocTemplate.h"
 #include "framework/docview/TDocument.h"
+#include "framework/gadgets/TControlBar.h"
 #include "framework/graphics/TFont.h"
 #include "framework/graphics/TGdiBase.h"
 #include "framework/shell/MDIClient.h"
@@ -238,6 +239,55 @@ TEST(FrameStatusBar, TheFrameworksFontChoiceMakesTheBarBold) {
       TermThreadGdiResources();
     });
   }
+}
+
+// Every tool-bar command of the main frame and of the label view says what
+// it does in the status bar and in its tip, also where no menu holds it.
+class FrameHints : public ProgramTest::TLanguageFilesTest {};
+
+TEST_F(FrameHints, EveryToolBarCommandHasAHintAndATip) {
+  std::vector<int> commands;
+  for (TPublicCommandId const& command : PublicCommands) {
+    commands.push_back(command.Id);
+  }
+  // The label view's menu bar: print, the tools, zoom in and out.
+  for (int id : {2140, 2144, 2145, 2232, 2146, 2147, 2159, 2149, 2170, 2171}) {
+    commands.push_back(id);
+  }
+  UvelleTest::OnAppThread<TFrameApp>([&](TFrameApp&) {
+    InitThreadGdiResources();
+    TModule localized((UvelleTest::ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(), true,
+                      true);
+    SetLocalizedRsc(&localized, false);
+    auto* const client = new MDIClient;
+    auto* const frame = new WFrameWindow("hints", TResId(0), *client, true, nullptr);
+    ASSERT_TRUE(frame->Create());
+    for (int id : commands) {
+      std::string const hint = frame->OnHintMessage(id).c_str();
+      EXPECT_FALSE(hint.empty()) << id;
+      EXPECT_EQ(std::string::npos, hint.find('\n')) << id << ": the hint alone";
+      char tip[128] = {};
+      EXPECT_GT(frame->GetHintText(static_cast<unsigned>(id), tip, sizeof tip, HintTooltip), 0)
+          << id;
+      EXPECT_NE(hint, tip) << id << ": the tip is the short form";
+    }
+    char none[16] = {};
+    EXPECT_EQ(0, frame->GetHintText(4242, none, sizeof none, HintTooltip)) << "no such command";
+    EXPECT_TRUE(frame->OnHintMessage(4242).IsEmpty());
+    // The tool bars follow the frame's hint mode: hints on hover by default,
+    // on press once toggled.
+    auto* const bar = new TControlBar(frame);
+    ASSERT_TRUE(bar->Create());
+    frame->OnIdle();
+    EXPECT_EQ(TGadgetWindow::EnterHints, bar->GetHintMode());
+    frame->CmdToggleHint();
+    frame->OnIdle();
+    EXPECT_EQ(TGadgetWindow::PressHints, bar->GetHintMode());
+    frame->Destroy(0);
+    delete frame;
+    SetLocalizedRsc(nullptr, false);
+    TermThreadGdiResources();
+  });
 }
 
 TEST(FrameTables, MenuGroupsCatalogueAndDefaultBar) {
