@@ -266,6 +266,11 @@ int TImage::LoadFile(ImageKitSource* source, EFormat format) {
   case FormatPsd:
     pixels = ImageKitReadPsd(source, &width, &height);
     break;
+  case FormatWbmp:
+    // Recognised but not read: a reason, where success without pixels
+    // would leave the caller with nothing to say.
+    ImageKitSetLastError(kImageKitBadDepth);
+    return kImageKitBadDepth;
   default:
     return 0;
   }

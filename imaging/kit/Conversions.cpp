@@ -374,6 +374,9 @@ HGLOBAL ImageKitReadSourceToDib(ImageKitSource* source) {
     pixels = ImageKitRenderMetafileMemory(source->data, source->size, &w, &h, RGB(128, 128, 128),
                                           100, 100);
     break;
+  case kKitTypeWbmp:
+    Fail(kImageKitBadDepth);
+    return nullptr;
   default:
     Fail(kImageKitBadParam);
     return nullptr;

@@ -79,6 +79,11 @@ PICTREL_API bool ImageKitCloseSink(ImageKitSink* sink);
 // the calling process; a negative count turns the fault off.
 PICTREL_API void ImageKitSetWriteFaultAfter(long long bytes);
 
+// Test seam: the largest block that the readers of this thread asked for
+// (pixels, codec buffers, metafile copies) since the last call, which
+// starts the count again.
+PICTREL_API std::uint64_t ImageKitLargestRequest();
+
 // Readers: the pixels as an RGB block, or null with the last error set.
 PICTREL_API HGLOBAL ImageKitReadBmp(ImageKitSource* source, std::uint32_t* width,
                                     std::uint32_t* height);
