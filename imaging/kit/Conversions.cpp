@@ -345,9 +345,17 @@ HGLOBAL ImageKitReadSourceToDib(ImageKitSource* source) {
     Fail(kImageKitBadParam);
     return nullptr;
   }
+  return ImageKitReadSourceToDibAs(source, ImageKitGuessSourceType(source));
+}
+
+HGLOBAL ImageKitReadSourceToDibAs(ImageKitSource* source, std::uint32_t type) {
+  if (!source) {
+    Fail(kImageKitBadParam);
+    return nullptr;
+  }
   std::uint32_t w = 0, h = 0;
   HGLOBAL pixels = nullptr;
-  switch (ImageKitGuessSourceType(source)) {
+  switch (type) {
   case kKitTypeBmp:
     pixels = ImageKitReadBmp(source, &w, &h);
     break;

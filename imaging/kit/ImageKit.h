@@ -177,6 +177,9 @@ PICTREL_API HBITMAP ImageKitRgbToDdb(unsigned char const* rgb, std::uint32_t wid
 PICTREL_API HGLOBAL ImageKitRgbToDib(unsigned char const* rgb, std::uint32_t width,
                                      std::uint32_t height);
 PICTREL_API HGLOBAL ImageKitReadSourceToDib(ImageKitSource* source);
+// The same for a source of the given kit type, as the caller found it (by
+// content or by name): a file that is not of it fails with the type's error.
+PICTREL_API HGLOBAL ImageKitReadSourceToDibAs(ImageKitSource* source, std::uint32_t type);
 PICTREL_API bool ImageKitDrawRgb(HDC dc, unsigned char const* rgb, std::uint32_t width,
                                  std::uint32_t height, int x, int y, HPALETTE palette);
 PICTREL_API bool ImageKitDrawRgbCrop(HDC dc, unsigned char const* rgb, std::uint32_t width,
