@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
-"""Peer check of the image library's writers: decodes every raster file that
-PictrelTests saved (with the PPM of the pixels it expects beside it) with
-ImageMagick's convert, outside Wine, and compares pixel by pixel: exactly for
-the lossless formats, within 1 per channel for JPEG (whose PPM holds our own
-decoding of the same file). Usage: image-peer-check.py FOLDER"""
+"""Peer check of the image library's writers and readers: decodes every raster
+file that PictrelTests left (with the PPM of the pixels it expects beside it)
+with ImageMagick's convert, outside Wine, and compares pixel by pixel: exactly
+for the lossless formats, within 1 per channel for JPEG (whose PPM holds our
+own decoding of the same file). The files it saved check the writers; the
+outside files it read (named read-*, such as odd-width RLE and tiled TIFF),
+with its own decoding as their PPM, check the readers. Usage:
+image-peer-check.py FOLDER"""
 import os
 import subprocess
 import sys
 
 RASTER = {".bmp", ".png", ".jpg", ".tif", ".pcx", ".tga", ".psd"}
+# The outside files the readers must read as ImageMagick does.
+READ = {"read-program-image-bmp-rle8-odd-width.bmp", "read-program-image-tiff-tiled.tif"}
 
 
 def indexed_psd(path):
@@ -52,6 +57,9 @@ def main():
         print(f"image peer check: no saved files in {folder}")
         return 1
     failed = skipped = 0
+    for name in sorted(READ - set(names)):
+        print(f"image peer check: {name} was not left by the tests")
+        failed += 1
     for name in names:
         path = os.path.join(folder, name)
         if indexed_psd(path):
@@ -77,8 +85,10 @@ def main():
                   f"{pixel % got[0]}, {pixel // got[0]})")
             failed += 1
     checked = len(names) - skipped
-    print(f"image peer check: {checked - failed} of {checked} files agree with ImageMagick "
-          f"({skipped} indexed PSD files skipped: ImageMagick 6 does not read them)")
+    read = sum(1 for n in names if n.startswith("read-"))
+    print(f"image peer check: {checked - failed} of {checked} files agree with ImageMagick, "
+          f"{read} of them read by the library ({skipped} indexed PSD files skipped: "
+          f"ImageMagick 6 does not read them)")
     return 1 if failed else 0
 
 

@@ -35,6 +35,15 @@ TImage::EFormat FormatOfKitType(std::uint32_t type) {
   return TImage::FormatUnknown;
 }
 
+std::uint32_t KitTypeOfFormat(TImage::EFormat format) {
+  for (FormatRow const& row : kFormats) {
+    if (row.format == format) {
+      return row.kitType;
+    }
+  }
+  return kKitTypeUnknown;
+}
+
 COLORREF const kMetafileBackground = RGB(128, 128, 128);
 constexpr int kRenderScale = 100;
 constexpr int kJpegQuality = 75;
@@ -266,6 +275,11 @@ int TImage::LoadFile(ImageKitSource* source, EFormat format) {
   case FormatPsd:
     pixels = ImageKitReadPsd(source, &width, &height);
     break;
+  case FormatWbmp:
+    // Recognised but not read: a reason, where success without pixels
+    // would leave the caller with nothing to say.
+    ImageKitSetLastError(kImageKitBadDepth);
+    return kImageKitBadDepth;
   default:
     return 0;
   }
@@ -655,7 +669,9 @@ HGLOBAL ReadFileToDib(char const* path) {
   if (!source) {
     return nullptr;
   }
-  HGLOBAL const dib = ImageKitReadSourceToDib(source);
+  // The format found by name when the content gave none: a file named as a
+  // kind is read as that kind, and refused with its error when it is not.
+  HGLOBAL const dib = ImageKitReadSourceToDibAs(source, KitTypeOfFormat(format));
   ImageKitCloseSource(source);
   return dib;
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -50,13 +51,22 @@ void Put(unsigned char* rgb, RGBQUAD const& c) {
   rgb[2] = c.rgbBlue;
 }
 
-// RLE8 and RLE4 into bottom-up rows; runs and copies never pass a row.
-bool DecodeRle(ByteReader& in, unsigned char* rgb, std::uint32_t width, std::uint32_t height,
+// RLE8 and RLE4 into bottom-up rows, or with null pixels only a walk of the
+// stream that answers whether it is sound and reaches the picture's last row.
+// A run that passes the end of its row is clipped there: ImageMagick writes
+// the rows of an odd width as the even width above it, and reads them so.
+// The stream ends with its end-of-bitmap escape or, without one, at the end
+// of the last row.
+bool DecodeRle(ByteReader in, unsigned char* rgb, std::uint32_t width, std::uint32_t height,
                bool four, Palette const& palette) {
   std::uint32_t x = 0, y = 0;
   auto pixel = [&](unsigned index) {
-    Put(rgb + (std::size_t{height - 1 - y} * width + x) * 3, palette[index]);
-    ++x;
+    if (rgb && x < width) {
+      Put(rgb + (std::size_t{height - 1 - y} * width + x) * 3, palette[index]);
+    }
+    if (x < width) {
+      ++x;
+    }
   };
   for (;;) {
     std::uint32_t count = 0, value = 0;
@@ -64,7 +74,7 @@ bool DecodeRle(ByteReader& in, unsigned char* rgb, std::uint32_t width, std::uin
       return Fail(kImageKitBadBmp);
     }
     if (count > 0) {
-      if (y >= height || count > width - x) {
+      if (y >= height) {
         return Fail(kImageKitBadBmp);
       }
       for (std::uint32_t i = 0; i < count; ++i) {
@@ -74,12 +84,14 @@ bool DecodeRle(ByteReader& in, unsigned char* rgb, std::uint32_t width, std::uin
     }
     if (value == 0) { // end of line
       x = 0;
-      ++y;
-    } else if (value == 1) { // end of bitmap
-      return true;
+      if (++y == height) {
+        return true;
+      }
+    } else if (value == 1) { // end of bitmap: the stream must have reached the last row
+      return y + 1 >= height || Fail(kImageKitBadBmp);
     } else if (value == 2) { // delta
       std::uint32_t dx = 0, dy = 0;
-      if (!in.U8(dx) || !in.U8(dy) || dx > width - x || dy > height - y) {
+      if (!in.U8(dx) || !in.U8(dy) || dx > width - std::min(x, width) || dy >= height - y) {
         return Fail(kImageKitBadBmp);
       }
       x += dx;
@@ -87,15 +99,12 @@ bool DecodeRle(ByteReader& in, unsigned char* rgb, std::uint32_t width, std::uin
     } else { // absolute run, padded to a 16-bit word
       std::uint32_t const bytes = four ? (value + 1) / 2 : value;
       unsigned char const* p = in.Take(bytes);
-      if (!p || y >= height || value > width - x || !in.Skip(bytes & 1)) {
+      if (!p || y >= height || !in.Skip(bytes & 1)) {
         return Fail(kImageKitBadBmp);
       }
       for (std::uint32_t i = 0; i < value; ++i) {
         pixel(four ? (i & 1 ? p[i / 2] & 15 : p[i / 2] >> 4) : p[i]);
       }
-    }
-    if (y > height) {
-      return Fail(kImageKitBadBmp);
     }
   }
 }
@@ -190,6 +199,12 @@ HGLOBAL ImageKitReadBmp(ImageKitSource* source, std::uint32_t* width, std::uint3
   if (rle ? !imagekit::Plausible(std::uint64_t{uw} * uh, in.Left(), kRleRatio)
           : stride * uh > in.Left()) {
     Fail(kImageKitBadBmp);
+    return nullptr;
+  }
+  // A compressed picture is allocated only once its stream is known to reach
+  // every row: a short file cannot claim millions of rows left blank.
+  if (rle && (!imagekit::PixelsWithinBounds(uw, uh, 3) ||
+              !DecodeRle(in, nullptr, uw, uh, compression == BI_RLE4, palette))) {
     return nullptr;
   }
   HGLOBAL const block = imagekit::AllocPixels(uw, uh, 3);

@@ -13,6 +13,9 @@
 extern "C" {
 #endif
 
+/* Tells the kit's test seam of a block asked for (ImageKitLargestRequest). */
+void CodecNoteRequest(size_t bytes);
+
 typedef struct CodecHeader {
   uint32_t width;
   uint32_t height;

@@ -345,9 +345,17 @@ HGLOBAL ImageKitReadSourceToDib(ImageKitSource* source) {
     Fail(kImageKitBadParam);
     return nullptr;
   }
+  return ImageKitReadSourceToDibAs(source, ImageKitGuessSourceType(source));
+}
+
+HGLOBAL ImageKitReadSourceToDibAs(ImageKitSource* source, std::uint32_t type) {
+  if (!source) {
+    Fail(kImageKitBadParam);
+    return nullptr;
+  }
   std::uint32_t w = 0, h = 0;
   HGLOBAL pixels = nullptr;
-  switch (ImageKitGuessSourceType(source)) {
+  switch (type) {
   case kKitTypeBmp:
     pixels = ImageKitReadBmp(source, &w, &h);
     break;
@@ -374,6 +382,9 @@ HGLOBAL ImageKitReadSourceToDib(ImageKitSource* source) {
     pixels = ImageKitRenderMetafileMemory(source->data, source->size, &w, &h, RGB(128, 128, 128),
                                           100, 100);
     break;
+  case kKitTypeWbmp:
+    Fail(kImageKitBadDepth);
+    return nullptr;
   default:
     Fail(kImageKitBadParam);
     return nullptr;

@@ -79,6 +79,11 @@ PICTREL_API bool ImageKitCloseSink(ImageKitSink* sink);
 // the calling process; a negative count turns the fault off.
 PICTREL_API void ImageKitSetWriteFaultAfter(long long bytes);
 
+// Test seam: the largest block that the readers of this thread asked for
+// (pixels, codec buffers, metafile copies) since the last call, which
+// starts the count again.
+PICTREL_API std::uint64_t ImageKitLargestRequest();
+
 // Readers: the pixels as an RGB block, or null with the last error set.
 PICTREL_API HGLOBAL ImageKitReadBmp(ImageKitSource* source, std::uint32_t* width,
                                     std::uint32_t* height);
@@ -172,6 +177,9 @@ PICTREL_API HBITMAP ImageKitRgbToDdb(unsigned char const* rgb, std::uint32_t wid
 PICTREL_API HGLOBAL ImageKitRgbToDib(unsigned char const* rgb, std::uint32_t width,
                                      std::uint32_t height);
 PICTREL_API HGLOBAL ImageKitReadSourceToDib(ImageKitSource* source);
+// The same for a source of the given kit type, as the caller found it (by
+// content or by name): a file that is not of it fails with the type's error.
+PICTREL_API HGLOBAL ImageKitReadSourceToDibAs(ImageKitSource* source, std::uint32_t type);
 PICTREL_API bool ImageKitDrawRgb(HDC dc, unsigned char const* rgb, std::uint32_t width,
                                  std::uint32_t height, int x, int y, HPALETTE palette);
 PICTREL_API bool ImageKitDrawRgbCrop(HDC dc, unsigned char const* rgb, std::uint32_t width,

@@ -10,7 +10,7 @@
 
 #include <jerror.h>
 
-enum { kBadParam = 5, kBadJpeg = 9 };
+enum { kBadParam = 5, kBadJpeg = 9, kBadDepth = 28 };
 
 typedef struct JumpingError {
   struct jpeg_error_mgr manager;
@@ -88,11 +88,16 @@ int CodecJpegDecode(const unsigned char* data, size_t size, unsigned char* rgb, 
     jpeg_save_markers(&in, JPEG_APP0 + m, 0xFFFF);
   }
   jpeg_read_header(&in, TRUE);
-  if (in.image_width != width || in.image_height != height ||
-      (in.jpeg_color_space != JCS_GRAYSCALE && in.jpeg_color_space != JCS_YCbCr &&
-       in.jpeg_color_space != JCS_RGB)) {
+  if (in.image_width != width || in.image_height != height) {
     jpeg_destroy_decompress(&in);
     return kBadJpeg;
+  }
+  /* A sound file of four channels (CMYK, YCCK) is one the reader does not
+     take, not a damaged one. */
+  if (in.jpeg_color_space != JCS_GRAYSCALE && in.jpeg_color_space != JCS_YCbCr &&
+      in.jpeg_color_space != JCS_RGB) {
+    jpeg_destroy_decompress(&in);
+    return kBadDepth;
   }
   in.out_color_space = JCS_RGB;
   jpeg_start_decompress(&in);

@@ -1,4 +1,5 @@
 // The kit's per-thread error, sources, sinks, type guessing and global lock.
+#include "imaging/kit/CodecCalls.h"
 #include "imaging/kit/KitInternal.h"
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 namespace {
 
 thread_local std::uint32_t t_lastError = 0;
+thread_local std::uint64_t t_largestRequest = 0;
 
 // The global lock is made on first use and freed by ImageKitEnd; the flag is
 // read without the lock only to know whether there is one to take.
@@ -49,13 +51,24 @@ bool Fail(std::uint32_t code) {
   return false;
 }
 
-HGLOBAL AllocPixels(std::uint64_t width, std::uint64_t height, unsigned bytesPerPixel) {
-  std::uint64_t const bytes = width * height * bytesPerPixel;
+void NoteRequest(std::uint64_t bytes) {
+  t_largestRequest = std::max(t_largestRequest, bytes);
+}
+
+bool PixelsWithinBounds(std::uint64_t width, std::uint64_t height, unsigned bytesPerPixel) {
   if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
-      width * height > kMaxPixelBytes || bytes > kMaxPixelBytes) {
-    Fail(width == 0 || height == 0 ? kImageKitBadParam : kImageKitNoMemory);
+      width * height > kMaxPixels || width * height * bytesPerPixel > kMaxPixelBytes) {
+    return Fail(width == 0 || height == 0 ? kImageKitBadParam : kImageKitNoMemory);
+  }
+  return true;
+}
+
+HGLOBAL AllocPixels(std::uint64_t width, std::uint64_t height, unsigned bytesPerPixel) {
+  if (!PixelsWithinBounds(width, height, bytesPerPixel)) {
     return nullptr;
   }
+  std::uint64_t const bytes = width * height * bytesPerPixel;
+  NoteRequest(bytes);
   HGLOBAL const block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, static_cast<SIZE_T>(bytes));
   if (!block) {
     Fail(kImageKitNoMemory);
@@ -126,6 +139,16 @@ KitLock::~KitLock() {
 }
 
 } // namespace imagekit
+
+std::uint64_t ImageKitLargestRequest() {
+  std::uint64_t const largest = t_largestRequest;
+  t_largestRequest = 0;
+  return largest;
+}
+
+extern "C" void CodecNoteRequest(size_t bytes) {
+  imagekit::NoteRequest(bytes);
+}
 
 using imagekit::Fail;
 

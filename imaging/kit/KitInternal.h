@@ -23,10 +23,21 @@ namespace imagekit {
 // The largest pixel block any reader allocates; a header asking for more
 // gets error 1 before anything is allocated.
 constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{1} << 30;
+// The most pixels a picture may have: the window framework's own bound for a
+// device-independent bitmap, so that every picture read here can be drawn
+// there.
+constexpr std::uint64_t kMaxPixels = std::uint64_t{64} << 20;
+
+// Notes a block asked for by a reader of this thread (ImageKitLargestRequest).
+void NoteRequest(std::uint64_t bytes);
 
 // Fails with `code` (sets it and returns false) so that readers can write
 // `return Fail(kImageKitBadBmp)` in their checks.
 bool Fail(std::uint32_t code);
+
+// Whether a block of width × height pixels of `bytesPerPixel` bytes is within
+// the bounds above; false with error 1 (5 for an empty size) when not.
+bool PixelsWithinBounds(std::uint64_t width, std::uint64_t height, unsigned bytesPerPixel);
 
 // A zeroed fixed block for width × height pixels of `bytesPerPixel` bytes,
 // sizes computed in 64 bits; null with error 1 when too large or refused.

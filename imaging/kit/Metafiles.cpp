@@ -22,45 +22,8 @@ constexpr double kScreenDpi = 96.0;
 // A picture larger than this on either side is refused before playing.
 constexpr std::int64_t kMostSide = 30000;
 
-// Checks a metafile's records: each inside the data and at least a header
-// long, ending with the end record.
-bool WmfRecordsOk(unsigned char const* data, std::size_t size) {
-  ByteReader in(data, size);
-  std::uint32_t type = 0, headerWords = 0, version = 0;
-  if (!in.U16(type) || (type != 1 && type != 2) || !in.U16(headerWords) || headerWords != 9 ||
-      !in.U16(version) || !in.Seek(18)) {
-    return false;
-  }
-  for (;;) {
-    std::uint32_t words = 0, function = 0;
-    std::size_t const start = in.Position();
-    if (!in.U32(words) || !in.U16(function) || words < 3 || words > (size - start) / 2) {
-      return false;
-    }
-    if (function == 0) {
-      return true;
-    }
-    in.Seek(start + std::uint64_t{words} * 2);
-  }
-}
-
-bool EmfRecordsOk(unsigned char const* data, std::size_t size) {
-  ByteReader in(data, size);
-  std::size_t at = 0;
-  for (bool first = true;; first = false) {
-    std::uint32_t type = 0, length = 0;
-    if (!in.Seek(at) || !in.U32(type) || !in.U32(length) || length < 8 || length % 4 != 0 ||
-        length > size - at || (first && type != EMR_HEADER)) {
-      return false;
-    }
-    if (type == EMR_EOF) {
-      return true;
-    }
-    at += length;
-  }
-}
-
 struct Picture {
+  std::vector<unsigned char> checked; // a WMF's records that GDI may play
   HMETAFILE wmf = nullptr;
   HENHMETAFILE emf = nullptr;
   RECT placeable{}; // the placeable header's box, in the metafile's units
@@ -90,14 +53,17 @@ bool OpenPicture(unsigned char const* data, std::size_t size, Picture& picture) 
   if (key == kPlaceableKey) {
     std::uint32_t handle = 0, left = 0, top = 0, right = 0, bottom = 0, inch = 0;
     if (!in.U16(handle) || !in.U16(left) || !in.U16(top) || !in.U16(right) || !in.U16(bottom) ||
-        !in.U16(inch) || inch == 0 || !in.Seek(22) || !WmfRecordsOk(data + 22, size - 22)) {
+        !in.U16(inch) || inch == 0 || !in.Seek(22) ||
+        !imagekit::CheckWmf(data + 22, size - 22, picture.checked)) {
       return false;
     }
     picture.placeable = RECT{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
                              static_cast<std::int16_t>(right), static_cast<std::int16_t>(bottom)};
     picture.width = Pixels(std::int64_t{picture.placeable.right} - picture.placeable.left, inch);
     picture.height = Pixels(std::int64_t{picture.placeable.bottom} - picture.placeable.top, inch);
-    picture.wmf = SetMetaFileBitsEx(static_cast<UINT>(size - 22), data + 22);
+    imagekit::NoteRequest(picture.checked.size());
+    picture.wmf =
+        SetMetaFileBitsEx(static_cast<UINT>(picture.checked.size()), picture.checked.data());
     return picture.wmf != nullptr;
   }
   if (key == EMR_HEADER) {
@@ -106,7 +72,7 @@ bool OpenPicture(unsigned char const* data, std::size_t size, Picture& picture) 
     if (!in.U32(headerSize) || !in.Skip(16) || !in.U32(frame[0]) || !in.U32(frame[1]) ||
         !in.U32(frame[2]) || !in.U32(frame[3]) || !in.U32(signature) ||
         signature != kEmfSignature || !in.U32(skip) || !in.U32(bytes) || bytes > size ||
-        headerSize < 88 || !EmfRecordsOk(data, bytes)) {
+        headerSize < 88 || !imagekit::CheckEmf(data, bytes)) {
       return false;
     }
     auto const l = static_cast<std::int32_t>(frame[0]), t = static_cast<std::int32_t>(frame[1]);
@@ -117,11 +83,14 @@ bool OpenPicture(unsigned char const* data, std::size_t size, Picture& picture) 
     return picture.emf != nullptr;
   }
   // A WMF without the placeable header gives no size of its own: the system
-  // converts it, and the converted picture's frame gives the size.
-  if (!WmfRecordsOk(data, size)) {
+  // converts it, and the converted picture's frame gives the size. The
+  // conversion plays the records inside GDI, so it gets the checked ones.
+  if (!imagekit::CheckWmf(data, size, picture.checked)) {
     return false;
   }
-  picture.emf = SetWinMetaFileBits(static_cast<UINT>(size), data, nullptr, nullptr);
+  imagekit::NoteRequest(picture.checked.size());
+  picture.emf = SetWinMetaFileBits(static_cast<UINT>(picture.checked.size()),
+                                   picture.checked.data(), nullptr, nullptr);
   ENHMETAHEADER header{};
   if (!picture.emf || !GetEnhMetaFileHeader(picture.emf, sizeof(header), &header)) {
     return false;
@@ -133,22 +102,54 @@ bool OpenPicture(unsigned char const* data, std::size_t size, Picture& picture) 
   return true;
 }
 
-// Records go to GDI one by one, each only after its checks.
+// What the playing callbacks share: the reach of the picture, and whether a
+// record went beyond it, which ends the playing and refuses the picture.
+struct Playing {
+  imagekit::TDeviceReach reach;
+  bool beyondReach = false;
+};
+
+// Records go to GDI one by one, each only after its checks. The EMF's
+// records were checked whole before; here its creations may not fill a slot
+// that holds an object, which GDI would lose, and the drawing must stay
+// within the reach of the picture.
 int CALLBACK PlayEmfRecord(HDC dc, HANDLETABLE* table, ENHMETARECORD const* record, int objects,
-                           LPARAM) {
-  if (imagekit::EmfRecordPlayable(reinterpret_cast<unsigned char const*>(record), record->nSize,
-                                  static_cast<std::uint32_t>(objects))) {
-    PlayEnhMetaFileRecord(dc, table, record, static_cast<UINT>(objects));
+                           LPARAM data) {
+  auto* playing = reinterpret_cast<Playing*>(data);
+  auto const* bytes = reinterpret_cast<unsigned char const*>(record);
+  auto const count = static_cast<std::uint32_t>(objects);
+  if (imagekit::CheckEmfRecord(bytes, record->nSize, count) != imagekit::ERecordCheck::kPlay) {
+    return 1;
   }
+  DWORD const type = record->iType;
+  if ((type == EMR_CREATEPEN || type == EMR_CREATEBRUSHINDIRECT ||
+       type == EMR_EXTCREATEFONTINDIRECTW) &&
+      table->objectHandle[record->dParm[0]] != nullptr) {
+    playing->beyondReach = true;
+    return 0;
+  }
+  if (!imagekit::EmfRecordWithinReach(dc, bytes, record->nSize, playing->reach)) {
+    playing->beyondReach = true;
+    return 0;
+  }
+  PlayEnhMetaFileRecord(dc, table, record, static_cast<UINT>(objects));
   return 1;
 }
 
-int CALLBACK PlayWmfRecord(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPARAM) {
-  if (imagekit::WmfRecordPlayable(reinterpret_cast<unsigned char const*>(record),
-                                  std::size_t{record->rdSize} * 2,
-                                  static_cast<std::uint32_t>(objects))) {
-    PlayMetaFileRecord(dc, table, record, static_cast<UINT>(objects));
+int CALLBACK PlayWmfRecord(HDC dc, HANDLETABLE* table, METARECORD* record, int objects,
+                           LPARAM data) {
+  auto* playing = reinterpret_cast<Playing*>(data);
+  auto const* bytes = reinterpret_cast<unsigned char const*>(record);
+  std::size_t const size = std::size_t{record->rdSize} * 2;
+  if (imagekit::CheckWmfRecord(bytes, size, static_cast<std::uint32_t>(objects)) !=
+      imagekit::ERecordCheck::kPlay) {
+    return 1;
   }
+  if (!imagekit::WmfRecordWithinReach(dc, bytes, size, playing->reach)) {
+    playing->beyondReach = true;
+    return 0;
+  }
+  PlayMetaFileRecord(dc, table, record, static_cast<UINT>(objects));
   return 1;
 }
 
@@ -202,6 +203,7 @@ HGLOBAL ImageKitRenderMetafileMemory(unsigned char const* data, std::size_t size
   HBRUSH const brush = CreateSolidBrush(background);
   FillRect(dc, &all, brush);
   DeleteObject(brush);
+  Playing playing{imagekit::ReachOfPicture(w, h)};
   bool played = false;
   if (picture.wmf) {
     SetMapMode(dc, MM_ANISOTROPIC);
@@ -209,10 +211,11 @@ HGLOBAL ImageKitRenderMetafileMemory(unsigned char const* data, std::size_t size
     SetWindowExtEx(dc, picture.placeable.right - picture.placeable.left,
                    picture.placeable.bottom - picture.placeable.top, nullptr);
     SetViewportExtEx(dc, static_cast<int>(w), static_cast<int>(h), nullptr);
-    played = EnumMetaFile(dc, picture.wmf, PlayWmfRecord, 0) != 0;
+    played = EnumMetaFile(dc, picture.wmf, PlayWmfRecord, reinterpret_cast<LPARAM>(&playing)) != 0;
   } else {
-    played = EnumEnhMetaFile(dc, picture.emf, PlayEmfRecord, nullptr, &all) != 0;
+    played = EnumEnhMetaFile(dc, picture.emf, PlayEmfRecord, &playing, &all) != 0;
   }
+  played = played && !playing.beyondReach;
   GdiFlush();
   std::uint32_t const stride = imagekit::DibStride(uw);
   auto* out = static_cast<unsigned char*>(block);

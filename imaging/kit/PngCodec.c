@@ -55,6 +55,39 @@ static void Flush(png_structp png) {
   (void)png;
 }
 
+/* Every chunk up to IEND must lie inside the data: libpng allocates a
+   chunk's length before it reads the chunk, so a length that runs past the
+   data would be allocated first and found short only afterwards. */
+static int ChunksInside(const unsigned char* data, size_t size) {
+  size_t at = 8;
+  for (;;) {
+    uint32_t length;
+    if (size - at < 12) {
+      return 0;
+    }
+    length = ((uint32_t)data[at] << 24) | ((uint32_t)data[at + 1] << 16) |
+             ((uint32_t)data[at + 2] << 8) | data[at + 3];
+    if (length > size - at - 12) {
+      return 0;
+    }
+    if (memcmp(data + at + 4, "IEND", 4) == 0) {
+      return 1;
+    }
+    at += 12 + (size_t)length;
+  }
+}
+
+static png_voidp CountedMalloc(png_structp png, png_alloc_size_t bytes) {
+  (void)png;
+  CodecNoteRequest(bytes);
+  return malloc(bytes);
+}
+
+static void PlainFree(png_structp png, png_voidp block) {
+  (void)png;
+  free(block);
+}
+
 static void QuietError(png_structp png, png_const_charp message) {
   (void)message;
   png_longjmp(png, 1);
@@ -65,16 +98,21 @@ static void QuietWarning(png_structp png, png_const_charp message) {
   (void)message;
 }
 
+static png_structp CreateReader(void) {
+  return png_create_read_struct_2(PNG_LIBPNG_VER_STRING, NULL, QuietError, QuietWarning, NULL,
+                                  CountedMalloc, PlainFree);
+}
+
 int CodecPngHeader(const unsigned char* data, size_t size, CodecHeader* header) {
   MemoryReader reader = {data, size, 0};
   png_structp png;
   png_infop info;
   png_uint_32 x = 0, y = 0;
   int unit = 0;
-  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+  if (size < 8 || png_sig_cmp(data, 0, 8) != 0 || !ChunksInside(data, size)) {
     return kBadPng;
   }
-  png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, QuietError, QuietWarning);
+  png = CreateReader();
   if (!png) {
     return kNoMemory;
   }
@@ -120,12 +158,16 @@ int CodecPngDecode(const unsigned char* data, size_t size, unsigned char* rgb, u
   png_infop info;
   png_infop end;
   /* Allocated before the jump point and freed on both roads. */
-  png_bytep* rows = (png_bytep*)malloc((size_t)height * sizeof(png_bytep));
+  png_bytep* rows;
   uint32_t y;
+  if (size < 8 || !ChunksInside(data, size)) {
+    return kBadPng;
+  }
+  rows = (png_bytep*)malloc((size_t)height * sizeof(png_bytep));
   if (!rows) {
     return kNoMemory;
   }
-  png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, QuietError, QuietWarning);
+  png = CreateReader();
   info = png ? png_create_info_struct(png) : NULL;
   end = info ? png_create_info_struct(png) : NULL;
   if (!end) {

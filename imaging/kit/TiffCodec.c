@@ -10,7 +10,7 @@
 
 #include <tiffio.h>
 
-enum { kNoMemory = 1, kBadParam = 5, kTiffInternal = 19, kBadTiff = 20 };
+enum { kNoMemory = 1, kBadParam = 5, kTiffInternal = 19, kBadTiff = 20, kBadDepth = 28 };
 
 typedef struct MemoryFile {
   unsigned char* data; /* const for reading */
@@ -94,11 +94,18 @@ static toff_t SizeProc(thandle_t handle) {
   return ((MemoryFile*)handle)->size;
 }
 
+/* A reader's bytes are already in memory: libtiff takes them as a mapped
+   file, whose offsets it checks against the size. Read through ReadProc
+   instead, libtiff 4.5.0 refuses every uncompressed tiled file (its tile
+   buffer is rounded up, then compared with the tile's size). */
 static int MapProc(thandle_t handle, void** base, toff_t* size) {
-  (void)handle;
-  (void)base;
-  (void)size;
-  return 0;
+  MemoryFile* f = (MemoryFile*)handle;
+  if (f->capacity != 0) {
+    return 0;
+  }
+  *base = f->data;
+  *size = f->size;
+  return 1;
 }
 
 static void UnmapProc(thandle_t handle, void* base, toff_t size) {
@@ -120,14 +127,13 @@ static BOOL CALLBACK Silence(PINIT_ONCE once, PVOID parameter, PVOID* context) {
 
 static TIFF* OpenMemory(MemoryFile* file, const char* mode) {
   InitOnceExecuteOnce(&s_quiet, Silence, NULL, NULL);
-  /* No memory mapping: libtiff then reads through ReadProc, bounded. */
   return TIFFClientOpen("memory", mode, (thandle_t)file, ReadProc, WriteProc, SeekProc, CloseProc,
                         SizeProc, MapProc, UnmapProc);
 }
 
 int CodecTiffHeader(const unsigned char* data, size_t size, CodecHeader* header) {
   MemoryFile file = {(unsigned char*)data, size, 0, 0, 0};
-  TIFF* tiff = OpenMemory(&file, "rm");
+  TIFF* tiff = OpenMemory(&file, "r");
   uint32_t width = 0, height = 0;
   float x = 0, y = 0;
   uint16_t unit = 0;
@@ -158,8 +164,9 @@ int CodecTiffHeader(const unsigned char* data, size_t size, CodecHeader* header)
 int CodecTiffDecode(const unsigned char* data, size_t size, unsigned char* rgb, uint32_t width,
                     uint32_t height) {
   MemoryFile file = {(unsigned char*)data, size, 0, 0, 0};
-  TIFF* tiff = OpenMemory(&file, "rm");
+  TIFF* tiff = OpenMemory(&file, "r");
   uint32_t w = 0, h = 0;
+  uint16_t bits = 1, format = SAMPLEFORMAT_UINT;
   uint32_t* raster;
   size_t i, count;
   char message[1024];
@@ -167,11 +174,25 @@ int CodecTiffDecode(const unsigned char* data, size_t size, unsigned char* rgb, 
     return kBadTiff;
   }
   if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h) ||
-      w != width || h != height || !TIFFRGBAImageOK(tiff, message)) {
+      w != width || h != height) {
+    TIFFClose(tiff);
+    return kBadTiff;
+  }
+  /* Floating-point and complex samples, and samples wider than 16 bits, are
+     sound files of a depth the reader does not take. */
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+  if ((format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_INT && format != SAMPLEFORMAT_VOID) ||
+      bits > 16) {
+    TIFFClose(tiff);
+    return kBadDepth;
+  }
+  if (!TIFFRGBAImageOK(tiff, message)) {
     TIFFClose(tiff);
     return kBadTiff;
   }
   count = (size_t)width * height;
+  CodecNoteRequest(count * sizeof(uint32_t));
   raster = (uint32_t*)malloc(count * sizeof(uint32_t));
   if (!raster) {
     TIFFClose(tiff);

@@ -3,10 +3,14 @@
 #include "foundation/core/NumericUtilities.h"
 #include "foundation/files/TFile.h"
 #include "foundation/persistence/TTaggedStream.h"
+#include "foundation/text/LocalizedStrings.h"
+#include "foundation/text/MessageIds.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TDib.h"
+#include "framework/graphics/TGdiBase.h"
 #include "imaging/image/TImage.h"
+#include "imaging/kit/ImageKit.h"
 #include "program/label/LabelDrawing.h"
 #include "program/label/LabelTexts.h"
 #include "program/shell/LocalizedTexts.h"
@@ -23,7 +27,53 @@ TRect Normalized(TPoint const& a, TPoint const& b) {
   return TRect(a, b).Normalize();
 }
 
+// The image library's answers that mean the file itself is damaged, rather
+// than out of reach or of a kind or size it does not take (a damaged PSD
+// gives the read error, which a file read whole at its opening otherwise
+// hardly meets).
+bool IsDamagedPicture(std::uint32_t error) {
+  switch (error) {
+  case kImageKitBadBmp:
+  case kImageKitRleVariation:
+  case kImageKitBadJpeg:
+  case kImageKitBadPng:
+  case kImageKitBadTiff:
+  case kImageKitBadPcx:
+  case kImageKitBadMetafile:
+  case kImageKitBadTga:
+  case kImageKitReadFailed:
+    return true;
+  default:
+    return false;
+  }
+}
+
+void SayPictureIsDamaged(TFileName const& name) {
+  TString<char> const text = TString<char>(::GetStaticString(kMsgDamagedFile)) + "\n\n" +
+                             TString<char>(name.GetName().c_str());
+  ExclamMessage(text.c_str());
+}
+
 } // namespace
+
+std::unique_ptr<TDib> ReadLabelPicture(TFileName const& name) {
+  HGLOBAL const packed = ::ReadFileToDib(TString<char>(name.GetName().c_str()).c_str());
+  if (packed == nullptr) {
+    if (IsDamagedPicture(ImageKitGetLastError())) {
+      SayPictureIsDamaged(name);
+    } else {
+      ExclamMessage(ProgramText(kTextPictureUnreadable));
+    }
+    return nullptr;
+  }
+  try {
+    return std::unique_ptr<TDib>(new TDib(packed, AutoDelete));
+  } catch (TXGdi const&) {
+    // A block whose header promises more than it holds.
+    SayPictureIsDamaged(name);
+    return nullptr;
+  }
+}
 
 // --- TLabelImageRef ----------------------------------------------------------
 
@@ -79,13 +129,11 @@ int TLabelImageRef::HeightForWidth(int width, int defaultHeight) const {
 
 void TLabelImageRef::Load(TLabelDrawContext const& context) {
   try {
-    HGLOBAL const packed = ::ReadFileToDib(TString<char>(FileName.GetName().c_str()).c_str());
-    if (packed == nullptr) {
+    Picture = ReadLabelPicture(FileName);
+    if (!Picture) {
       Failed = true;
-      ExclamMessage(ProgramText(kTextPictureUnreadable));
       return;
     }
-    Picture.reset(new TDib(packed, AutoDelete));
     int const width = Picture->Width();
     int const height = std::abs(Picture->Height());
     if (width <= 0 || height <= 0) {

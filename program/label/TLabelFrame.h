@@ -16,6 +16,12 @@
 
 class TDib;
 
+// Reads a picture file for the label through the image library. Null when
+// it cannot be read, after saying so: a damaged file is named as damaged,
+// any other failure (no access, a kind the library does not read) gets the
+// unreadable-picture text.
+std::unique_ptr<TDib> ReadLabelPicture(TFileName const& name);
+
 // A picture file and, once drawn, the picture read from it. The picture is
 // loaded at the first drawing, once: a file that cannot be read is reported
 // once and drawn as a cross until a name is set anew. Copies load their own.

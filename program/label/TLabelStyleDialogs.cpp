@@ -462,14 +462,12 @@ namespace {
 // The pixel size of a picture file read through the image library's
 // reader; false, with a warning, when it cannot be read.
 bool ReadPictureSize(TFileName const& name, int& width, int& height) {
-  HGLOBAL const packed = ::ReadFileToDib(TString<char>(name.GetName().c_str()).c_str());
-  if (packed == nullptr) {
-    ExclamMessage(ProgramText(kTextPictureUnreadable));
+  std::unique_ptr<TDib> const picture = ReadLabelPicture(name);
+  if (!picture) {
     return false;
   }
-  TDib const picture(packed, AutoDelete);
-  width = picture.Width();
-  height = std::abs(picture.Height());
+  width = picture->Width();
+  height = std::abs(picture->Height());
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -13,9 +14,26 @@
 namespace {
 
 char const* const kFiles[] = {
-    "bmp24.bmp",     "bmp8.bmp",     "bmp_rle8.bmp", "jpeg.jpg",     "png.png",      "png8.png",
-    "tiff_none.tif", "tiff_lzw.tif", "tiff_zip.tif", "pcx24.pcx",    "pcx8.pcx",     "tga24.tga",
-    "tga_rle.tga",   "psd_rle.psd",  "psd_raw.psd",  "metafile.wmf", "metafile.emf",
+    "bmp24.bmp",
+    "bmp8.bmp",
+    "bmp_rle8.bmp",
+    "jpeg.jpg",
+    "png.png",
+    "png8.png",
+    "tiff_none.tif",
+    "tiff_lzw.tif",
+    "tiff_zip.tif",
+    "pcx24.pcx",
+    "pcx8.pcx",
+    "tga24.tga",
+    "tga_rle.tga",
+    "psd_rle.psd",
+    "psd_raw.psd",
+    "metafile.wmf",
+    "metafile.emf",
+    // Files from outside: RLE8 of an odd width, a tiled TIFF (23 x 13 each).
+    "program-image-bmp-rle8-odd-width.bmp",
+    "program-image-tiff-tiled.tif",
 };
 
 struct Loaded {
@@ -49,13 +67,16 @@ void Paint(HDC dc) {
   int x = 10, y = 10;
   for (auto const& loaded : s_images) {
     SIZE const size = loaded->image.GetSize();
-    if (x + 110 > 760) {
+    SIZE text{};
+    GetTextExtentPoint32A(dc, loaded->name.c_str(), static_cast<int>(loaded->name.size()), &text);
+    LONG const width = std::max({size.cx, text.cx, LONG{100}});
+    if (x + width + 10 > 760) {
       x = 10;
       y += 90;
     }
     Label(dc, x, y, loaded->name);
     loaded->image.Draw(dc, POINT{x, y + 18}, loaded->image.GetImagePalette());
-    x += (size.cx > 100 ? size.cx : 100) + 20;
+    x += width + 20;
   }
   y += 100;
   if (!s_images.empty()) {

@@ -147,7 +147,8 @@ TEST(ImageLoad, ExtensionsFollowTheFormatTable) {
 }
 
 TEST(ImageLoad, AFileWithoutPixelsIsNoSuccess) {
-  // A WBMP is recognised but not decoded; an unknown file is neither.
+  // A WBMP is recognised but not decoded, and says so (the depth error); an
+  // unknown file is neither, and has nothing to say.
   std::string const wbmp = Fixture("wbmp.wbmp");
   std::string const unknown = Fixture("unknown.xyz");
   EXPECT_EQ(TImage::GuessFileTypeFile(wbmp.c_str()), TImage::FormatWbmp);
@@ -155,7 +156,8 @@ TEST(ImageLoad, AFileWithoutPixelsIsNoSuccess) {
   for (std::string const& path : {wbmp, unknown}) {
     TImage image;
     MakeBase(image);
-    EXPECT_EQ(image.LoadFromFile(path.c_str(), TImage::GuessFileTypeFile(path.c_str())), 0);
+    EXPECT_EQ(image.LoadFromFile(path.c_str(), TImage::GuessFileTypeFile(path.c_str())),
+              path == wbmp ? 28 : 0);
     EXPECT_FALSE(image.IsValid()) << path;
     MakeBase(image);
     EXPECT_FALSE(image.LoadFromFile(path.c_str())) << path;
@@ -215,27 +217,37 @@ TEST(ImageLoad, DamagedFilesFailAndLeaveTheImageEmpty) {
 }
 
 TEST(ImageLoad, APixelBlockTooLargeToAllocateGivesError1) {
-  // An RLE8 BMP of 20000 × 20000 pixels: its 8 KB of runs could hold that
-  // many, but the pixels need 1.2 GB.
-  Bytes bmp(14 + 40 + 1024 + 8192, 0);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-      bmp[at + i] = static_cast<unsigned char>(v >> (8 * i));
-    }
-  };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put32(2, static_cast<std::uint32_t>(bmp.size()));
-  put32(10, 14 + 40 + 1024);
-  put32(14, 40);
-  put32(18, 20000);
-  put32(22, 20000);
-  put32(26, 1 | (8 << 16)); // planes, bits
-  put32(30, BI_RLE8);
-  TImage image;
-  EXPECT_EQ(image.LoadFromMemory(bmp.data(), static_cast<unsigned>(bmp.size()), TImage::FormatBmp),
-            1);
-  EXPECT_FALSE(image.IsValid());
+  // RLE8 BMPs whose runs (rows left blank by ends of line) could hold that
+  // many pixels: 20000 × 20000 needs 1.2 GB; 8200 × 8200 is within the
+  // bytes but above the 64 M pixels that the window framework draws.
+  struct {
+    std::uint32_t side;
+    std::size_t runs;
+  } const cases[] = {{20000, 8192}, {8200, 2 * 8200}};
+  for (auto const& c : cases) {
+    Bytes bmp(14 + 40 + 1024 + c.runs, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) {
+        bmp[at + i] = static_cast<unsigned char>(v >> (8 * i));
+      }
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(bmp.size()));
+    put32(10, 14 + 40 + 1024);
+    put32(14, 40);
+    put32(18, c.side);
+    put32(22, c.side);
+    put32(26, 1 | (8 << 16)); // planes, bits
+    put32(30, BI_RLE8);
+    TImage image;
+    ImageKitLargestRequest();
+    EXPECT_EQ(
+        image.LoadFromMemory(bmp.data(), static_cast<unsigned>(bmp.size()), TImage::FormatBmp), 1)
+        << c.side;
+    EXPECT_FALSE(image.IsValid());
+    EXPECT_EQ(ImageKitLargestRequest(), 0u) << c.side;
+  }
 }
 
 // Saved files and the pixels they should hold, for the peer check that

@@ -1,5 +1,8 @@
 // Frames, shapes and pictures drawn into a memory DC in MM_HIMETRIC, checked
 // by the pixels under label points.
+#include "foundation/tests/TestData.h"
+#include "foundation/text/LocalizedStrings.h"
+#include "foundation/text/MessageIds.h"
 #include "program/label/LabelTexts.h"
 #include "program/label/TLabelFrame.h"
 #include "program/label/TLabelShapes.h"
@@ -195,19 +198,66 @@ TEST_F(LabelPictures, ImageProposesItsPicturesProportionsOnceLoaded) {
 }
 
 TEST_F(LabelPictures, UnreadablePictureIsReportedOnceAndDrawnAsACross) {
-  std::string const name = Folder / "broken.bmp";
-  ASSERT_TRUE(ProgramTest::WriteWholeFile(name, "BM not a picture"));
-  TLabelImage image(TRect(0, 0, 8000, -8000), TFileName(name.c_str()));
-  TLabelDrawContext context = LabelTest::ScreenContext();
-  for (int round = 0; round < 2; ++round) {
-    TCanvas canvas(400, 400);
-    image.Draw(canvas.Gdi(), context);
-    EXPECT_EQ(kBlack, canvas.At(4000, -4000)) << "the diagonals cross in the middle";
-    EXPECT_EQ(kWhite, canvas.At(4000, -1000));
+  // A damaged file is named as damaged; a file of a kind the image library
+  // does not read (WBMP) gets the unreadable-picture text.
+  struct Case {
+    char const* name;
+    std::string content;
+    bool damaged;
+  };
+  Case const cases[] = {
+      {"broken.bmp", "BM not a picture", true},
+      {"mono.wbmp", std::string("\0\0\x09\x02\xFF\x80\xFF\x80", 8), false},
+  };
+  for (Case const& c : cases) {
+    Boxes.Boxes.clear();
+    std::string const name = Folder / c.name;
+    ASSERT_TRUE(ProgramTest::WriteWholeFile(name, c.content));
+    TLabelImage image(TRect(0, 0, 8000, -8000), TFileName(name.c_str()));
+    TLabelDrawContext context = LabelTest::ScreenContext();
+    for (int round = 0; round < 2; ++round) {
+      TCanvas canvas(400, 400);
+      image.Draw(canvas.Gdi(), context);
+      EXPECT_EQ(kBlack, canvas.At(4000, -4000)) << "the diagonals cross in the middle";
+      EXPECT_EQ(kWhite, canvas.At(4000, -1000));
+    }
+    ASSERT_EQ(1u, Boxes.Boxes.size()) << c.name;
+    std::string const expected =
+        c.damaged ? std::string(::GetStaticString(kMsgDamagedFile)) + "\n\n" + name
+                  : std::string(ProgramText(kTextPictureUnreadable));
+    EXPECT_EQ(expected, Boxes.Boxes[0].Text) << c.name;
+    EXPECT_TRUE(image.Picture.HasFailed()) << c.name;
   }
-  ASSERT_EQ(1u, Boxes.Boxes.size());
-  EXPECT_EQ(std::string(ProgramText(kTextPictureUnreadable)), Boxes.Boxes[0].Text);
-  EXPECT_TRUE(image.Picture.HasFailed());
+}
+
+TEST_F(LabelPictures, AFramePictureOfDamagedMetafileRecordsIsReportedOnce) {
+  // Metafiles whose records once crashed or froze the program inside GDI: an
+  // object index far beyond the table, a bitmap claiming rows the record
+  // lacks, a stock object deleted, a pen of 134 million units, an ellipse a
+  // hundred million units away.
+  char const* const files[] = {
+      "program-image-wmf-selectobject-index.wmf", "program-image-wmf-stretchdib-height.wmf",
+      "program-image-emf-deleteobject-index.emf", "program-image-emf-pen-width-hang.emf",
+      "program-image-emf-ellipse-memory.emf",
+  };
+  for (char const* file : files) {
+    Boxes.Boxes.clear();
+    std::string const name =
+        SourceTreePath(std::string("imaging/image/tests/data/damaged/") + file);
+    TLabelCaseFrontFrame front(TRect(0, 0, 12050, -11950));
+    front.Picture.SetFileName(TFileName(name.c_str()), false);
+    TLabelDrawContext context = LabelTest::ScreenContext();
+    for (int round = 0; round < 2; ++round) {
+      TCanvas canvas(560, 560);
+      DrawFrame(canvas, front, context);
+      // A frame without its picture shows its background.
+      EXPECT_EQ(front.BackgroundColor, canvas.At(6025, -5975)) << file;
+    }
+    ASSERT_EQ(1u, Boxes.Boxes.size()) << file;
+    EXPECT_EQ(std::string(::GetStaticString(kMsgDamagedFile)) + "\n\n" + name, Boxes.Boxes[0].Text)
+        << file;
+    EXPECT_TRUE(front.Picture.HasFailed()) << file;
+  }
 }
 
 TEST_F(LabelPictures, MissingPictureDrawsNothingAndSaysNothing) {

@@ -6,6 +6,8 @@
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/system/TException.h"
 #include "foundation/tests/TestData.h"
+#include "foundation/text/LocalizedStrings.h"
+#include "foundation/text/MessageIds.h"
 #include "framework/controls/TGroupBoxEx.h"
 #include "framework/controls/TSftKits.h"
 #include "framework/dialogs/Dialog.h"
@@ -1353,8 +1355,9 @@ TEST_F(LabelView, APictureKeepsTheImagesWidthAndTakesItsProportions) {
   });
 }
 
-// A file that is no picture: the image object's chooser warns and changes
-// nothing; the frame's warns and still sets it, untiled, as one undo step.
+// A damaged picture: the image object's chooser names it as damaged and
+// changes nothing; the frame's names it and still sets it, untiled, as one
+// undo step, and drawing it names it once more.
 TEST_F(LabelView, AnUnreadablePictureFromTheChooserIsReported) {
   UvelleTest::OnAppThreadServingMain<TViewApp>([](TViewApp&) {
     ProgramTest::TScratchFolder folder("labelbrokenpicture");
@@ -1364,14 +1367,15 @@ TEST_F(LabelView, AnUnreadablePictureFromTheChooserIsReported) {
     ASSERT_NE(nullptr, shell.View);
     auto* const image = new TLabelImage(TRect(0, -1000, 4000, -1500));
     shell.Unit().Append(image);
-    std::string const warning = ProgramText(kTextPictureUnreadable);
+    std::string const damaged = std::string(::GetStaticString(kMsgDamagedFile)) + "\n\n" +
+                                TFileName(broken.c_str()).GetName().to_astr().c_str();
     ProgramTest::TBoxRecorder boxes;
 
     AnswerChooser(broken);
     EXPECT_FALSE(shell.View->EditImage(*image));
     ASSERT_TRUE(ProgramTest::Answered());
     ASSERT_EQ(1u, boxes.Boxes.size());
-    EXPECT_EQ(warning, boxes.Boxes[0].Text);
+    EXPECT_EQ(damaged, boxes.Boxes[0].Text);
     EXPECT_EQ(TRect(0, -1000, 4000, -1500), image->Rect);
     EXPECT_TRUE(image->Picture.GetFileName().IsEmpty());
 
@@ -1380,9 +1384,9 @@ TEST_F(LabelView, AnUnreadablePictureFromTheChooserIsReported) {
     shell.Command(2195);
     ASSERT_TRUE(ProgramTest::Answered());
     PumpFor(100);
-    ASSERT_FALSE(boxes.Boxes.empty());
+    ASSERT_EQ(2u, boxes.Boxes.size());
     for (auto const& box : boxes.Boxes) {
-      EXPECT_EQ(warning, box.Text);
+      EXPECT_EQ(damaged, box.Text);
     }
     TLabelImageRef const& set = shell.Unit().GetFrame()->Picture;
     EXPECT_NE(std::string::npos,

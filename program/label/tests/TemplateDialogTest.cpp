@@ -109,8 +109,10 @@ protected:
       std::string const path = TString<char>(folder.GetName().to_astr()).c_str();
       Moved.push_back(path);
       ::MoveFileA(path.c_str(), (path + ".kept").c_str());
-      ::CreateDirectoryA(ProgramTest::ProgramRelative("Presets\\Label\\Templates").c_str(),
-                         nullptr);
+      // A fresh build has no preset folders yet: each level is made in turn.
+      for (char const* level : {"Presets", "Presets\\Label", "Presets\\Label\\Templates"}) {
+        ::CreateDirectoryA(ProgramTest::ProgramRelative(level).c_str(), nullptr);
+      }
       ::CreateDirectoryA(path.c_str(), nullptr);
     }
     DefaultLabelOptions() = TLabelOptions();

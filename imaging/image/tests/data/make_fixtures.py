@@ -48,7 +48,16 @@ CONVERT = [
     ("psd_rle.psd", ["-compress", "RLE", "PSD:psd_rle.psd"]),
     ("psd_raw.psd", ["-compress", "None", "PSD:psd_raw.psd"]),
     ("wbmp.wbmp", ["-threshold", "50%", "WBMP:wbmp.wbmp"]),
+    # Sound files of a kind the readers refuse with the bad-depth error.
+    ("jpeg_cmyk.jpg", ["-colorspace", "CMYK", "jpeg_cmyk.jpg"]),
+    # Without compression ImageMagick 6 fails on the predictor tag.
+    ("tiff_float.tif", ["-compress", "Zip", "-define", "quantum:format=floating-point", "-depth",
+                        "32", "tiff_float.tif"]),
 ]
+
+# Files from outside that the readers once refused and ImageMagick reads:
+# the pixels ImageMagick gives, as binary PPM beside each.
+PEER_READ = ["program-image-bmp-rle8-odd-width.bmp", "program-image-tiff-tiled.tif"]
 
 
 def convert_all():
@@ -64,6 +73,8 @@ def convert_all():
     # Content first: a PNG under a JPEG name, a JPEG under a mixed-case one.
     open("png_named.jpg", "wb").write(open("png.png", "rb").read())
     open("mixed.JpG", "wb").write(open("jpeg.jpg", "rb").read())
+    for name in PEER_READ:
+        subprocess.run(["/usr/bin/convert", name, os.path.splitext(name)[0] + ".ppm"], check=True)
 
 
 def wmf():
@@ -129,9 +140,8 @@ def damaged():
     struct.pack_into("<I", bmp, 10, 0xFFFFFFF0)                    # pixel data offset
     out["offset_bmp24.bmp"] = bmp
     bmp = load("bmp_rle8.bmp")
-    at = struct.unpack_from("<I", bmp, 10)[0]
-    bmp[at: at + 2] = bytes([200, 1])                              # a run past the row
-    out["run_bmp_rle8.bmp"] = bmp
+    struct.pack_into("<i", bmp, 22, 2 * HEIGHT)                    # rows the runs do not reach
+    out["rows_bmp_rle8.bmp"] = bmp
     bmp = load("bmp8.bmp")
     struct.pack_into("<I", bmp, 46, 0x40000000)                    # colours used
     struct.pack_into("<I", bmp, 10, 0x7FFFFFF)
