@@ -1,5 +1,6 @@
 #include "program/audio/files/HeaderFormats.h"
 
+#include "foundation/system/TException.h"
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/ByteOrder.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -238,7 +240,6 @@ TEST_F(HeaderFormats, DamagedFilesAreRefused) {
       {"zero-channels.aif", kTextAudioUnsupported, true},
       {"short-comm.aif", kTextAudioCorrupt, false},
       {"no-ssnd.aif", kTextAudioNoSampleData, false},
-      {"sowt.aifc", kTextAudioUnsupported, true},
       {"truncated.au", kTextAudioCorrupt, false},
       {"zero-channels.au", kTextAudioCorrupt, false},
       {"three-channels.au", kTextAudioAuUnsupported, false},
@@ -248,6 +249,13 @@ TEST_F(HeaderFormats, DamagedFilesAreRefused) {
       {"lying-fmt.wav", kTextAudioCorrupt, false},
       {"zero-channels.wav", kTextAudioCorrupt, false},
       {"no-data.wav", kTextAudioCorrupt, false},
+      // Coded blocks the codec would divide by or walk past.
+      {"program-audio-msadpcm-blockalign0.wav", kTextAudioCorrupt, false},
+      {"ima-adpcm-blockalign0.wav", kTextAudioCorrupt, false},
+      {"msadpcm-samples-per-block.wav", kTextAudioCorrupt, false},
+      // Rates no recording has.
+      {"program-audio-au-rate-1ghz.au", kTextAudioCorrupt, false},
+      {"wav-rate-1ghz.wav", kTextAudioCorrupt, false},
   };
   for (auto const& c : cases) {
     std::string const damaged = std::string("damaged/") + c.name;
@@ -268,6 +276,57 @@ TEST_F(HeaderFormats, DamagedFilesAreRefused) {
     TOpenAudioRequest request;
     request.Name = name;
     EXPECT_EQ(OpenAudioFile(request), nullptr) << c.name;
+  }
+}
+
+// Files that other readers take and ours cannot: each is refused with the
+// unsupported format's text, a line that says what is not supported, and
+// the file's name.
+TEST_F(HeaderFormats, UnsupportedFilesSayWhatIsNotSupported) {
+  struct {
+    char const* name;
+    int line;
+    int value;
+    char const* id;
+  } const cases[] = {
+      {"damaged/sowt.aifc", kTextAudioCompressionUnsupported, 0, "sowt"},
+      {"unsupported/float.aifc", kTextAudioCompressionUnsupported, 0, "fl32"},
+      {"unsupported/six-channels.aif", kTextAudioChannelsUnsupported, 6, nullptr},
+      {"unsupported/thirty-two-bits.aif", kTextAudioDepthUnsupported, 32, nullptr},
+      {"unsupported/float64.wav", kTextAudioFloatDepthUnsupported, 64, nullptr},
+  };
+  for (auto const& c : cases) {
+    TFileName const name = Name(SourceData(c.name));
+    ASSERT_FALSE(ReadBytes(SourceData(c.name)).empty()) << c.name;
+    char line[256];
+    if (c.id != nullptr)
+      std::snprintf(line, sizeof line, Text(c.line).c_str(), c.id);
+    else
+      std::snprintf(line, sizeof line, Text(c.line).c_str(), c.value);
+    std::string const expected =
+        GetMessageWithFileName((Text(kTextAudioUnsupported) + "\n" + line).c_str(), name).c_str();
+    Warnings.clear();
+    TOpenAudioRequest request;
+    request.Name = name;
+    request.Report = true;
+    EXPECT_EQ(OpenAudioFile(request), nullptr) << c.name;
+    ASSERT_EQ(Warnings.size(), 1u) << c.name;
+    EXPECT_EQ(Warnings[0], expected) << c.name;
+  }
+  Warnings.clear();
+}
+
+// The block check lets the ADPCM files of an outside writer through to the
+// system's codecs, which decode them.
+TEST_F(HeaderFormats, AdpcmFilesOfAnOutsideWriterPassTheBlockCheck) {
+  for (char const* fixture : {"sox-msadpcm.wav", "sox-imaadpcm.wav"}) {
+    TOpenAudioRequest request;
+    request.Name = Name(SourceData(fixture));
+    request.Report = true;
+    std::unique_ptr<TAudioFile> const file(OpenAudioFile(request));
+    ASSERT_NE(file, nullptr) << fixture << (Warnings.empty() ? "" : Warnings.front());
+    EXPECT_EQ(file->Channels.Count, 2) << fixture;
+    EXPECT_GE(file->FrameCount, 400) << fixture;
   }
 }
 
