@@ -61,8 +61,8 @@ class TRiffReader {
 public:
   TRiffReader(TAudioFile& file, TFileName const& name, HMMIO handle, std::int64_t fileSize,
               WAVEFORMATEX** format, bool strict, bool chunksOnly)
-      : File(file), Name(name), Handle(handle), FileSize(fileSize), FormatOut(format), Strict(strict),
-        ChunksOnly(chunksOnly) {}
+      : File(file), Name(name), Handle(handle), FileSize(fileSize), FormatOut(format),
+        Strict(strict), ChunksOnly(chunksOnly) {}
 
   // Reads the chunks of the parent; false when the reading ends altogether.
   bool ReadChunksOf(MMCKINFO const& parent);

@@ -601,7 +601,9 @@ TAudioFile* OpenAudioFile(TOpenAudioRequest const& request) {
         file->PeakFile = new TFile(request.PeakName, request.Temporary ? 0x202 : 2);
         file->PeakMap = new TMemoryMappedFile(*file->PeakFile, true, 0);
         file->PeakData = reinterpret_cast<std::uint8_t*>(file->PeakMap->GetStart());
-        if (file->PeakData == nullptr)
+        // A peak file shorter than its caller says is not this file's: the
+        // views would read past its end.
+        if (file->PeakData == nullptr || file->PeakMap->GetSize() < unsigned(request.PeakDataSize))
           RaiseSilent();
         int const channels = file->Channels.Count > 0 ? file->Channels.Count : 1;
         file->LastPeakBlock = request.PeakDataSize / channels - 1;

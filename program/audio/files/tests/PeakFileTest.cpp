@@ -187,8 +187,8 @@ TEST_F(PeakFiles, FilesShorterThanABlockHaveNoPeakFile) {
                         Path("empty.wav").c_str(), FALSE));
   WriteBytes(Path("empty.gpk"), Bytes());
   for (long size : {0L, 2L}) {
-    TAudioFile* const file = OpenAudioFileWithPeakFile(Name(Path("empty.wav")),
-                                                       Name(Path("empty.gpk")), nullptr, size, false);
+    TAudioFile* const file = OpenAudioFileWithPeakFile(
+        Name(Path("empty.wav")), Name(Path("empty.gpk")), nullptr, size, false);
     ASSERT_NE(file, nullptr) << size;
     EXPECT_EQ(file->FrameCount, 0);
     EXPECT_EQ(file->GetPeaks(), nullptr) << size;
