@@ -166,6 +166,7 @@ TEST_F(HeaderFuzz, OpeningWithPeakFilesNeverCrashes) {
   K32GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
   TRandom random(20261217);
   int rounds = 0, opened = 0, refused = 0, withPeaks = 0;
+  unsigned long long peakSum = 0;
   for (int round = 0; round < 300; ++round, ++rounds) {
     TSeed const& seed = seeds[random.Below(static_cast<std::uint32_t>(seeds.size()))];
     FuzzBytes file(seed.File.begin(), seed.File.end());
@@ -228,9 +229,8 @@ TEST_F(HeaderFuzz, OpeningWithPeakFilesNeverCrashes) {
         long const most =
             pass == 0 ? long(peaks.size()) : audio->FrameCount / kPeakBlockFrames * channels;
         EXPECT_LE(bytes, most) << round;
-        volatile unsigned sum = 0;
         for (long i = 0; i < bytes && i < most; ++i)
-          sum = sum + audio->GetPeaks()[i];
+          peakSum += audio->GetPeaks()[i];
         ++withPeaks;
       }
       if (pass == 0)
@@ -240,8 +240,8 @@ TEST_F(HeaderFuzz, OpeningWithPeakFilesNeverCrashes) {
   PROCESS_MEMORY_COUNTERS after{};
   K32GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
   std::printf("[ fuzz     ] audio opening with peak files: %d rounds, %d opened, %d refused, "
-              "%d peak maps read\n",
-              rounds, opened, refused, withPeaks);
+              "%d peak maps read (sum %llu)\n",
+              rounds, opened, refused, withPeaks, peakSum);
   EXPECT_GT(opened, 0);
   EXPECT_GT(refused, 0);
   EXPECT_LT(after.PeakPagefileUsage - before.PeakPagefileUsage, std::size_t(64) << 20);
