@@ -374,38 +374,46 @@ DWORD BoxShown = 0;
 bool Answered = false;
 
 BOOL CALLBACK FindBox(HWND window, LPARAM found) {
-  char name[16] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (std::string(name) == "#32770" && IsWindowVisible(window)) {
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-  }
-  return TRUE;
+  return GuardCallback<BOOL>(FALSE, [&] {
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::string(name) == "#32770" && IsWindowVisible(window)) {
+      *reinterpret_cast<HWND*>(found) = window;
+      return FALSE;
+    }
+    return TRUE;
+  });
 }
 
 // The tick notes its time; once the box has been up long enough it is
 // answered from the same timer, as a person would press Yes.
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-  DWORD const now = GetTickCount();
-  Ticks.push_back(now);
-  HWND box = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
-  if (box != nullptr && BoxShown == 0) {
-    BoxShown = now;
-  }
-  if (box != nullptr && !Answered && now - BoxShown >= kBoxUp) {
-    Answered = true;
-    PostMessageA(GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
-  }
+  GuardCallback<int>(0, [] {
+    DWORD const now = GetTickCount();
+    Ticks.push_back(now);
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
+    if (box != nullptr && BoxShown == 0) {
+      BoxShown = now;
+    }
+    if (box != nullptr && !Answered && now - BoxShown >= kBoxUp) {
+      Answered = true;
+      PostMessageA(GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
+    }
+    return 0;
+  });
 }
 
 void CALLBACK EndOnceAnswered(HWND window, UINT, UINT_PTR id, DWORD) {
-  if (Answered) {
-    KillTimer(window, id);
-    if (TApplication* const current = GetUIThreadData()->Application) {
-      current->EndModal(5);
+  GuardCallback<int>(0, [&] {
+    if (Answered) {
+      KillTimer(window, id);
+      if (TApplication* const current = GetUIThreadData()->Application) {
+        current->EndModal(5);
+      }
     }
-  }
+    return 0;
+  });
 }
 } // namespace Storm
 
