@@ -233,8 +233,9 @@ TEST_F(HeaderFuzz, OpeningWithPeakFilesNeverCrashes) {
           peakSum += audio->GetPeaks()[i];
         ++withPeaks;
       }
-      if (pass == 0)
+      if (pass == 0) {
         EXPECT_GE(audio->OpenPeakFile(), -1) << round;
+      }
     }
   }
   PROCESS_MEMORY_COUNTERS after{};
