@@ -134,21 +134,32 @@ char const kComm16Stereo[] = "434F4D4D 00000012 0002 00000001 0010 400EAC4400000
 
 TEST_F(HeaderFormats, AiffReaderCases) {
   std::string const name = TextWithName(kTextAudioUnsupported, Name(Path("t.aif")));
+  // The unsupported format's text with the line that says what is not.
+  auto const saying = [&](int line, auto value) {
+    char said[256];
+    std::snprintf(said, sizeof said, Text(line).c_str(), value);
+    return std::string(GetMessageWithFileName((Text(kTextAudioUnsupported) + "\n" + said).c_str(),
+                                              Name(Path("t.aif")))
+                           .c_str());
+  };
   struct {
     Bytes bytes;
     std::string text;
   } const cases[] = {
       {Aiff("AIFF", kComm16Stereo), ""},
       {Aiff("AIFC", "434F4D4D 00000016 0002 00000001 0010 400EAC44000000000000 4E4F4E45"), ""},
-      {Aiff("AIFC", "434F4D4D 00000016 0002 00000001 0010 400EAC44000000000000 736F7774"), name},
+      {Aiff("AIFC", "434F4D4D 00000016 0002 00000001 0010 400EAC44000000000000 736F7774"),
+       saying(kTextAudioCompressionUnsupported, "sowt")},
       {Aiff("AIFC", "434F4D4D 00000016 0002 00000001 0010 400EAC44000000000000 454E4F4E"), ""},
       // No SSND: 330; a COMM of 16 bytes would be read past its end.
       {Aiff("AIFF", kComm16Stereo, ""), Text(kTextAudioNoSampleData)},
       {Aiff("AIFF", "434F4D4D 00000010 0002 00000001 0010 400EAC440000 0000"),
        Text(kTextAudioCorrupt)},
       {Aiff("AIFF", "434F4D4D 00000012 0000 00000001 0010 400EAC44000000000000"), name},
-      {Aiff("AIFF", "434F4D4D 00000012 0003 00000001 0010 400EAC44000000000000"), name},
-      {Aiff("AIFF", "434F4D4D 00000012 0001 00000001 000C 400EAC44000000000000"), name},
+      {Aiff("AIFF", "434F4D4D 00000012 0003 00000001 0010 400EAC44000000000000"),
+       saying(kTextAudioChannelsUnsupported, 3)},
+      {Aiff("AIFF", "434F4D4D 00000012 0001 00000001 000C 400EAC44000000000000"),
+       saying(kTextAudioDepthUnsupported, 12)},
       // A chunk claiming more bytes than the file has.
       {Aiff("AIFF", kComm16Stereo, "53534E44 0000FFFF 00000000 00000000 01020304"),
        Text(kTextAudioCorrupt)},

@@ -129,6 +129,8 @@ TEST_F(WaveSaving, SavingIntoItsOwnFileReplacesItAndTheOldFileGoesOnClose) {
 TEST_F(WaveSaving, SoundsShorterThanAPeakBlockSaveWithoutAPeakFile) {
   ASSERT_TRUE(CopyFileA(SourceData("program-audio-peakfile-short-wav.wav").c_str(),
                         Path("empty.wav").c_str(), FALSE));
+  // The source tree's file may come read-only.
+  SetFileAttributesA(Path("empty.wav").c_str(), FILE_ATTRIBUTE_NORMAL);
   TWave* const empty = OpenDocument(
       FindOrOpenAudioFile(Name(Path("empty.wav")), -1, nullptr, true, nullptr, false, nullptr));
   ASSERT_NE(empty, nullptr);
