@@ -372,11 +372,27 @@ void TDocManager::InitInstance() {
   if (TUIThreadData* const data = GetUIThreadData()) {
     data->ApplicationStarting = false;
   }
+  // A close (the close box, Alt+F4, WM_CLOSE, the end of the session) that
+  // came while the start ran is taken now, as at idle.
+  if (CloseDeferred) {
+    CloseDeferred = false;
+    if (mainHandle && ::IsWindow(mainHandle)) {
+      ::PostMessageA(mainHandle, WM_CLOSE, 0, 0);
+    }
+  }
+}
+
+bool TDocManager::DeferCloseWhileStarting() {
+  TUIThreadData const* const data = GetUIThreadData();
+  if (data == nullptr || !data->ApplicationStarting) {
+    return false;
+  }
+  CloseDeferred = true;
+  return true;
 }
 
 bool TDocManager::CanClose() {
-  TUIThreadData const* const data = GetUIThreadData();
-  if (data && data->ApplicationStarting) {
+  if (DeferCloseWhileStarting()) {
     return false;
   }
   if (!EndingUnconditionally && !DocumentsAsked && !CanCloseAll(nullptr)) {

@@ -428,12 +428,17 @@ public:
 
 protected:
   bool InMenuLoop = false;
+  // While the start runs a close cannot be taken: true then, and the request
+  // is kept and made again to the main window as soon as the start is done.
+  bool DeferCloseWhileStarting();
 
 private:
   friend class TDocument;
   friend class TView;
 
   void Register();
+  // A close asked for while the start ran.
+  bool CloseDeferred = false;
   void AddDocument(TDocument& document);
   void RemoveDocument(TDocument& document);
   void ShowSplash();

@@ -80,7 +80,12 @@ bool TWindow::Register() {
     return true;
   }
   windowClass.lpszClassName = GetClassName();
-  return RegisterClassA(&windowClass) != 0;
+  if (RegisterClassA(&windowClass) != 0) {
+    return true;
+  }
+  // Another thread may have registered the class since the question above:
+  // the class is there, which is all that was asked for.
+  return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 void TWindow::SetBkgndColor(TColor const& color) {

@@ -171,7 +171,7 @@ TEST(DocManagerLifeTest, TheStartOpensTheCommandLineDocumentOrRestoresTheLayout)
     path = &file;
     OnDocAppThread<TDocApp>([](TDocApp& app) {
       TTextTemplate kind("StartKind", "tst", kTextFlags);
-      EXPECT_FALSE(app.CanClose()) << "closing while the application starts is refused";
+      EXPECT_FALSE(app.CanClose()) << "closing while the application starts waits";
       app.InitInstance();
       EXPECT_EQ(app.LayoutRestores, current->Restores);
       TTextDocument* const doc = OpenedText(app, *path);
@@ -186,6 +186,9 @@ TEST(DocManagerLifeTest, TheStartOpensTheCommandLineDocumentOrRestoresTheLayout)
         tipPosted = tipPosted || msg.wParam == kCmTipOfTheDayAtStart;
       }
       EXPECT_TRUE(tipPosted);
+      // The close that came during the start is asked for again at its end.
+      EXPECT_TRUE(::PeekMessageA(&msg, app.TheFrame->GetHandle(), WM_CLOSE, WM_CLOSE, PM_REMOVE));
+      EXPECT_FALSE(::PeekMessageA(&msg, app.TheFrame->GetHandle(), WM_CLOSE, WM_CLOSE, PM_REMOVE));
       EXPECT_TRUE(app.CanClose());
       EXPECT_TRUE(app.NowQuitting());
       app.CloseAll(nullptr);

@@ -4,11 +4,14 @@
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
+#include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/LoopTestSupport.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -358,6 +361,102 @@ TEST_F(TApplicationTest, AnExceptionInAHandlerAsksWhetherToResume) {
       EXPECT_FALSE(HasPendingException());
     });
   }
+}
+
+// While the resume question is up, the box's own loop serves the thread: a
+// timer of a framework window keeps ticking and the posted messages of a busy
+// sender keep being taken, without a pause that only a new message would end.
+namespace Storm {
+constexpr UINT kNoise = WM_APP + 41;
+constexpr DWORD kBoxUp = 3000;
+std::vector<DWORD> Ticks;
+DWORD BoxShown = 0;
+bool Answered = false;
+
+BOOL CALLBACK FindBox(HWND window, LPARAM found) {
+  return GuardCallback<BOOL>(FALSE, [&] {
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::string(name) == "#32770" && IsWindowVisible(window)) {
+      *reinterpret_cast<HWND*>(found) = window;
+      return FALSE;
+    }
+    return TRUE;
+  });
+}
+
+// The tick notes its time; once the box has been up long enough it is
+// answered from the same timer, as a person would press Yes.
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+  GuardCallback<int>(0, [] {
+    DWORD const now = GetTickCount();
+    Ticks.push_back(now);
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
+    if (box != nullptr && BoxShown == 0) {
+      BoxShown = now;
+    }
+    if (box != nullptr && !Answered && now - BoxShown >= kBoxUp) {
+      Answered = true;
+      PostMessageA(GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
+    }
+    return 0;
+  });
+}
+
+void CALLBACK EndOnceAnswered(HWND window, UINT, UINT_PTR id, DWORD) {
+  GuardCallback<int>(0, [&] {
+    if (Answered) {
+      KillTimer(window, id);
+      if (TApplication* const current = GetUIThreadData()->Application) {
+        current->EndModal(5);
+      }
+    }
+    return 0;
+  });
+}
+} // namespace Storm
+
+TEST_F(TApplicationTest, TimersAndPostedMessagesGoOnWhileTheResumeQuestionIsUp) {
+  OnAppThread<TQuestionApp>([&](TQuestionApp& app) {
+    TRunner runner;
+    ASSERT_TRUE(runner.Create());
+    HWND const window = runner.GetHandle();
+    Storm::Ticks.clear();
+    Storm::BoxShown = 0;
+    Storm::Answered = false;
+    SetTimer(window, 1, 10, Storm::Tick);
+    SetTimer(window, 2, 50, Storm::EndOnceAnswered);
+    std::atomic<bool> stop{false};
+    std::thread sender([&] {
+      while (!stop) {
+        for (int i = 0; i < 20; ++i) {
+          PostMessageA(window, Storm::kNoise, 0, 0);
+        }
+        Sleep(1);
+      }
+    });
+    runner.Post([] { throw TException("failed under load"); });
+    int const result = app.MessageLoop();
+    stop = true;
+    sender.join();
+    KillTimer(window, 1);
+    EXPECT_EQ(result, 5);
+    ASSERT_NE(Storm::BoxShown, 0u);
+    EXPECT_EQ(app.Asked, std::vector<std::string>({"failed under load"}));
+    // The longest pause between two ticks while the box was up.
+    DWORD longest = 0;
+    int during = 0;
+    for (std::size_t i = 1; i < Storm::Ticks.size(); ++i) {
+      if (Storm::Ticks[i - 1] >= Storm::BoxShown &&
+          Storm::Ticks[i] <= Storm::BoxShown + Storm::kBoxUp) {
+        longest = std::max(longest, Storm::Ticks[i] - Storm::Ticks[i - 1]);
+        ++during;
+      }
+    }
+    EXPECT_GT(during, 20);
+    EXPECT_LT(longest, 1000u) << during << " ticks";
+  });
 }
 
 constexpr int kFailingCommand = 451;

@@ -136,6 +136,64 @@ TEST_F(TWindowLifeTest, WindowsMadeOnSeveralThreadsAtOnceGetTheClassOfTheirOwnCo
   EXPECT_EQ(failures, 0);
 }
 
+// Threads that make the first window of one colour at the same moment: the
+// class may be registered by another thread between a thread's question and
+// its own registration, and that thread's window is made all the same.
+TEST_F(TWindowLifeTest, ThreadsRegisteringTheSameClassAtOnceAreAllServed) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 200;
+  UINT const pointerMessage = UvelleTest::WindowPtrMessage();
+  // COLOR_GRADIENTACTIVECAPTION: no other window here uses it.
+  constexpr unsigned kIndex = 27;
+  HANDLE const go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE const done = CreateSemaphoreA(nullptr, 0, kThreads, nullptr);
+  std::atomic<int> round{0};
+  std::atomic<int> refused{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      TMsgThread thread(GetCurrentThread(), GetCurrentThreadId(), false);
+      GetUIThreadData()->WindowPtrMessage = pointerMessage;
+      for (int r = 0; r < kRounds; ++r) {
+        {
+          TWindow window(static_cast<TWindow*>(nullptr), "race");
+          window.GetAttr().Style = WS_POPUP;
+          window.SetBkgndColor(TColor(static_cast<COLORREF>(0x80000000u | kIndex)));
+          while (round.load() <= r) {
+            WaitForSingleObject(go, INFINITE);
+          }
+          // Even rounds ask for the class alone, odd ones make the window.
+          if (r % 2 == 0) {
+            refused += window.Register() ? 0 : 1;
+          } else {
+            try {
+              window.Create();
+            } catch (AException const&) {
+              ++refused;
+            }
+          }
+        }
+        ReleaseSemaphore(done, 1, nullptr);
+      }
+    });
+  }
+  for (int r = 0; r < kRounds; ++r) {
+    UnregisterClassA("Vel_Window:1B", GetModuleHandleA(nullptr));
+    round = r + 1;
+    SetEvent(go);
+    for (int t = 0; t < kThreads; ++t) {
+      WaitForSingleObject(done, INFINITE);
+    }
+    ResetEvent(go);
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  CloseHandle(go);
+  CloseHandle(done);
+  EXPECT_EQ(refused, 0);
+}
+
 TEST_F(TWindowLifeTest, AChildOfASystemClassIsSubclassedAndSetUpByCreate) {
   TProbe parent(nullptr);
   parent.GetAttr().Style = WS_POPUP;

@@ -22,6 +22,8 @@ TRiffWriteFault g_writeFault = nullptr;
 
 // A WAVEFORMATEX with its extra size, without padding, on every target.
 constexpr std::size_t kFormatRecordBytes = 18;
+constexpr int kTagMsAdpcm = 2;
+constexpr int kTagImaAdpcm = 0x11;
 
 FOURCC FourCC(char const* id) {
   return mmioFOURCC(id[0], id[1], id[2], id[3]);
@@ -57,10 +59,10 @@ struct TMmio {
 // The reader's state over one file.
 class TRiffReader {
 public:
-  TRiffReader(TAudioFile& file, HMMIO handle, std::int64_t fileSize, WAVEFORMATEX** format,
-              bool strict, bool chunksOnly)
-      : File(file), Handle(handle), FileSize(fileSize), FormatOut(format), Strict(strict),
-        ChunksOnly(chunksOnly) {}
+  TRiffReader(TAudioFile& file, TFileName const& name, HMMIO handle, std::int64_t fileSize,
+              WAVEFORMATEX** format, bool strict, bool chunksOnly)
+      : File(file), Name(name), Handle(handle), FileSize(fileSize), FormatOut(format),
+        Strict(strict), ChunksOnly(chunksOnly) {}
 
   // Reads the chunks of the parent; false when the reading ends altogether.
   bool ReadChunksOf(MMCKINFO const& parent);
@@ -76,6 +78,7 @@ private:
   TAudioChunk* Keep(MMCKINFO const& chunk, FOURCC listType, int level);
 
   TAudioFile& File;
+  TFileName const& Name;
   HMMIO Handle;
   std::int64_t FileSize;
   WAVEFORMATEX** FormatOut;
@@ -107,6 +110,30 @@ TRiffReader::EOverrun TRiffReader::JudgeOverrun(MMCKINFO const& chunk,
   RaiseAudioText(kTextAudioCorrupt);
 }
 
+// The coded formats' block: every one has a block; the ADPCM ones say how
+// many samples a block of their channels holds, and that must be what the
+// block's bytes code (a header of 7 or 4 bytes per channel, then 4-bit
+// samples).
+bool IsConsistentCodedFormat(int tag, int channels, int blockAlign, std::uint8_t const* data,
+                             std::uint32_t size) {
+  if (blockAlign <= 0)
+    return false;
+  int const header = tag == kTagMsAdpcm ? 7 : tag == kTagImaAdpcm ? 4 : 0;
+  if (header == 0)
+    return true;
+  if (channels > 2 || size < kFormatRecordBytes + 2)
+    return false;
+  int const perBlock = ReadLE16(data + kFormatRecordBytes);
+  int const codedBytes = blockAlign - header * channels;
+  if (codedBytes < 0)
+    return false;
+  // MS ADPCM's header holds two samples per channel, IMA ADPCM's one; IMA
+  // codes its samples in words of four bytes per channel.
+  if (tag == kTagImaAdpcm)
+    return codedBytes % (4 * channels) == 0 && perBlock == codedBytes * 2 / channels + 1;
+  return perBlock == codedBytes * 2 / channels + 2;
+}
+
 void TRiffReader::ReadFormat(std::uint8_t const* data, std::uint32_t size) {
   if (size < 16)
     RaiseAudioText(kTextAudioCorrupt);
@@ -126,11 +153,17 @@ void TRiffReader::ReadFormat(std::uint8_t const* data, std::uint32_t size) {
         bits = valid;
     }
   }
-  if (channels < 1 || rate <= 0)
+  if (channels < 1 || rate <= 0 || rate > kHighestSampleRate)
     RaiseAudioText(kTextAudioCorrupt);
   if (tag == WAVE_FORMAT_PCM || tag == 3) {
     if (bits < 1 || blockAlign != channels * ((bits + 7) / 8))
       RaiseAudioText(kTextAudioCorrupt);
+    if (tag == 3 && bits != 32)
+      RaiseAudioUnsupported(kTextAudioFloatDepthUnsupported, bits, Name);
+  } else if (!IsConsistentCodedFormat(tag, channels, blockAlign, data, size)) {
+    // The codecs divide by the block and walk it by its channels: a header
+    // that contradicts itself never reaches them.
+    RaiseAudioText(kTextAudioCorrupt);
   }
   WAVEFORMATEX record{};
   record.wFormatTag = static_cast<WORD>(tag);
@@ -520,7 +553,7 @@ void TAudioFile::ReadRiffChunks(TFileName const& name, WAVEFORMATEX** compressed
     MMRESULT const found = mmioDescend(mmio.Handle, &riff, nullptr, MMIO_FINDRIFF);
     if (found != MMSYSERR_NOERROR || riff.dwDataOffset != 8)
       RaiseAudioText(kTextAudioCorrupt);
-    TRiffReader reader(*this, mmio.Handle, fileSize, compressed, strict, chunksOnly);
+    TRiffReader reader(*this, name, mmio.Handle, fileSize, compressed, strict, chunksOnly);
     reader.ReadChunksOf(riff);
     if (!chunksOnly && (!reader.FormatFound || !reader.DataFound))
       RaiseAudioText(kTextAudioCorrupt);

@@ -134,12 +134,20 @@ void ReadComm(TAudioFile& file, TAudioChunk const& chunk, TFileName const& name)
     RaiseAudioText(kTextAudioCorrupt);
   std::uint8_t const* d = chunk.Data;
   if (chunk.Size >= 22 && !IsId(reinterpret_cast<char const*>(d + 18), "NONE") &&
-      !IsId(reinterpret_cast<char const*>(d + 18), "ENON"))
-    RaiseAudioTextWithName(kTextAudioUnsupported, name);
+      !IsId(reinterpret_cast<char const*>(d + 18), "ENON")) {
+    char id[5] = {};
+    for (int i = 0; i < 4; ++i)
+      id[i] = d[18 + i] >= 32 && d[18 + i] <= 126 ? static_cast<char>(d[18 + i]) : '?';
+    RaiseAudioUnsupported(kTextAudioCompressionUnsupported, id, name);
+  }
   int const channels = static_cast<std::int16_t>(ReadBE16(d));
   int const bits = static_cast<std::int16_t>(ReadBE16(d + 6));
-  if (channels < 1 || channels > 2 || (bits != 8 && bits != 16 && bits != 20 && bits != 24))
+  if (channels < 1 || bits < 1)
     RaiseAudioTextWithName(kTextAudioUnsupported, name);
+  if (channels > 2)
+    RaiseAudioUnsupported(kTextAudioChannelsUnsupported, channels, name);
+  if (bits != 8 && bits != 16 && bits != 20 && bits != 24)
+    RaiseAudioUnsupported(kTextAudioDepthUnsupported, bits, name);
   file.Channels.SetChannelCount(channels);
   file.Format.SetBitDepth(bits, 2);
   std::uint8_t rate[10];

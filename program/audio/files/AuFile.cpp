@@ -43,7 +43,7 @@ void ReadAuHeader(TAudioFile& file, TFile& in, bool checkSize) {
     RaiseAudioText(kTextAudioAuUnsupported);
   }
   auto const rate = static_cast<std::int32_t>(ReadBE32(h + 16));
-  if (rate <= 0)
+  if (rate <= 0 || rate > kHighestSampleRate)
     RaiseAudioText(kTextAudioCorrupt);
   file.SampleRate = rate;
   file.TypeCode = kTypeAu;

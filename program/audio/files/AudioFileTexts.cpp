@@ -3,6 +3,8 @@
 #include "foundation/system/TException.h"
 #include "program/shell/LocalizedTexts.h"
 
+#include <cstdio>
+
 EAudioFileText const kNamedAudioFileTexts[] = {kTextAudioCannotOpen,
                                                kTextAudioNotAiff,
                                                kTextAudioNoSampleData,
@@ -55,7 +57,12 @@ EAudioFileText const kNamedAudioFileTexts[] = {kTextAudioCannotOpen,
                                                kTextSavingTask,
                                                kTextNoMatchingPreset,
                                                kTextNoAttributes,
-                                               kTextInsertAudioFile};
+                                               kTextInsertAudioFile,
+                                               kTextAudioDepthUnsupported,
+                                               kTextAudioFloatDepthUnsupported,
+                                               kTextAudioChannelsUnsupported,
+                                               kTextAudioCompressionUnsupported,
+                                               kTextPluginRefusesChannels};
 int const kNamedAudioFileTextCount =
     static_cast<int>(sizeof kNamedAudioFileTexts / sizeof kNamedAudioFileTexts[0]);
 
@@ -65,6 +72,27 @@ void RaiseAudioText(int position) {
 
 void RaiseAudioTextWithName(int position, TFileName const& name) {
   throw TException(GetMessageWithFileName(ProgramText(position), name).c_str());
+}
+
+namespace {
+[[noreturn]] void RaiseUnsupportedLine(char const* line, TFileName const& name) {
+  TString<char> text(ProgramText(kTextAudioUnsupported));
+  text += "\n";
+  text += line;
+  throw TException(GetMessageWithFileName(text.c_str(), name).c_str());
+}
+} // namespace
+
+void RaiseAudioUnsupported(int position, int value, TFileName const& name) {
+  char line[512];
+  std::snprintf(line, sizeof line, ProgramText(position), value);
+  RaiseUnsupportedLine(line, name);
+}
+
+void RaiseAudioUnsupported(int position, char const* value, TFileName const& name) {
+  char line[512];
+  std::snprintf(line, sizeof line, ProgramText(position), value);
+  RaiseUnsupportedLine(line, name);
 }
 
 void RaiseSilent() {

@@ -59,6 +59,11 @@ enum EAudioFileText : int {
   kTextNoMatchingPreset = 2389,
   kTextNoAttributes = 1699,
   kTextInsertAudioFile = 838,
+  kTextAudioDepthUnsupported = 2470,       // %d: the bits
+  kTextAudioFloatDepthUnsupported = 2471,  // %d: the bits
+  kTextAudioChannelsUnsupported = 2472,    // %d: the channels
+  kTextAudioCompressionUnsupported = 2473, // %s: the compression's id
+  kTextPluginRefusesChannels = 2474,       // %s: the plug-in, %d: the channels
 };
 
 extern EAudioFileText const kNamedAudioFileTexts[];
@@ -68,6 +73,11 @@ extern int const kNamedAudioFileTextCount;
 [[noreturn]] void RaiseAudioText(int position);
 // The text, two line feeds and the file name in parentheses.
 [[noreturn]] void RaiseAudioTextWithName(int position, TFileName const& name);
+// The unsupported format's text, a line saying what the file holds that is
+// not supported (the position's text formatted with the value), and the file
+// name in parentheses.
+[[noreturn]] void RaiseAudioUnsupported(int position, int value, TFileName const& name);
+[[noreturn]] void RaiseAudioUnsupported(int position, char const* value, TFileName const& name);
 // An exception without text: the caller asked for no report.
 [[noreturn]] void RaiseSilent();
 

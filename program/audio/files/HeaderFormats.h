@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <vector>
 
+// The highest sample rate a header may state: a larger one is a damaged
+// field, not a recording.
+constexpr std::int32_t kHighestSampleRate = 1000000;
+
 // Four characters in 32..126.
 bool IsPrintableChunkId(char const* id);
 

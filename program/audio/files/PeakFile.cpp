@@ -156,6 +156,10 @@ int TAudioFile::OpenPeakFile() {
     return -1;
   if (Flags & kBuildingPeaks)
     return 0;
+  // A file shorter than one block has no peak byte: there is nothing to map,
+  // and the views draw such a file from its samples.
+  if (FrameCount < kPeakBlockFrames)
+    return -1;
   Flags |= kBuildingPeaks;
   delete PeakMap;
   PeakMap = nullptr;
@@ -226,7 +230,8 @@ int TAudioFile::OpenPeakFile() {
   try {
     if (expected > 0)
       BuildPeaks(*this, PeakData, blocks);
-    PeakMap->FlushViews();
+    if (PeakMap != nullptr)
+      PeakMap->FlushViews();
   } catch (AException const& e) {
     Owner = owner;
     delete PeakMap;

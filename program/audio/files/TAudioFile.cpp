@@ -439,7 +439,8 @@ bool TAudioFile::OpenWithPluginInfo(TFileInputOutputPlugin const& plugin, TFileN
   TypeCode = plugin.Descriptor.TypeCode;
   FileFormat.TypeCode = TypeCode;
   // The plug-in's answers come from the file: only what the layer can hold.
-  if (block.Channels < 1 || block.Channels > 2 || block.SampleRate <= 0 || block.DataOffset < 0)
+  if (block.Channels < 1 || block.Channels > 2 || block.SampleRate <= 0 ||
+      block.SampleRate > kHighestSampleRate || block.DataOffset < 0)
     return false;
   Channels.SetChannelCount(block.Channels);
   SampleRate = block.SampleRate;
@@ -594,11 +595,16 @@ TAudioFile* OpenAudioFile(TOpenAudioRequest const& request) {
     file->OpenDataFile(request.Access < 0 ? kAccessBuffered : request.Access, request.Name,
                        AudioReadFlags | (request.Temporary ? TFile::OF_DeleteOnClose : 0), false);
     file->Temporary = request.Temporary ? 1 : 0;
-    if (!request.PeakName.IsEmpty()) {
+    // A file shorter than one peak block has no peaks to map.
+    if (!request.PeakName.IsEmpty() && request.PeakDataSize > 0) {
       try {
         file->PeakFile = new TFile(request.PeakName, request.Temporary ? 0x202 : 2);
         file->PeakMap = new TMemoryMappedFile(*file->PeakFile, true, 0);
         file->PeakData = reinterpret_cast<std::uint8_t*>(file->PeakMap->GetStart());
+        // A peak file shorter than its caller says is not this file's: the
+        // views would read past its end.
+        if (file->PeakData == nullptr || file->PeakMap->GetSize() < unsigned(request.PeakDataSize))
+          RaiseSilent();
         int const channels = file->Channels.Count > 0 ? file->Channels.Count : 1;
         file->LastPeakBlock = request.PeakDataSize / channels - 1;
       } catch (AException const&) {

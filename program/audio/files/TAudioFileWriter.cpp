@@ -200,6 +200,15 @@ void TAudioFileWriter::Open() {
     Plugin = nullptr;
   }
   try {
+    // The plug-ins' writers store mono and stereo only and answer more
+    // channels with nothing, which would read as a failed write.
+    TFileInputOutputPlugin const* const writer = Plugin != nullptr ? Plugin : RawPlugin;
+    if (writer != nullptr && FilePattern.GetChannelCount() > 2) {
+      char text[512];
+      std::snprintf(text, sizeof text, ProgramText(kTextPluginRefusesChannels),
+                    writer->Descriptor.LongName, FilePattern.GetChannelCount());
+      TExceptionThrower(false).SetAndThrow(text);
+    }
     if (Plugin != nullptr) {
       if (Params.Target.IsEmpty() || Plugin->Descriptor.OpenWrite == nullptr)
         TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));

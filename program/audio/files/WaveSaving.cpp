@@ -399,6 +399,13 @@ bool TWaveSaver::Run(TSaveProgress progress, void* progressData) {
   return true;
 }
 
+// The views draw short files from their samples and never ask for their
+// peaks; the saving keeps the same floor, so a short file gets no peak file.
+static void OpenPeaksIfDrawn(TAudioFile& file) {
+  if (file.FrameCount >= kWriterPeakMinFrames)
+    file.OpenPeakFile();
+}
+
 // The document's files give way to the written one. An old file that is the
 // target itself moves aside first and is read from there until nobody uses
 // it; then it goes.
@@ -435,7 +442,7 @@ void TWaveSaver::Replace(TAudioFile* written, TFileName const& writtenName) {
       if (Exists(peak))
         old[i].Peak.Move(peak, PeakFileNameOf(aside));
       file->OpenDataFile(kAccessBuffered, aside, AudioReadFlags, true);
-      file->OpenPeakFile();
+      OpenPeaksIfDrawn(*file);
     }
     swap.Run();
   } catch (AException const& error) {
@@ -448,7 +455,7 @@ void TWaveSaver::Replace(TAudioFile* written, TFileName const& writtenName) {
       moved.Data.Undo();
       try {
         moved.File->OpenDataFile(moved.Access, moved.Data.From, AudioReadFlags, true);
-        moved.File->OpenPeakFile();
+        OpenPeaksIfDrawn(*moved.File);
       } catch (AException const&) {
       }
     }
@@ -463,7 +470,7 @@ void TWaveSaver::Replace(TAudioFile* written, TFileName const& writtenName) {
   try {
     written->OpenDataFile(written->Access > 0 ? written->Access : kAccessBuffered, Target,
                           AudioReadFlags, false);
-    written->OpenPeakFile();
+    OpenPeaksIfDrawn(*written);
   } catch (AException const& error) {
     reopened = false;
     ShowSaveError(error);

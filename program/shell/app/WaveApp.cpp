@@ -128,6 +128,10 @@ WaveApp::~WaveApp() {
 }
 
 bool WaveApp::CanClose() {
+  // While the start runs the close waits for its end: no question yet.
+  if (DeferCloseWhileStarting()) {
+    return false;
+  }
   SavingBeforeQuitting = true;
   bool const goOn = RunSaveAllDialog(Frame, true);
   SavingBeforeQuitting = false;
@@ -135,8 +139,8 @@ bool WaveApp::CanClose() {
     return false;
   }
   DocumentsAsked = true;
-  // The base may still refuse (while the start runs): the documents must
-  // then be asked again at the next close.
+  // The base may still refuse: the documents must then be asked again at
+  // the next close.
   bool const closing = TDocManager::CanClose();
   DocumentsAsked = closing;
   return closing;

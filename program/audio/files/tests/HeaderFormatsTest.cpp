@@ -1,5 +1,6 @@
 #include "program/audio/files/HeaderFormats.h"
 
+#include "foundation/system/TException.h"
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/ByteOrder.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -132,21 +134,32 @@ char const kComm16Stereo[] = "434F4D4D 00000012 0002 00000001 0010 400EAC4400000
 
 TEST_F(HeaderFormats, AiffReaderCases) {
   std::string const name = TextWithName(kTextAudioUnsupported, Name(Path("t.aif")));
+  // The unsupported format's text with the line that says what is not.
+  auto const saying = [&](int line, auto value) {
+    char said[256];
+    std::snprintf(said, sizeof said, Text(line).c_str(), value);
+    return std::string(GetMessageWithFileName((Text(kTextAudioUnsupported) + "\n" + said).c_str(),
+                                              Name(Path("t.aif")))
+                           .c_str());
+  };
   struct {
     Bytes bytes;
     std::string text;
   } const cases[] = {
       {Aiff("AIFF", kComm16Stereo), ""},
       {Aiff("AIFC", "434F4D4D 00000016 0002 00000001 0010 400EAC44000000000000 4E4F4E45"), ""},
-      {Aiff("AIFC", "434F4D4D 00000016 0002 00000001 0010 400EAC44000000000000 736F7774"), name},
+      {Aiff("AIFC", "434F4D4D 00000016 0002 00000001 0010 400EAC44000000000000 736F7774"),
+       saying(kTextAudioCompressionUnsupported, "sowt")},
       {Aiff("AIFC", "434F4D4D 00000016 0002 00000001 0010 400EAC44000000000000 454E4F4E"), ""},
       // No SSND: 330; a COMM of 16 bytes would be read past its end.
       {Aiff("AIFF", kComm16Stereo, ""), Text(kTextAudioNoSampleData)},
       {Aiff("AIFF", "434F4D4D 00000010 0002 00000001 0010 400EAC440000 0000"),
        Text(kTextAudioCorrupt)},
       {Aiff("AIFF", "434F4D4D 00000012 0000 00000001 0010 400EAC44000000000000"), name},
-      {Aiff("AIFF", "434F4D4D 00000012 0003 00000001 0010 400EAC44000000000000"), name},
-      {Aiff("AIFF", "434F4D4D 00000012 0001 00000001 000C 400EAC44000000000000"), name},
+      {Aiff("AIFF", "434F4D4D 00000012 0003 00000001 0010 400EAC44000000000000"),
+       saying(kTextAudioChannelsUnsupported, 3)},
+      {Aiff("AIFF", "434F4D4D 00000012 0001 00000001 000C 400EAC44000000000000"),
+       saying(kTextAudioDepthUnsupported, 12)},
       // A chunk claiming more bytes than the file has.
       {Aiff("AIFF", kComm16Stereo, "53534E44 0000FFFF 00000000 00000000 01020304"),
        Text(kTextAudioCorrupt)},
@@ -238,7 +251,6 @@ TEST_F(HeaderFormats, DamagedFilesAreRefused) {
       {"zero-channels.aif", kTextAudioUnsupported, true},
       {"short-comm.aif", kTextAudioCorrupt, false},
       {"no-ssnd.aif", kTextAudioNoSampleData, false},
-      {"sowt.aifc", kTextAudioUnsupported, true},
       {"truncated.au", kTextAudioCorrupt, false},
       {"zero-channels.au", kTextAudioCorrupt, false},
       {"three-channels.au", kTextAudioAuUnsupported, false},
@@ -248,6 +260,13 @@ TEST_F(HeaderFormats, DamagedFilesAreRefused) {
       {"lying-fmt.wav", kTextAudioCorrupt, false},
       {"zero-channels.wav", kTextAudioCorrupt, false},
       {"no-data.wav", kTextAudioCorrupt, false},
+      // Coded blocks the codec would divide by or walk past.
+      {"program-audio-msadpcm-blockalign0.wav", kTextAudioCorrupt, false},
+      {"ima-adpcm-blockalign0.wav", kTextAudioCorrupt, false},
+      {"msadpcm-samples-per-block.wav", kTextAudioCorrupt, false},
+      // Rates no recording has.
+      {"program-audio-au-rate-1ghz.au", kTextAudioCorrupt, false},
+      {"wav-rate-1ghz.wav", kTextAudioCorrupt, false},
   };
   for (auto const& c : cases) {
     std::string const damaged = std::string("damaged/") + c.name;
@@ -268,6 +287,57 @@ TEST_F(HeaderFormats, DamagedFilesAreRefused) {
     TOpenAudioRequest request;
     request.Name = name;
     EXPECT_EQ(OpenAudioFile(request), nullptr) << c.name;
+  }
+}
+
+// Files that other readers take and ours cannot: each is refused with the
+// unsupported format's text, a line that says what is not supported, and
+// the file's name.
+TEST_F(HeaderFormats, UnsupportedFilesSayWhatIsNotSupported) {
+  struct {
+    char const* name;
+    int line;
+    int value;
+    char const* id;
+  } const cases[] = {
+      {"damaged/sowt.aifc", kTextAudioCompressionUnsupported, 0, "sowt"},
+      {"unsupported/float.aifc", kTextAudioCompressionUnsupported, 0, "fl32"},
+      {"unsupported/six-channels.aif", kTextAudioChannelsUnsupported, 6, nullptr},
+      {"unsupported/thirty-two-bits.aif", kTextAudioDepthUnsupported, 32, nullptr},
+      {"unsupported/float64.wav", kTextAudioFloatDepthUnsupported, 64, nullptr},
+  };
+  for (auto const& c : cases) {
+    TFileName const name = Name(SourceData(c.name));
+    ASSERT_FALSE(ReadBytes(SourceData(c.name)).empty()) << c.name;
+    char line[256];
+    if (c.id != nullptr)
+      std::snprintf(line, sizeof line, Text(c.line).c_str(), c.id);
+    else
+      std::snprintf(line, sizeof line, Text(c.line).c_str(), c.value);
+    std::string const expected =
+        GetMessageWithFileName((Text(kTextAudioUnsupported) + "\n" + line).c_str(), name).c_str();
+    Warnings.clear();
+    TOpenAudioRequest request;
+    request.Name = name;
+    request.Report = true;
+    EXPECT_EQ(OpenAudioFile(request), nullptr) << c.name;
+    ASSERT_EQ(Warnings.size(), 1u) << c.name;
+    EXPECT_EQ(Warnings[0], expected) << c.name;
+  }
+  Warnings.clear();
+}
+
+// The block check lets the ADPCM files of an outside writer through to the
+// system's codecs, which decode them.
+TEST_F(HeaderFormats, AdpcmFilesOfAnOutsideWriterPassTheBlockCheck) {
+  for (char const* fixture : {"sox-msadpcm.wav", "sox-imaadpcm.wav"}) {
+    TOpenAudioRequest request;
+    request.Name = Name(SourceData(fixture));
+    request.Report = true;
+    std::unique_ptr<TAudioFile> const file(OpenAudioFile(request));
+    ASSERT_NE(file, nullptr) << fixture << (Warnings.empty() ? "" : Warnings.front());
+    EXPECT_EQ(file->Channels.Count, 2) << fixture;
+    EXPECT_GE(file->FrameCount, 400) << fixture;
   }
 }
 

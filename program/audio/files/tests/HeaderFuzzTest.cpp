@@ -4,12 +4,18 @@
 #include "program/audio/files/TAudioFile.h"
 
 #include "foundation/core/TRandomizer.h"
+#include "foundation/tests/FuzzMutation.h"
+#include "program/audio/files/PeakFile.h"
 #include "program/audio/files/tests/AudioFixtures.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <psapi.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -123,6 +129,123 @@ TEST_F(HeaderFuzz, DamagedPeakFilesAreRebuiltToTheirSize) {
     delete file;
     EXPECT_EQ(ReadBytes(Path("p.gpk")).size(), 200u) << round;
   }
+}
+
+// The opening as the saving does it: a file with the peak file the writer
+// named, then its peaks asked for as the views do. Damaged files and damaged,
+// short, long or missing peak files end in a file whose peaks lie inside the
+// peak file, or in null, never in a crash, a read outside a file or a large
+// allocation.
+TEST_F(HeaderFuzz, OpeningWithPeakFilesNeverCrashes) {
+  struct TSeed {
+    char const* Name;
+    int Type;
+    TSamplePattern Pattern;
+    long Frames;
+    Bytes File;
+    Bytes Peaks;
+  };
+  std::vector<TSeed> seeds;
+  seeds.push_back({"s.wav", kTypeWave, TSamplePattern(kSfInt16LE, 2, true, 44100), 13000, {}, {}});
+  seeds.push_back({"s.aif", kTypeAiff, TSamplePattern(kSfInt24BE, 1, true, 48000), 12900, {}, {}});
+  seeds.push_back({"s.au", kTypeAu, TSamplePattern(kSfInt16BE, 2, true, 22050), 300, {}, {}});
+  seeds.push_back({"t.wav", kTypeWave, TSamplePattern(kSfInt16LE, 1, true, 8000), 100, {}, {}});
+  seeds.push_back({"e.wav", kTypeWave, TSamplePattern(kSfInt16LE, 1, true, 44100), 0, {}, {}});
+  for (TSeed& seed : seeds) {
+    std::string const path = Path(seed.Name);
+    ASSERT_TRUE(MakeAudioFile(path, seed.Type, seed.Pattern, seed.Frames, &Ramp));
+    seed.File = ReadBytes(path);
+    TOpenAudioRequest request;
+    request.Name = Name(path);
+    std::unique_ptr<TAudioFile> const file(OpenAudioFile(request));
+    ASSERT_NE(file, nullptr) << seed.Name;
+    file->OpenPeakFile();
+    seed.Peaks = ReadBytes(Path((std::string(seed.Name).substr(0, 1) + ".gpk").c_str()));
+  }
+  PROCESS_MEMORY_COUNTERS before{};
+  K32GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+  TRandom random(20261217);
+  int rounds = 0, opened = 0, refused = 0, withPeaks = 0;
+  unsigned long long peakSum = 0;
+  for (int round = 0; round < 300; ++round, ++rounds) {
+    TSeed const& seed = seeds[random.Below(static_cast<std::uint32_t>(seeds.size()))];
+    FuzzBytes file(seed.File.begin(), seed.File.end());
+    if (random.Below(4) != 0) {
+      TFuzzPlan plan;
+      plan.Head = 64;
+      MutateBytes(file, random, plan, [](FuzzBytes& bytes, TRandom& r) {
+        // A count, size or rate field: a word at a header offset.
+        std::uint32_t const values[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0,
+                                        1,           0x10000,     1000000001,  3};
+        std::size_t const at = r.Below(16) * 4;
+        std::uint32_t const v = values[r.Below(8)];
+        for (std::size_t i = 0; i < 4 && at + i < bytes.size(); ++i)
+          bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * (r.Below(2) ? i : 3 - i)));
+      });
+    }
+    FuzzBytes peaks(seed.Peaks.begin(), seed.Peaks.end());
+    switch (random.Below(4)) {
+    case 0: // cut or grown
+      peaks.resize(random.Below(static_cast<std::uint32_t>(peaks.size() * 2 + 2)));
+      break;
+    case 1: // bytes changed
+      for (auto& b : peaks)
+        if (random.Below(8) == 0)
+          b = static_cast<std::uint8_t>(random.Next());
+      break;
+    case 2: // none
+      peaks.clear();
+      break;
+    default:
+      break;
+    }
+    std::string const name = std::string("f") + (seed.Name + 1);
+    WriteBytes(Path(name.c_str()), Bytes(file.begin(), file.end()));
+    // Every seed's extension is a known one: the peak file is f.gpk.
+    std::string const peakPath = Path("f.gpk");
+    DeleteFileA(peakPath.c_str());
+    if (random.Below(5) != 0)
+      WriteBytes(peakPath, Bytes(peaks.begin(), peaks.end()));
+    TFileName const peakName = Name(peakPath);
+    TOpenAudioRequest request;
+    request.Name = Name(Path(name.c_str()));
+    request.PeakName = peakName;
+    request.PeakDataSize = static_cast<long>(seed.Peaks.size());
+    std::unique_ptr<TAudioFile> const audio(OpenAudioFile(request));
+    if (audio == nullptr) {
+      ++refused;
+      continue;
+    }
+    ++opened;
+    std::int64_t const end =
+        audio->DataOffset + std::int64_t(audio->FrameCount) * audio->GetFrameSize();
+    EXPECT_LE(end, static_cast<std::int64_t>(file.size())) << round;
+    int const channels = audio->Channels.Count > 0 ? audio->Channels.Count : 1;
+    // The peaks as the writer named them, then as the views ask for them:
+    // every byte up to the last block is read.
+    for (int pass = 0; pass < 2; ++pass) {
+      if (audio->GetPeaks() != nullptr) {
+        long const bytes = (audio->GetLastPeakBlock() + 1) * channels;
+        long const most =
+            pass == 0 ? long(peaks.size()) : audio->FrameCount / kPeakBlockFrames * channels;
+        EXPECT_LE(bytes, most) << round;
+        for (long i = 0; i < bytes && i < most; ++i)
+          peakSum += audio->GetPeaks()[i];
+        ++withPeaks;
+      }
+      if (pass == 0) {
+        EXPECT_GE(audio->OpenPeakFile(), -1) << round;
+      }
+    }
+  }
+  PROCESS_MEMORY_COUNTERS after{};
+  K32GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+  std::printf("[ fuzz     ] audio opening with peak files: %d rounds, %d opened, %d refused, "
+              "%d peak maps read (sum %llu)\n",
+              rounds, opened, refused, withPeaks, peakSum);
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(refused, 0);
+  EXPECT_LT(after.PeakPagefileUsage - before.PeakPagefileUsage, std::size_t(64) << 20);
 }
 
 } // namespace

@@ -168,6 +168,36 @@ TEST_F(PeakFiles, NoDataFileMeansNoPeaks) {
   EXPECT_EQ(file.OpenPeakFile(), -1);
 }
 
+// A sound shorter than one block has no peak byte: no peak file is made or
+// mapped for it, whether its peaks are asked for or a peak file is named
+// when it opens (as after a save); one block's worth has its peak file.
+TEST_F(PeakFiles, FilesShorterThanABlockHaveNoPeakFile) {
+  for (long frames : {0L, 1L, 127L, 128L}) {
+    std::string const path = MakeWave("short.wav", frames);
+    TAudioFile* const file = Open(path);
+    ASSERT_NE(file, nullptr) << frames;
+    EXPECT_EQ(file->OpenPeakFile(), frames < 128 ? -1 : 1) << frames;
+    EXPECT_EQ(file->GetPeaks() == nullptr, frames < 128) << frames;
+    delete file;
+    EXPECT_EQ(ReadBytes(Path("short.gpk")).size(), frames < 128 ? 0u : 2u) << frames;
+    DeleteFileA(Path("short.gpk").c_str());
+  }
+  // The empty WAV of the report, opened with a peak file beside it.
+  ASSERT_TRUE(CopyFileA(SourceData("program-audio-peakfile-short-wav.wav").c_str(),
+                        Path("empty.wav").c_str(), FALSE));
+  WriteBytes(Path("empty.gpk"), Bytes());
+  for (long size : {0L, 2L}) {
+    TAudioFile* const file = OpenAudioFileWithPeakFile(
+        Name(Path("empty.wav")), Name(Path("empty.gpk")), nullptr, size, false);
+    ASSERT_NE(file, nullptr) << size;
+    EXPECT_EQ(file->FrameCount, 0);
+    EXPECT_EQ(file->GetPeaks(), nullptr) << size;
+    EXPECT_EQ(file->OpenPeakFile(), -1);
+    delete file;
+  }
+  EXPECT_TRUE(Warnings.empty());
+}
+
 TEST_F(PeakFiles, PendingPassBuildsMissingPeakFiles) {
   std::string const path = MakeWave("pend.wav", 13000);
   TAudioFile* const file = Open(path);

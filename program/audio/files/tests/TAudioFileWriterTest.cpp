@@ -1,7 +1,9 @@
 #include "program/audio/files/TAudioFileWriter.h"
 
 #include "foundation/files/TFile.h"
+#include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/ByteOrder.h"
+#include "program/audio/files/FormatPlugins.h"
 #include "program/audio/files/PeakFile.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
 
@@ -10,6 +12,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -289,6 +292,32 @@ TEST_F(AudioFileWriter, DestroyedWithoutCloseLeavesNeitherFileNorPeakFile) {
   }
   EXPECT_FALSE(Exists(Path("f.wav")));
   EXPECT_FALSE(Exists(Path("f.gpk")));
+}
+
+// The plug-ins' formats store mono and stereo: six channels are refused
+// before anything is written, with a text that says so and not with the
+// failed write's text about a full disk.
+TEST_F(AudioFileWriter, APlugInFormatRefusesMoreThanTwoChannelsSayingWhy) {
+  TFileInputOutputPlugin const* const lossless = FindPluginByType(kTypeLossless);
+  ASSERT_NE(lossless, nullptr);
+  char expected[512];
+  std::snprintf(expected, sizeof expected, Text(kTextPluginRefusesChannels).c_str(),
+                lossless->Descriptor.LongName, 6);
+  std::string const raised = RaisedText([&] {
+    TAudioFileWriter writer(Params("six.zqx", kTypeLossless, kSfInt16LE, 6));
+    WriteRamp(writer, 6, 1000);
+    writer.Close(true, nullptr);
+  });
+  EXPECT_EQ(raised, expected);
+  EXPECT_NE(raised, Text(kTextWriterFailed));
+  EXPECT_FALSE(Exists(Path("six.zqx")));
+  // Stereo goes through the same writer.
+  {
+    TAudioFileWriter writer(Params("two.zqx", kTypeLossless, kSfInt16LE, 2));
+    ASSERT_TRUE(WriteRamp(writer, 2, 1000));
+    EXPECT_TRUE(writer.Close(true, nullptr));
+  }
+  EXPECT_TRUE(Exists(Path("two.zqx")));
 }
 
 TEST_F(AudioFileWriter, StaleMarkerFileIsDeletedUnlessKept) {

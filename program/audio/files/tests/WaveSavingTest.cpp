@@ -123,6 +123,38 @@ TEST_F(WaveSaving, SavingIntoItsOwnFileReplacesItAndTheOldFileGoesOnClose) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"own.gpk", "own.wav"}));
 }
 
+// Sounds shorter than one peak block save as any other, into their own file
+// and into another, and get no peak file: the saving asks for peaks only
+// where the views would.
+TEST_F(WaveSaving, SoundsShorterThanAPeakBlockSaveWithoutAPeakFile) {
+  ASSERT_TRUE(CopyFileA(SourceData("program-audio-peakfile-short-wav.wav").c_str(),
+                        Path("empty.wav").c_str(), FALSE));
+  // The source tree's file may come read-only.
+  SetFileAttributesA(Path("empty.wav").c_str(), FILE_ATTRIBUTE_NORMAL);
+  TWave* const empty = OpenDocument(
+      FindOrOpenAudioFile(Name(Path("empty.wav")), -1, nullptr, true, nullptr, false, nullptr));
+  ASSERT_NE(empty, nullptr);
+  empty->SetChanged(true);
+  EXPECT_TRUE(Save(*empty, "empty.wav", TDocument::SaveUnderName));
+  EXPECT_TRUE(Save(*empty, "empty-copy.wav", TDocument::SaveCopy));
+  EXPECT_EQ(empty->GetAudioFile(0)->FrameCount, 0);
+  for (long frames : {1L, 127L}) {
+    std::string const name = "short" + std::to_string(frames) + ".wav";
+    TWave* const wave =
+        MakeDocument(name.c_str(), TSamplePattern(kSfInt16LE, 2, true, 44100), frames, &Stereo);
+    ASSERT_NE(wave, nullptr);
+    std::vector<std::vector<int>> const expected = Samples(*wave);
+    wave->SetChanged(true);
+    EXPECT_TRUE(Save(*wave, name.c_str(), TDocument::SaveUnderName)) << frames;
+    EXPECT_TRUE(Save(*wave, ("as-" + name).c_str(), TDocument::Save)) << frames;
+    EXPECT_EQ(Samples(*wave), expected) << frames;
+  }
+  CloseReleasedAudioFiles();
+  for (std::string const& file : Files())
+    EXPECT_EQ(file.find(".gpk"), std::string::npos) << file;
+  EXPECT_TRUE(Warnings.empty()) << Warnings.front();
+}
+
 TEST_F(WaveSaving, ASaveWithoutProgressCallbackShowsTheSavingProgress) {
   TWave* const wave = OpenStereo("src.wav");
   TProgressTitles progress;

@@ -312,6 +312,63 @@ TEST_F(CarvossaStartup, ThePreferencesCommandWritesTheStartupScreenAndLanguageTo
   EXPECT_EQ(24, settings.GetValue(0, "TempFileRes"));
 }
 
+// The start-up screen of the run: a visible window of the program's process
+// without caption other than the frame, or null.
+struct TSplashFind {
+  DWORD Process;
+  HWND Frame;
+  HWND Found;
+};
+
+BOOL CALLBACK FindSplash(HWND window, LPARAM data) {
+  auto* const find = reinterpret_cast<TSplashFind*>(data);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  char name[32] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  LONG_PTR const style = ::GetWindowLongPtrA(window, GWL_STYLE);
+  if (process == find->Process && window != find->Frame && ::IsWindowVisible(window) &&
+      std::strncmp(name, "Vel_Window", 10) == 0 && (style & WS_CAPTION) != WS_CAPTION) {
+    find->Found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A close at the first moment it can reach the program, once as soon as the
+// main window exists and once as soon as the start-up screen shows, ends
+// the program as a close at idle does: one WM_CLOSE, the end within 10 s.
+TEST_F(CarvossaStartup, ACloseDuringTheStartEndsTheProgram) {
+  struct TKeptScreen {
+    long Value = GeneralRegistryValue("StartupScreen");
+    ~TKeptScreen() { SetGeneralRegistryValue("StartupScreen", Value); }
+  } const kept;
+  SetGeneralRegistryValue("StartupScreen", 1);
+  for (bool splash : {false, true}) {
+    TRun program;
+    ASSERT_TRUE(program.Started);
+    HWND target = nullptr;
+    DWORD const start = ::GetTickCount();
+    while (target == nullptr && ::GetTickCount() - start < kStartTimeout &&
+           program.WaitForExit(0) == -2) {
+      HWND const frame = ::FindWindowA(kMainWindowClass, nullptr);
+      if (frame != nullptr && !splash) {
+        target = frame;
+      } else if (frame != nullptr) {
+        TSplashFind find{program.Process.dwProcessId, frame, nullptr};
+        ::EnumWindows(FindSplash, reinterpret_cast<LPARAM>(&find));
+        target = find.Found != nullptr ? frame : nullptr;
+      }
+      if (target == nullptr) {
+        ::Sleep(1);
+      }
+    }
+    ASSERT_NE(nullptr, target) << "splash " << splash;
+    ::PostMessageA(target, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0, program.WaitForExit(10000)) << "splash " << splash;
+  }
+}
+
 // With "AutoSavePref" on the audio-file settings that the start read are
 // written back at the end, as the start understood them: an unknown
 // resolution as 16 and a folder name that is none as the system's
