@@ -10,6 +10,8 @@
 #include "program/audio/views/tests/RulerTestSupport.h"
 #include "program/shell/ProgramGlobals.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -271,6 +273,85 @@ TEST_F(RulerMenus, ACancelledColourDialogChangesNothing) {
     ::KillTimer(nullptr, guard);
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(RGB(10, 20, 30), ruler.GetStyle().TickColor);
+  });
+}
+
+// Each label of the ruler stands over the frame it names in the panes, and
+// the cursor line stands over the cursor's frame: after every zoom, scroll,
+// End and Home made with the keys, in both views of the window.
+void ExpectRulerOverItsFrames(WaveView& view, char const* step) {
+  SCOPED_TRACE(step);
+  TimeScale* const ruler = view.GetTimeRuler();
+  WavePane* const pane = view.GetFirstPane();
+  ASSERT_TRUE(ruler != nullptr && pane != nullptr);
+  RECT rulerBox{};
+  RECT paneBox{};
+  ::GetWindowRect(ruler->GetHandle(), &rulerBox);
+  ::GetWindowRect(pane->GetHandle(), &paneBox);
+  ASSERT_FALSE(ruler->GetDrawnLabels().empty());
+  std::int64_t const frameWidth =
+      std::max<std::int64_t>(1, pane->ClientXToFrame(1) - pane->ClientXToFrame(0));
+  for (TimeScale::TDrawnLabel const& label : ruler->GetDrawnLabels()) {
+    long long const frame = std::atoll(label.Text.c_str());
+    std::int64_t const under = pane->ClientXToFrame(label.X + rulerBox.left - paneBox.left);
+    EXPECT_LE(std::llabs(under - frame), frameWidth) << label.Text << " drawn at " << label.X;
+  }
+  TWave const& wave = view.GetWave();
+  std::int64_t const x = pane->FrameToClientX(wave.Cursor);
+  RECT client{};
+  ::GetClientRect(pane->GetHandle(), &client);
+  if (x >= 0 && x + 3 < client.right) {
+    // The caret is inverted into the white background above the waveform.
+    EXPECT_NE(UvelleTest::ScreenPixel(pane->GetHandle(), int(x), 1), RGB(255, 255, 255));
+    EXPECT_EQ(UvelleTest::ScreenPixel(pane->GetHandle(), int(x) + 3, 1), RGB(255, 255, 255));
+  }
+}
+
+TEST_F(RulerMenus, TheRulerAndTheCursorLineFollowEveryZoomAndScroll) {
+  TWave* const wave = MakeWave("follow.wav", 1, 44100 * 20);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 420});
+    ASSERT_NE(nullptr, view);
+    ShowRulers(*view);
+    WaveView& main = *view->GetMainView();
+    for (WaveView* v : {view->GetMainView(), view->GetOverview()})
+      if (v != nullptr && v->GetTimeRuler() != nullptr)
+        v->GetTimeRuler()->GetStyle().Unit = kTimeUnitSamples;
+    main.SetZoom(-64, false, true, 0, -1, false, nullptr);
+    wave->SetCursor(wave->GetActiveChannels(), 2 * 44100, false, true);
+    main.CenterOnPosition(2 * 44100, true);
+    PumpFor(100);
+    ::SetFocus(main.GetFirstPane()->GetHandle());
+    struct {
+      char const* Step;
+      WORD Key;
+      bool Control;
+    } const steps[] = {{"zoom out", VK_SUBTRACT, true}, {"zoom out again", VK_SUBTRACT, true},
+                       {"zoom in", VK_ADD, true},       {"page right", VK_NEXT, false},
+                       {"end", VK_END, false},          {"home", VK_HOME, false}};
+    for (auto const& step : steps) {
+      std::int64_t const left = main.GetLeftSample();
+      std::int32_t const zoom = main.TimeZoom.Code;
+      if (step.Control)
+        UvelleTest::Key(VK_CONTROL, true);
+      UvelleTest::Key(step.Key, true);
+      UvelleTest::Key(step.Key, false);
+      if (step.Control)
+        UvelleTest::Key(VK_CONTROL, false);
+      PumpFor(150);
+      EXPECT_TRUE(main.GetLeftSample() != left || main.TimeZoom.Code != zoom) << step.Step;
+      ExpectRulerOverItsFrames(main, step.Step);
+      if (view->GetOverview() != nullptr && view->GetOverview()->GetTimeRuler() != nullptr)
+        ExpectRulerOverItsFrames(*view->GetOverview(), step.Step);
+    }
+    // A narrower window shows other columns: the ruler follows them too.
+    HWND const child = ::GetParent(view->GetHandle());
+    RECT box{};
+    ::GetWindowRect(child, &box);
+    ::SetWindowPos(child, nullptr, 0, 0, (box.right - box.left) / 2, box.bottom - box.top,
+                   SWP_NOMOVE | SWP_NOZORDER);
+    PumpFor(150);
+    ExpectRulerOverItsFrames(main, "resize");
   });
 }
 
