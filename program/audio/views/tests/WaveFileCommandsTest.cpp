@@ -21,6 +21,7 @@
 
 #include <commdlg.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -703,17 +704,36 @@ TEST_F(WaveFileCommands, ASaveWritesTheTypeTheDialogChose) {
   TFileNameFilterSet const types =
       TWave::GetFactory().GetFileSaveFilter(TDocument::SaveCopy, nullptr);
   int const allFiles = types.GetNumBusySlots() - 1;
+  // A plug-in that takes the samples as they are (PARIS at 16 bits) writes
+  // the first channel alone: its files are mono.
   struct {
     char const* Filter; // internal name of the type chosen, null: all files
     char const* Typed;
     char const* Written;
     int Type;
+    int Channels;
   } const cases[] = {
-      {"aiff", "a.aif", "a.aif", kTypeAiff},  {"au", "u.au", "u.au", kTypeAu},
-      {"wav", "w.aif", "w.wav", kTypeWave},   {"zqx", "z.zqx", "z.zqx", kTypeLossless},
-      {"paf", "p.paf", "p.paf", kTypeParis},  {nullptr, "x.aif", "x.aif", kTypeAiff},
-      {nullptr, "y.au", "y.au", kTypeAu},     {nullptr, "k.zqx", "k.zqx", kTypeLossless},
-      {nullptr, "v.wav", "v.wav", kTypeWave}, {nullptr, "q.xyz", "q.xyz.wav", kTypeWave},
+      {"aiff", "a.aif", "a.aif", kTypeAiff, 2},  {"au", "u.au", "u.au", kTypeAu, 2},
+      {"wav", "w.aif", "w.wav", kTypeWave, 2},   {"zqx", "z.zqx", "z.zqx", kTypeLossless, 2},
+      {"paf", "p.paf", "p.paf", kTypeParis, 1},  {nullptr, "x.aif", "x.aif", kTypeAiff, 2},
+      {nullptr, "y.au", "y.au", kTypeAu, 2},     {nullptr, "k.zqx", "k.zqx", kTypeLossless, 2},
+      {nullptr, "v.wav", "v.wav", kTypeWave, 2}, {nullptr, "q.xyz", "q.xyz.wav", kTypeWave, 2},
+  };
+  // The outside readers take the types they know (the peer check, outside
+  // Wine): the files, their samples as sox's 32-bit output, a manifest.
+  char const* const peer = std::getenv("CARVOSSA_AUDIO_PEER_DIR");
+  std::string const peerFolder = peer != nullptr ? std::string("Z:") + peer : std::string();
+  std::string manifest;
+  auto const s32 = [&expected](int channels) {
+    AudioTest::Bytes bytes;
+    for (std::size_t i = 0; i < expected[0].size(); ++i)
+      for (int c = 0; c < channels; ++c) {
+        std::uint32_t const v = std::uint32_t(std::lround(expected[std::size_t(c)][i] * 32768.0f))
+                                << 16;
+        for (int k = 0; k < 4; ++k)
+          bytes.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+      }
+    return bytes;
   };
   UvelleTest::OnAppThreadServingMain<TWaveApp>([&](TWaveApp&) {
     TWaveShell shell;
@@ -749,7 +769,7 @@ TEST_F(WaveFileCommands, ASaveWritesTheTypeTheDialogChose) {
       TWave* const back = OpenWaveDocument(file, TFileName(), true, nullptr);
       ASSERT_NE(back, nullptr);
       std::vector<std::vector<float>> const read = FloatFrames(*back);
-      ASSERT_EQ(read.size(), expected.size());
+      ASSERT_EQ(read.size(), std::size_t(c.Channels));
       for (std::size_t ch = 0; ch < read.size(); ++ch) {
         ASSERT_EQ(read[ch].size(), expected[ch].size()) << ch;
         for (std::size_t i = 0; i < read[ch].size(); ++i)
@@ -757,10 +777,70 @@ TEST_F(WaveFileCommands, ASaveWritesTheTypeTheDialogChose) {
       }
       back->Delete();
       CloseReleasedAudioFiles();
+      if (!peerFolder.empty() && c.Type != kTypeLossless) {
+        std::string const copy = std::string("saved-") + c.Written;
+        ::CreateDirectoryA(peerFolder.c_str(), nullptr);
+        AudioTest::WriteBytes(peerFolder + "\\" + copy, AudioTest::ReadBytes(Path(c.Written)));
+        AudioTest::WriteBytes(peerFolder + "\\" + copy + ".s32", s32(c.Channels));
+        manifest += copy + " 44100 " + std::to_string(c.Channels) + " " +
+                    std::to_string(expected[0].size()) + "\n";
+      }
     }
     SetAudioWarning(recorder);
+    if (!peerFolder.empty()) {
+      AudioTest::WriteBytes(peerFolder + "\\manifest-saved.txt",
+                            AudioTest::Bytes(manifest.begin(), manifest.end()));
+    }
     EXPECT_STREQ(wave->GetFileName().GetName().to_astr().c_str(),
                  AudioTest::Name(Path("doc.wav")).GetName().to_astr().c_str());
+  });
+}
+
+// Run by the small-disk check, which mounts a full small disk and a
+// read-only folder (each with keep.wav) and judges the files afterwards:
+// a save into either fails with one box that names the file, and the file
+// keeps its name while the box is up.
+TEST_F(WaveFileCommands, ASaveIntoAFullDiskOrAReadOnlyFolderKeepsTheOriginal) {
+  char const* const work = std::getenv("CARVOSSA_SMALL_DISK");
+  if (work == nullptr)
+    GTEST_SKIP() << "run by the small-disk check, which mounts the folders";
+  TWave* const wave = Make("big.wav", 2, 44100, &Sine);
+  ASSERT_NE(wave, nullptr);
+  UvelleTest::OnAppThreadServingMain<TWaveApp>([&](TWaveApp&) {
+    TWaveShell shell;
+    shell.Frame->SetFlag(TWindow::FlagMainWindow);
+    DoubleView* const view = shell.Open(wave, kPlace);
+    ASSERT_NE(view, nullptr);
+    TSaveAnswerer answers;
+    TAudioWarning const recorder = SetAudioWarning(nullptr);
+    for (char const* folder : {"full", "readonly"}) {
+      SCOPED_TRACE(folder);
+      std::string const target = std::string("Z:") + work + "/" + folder + "/keep.wav";
+      {
+        std::lock_guard<std::mutex> const hold(answers.State.Lock);
+        answers.State.Name = target;
+        answers.State.Kept = target;
+        answers.State.KeptWhileBoxUp = true;
+      }
+      Command(*view, DoubleView::kCmSaveCopy);
+      std::vector<std::string> told;
+      UvelleTest::PumpUntil(
+          [&] {
+            for (std::string& text : answers.State.TakeWarnings())
+              told.push_back(text);
+            return !told.empty();
+          },
+          5000);
+      PumpFor(100);
+      for (std::string& text : answers.State.TakeWarnings())
+        told.push_back(text);
+      CloseReleasedAudioFiles();
+      ASSERT_EQ(told.size(), 1u) << Joined(told);
+      EXPECT_NE(told[0].find("keep.wav"), std::string::npos) << told[0];
+      std::lock_guard<std::mutex> const hold(answers.State.Lock);
+      EXPECT_TRUE(answers.State.KeptWhileBoxUp);
+    }
+    SetAudioWarning(recorder);
   });
 }
 
