@@ -536,8 +536,9 @@ BOOL CALLBACK AnswerSaveWindow(HWND window, LPARAM) {
       g_saveAnswers->TypeLists.push_back(list);
       if (g_saveAnswers->Filter >= 0) {
         ::SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(g_saveAnswers->Filter), 0);
-        ::SendMessageA(window, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELCHANGE),
-                       reinterpret_cast<LPARAM>(types));
+        for (WORD code : {WORD(CBN_SELCHANGE), WORD(CBN_SELENDOK)})
+          ::SendMessageA(window, WM_COMMAND, MAKEWPARAM(0x470, code),
+                         reinterpret_cast<LPARAM>(types));
       }
     }
     for (int box : {0x47C, 0x480})
@@ -764,8 +765,25 @@ TEST_F(WaveFileCommands, ASaveWritesTheTypeTheDialogChose) {
       }
       TAudioFile* const file = FindOrOpenAudioFile(AudioTest::Name(Path(c.Written)), -1, nullptr,
                                                    true, nullptr, false, nullptr);
-      ASSERT_NE(file, nullptr) << c.Written;
-      EXPECT_EQ(file->TypeCode, c.Type);
+      ASSERT_NE(file, nullptr) << c.Written << " among " << [this] {
+        std::string names;
+        WIN32_FIND_DATAA found{};
+        HANDLE const search = ::FindFirstFileA(Path("*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+          do
+            names += std::string(found.cFileName) + " ";
+          while (::FindNextFileA(search, &found));
+          ::FindClose(search);
+        }
+        return names;
+      }();
+      // The lossless format opens decoded, as a WAV-like file: its bytes tell.
+      AudioTest::Bytes const bytes = AudioTest::ReadBytes(Path(c.Written));
+      if (c.Type == kTypeLossless)
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::min<std::size_t>(4, bytes.size())),
+                  "Zqx ");
+      else
+        EXPECT_EQ(file->TypeCode, c.Type);
       TWave* const back = OpenWaveDocument(file, TFileName(), true, nullptr);
       ASSERT_NE(back, nullptr);
       std::vector<std::vector<float>> const read = FloatFrames(*back);
