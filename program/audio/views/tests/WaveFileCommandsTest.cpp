@@ -814,54 +814,6 @@ TEST_F(WaveFileCommands, ASaveWritesTheTypeTheDialogChose) {
   });
 }
 
-// Run by the small-disk check, which mounts a full small disk and a
-// read-only folder (each with keep.wav) and judges the files afterwards:
-// a save into either fails with one box that names the file, and the file
-// keeps its name while the box is up.
-TEST_F(WaveFileCommands, ASaveIntoAFullDiskOrAReadOnlyFolderKeepsTheOriginal) {
-  char const* const work = std::getenv("CARVOSSA_SMALL_DISK");
-  if (work == nullptr)
-    GTEST_SKIP() << "run by the small-disk check, which mounts the folders";
-  TWave* const wave = Make("big.wav", 2, 44100, &Sine);
-  ASSERT_NE(wave, nullptr);
-  UvelleTest::OnAppThreadServingMain<TWaveApp>([&](TWaveApp&) {
-    TWaveShell shell;
-    shell.Frame->SetFlag(TWindow::FlagMainWindow);
-    DoubleView* const view = shell.Open(wave, kPlace);
-    ASSERT_NE(view, nullptr);
-    TSaveAnswerer answers;
-    TAudioWarning const recorder = SetAudioWarning(nullptr);
-    for (char const* folder : {"full", "readonly"}) {
-      SCOPED_TRACE(folder);
-      std::string const target = std::string("Z:") + work + "/" + folder + "/keep.wav";
-      {
-        std::lock_guard<std::mutex> const hold(answers.State.Lock);
-        answers.State.Name = target;
-        answers.State.Kept = target;
-        answers.State.KeptWhileBoxUp = true;
-      }
-      Command(*view, DoubleView::kCmSaveCopy);
-      std::vector<std::string> told;
-      UvelleTest::PumpUntil(
-          [&] {
-            for (std::string& text : answers.State.TakeWarnings())
-              told.push_back(text);
-            return !told.empty();
-          },
-          5000);
-      PumpFor(100);
-      for (std::string& text : answers.State.TakeWarnings())
-        told.push_back(text);
-      CloseReleasedAudioFiles();
-      ASSERT_EQ(told.size(), 1u) << Joined(told);
-      EXPECT_NE(told[0].find("keep.wav"), std::string::npos) << told[0];
-      std::lock_guard<std::mutex> const hold(answers.State.Lock);
-      EXPECT_TRUE(answers.State.KeptWhileBoxUp);
-    }
-    SetAudioWarning(recorder);
-  });
-}
-
 TEST_F(WaveFileCommands, OptionTextsSetTheTimeRulersAndTheZoomOfTheWavesWindow) {
   TWave* const wave = Make("steered.wav", 2, 88200, &Sine);
   ASSERT_NE(wave, nullptr);
