@@ -322,8 +322,9 @@ TEST_F(RulerMenus, TheRulerAndTheCursorLineFollowEveryZoomAndScroll) {
     struct {
       char const* Step;
       unsigned Command;
-    } const steps[] = {{"zoom out", 573}, {"zoom out again", 573}, {"zoom in", 574},
-                       {"page right", 325}, {"end", 328},         {"home", 327}};
+    } const steps[] = {{"zoom out", 573}, {"zoom out again", 573},
+                       {"zoom in", 574},  {"page right", 325},
+                       {"end", 328},      {"home", 327}};
     for (auto const& step : steps) {
       std::int64_t const left = main.GetLeftSample();
       std::int32_t const zoom = main.TimeZoom.Code;

@@ -780,8 +780,9 @@ TEST_F(WaveFileCommands, ASaveWritesTheTypeTheDialogChose) {
       // The lossless format opens decoded, as a WAV-like file: its bytes tell.
       AudioTest::Bytes const bytes = AudioTest::ReadBytes(Path(c.Written));
       if (c.Type == kTypeLossless)
-        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::min<std::size_t>(4, bytes.size())),
-                  "Zqx ");
+        EXPECT_EQ(
+            std::string(bytes.begin(), bytes.begin() + std::min<std::size_t>(4, bytes.size())),
+            "Zqx ");
       else
         EXPECT_EQ(file->TypeCode, c.Type);
       TWave* const back = OpenWaveDocument(file, TFileName(), true, nullptr);
