@@ -3,9 +3,15 @@
 // step from the coarsest to 1:1), each measured until the message queue is
 // empty. Baseline in the same run: a BitBlt of a client-sized bitmap to the
 // same pane. Goal: median and 95th percentile under 16 ms for each kind.
+// Then the steps a person makes with keys (zoom out and in, a page to the
+// right, End and Home), each timed from SendInput to the last paint of the
+// step, through the window's accelerators and the application's own message
+// handling and idle work. Goal: median and 95th percentile at most 50 ms.
 // BENCH_WAVEVIEW_MINUTES sets another length (a quick look on a small disk).
 #include "bench/BenchAudioSupport.h"
 #include "bench/BenchSupport.h"
+#include "foundation/system/TModule.h"
+#include "framework/base/TUIThreadCore.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/shell/FrameWindow.h"
@@ -61,6 +67,41 @@ void Print(char const* kind, TFigures const& ours, TFigures const& base) {
   std::printf("waveview-%s-p95: %.2f ms\n", kind, ours.P95);
 }
 
+// The time the last paint of a window of the thread ended: painted by
+// UpdateWindow (sent) or through the queue (dispatched).
+double g_lastPaint = 0;
+
+LRESULT CALLBACK AfterSent(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && reinterpret_cast<CWPRETSTRUCT const*>(lParam)->message == WM_PAINT)
+    g_lastPaint = Now();
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void PressKeys(std::vector<WORD> const& keys) {
+  std::vector<INPUT> inputs;
+  for (WORD key : keys) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = key;
+    inputs.push_back(in);
+  }
+  for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = *k;
+    in.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(in);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void PrintKeyed(char const* kind, TFigures const& ours) {
+  std::printf("  key %-5s median %7.2f ms  p95 %7.2f ms  goal <= 50 ms%s\n", kind, ours.Median,
+              ours.P95, ours.P95 <= 50.0 ? "" : "  (short of goal)");
+  std::printf("waveview-key-%s-median: %.2f ms\n", kind, ours.Median);
+  std::printf("waveview-key-%s-p95: %.2f ms\n", kind, ours.P95);
+}
+
 } // namespace
 
 int main() {
@@ -77,6 +118,16 @@ int main() {
   if (file == nullptr)
     return 1;
   file->OpenPeakFile();
+  // The wave window's keys are the accelerators of the common resources.
+  char exe[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string folder = exe;
+  folder = folder.substr(0, folder.find_last_of('\\') + 1);
+  auto* const common = new TModule((folder + "system\\CommonRsc_Kv.dll").c_str(), true, false);
+  if (common->GetHandle() != nullptr)
+    SetCommonRsc(common, true);
+  else
+    delete common;
 
   auto* const client = new MDIClient;
   auto* const frame = new FrameWindow("BenchWaveView", TResId(0), *client, true);
@@ -136,11 +187,57 @@ int main() {
       zoom.push_back(frameOf(
           [&] { main.SetZoom(index, true, true, wave->GetLength() / 2, -1, false, nullptr); }));
 
+  // Keys through the system's queue, as a person presses them.
+  std::vector<double> keyedZoom, keyedPage, keyedEnd;
+  HHOOK const hook =
+      SetWindowsHookExA(WH_CALLWNDPROCRET, &AfterSent, nullptr, GetCurrentThreadId());
+  SetForegroundWindow(frame->GetHandle());
+  SetFocus(pane.GetHandle());
+  DrainQueue();
+  auto keyed = [&](std::vector<WORD> const& keys) {
+    double const t0 = Now();
+    g_lastPaint = t0;
+    PressKeys(keys);
+    double quiet = Now();
+    bool idled = false;
+    while (Now() - quiet < 0.25) {
+      MSG msg;
+      if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        bool const paint = msg.message == WM_PAINT;
+        app.ProcessMsg(msg);
+        if (paint)
+          g_lastPaint = Now();
+        quiet = Now();
+        idled = false;
+        continue;
+      }
+      if (!idled) {
+        app.OnIdle();
+        idled = true;
+        continue;
+      }
+      Sleep(1);
+    }
+    return (g_lastPaint - t0) * 1000.0;
+  };
+  main.SetZoom(-512, false, true, 0, -1, false, nullptr);
+  DrainQueue();
+  for (int i = 0; i < 20; ++i) {
+    keyedZoom.push_back(keyed({VK_CONTROL, WORD(i % 2 == 0 ? VK_SUBTRACT : VK_ADD)}));
+    keyedPage.push_back(keyed({VK_NEXT}));
+    keyedEnd.push_back(keyed({WORD(i % 2 == 0 ? VK_END : VK_HOME)}));
+  }
+  if (hook != nullptr)
+    UnhookWindowsHookEx(hook);
+
   TFigures const baseline = Figures(base);
   std::printf("wave window frames, %ld min stereo 16-bit with its peak file:\n", minutes);
   Print("line", Figures(line), baseline);
   Print("page", Figures(page), baseline);
   Print("zoom", Figures(zoom), baseline);
+  PrintKeyed("zoom", Figures(keyedZoom));
+  PrintKeyed("page", Figures(keyedPage));
+  PrintKeyed("end", Figures(keyedEnd));
 
   SelectObject(memory, old);
   DeleteObject(bitmap);

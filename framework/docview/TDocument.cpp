@@ -789,10 +789,10 @@ public:
   TPreviousFileKeeper& operator=(TPreviousFileKeeper const&) = delete;
 
   // After the write check (which may have renamed the file to its backup).
-  void Prepare() {
+  void Prepare(bool moveAside) {
     BackupMade =
         Existed && !TFile::Exist(Name, TFile::T_File) && TFile::Exist(Backup, TFile::T_File);
-    if (Existed && TFile::Exist(Name, TFile::T_File)) {
+    if (moveAside && Existed && TFile::Exist(Name, TFile::T_File)) {
       Previous = MoveAside(Name);
     }
   }
@@ -892,8 +892,17 @@ bool TDocument::WriteKeepingPrevious(TFileFormat const& format, TFileName const&
     writable = TFile::CanWrite(reinterpret_cast<std::uintptr_t>(frame), name, IsNewFileName(name),
                                static_cast<TFile::EBackupMode>(backupMode), suffix.c_str());
     if (writable) {
-      keeper.Prepare();
+      keeper.Prepare(!KeepsPreviousFile());
     }
+  } catch (AException const& error) {
+    keeper.Failed();
+    // A folder that refuses the backup or the move is a failed save like
+    // any other: said in the standard box, not as an escaped exception.
+    if (Manager == nullptr) {
+      throw;
+    }
+    Manager->WarnUser(error, false);
+    return false;
   } catch (...) {
     keeper.Failed();
     throw;

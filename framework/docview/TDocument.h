@@ -127,6 +127,9 @@ public:
   virtual TDocument* OpenCopy(EOpenMode) const { return nullptr; }
   virtual TDocument* CreateCopy(EOpenMode) const { return nullptr; }
   virtual bool IsReadyToSave(bool) const { return true; }
+  // True when OnSave writes beside the target and puts the result in its
+  // place itself: the target then keeps its name until it is replaced.
+  virtual bool KeepsPreviousFile() const { return false; }
   virtual bool SaveDoc(bool asMode1, bool first, bool second);
   virtual void OnSaved() {}
   virtual void SaveAsDefaultDocument() const;

@@ -76,6 +76,8 @@ private:
   void ReadFormat(std::uint8_t const* data, std::uint32_t size);
   void TakeData(MMCKINFO const& chunk);
   TAudioChunk* Keep(MMCKINFO const& chunk, FOURCC listType, int level);
+  // Once per file, however many sizes overrun.
+  void WarnOverrun() const;
 
   TAudioFile& File;
   TFileName const& Name;
@@ -85,7 +87,15 @@ private:
   bool Strict;
   bool ChunksOnly;
   int Nesting = 1;
+  mutable bool Warned = false;
 };
+
+void TRiffReader::WarnOverrun() const {
+  if (Warned)
+    return;
+  Warned = true;
+  WarnAudioUser(ProgramText(kTextRiffOverrun));
+}
 
 TRiffReader::EOverrun TRiffReader::JudgeOverrun(MMCKINFO const& chunk,
                                                 std::int64_t parentEnd) const {
@@ -98,13 +108,13 @@ TRiffReader::EOverrun TRiffReader::JudgeOverrun(MMCKINFO const& chunk,
   if (FormatFound && DataFound) {
     if (overrun != 8)
       return kStop;
-    WarnAudioUser(ProgramText(kTextRiffOverrun));
+    WarnOverrun();
     return kGoOn;
   }
   if (DataFound)
     RaiseAudioText(kTextAudioCorrupt);
   if (overrun == 12 || IsId(chunk.ckid, "data")) {
-    WarnAudioUser(ProgramText(kTextRiffOverrun));
+    WarnOverrun();
     return kGoOn;
   }
   RaiseAudioText(kTextAudioCorrupt);
@@ -210,6 +220,10 @@ void TRiffReader::TakeData(MMCKINFO const& chunk) {
   if (present < 0)
     present = 0;
   std::int64_t const bytes = chunk.cksize < present ? std::int64_t(chunk.cksize) : present;
+  // A claim beyond the file's end is the same damage whether or not the
+  // "RIFF" size repeats it.
+  if (std::int64_t(chunk.cksize) > present)
+    WarnOverrun();
   File.FrameCount = static_cast<std::int32_t>(bytes / frameSize);
   File.DataOffset = static_cast<std::int32_t>(chunk.dwDataOffset);
   File.SizeFieldPosition = File.DataOffset - 4;

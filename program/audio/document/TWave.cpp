@@ -4,12 +4,14 @@
 #include "framework/window/TFrameWindow.h"
 #include "program/audio/document/DocumentHooks.h"
 #include "program/audio/document/MuLaw.h"
+#include "program/audio/document/PeripheryTexts.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/document/WaveHeaderImage.h"
 #include "program/audio/document/WaveUndo.h"
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/CompressedWave.h"
+#include "program/audio/files/FileFormatDialog.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/WaveSaving.h"
 #include "program/audio/files/WmaExport.h"
@@ -90,10 +92,32 @@ std::int64_t FramesToBytes64(int channels, TSamplePattern const& pattern, std::i
 // ---------------------------------------------------------------------------
 // The template.
 
+namespace {
+
+TString<unsigned short> AllFilesFilterName() {
+  TString<char> name = ProgramText(kTextAllFilesFilter);
+  name += " (*.*)";
+  return name.to_wstr();
+}
+
+} // namespace
+
 TWave::Factory::Factory() : TDocTemplate("Wave", "wav", 0) {
   SetFlag(0x183e, true);
   IconId = 12;
   ProgramValue = 1005;
+  SaveFilterBuilder = [](int mode, TFileWritingOptions const* options) {
+    TFileNameFilterSet set = BuildWaveFilterSet(mode, options);
+    // A known extension typed under "all files" still chooses the type.
+    if (mode != kSaveEncoded)
+      set.CreateItem_AnyType(AllFilesFilterName().c_str());
+    return set;
+  };
+  OpenFilterBuilder = [](int, void*) {
+    TFileNameFilterSet set = BuildWaveOpenFilterSet();
+    set.CreateItem_AnyType(AllFilesFilterName().c_str());
+    return set;
+  };
 }
 
 TWave::Factory::~Factory() {}
@@ -705,7 +729,11 @@ bool TWave::OnSave(TFileFormat const& format, TFileName const& name, ESaveMode m
     return false;
   int const saveMode = static_cast<int>(mode);
   auto const* audioFormat = dynamic_cast<TAudioFileFormat const*>(&format);
-  TAudioFileFormat const chosen = audioFormat != nullptr ? *audioFormat : FileFormat;
+  int const chosenType = ChosenSaveType;
+  ChosenSaveType = kTypeUnknown;
+  TAudioFileFormat const chosen = audioFormat != nullptr       ? *audioFormat
+                                  : chosenType != kTypeUnknown ? TAudioFileFormat(chosenType)
+                                                               : FileFormat;
   try {
     if (saveMode == SaveUnderName && WaveFormat != nullptr) {
       TString<char> const question = FormatWithName(kTextSaveCompressedAsk, GetTitle(true, false));

@@ -298,6 +298,8 @@ public:
   // window, which was laid out for the old one.
   void OnSaved() override;
   TFileFormat const* GetFileFormat() const override;
+  // The saving transaction writes beside the target and swaps it in.
+  bool KeepsPreviousFile() const override { return true; }
   // The base list and each file's existing marker file.
   bool GetBackupFileList(TFlexList<TFileName>& list, bool warn, bool flag) const override;
   // The base text, then the file type, the sample format and rate (and an
@@ -455,6 +457,9 @@ public:
   std::uint32_t ChangeCounter = 0;
   WAVEFORMATEX* WaveFormat = nullptr;
   TAudioFileFormat FileFormat{kTypeWave};
+  // The type the save dialog's filter (or, with "all files", the typed
+  // extension) chose; the shell hands the save a plain format record.
+  int ChosenSaveType = kTypeUnknown;
 
   // 2147483647 until the "Wave" settings are read, then 1.
   static int s_undoLimit;

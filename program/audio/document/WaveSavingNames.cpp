@@ -5,6 +5,7 @@
 #include "foundation/files/TFileNameFilter.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "program/audio/document/TWave.h"
+#include "program/audio/files/FormatPlugins.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/TAudioFileFormat.h"
 #include "program/audio/files/WaveSaving.h"
@@ -80,6 +81,68 @@ bool SameName(TFileName const& a, TFileName const& b) {
   return Lower(Narrow(a.GetName())) == Lower(Narrow(b.GetName()));
 }
 
+bool IsAnyTypeFilter(TFileNameFilter const& filter) {
+  int const count = filter.GetNumPatterns();
+  for (int i = 0; i < count; ++i) {
+    std::string const pattern = Narrow(filter.GetPattern(i));
+    if (pattern == "*.*" || pattern == "*")
+      return true;
+  }
+  return count == 0;
+}
+
+std::string PatternList(TFileNameFilter const& filter) {
+  std::string list;
+  for (int i = 0; i < filter.GetNumPatterns(); ++i) {
+    if (!list.empty())
+      list += ";";
+    list += Narrow(filter.GetPattern(i));
+  }
+  return list;
+}
+
+bool ListHas(char const* list, std::string const& extension) {
+  std::string const text = Lower(list);
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find_first_of("|;", pos);
+    if (end == std::string::npos)
+      end = text.size();
+    if (text.compare(pos, end - pos, extension) == 0)
+      return true;
+    pos = end + 1;
+  }
+  return false;
+}
+
+// The type a typed extension names: the plug-ins' extensions, then the
+// built-in ones (with AIFF's long forms, which the AIFF filter offers too).
+int TypeOfExtension(std::string const& typed) {
+  std::string const extension = Lower(typed);
+  if (extension.empty())
+    return kTypeUnknown;
+  for (int i = 0; TFileInputOutputPlugin const* p = PluginAt(i); ++i)
+    if ((p->Descriptor.Flags & kPluginWritable) && ListHas(p->Descriptor.Extensions, extension))
+      return p->Descriptor.TypeCode;
+  if (extension == "aiff" || extension == "aifc")
+    return kTypeAiff;
+  std::vector<unsigned short> const wide = Wide(extension);
+  return TypeCodeFromExtension(wide.data(), true);
+}
+
+int TypeOfFilter(TFileNameFilter const& filter) {
+  std::string const name = Lower(filter.GetIntName().c_str());
+  if (TFileInputOutputPlugin const* plugin = FindPluginByName(name.c_str()))
+    return plugin->Descriptor.TypeCode;
+  if (name == "aiff")
+    return kTypeAiff;
+  if (name == "au")
+    return kTypeAu;
+  if (name == "raw")
+    return kTypeRaw;
+  return kTypeWave;
+}
+
 } // namespace
 
 TString<char> TWave::GetSaveQueryMessage() const {
@@ -142,20 +205,32 @@ TString<char> TWave::GetFileTitleForSaving(ESaveMode mode, TFileNameFilterSet co
   return TString<char>(title.c_str());
 }
 
-bool TWave::AdjustFileNameForSaving(TFileName& name, ESaveMode mode, TFileNameFilter const&,
+bool TWave::AdjustFileNameForSaving(TFileName& name, ESaveMode mode, TFileNameFilter const& filter,
                                     int index) {
-  std::string const known = Narrow(TString<unsigned short>(KnownAudioExtensions()));
-  EnsureAllowedExtension(name, known.c_str());
+  ChosenSaveType = kTypeUnknown;
+  int type = kTypeUnknown;
+  if (IsAnyTypeFilter(filter)) {
+    type = TypeOfExtension(Narrow(name.GetName().GetExtension()));
+    if (type == kTypeUnknown) {
+      EnsureAllowedExtension(name, "*.wav");
+      type = kTypeWave;
+    }
+  } else {
+    EnsureAllowedExtension(name, PatternList(filter).c_str());
+    type = TypeOfFilter(filter);
+  }
   if (static_cast<int>(mode) == kSaveConverted && IsAttachedTo(name)) {
     AlertNameAlreadyUsed();
     return false;
   }
+  ChosenSaveType = type;
   if (index <= 0)
     return true;
   if (FileCount == 2) {
     if (index <= 2) {
       TAudioFile const* const other = Files[index == 1 ? 1 : 0];
       if (other != nullptr && SameName(name, other->GetFileName())) {
+        ChosenSaveType = kTypeUnknown;
         StopMessage(ProgramText(kTextSaveChannelClash));
         return false;
       }
@@ -163,6 +238,7 @@ bool TWave::AdjustFileNameForSaving(TFileName& name, ESaveMode mode, TFileNameFi
     return true;
   }
   if (SameName(name, TDocument::GetFileName(0))) {
+    ChosenSaveType = kTypeUnknown;
     AlertNameAlreadyUsed();
     return false;
   }

@@ -32,6 +32,7 @@ enum EAudioFileText : int {
   kTextParisBad = 836,
   kTextWriterTooLarge = 1834,
   kTextWriterNoPeakFile = 1862,
+  kTextSaveFailedFor = 2381, // %s: the target
   kTextWriterFailed = 2382,
   kTextSaveWriteProtected = 354, // %s: the target
   kTextSaveCompressedAsk = 367,  // %s: the file's title

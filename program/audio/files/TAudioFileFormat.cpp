@@ -2,6 +2,7 @@
 
 #include "foundation/text/TString.h"
 #include "program/audio/document/SampleFormat.h"
+#include "program/audio/files/FormatPlugins.h"
 #include "program/audio/files/TAudioFile.h"
 
 #include <cstdlib>
@@ -47,7 +48,9 @@ TString<unsigned short> Wide(char const* text) {
 // A format record's blocks are shared: the use counter lives beside them and
 // the last record that lets go frees them.
 TAudioFileFormat::TAudioFileFormat(int typeCode)
-    : TypeCode(typeCode), Plugin(nullptr), Block(NewBlock()) {}
+    : TypeCode(typeCode), Plugin(FindPluginByType(typeCode)), Block(NewBlock()) {
+  Block->Plugin = Plugin;
+}
 
 TAudioFileFormat::TAudioFileFormat(TFileInputOutputPlugin const* plugin)
     : TypeCode(kTypePlugin), Plugin(plugin), Block(NewBlock()) {
@@ -60,7 +63,12 @@ TAudioFileFormat::TAudioFileFormat(char const* formatName)
   for (char& c : name)
     if (c >= 'A' && c <= 'Z')
       c = static_cast<char>(c + 32);
-  TypeCode = name == "aiff" ? kTypeAiff : name == "au" ? kTypeAu : kTypeWave;
+  Plugin = FindPluginByName(name.c_str());
+  Block->Plugin = Plugin;
+  if (Plugin != nullptr)
+    TypeCode = Plugin->Descriptor.TypeCode;
+  else
+    TypeCode = name == "aiff" ? kTypeAiff : name == "au" ? kTypeAu : kTypeWave;
 }
 
 TAudioFileFormat::TAudioFileFormat(TAudioFileFormat const& other)
@@ -236,7 +244,22 @@ bool IsRawExtension(unsigned short const* extension) {
 }
 
 void BuildKnownExtensions() {
-  KnownExtensions = Wide("wav|aif|au|snd|paf|mp2|mp3|wma|raw|pcm|$$$");
+  TString<unsigned short> text = Wide("wav|aif|au|snd|paf|mp2|mp3|wma|raw|pcm|$$$");
+  for (int i = 0; TFileInputOutputPlugin const* p = PluginAt(i); ++i) {
+    char const* e = p->Descriptor.Extensions;
+    while (*e != 0) {
+      char const* end = e;
+      while (*end != 0 && *end != '|' && *end != ';')
+        ++end;
+      if (end > e) {
+        text += static_cast<unsigned short>('|');
+        for (char const* c = e; c < end; ++c)
+          text += static_cast<unsigned short>(static_cast<unsigned char>(*c));
+      }
+      e = *end != 0 ? end + 1 : end;
+    }
+  }
+  KnownExtensions = text;
 }
 
 void EndAudioFileFormats() {}

@@ -173,8 +173,28 @@ void DeleteWritten(TFileName const& name) {
   TFile::Delete(PeakFileNameOf(name), false, true);
 }
 
+TString<char> WhyOf(AException const& error) {
+  TString<char> text = error.why();
+  if (text.IsEmpty())
+    if (auto const* const file = dynamic_cast<TException const*>(&error))
+      text = TString<char>(file->GetText());
+  return text;
+}
+
+// Which file and why, in one box.
+void ShowSaveFailure(TFileName const& target, TString<char> const& why) {
+  TString<char> text = TextWithName(kTextSaveFailedFor, target);
+  text += "\n\n";
+  text += why.IsEmpty() ? TString<char>(ProgramText(kTextWriterFailed)) : why;
+  WarnAudioUser(text.c_str());
+}
+
+void ShowSaveError(AException const& error, TFileName const& target) {
+  ShowSaveFailure(target, WhyOf(error));
+}
+
 void ShowSaveError(AException const& error) {
-  TString<char> const text = error.why();
+  TString<char> const text = WhyOf(error);
   WarnAudioUser(text.IsEmpty() ? ProgramText(kTextWriterFailed) : text.c_str());
 }
 
@@ -187,7 +207,7 @@ bool SwapIntoPlace(TFileName const& written, TFileName const& target) {
   } catch (AException const& error) {
     swap.Undo();
     DeleteWritten(written);
-    ShowSaveError(error);
+    ShowSaveError(error, target);
     return false;
   }
   swap.Commit();
@@ -380,7 +400,7 @@ bool TWaveSaver::Run(TSaveProgress progress, void* progressData) {
       DeleteWritten(written);
       // The writer leaves the telling to the save, which knows it failed.
       if (!failure.IsEmpty())
-        WarnAudioUser(failure.c_str());
+        ShowSaveFailure(Target, failure);
       return false;
     }
   } catch (AException const& error) {
@@ -389,7 +409,7 @@ bool TWaveSaver::Run(TSaveProgress progress, void* progressData) {
       file->DetachOwner();
     }
     DeleteWritten(written);
-    ShowSaveError(error);
+    ShowSaveError(error, Target);
     return false;
   }
   if (keepsDocument) {
@@ -462,7 +482,7 @@ void TWaveSaver::Replace(TAudioFile* written, TFileName const& writtenName) {
     TFile::Delete(writtenName, false, true);
     TFile::Delete(PeakFileNameOf(writtenName), false, true);
     written->DetachOwner();
-    ShowSaveError(error);
+    ShowSaveError(error, Target);
     throw TSaveFailed();
   }
   swap.Commit();
@@ -473,7 +493,7 @@ void TWaveSaver::Replace(TAudioFile* written, TFileName const& writtenName) {
     OpenPeaksIfDrawn(*written);
   } catch (AException const& error) {
     reopened = false;
-    ShowSaveError(error);
+    ShowSaveError(error, Target);
   }
   written->Owner = &Wave;
   if (Channel < 0) {
@@ -642,13 +662,12 @@ bool SaveWaveConverted(TWave& wave, TSamplePattern const& target, TFileName cons
     }
     if (!writer.Close(ok, nullptr)) {
       DeleteWritten(written);
-      WarnAudioUser(writer.GetFailureText().IsEmpty() ? ProgramText(kTextWriterFailed)
-                                                      : writer.GetFailureText().c_str());
+      ShowSaveFailure(name, writer.GetFailureText());
       return false;
     }
   } catch (AException const& error) {
     DeleteWritten(written);
-    ShowSaveError(error);
+    ShowSaveError(error, name);
     return false;
   }
   return SwapIntoPlace(written, name);

@@ -407,7 +407,8 @@ void DoubleView::OnEndRubber(TRect const& rect) {
 namespace {
 
 // The six text gadgets the active wave window shows in the frame's status
-// bar: position, length, level, zoom, format and rate.
+// bar: position, length, level, zoom, format and rate. Each is wide enough
+// for its longest text ("x 1: 4194304", "-96.31 dB").
 constexpr int kStatusGadgets = 6;
 TextGadget* g_statusGadgets[kStatusGadgets] = {};
 StatusBar* g_statusBar = nullptr;
@@ -448,8 +449,8 @@ void DoubleView::SetStatusBar(bool install) {
         unsigned Chars;
         int Left;
         int Right;
-      } const specs[kStatusGadgets] = {{16, 365, 331}, {16, 0, 0},   {7, 983, 0},
-                                       {9, 982, 0},    {11, 999, 0}, {9, 999, 0}};
+      } const specs[kStatusGadgets] = {{16, 365, 331}, {16, 0, 0},   {10, 983, 0},
+                                       {13, 982, 0},   {11, 999, 0}, {9, 999, 0}};
       for (int i = 0; i < kStatusGadgets; ++i) {
         auto* const gadget =
             new TextGadget(0, TGadget::Recessed, TTextGadget::Center, specs[i].Chars);

@@ -11,6 +11,8 @@
 #include "program/audio/views/WaveView.h"
 #include "program/shell/ProgramGlobals.h"
 
+#include <cstring>
+
 namespace {
 
 // The hide asked for by the last menu, applied once the menu is done.
@@ -54,7 +56,9 @@ void ApplyLevelScaleChange(DoubleView& target, LevelScaleChange const& change) {
     LevelScale* const scale = view->GetLevelScale(channel);
     if (scale == nullptr)
       continue;
-    if (TakeRulerLook(scale->GetStyle(), from, change.Kind)) {
+    // Decibel labels carry their unit on their line: the width follows the
+    // unit as it follows the font.
+    if (TakeRulerLook(scale->GetStyle(), from, change.Kind) || change.Kind == kRulerChangeUnit) {
       scale->MeasureFont();
       measured = true;
     }
@@ -153,7 +157,8 @@ void LevelScale::CmFont() {
 }
 
 void LevelScale::MeasureFont() {
-  if (MeasureRulerText(Style->Font, "-00000", &LabelSize))
+  char const* const widest = Style->Unit == kLevelUnitDecibels ? "-00.00 dB" : "-00000";
+  if (MeasureRulerText(Style->Font, widest, &LabelSize))
     Width = LabelSize.cx + 10;
 }
 
@@ -185,11 +190,11 @@ void LevelScale::Render(HDC dc, TRect const& client) {
     pens.Tick(client.right - 6, y, client.right, y, raised, 0, 1);
     char text[64] = "";
     FormatLevelLabel(text, label.Value, Style->Unit, grid.Precision);
+    // One line a label, the unit with every decibel value ("0" too): two
+    // lines would run into the next label.
+    if (Style->Unit == kLevelUnitDecibels)
+      std::strcat(text, " dB");
     RECT box{1, y - half, LabelSize.cx + 1, y + half};
     DrawRulerLabel(dc, text, box, raised, Style->FontColor, DT_RIGHT);
-    if (Style->Unit == kLevelUnitDecibels) {
-      RECT second{box.left, box.top + LabelSize.cy, box.right, box.bottom + LabelSize.cy};
-      DrawRulerLabel(dc, "dB", second, raised, Style->FontColor, DT_RIGHT);
-    }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -228,5 +229,25 @@ LevelScaleGrid ComputeLevelScaleGrid(LevelScaleInput const& in) {
       break;
     grid.Labels.push_back({int(v), int(y)});
   }
+  // Labels never overlap: where they would, some go, the zero level's last;
+  // a label whose tick lies outside the scale goes too.
+  std::vector<LevelScaleLabel> kept;
+  auto take = [&](LevelScaleLabel const& label) {
+    if (label.Y < in.ClientTop || label.Y > in.ClientBottom)
+      return;
+    for (LevelScaleLabel const& other : kept)
+      if (std::abs(other.Y - label.Y) < in.LabelHeight)
+        return;
+    kept.push_back(label);
+  };
+  for (LevelScaleLabel const& label : grid.Labels)
+    if (label.Value == 0)
+      take(label);
+  for (LevelScaleLabel const& label : grid.Labels)
+    if (label.Value != 0)
+      take(label);
+  std::sort(kept.begin(), kept.end(),
+            [](LevelScaleLabel const& a, LevelScaleLabel const& b) { return a.Y < b.Y; });
+  grid.Labels = kept;
   return grid;
 }

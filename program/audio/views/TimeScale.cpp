@@ -502,6 +502,7 @@ void TimeScale::EvCaptureChanged(HWND) {
 }
 
 void TimeScale::Render(HDC dc, TRect const& client, TRect const& area) {
+  DrawnLabels.clear();
   int const W = client.Width();
   int const H = client.Height();
   WavePane* const pane = View.GetFirstPane();
@@ -575,5 +576,6 @@ void TimeScale::Render(HDC dc, TRect const& client, TRect const& area) {
     int const ix = int(x);
     RECT const box{ix + 3, 1, ix + LabelSize.cx, LabelSize.cy};
     DrawRulerLabel(dc, text, box, raised, Style->FontColor, DT_LEFT);
+    DrawnLabels.push_back({ix, text});
   }
 }

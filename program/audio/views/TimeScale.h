@@ -12,6 +12,8 @@
 #include "program/audio/views/WaveDisplayStyle.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class DoubleView;
 class TCommandEnabler;
@@ -109,6 +111,14 @@ public:
   long long PointToSample(TPoint const& point, int* panePixel, int snapKinds) const;
   long long PointToPaneSample(TPoint const& point, int* panePixel) const;
 
+  // What the last paint wrote: each label's text and the client x of its
+  // tick.
+  struct TDrawnLabel {
+    int X;
+    std::string Text;
+  };
+  std::vector<TDrawnLabel> const& GetDrawnLabels() const { return DrawnLabels; }
+
   int GetPreferredHeight() const { return Height; }
   TSize GetLabelSize() const { return LabelSize; }
   long GetOffset() const { return Offset; }
@@ -129,6 +139,7 @@ private:
   long Offset;
   TSize LabelSize{50, 20};
   int Height = 20 * 5 / 3;
+  std::vector<TDrawnLabel> DrawnLabels;
 
   DECLARE_RESPONSE_TABLE(TimeScale);
 };

@@ -460,6 +460,12 @@ bool WavePane::MoveMarker(int index, std::int64_t frame, std::int64_t, HDC dc, b
   return false;
 }
 
+void WavePane::RefreshMarkerPixels() {
+  for (TMarker& marker : Markers)
+    if (marker.Frame >= 0)
+      marker.Pixel = FrameToPixel(marker.Frame);
+}
+
 void WavePane::UpdateCaret(std::int64_t frame) {
   if (frame < 0 || g_painting)
     return;

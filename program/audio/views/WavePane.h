@@ -73,6 +73,8 @@ public:
   // nothing and answers unchanged. True when nothing changed.
   bool MoveMarker(int index, std::int64_t frame, std::int64_t keepVisible, HDC dc, bool scroll);
   void UpdateCaret(std::int64_t frame);
+  // After a zoom the markers' frames sit at other pixels.
+  void RefreshMarkerPixels();
   void HideCaret();
   void ShowCaretAtCursor();
   std::int64_t GetCaretFrame() const { return Markers[0].Frame; }

@@ -2,6 +2,7 @@
 
 #include "program/audio/document/TWave.h"
 #include "program/audio/views/DoubleView.h"
+#include "program/audio/views/TimeScale.h"
 #include "program/audio/views/WavePane.h"
 #include "program/audio/views/WaveView.h"
 
@@ -55,8 +56,15 @@ void WaveScrollBar::NotifyScrolling(bool scrolling) {
 }
 
 void WaveScrollBar::NotifyNewPos() {
-  if (Horizontal)
-    View.GetDoubleView().RefreshOverviewShadow();
+  if (!Horizontal)
+    return;
+  // The panes scrolled (and painted) themselves; the ruler shows the same
+  // columns and is painted with them.
+  if (TimeScale* const ruler = View.GetTimeRuler(); ruler != nullptr && ruler->GetHandle()) {
+    ruler->Invalidate(false);
+    ruler->UpdateWindow();
+  }
+  View.GetDoubleView().RefreshOverviewShadow();
 }
 
 bool WaveScrollBar::ScrollWindow(TWindow* window, long from, long to) {

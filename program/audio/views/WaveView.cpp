@@ -394,6 +394,8 @@ void WaveView::EvSize(unsigned sizeType, TSize& size) {
   }
   PendingTimeRestore = -1;
   PendingLevelRestore = -1;
+  // The bar may have moved to fit the new width: the columns shown follow.
+  RepaintTimeArea(false);
 }
 
 void WaveView::ShowTimeRuler(bool show) {
@@ -491,6 +493,9 @@ void WaveView::SetZoom(std::int32_t value, bool byIndex, bool updateSlider,
     TimeZoom.SetCode(value);
   if (!keepCursor && TimeZoom.Code == oldCode && anchorFrame == oldLeft)
     return;
+  for (WavePane* p : Panes)
+    if (p != nullptr)
+      p->RefreshMarkerPixels();
   WaveScrollBar::TPaintOnce const barPaint(HScroll);
   int const width = GetPaneWidth();
   if (HScroll != nullptr)
@@ -499,19 +504,21 @@ void WaveView::SetZoom(std::int32_t value, bool byIndex, bool updateSlider,
   // The audio object has no centred-playhead mode, so the centre frame only
   // serves that mode once it exists.
   (void)centre;
+  // Positioned without painting; everything is painted once below.
   if (anchorX >= 0 && pane != nullptr) {
-    ScrollToSample(std::max<std::int64_t>(0, anchorFrame - pane->PixelToFrame(anchorX)), true, true,
-                   true);
+    ScrollToSample(std::max<std::int64_t>(0, anchorFrame - pane->PixelToFrame(anchorX)), true,
+                   false, true);
   } else if (keepCursor) {
     if (!ScrollToShowFrame(Wave.Cursor, 2))
-      ScrollToSample(GetLeftSample(), true, true, true);
+      ScrollToSample(GetLeftSample(), true, false, true);
   } else if (anchorFrame != -2) {
-    ScrollToSample(anchorFrame, true, true, true);
+    ScrollToSample(anchorFrame, true, false, true);
   } else if (range != nullptr) {
     std::int64_t const span = range[1] - range[0] + 1;
-    ScrollToSample(std::max<std::int64_t>(0, range[0] - (widthFrames - span) / 2), true, true,
+    ScrollToSample(std::max<std::int64_t>(0, range[0] - (widthFrames - span) / 2), true, false,
                    true);
   }
+  RepaintTimeArea(true);
   Double.UpdateStatusBar();
   if (updateSlider && TimeSlider != nullptr)
     TimeSlider->SetPosition(TimeZoom.Index);
@@ -697,13 +704,7 @@ void WaveView::ScrollToSample(std::int64_t frame, bool setPosition, bool updateN
     SetScrollSample(frame);
     if (!force && GetLeftSample() == left)
       return;
-    for (WavePane* pane : Panes) {
-      if (pane == nullptr || !pane->GetHandle())
-        continue;
-      pane->Invalidate(true);
-      if (updateNow)
-        pane->UpdateWindow();
-    }
+    RepaintTimeArea(updateNow);
     Double.RefreshOverviewShadow();
     return;
   }
@@ -712,6 +713,21 @@ void WaveView::ScrollToSample(std::int64_t frame, bool setPosition, bool updateN
   WavePane* const pane = GetFirstPane();
   if (pane != nullptr)
     ScrollToPixel(static_cast<long>(pane->FrameToPixel(frame)));
+}
+
+void WaveView::RepaintTimeArea(bool now) {
+  for (WavePane* pane : Panes)
+    if (pane != nullptr && pane->GetHandle())
+      pane->Invalidate(true);
+  if (Ruler != nullptr && Ruler->GetHandle())
+    Ruler->Invalidate(false);
+  if (!now)
+    return;
+  for (WavePane* pane : Panes)
+    if (pane != nullptr && pane->GetHandle())
+      pane->UpdateWindow();
+  if (Ruler != nullptr && Ruler->GetHandle())
+    Ruler->UpdateWindow();
 }
 
 void WaveView::CenterOnPosition(std::int64_t frame, bool setPosition) {

@@ -144,6 +144,9 @@ public:
   void SetScrollSample(std::int64_t frame);
   void ScrollToPixel(long column);
   void ScrollToSample(std::int64_t frame, bool setPosition, bool updateNow, bool force);
+  // The ruler and the panes (their caret and selection included) show the
+  // same columns: they are repainted together, at once when asked.
+  void RepaintTimeArea(bool now);
   void CenterOnPosition(std::int64_t frame, bool setPosition);
   bool ScrollToShowFrame(std::int64_t frame, int mode);
   void MakePositionVisible(std::int64_t frame);

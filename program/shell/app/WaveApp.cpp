@@ -16,6 +16,7 @@
 #include "program/audio/document/WaveOptions.h"
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/files/TAudioFile.h"
+#include "program/audio/files/TAudioFileFormat.h"
 #include "program/audio/files/TAudioFileWriter.h"
 #include "program/audio/files/TAudioObject.h"
 #include "program/audio/processing/ProcessorRegistry.h"
@@ -212,6 +213,7 @@ void WaveApp::OnInitInstance() {
     UseJapaneseShortcuts(true);
   }
   RegisterBuiltinProcessors();
+  BuildKnownExtensions();
   SetWriterResultHandler(&HandleProcessedWaveMessage);
 }
 

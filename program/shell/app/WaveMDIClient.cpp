@@ -143,7 +143,8 @@ EV_COMMAND_ENABLE(326, CeActiveAudio), EV_COMMAND_ENABLE(360, CeActiveAudio),
     EV_COMMAND(kCmOpenLabelAlt, CmOpenLabel), EV_COMMAND(kCmNothing, CmNothing),
     EV_COMMAND(kCmPlay, CmPlay), EV_COMMAND_ENABLE(kCmPlay, CePlay), EV_COMMAND(kCmStop, CmStop),
     EV_COMMAND_ENABLE(kCmStop, CeStop), EV_COMMAND_ENABLE(kCmRewind, CeRewind),
-    EV_COMMAND_ENABLE(kCmFastForward, CeRewind), EV_COMMAND_ENABLE(kCmToggleLoop, CeActiveAudio),
+    EV_COMMAND_ENABLE(kCmFastForward, CeRewind), EV_COMMAND(kCmToggleLoop, CmToggleLoop),
+    EV_COMMAND_ENABLE(kCmToggleLoop, CeToggleLoop),
     EV_COMMAND_ENABLE(kCmPlaybackRan, CePlaybackRan), EV_COMMAND(kCmDiskInfo, CmDiskInfo),
     EV_COMMAND(kCmSaveAll, CmSaveAll), EV_COMMAND_ENABLE(kCmSaveAll, CeSaveAll),
     EV_COMMAND(kCmRestartOnLoopChange, CmRestartOnLoopChange),
@@ -349,6 +350,17 @@ void WaveMDIClient::CeStop(TCommandEnabler& enabler) {
 
 void WaveMDIClient::CeRewind(TCommandEnabler& enabler) {
   enabler.Enable(GetActiveAudioObject() != nullptr);
+}
+
+void WaveMDIClient::CmToggleLoop() {
+  if (TAudioObject* const audio = GetActiveAudioObject())
+    audio->ToggleLoop();
+}
+
+void WaveMDIClient::CeToggleLoop(TCommandEnabler& enabler) {
+  TAudioObject const* const audio = GetActiveAudioObject();
+  enabler.Enable(audio != nullptr);
+  enabler.SetCheck(audio != nullptr && (audio->Flags & TAudioObject::kLoop) != 0);
 }
 
 void WaveMDIClient::CePlaybackRan(TCommandEnabler& enabler) {

@@ -70,6 +70,8 @@ public:
   void CeStop(TCommandEnabler& enabler);
   void CeRewind(TCommandEnabler& enabler);
   void CePlaybackRan(TCommandEnabler& enabler);
+  void CmToggleLoop();
+  void CeToggleLoop(TCommandEnabler& enabler);
   void CmDiskInfo();
   void CmSaveAll();
   void CeSaveAll(TCommandEnabler& enabler);

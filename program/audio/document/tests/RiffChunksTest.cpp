@@ -155,7 +155,8 @@ TEST_F(RiffChunks, FilesOfOutsideWritersAndTheRulesOpenWithTheirChunks) {
       {"nested-list.wav", 8000, 1, kSfInt16LE, 4, "LIST/1 ICMT/2 LIST/1 LIST/2 labl/3", 0},
       {"list-depth-15.wav", 8000, 1, kSfInt16LE, 4, DeepListWords(), 0},
       {"data-past-riff.wav", 8000, 1, kSfInt16LE, 4, "", 1},
-      {"data-past-file.wav", 8000, 1, kSfInt16LE, 3, "", 0},
+      {"data-past-file.wav", 8000, 1, kSfInt16LE, 3, "", 1},
+      {"data-claims-4gb.wav", 8000, 1, kSfInt16LE, 3, "", 1},
       {"after-data-overrun-8.wav", 8000, 1, kSfInt16LE, 4, "junk/1", 1},
       {"after-data-overrun-5.wav", 8000, 1, kSfInt16LE, 4, "", 0},
       // sox writes 24-bit files as WAVE_FORMAT_EXTENSIBLE with PCM inside.

@@ -99,6 +99,38 @@ TEST_F(WaveSavingNames, TheFilterIndexFollowsTheNameOrFallsBackToWave) {
       0);
 }
 
+// The type list chooses the type and gives the name the type's extension;
+// under "all files" a known extension typed chooses it, any other name is
+// saved as WAV.
+TEST_F(WaveSavingNames, TheChosenFilterOrTypedExtensionChoosesTheType) {
+  TWave* const wave = OpenWave("chosen.wav", 2, 100, &Ramp);
+  TFileNameFilterSet const set = TWave::GetFactory().GetFileSaveFilter(1, nullptr);
+  ASSERT_GE(set.GetNumBusySlots(), 7);
+  EXPECT_STREQ(set[set.GetNumBusySlots() - 1].GetPattern(0).to_astr().c_str(), "*.*");
+  struct {
+    char const* Filter; // null: all files
+    char const* Typed;
+    char const* Saved;
+    int Type;
+  } const cases[] = {
+      {"wav", "song.sd2", "song.wav", kTypeWave}, {"aiff", "t.aiff", "t.aiff", kTypeAiff},
+      {"aiff", "t.wav", "t.aif", kTypeAiff},      {"au", "t.snd", "t.snd", kTypeAu},
+      {"zqx", "t.wav", "t.zqx", kTypeLossless},   {"sd2", "t", "t.sd2", kTypeSd2},
+      {nullptr, "t.aif", "t.aif", kTypeAiff},     {nullptr, "t.zqx", "t.zqx", kTypeLossless},
+      {nullptr, "t.paf", "t.paf", kTypeParis},    {nullptr, "t.xyz", "t.xyz.wav", kTypeWave},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    int const index =
+        c.Filter != nullptr ? set.FindFilterIndexFromIntName(c.Filter) : set.GetNumBusySlots() - 1;
+    ASSERT_GE(index, 0);
+    TFileName name(Path(c.Typed).c_str());
+    EXPECT_TRUE(wave->AdjustFileNameForSaving(name, TDocument::SaveCopy, set[index], 0));
+    EXPECT_STREQ(name.GetName().to_astr().c_str(), Name(Path(c.Saved)).GetName().to_astr().c_str());
+    EXPECT_EQ(wave->ChosenSaveType, c.Type);
+  }
+}
+
 TEST_F(WaveSavingNames, AOneFileWaveRefusesItsOwnFileForAChannel) {
   TWave* const wave = OpenWave("own.wav", 2, 100, &Ramp);
   TFileNameFilter const filter;

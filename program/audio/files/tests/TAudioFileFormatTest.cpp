@@ -1,6 +1,8 @@
 #include "program/audio/files/TAudioFileFormat.h"
 
 #include "program/audio/document/SampleFormat.h"
+#include "program/audio/files/FormatPlugins.h"
+#include "program/audio/files/TAudioFile.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,27 @@ TEST(AudioFileFormat, RecordFromNameHasTypeWithoutPlugin) {
   EXPECT_EQ(TAudioFileFormat("aiff").Plugin, nullptr);
   EXPECT_EQ(TAudioFileFormat("au").TypeCode, 5);
   EXPECT_EQ(TAudioFileFormat("something").TypeCode, 3);
+}
+
+// The plug-ins' types come with their plug-ins, by name and by type code,
+// and their extensions are known audio extensions.
+TEST(AudioFileFormat, PluginTypesFindTheirPlugins) {
+  TAudioFileFormat const byName("zqx");
+  EXPECT_EQ(byName.TypeCode, kTypeLossless);
+  ASSERT_NE(byName.Plugin, nullptr);
+  EXPECT_STREQ(byName.Plugin->Descriptor.ShortName, "zqx");
+  EXPECT_EQ(byName.GetBlock().Plugin, byName.Plugin);
+  EXPECT_EQ(TAudioFileFormat("sd2").TypeCode, kTypeSd2);
+  TAudioFileFormat const byCode(kTypeLossless);
+  EXPECT_EQ(byCode.Plugin, byName.Plugin);
+  EXPECT_EQ(TAudioFileFormat(kTypeWave).Plugin, nullptr);
+  BuildKnownExtensions();
+  TString<unsigned short> const known(KnownAudioExtensions());
+  EXPECT_STREQ(known.to_astr().c_str(), "wav|aif|au|snd|paf|mp2|mp3|wma|raw|pcm|$$$|zqx|sd2|paf");
+  EXPECT_STREQ(PeakFileNameOf(TFileName(W(u"C:\\take\\x.sd2"))).GetName().to_astr().c_str(),
+               "C:\\take\\x.gpk");
+  EXPECT_STREQ(PeakFileNameOf(TFileName(W(u"C:\\take\\y.zqx"))).GetName().to_astr().c_str(),
+               "C:\\take\\y.gpk");
 }
 
 TEST(AudioFileFormat, CopiesShareStoredHeaderBytesFreedOnce) {

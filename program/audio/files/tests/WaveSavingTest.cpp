@@ -441,7 +441,9 @@ TEST_F(WaveSaving, AFailedHeaderWriteLeavesTheGoodTargetAsItWas) {
     EXPECT_EQ(ReadBytes(Path("doc.wav")), data);
     EXPECT_EQ(Files(), files);
     ASSERT_EQ(Warnings.size(), 1u);
-    EXPECT_EQ(Warnings[0], Text(kTextWriterFailed));
+    // Which file, then why.
+    EXPECT_NE(Warnings[0].find("doc.wav could not be saved.\n\n"), std::string::npos)
+        << Warnings[0];
     Warnings.clear();
     for (TWave* w : Waves)
       w->Delete();

@@ -7,6 +7,10 @@ dir=${1:?usage: peer-check.sh folder}
 manifest=$dir/manifest.txt
 [ -s "$manifest" ] || { echo "peer-check: no manifest in $dir"; exit 1; }
 status=0 checked=0
+# The files AudioTests wrote itself (manifest.txt) and those its wave
+# windows saved in the type their save dialog chose (manifest-saved.txt).
+for list in "$manifest" "$dir/manifest-saved.txt"; do
+[ -s "$list" ] || continue
 while read -r name rate channels frames; do
   f=$dir/$name
   fail() { echo "peer-check: $name: $*"; status=1; }
@@ -19,7 +23,8 @@ while read -r name rate channels frames; do
   grep -Eq "^Frames *: *$frames\$" <<<"$info" || fail "sndfile-info frames"
   sox "$f" -t s32 - 2>/dev/null | cmp -s - "$f.s32" || fail "samples differ from $name.s32"
   checked=$((checked + 1))
-done <"$manifest"
+done <"$list"
+done
 # Lossy files (manifest-lossy*.txt: name rate channels frames block-frames):
 # rate and channels as stated, the length within one codec block, and sox's
 # 16-bit decoding within 1 of ours (<file>.s16).

@@ -156,6 +156,33 @@ TEST_F(RulerGrids, LevelStepsForPercentAndDecibels) {
   EXPECT_TRUE(ComputeLevelScaleGrid(in).Labels.empty());
 }
 
+// A short scale (an overview's pane) keeps the labels that fit, the zero
+// level first; at no height do two labels overlap.
+TEST_F(RulerGrids, LevelLabelsThatWouldOverlapAreDropped) {
+  LevelScaleInput in;
+  in.LabelHeight = 14;
+  in.PaneHeight = 22;
+  in.ClientBottom = 22;
+  std::vector<int> values;
+  for (auto const& label : ComputeLevelScaleGrid(in).Labels)
+    values.push_back(label.Value);
+  EXPECT_EQ(values, (std::vector<int>{0}));
+  for (int unit : {kLevelUnitPercent, kLevelUnitSample16, kLevelUnitDecibels})
+    for (int height = 4; height <= 400; height += 3) {
+      in.Unit = unit;
+      in.PaneHeight = height;
+      in.ClientBottom = height;
+      LevelScaleGrid const grid = ComputeLevelScaleGrid(in);
+      for (std::size_t i = 1; i < grid.Labels.size(); ++i)
+        EXPECT_GE(grid.Labels[i].Y - grid.Labels[i - 1].Y, in.LabelHeight)
+            << "unit " << unit << " height " << height;
+      for (auto const& label : grid.Labels) {
+        EXPECT_GE(label.Y, 0);
+        EXPECT_LE(label.Y, height);
+      }
+    }
+}
+
 TEST_F(RulerGrids, SixteenBitLevelsStopAtFullScale) {
   LevelScaleInput in;
   in.Unit = kLevelUnitSample16;

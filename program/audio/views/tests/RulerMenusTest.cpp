@@ -10,6 +10,8 @@
 #include "program/audio/views/tests/RulerTestSupport.h"
 #include "program/shell/ProgramGlobals.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -271,6 +273,76 @@ TEST_F(RulerMenus, ACancelledColourDialogChangesNothing) {
     ::KillTimer(nullptr, guard);
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(RGB(10, 20, 30), ruler.GetStyle().TickColor);
+  });
+}
+
+// Each label of the ruler stands over the frame it names in the panes, and
+// the cursor line stands over the cursor's frame: after every zoom, scroll,
+// End and Home, in both views of the window.
+void ExpectRulerOverItsFrames(WaveView& view, char const* step) {
+  SCOPED_TRACE(step);
+  TimeScale* const ruler = view.GetTimeRuler();
+  WavePane* const pane = view.GetFirstPane();
+  ASSERT_TRUE(ruler != nullptr && pane != nullptr);
+  RECT rulerBox{};
+  RECT paneBox{};
+  ::GetWindowRect(ruler->GetHandle(), &rulerBox);
+  ::GetWindowRect(pane->GetHandle(), &paneBox);
+  ASSERT_FALSE(ruler->GetDrawnLabels().empty());
+  std::int64_t const frameWidth =
+      std::max<std::int64_t>(1, pane->ClientXToFrame(1) - pane->ClientXToFrame(0));
+  for (TimeScale::TDrawnLabel const& label : ruler->GetDrawnLabels()) {
+    long long const frame = std::atoll(label.Text.c_str());
+    std::int64_t const under = pane->ClientXToFrame(label.X + rulerBox.left - paneBox.left);
+    EXPECT_LE(std::llabs(under - frame), frameWidth) << label.Text << " drawn at " << label.X;
+  }
+  if (pane->IsCaretShown()) {
+    EXPECT_EQ(pane->GetCaretPixel() - view.GetScrollPosition(),
+              pane->FrameToClientX(pane->GetCaretFrame()));
+  }
+}
+
+TEST_F(RulerMenus, TheRulerAndTheCursorLineFollowEveryZoomAndScroll) {
+  TWave* const wave = MakeWave("follow.wav", 1, 44100 * 20);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 420});
+    ASSERT_NE(nullptr, view);
+    ShowRulers(*view);
+    WaveView& main = *view->GetMainView();
+    for (WaveView* v : {view->GetMainView(), view->GetOverview()})
+      if (v != nullptr && v->GetTimeRuler() != nullptr) {
+        v->GetTimeRuler()->GetStyle().Unit = kTimeUnitSamples;
+        v->GetTimeRuler()->Invalidate(false);
+      }
+    main.SetZoom(-64, false, true, 0, -1, false, nullptr);
+    wave->SetCursor(wave->GetActiveChannels(), 2 * 44100, false, true);
+    main.CenterOnPosition(2 * 44100, true);
+    PumpFor(100);
+    // The commands of the keys (Ctrl+Minus, Ctrl+Plus, Page Down, End, Home).
+    struct {
+      char const* Step;
+      unsigned Command;
+    } const steps[] = {{"zoom out", 573}, {"zoom out again", 573},
+                       {"zoom in", 574},  {"page right", 325},
+                       {"end", 328},      {"home", 327}};
+    for (auto const& step : steps) {
+      std::int64_t const left = main.GetLeftSample();
+      std::int32_t const zoom = main.TimeZoom.Code;
+      ::SendMessageA(view->GetHandle(), WM_COMMAND, step.Command, 0);
+      PumpFor(150);
+      EXPECT_TRUE(main.GetLeftSample() != left || main.TimeZoom.Code != zoom) << step.Step;
+      ExpectRulerOverItsFrames(main, step.Step);
+      if (view->GetOverview() != nullptr && view->GetOverview()->GetTimeRuler() != nullptr)
+        ExpectRulerOverItsFrames(*view->GetOverview(), step.Step);
+    }
+    // A narrower window shows other columns: the ruler follows them too.
+    HWND const child = ::GetParent(view->GetHandle());
+    RECT box{};
+    ::GetWindowRect(child, &box);
+    ::SetWindowPos(child, nullptr, 0, 0, (box.right - box.left) / 2, box.bottom - box.top,
+                   SWP_NOMOVE | SWP_NOZORDER);
+    PumpFor(150);
+    ExpectRulerOverItsFrames(main, "resize");
   });
 }
 

@@ -8,6 +8,7 @@
 #include "framework/window/TCommandEnabler.h"
 #include "program/audio/document/NewWave.h"
 #include "program/audio/document/PlaybackControl.h"
+#include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/WaveSettings.h"
 #include "program/audio/document/tests/PlaybackTestSupport.h"
 #include "program/audio/document/tests/SelectorAnswer.h"
@@ -20,6 +21,7 @@
 
 #include <commdlg.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -497,6 +499,13 @@ unsigned long FailAfterCount(TFile const&, unsigned long) {
 struct TSaveAnswers {
   std::mutex Lock;
   std::string Name;
+  // The type list's entry to choose before OK (-1: leave it).
+  int Filter = -1;
+  // The type lists the selectors showed, one text a selector.
+  std::vector<std::string> TypeLists;
+  // A file that must keep its name while a box is up, and whether it did.
+  std::string Kept;
+  bool KeptWhileBoxUp = true;
   std::vector<std::string> Warnings;
   std::vector<std::string> TakeWarnings() {
     std::lock_guard<std::mutex> const hold(Lock);
@@ -516,6 +525,22 @@ BOOL CALLBACK AnswerSaveWindow(HWND window, LPARAM) {
   ::SetPropA(window, "SaveAnswered", reinterpret_cast<HANDLE>(1));
   std::lock_guard<std::mutex> const hold(g_saveAnswers->Lock);
   if (AudioTest::IsFileSelector(window)) {
+    if (HWND const types = ::GetDlgItem(window, 0x470)) {
+      std::string list;
+      int const count = static_cast<int>(::SendMessageA(types, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < count; ++i) {
+        char text[256] = {};
+        ::SendMessageA(types, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        list += std::string(text) + "|";
+      }
+      g_saveAnswers->TypeLists.push_back(list);
+      if (g_saveAnswers->Filter >= 0) {
+        ::SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(g_saveAnswers->Filter), 0);
+        for (WORD code : {WORD(CBN_SELCHANGE), WORD(CBN_SELENDOK)})
+          ::SendMessageA(window, WM_COMMAND, MAKEWPARAM(0x470, code),
+                         reinterpret_cast<LPARAM>(types));
+      }
+    }
     for (int box : {0x47C, 0x480})
       ::SendMessageA(window, CDM_SETCONTROLTEXT, static_cast<WPARAM>(box),
                      reinterpret_cast<LPARAM>(g_saveAnswers->Name.c_str()));
@@ -523,6 +548,9 @@ BOOL CALLBACK AnswerSaveWindow(HWND window, LPARAM) {
   } else if (::GetDlgItem(window, IDNO) != nullptr) {
     ::PostMessageA(window, WM_COMMAND, IDNO, 0);
   } else {
+    if (!g_saveAnswers->Kept.empty() &&
+        ::GetFileAttributesA(g_saveAnswers->Kept.c_str()) == INVALID_FILE_ATTRIBUTES)
+      g_saveAnswers->KeptWhileBoxUp = false;
     g_saveAnswers->Warnings.push_back(ProgramTest::WindowTexts(window));
     ::PostMessageA(window, WM_COMMAND, IDOK, 0);
   }
@@ -605,6 +633,10 @@ TEST_F(WaveFileCommands, AFailedSaveWarnsAndLeavesTheTargetAndItsPeakFileAsTheyW
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(Joined(answers.State.TakeWarnings()), "");
     name(Path("copy.wav"));
+    {
+      std::lock_guard<std::mutex> const hold(answers.State.Lock);
+      answers.State.Kept = Path("copy.wav");
+    }
     unsigned long count = 0;
     bool saved = false;
     for (; count < 60 && !saved; ++count) {
@@ -630,18 +662,156 @@ TEST_F(WaveFileCommands, AFailedSaveWarnsAndLeavesTheTargetAndItsPeakFileAsTheyW
           },
           5000))
           << "a save that failed at write " << count << " told nothing";
-      // One failure, one warning.
+      // One failure, one warning, which names the file.
       PumpFor(100);
       for (std::string& text : answers.State.TakeWarnings())
         told.push_back(text);
       EXPECT_EQ(told.size(), 1u) << count << ": " << Joined(told);
+      EXPECT_NE(Joined(told).find("copy.wav"), std::string::npos) << Joined(told);
     }
+    EXPECT_TRUE(answers.State.KeptWhileBoxUp) << "the target lost its name while a box was up";
     SetAudioWarning(recorder);
     EXPECT_TRUE(saved);
     EXPECT_GT(count, 2u) << "the save wrote several times";
     EXPECT_STREQ(wave->GetFileName().GetName().to_astr().c_str(),
                  AudioTest::Name(Path("doc.wav")).GetName().to_astr().c_str())
         << "a copy leaves the document under its name";
+  });
+}
+
+// Every frame of the document's channels as the readers deliver them.
+std::vector<std::vector<float>> FloatFrames(TWave& wave) {
+  int const channels = wave.GetChannelCount() == 2 ? 2 : 1;
+  std::int64_t const length = wave.GetLength();
+  std::vector<std::vector<float>> out(static_cast<std::size_t>(channels));
+  std::vector<std::vector<float>> blocks(static_cast<std::size_t>(channels),
+                                         std::vector<float>(4096));
+  float* pointers[2] = {blocks[0].data(), channels == 2 ? blocks[1].data() : nullptr};
+  TSampleCollector collector(wave, channels == 2 ? 3u : 1u, kSfFloat32LE);
+  collector.AddRange(0, length);
+  for (long got; (got = collector.ReadOrThrow(pointers, 4096)) > 0;)
+    for (int c = 0; c < channels; ++c)
+      out[std::size_t(c)].insert(out[std::size_t(c)].end(), pointers[c], pointers[c] + got);
+  return out;
+}
+
+// The save dialogs list the audio types, and the file written is of the type
+// chosen: by the type list, or by a known extension typed under "all
+// files". The project's readers take each back with the same samples.
+TEST_F(WaveFileCommands, ASaveWritesTheTypeTheDialogChose) {
+  TWave* const wave = Make("doc.wav", 2, 4410, &Sine);
+  ASSERT_NE(wave, nullptr);
+  std::vector<std::vector<float>> const expected = FloatFrames(*wave);
+  TFileNameFilterSet const types =
+      TWave::GetFactory().GetFileSaveFilter(TDocument::SaveCopy, nullptr);
+  int const allFiles = types.GetNumBusySlots() - 1;
+  // A plug-in that takes the samples as they are (PARIS at 16 bits) writes
+  // the first channel alone: its files are mono.
+  struct {
+    char const* Filter; // internal name of the type chosen, null: all files
+    char const* Typed;
+    char const* Written;
+    int Type;
+    int Channels;
+  } const cases[] = {
+      {"aiff", "a.aif", "a.aif", kTypeAiff, 2},  {"au", "u.au", "u.au", kTypeAu, 2},
+      {"wav", "w.aif", "w.wav", kTypeWave, 2},   {"zqx", "z.zqx", "z.zqx", kTypeLossless, 2},
+      {"paf", "p.paf", "p.paf", kTypeParis, 1},  {nullptr, "x.aif", "x.aif", kTypeAiff, 2},
+      {nullptr, "y.au", "y.au", kTypeAu, 2},     {nullptr, "k.zqx", "k.zqx", kTypeLossless, 2},
+      {nullptr, "v.wav", "v.wav", kTypeWave, 2}, {nullptr, "q.xyz", "q.xyz.wav", kTypeWave, 2},
+  };
+  // The outside readers take the types they know (the peer check, outside
+  // Wine): the files, their samples as sox's 32-bit output, a manifest.
+  char const* const peer = std::getenv("CARVOSSA_AUDIO_PEER_DIR");
+  std::string const peerFolder = peer != nullptr ? std::string("Z:") + peer : std::string();
+  std::string manifest;
+  auto const s32 = [&expected](int channels) {
+    AudioTest::Bytes bytes;
+    for (std::size_t i = 0; i < expected[0].size(); ++i)
+      for (int c = 0; c < channels; ++c) {
+        std::uint32_t const v = std::uint32_t(std::lround(expected[std::size_t(c)][i] * 32768.0f))
+                                << 16;
+        for (int k = 0; k < 4; ++k)
+          bytes.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+      }
+    return bytes;
+  };
+  UvelleTest::OnAppThreadServingMain<TWaveApp>([&](TWaveApp&) {
+    TWaveShell shell;
+    shell.Frame->SetFlag(TWindow::FlagMainWindow);
+    DoubleView* const view = shell.Open(wave, kPlace);
+    ASSERT_NE(view, nullptr);
+    TSaveAnswerer answers;
+    TAudioWarning const recorder = SetAudioWarning(nullptr);
+    for (auto const& c : cases) {
+      SCOPED_TRACE(c.Typed);
+      {
+        std::lock_guard<std::mutex> const hold(answers.State.Lock);
+        answers.State.Name = Path(c.Typed);
+        answers.State.Filter =
+            c.Filter != nullptr ? types.FindFilterIndexFromIntName(c.Filter) : allFiles;
+        answers.State.TypeLists.clear();
+      }
+      Command(*view, DoubleView::kCmSaveCopy);
+      CloseReleasedAudioFiles();
+      EXPECT_EQ(Joined(answers.State.TakeWarnings()), "");
+      {
+        std::lock_guard<std::mutex> const hold(answers.State.Lock);
+        ASSERT_EQ(answers.State.TypeLists.size(), 1u);
+        std::string const& list = answers.State.TypeLists[0];
+        for (char const* shown :
+             {"Wave", "AIFF", "AU", "Zqx", "Sound Designer", "Paris", "All files"})
+          EXPECT_NE(list.find(shown), std::string::npos) << shown << " in " << list;
+      }
+      TAudioFile* const file = FindOrOpenAudioFile(AudioTest::Name(Path(c.Written)), -1, nullptr,
+                                                   true, nullptr, false, nullptr);
+      ASSERT_NE(file, nullptr) << c.Written << " among " << [this] {
+        std::string names;
+        WIN32_FIND_DATAA found{};
+        HANDLE const search = ::FindFirstFileA(Path("*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+          do
+            names += std::string(found.cFileName) + " ";
+          while (::FindNextFileA(search, &found));
+          ::FindClose(search);
+        }
+        return names;
+      }();
+      // The lossless format opens decoded, as a WAV-like file: its bytes tell.
+      AudioTest::Bytes const bytes = AudioTest::ReadBytes(Path(c.Written));
+      if (c.Type == kTypeLossless)
+        EXPECT_EQ(
+            std::string(bytes.begin(), bytes.begin() + std::min<std::size_t>(4, bytes.size())),
+            "Zqx ");
+      else
+        EXPECT_EQ(file->TypeCode, c.Type);
+      TWave* const back = OpenWaveDocument(file, TFileName(), true, nullptr);
+      ASSERT_NE(back, nullptr);
+      std::vector<std::vector<float>> const read = FloatFrames(*back);
+      ASSERT_EQ(read.size(), std::size_t(c.Channels));
+      for (std::size_t ch = 0; ch < read.size(); ++ch) {
+        ASSERT_EQ(read[ch].size(), expected[ch].size()) << ch;
+        for (std::size_t i = 0; i < read[ch].size(); ++i)
+          ASSERT_NEAR(read[ch][i], expected[ch][i], 1.0 / 32768) << ch << " " << i;
+      }
+      back->Delete();
+      CloseReleasedAudioFiles();
+      if (!peerFolder.empty() && c.Type != kTypeLossless) {
+        std::string const copy = std::string("saved-") + c.Written;
+        ::CreateDirectoryA(peerFolder.c_str(), nullptr);
+        AudioTest::WriteBytes(peerFolder + "\\" + copy, AudioTest::ReadBytes(Path(c.Written)));
+        AudioTest::WriteBytes(peerFolder + "\\" + copy + ".s32", s32(c.Channels));
+        manifest += copy + " 44100 " + std::to_string(c.Channels) + " " +
+                    std::to_string(expected[0].size()) + "\n";
+      }
+    }
+    SetAudioWarning(recorder);
+    if (!peerFolder.empty()) {
+      AudioTest::WriteBytes(peerFolder + "\\manifest-saved.txt",
+                            AudioTest::Bytes(manifest.begin(), manifest.end()));
+    }
+    EXPECT_STREQ(wave->GetFileName().GetName().to_astr().c_str(),
+                 AudioTest::Name(Path("doc.wav")).GetName().to_astr().c_str());
   });
 }
 

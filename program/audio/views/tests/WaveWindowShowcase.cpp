@@ -3,8 +3,9 @@
 // right) with the overview, a selection with its level band at -6 dB, the
 // caret and the end-of-file line; "mono" a mono document's window (one
 // pane, no separator); "preset" the stereo window after a style preset with
-// rulers, level scales in dB and dark panes; "savestyle" that window with
-// its save-style dialog open.
+// rulers, level scales in dB and dark panes; "percent" the same with the
+// level scales in percent; "savestyle" that window with its save-style
+// dialog open.
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/window/TApplication.h"
@@ -55,8 +56,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     wave->SetCursor(3, 2 * rate, false, true);
     view->OnViewMessage(kWvShowCursor, 0, 0);
     view->UpdateStatusBar();
-    if (scene == "preset" || scene == "savestyle")
+    if (scene == "preset" || scene == "savestyle" || scene == "percent")
       WaveShowcase::ApplyShowcasePreset(*view);
+    if (scene == "percent") {
+      WaveStyleSlotAt(1).LevelScale.Unit = kLevelUnitPercent;
+      ApplyWaveStylePreset(*view, 1);
+    }
     if (scene == "savestyle")
       WaveShowcase::OpenSaveStyleDialogSoon(*view, 300);
   } else {

@@ -8,6 +8,7 @@
 #include "foundation/system/CrashLog.h"
 #include "foundation/system/TException.h"
 #include "framework/docview/TEarlyInitInfo.h"
+#include "framework/window/tests/TestInput.h"
 #include "program/audio/views/TColorPane.h"
 #include "program/label/LabelColorSwatch.h"
 #include "program/label/TLabelDocument.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -165,6 +167,87 @@ TEST_F(CarvossaStartup, ShowsTheFrameAndEndsInOrderCountingTheRun) {
 
 // With "AutoSavePref" off the end writes the run counter and the document
 // manager's own values only: the program's groups stay as they were.
+struct TProcessWindow {
+  DWORD Process;
+  char const* Kind;
+  HWND Found;
+};
+
+BOOL CALLBACK FindProcessWindow(HWND window, LPARAM data) {
+  auto* const look = reinterpret_cast<TProcessWindow*>(data);
+  DWORD process = 0;
+  char kind[64] = {};
+  ::GetWindowThreadProcessId(window, &process);
+  if (process == look->Process && ::IsWindowVisible(window) &&
+      ::GetClassNameA(window, kind, sizeof kind) && std::strcmp(kind, look->Kind) == 0) {
+    look->Found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A visible top window of the run of that class, once one shows.
+HWND WaitForTopWindow(TRun& run, char const* kind, DWORD timeout) {
+  TProcessWindow look{run.Process.dwProcessId, kind, nullptr};
+  UvelleTest::PumpUntil(
+      [&] {
+        ::EnumWindows(&FindProcessWindow, reinterpret_cast<LPARAM>(&look));
+        return look.Found != nullptr;
+      },
+      timeout);
+  return look.Found;
+}
+
+// A new audio document made as a person makes one (a rectangle dragged on
+// the desktop, Enter in the new-wave dialog): Alt+O in the wave window
+// drops its Options menu down.
+TEST_F(CarvossaStartup, TheWaveWindowsOptionsMenuIsInTheBarAndAltOpensIt) {
+  TRun program;
+  ASSERT_TRUE(program.Started);
+  HWND const frame = WaitForMainWindow(program);
+  ASSERT_NE(nullptr, frame);
+  UvelleTest::PumpFor(1500);
+  ::SetForegroundWindow(frame);
+  HWND const desktop = ::FindWindowExA(frame, nullptr, "OrvelleDesktop", nullptr);
+  ASSERT_NE(nullptr, desktop);
+  RECT r{};
+  ::GetWindowRect(desktop, &r);
+  UvelleTest::MoveMouseTo(POINT{r.left + 100, r.top + 80});
+  UvelleTest::LeftButton(true);
+  for (int i = 1; i <= 10; ++i)
+    UvelleTest::MoveMouseTo(POINT{r.left + 100 + 40 * i, r.top + 80 + 25 * i}, 20);
+  UvelleTest::LeftButton(false);
+  if (HWND const dialog = WaitForTopWindow(program, "#32770", 10000)) {
+    ::SetForegroundWindow(dialog);
+    UvelleTest::PumpFor(300);
+    UvelleTest::Key(VK_RETURN, true);
+    UvelleTest::Key(VK_RETURN, false);
+  }
+  HWND child = nullptr;
+  UvelleTest::PumpUntil(
+      [&] {
+        child = ::GetWindow(desktop, GW_CHILD);
+        return child != nullptr && ::IsWindowVisible(child);
+      },
+      10000);
+  ASSERT_NE(nullptr, child) << "no wave window after the drag";
+  UvelleTest::PumpFor(1000);
+  // The program's menus are its own (Wine lends no other process's menu):
+  // what a person sees is that Alt+O drops one down.
+  ::SetForegroundWindow(frame);
+  UvelleTest::Key(VK_MENU, true);
+  UvelleTest::Key('O', true);
+  UvelleTest::Key('O', false);
+  UvelleTest::Key(VK_MENU, false);
+  EXPECT_NE(nullptr, WaitForTopWindow(program, "#32768", 3000)) << "Alt+O opened no menu";
+  UvelleTest::Key(VK_ESCAPE, true);
+  UvelleTest::Key(VK_ESCAPE, false);
+  UvelleTest::Key(VK_ESCAPE, true);
+  UvelleTest::Key(VK_ESCAPE, false);
+  UvelleTest::ReleaseInput();
+  ::TerminateProcess(program.Process.hProcess, 0);
+}
+
 TEST_F(CarvossaStartup, WithoutAutoSaveOnlyTheRunCounterIsWritten) {
   {
     TConfig settings("Main", TConfig::M_None);

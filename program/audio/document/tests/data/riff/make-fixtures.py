@@ -66,8 +66,13 @@ golden = {
         riff(fmt(), chunk(b'data', SAMPLES), size=4 + 24 + 8 + 0)),
     'data-past-file.wav': (
         '"data" declares 1000 bytes and the "RIFF" size counts them, but the file ends after '
-        'three frames (6 bytes): three frames, no warning.',
+        'three frames (6 bytes): three frames and the same warning as a claim past the "RIFF" '
+        'size.',
         riff(fmt(), chunk(b'data', SAMPLES[:6], size=1000), size=4 + 24 + 8 + 1000)),
+    'data-claims-4gb.wav': (
+        '"data" declares 0xFFFFFFF0 bytes, far past the "RIFF" size and the file, which ends '
+        'after three frames: three frames and the warning.',
+        riff(fmt(), chunk(b'data', SAMPLES[:6], size=0xFFFFFFF0), size=4 + 24 + 8 + 6)),
     'after-data-overrun-8.wav': (
         'A "junk" chunk of 8 bytes after "data" ends 8 bytes beyond the "RIFF" size (the file '
         'holds it): a warning, the chunk kept.',
