@@ -17,12 +17,26 @@ using namespace UvelleTest;
 // The splash picture of the common resource library.
 constexpr int kSplashPicture = 22400;
 
+// The splash's display timer: a wait that it ends lasts at least this long.
+constexpr DWORD kDisplayMs = 3000;
+// One tick of the system clock: a timer may come due this much before the
+// count read after it was set says.
+constexpr DWORD kTick = 16;
+
 HWND gClickTarget = nullptr;
+int gClicks = 0;
+bool gTimerRan = false;
 
 // Clicks the splash from inside the modal wait, the way a person would.
 void CALLBACK ClickSplash(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
+  ++gClicks;
   PostMessageA(gClickTarget, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+}
+
+void CALLBACK MarkTimerRan(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  gTimerRan = true;
 }
 
 class SplashTest : public ::testing::Test {
@@ -45,28 +59,47 @@ protected:
   GraphicsTest::TCommonRscScope Resources;
 };
 
+// Each wait is told by the event that ends it, not by how long it took: a busy
+// machine delays a timer or a click, but no event comes before its time, and
+// the one that ends a wait comes before the next that could.
 TEST_F(SplashTest, AWaitEndsAtTheDisplayTimerOrAfterTheRestOfTheMinimum) {
-  // The display timer of 3000 ms still runs: it ends the wait.
-  EXPECT_NEAR(static_cast<double>(EndAt(1000, 5000)), 3000.0, 200.0);
+  // The display timer still runs: it ends the wait, before the minimum does.
+  DWORD const displayed = EndAt(1000, 5000);
+  EXPECT_GE(displayed + kTick, kDisplayMs);
+  EXPECT_LT(displayed, 5000u);
   // It has fired already: the whole remaining time is waited.
-  EXPECT_NEAR(static_cast<double>(EndAt(3200, 3700)), 3700.0, 200.0);
-  // Nothing left to wait: no modal loop.
-  EXPECT_LT(EndAt(0, 0), 150u);
+  EXPECT_GE(EndAt(3200, 3700) + kTick, 3700u);
+}
+
+TEST_F(SplashTest, NothingLeftToWaitRunsNoMessageLoop) {
+  auto* const splash = new SplashWindow(nullptr, kSplashPicture, false);
+  gTimerRan = false;
+  UINT_PTR const timer = SetTimer(nullptr, 0, 1, &MarkTimerRan);
+  // The timer is due: a message loop inside End would run it.
+  Sleep(30);
+  splash->End(0);
+  EXPECT_FALSE(gTimerRan);
+  EXPECT_EQ(GetUIThreadData()->Splash, nullptr);
+  KillTimer(nullptr, timer);
 }
 
 TEST_F(SplashTest, AClickDuringTheWaitEndsItAndTheNextSplashWaitsAgain) {
   DWORD start = GetTickCount();
   auto* splash = new SplashWindow(nullptr, kSplashPicture, false);
   gClickTarget = splash->GetHandle();
+  gClicks = 0;
   SetTimer(nullptr, 0, 300, &ClickSplash);
   splash->End(5000);
-  EXPECT_NEAR(static_cast<double>(GetTickCount() - start), 300.0, 150.0);
+  EXPECT_EQ(gClicks, 1) << "the wait lasted until the click";
+  EXPECT_LT(GetTickCount() - start, kDisplayMs) << "the click ended it, not the display timer";
   EXPECT_FALSE(IsWindow(gClickTarget));
 
   start = GetTickCount();
   splash = new SplashWindow(nullptr, kSplashPicture, false);
   splash->End(600);
-  EXPECT_NEAR(static_cast<double>(GetTickCount() - start), 600.0, 150.0);
+  DWORD const waited = GetTickCount() - start;
+  EXPECT_GE(waited + kTick, 600u);
+  EXPECT_LT(waited, kDisplayMs) << "the minimum ended it, not the display timer";
 }
 
 TEST_F(SplashTest, AClickBeforeEndClosesTheSplashAfterItsMessage) {
