@@ -94,19 +94,21 @@ def main():
     if len(sys.argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
-    log, folders = sys.argv[1], sys.argv[2:]
+    log = sys.argv[1]
+    _folders.extend(sys.argv[2:])
     try:
         with open(log, encoding="latin-1") as f:
             lines = f.read().replace("\r", "").split("\n")
     except OSError as error:
         print(f"crash-stack: {error}", file=sys.stderr)
         return 1
-    candidates = None
+    fault = None
     frames = []  # (address text, module path or None, address in module or None, name)
     in_stack = False
     for line in lines:
         m = FAULT.match(line)
         if m:
+            fault = (m.group(1), m.group(2))
             print(line.strip())
             code = next((l.strip() for l in lines if l.startswith("Exception code:")), "")
             if code:
@@ -120,32 +122,11 @@ def main():
         m = FRAME.match(line)
         if not m:
             continue
-        text, rest = m.group(1), m.group(3)
-        address = int(text, 16)
-        # The first frame is where the fault is; the others return to their
-        # call's next instruction.
-        wanted = address if not frames else address - 1
-        logical = LOGICAL.match(rest)
-        path = where = None
-        name = ""
-        if logical:
-            path = unix_path(logical.group(3))
-            section, offset = int(logical.group(1), 16), int(logical.group(2), 16)
-            if path and os.path.exists(path):
-                img = image(path)
-                if 0 < section <= len(img.sections):
-                    where = img.sections[section - 1] + offset - (1 if frames else 0)
-            if not path:
-                name = logical.group(3)
-        else:
-            name = rest
-            if candidates is None:
-                candidates = module_images(folders)
-            for candidate in candidates:
-                if image(candidate).covers(wanted):
-                    path, where = candidate, wanted
-                    break
-        frames.append((text, path, where, name))
+        frames.append(frame(m.group(1), m.group(3), bool(frames)))
+    # A walk that gave no frame (an older log of an x86_64 program without
+    # frame pointers): the fault address at least.
+    if not frames and fault:
+        frames.append(frame(fault[0], fault[1], False))
     if not frames:
         print("(the crash log holds no call stack)")
         return 0
@@ -157,6 +138,40 @@ def main():
         else:
             print(f"  #{n:<2} {text}  {name or '?'}" + (f"  [{module}]" if module else ""))
     return 0
+
+
+_folders = []
+_candidates = []
+
+
+def frame(text, rest, returned):
+    """(address text, module path, address in the module, name) of one frame.
+
+    returned: the address is a return address, one past the call.
+    """
+    address = int(text, 16)
+    wanted = address - 1 if returned else address
+    logical = LOGICAL.match(rest)
+    path = where = None
+    name = ""
+    if logical:
+        path = unix_path(logical.group(3))
+        section, offset = int(logical.group(1), 16), int(logical.group(2), 16)
+        if path and os.path.exists(path):
+            img = image(path)
+            if 0 < section <= len(img.sections):
+                where = img.sections[section - 1] + offset - (1 if returned else 0)
+        if not path:
+            name = logical.group(3)
+    else:
+        name = rest
+        if not _candidates:
+            _candidates.extend(module_images(_folders))
+        for candidate in _candidates:
+            if image(candidate).covers(wanted):
+                path, where = candidate, wanted
+                break
+    return (text, path, where, name)
 
 
 if __name__ == "__main__":
