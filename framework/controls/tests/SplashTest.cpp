@@ -6,6 +6,7 @@
 #include "framework/graphics/TDib.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/tests/TestInput.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -46,13 +47,25 @@ protected:
     EXPECT_EQ(GetUIThreadData()->Splash, nullptr);
     RestoreApp();
   }
+  // A splash that tells whether its display timer still runs.
+  struct TSplashProbe : SplashWindow {
+    TSplashProbe() : SplashWindow(nullptr, kSplashPicture, false) {}
+    bool DisplayTimerRuns() const { return DisplayTimerId != 0; }
+  };
   // How long End(minimum), called at the given time after construction,
-  // takes to come back, counted from construction.
-  DWORD EndAt(DWORD callAt, unsigned long minimum) {
+  // takes to come back, counted from construction. The display timer is
+  // counted from the end of construction, which a busy machine delays: with
+  // displayed, End is called only once it has fired.
+  DWORD EndAt(DWORD callAt, unsigned long minimum, bool displayed) {
     DWORD const start = GetTickCount();
-    auto* const splash = new SplashWindow(nullptr, kSplashPicture, false);
+    auto* const splash = new TSplashProbe;
     EXPECT_EQ(GetUIThreadData()->Splash, splash);
-    PumpFor(callAt - (GetTickCount() - start));
+    DWORD const spent = GetTickCount() - start;
+    PumpFor(callAt > spent ? callAt - spent : 0);
+    if (displayed)
+      EXPECT_TRUE(PumpUntil([splash] { return !splash->DisplayTimerRuns(); }, 10000));
+    else
+      EXPECT_TRUE(splash->DisplayTimerRuns());
     splash->End(minimum);
     return GetTickCount() - start;
   }
@@ -64,11 +77,11 @@ protected:
 // the one that ends a wait comes before the next that could.
 TEST_F(SplashTest, AWaitEndsAtTheDisplayTimerOrAfterTheRestOfTheMinimum) {
   // The display timer still runs: it ends the wait, before the minimum does.
-  DWORD const displayed = EndAt(1000, 5000);
+  DWORD const displayed = EndAt(1000, 5000, false);
   EXPECT_GE(displayed + kTick, kDisplayMs);
   EXPECT_LT(displayed, 5000u);
   // It has fired already: the whole remaining time is waited.
-  EXPECT_GE(EndAt(3200, 3700) + kTick, 3700u);
+  EXPECT_GE(EndAt(3200, 3700, true) + kTick, 3700u);
 }
 
 TEST_F(SplashTest, NothingLeftToWaitRunsNoMessageLoop) {
