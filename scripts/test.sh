@@ -73,6 +73,20 @@ slots=${CARVOSSA_TEST_SLOTS:-$(($(nproc) / 2))}
 [ "$slots" -ge 2 ] || slots=2
 [ -n "${CARVOSSA_TEST_SLOTS:-}" ] || [ "$slots" -le 4 ] || slots=4
 
+# copy_bin FROM TO: the programs and libraries as hard links (hundreds of MB
+# that no test writes), every other file as a copy of its own, since tests
+# write files beside the programs.
+copy_bin() {
+  local from=$1 to=$2
+  mkdir -p "$to"
+  (
+    cd "$from"
+    find . -type d -exec mkdir -p "$to/{}" \;
+    find . -type f \( -iname '*.exe' -o -iname '*.dll' \) -exec ln {} "$to/{}" \;
+    find . -type f ! -iname '*.exe' ! -iname '*.dll' -exec cp -p {} "$to/{}" \;
+  )
+}
+
 # start_slots DIR: the slots of one build, their prefixes made or brought up
 # to date side by side (a new prefix takes about 17 s).
 start_slots() {
@@ -88,7 +102,7 @@ start_slots() {
     xvfb_start || return 1
     slot_xvfbs+=("$carvossa_xvfb_pid")
     slot_prefixes+=("$prefix")
-    cp -a "$dir/bin" "$slot/bin"
+    copy_bin "$dir/bin" "$slot/bin"
     printf 'DISPLAY=%q\nWINEPREFIX=%q\nslot_bin_from=%q\nslot_bin_to=%q\n' \
       "$DISPLAY" "$prefix" "$dir/bin" "$slot/bin" >"$slot/env"
     (
