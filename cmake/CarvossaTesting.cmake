@@ -13,7 +13,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR
 
 # The test programs' units each parse windows.h, GoogleTest and the window
 # framework's core before their own lines: a precompiled header of those takes
-# a third off a unit's processor time (13.3 s to 9.0 s measured on one). A
+# about a third off a unit's processor time (13.3 s to 8.2 s measured on one). A
 # compiler launcher (ccache) caches no unit built with one, so the header is
 # used by default only in builds without a launcher, as on CI. Libraries and
 # the per-header checks never use it: each of their files must include what
