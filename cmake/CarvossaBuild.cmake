@@ -93,6 +93,9 @@ function(carvossa_finish_header_checks)
     target_compile_definitions(${target}_HeaderCheck PRIVATE
       $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
     carvossa_warnings(${target}_HeaderCheck)
+    # Parsed only (cmake/syntax-only.sh): nothing links these objects.
+    set_target_properties(${target}_HeaderCheck PROPERTIES
+      CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/syntax-only.sh)
   endforeach()
 endfunction()
 

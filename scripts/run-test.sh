@@ -8,23 +8,72 @@
 # tests once more: under Wine and Xvfb a busy machine can delay the display's
 # pointer and key events past what a window test waits for. Only a second pass
 # makes them pass, and the run names them (below); a crash is never run again.
+# A test that needed the second run is a fault still to be found: the run
+# names it, and with CARVOSSA_RERUN_LOG set appends it to that file.
 # With CARVOSSA_FAILURE_LOG set, a failure also appends the program, the reason,
 # the failed tests and the output's last lines there, and a test that passed
 # only when run again its name: a long run's log is read from both ends, and
-# the middle, where ctest prints the failure, is lost.
+# the middle, where ctest prints the failure, is lost. A program that crashed
+# adds its crash log's call stack with function names (scripts/crash-stack.py).
+#
+# With CARVOSSA_WINE_SLOTS set (scripts/test.sh), the program runs in a free
+# slot of that folder: each slot has its own Xvfb display, its own prefix with
+# its own wineserver, and its own copy of the build's bin folder, so that test
+# programs run side by side without sharing a pointer, a keyboard, a registry
+# or the files they write beside themselves. The slot's lock is held for the
+# run.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
+args=("$@")
+exec {slot_lock}</dev/null
+if [ -n "${CARVOSSA_WINE_SLOTS:-}" ]; then
+  slot=
+  while [ -z "$slot" ]; do
+    for candidate in "$CARVOSSA_WINE_SLOTS"/*/; do
+      exec {slot_lock}>"$candidate/lock"
+      if flock -n "$slot_lock"; then
+        slot=${candidate%/}
+        break
+      fi
+      exec {slot_lock}>&-
+    done
+    [ -n "$slot" ] || sleep 0.2
+  done
+  # DISPLAY, WINEPREFIX, slot_bin_from and slot_bin_to.
+  . "$slot/env"
+  export DISPLAY WINEPREFIX
+  for i in "${!args[@]}"; do
+    if [ "$i" -gt 0 ] && [ "${args[i - 1]}" = --prefix ]; then
+      args[i]=$WINEPREFIX
+    elif [[ ${args[i]} == "$slot_bin_from"/* ]]; then
+      args[i]=$slot_bin_to${args[i]#"$slot_bin_from"}
+    fi
+  done
+  echo "run-test.sh: slot $(basename "$slot") (display $DISPLAY)" >&2
+fi
+
 program=
+program_path=
 seen_separator=0
-for arg in "$@"; do
-  if [ "$seen_separator" = 1 ]; then program=$(basename "$arg"); break; fi
+for arg in "${args[@]}"; do
+  if [ "$seen_separator" = 1 ]; then
+    program_path=$arg
+    program=$(basename "$arg")
+    break
+  fi
   [ "$arg" = -- ] && seen_separator=1
 done
+# The crash log the program's library writes beside it (its extension
+# replaced by LOG); one left from an earlier run is no news of this one.
+crash_log=${program_path%.*}.LOG
+rm -f "$crash_log"
 
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
-"$here/wine-run.sh" "$@" 2>&1 | tee "$output"
+# The slot's lock stays with this script: a Wine process that outlives the
+# program must not hold it.
+"$here/wine-run.sh" "${args[@]}" 2>&1 {slot_lock}>&- | tee "$output"
 rc=${PIPESTATUS[0]}
 
 fail() {
@@ -33,6 +82,10 @@ fail() {
     {
       echo "== $program: $1"
       grep '^\[  FAILED  \]' "$output" | sort -u
+      if [ -f "$crash_log" ]; then
+        echo "-- its crash log's call stack ($crash_log):"
+        "$here/crash-stack.py" "$crash_log" "$(dirname "$program_path")" 2>&1
+      fi
       echo "-- its last lines:"
       tail -n 25 "$output"
     } >>"$CARVOSSA_FAILURE_LOG"
@@ -56,13 +109,16 @@ if [ "$rc" != 0 ] && grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.' "$ou
     filter=$(paste -sd: <<<"$names")
     echo "run-test.sh: running the failed tests once more: $filter" >&2
     again=$(mktemp)
-    "$here/wine-run.sh" "$@" "--gtest_filter=$filter" 2>&1 | tee "$again"
+    "$here/wine-run.sh" "${args[@]}" "--gtest_filter=$filter" 2>&1 {slot_lock}>&- | tee "$again"
     again_rc=${PIPESTATUS[0]}
     if [ "$again_rc" = 0 ] && passed "$again"; then
       rm -f "$again"
       echo "run-test.sh: they passed the second time: $filter" >&2
       [ -z "${CARVOSSA_FAILURE_LOG:-}" ] ||
         echo "== $program: failed once, passed when run again: $filter" >>"$CARVOSSA_FAILURE_LOG"
+      if [ -n "${CARVOSSA_RERUN_LOG:-}" ]; then
+        tr ':' '\n' <<<"$filter" | sed "s/^/$program /" >>"$CARVOSSA_RERUN_LOG"
+      fi
       exit 0
     fi
     cat "$again" >>"$output"
@@ -71,6 +127,10 @@ if [ "$rc" != 0 ] && grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.' "$ou
 fi
 
 # Wine hands back the low byte of a crash's exception code (5 for C0000005).
+if [ "$rc" != 0 ] && [ -f "$crash_log" ]; then
+  echo "run-test.sh: $program crashed; its crash log's call stack:" >&2
+  "$here/crash-stack.py" "$crash_log" "$(dirname "$program_path")" >&2
+fi
 [ "$rc" = 0 ] || fail "the test program ended with status $rc"
 if grep -q '^\[  FAILED  \]' "$output"; then
   fail "the test program reported failed tests"

@@ -1,50 +1,142 @@
 #!/usr/bin/env bash
 # Sets up (if needed), checks the sources, builds both targets and runs every
-# test program of both builds under Wine and Xvfb, each build in its own prefix.
-# Where the kernel does not run 32-bit programs the i686 build is built and
-# linked only, and the run says so. Arguments go to both ctest runs.
+# test program of both builds under Wine and Xvfb. Where the kernel does not
+# run 32-bit programs the i686 build is built and linked only, and the run
+# says so. Arguments go to both ctest runs.
+#
+# Test programs run side by side (CARVOSSA_TEST_SLOTS at a time; by default
+# half the processors, at least 2, at most 4): each in a slot of its own with
+# its own Xvfb display, its own Wine prefix and wineserver, and its own copy
+# of the build's bin folder (scripts/run-test.sh takes a free slot). The end
+# of the run gives the time of each phase, the tests that passed only when
+# run again (also in build/<target>/tests-run-again.txt) and what failed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/paths.sh"
 . "$here/wine.sh"
 
-"$here/setup.sh"
-"$here/lint.sh"
-"$here/build.sh" x86_64
-"$here/build.sh" i686
+phase_names=()
+phase_seconds=()
+# timed NAME COMMAND...: runs the command and keeps how long it took.
+timed() {
+  local name=$1 start=$SECONDS rc=0
+  shift
+  "$@" || rc=$?
+  phase_names+=("$name")
+  phase_seconds+=($((SECONDS - start)))
+  return $rc
+}
+print_times() {
+  [ "${#phase_names[@]}" -gt 0 ] || return 0
+  local i total=0
+  echo "test: time of each phase (m:ss):"
+  for i in "${!phase_names[@]}"; do
+    printf '  %-18s %3d:%02d\n' "${phase_names[i]}" $((phase_seconds[i] / 60)) \
+      $((phase_seconds[i] % 60))
+    total=$((total + phase_seconds[i]))
+  done
+  printf '  %-18s %3d:%02d\n' total $((total / 60)) $((total % 60))
+}
+
+export CARVOSSA_FAILURE_LOG
+CARVOSSA_FAILURE_LOG=$(mktemp)
+slot_prefixes=()
+slot_xvfbs=()
+stop_slots() {
+  local prefix pid
+  for prefix in "${slot_prefixes[@]}"; do
+    WINEPREFIX=$prefix wine_stop_server
+  done
+  for pid in "${slot_xvfbs[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  slot_prefixes=()
+  slot_xvfbs=()
+}
+cleanup() {
+  stop_slots
+  rm -f "$CARVOSSA_FAILURE_LOG"
+  print_times
+}
+trap cleanup EXIT
+
+timed setup "$here/setup.sh"
+timed lint "$here/lint.sh"
+timed "build x86_64" "$here/build.sh" x86_64
+timed "build i686" "$here/build.sh" i686
 
 targets=(x86_64)
 i686_skipped=$(i686_tests_blocker)
 [ -z "$i686_skipped" ] && targets+=(i686)
 
-# run-test.sh appends each failing program's reason and failed tests here, and
-# the end of the run prints them again: CI shows a long log's two ends only.
-export CARVOSSA_FAILURE_LOG
-CARVOSSA_FAILURE_LOG=$(mktemp)
-unset DISPLAY
-xvfb_start
-cleanup() {
-  wine_stop_server
-  xvfb_stop
-  rm -f "$CARVOSSA_FAILURE_LOG"
-}
-trap cleanup EXIT
+slots=${CARVOSSA_TEST_SLOTS:-$(($(nproc) / 2))}
+[ "$slots" -ge 2 ] || slots=2
+[ -n "${CARVOSSA_TEST_SLOTS:-}" ] || [ "$slots" -le 4 ] || slots=4
 
-status=0
-for target in "${targets[@]}"; do
+# copy_bin FROM TO: the programs and libraries as hard links (hundreds of MB
+# that no test writes), every other file as a copy of its own, since tests
+# write files beside the programs.
+copy_bin() {
+  local from=$1 to=$2
+  mkdir -p "$to"
+  (
+    cd "$from"
+    find . -type d -exec mkdir -p "$to/{}" \;
+    find . -type f \( -iname '*.exe' -o -iname '*.dll' \) -exec ln {} "$to/{}" \;
+    find . -type f ! -iname '*.exe' ! -iname '*.dll' -exec cp -p {} "$to/{}" \;
+  )
+}
+
+# start_slots DIR: the slots of one build, their prefixes made or brought up
+# to date side by side (a new prefix takes about 17 s).
+start_slots() {
+  local dir=$1 k slot prefix pids=() failed=0 pid
+  slots_dir=$dir/slots
+  rm -rf "$slots_dir"
+  for k in $(seq "$slots"); do
+    slot=$slots_dir/$k
+    mkdir -p "$slot"
+    prefix=$dir/wineprefix
+    [ "$k" = 1 ] || prefix=$dir/wineprefix-$k
+    unset DISPLAY
+    xvfb_start || return 1
+    slot_xvfbs+=("$carvossa_xvfb_pid")
+    slot_prefixes+=("$prefix")
+    copy_bin "$dir/bin" "$slot/bin"
+    printf 'DISPLAY=%q\nWINEPREFIX=%q\nslot_bin_from=%q\nslot_bin_to=%q\n' \
+      "$DISPLAY" "$prefix" "$dir/bin" "$slot/bin" >"$slot/env"
+    (
+      export WINEPREFIX=$prefix
+      # A wineserver left from a run without a display would break GUI tests.
+      wine_stop_server
+      wine_prepare "$WINEPREFIX"
+      wine_keep_server
+    ) >"$slot/setup.log" 2>&1 &
+    pids+=($!)
+  done
+  unset DISPLAY
+  for pid in "${pids[@]}"; do
+    wait "$pid" || failed=1
+  done
+  if [ "$failed" = 1 ]; then
+    cat "$slots_dir"/*/setup.log >&2
+    return 1
+  fi
+}
+
+run_tests() {
+  local target=$1 dir status=0
   dir=$(build_dir "$target")
-  export WINEPREFIX=$dir/wineprefix
-  # A wineserver left from a run without a display would break GUI tests.
-  wine_stop_server
-  wine_prepare "$WINEPREFIX"
-  wine_keep_server
-  echo "test: $target"
+  start_slots "$dir" || return 1
+  echo "test: $target ($slots test programs at a time)"
   echo "=== $target" >>"$CARVOSSA_FAILURE_LOG"
   # The image tests leave their saved files here for the peer check.
   export CARVOSSA_PEER_DIR=$dir/peer-images
   rm -rf "$CARVOSSA_PEER_DIR"
-  # GUI tests share the display and the prefix: run serially.
-  if ! CARVOSSA_WINE_SESSION=1 ctest --test-dir "$dir" --output-on-failure "$@"; then
+  export CARVOSSA_RERUN_LOG=$dir/tests-run-again.txt
+  rm -f "$CARVOSSA_RERUN_LOG"
+  if ! CARVOSSA_WINE_SESSION=1 CARVOSSA_WINE_SLOTS=$slots_dir \
+    ctest --test-dir "$dir" --output-on-failure -j "$slots" "$@"; then
     status=1
     # Also names what ctest itself stopped (a timeout leaves no other trace).
     sed 's/^/ctest failed: /' "$dir/Testing/Temporary/LastTestsFailed.log" \
@@ -56,17 +148,31 @@ for target in "${targets[@]}"; do
       echo "image peer check failed" >>"$CARVOSSA_FAILURE_LOG"
     fi
   fi
-  wine_stop_server
+  stop_slots
+  return $status
+}
+
+status=0
+for target in "${targets[@]}"; do
+  timed "tests $target" run_tests "$target" "$@" || status=1
 done
 
 if [ -n "$i686_skipped" ]; then
   echo "test: the i686 tests were skipped: $i686_skipped (the i686 build was built and linked)"
 fi
+reruns=0
+for target in "${targets[@]}"; do
+  file=$(build_dir "$target")/tests-run-again.txt
+  if [ -s "$file" ]; then
+    [ "$reruns" = 1 ] ||
+      echo "test: tests that failed once and passed when run again (faults still to find):"
+    reruns=1
+    sed "s/^/  $target: /" "$file"
+    echo "  (listed in $file)"
+  fi
+done
 if [ "$status" != 0 ]; then
   echo "test: what failed, by target:"
   cat "$CARVOSSA_FAILURE_LOG"
-elif grep -q 'passed when run again' "$CARVOSSA_FAILURE_LOG"; then
-  echo "test: tests that failed once and passed when run again, by target:"
-  grep -E '^(===|== .*passed when run again)' "$CARVOSSA_FAILURE_LOG"
 fi
 exit $status

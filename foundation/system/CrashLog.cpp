@@ -237,8 +237,15 @@ void ImageHelpStackWalk(TImageHelp const& help, CONTEXT const* original) {
     if (!help.stackWalk(kMachine, process, GetCurrentThread(), &frame, &context, nullptr,
                         help.functionTableAccess, help.getModuleBase, nullptr))
       break;
+#ifdef _WIN64
+    // x86_64 code keeps no frame pointer: the walk unwinds by the functions'
+    // tables, and a frame register of 0 ends nothing.
+    if (frame.AddrPC.Offset == 0)
+      break;
+#else
     if (frame.AddrFrame.Offset == 0)
       break;
+#endif
     WriteLine(ADDR_FMT "  " ADDR_FMT "  ", ADDR_ARGS(frame.AddrPC.Offset),
               ADDR_ARGS(frame.AddrFrame.Offset));
     std::memset(&buffer, 0, sizeof buffer);

@@ -174,6 +174,9 @@ TEST(TTaggedFile, IncompleteDocumentIsNotSaved) {
 TEST(TTaggedFile, MutatedFilesWithMatchingCrcOpenSafely) {
   FileTestFolder folder;
   std::vector<unsigned char> const golden = ReadTestFile("values.bin");
+  // Without its file (no CARVOSSA_TEST_DATA) the mutations would write
+  // outside the bytes.
+  ASSERT_GT(golden.size(), 12u);
   std::uint32_t state = 77;
   for (int i = 0; i < 100; ++i) {
     std::vector<unsigned char> bytes = golden;

@@ -96,6 +96,9 @@ TEST(CrashLog, CrashWritesTheReportAndASecondCrashReplacesIt) {
   EXPECT_NE(std::string::npos, line.find("CrashingProgram.exe")) << line;
   for (char const* part : {"\r\nRegisters:\r\n", "\r\nBytes at CS:EIP:\r\n", "\r\nCall stack:\r\n"})
     EXPECT_NE(std::string::npos, text.find(part)) << part;
+  // The walk reaches the program's own frames (the fault is in its main).
+  std::string const stack = text.substr(text.find("\r\nCall stack:\r\n"));
+  EXPECT_NE(std::string::npos, stack.find("CrashingProgram.exe")) << stack;
 #ifdef _WIN64
   EXPECT_NE(std::string::npos, text.find("\r\nRAX="));
 #else

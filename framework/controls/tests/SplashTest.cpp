@@ -6,6 +6,7 @@
 #include "framework/graphics/TDib.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TUIThreadData.h"
+#include "framework/window/tests/TestInput.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,26 @@ using namespace UvelleTest;
 // The splash picture of the common resource library.
 constexpr int kSplashPicture = 22400;
 
+// The splash's display timer: a wait that it ends lasts at least this long.
+constexpr DWORD kDisplayMs = 3000;
+// One tick of the system clock: a timer may come due this much before the
+// count read after it was set says.
+constexpr DWORD kTick = 16;
+
 HWND gClickTarget = nullptr;
+int gClicks = 0;
+bool gTimerRan = false;
 
 // Clicks the splash from inside the modal wait, the way a person would.
 void CALLBACK ClickSplash(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
+  ++gClicks;
   PostMessageA(gClickTarget, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+}
+
+void CALLBACK MarkTimerRan(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  gTimerRan = true;
 }
 
 class SplashTest : public ::testing::Test {
@@ -32,41 +47,72 @@ protected:
     EXPECT_EQ(GetUIThreadData()->Splash, nullptr);
     RestoreApp();
   }
+  // A splash that tells whether its display timer still runs.
+  struct TSplashProbe : SplashWindow {
+    TSplashProbe() : SplashWindow(nullptr, kSplashPicture, false) {}
+    bool DisplayTimerRuns() const { return DisplayTimerId != 0; }
+  };
   // How long End(minimum), called at the given time after construction,
-  // takes to come back, counted from construction.
-  DWORD EndAt(DWORD callAt, unsigned long minimum) {
+  // takes to come back, counted from construction. The display timer is
+  // counted from the end of construction, which a busy machine delays: with
+  // displayed, End is called only once it has fired.
+  DWORD EndAt(DWORD callAt, unsigned long minimum, bool displayed) {
     DWORD const start = GetTickCount();
-    auto* const splash = new SplashWindow(nullptr, kSplashPicture, false);
+    auto* const splash = new TSplashProbe;
     EXPECT_EQ(GetUIThreadData()->Splash, splash);
-    PumpFor(callAt - (GetTickCount() - start));
+    DWORD const spent = GetTickCount() - start;
+    PumpFor(callAt > spent ? callAt - spent : 0);
+    if (displayed)
+      EXPECT_TRUE(PumpUntil([splash] { return !splash->DisplayTimerRuns(); }, 10000));
+    else
+      EXPECT_TRUE(splash->DisplayTimerRuns());
     splash->End(minimum);
     return GetTickCount() - start;
   }
   GraphicsTest::TCommonRscScope Resources;
 };
 
+// Each wait is told by the event that ends it, not by how long it took: a busy
+// machine delays a timer or a click, but no event comes before its time, and
+// the one that ends a wait comes before the next that could.
 TEST_F(SplashTest, AWaitEndsAtTheDisplayTimerOrAfterTheRestOfTheMinimum) {
-  // The display timer of 3000 ms still runs: it ends the wait.
-  EXPECT_NEAR(static_cast<double>(EndAt(1000, 5000)), 3000.0, 200.0);
+  // The display timer still runs: it ends the wait, before the minimum does.
+  DWORD const displayed = EndAt(1000, 5000, false);
+  EXPECT_GE(displayed + kTick, kDisplayMs);
+  EXPECT_LT(displayed, 5000u);
   // It has fired already: the whole remaining time is waited.
-  EXPECT_NEAR(static_cast<double>(EndAt(3200, 3700)), 3700.0, 200.0);
-  // Nothing left to wait: no modal loop.
-  EXPECT_LT(EndAt(0, 0), 150u);
+  EXPECT_GE(EndAt(3200, 3700, true) + kTick, 3700u);
+}
+
+TEST_F(SplashTest, NothingLeftToWaitRunsNoMessageLoop) {
+  auto* const splash = new SplashWindow(nullptr, kSplashPicture, false);
+  gTimerRan = false;
+  UINT_PTR const timer = SetTimer(nullptr, 0, 1, &MarkTimerRan);
+  // The timer is due: a message loop inside End would run it.
+  Sleep(30);
+  splash->End(0);
+  EXPECT_FALSE(gTimerRan);
+  EXPECT_EQ(GetUIThreadData()->Splash, nullptr);
+  KillTimer(nullptr, timer);
 }
 
 TEST_F(SplashTest, AClickDuringTheWaitEndsItAndTheNextSplashWaitsAgain) {
   DWORD start = GetTickCount();
   auto* splash = new SplashWindow(nullptr, kSplashPicture, false);
   gClickTarget = splash->GetHandle();
+  gClicks = 0;
   SetTimer(nullptr, 0, 300, &ClickSplash);
   splash->End(5000);
-  EXPECT_NEAR(static_cast<double>(GetTickCount() - start), 300.0, 150.0);
+  EXPECT_EQ(gClicks, 1) << "the wait lasted until the click";
+  EXPECT_LT(GetTickCount() - start, kDisplayMs) << "the click ended it, not the display timer";
   EXPECT_FALSE(IsWindow(gClickTarget));
 
   start = GetTickCount();
   splash = new SplashWindow(nullptr, kSplashPicture, false);
   splash->End(600);
-  EXPECT_NEAR(static_cast<double>(GetTickCount() - start), 600.0, 150.0);
+  DWORD const waited = GetTickCount() - start;
+  EXPECT_GE(waited + kTick, 600u);
+  EXPECT_LT(waited, kDisplayMs) << "the minimum ended it, not the display timer";
 }
 
 TEST_F(SplashTest, AClickBeforeEndClosesTheSplashAfterItsMessage) {

@@ -1,0 +1,13 @@
+#!/bin/sh
+# Compiler launcher of the per-header checks: the check needs the compiler's
+# verdict and the dependency file, not code, so the unit is only parsed
+# (-fsyntax-only; about a sixth less processor time than compiling it) and
+# the object file the build expects is left empty.
+out=
+prev=
+for arg in "$@"; do
+  [ "$prev" = -o ] && out=$arg
+  prev=$arg
+done
+"$@" -fsyntax-only || exit
+[ -z "$out" ] || : >"$out"
