@@ -246,21 +246,42 @@ void TLabelRuler::Paint(TDC& dc, bool, TRect& area, TPrintHelper const*) {
     ::PolyPolyline(hdc, points.data(), counts.data(), static_cast<DWORD>(counts.size()));
   }
   TLabelBkMode const mode(hdc, TRANSPARENT);
-  TLabelGdiSelect const font(hdc, View.RulerFont != nullptr ? static_cast<HGDIOBJ>(View.RulerFont)
-                                                            : ::GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ const upright = View.RulerFont != nullptr ? static_cast<HGDIOBJ>(View.RulerFont)
+                                                    : ::GetStockObject(DEFAULT_GUI_FONT);
+  // The vertical ruler is as narrow as the horizontal one is low: upright,
+  // a number of two digits (10, 11, 12 cm at 75 %) would lose its first
+  // digit. Its numbers run down the ruler instead, as the horizontal ruler's
+  // run along it: starting just past their tick, their tops at the edge the
+  // ticks grow from.
+  LOGFONTA turned{};
+  ::GetObjectA(upright, sizeof turned, &turned);
+  turned.lfEscapement = turned.lfOrientation = 2700;
+  TLabelGdiObject<HFONT> const down(Horizontal ? nullptr : ::CreateFontIndirectA(&turned));
+  TLabelGdiSelect const font(hdc,
+                             down.Get() != nullptr ? static_cast<HGDIOBJ>(down.Get()) : upright);
+  LastNumberBoxes.clear();
   for (std::size_t i = 0; i < LastNumbers.size(); ++i) {
     std::string const text = std::to_string(LastNumbers[i]);
+    SIZE extent{};
+    ::GetTextExtentPoint32A(hdc, text.c_str(), static_cast<int>(text.size()), &extent);
     int x = 0;
     int y = 0;
+    POINT box[2];
     if (Horizontal) {
       ::SetTextAlign(hdc, TA_BOTTOM | TA_LEFT);
       x = LastNumberPositions[i] + 4 * onePixel.cx;
       y = logical.bottom;
+      box[0] = {x, y + extent.cy};
+      box[1] = {x + extent.cx, y};
     } else {
-      ::SetTextAlign(hdc, TA_TOP | TA_RIGHT);
-      x = logical.right - pixels[0].cx - 3 * onePixel.cx;
-      y = LastNumberPositions[i] - 2 * std::abs(onePixel.cy);
+      ::SetTextAlign(hdc, TA_TOP | TA_LEFT);
+      x = logical.right;
+      y = LastNumberPositions[i] - 4 * std::abs(onePixel.cy);
+      box[0] = {x - extent.cy, y};
+      box[1] = {x, y - extent.cx};
     }
+    ::LPtoDP(hdc, box, 2);
+    LastNumberBoxes.push_back(TRect(box[0].x, box[0].y, box[1].x, box[1].y));
     ::SetTextColor(hdc, ::GetSysColor(COLOR_BTNHIGHLIGHT));
     ::TextOutA(hdc, x, y, text.c_str(), static_cast<int>(text.size()));
     ::SetTextColor(hdc, RGB(0, 0, 0));

@@ -371,6 +371,7 @@ TEST(TTaggedStream, DamagedBlocksGiveDefaults) {
     SCOPED_TRACE(c.file);
     Block block(ReadTestFile(c.file));
     TTaggedInputStream in(true, block.Data(), block.Size(), false);
+    EXPECT_FALSE(in.IsWhole()) << "a link was refused";
     EXPECT_EQ(in.GetValue(-5, "z"), -5);
     EXPECT_EQ(in.GetBinarySize("e"), 0);
     unsigned char none = 9;
@@ -392,6 +393,7 @@ TEST(TTaggedStream, DamagedBlocksGiveDefaults) {
 TEST(TTaggedStream, PublicOffsetsSetByCallersAreChecked) {
   Block block(ReadTestFile("values.bin"));
   TTaggedInputStream in(true, block.Data(), block.Size(), false);
+  EXPECT_TRUE(in.IsWhole());
   unsigned long const saved = in.CurrentGroup;
   for (unsigned long bad : {0ul, 2ul, 44ul, 216ul, 0x7ffffff0ul}) {
     in.CurrentGroup = bad;

@@ -486,7 +486,10 @@ TEST_F(EditControlTest, AutoSizeGrowsWhileTypingButNeverBelowTheCreationWidth) {
   EXPECT_EQ(text->GetWindowRect().Width(), created);
 }
 
-TEST_F(EditControlTest, TheFocusedTokenIsHighlightedAndADisabledControlIsGrey) {
+// Only a selection looks like one: the focused token alone keeps its plain
+// colours (it read as a selection that typing would replace, and it is not
+// one), the whole value selected (Ctrl+A) is highlighted whole.
+TEST_F(EditControlTest, OnlyASelectionIsHighlightedAndADisabledControlIsGrey) {
   TButtonClock* const clock = Clock(0);
   ASSERT_TRUE(clock->Create());
   clock->SetFocus();
@@ -502,9 +505,20 @@ TEST_F(EditControlTest, TheFocusedTokenIsHighlightedAndADisabledControlIsGrey) {
   ASSERT_NE(other, nullptr);
   clock->UpdateWindow();
   auto* const text = static_cast<TTextElement*>(focused);
-  EXPECT_EQ(text->GetBackground(), TColor::SysHighlight);
-  EXPECT_EQ(text->GetTextColor(), TColor::SysHighlightText);
+  EXPECT_EQ(text->GetBackground(), TColor::Transparent);
   EXPECT_EQ(static_cast<TTextElement*>(other)->GetBackground(), TColor::Transparent);
+  clock->SelectWhole(true);
+  clock->FocusedDisplay();
+  clock->UpdateWindow();
+  int highlighted = 0;
+  for (TLineElement* e = clock->GetLinePainting().GetFirstElement(); e;
+       e = TLinePainting::Next(e)) {
+    auto* const run = static_cast<TTextElement*>(e);
+    EXPECT_EQ(run->GetBackground(), TColor::SysHighlight);
+    EXPECT_EQ(run->GetTextColor(), TColor::SysHighlightText);
+    ++highlighted;
+  }
+  EXPECT_GT(highlighted, 1);
   clock->EnableWindow(false);
   PumpFor(30);
   clock->Invalidate(false);
