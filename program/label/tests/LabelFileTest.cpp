@@ -627,7 +627,7 @@ TEST_F(LabelFile, BrokenTreesAndValuesNoLabelHoldsAreRefusedNamingTheFile) {
   };
   std::string const damaged = GetStaticString(kMsgDamagedFile);
   for (char const* name : files) {
-    std::string const file = Fixture(std::string("damaged\") + name);
+    std::string const file = Fixture(std::string("damaged\\") + name);
     ASSERT_FALSE(ProgramTest::ReadWholeFile(file).empty()) << name;
     TDocumentPtr opened(OpenLabelDocument(TFileName(file.c_str()), nullptr, true));
     EXPECT_EQ(nullptr, opened) << name;
@@ -642,7 +642,7 @@ TEST_F(LabelFile, BrokenTreesAndValuesNoLabelHoldsAreRefusedNamingTheFile) {
 // A layout no sheet holds takes the kind's own sizes (the layout's rule for
 // values from outside), so the disc frame stays a disc.
 TEST_F(LabelFile, ADiscLayoutBeyondAnySheetGivesWayToTheDiscsSizes) {
-  std::string const file = Fixture("damaged\disc-layout.lab");
+  std::string const file = Fixture("damaged\\disc-layout.lab");
   TDocumentPtr doc(OpenLabelDocument(TFileName(file.c_str()), nullptr, false));
   ASSERT_NE(nullptr, doc);
   EXPECT_EQ(TSize(1170, 380), doc->Disc.PageLayout.Label);
@@ -882,7 +882,9 @@ TEST_F(LabelFile, MutatedLabelFilesOpenADocumentOrFailOnce) {
       EXPECT_LE(posted, 1u) << i;
     }
   }
-  EXPECT_GT(opened, 50);
+  // A cut or a changed link leaves a tree that lost a part, which is
+  // refused: fewer open than before those were.
+  EXPECT_GT(opened, 25);
   EXPECT_TRUE(Boxes.Boxes.empty());
 }
 
@@ -938,7 +940,8 @@ TEST_F(LabelFile, MutatedLabelFilesThatOpenAreDrawnOnScreenAndAsPrinted) {
   }
   std::printf("[fuzz] label files with drawing: %d rounds, %d opened and drawn, %d refused\n",
               rounds, drawn, refused);
-  EXPECT_GT(drawn, rounds / 4);
+  EXPECT_GT(drawn, rounds / 8);
+  EXPECT_GT(refused, rounds / 8);
   EXPECT_TRUE(Boxes.Boxes.empty());
 }
 

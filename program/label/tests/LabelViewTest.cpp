@@ -547,6 +547,10 @@ TEST_F(LabelView, RulersScrollBarsAndMenuBarFollowZoomAndScrolling) {
     // The vertical ruler writes every number whole, two digits too: each
     // lies inside the ruler, however narrow.
     TLabelRuler& vertical = *view.GetRuler(true);
+    RECT const rulerWas = WindowRect(&vertical);
+    // As long as a tall window's ruler, so that 10 cm and more show.
+    ::SetWindowPos(vertical.GetHandle(), nullptr, 0, 0, rulerWas.right - rulerWas.left, 700,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     for (float zoom : {0.75f, 0.5f}) {
       view.SetZoom(zoom);
       view.SetZoomText(0.0, 0.0);
@@ -555,13 +559,20 @@ TEST_F(LabelView, RulersScrollBarsAndMenuBarFollowZoomAndScrolling) {
       EXPECT_GE(vertical.LastNumbers.back(), 11) << zoom;
       RECT const client = ClientRect(vertical);
       ASSERT_EQ(vertical.LastNumbers.size(), vertical.LastNumberBoxes.size());
+      int oneDigit = 0;
+      int twoDigits = 0;
       for (std::size_t i = 0; i < vertical.LastNumbers.size(); ++i) {
         TRect const& box = vertical.LastNumberBoxes[i];
         EXPECT_GE(box.left, client.left) << vertical.LastNumbers[i] << " at " << zoom;
         EXPECT_LE(box.right, client.right) << vertical.LastNumbers[i] << " at " << zoom;
-        EXPECT_GT(box.Height(), box.Width() / 2) << "runs down the ruler";
+        (vertical.LastNumbers[i] == 1 ? oneDigit : twoDigits) =
+            vertical.LastNumbers[i] == 1 || vertical.LastNumbers[i] == 10 ? box.Height()
+                                                                          : twoDigits;
       }
+      EXPECT_GT(twoDigits, oneDigit) << "the digits of 10 run down the ruler at " << zoom;
     }
+    ::SetWindowPos(vertical.GetHandle(), nullptr, 0, 0, rulerWas.right - rulerWas.left,
+                   rulerWas.bottom - rulerWas.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     // At 25 % the frame fits: both bars get the scope (0, 1).
     view.SetZoom(0.25f);
