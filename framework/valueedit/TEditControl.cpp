@@ -1320,9 +1320,11 @@ void TEditControl::Paint(TDC& dc, bool, TRect&, TPrintHelper const*) {
   if (!Enabled) {
     background = DisabledBackgroundColor;
   } else if (ExternalRatio != -1.0f) {
+    // The field shows a bar only where its owner asks for one: a bar of the
+    // value's place in its range, drawn behind the digits, looked like a
+    // selection of part of the value and was none. The range label and the
+    // popup sliders show the place.
     ratio = ExternalRatio;
-  } else if (Unit) {
-    ratio = Unit->ComputeExtent();
   }
   TSize const drawn = Painting.DrawLine(dc, client, ScrollOffset, background, BkgndNone, ratio);
   if (AutoSize) {

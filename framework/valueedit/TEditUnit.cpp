@@ -230,16 +230,15 @@ void TEditUnit::TokensToLinePainting(TLinePainting& painting, bool plain) {
       }
       bool const follower =
           !insert && token->SelectIfPreviousSelected() && HasPrevTokenFocus(token);
-      // A selection looks like one only where it is one: the whole value
-      // while it is selected, the token being typed in its typing colours.
-      // The focused token alone is not highlighted (it read as a selection
-      // that typing would replace, and it does not).
+      // The whole value selected is highlighted whole and steadily, as a
+      // selection is.
       if (!insert && control.IsWholeSelected()) {
         flags |= TEditToken::ColorFocused;
       } else if ((focused || follower) &&
                  ((control.IsFocused() && control.CaretPhase()) || SliderEditingOn)) {
-        if (!insert && control.IsBeingTyped() && token->IsEditable()) {
-          flags |= TEditToken::ColorTyped;
+        if (!insert) {
+          flags |= control.IsBeingTyped() && token->IsEditable() ? TEditToken::ColorTyped
+                                                                 : TEditToken::ColorFocused;
         } else if (SliderEditingOn) {
           flags |= TEditToken::ColorFocused;
         }

@@ -486,10 +486,9 @@ TEST_F(EditControlTest, AutoSizeGrowsWhileTypingButNeverBelowTheCreationWidth) {
   EXPECT_EQ(text->GetWindowRect().Width(), created);
 }
 
-// Only a selection looks like one: the focused token alone keeps its plain
-// colours (it read as a selection that typing would replace, and it is not
-// one), the whole value selected (Ctrl+A) is highlighted whole.
-TEST_F(EditControlTest, OnlyASelectionIsHighlightedAndADisabledControlIsGrey) {
+// The focused token is highlighted; the whole value selected (Ctrl+A) is
+// highlighted whole.
+TEST_F(EditControlTest, TheFocusedTokenIsHighlightedAndADisabledControlIsGrey) {
   TButtonClock* const clock = Clock(0);
   ASSERT_TRUE(clock->Create());
   clock->SetFocus();
@@ -505,7 +504,8 @@ TEST_F(EditControlTest, OnlyASelectionIsHighlightedAndADisabledControlIsGrey) {
   ASSERT_NE(other, nullptr);
   clock->UpdateWindow();
   auto* const text = static_cast<TTextElement*>(focused);
-  EXPECT_EQ(text->GetBackground(), TColor::Transparent);
+  EXPECT_EQ(text->GetBackground(), TColor::SysHighlight);
+  EXPECT_EQ(text->GetTextColor(), TColor::SysHighlightText);
   EXPECT_EQ(static_cast<TTextElement*>(other)->GetBackground(), TColor::Transparent);
   clock->SelectWhole(true);
   clock->FocusedDisplay();

@@ -691,7 +691,9 @@ TEST_F(ValueEditorsTest, TheTreeEditorsCallSelectsTheWholeText) {
   EXPECT_EQ(Count(kEditStringChanged), 1);
 }
 
-TEST_F(ValueEditorsTest, TheValueBarAndTheRangeLabelShowTheRatio) {
+// The field draws no bar behind its digits (it looked like a selection of
+// part of the value); the range label shows where the value lies.
+TEST_F(ValueEditorsTest, TheRangeLabelShowsTheRatioAndTheFieldNoBar) {
   // Client width 101 (dialog margins of 2).
   TRealNumberEditControl* const control =
       TRealNumberEditControl::New(&Host, 303, TRect(20, 20, 125, 44), nullptr, 25, 0, 100, 0);
@@ -700,9 +702,8 @@ TEST_F(ValueEditorsTest, TheValueBarAndTheRangeLabelShowTheRatio) {
   control->Invalidate(false);
   control->UpdateWindow();
   PumpFor(30);
-  COLORREF const bar = RGB(231, 212, 255);
-  EXPECT_EQ(ScreenPixel(control->GetHandle(), 25, 1), bar);
-  EXPECT_NE(ScreenPixel(control->GetHandle(), 26, 1), bar);
+  EXPECT_EQ(ScreenPixel(control->GetHandle(), 25, 1), ScreenPixel(control->GetHandle(), 90, 1));
+  EXPECT_EQ(ScreenPixel(control->GetHandle(), 1, 1), GetSystemColor(COLOR_WINDOW));
 
   TSize size(0, 0);
   TNumericEditUnit* const unit = control->GetUnit();
