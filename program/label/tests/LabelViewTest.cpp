@@ -44,6 +44,7 @@
 #include <commdlg.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
