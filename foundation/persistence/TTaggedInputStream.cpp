@@ -24,7 +24,7 @@ void Swap32(char* p) {
 
 TTaggedInputStream::TTaggedInputStream(bool useTags, void* data, long size, bool autoDelete)
     : TTaggedStream(useTags), Stream(data, size > 0 ? static_cast<unsigned long>(size) : 0),
-      m_slotMemory(nullptr), m_autoDelete(autoDelete), m_forceRecreate(false) {
+      m_slotMemory(nullptr), m_autoDelete(autoDelete), m_forceRecreate(false), m_whole(true) {
   m_memory = &Stream;
   m_slots = s_noSlots;
   if (Init(size > 0 ? static_cast<unsigned long>(size) : 0, false) != eHeaderGood) {
@@ -35,7 +35,7 @@ TTaggedInputStream::TTaggedInputStream(bool useTags, void* data, long size, bool
 
 TTaggedInputStream::TTaggedInputStream(bool useTags, TFileName const& name, bool autoDelete)
     : TTaggedStream(useTags), Stream(nullptr, 0), m_slotMemory(nullptr), m_autoDelete(autoDelete),
-      m_forceRecreate(false) {
+      m_forceRecreate(false), m_whole(true) {
   m_memory = &Stream;
   m_slots = s_noSlots;
   unsigned int size = 0;
@@ -148,10 +148,12 @@ void TTaggedInputStream::AcceptTree() {
   m_slotMemory = static_cast<unsigned char*>(NH_Heap::Default().Alloc(slots, 1));
   if (!m_slotMemory) {
     m_limit = 0;
+    m_whole = false;
     return;
   }
   m_slots = m_slotMemory;
   if (!AcceptNode(m_root, 0) || Byte(m_root + 5) != 0) {
+    m_whole = false;
     return;
   }
   // Groups whose children are still to be accepted; a list rather than
@@ -164,6 +166,7 @@ void TTaggedInputStream::AcceptTree() {
     unsigned char mark = tagged::kChildAccepted;
     for (unsigned long node = U32(group + 12); node != 0; node = U32(node)) {
       if (!AcceptNode(node, group)) {
+        m_whole = false;
         break;
       }
       m_slotMemory[previous / 4] |= mark;

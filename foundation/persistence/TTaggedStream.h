@@ -269,6 +269,12 @@ public:
   // a stored element count beyond it cannot be true.
   unsigned long CountEntries() const;
 
+  // False when a link of the tree led outside the block, back to a node
+  // already read or to a node that does not fit: part of the tree is missing
+  // and the values read give defaults there. Readers that cannot stand a
+  // missing part refuse such a block.
+  bool IsWhole() const { return m_whole; }
+
   char* GetStart() const { return Stream.GetStart(); }
   unsigned long GetSize() const { return Stream.GetCurrentPosition(); }
   bool operator==(TTaggedInputStream const& other) const;
@@ -294,6 +300,7 @@ private:
   unsigned char* m_slotMemory;
   bool m_autoDelete;
   bool m_forceRecreate;
+  bool m_whole;
 };
 
 #endif

@@ -81,7 +81,9 @@ void TSpinAttr::AddMasterSlider(Slider::Color color) {
 DEFINE_RESPONSE_TABLE1(TSpinEdit, TEdit)
 EV_MESSAGE(WM_CHAR, EvChar, v_U_U_U), EV_MESSAGE(WM_KEYDOWN, EvKeyDown, v_U_U_U),
     EV_MESSAGE(WM_KEYUP, EvKeyUp, v_U_U_U), EV_MESSAGE(WM_KILLFOCUS, EvKillFocus, v_WPARAM),
-    EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDown, v_U_POINT), EV_MESSAGE(WM_ENABLE, EvEnable, v_B),
+    EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDown, v_U_POINT),
+    EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown, v_U_POINT),
+    EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp, v_U_POINT), EV_MESSAGE(WM_ENABLE, EvEnable, v_B),
     EV_MESSAGE(WM_MOVE, EvMove, v_POINT), END_RESPONSE_TABLE;
 
 TSpinEdit::TSpinEdit(TWindow* parent, int id, char const* title, int x, int y, int w, int h,
@@ -169,13 +171,41 @@ void TSpinEdit::EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags) {
     SpinDown(KeyStep());
     return;
   }
+  // Ctrl+A selects the whole value, in every system's edit control.
+  if (key == 'A' && ::GetKeyState(VK_CONTROL) < 0) {
+    SetSelection(0, static_cast<unsigned>(-1));
+    return;
+  }
   TEdit::EvKeyDown(key, repeatCount, flags);
   AssessEnable();
 }
 
 void TSpinEdit::EvChar(unsigned key, unsigned repeatCount, unsigned flags) {
+  // Ctrl+A's own character.
+  if (key == 1) {
+    return;
+  }
   TEdit::EvChar(key, repeatCount, flags);
   AssessEnable();
+}
+
+void TSpinEdit::EvLButtonDown(unsigned, TPoint&) {
+  bool const arriving = ::GetFocus() != GetHandle();
+  DefaultProcessing();
+  SelectAllOnRelease = arriving && ::GetFocus() == GetHandle();
+}
+
+void TSpinEdit::EvLButtonUp(unsigned, TPoint&) {
+  DefaultProcessing();
+  if (SelectAllOnRelease) {
+    SelectAllOnRelease = false;
+    unsigned start = 0;
+    unsigned end = 0;
+    GetSelection(start, end);
+    if (start == end) {
+      SetSelection(0, static_cast<unsigned>(-1));
+    }
+  }
 }
 
 void TSpinEdit::EvKeyUp(unsigned, unsigned, unsigned) {

@@ -148,6 +148,10 @@ public:
   void EvKeyUp(unsigned key, unsigned repeatCount, unsigned flags);
   void EvKillFocus(HWND gaining);
   void EvRButtonDown(unsigned modKeys, TPoint& point);
+  // A click that brings the focus selects the whole value when it is let go
+  // (a drag selects what it covers), as Tab does, so that typing replaces it.
+  void EvLButtonDown(unsigned modKeys, TPoint& point);
+  void EvLButtonUp(unsigned modKeys, TPoint& point);
   void EvEnable(bool enabled);
   void EvMove(TPoint& clientOrigin);
 
@@ -167,6 +171,7 @@ protected:
 
   TSpinner* Spinner;
   TString<char> SavedText;
+  bool SelectAllOnRelease = false;
 
 private:
   void InitSpinEdit();

@@ -236,7 +236,10 @@ void Dialog::SetupWindow() {
 
 bool Dialog::EvInitDialog(HWND focus) {
   InitOriginalSize();
-  if (!IsFlagSet(FlagNoFold) && (GetStyle() & WS_CAPTION) == WS_CAPTION) {
+  // The fold button draws a bar in the caption, which users take for a
+  // minimise button: a modal dialog, which cannot leave its place in the
+  // work anyway, gets none. Modeless dialogs keep folding out of the way.
+  if (!IsFlagSet(FlagNoFold) && (GetStyle() & WS_CAPTION) == WS_CAPTION && !IsModalDialog()) {
     SetCanBeFold();
   }
   if (!Grip) {

@@ -800,6 +800,21 @@ bool TEditControl::OnKeyDown(unsigned int vkey) {
     return true;
   };
   switch (vkey) {
+  case 'A':
+    if (!ctrl) {
+      return false;
+    }
+    if (Insert) {
+      if (TEditToken* const token = FocusedToken()) {
+        int const length = static_cast<int>(token->GetText().GetLength());
+        Selection = TInterval<int>(0, length);
+        Caret = length;
+      }
+      FocusedDisplay();
+    } else {
+      SelectWhole(true);
+    }
+    return true;
   case VK_BACK:
   case VK_DELETE:
     if (!Insert || Unit == nullptr) {
@@ -952,6 +967,9 @@ bool TEditControl::PreProcessMsg(MSG& msg) {
 // --- mouse -------------------------------------------------------------------
 
 void TEditControl::EvLButtonDown(WPARAM modKeys, TPoint& point) {
+  // A click that brings the focus selects the whole value (the focus's
+  // arrival does that); a click in a field that has it picks its token.
+  bool const hadFocus = Focus;
   DWORD const now = ::GetMessageTime();
   int const dx = ::GetSystemMetrics(SM_CXDOUBLECLK) / 2;
   int const dy = ::GetSystemMetrics(SM_CYDOUBLECLK) / 2;
@@ -985,6 +1003,9 @@ void TEditControl::EvLButtonDown(WPARAM modKeys, TPoint& point) {
   SetControlFocus();
   bool const sameToken = token == Unit->FocusedToken();
   Unit->SetFocusedToken(token);
+  if (hadFocus) {
+    WholeSelected = false;
+  }
   if (Insert) {
     if ((modKeys & MK_SHIFT) && sameToken) {
       int anchor = Caret;
@@ -1090,8 +1111,18 @@ bool TEditControl::EvSetCursor(WPARAM, LPARAM hitAndMsg) {
 
 // --- focus, enabling, timers -------------------------------------------------
 
+void TEditControl::SelectWhole(bool whole) {
+  if (WholeSelected != whole) {
+    WholeSelected = whole;
+    Painting.Clear();
+    Invalidate(false);
+  }
+}
+
 void TEditControl::EvSetFocus(WPARAM) {
   LastKey = 0;
+  // Arriving by Tab or by a click, the whole value is selected.
+  WholeSelected = SelectsWholeOnFocus && !Insert;
   DefaultProcessing();
   if (CaretTimer == 0) {
     CaretTimer = SetTimer(kCaretTimer, ::GetCaretBlinkTime());
@@ -1118,6 +1149,7 @@ void TEditControl::EvKillFocus(WPARAM gaining) {
     CaretTimer = 0;
   }
   Focus = false;
+  WholeSelected = false;
   Painting.Clear();
   OnLooseFocus();
   Invalidate(false);
@@ -1288,9 +1320,11 @@ void TEditControl::Paint(TDC& dc, bool, TRect&, TPrintHelper const*) {
   if (!Enabled) {
     background = DisabledBackgroundColor;
   } else if (ExternalRatio != -1.0f) {
+    // The field shows a bar only where its owner asks for one: a bar of the
+    // value's place in its range, drawn behind the digits, looked like a
+    // selection of part of the value and was none. The range label and the
+    // popup sliders show the place.
     ratio = ExternalRatio;
-  } else if (Unit) {
-    ratio = Unit->ComputeExtent();
   }
   TSize const drawn = Painting.DrawLine(dc, client, ScrollOffset, background, BkgndNone, ratio);
   if (AutoSize) {

@@ -115,6 +115,11 @@ public:
 
   // State the units read.
   bool IsFocused() const { return Focus; }
+  // In token mode the whole value is selected: from the focus arriving by a
+  // click or Tab, or Ctrl+A, until a key moves or steps a token. Typing then
+  // replaces the whole value, as in any edit field.
+  bool IsWholeSelected() const { return WholeSelected && Focus && !Insert; }
+  void SelectWhole(bool whole);
   bool CaretPhase() const { return CaretOn; }
   bool IsControlEnabled() const { return Enabled; }
   bool IsValueValid() const { return ValueValid; }
@@ -233,6 +238,11 @@ protected:
   int CaretSkip = 0;
   int RepeatDelay = 0;
   bool Focus = false;
+  bool WholeSelected = false;
+  // The focus's arrival selects the whole value: fields of one number (real
+  // numbers, levels). Fields of several parts (times, timecodes) keep their
+  // tokens, which typing fills one after another.
+  bool SelectsWholeOnFocus = false;
   bool PaintingRangeLabel = false;
   bool Enabled = true;
   bool CaretOn = true;

@@ -230,8 +230,12 @@ void TEditUnit::TokensToLinePainting(TLinePainting& painting, bool plain) {
       }
       bool const follower =
           !insert && token->SelectIfPreviousSelected() && HasPrevTokenFocus(token);
-      if ((focused || follower) &&
-          ((control.IsFocused() && control.CaretPhase()) || SliderEditingOn)) {
+      // The whole value selected is highlighted whole and steadily, as a
+      // selection is.
+      if (!insert && control.IsWholeSelected()) {
+        flags |= TEditToken::ColorFocused;
+      } else if ((focused || follower) &&
+                 ((control.IsFocused() && control.CaretPhase()) || SliderEditingOn)) {
         if (!insert) {
           flags |= control.IsBeingTyped() && token->IsEditable() ? TEditToken::ColorTyped
                                                                  : TEditToken::ColorFocused;

@@ -366,12 +366,31 @@ bool TNumericEditControl::OnInputCharacter(unsigned int ch, bool isKey) {
   if (NumericUnit == nullptr) {
     return true;
   }
+  // With the whole value selected, what is typed replaces it: every token is
+  // cleared and typing starts in the first one. Control characters other
+  // than Backspace (Ctrl+A's own) change nothing.
+  bool const replacing = IsWholeSelected() && (ch >= 32 || ch == VK_BACK);
+  if (IsWholeSelected() && !replacing) {
+    return true;
+  }
+  if (replacing) {
+    ClearWholeValue();
+    if (ch == VK_BACK || ch == ' ') {
+      SetKeyInputTimer();
+      return true;
+    }
+  }
   if (ch == ' ' && !Insert) {
     ClearFocusedToken();
     SetKeyInputTimer();
     return true;
   }
-  TEditToken::ECharResult const result = NumericUnit->OnNewCharacter(ch, false);
+  TEditToken::ECharResult result = NumericUnit->OnNewCharacter(ch, false);
+  // A first token that takes no such character (a sign of its own) hands
+  // it on to the next one.
+  while (replacing && result == TEditToken::Rejected && NumericUnit->SetFocusOnNextToken()) {
+    result = NumericUnit->OnNewCharacter(ch, false);
+  }
   switch (result) {
   case TEditToken::Rejected:
     if (ch >= 32) {
@@ -397,7 +416,42 @@ bool TNumericEditControl::OnInputCharacter(unsigned int ch, bool isKey) {
   return true;
 }
 
+void TNumericEditControl::ClearWholeValue() {
+  WholeSelected = false;
+  Painting.Clear();
+  if (NumericUnit == nullptr || !NumericUnit->SetFocusOnFirstToken()) {
+    return;
+  }
+  do {
+    ClearFocusedToken();
+  } while (NumericUnit->SetFocusOnNextToken());
+  NumericUnit->SetFocusOnFirstToken();
+  UnboundDisplay();
+}
+
 bool TNumericEditControl::OnKeyDown(unsigned int vkey) {
+  if (IsWholeSelected() && !Insert) {
+    switch (vkey) {
+    case VK_DELETE:
+      // Deletes the selection: the whole value.
+      ClearWholeValue();
+      SetKeyInputTimer();
+      return true;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
+    case VK_LEFT:
+    case VK_RIGHT:
+      // Steps and moves work on the focused token alone.
+      SelectWhole(false);
+      break;
+    default:
+      break;
+    }
+  }
   if (OnNumericKey(vkey)) {
     return true;
   }
@@ -565,6 +619,7 @@ void TNumericEditControl::OnMouseMove(unsigned int modKeys, TPoint const& point)
     NumericUnit->ChangeFocusedTokenBy(step, true);
   }
   ValueDragMoved = true;
+  SelectWhole(false);
 }
 
 void TNumericEditControl::OnEndCapture() {

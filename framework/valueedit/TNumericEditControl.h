@@ -105,6 +105,9 @@ public:
   void SetupNewEditUnit() override;
   bool OnInputCharacter(unsigned int ch, bool isKey) override;
   bool OnKeyDown(unsigned int vkey) override;
+  // Clears every token and puts the focus on the first: the selected whole
+  // value is being replaced.
+  void ClearWholeValue();
   void SelectEditUnit(int unitId, bool notify) override;
   bool OnDoubleClick(unsigned int modKeys, TPoint const& point) override;
   void OnMouseMove(unsigned int modKeys, TPoint const& point) override;

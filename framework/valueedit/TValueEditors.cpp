@@ -46,6 +46,7 @@ TRealNumberEditControl::TRealNumberEditControl(TWindow* parent, int id,
                                                unsigned short const* suffix, double value,
                                                double minimum, double maximum, int decimals)
     : TNumericEditControl(parent, id, 0) {
+  SelectsWholeOnFocus = true;
   Minimum = minimum;
   Maximum = maximum;
   SetUnit(new TRealNumberEditUnit(*this, decimals, suffix));
@@ -56,6 +57,7 @@ TRealNumberEditControl::TRealNumberEditControl(TWindow* parent, int id, TRect co
                                                unsigned short const* suffix, double value,
                                                double minimum, double maximum, int decimals)
     : TNumericEditControl(parent, id, rect, 0) {
+  SelectsWholeOnFocus = true;
   Minimum = minimum;
   Maximum = maximum;
   SetUnit(new TRealNumberEditUnit(*this, decimals, suffix));
@@ -200,6 +202,7 @@ TAudioLevelEditControl::TAttr::TAttr() : Minimum(std::ldexp(1.0, -24)), Germs(gL
 
 TAudioLevelEditControl::TAudioLevelEditControl(TWindow* parent, TAttr const& attr)
     : TNumericEditControl(parent, attr.Id, 0), Attr(attr) {
+  SelectsWholeOnFocus = true;
   TakeRecord(*this, Attr, Minimum, Maximum);
   SelectEditUnit(static_cast<int>(Attr.Unit), false);
   InitUnitGerms(Attr.Germs);
@@ -208,6 +211,7 @@ TAudioLevelEditControl::TAudioLevelEditControl(TWindow* parent, TAttr const& att
 TAudioLevelEditControl::TAudioLevelEditControl(TWindow* parent, TRect const& rect,
                                                TAttr const& attr)
     : TNumericEditControl(parent, attr.Id, rect, 0), Attr(attr) {
+  SelectsWholeOnFocus = true;
   TakeRecord(*this, Attr, Minimum, Maximum);
   SelectEditUnit(static_cast<int>(Attr.Unit), false);
   InitUnitGerms(Attr.Germs);

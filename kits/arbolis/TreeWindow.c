@@ -742,6 +742,10 @@ LRESULT CALLBACK TreeProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     LeftUp(tree, (short)LOWORD(lParam), (short)HIWORD(lParam));
     return 0;
   case WM_CAPTURECHANGED:
+    /* The system may end a leave watch while a window holds the capture:
+       the next move watches afresh, or a tip shown after a press would stay
+       when the pointer leaves. */
+    tree->Tracking = 0;
     if ((HWND)lParam != window) {
       EndDrag(tree, 0);
       EndSizing(tree);

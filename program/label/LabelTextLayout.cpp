@@ -1,5 +1,6 @@
 #include "program/label/LabelTextLayout.h"
 
+#include "program/label/LabelLimits.h"
 #include "program/label/TUserVariableSet.h"
 
 #include <windows.h>
@@ -26,21 +27,25 @@ int WidthOf(TRect const& r) {
 
 } // namespace
 
+// Each stored value is first held to what a label can hold (LabelLimits), so
+// that no value from a file reaches GDI as a giant font, pen or corner.
 int ScaleFontHeight(int storedHeight, float scale) {
-  return Scale(storedHeight, 16, scale);
+  using LabelLimits::kFontHeight;
+  return Scale(LabelLimits::Clamp(storedHeight, -kFontHeight, kFontHeight), 16, scale);
 }
 
 int ScaleMargin(int margin, float scale) {
-  return Scale(margin, 10, scale);
+  using LabelLimits::kThickness;
+  return Scale(LabelLimits::Clamp(margin, -kThickness, kThickness), 10, scale);
 }
 
 int ScalePenWidth(int thickness, float scale) {
-  int const width = Scale(thickness, 10, scale);
+  int const width = Scale(LabelLimits::Clamp(thickness, 0, LabelLimits::kThickness), 10, scale);
   return width < 1 ? 1 : width;
 }
 
 int ScaleCornerSize(int corner, float scale) {
-  return Scale(corner, 50, scale);
+  return Scale(LabelLimits::Clamp(corner, 0, LabelLimits::kCorner), 50, scale);
 }
 
 TRect InsetLabelRect(TRect const& r, int d) {
@@ -129,7 +134,8 @@ TTextPass DrawingPass(TRect const& t, TRect const& measured, int horizontal, int
 TTrackListCanvas::~TTrackListCanvas() = default;
 
 bool GetShownTracks(int first, int last, int trackCount, int* from, int* to) {
-  *from = first;
+  // Track numbers start at 1: a smaller first track shows from the first.
+  *from = first < 1 ? 1 : first;
   *to = last < trackCount ? last : trackCount;
   return *from <= *to;
 }

@@ -174,8 +174,12 @@ TLabelObject* TLabel::CreateLabelObjectAt(TRect const& rect, int tool, bool sele
   if (select) {
     unit.SelectObject(object, false);
   }
-  if (View != nullptr) {
-    View->Invalidate(true);
+  // The view's pane is a child window: an invalidated view alone would not
+  // draw the new object, and the dialog that edits it comes up at once. The
+  // user must see the object while its dialog is open.
+  if (View != nullptr && View->GetHandle() != nullptr) {
+    ::RedrawWindow(View->GetHandle(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   }
   bool const confirmed = g_editor == nullptr || g_editor(*object, *this);
   unit.Detach(object);

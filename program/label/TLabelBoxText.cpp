@@ -3,6 +3,7 @@
 #include "foundation/persistence/TTaggedStream.h"
 #include "framework/graphics/TDC.h"
 #include "program/label/LabelDrawing.h"
+#include "program/label/LabelLimits.h"
 #include "program/label/LabelTextLayout.h"
 
 namespace {
@@ -81,9 +82,11 @@ bool TLabelBoxText::RestoreState(TTaggedInputStream& in, long data, char const* 
   Style.RestoreState(in, "txt", 0);
   Frame.DrawBorder = in.GetValue(Frame.DrawBorder, "dbr");
   Frame.RoundCorners = in.GetValue(Frame.RoundCorners, "rco");
-  Frame.BorderThickness = in.GetValue(Frame.BorderThickness, "bth");
+  Frame.BorderThickness =
+      CheckedLabelValue(in.GetValue(Frame.BorderThickness, "bth"), 0, LabelLimits::kThickness);
   Frame.BorderColor = in.GetValue(Frame.BorderColor, "bco");
-  Frame.CornerSize = in.GetValue(Frame.CornerSize, "csi");
+  Frame.CornerSize =
+      CheckedLabelValue(in.GetValue(Frame.CornerSize, "csi"), 0, LabelLimits::kCorner);
   Frame.DrawBackground = in.GetValue(Frame.DrawBackground, "dbk");
   Frame.BackgroundColor = in.GetValue(Frame.BackgroundColor, "bac");
   return true;

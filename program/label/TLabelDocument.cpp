@@ -3,8 +3,11 @@
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/system/TException.h"
+#include "foundation/text/LocalizedStrings.h"
+#include "foundation/text/MessageIds.h"
 #include "framework/dialogs/SmallDialogControls.h"
 #include "framework/docview/TMemento.h"
+#include "program/label/LabelLimits.h"
 #include "program/label/LabelTexts.h"
 #include "program/label/LabelViewMemento.h"
 #include "program/shell/LabelFileSelector.h"
@@ -185,6 +188,11 @@ TLabelDocument* OpenLabelDocument(TFileName const& name, DocMemento const* memen
     if (std::strcmp(in.TypeName.c_str(), kLabelSignature) != 0) {
       return nullptr;
     }
+    // A tree with a broken link lost part of itself: opening what is left
+    // would show a label with content silently missing.
+    if (!in.IsWhole()) {
+      ThrowDamagedLabel();
+    }
     document = new TLabelDocument(&name, GlobalOrEmpty());
     TWaitCursor const wait;
     document->TLabel::RestoreState(in, FolderOf(name), "cda", 0);
@@ -200,7 +208,14 @@ TLabelDocument* OpenLabelDocument(TFileName const& name, DocMemento const* memen
     if (document != nullptr) {
       document->Delete();
     }
-    TExceptionThrower(true).SetAndThrow(failure);
+    // The damaged-file message says which file: it may come from a template
+    // or a file the user did not open by hand.
+    if (std::strcmp(failure.GetText(), GetStaticString(kMsgDamagedFile)) == 0) {
+      TExceptionThrower(true).SetAndThrow(
+          TException(GetMessageWithFileName(failure.GetText(), name).c_str()));
+    } else {
+      TExceptionThrower(true).SetAndThrow(failure);
+    }
     return nullptr;
   } catch (...) {
     // Any other failure opens nothing and says nothing, as a foreign file.

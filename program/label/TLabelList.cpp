@@ -2,12 +2,13 @@
 
 #include "foundation/persistence/TTaggedStream.h"
 #include "framework/graphics/TDC.h"
+#include "program/label/LabelLimits.h"
 #include "program/label/LabelTextDrawing.h"
 #include "program/label/LabelTextLayout.h"
 
 namespace {
 
-enum : std::int32_t { kDefaultFirstTrack = 1, kDefaultLastTrack = 99 };
+enum : std::int32_t { kDefaultFirstTrack = 1, kDefaultLastTrack = 99, kMostTracks = 99 };
 
 } // namespace
 
@@ -62,11 +63,14 @@ bool TLabelList::RestoreState(TTaggedInputStream& in, long data, char const* tag
   ExtraStyle.RestoreState(in, "txx", 0);
   Frame.DrawBorder = in.GetValue(Frame.DrawBorder, "dbr");
   Frame.RoundCorners = in.GetValue(Frame.RoundCorners, "rco");
-  Frame.BorderThickness = in.GetValue(Frame.BorderThickness, "bth");
+  Frame.BorderThickness =
+      CheckedLabelValue(in.GetValue(Frame.BorderThickness, "bth"), 0, LabelLimits::kThickness);
   Frame.BorderColor = in.GetValue(Frame.BorderColor, "bco");
-  Frame.CornerSize = in.GetValue(Frame.CornerSize, "csi");
-  FirstTrack = in.GetValue(FirstTrack, "ftr");
-  LastTrack = in.GetValue(LastTrack, "ltr");
+  Frame.CornerSize =
+      CheckedLabelValue(in.GetValue(Frame.CornerSize, "csi"), 0, LabelLimits::kCorner);
+  // A CD holds at most 99 tracks; the list walks from the first to the last.
+  FirstTrack = CheckedLabelValue(in.GetValue(FirstTrack, "ftr"), 1, kMostTracks);
+  LastTrack = CheckedLabelValue(in.GetValue(LastTrack, "ltr"), 0, kMostTracks);
   Frame.DrawBackground = in.GetValue(Frame.DrawBackground, "dbk");
   Frame.BackgroundColor = in.GetValue(Frame.BackgroundColor, "bac");
   return true;

@@ -2,9 +2,13 @@
 
 #include "foundation/files/TFileName.h"
 #include "foundation/persistence/TTaggedStream.h"
+#include "foundation/system/TException.h"
+#include "foundation/text/LocalizedStrings.h"
+#include "foundation/text/MessageIds.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
 #include "program/label/LabelDrawing.h"
+#include "program/label/LabelLimits.h"
 #include "program/label/TUserVariableSet.h"
 
 #include <string>
@@ -33,6 +37,25 @@ void ScreenPixelsToHimetric(TPoint* points, int count) {
 } // namespace
 
 TLabelPaneServices::~TLabelPaneServices() {}
+
+void ThrowDamagedLabel() {
+  throw TException(GetStaticString(kMsgDamagedFile));
+}
+
+TRect TLabelDrawContext::ScaleRect(TRect const& r) const {
+  using LabelLimits::Clamp;
+  using LabelLimits::kDrawReach;
+  TRect const held(Clamp(r.left, -kDrawReach, kDrawReach), Clamp(r.top, -kDrawReach, kDrawReach),
+                   Clamp(r.right, -kDrawReach, kDrawReach),
+                   Clamp(r.bottom, -kDrawReach, kDrawReach));
+  return TRect(held, Origin, Scale);
+}
+
+int TLabelDrawContext::ScaleLength(int n) const {
+  return static_cast<int>(static_cast<double>(LabelLimits::Clamp(n, -LabelLimits::kDrawReach,
+                                                                 LabelLimits::kDrawReach)) *
+                          static_cast<double>(Scale));
+}
 
 void TLabelDrawContext::ToDevicePixels(TDC& dc, TPoint* points, int count) const {
   // The pane converts at the screen's resolution: a printer has its own.
@@ -136,6 +159,11 @@ bool TLabelObject::RestoreState(TTaggedInputStream& in, long, char const* tag, i
   // read, anything else leaves the field as it was.
   if (in.GetBinarySize("rec") == 16 && in.MoveToDataStart("rec") != nullptr) {
     Rect.Read(in.Stream);
+    for (std::int32_t const c : {Rect.left, Rect.top, Rect.right, Rect.bottom}) {
+      if (!LabelLimits::Within(c, -LabelLimits::kReach, LabelLimits::kReach)) {
+        ThrowDamagedLabel();
+      }
+    }
   }
   // "id" is not taken: the kind the factory made fixes the class id. A
   // missing or foreign one would be written back as the list entry's class

@@ -78,11 +78,11 @@ struct TLabelDrawContext {
   enum { kTextBufferSize = 4000 };
   char TextBuffer[kTextBufferSize] = {};
 
-  // The rectangle in the device's logical units.
-  TRect ScaleRect(TRect const& r) const { return TRect(r, Origin, Scale); }
-  int ScaleLength(int n) const {
-    return static_cast<int>(static_cast<double>(n) * static_cast<double>(Scale));
-  }
+  // The rectangle in the device's logical units. Coordinates beyond what a
+  // label can hold are clamped first, so that none overflows on its way to
+  // GDI.
+  TRect ScaleRect(TRect const& r) const;
+  int ScaleLength(int n) const;
   // Logical points to device pixels: the device's own mapping for a printer
   // or a preview, else the pane's (the screen's without a pane).
   void ToDevicePixels(TDC& dc, TPoint* points, int count) const;

@@ -2,6 +2,7 @@
 
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/system/TException.h"
+#include "program/label/LabelLimits.h"
 
 #include <cstdint>
 #include <cstring>
@@ -44,6 +45,16 @@ bool ReadSize(TTaggedInputStream& in, char const* tag, TSize* size) {
   return true;
 }
 
+// Both sides from low up to a metre, as far as any sheet reaches.
+bool Holds(TSize const& size, std::int32_t low) {
+  return LabelLimits::Within(size.cx, low, LabelLimits::kSheet) &&
+         LabelLimits::Within(size.cy, low, LabelLimits::kSheet);
+}
+
+bool IsKind(std::int32_t kind) {
+  return kind == kCaseFront || kind == kCaseBack || kind == kDisc;
+}
+
 // The count, then that many pairs: a value whose size says otherwise was not
 // written by a layout and is left alone, so that no count read from a file
 // sizes anything beyond the data that is really there.
@@ -57,6 +68,13 @@ bool ReadPositions(TTaggedInputStream& in, std::vector<TSize>* positions) {
   std::uint32_t const count = static_cast<std::uint32_t>(data[0]);
   if (static_cast<unsigned long long>(count) * 8 + 4 != static_cast<unsigned long long>(size)) {
     return false;
+  }
+  // A position beyond a sheet's reach would place labels where no printer
+  // goes: the whole list is then left out.
+  for (std::uint32_t i = 0; i < 2 * count; ++i) {
+    if (!LabelLimits::Within(data[1 + i], -LabelLimits::kSheet, LabelLimits::kSheet)) {
+      return false;
+    }
   }
   positions->clear();
   positions->reserve(count);
@@ -165,19 +183,26 @@ bool TLabelPageLayout::RestoreState(TTaggedInputStream& in, long, char const* gr
   ReadSize(in, kLabelTag, &Label);
   ReadSize(in, kSecondTag, &Second);
   ReadPositions(in, &Positions);
-  Kind = in.GetValue(static_cast<std::int32_t>(Kind), kKindTag);
+  // A number that is no kind would pick no folder's defaults and no frame:
+  // the layout keeps the kind it was made for.
+  std::int32_t const kind = in.GetValue(static_cast<std::int32_t>(Kind), kKindTag);
+  if (IsKind(kind)) {
+    Kind = kind;
+  }
   Landscape = in.GetValue(Landscape, kLandscapeTag);
   TwoPageFront = in.GetValue(TwoPageFront, kTwoPageTag);
-  // A sheet or a label without area cannot be printed on or drawn: such
-  // sizes come from a damaged or foreign file and give way to the kind's.
-  if (Paper.cx <= 0 || Paper.cy <= 0) {
+  // A sheet or a label without area cannot be printed on or drawn, and one
+  // beyond a metre is no sheet (a frame ten times its size would leave what
+  // drawing can hold): such sizes come from a damaged or foreign file and
+  // give way to the kind's.
+  if (!Holds(Paper, 1)) {
     Paper = kDefaultPaper;
   }
   TLabelSizes const defaults = SizesOf(Kind);
-  if (Label.cx <= 0 || Label.cy <= 0) {
+  if (!Holds(Label, 1)) {
     Label = defaults.Label;
   }
-  if (Second.cx < 0 || Second.cy < 0) {
+  if (!Holds(Second, 0)) {
     Second = defaults.Second;
   }
   return true;

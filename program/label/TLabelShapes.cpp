@@ -3,6 +3,7 @@
 #include "foundation/persistence/TTaggedStream.h"
 #include "framework/graphics/TDC.h"
 #include "program/label/LabelDrawing.h"
+#include "program/label/LabelLimits.h"
 
 #include <algorithm>
 
@@ -10,7 +11,8 @@ namespace {
 
 // Thickness in tenths of a millimetre as a pen width at the context's scale.
 int PenWidth(std::int32_t thickness, TLabelDrawContext const& context) {
-  return std::max(1, context.ScaleLength(thickness * 10));
+  return std::max(
+      1, context.ScaleLength(LabelLimits::Clamp(thickness, 0, LabelLimits::kThickness) * 10));
 }
 
 } // namespace
@@ -53,7 +55,8 @@ bool TLabelCircle::RestoreState(TTaggedInputStream& in, long data, char const* t
   }
   TLabelObject::RestoreState(in, data, tag, index);
   DrawBorder = in.GetValue(DrawBorder, "dbr");
-  BorderThickness = in.GetValue(BorderThickness, "bth");
+  BorderThickness =
+      CheckedLabelValue(in.GetValue(BorderThickness, "bth"), 0, LabelLimits::kThickness);
   BorderColor = in.GetValue(static_cast<std::uint32_t>(BorderColor), "bco");
   DrawBackground = in.GetValue(DrawBackground, "dbk");
   BackgroundColor = in.GetValue(static_cast<std::uint32_t>(BackgroundColor), "bac");
@@ -126,7 +129,7 @@ bool TLabelLine::RestoreState(TTaggedInputStream& in, long data, char const* tag
     return false;
   }
   TLabelObject::RestoreState(in, data, tag, index);
-  Thickness = in.GetValue(Thickness, "bth");
+  Thickness = CheckedLabelValue(in.GetValue(Thickness, "bth"), 0, LabelLimits::kThickness);
   Color = in.GetValue(static_cast<std::uint32_t>(Color), "bco");
   return true;
 }

@@ -5,6 +5,7 @@
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
 #include "program/label/LabelDrawing.h"
+#include "program/label/LabelLimits.h"
 #include "program/label/LabelTextDrawing.h"
 #include "program/label/LabelTextLayout.h"
 #include "program/label/TLabelObject.h"
@@ -172,11 +173,12 @@ bool TLabelTextStyle::RestoreState(TTaggedInputStream& in, char const* tag, int 
   WordWrap = in.GetValue(WordWrap, "ww");
   DottedLeader = in.GetValue(DottedLeader, "dl");
   Color = in.GetValue(Color, "col");
-  Margin = in.GetValue(Margin, "mar");
+  Margin = CheckedLabelValue(in.GetValue(Margin, "mar"), 0, LabelLimits::kThickness);
   if (in.GetBinarySize("fnt") == static_cast<long>(sizeof Font)) {
     LOGFONTA read;
     in.GetBinary(&read, &Font, sizeof Font, "fnt");
     TerminateFaceName(read);
+    CheckedLabelValue(read.lfHeight, -LabelLimits::kFontHeight, LabelLimits::kFontHeight);
     Font = read;
     if (TDocManager::GetLanguage() == kJapaneseLanguage && Font.lfCharSet != SHIFTJIS_CHARSET) {
       SetDefaultLabelFace(Font, kJapaneseLanguage);

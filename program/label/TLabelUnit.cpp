@@ -2,6 +2,7 @@
 
 #include "foundation/persistence/TTaggedStream.h"
 #include "framework/graphics/TDC.h"
+#include "program/label/LabelLimits.h"
 #include "program/label/LabelObjectFactory.h"
 #include "program/label/TLabelFrame.h"
 #include "program/label/TLabelOptions.h"
@@ -14,6 +15,29 @@ namespace {
 // No log file, no limit on the number of operations or their age.
 constexpr long kUnlimitedOperations = -1;
 constexpr int kSubscriberTableSize = 20;
+
+// Every object of the list has its class id "ID"i and its group "E"i. A count
+// beyond the entries the group holds, or an entry missing before the count is
+// reached, means that part of the list was lost: the list reader would keep
+// what comes before it, and the label would open with objects silently
+// missing. Such a list is damage. (An entry of a class no kind answers to
+// still ends the list quietly, as it always did.)
+void CheckObjectList(TTaggedInputStream& in) {
+  TGroupVisit const visit(in);
+  if (!in.MoveDown("obj")) {
+    return;
+  }
+  long const count = in.GetValue(0L, "Siz");
+  if (count < 0 || static_cast<unsigned long>(count) > in.CountEntries() / 2) {
+    ThrowDamagedLabel();
+  }
+  for (long i = 0; i < count; ++i) {
+    int const n = static_cast<int>(i);
+    if (in.FindNode("ID", n, 1) == 0 || in.FindNode("E", n, 1) == 0) {
+      ThrowDamagedLabel();
+    }
+  }
+}
 
 } // namespace
 
@@ -63,6 +87,7 @@ bool TLabelUnit::RestoreState(TTaggedInputStream& in, long data, char const* tag
   if (!in.MoveDown(tag, index)) {
     return false;
   }
+  CheckObjectList(in);
   DeleteAll();
   CurrentObjectId = 0;
   TDoubleList::RestoreState(in, data, "obj", 0);

@@ -246,26 +246,61 @@ void TLabelRuler::Paint(TDC& dc, bool, TRect& area, TPrintHelper const*) {
     ::PolyPolyline(hdc, points.data(), counts.data(), static_cast<DWORD>(counts.size()));
   }
   TLabelBkMode const mode(hdc, TRANSPARENT);
-  TLabelGdiSelect const font(hdc, View.RulerFont != nullptr ? static_cast<HGDIOBJ>(View.RulerFont)
-                                                            : ::GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ const upright = View.RulerFont != nullptr ? static_cast<HGDIOBJ>(View.RulerFont)
+                                                    : ::GetStockObject(DEFAULT_GUI_FONT);
+  // The vertical ruler is as narrow as the horizontal one is low: upright,
+  // a number of two digits (10, 11, 12 cm at 75 %) would lose its first
+  // digit. Its numbers run down the ruler instead, as the horizontal ruler's
+  // run along it: starting just past their tick, their tops at the edge the
+  // ticks grow from.
+  // Turned text is drawn in the device's own pixels (MM_TEXT), where every
+  // system agrees which way 2700 runs; only an outline font turns, and the
+  // GUI font may be drawn from a bitmap one.
+  LOGFONTA turned{};
+  ::GetObjectA(upright, sizeof turned, &turned);
+  turned.lfHeight = 12;
+  turned.lfWidth = 0;
+  turned.lfEscapement = turned.lfOrientation = 2700;
+  lstrcpynA(turned.lfFaceName, "Arial", LF_FACESIZE);
+  turned.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+  TLabelGdiObject<HFONT> const down(Horizontal ? nullptr : ::CreateFontIndirectA(&turned));
+  TLabelGdiSelect const font(hdc, upright);
+  LastNumberBoxes.clear();
   for (std::size_t i = 0; i < LastNumbers.size(); ++i) {
     std::string const text = std::to_string(LastNumbers[i]);
-    int x = 0;
-    int y = 0;
+    int const length = static_cast<int>(text.size());
+    SIZE extent{};
     if (Horizontal) {
+      ::GetTextExtentPoint32A(hdc, text.c_str(), length, &extent);
       ::SetTextAlign(hdc, TA_BOTTOM | TA_LEFT);
-      x = LastNumberPositions[i] + 4 * onePixel.cx;
-      y = logical.bottom;
-    } else {
-      ::SetTextAlign(hdc, TA_TOP | TA_RIGHT);
-      x = logical.right - pixels[0].cx - 3 * onePixel.cx;
-      y = LastNumberPositions[i] - 2 * std::abs(onePixel.cy);
+      int const x = LastNumberPositions[i] + 4 * onePixel.cx;
+      int const y = logical.bottom;
+      POINT box[2] = {{x, y + extent.cy}, {x + extent.cx, y}};
+      ::LPtoDP(hdc, box, 2);
+      LastNumberBoxes.push_back(TRect(box[0].x, box[0].y, box[1].x, box[1].y));
+      ::SetTextColor(hdc, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+      ::TextOutA(hdc, x, y, text.c_str(), length);
+      ::SetTextColor(hdc, RGB(0, 0, 0));
+      ::TextOutA(hdc, x - onePixel.cx, y + std::abs(onePixel.cy), text.c_str(), length);
+      continue;
     }
+    // Just past the tick, the glyphs' tops against the edge ticks grow from.
+    POINT at{logical.right, LastNumberPositions[i]};
+    ::LPtoDP(hdc, &at, 1);
+    at.y += 4;
+    int const device = ::SaveDC(hdc);
+    ::SetMapMode(hdc, MM_TEXT);
+    ::SetViewportOrgEx(hdc, 0, 0, nullptr);
+    ::SetWindowOrgEx(hdc, 0, 0, nullptr);
+    ::SelectObject(hdc, down.Get() != nullptr ? static_cast<HGDIOBJ>(down.Get()) : upright);
+    ::GetTextExtentPoint32A(hdc, text.c_str(), length, &extent);
+    ::SetTextAlign(hdc, TA_TOP | TA_LEFT);
+    LastNumberBoxes.push_back(TRect(at.x - extent.cy, at.y, at.x, at.y + extent.cx));
     ::SetTextColor(hdc, ::GetSysColor(COLOR_BTNHIGHLIGHT));
-    ::TextOutA(hdc, x, y, text.c_str(), static_cast<int>(text.size()));
+    ::TextOutA(hdc, at.x, at.y, text.c_str(), length);
     ::SetTextColor(hdc, RGB(0, 0, 0));
-    ::TextOutA(hdc, x - onePixel.cx, y + std::abs(onePixel.cy), text.c_str(),
-               static_cast<int>(text.size()));
+    ::TextOutA(hdc, at.x - 1, at.y - 1, text.c_str(), length);
+    ::RestoreDC(hdc, device);
   }
   MouseMarkDrawn = false;
   if (Marked) {

@@ -63,6 +63,8 @@ public:
   std::vector<TTick> LastTicks;
   std::vector<int> LastNumbers;
   std::vector<int> LastNumberPositions;
+  // Where each number was drawn, in the ruler's pixels.
+  std::vector<TRect> LastNumberBoxes;
   int LastStep = 0;
 
   bool Marked = false;

@@ -362,15 +362,21 @@ TEST(TTaggedStream, DamagedBlocksGiveDefaults) {
     char const* file;
     char const* group;
     bool groupFound;
+    // A refused link leaves part of the tree out; a name without its end
+    // is no link.
+    bool whole;
   } const cases[] = {
-      {"damaged/self-sibling.bin", "g", false},    {"damaged/root-in-root.bin", "g", true},
-      {"damaged/outside.bin", "e", false},         {"damaged/wrong-parent.bin", "g", false},
-      {"damaged/unterminated.bin", "vvvv", false},
+      {"damaged/self-sibling.bin", "g", false, false},
+      {"damaged/root-in-root.bin", "g", true, false},
+      {"damaged/outside.bin", "e", false, false},
+      {"damaged/wrong-parent.bin", "g", false, false},
+      {"damaged/unterminated.bin", "vvvv", false, true},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.file);
     Block block(ReadTestFile(c.file));
     TTaggedInputStream in(true, block.Data(), block.Size(), false);
+    EXPECT_EQ(in.IsWhole(), c.whole);
     EXPECT_EQ(in.GetValue(-5, "z"), -5);
     EXPECT_EQ(in.GetBinarySize("e"), 0);
     unsigned char none = 9;
@@ -392,6 +398,7 @@ TEST(TTaggedStream, DamagedBlocksGiveDefaults) {
 TEST(TTaggedStream, PublicOffsetsSetByCallersAreChecked) {
   Block block(ReadTestFile("values.bin"));
   TTaggedInputStream in(true, block.Data(), block.Size(), false);
+  EXPECT_TRUE(in.IsWhole());
   unsigned long const saved = in.CurrentGroup;
   for (unsigned long bad : {0ul, 2ul, 44ul, 216ul, 0x7ffffff0ul}) {
     in.CurrentGroup = bad;

@@ -167,6 +167,38 @@ TEST_F(SpinEditTest, KeysStepByTheIncrementTheLargeIncrementOrTheUpperBound) {
   EXPECT_DOUBLE_EQ(edit->SpinAttr.GetInitial(), 100);
 }
 
+// A click that brings the focus, like Tab, selects the whole value, and so
+// does Ctrl+A: what is typed replaces it (before, the click put the caret in
+// the middle of "0.000 dB" and "-3" made -0.030 dB).
+TEST_F(SpinEditTest, AClickIntoTheFieldOrCtrlASelectsTheWholeValueForTyping) {
+  TRecordingSpinEdit* const edit = MakeRange("%.3f dB", -100, 100);
+  TRecordingSpinEdit* const other = MakeRange("", 0, 100, 201);
+  other->GetAttr().Y = 60;
+  Show();
+  edit->SetValue(0, false, false);
+  other->SetFocus();
+  PumpFor(20);
+  TRect const client = edit->GetClientRect();
+  TPoint middle(client.Width() / 3, client.Height() / 2);
+  edit->ClientToScreen(middle);
+  MoveMouseTo(POINT{middle.x, middle.y});
+  LeftButton(true);
+  LeftButton(false);
+  PumpFor(30);
+  ASSERT_EQ(::GetFocus(), edit->GetHandle());
+  Type("-3");
+  EXPECT_EQ(Text(*edit), "-3");
+  // A click in the focused field places the caret; Ctrl+A selects all.
+  LeftButton(true);
+  LeftButton(false);
+  Key(VK_CONTROL, true);
+  Key('A', true);
+  Key('A', false);
+  Key(VK_CONTROL, false);
+  Type("12");
+  EXPECT_EQ(Text(*edit), "12");
+}
+
 TEST_F(SpinEditTest, CtrlShiftStepsByTheUpperBoundNotTheRangeWidth) {
   TRecordingSpinEdit* const edit = MakeRange("", -60, 0);
   edit->SpinAttr.SetInitial(-30);

@@ -630,6 +630,16 @@ TEST_F(TreeKitInputTest, ThePointerRestingOnAPlaceShowsItsTooltip) {
   GetWindowRect(Window, &window);
   MoveMouseTo(POINT{window.right + 40, window.bottom + 40});
   EXPECT_TRUE(PumpUntil(TipHidden, 1000));
+  // After a press on a row (choosing it), the tip that comes back still goes
+  // with the pointer.
+  POINT const row = CellPoint(0, 1);
+  MoveMouseTo(row);
+  LeftButton(true);
+  LeftButton(false);
+  MoveMouseTo(POINT{row.x + 3, row.y});
+  EXPECT_TRUE(PumpUntil([] { return TipShows("row 0 column 1"); }, 1000));
+  MoveMouseTo(POINT{window.right + 40, window.top - 20});
+  EXPECT_TRUE(PumpUntil(TipHidden, 1000));
   // A blank answer shows no tip.
   owner.Blank = true;
   MoveMouseTo(CellPoint(1, 1));

@@ -164,6 +164,26 @@ TEST_F(DialogLoopTest, AHandlerThatThrowsIsAskedAboutOnceAndTheDialogGoesOn) {
   EXPECT_EQ(dialog.GetHandle(), nullptr);
 }
 
+// A fold button looks like a minimise button: a modal dialog shows none,
+// while a modeless dialog with a caption still folds.
+TEST_F(DialogLoopTest, ModalDialogsShowNoFoldButtonAndModelessOnesDo) {
+  TTestDialog dialog(&Host, kSmallTemplate);
+  bool folds = true;
+  LONG_PTR style = 0;
+  dialog.OnInit = [&](TTestDialog& d) {
+    folds = d.HasFoldButton();
+    style = ::GetWindowLongPtrA(d.GetHandle(), GWL_STYLE);
+    d.Later([&] { dialog.Press(IDCANCEL); });
+  };
+  EXPECT_EQ(dialog.Execute(), IDCANCEL);
+  EXPECT_FALSE(folds);
+  EXPECT_EQ(0, style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  auto* const modeless = new TTestDialog(&Host, kSmallTemplate);
+  ASSERT_TRUE(modeless->Create());
+  EXPECT_TRUE(modeless->HasFoldButton());
+  modeless->Destroy(IDCANCEL);
+}
+
 TEST_F(DialogLoopTest, ShowOrCreateMakesTheDialogOnceAndHidesItWhenAsked) {
   auto* const dialog = new TTestDialog(&Host, kSmallTemplate);
   EXPECT_EQ(dialog->ShowOrCreate(nullptr, true, true), dialog);

@@ -486,6 +486,8 @@ TEST_F(EditControlTest, AutoSizeGrowsWhileTypingButNeverBelowTheCreationWidth) {
   EXPECT_EQ(text->GetWindowRect().Width(), created);
 }
 
+// The focused token is highlighted; the whole value selected (Ctrl+A) is
+// highlighted whole.
 TEST_F(EditControlTest, TheFocusedTokenIsHighlightedAndADisabledControlIsGrey) {
   TButtonClock* const clock = Clock(0);
   ASSERT_TRUE(clock->Create());
@@ -505,6 +507,18 @@ TEST_F(EditControlTest, TheFocusedTokenIsHighlightedAndADisabledControlIsGrey) {
   EXPECT_EQ(text->GetBackground(), TColor::SysHighlight);
   EXPECT_EQ(text->GetTextColor(), TColor::SysHighlightText);
   EXPECT_EQ(static_cast<TTextElement*>(other)->GetBackground(), TColor::Transparent);
+  clock->SelectWhole(true);
+  clock->FocusedDisplay();
+  clock->UpdateWindow();
+  int highlighted = 0;
+  for (TLineElement* e = clock->GetLinePainting().GetFirstElement(); e;
+       e = TLinePainting::Next(e)) {
+    auto* const run = static_cast<TTextElement*>(e);
+    EXPECT_EQ(run->GetBackground(), TColor::SysHighlight);
+    EXPECT_EQ(run->GetTextColor(), TColor::SysHighlightText);
+    ++highlighted;
+  }
+  EXPECT_GT(highlighted, 1);
   clock->EnableWindow(false);
   PumpFor(30);
   clock->Invalidate(false);

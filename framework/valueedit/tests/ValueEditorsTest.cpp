@@ -589,6 +589,68 @@ TEST_F(ValueEditorsTest, ALevelFieldSwitchesToPercentFromItsUnitMenu) {
   EXPECT_NE(Shown(*level).find('%'), std::string::npos);
 }
 
+// A number field as a person meets it: a click into it (here on its
+// decimals) or Ctrl+A selects the whole value, shown as one selection, and
+// what is typed replaces it. Before, the click picked the decimals and
+// typing 7.3 there gave 7.73; -3 into a level of 0 dB gave -0.03 dB.
+TEST_F(ValueEditorsTest, AClickOrCtrlASelectsTheWholeNumberAndTypingReplacesIt) {
+  TRealNumberEditControl* const real =
+      TRealNumberEditControl::New(&Host, 305, TRect(20, 20, 160, 44), nullptr, 7, 0, 100, 2);
+  TAudioLevelEditControl* const level = HalfGainLevel(TRect(20, 60, 200, 84));
+  ASSERT_TRUE(real->Create());
+  ASSERT_TRUE(level->Create());
+  auto clickNearTheRightEnd = [](TWindow& control) {
+    TRect const client = control.GetClientRect();
+    POINT p{client.right - 12, client.Height() / 2};
+    ::ClientToScreen(control.GetHandle(), &p);
+    MoveMouseTo(p);
+    LeftButton(true);
+    LeftButton(false);
+    PumpFor(30);
+  };
+  clickNearTheRightEnd(*real);
+  ASSERT_EQ(::GetFocus(), real->GetHandle());
+  EXPECT_TRUE(real->IsWholeSelected());
+  Type("7.3");
+  double value = 0;
+  real->GetValue(&value, true);
+  EXPECT_DOUBLE_EQ(value, 7.3);
+  EXPECT_FALSE(real->IsWholeSelected());
+
+  // A second click in the focused field picks a token; Ctrl+A takes all.
+  PumpFor(::GetDoubleClickTime() + 50);
+  clickNearTheRightEnd(*real);
+  EXPECT_FALSE(real->IsWholeSelected());
+  Key(VK_CONTROL, true);
+  Key('A', true);
+  Key('A', false);
+  Key(VK_CONTROL, false);
+  PumpFor(30);
+  EXPECT_TRUE(real->IsWholeSelected());
+  Type("12.5");
+  real->GetValue(&value, true);
+  EXPECT_DOUBLE_EQ(value, 12.5);
+
+  // An arrow steps one token: the selection goes.
+  Key(VK_CONTROL, true);
+  Key('A', true);
+  Key('A', false);
+  Key(VK_CONTROL, false);
+  Key(VK_UP, true);
+  Key(VK_UP, false);
+  PumpFor(30);
+  EXPECT_FALSE(real->IsWholeSelected());
+
+  clickNearTheRightEnd(*level);
+  ASSERT_EQ(::GetFocus(), level->GetHandle());
+  EXPECT_TRUE(level->IsWholeSelected());
+  Type("-3");
+  double gain = 0;
+  level->GetValue(&gain, true);
+  EXPECT_NEAR(gain, std::pow(10.0, -3.0 / 20.0), 1e-3) << Shown(*level);
+  EXPECT_EQ(Shown(*level).substr(0, 5), "-3.00");
+}
+
 TEST_F(ValueEditorsTest, AStringFieldOffersItsHistoryOnDownAndStaysInInsertMode) {
   auto* const text = new TSimpleEditControl(&Host, 302, TRect(20, 60, 220, 84), WString("mix"));
   text->AllowHistory("Takes", 5, false, false, false);
@@ -629,7 +691,9 @@ TEST_F(ValueEditorsTest, TheTreeEditorsCallSelectsTheWholeText) {
   EXPECT_EQ(Count(kEditStringChanged), 1);
 }
 
-TEST_F(ValueEditorsTest, TheValueBarAndTheRangeLabelShowTheRatio) {
+// The field draws no bar behind its digits (it looked like a selection of
+// part of the value); the range label shows where the value lies.
+TEST_F(ValueEditorsTest, TheRangeLabelShowsTheRatioAndTheFieldNoBar) {
   // Client width 101 (dialog margins of 2).
   TRealNumberEditControl* const control =
       TRealNumberEditControl::New(&Host, 303, TRect(20, 20, 125, 44), nullptr, 25, 0, 100, 0);
@@ -638,9 +702,8 @@ TEST_F(ValueEditorsTest, TheValueBarAndTheRangeLabelShowTheRatio) {
   control->Invalidate(false);
   control->UpdateWindow();
   PumpFor(30);
-  COLORREF const bar = RGB(231, 212, 255);
-  EXPECT_EQ(ScreenPixel(control->GetHandle(), 25, 1), bar);
-  EXPECT_NE(ScreenPixel(control->GetHandle(), 26, 1), bar);
+  EXPECT_EQ(ScreenPixel(control->GetHandle(), 25, 1), ScreenPixel(control->GetHandle(), 90, 1));
+  EXPECT_EQ(ScreenPixel(control->GetHandle(), 1, 1), GetSystemColor(COLOR_WINDOW));
 
   TSize size(0, 0);
   TNumericEditUnit* const unit = control->GetUnit();

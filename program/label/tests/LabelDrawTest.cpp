@@ -4,6 +4,7 @@
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/MessageIds.h"
 #include "program/label/LabelTexts.h"
+#include "program/label/TLabelBoxText.h"
 #include "program/label/TLabelFrame.h"
 #include "program/label/TLabelShapes.h"
 #include "program/label/tests/LabelTestSupport.h"
@@ -329,6 +330,35 @@ TEST(LabelShapeDrawing, CircleFillsWithItsColoursAndThickBorder) {
   EXPECT_EQ(kSky, canvas.At(3000, -3000));
   EXPECT_EQ(kRed, canvas.At(1010, -3000)) << "a half-millimetre border";
   EXPECT_EQ(kWhite, canvas.At(1100, -1100)) << "outside the ellipse";
+}
+
+// The reader refuses values no label holds; objects made in memory are still
+// held to what a label can hold on their way to GDI: a border of 67,108,868
+// tenths of a millimetre draws as one of 20 cm, a rectangle reaching two
+// billion units is cut at the drawing's reach, and every drawing ends.
+TEST(LabelShapeDrawing, ValuesNoLabelHoldsAreHeldBeforeTheyReachGdi) {
+  TCanvas canvas(300, 300);
+  TLabelDrawContext context = LabelTest::ScreenContext();
+  TLabelCircle circle(TRect(1000, -1000, 5000, -5000));
+  circle.BorderThickness = 67108868;
+  circle.BorderColor = kRed;
+  circle.Draw(canvas.Gdi(), context);
+  EXPECT_EQ(kRed, canvas.At(3000, -3000)) << "the border covers the whole circle";
+
+  TLabelLine line(TRect(0, -2000, 2080363084, -2100));
+  line.Thickness = 0x7FFFFFFF;
+  line.Color = kBlue;
+  line.Draw(canvas.Gdi(), context);
+  EXPECT_EQ(kBlue, canvas.At(6000, -2050));
+
+  TLabelBoxText box(TRect(0, 0, -2080363084, 2080363084));
+  box.Frame.BorderThickness = 1761607700;
+  box.Frame.RoundCorners = true;
+  box.Frame.CornerSize = 0x7FFFFFFF;
+  box.Style.Font.lfHeight = 0x40000000;
+  box.Style.ShownText = "A";
+  box.Style.Margin = -0x7FFFFFFF;
+  box.Draw(canvas.Gdi(), context);
 }
 
 TEST(LabelObjectDrawing, PlaceholderAndSelectionHandles) {

@@ -14,17 +14,21 @@
 #include "foundation/system/PostedException.h"
 #include "foundation/tests/FuzzMutation.h"
 #include "foundation/tests/TestData.h"
+#include "foundation/text/LocalizedStrings.h"
+#include "foundation/text/MessageIds.h"
 #include "program/label/LabelOperations.h"
 #include "program/label/TLabelBoxText.h"
 #include "program/label/TLabelFrame.h"
 #include "program/label/TLabelList.h"
 #include "program/label/TLabelShapes.h"
+#include "program/label/tests/LabelTestSupport.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -604,6 +608,48 @@ TEST_F(LabelFile, DamagedLabelFilesOpenNothingOrOnlyTheirSoundValues) {
   EXPECT_TRUE(Boxes.Boxes.empty()) << "nothing is shown at once";
 }
 
+// A tree that lost a part (a link to itself, a count beyond its entries) or
+// holds values no label can (borders, rectangles, track numbers and fonts
+// beyond a label's reach, as found from outside) is damage: the file is
+// refused once with the damaged-file message naming it, nothing opens, and
+// nothing is drawn.
+TEST_F(LabelFile, BrokenTreesAndValuesNoLabelHoldsAreRefusedNamingTheFile) {
+  char const* const files[] = {
+      "self-sibling.lab",
+      "count-max.lab",
+      "circle-border.lab",
+      "box-border.lab",
+      "rect-beyond.lab",
+      "list-tracks.lab",
+      "font-height.lab",
+      "program-label-circle-thickness-crash.lab",
+      "program-label-disc-frame-rect-hang.lab",
+  };
+  std::string const damaged = GetStaticString(kMsgDamagedFile);
+  for (char const* name : files) {
+    std::string const file = Fixture(std::string("damaged\\") + name);
+    ASSERT_FALSE(ProgramTest::ReadWholeFile(file).empty()) << name;
+    TDocumentPtr opened(OpenLabelDocument(TFileName(file.c_str()), nullptr, true));
+    EXPECT_EQ(nullptr, opened) << name;
+    std::vector<std::string> const posted = ClaimPosted();
+    ASSERT_EQ(1u, posted.size()) << name;
+    EXPECT_EQ(0u, posted[0].find(damaged)) << posted[0];
+    EXPECT_NE(std::string::npos, posted[0].find(name)) << posted[0];
+  }
+  EXPECT_TRUE(Boxes.Boxes.empty()) << "nothing is shown at once";
+}
+
+// A layout no sheet holds takes the kind's own sizes (the layout's rule for
+// values from outside), so the disc frame stays a disc.
+TEST_F(LabelFile, ADiscLayoutBeyondAnySheetGivesWayToTheDiscsSizes) {
+  std::string const file = Fixture("damaged\\disc-layout.lab");
+  TDocumentPtr doc(OpenLabelDocument(TFileName(file.c_str()), nullptr, false));
+  ASSERT_NE(nullptr, doc);
+  EXPECT_EQ(TSize(1170, 380), doc->Disc.PageLayout.Label);
+  EXPECT_EQ(TRect(0, 0, 11700, -11700), doc->Disc.GetFrame()->Rect);
+  EXPECT_TRUE(ClaimPosted().empty());
+}
+
 TEST_F(LabelFile, LyingValuesAreLeftOutAndAnUnknownClassEndsItsList) {
   std::string const file = Fixture("damaged\\lying-values.lab");
   TDocumentPtr doc(OpenLabelDocument(TFileName(file.c_str()), nullptr, false));
@@ -836,7 +882,66 @@ TEST_F(LabelFile, MutatedLabelFilesOpenADocumentOrFailOnce) {
       EXPECT_LE(posted, 1u) << i;
     }
   }
-  EXPECT_GT(opened, 50);
+  // A cut or a changed link leaves a tree that lost a part, which is
+  // refused: fewer open than before those were.
+  EXPECT_GT(opened, 25);
+  EXPECT_TRUE(Boxes.Boxes.empty());
+}
+
+// Offsets that tell the tree where to go, or any word anywhere: the second
+// reaches the values a label draws (sizes, thicknesses, track numbers, fonts).
+void PutLabelField(FuzzBytes& bytes, TRandom& random) {
+  if (random.Below(2)) {
+    PutTellingOffset(bytes, random);
+  } else {
+    PutAnyWord(bytes, random);
+  }
+}
+
+// The whole road of a mutated label file, drawing included: every label that
+// opens draws its three units on screen and as printed, at a scale where the
+// label fills a small canvas; none crashes, hangs or shows a box, and a label
+// that does not open was refused once. The counts are printed for the log.
+TEST_F(LabelFile, MutatedLabelFilesThatOpenAreDrawnOnScreenAndAsPrinted) {
+  FuzzBytes const label = FixtureBytes("sample.lab");
+  ASSERT_FALSE(label.empty());
+  TRandom random(20261219);
+  std::string const file = Path("drawn.lab");
+  LabelTest::TCanvas canvas(160, 160, 10);
+  int const rounds = 400;
+  int drawn = 0;
+  int refused = 0;
+  for (int i = 0; i < rounds; ++i) {
+    FuzzBytes bytes = label;
+    MutateBytes(bytes, random, MendedPlan(), &PutLabelField);
+    MendSizeAndCrc(bytes);
+    ASSERT_TRUE(ProgramTest::WriteWholeFile(file, std::string(bytes.begin(), bytes.end())));
+    TDocumentPtr doc(OpenLabelDocument(TFileName(file.c_str()), nullptr, false));
+    std::size_t const posted = ClaimPosted().size();
+    if (doc == nullptr) {
+      EXPECT_LE(posted, 1u) << i;
+      ++refused;
+      continue;
+    }
+    for (TLabelUnit* unit : {&doc->Front, &doc->Back, &doc->Disc}) {
+      unit->EvaluateVariables(false, doc->Variables, doc->Options.SerialNumber);
+      for (bool const printing : {false, true}) {
+        TLabelDrawContext context = LabelTest::ScreenContext();
+        context.Scale = 0.02f;
+        context.Printing = printing;
+        context.DrawSelection = !printing;
+        context.PrintCropMarks = printing;
+        context.Variables = &doc->Variables;
+        context.TrackCount = doc->Variables.GetTrackCount();
+        unit->Draw(canvas.Gdi(), context);
+      }
+    }
+    ++drawn;
+  }
+  std::printf("[fuzz] label files with drawing: %d rounds, %d opened and drawn, %d refused\n",
+              rounds, drawn, refused);
+  EXPECT_GT(drawn, rounds / 8);
+  EXPECT_GT(refused, rounds / 8);
   EXPECT_TRUE(Boxes.Boxes.empty());
 }
 

@@ -106,7 +106,8 @@ TEST(LabelObject, EqualityComparesEveryStoredBaseAttribute) {
 }
 
 TEST(LabelObject, StateRoundTripsWithFixedWidthRawValues) {
-  TPlainObject a(TRect(-5, 7, 0x12345, -0x7FFFFFFF));
+  // Values near a label's reach (a metre), in every byte of the record.
+  TPlainObject a(TRect(-5, 7, 0x12345, -99999));
   a.GroupIds = {3, 0, 9};
   a.ConditionVariable = "TITLE";
   a.ShowCondition = true;
@@ -124,8 +125,8 @@ TEST(LabelObject, StateRoundTripsWithFixedWidthRawValues) {
   EXPECT_EQ(16, in.GetBinarySize("grp"));
   unsigned char rec[16];
   in.GetBinary(rec, nullptr, 0, "rec");
-  unsigned char const expected[16] = {0xFB, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0,
-                                      0x45, 0x23, 1,    0,    1, 0, 0, 0x80};
+  unsigned char const expected[16] = {0xFB, 0xFF, 0xFF, 0xFF, 7,    0,    0,    0,
+                                      0x45, 0x23, 1,    0,    0x61, 0x79, 0xFE, 0xFF};
   EXPECT_EQ(0, std::memcmp(rec, expected, 16));
   EXPECT_EQ(kLabelCircleClass, in.GetValue(0, "id"));
 }

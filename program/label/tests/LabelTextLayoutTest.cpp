@@ -107,8 +107,9 @@ TEST(LabelTextLayout, ShownTracksEndAtTheSmallerOfLastTrackAndTrackCount) {
     bool Shown;
     int From, To;
   } const cases[] = {
-      {1, 99, 5, true, 1, 5}, {3, 99, 5, true, 3, 5},  {2, 3, 5, true, 2, 3},
-      {5, 99, 5, true, 5, 5}, {6, 99, 5, false, 0, 0}, {1, 99, 0, false, 0, 0},
+      {1, 99, 5, true, 1, 5},          {3, 99, 5, true, 3, 5},  {2, 3, 5, true, 2, 3},
+      {5, 99, 5, true, 5, 5},          {6, 99, 5, false, 0, 0}, {1, 99, 0, false, 0, 0},
+      {-2000000000, 2, 5, true, 1, 2},
   };
   for (TCase const& c : cases) {
     int from = 0;

@@ -215,6 +215,8 @@ TEST_F(LabelTextStyle, MissingTagsAndFontsOfAnyOtherSizeKeepTheCurrentValues) {
 TEST_F(LabelTextStyle, AReadFaceNameEndsWithinItsThirtyTwoBytes) {
   LOGFONTA font;
   std::memset(&font, 'A', sizeof font);
+  // A height a label can hold: the face name is what this is about.
+  font.lfHeight = -600;
   TLabelTextStyle style;
   ASSERT_TRUE(
       Read(Group([&](TTaggedOutputStream& out) { out.SetBinary(&font, 60, "fnt"); }), style));

@@ -46,6 +46,7 @@
 #include <commdlg.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -518,6 +519,12 @@ TEST(LabelRulerStep, FollowsThePixelLengthOfTenMillimetres) {
   EXPECT_EQ(100, LabelRulerStep(30));
 }
 
+RECT ClientRect(TWindow& window) {
+  RECT r;
+  ::GetClientRect(window.GetHandle(), &r);
+  return r;
+}
+
 TEST_F(LabelView, RulersScrollBarsAndMenuBarFollowZoomAndScrolling) {
   UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
     TLabelShell shell;
@@ -539,6 +546,36 @@ TEST_F(LabelView, RulersScrollBarsAndMenuBarFollowZoomAndScrolling) {
     view.RedrawRulers(true);
     EXPECT_EQ(100, ruler.LastStep);
     EXPECT_STREQ("800 %", view.GetMenuBar()->GetZoomGadget()->GetText());
+
+    // The vertical ruler writes every number whole, two digits too: each
+    // lies inside the ruler, however narrow.
+    TLabelRuler& vertical = *view.GetRuler(true);
+    RECT const rulerWas = WindowRect(&vertical);
+    // As long as a tall window's ruler, so that 10 cm and more show.
+    ::SetWindowPos(vertical.GetHandle(), nullptr, 0, 0, rulerWas.right - rulerWas.left, 700,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (float zoom : {0.75f, 0.5f}) {
+      view.SetZoom(zoom);
+      view.SetZoomText(0.0, 0.0);
+      view.RedrawRulers(true);
+      ASSERT_FALSE(vertical.LastNumbers.empty()) << zoom;
+      EXPECT_GE(vertical.LastNumbers.back(), 11) << zoom;
+      RECT const client = ClientRect(vertical);
+      ASSERT_EQ(vertical.LastNumbers.size(), vertical.LastNumberBoxes.size());
+      int oneDigit = 0;
+      int twoDigits = 0;
+      for (std::size_t i = 0; i < vertical.LastNumbers.size(); ++i) {
+        TRect const& box = vertical.LastNumberBoxes[i];
+        EXPECT_GE(box.left, client.left) << vertical.LastNumbers[i] << " at " << zoom;
+        EXPECT_LE(box.right, client.right) << vertical.LastNumbers[i] << " at " << zoom;
+        (vertical.LastNumbers[i] == 1 ? oneDigit : twoDigits) =
+            vertical.LastNumbers[i] == 1 || vertical.LastNumbers[i] == 10 ? box.Height()
+                                                                          : twoDigits;
+      }
+      EXPECT_GT(twoDigits, oneDigit) << "the digits of 10 run down the ruler at " << zoom;
+    }
+    ::SetWindowPos(vertical.GetHandle(), nullptr, 0, 0, rulerWas.right - rulerWas.left,
+                   rulerWas.bottom - rulerWas.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     // At 25 % the frame fits: both bars get the scope (0, 1).
     view.SetZoom(0.25f);
@@ -682,6 +719,34 @@ TEST_F(LabelView, DrawingMakesOneObjectPerDragAndNothingForAClick) {
   });
 }
 
+// What the editor of a new object saw when it was called.
+TLabelView* g_drawnView = nullptr;
+int g_paintsSeen = 0;
+
+bool NoteThePaintsAndConfirm(TLabelObject&, TLabel&) {
+  g_paintsSeen = g_drawnView->GetPane()->PaintCount;
+  return true;
+}
+
+// The new object is drawn before its dialog comes up: the user sees what
+// the dialog edits.
+TEST_F(LabelView, ANewObjectIsDrawnBeforeItsDialogOpens) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    g_drawnView = shell.View;
+    shell.View->GetPane()->UpdateWindow();
+    int const before = shell.View->GetPane()->PaintCount;
+    SetLabelObjectEditor(&NoteThePaintsAndConfirm);
+    TLabelObject const* const circle = shell.Document->CreateLabelObjectAt(
+        TRect(1000, -1000, 4000, -4000), TLabel::kToolCircle, true);
+    SetLabelObjectEditor(nullptr);
+    ASSERT_NE(nullptr, circle);
+    EXPECT_GT(g_paintsSeen, before) << "the pane painted the new object first";
+    g_drawnView = nullptr;
+  });
+}
+
 TEST_F(LabelView, ClicksSelectAndDragsMoveAsOneUndoStep) {
   UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
     TLabelShell shell;
@@ -817,6 +882,32 @@ TRealNumberEditControl* NumberEdit(HWND dialog, int id) {
 }
 
 using ProgramTest::Titled;
+
+// The text of the static that stands right of a control on its row: the
+// unit the field is in.
+std::string TextRightOf(HWND dialog, int id) {
+  RECT field;
+  ::GetWindowRect(::GetDlgItem(dialog, id), &field);
+  std::string found;
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    RECT r;
+    ::GetWindowRect(child, &r);
+    char text[64] = {};
+    ::GetWindowTextA(child, text, sizeof text);
+    if (r.left >= field.right && r.top < field.bottom && r.bottom > field.top && text[0] != 0) {
+      found = text;
+    }
+  }
+  return found;
+}
+
+// A modal dialog shows nothing that looks like a minimise button.
+bool ShowsAMinimiseButton(HWND dialog) {
+  TWindow const* const window = GetWindowPtr(dialog);
+  return (window != nullptr && window->HasFoldButton()) ||
+         (::GetWindowLongPtrA(dialog, GWL_STYLE) & WS_MINIMIZEBOX) != 0;
+}
 
 TEST_F(LabelView, SizeDialogShowsCentimetresAppliesAndCancelRestores) {
   UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
@@ -1179,7 +1270,11 @@ TEST_F(LabelView, CircleAndLineDialogsWriteColourThicknessAndGroups) {
     auto* const circle = new TLabelCircle(TRect(1000, -1000, 3000, -3000));
     shell.Unit().Append(circle);
     bool borderOffDisables = false;
+    std::string circleUnit;
+    bool circleMinimises = true;
     ProgramTest::AnswerWhenShown(Titled("Circle"), [&](HWND dialog) {
+      circleUnit = TextRightOf(dialog, 102);
+      circleMinimises = ShowsAMinimiseButton(dialog);
       NumberEdit(dialog, 102)->SetValue(7, true, false, false);
       SwatchIn(dialog, 104)->SetSwatchColor(RGB(200, 10, 20));
       ClickGroupCheck(dialog, 108);
@@ -1192,6 +1287,8 @@ TEST_F(LabelView, CircleAndLineDialogsWriteColourThicknessAndGroups) {
     EXPECT_TRUE(shell.View->ExecuteCommand(kCmLabelEditObject, circle));
     ASSERT_TRUE(ProgramTest::Answered());
     EXPECT_TRUE(borderOffDisables);
+    EXPECT_EQ("x 0.1 mm", circleUnit) << "the thickness shows its unit";
+    EXPECT_FALSE(circleMinimises);
     EXPECT_EQ(7, circle->BorderThickness);
     EXPECT_EQ(RGB(200, 10, 20), circle->BorderColor);
     EXPECT_TRUE(circle->DrawBorder);
@@ -1199,7 +1296,11 @@ TEST_F(LabelView, CircleAndLineDialogsWriteColourThicknessAndGroups) {
 
     auto* const line = new TLabelLine(TRect(1000, -4000, 5000, -4100));
     shell.Unit().Append(line);
+    std::string lineUnit;
+    bool lineMinimises = true;
     ProgramTest::AnswerWhenShown(Titled("Line"), [&](HWND dialog) {
+      lineUnit = TextRightOf(dialog, 102);
+      lineMinimises = ShowsAMinimiseButton(dialog);
       NumberEdit(dialog, 102)->SetValue(12, true, false, false);
       SwatchIn(dialog, 104)->SetSwatchColor(RGB(0, 90, 0));
       Press(dialog, IDOK);
@@ -1207,6 +1308,8 @@ TEST_F(LabelView, CircleAndLineDialogsWriteColourThicknessAndGroups) {
     EXPECT_TRUE(shell.View->ExecuteCommand(kCmLabelEditObject, line));
     ASSERT_TRUE(ProgramTest::Answered());
     EXPECT_EQ(12, line->Thickness);
+    EXPECT_EQ("x 0.1 mm", lineUnit);
+    EXPECT_FALSE(lineMinimises);
     EXPECT_EQ(RGB(0, 90, 0), line->Color);
   });
 }

@@ -254,6 +254,59 @@ TEST_F(LabelPageLayout, LyingValuesAreLeftOutAndAreaLessSizesTakeTheDefaults) {
   EXPECT_EQ(sized.Positions.size(), 3u);
 }
 
+// Sizes and positions no sheet holds, or a number that is no kind, come from
+// a damaged file: they are taken as missing like sizes without area (the
+// kind's sizes, A4 paper, the positions and the kind before), so that no
+// frame is built beyond what drawing can hold. The two files were found from
+// outside (a paper 193 km high, kind -16,777,215).
+TEST_F(LabelPageLayout, SizesBeyondAnySheetAndNumbersThatAreNoKindAreLeftOut) {
+  TLabelPageLayout high(kCaseBack);
+  high.Paper = TSize(1000, 1500);
+  ASSERT_TRUE(
+      high.Load(TFileName(Fixture("damaged\\program-layout-paper-height.lpl").c_str()), false));
+  EXPECT_EQ(high.Paper, TSize(2100, 2970));
+  EXPECT_EQ(high.Kind, kCaseBack);
+
+  TLabelPageLayout kinded(kDisc);
+  ASSERT_TRUE(
+      kinded.Load(TFileName(Fixture("damaged\\program-layout-kind-negative.lpl").c_str()), false));
+  EXPECT_EQ(kinded.Kind, kDisc) << "the layout keeps the kind it was made for";
+  EXPECT_EQ(kinded.Label, TSize(1380, 1178)) << "the sound values are read";
+
+  struct Case {
+    TSize paper, label, second;
+    std::int32_t x, kind;
+  } const cases[] = {
+      {TSize(2100, 1936457882), TSize(1380, 1178), TSize(65, 0), 100, 1},
+      {TSize(2100, 2970), TSize(1509950610, 1062638080), TSize(65, 0), 100, 1},
+      {TSize(2100, 2970), TSize(1380, 1178), TSize(10001, 0), 100, 1},
+      {TSize(2100, 2970), TSize(1380, 1178), TSize(65, 0), -2000000000, 1},
+      {TSize(2100, 2970), TSize(1380, 1178), TSize(65, 0), 100, -16777215},
+      {TSize(2100, 2970), TSize(1380, 1178), TSize(65, 0), 100, 3},
+  };
+  for (Case const& c : cases) {
+    TLabelPageLayout written(kCaseBack);
+    written.Paper = c.paper;
+    written.Label = c.label;
+    written.Second = c.second;
+    written.Positions = Sizes({TSize(c.x, 7)});
+    written.Kind = c.kind;
+    TTaggedOutputStream out(true, TLabelPageLayout::kKindName);
+    written.WriteState(out, 0, "pre", 0);
+    out.CloseWriting();
+    std::string block(out.GetStart(), out.GetSize());
+    TTaggedInputStream in(true, &block[0], static_cast<long>(block.size()), false);
+    TLabelPageLayout read(kCaseBack);
+    read.Positions = Sizes({TSize(9, 9)});
+    ASSERT_TRUE(read.RestoreState(in, 0, "pre", 0));
+    EXPECT_EQ(read.Kind, kCaseBack) << c.kind;
+    EXPECT_TRUE(read.Paper.cx <= 10000 && read.Paper.cy <= 10000) << c.paper.cy;
+    EXPECT_TRUE(read.Label.cx <= 10000 && read.Label.cy <= 10000) << c.label.cx;
+    EXPECT_TRUE(read.Second.cx <= 10000) << c.second.cx;
+    EXPECT_EQ(read.Positions, Sizes({c.x == 100 ? TSize(100, 7) : TSize(9, 9)})) << c.x;
+  }
+}
+
 // A seeded fuzz pass: good preset files mutated, their size and CRC made
 // right again so that the tree reaches the layout's reader, each read from
 // a block that ends right before a page without access.

@@ -138,12 +138,12 @@ LIST_FONT = logfont(-350, 400, 1, "Times New Roman")
 EXTRA_FONT = logfont(-300, 400, 0, "Courier New")
 
 
-def box_text(rect, font=TITLE_FONT, **base):
+def box_text(rect, font=TITLE_FONT, bth=20, **base):
     def w(t, g):
         style(t, g, "txt", "%ALBUM%", 1, 16, True, False, 0x0000FF, 50, font, 0)
         t.value(g, "dbr", flag(True), 1, False)
         t.value(g, "rco", flag(True), 1, False)
-        t.value(g, "bth", i32(20), 4, False)
+        t.value(g, "bth", i32(bth), 4, False)
         t.value(g, "bco", u32(0x112233), 4, False)
         t.value(g, "csi", i32(300), 4, False)
         t.value(g, "dbk", flag(True), 1, False)
@@ -151,7 +151,7 @@ def box_text(rect, font=TITLE_FONT, **base):
     return Obj(100, rect, [w], **base)
 
 
-def track_list(rect):
+def track_list(rect, first=2):
     def w(t, g):
         style(t, g, "txt", "", 0, 0, False, True, 0x000000, 20, LIST_FONT, 0)
         style(t, g, "txx", "Total %TTT%", 2, 8, False, False, 0x333333, 10, EXTRA_FONT, 900)
@@ -160,17 +160,17 @@ def track_list(rect):
         t.value(g, "bth", i32(10), 4, False)
         t.value(g, "bco", u32(0x000080), 4, False)
         t.value(g, "csi", i32(5), 4, False)
-        t.value(g, "ftr", i32(2), 4, False)
+        t.value(g, "ftr", i32(first), 4, False)
         t.value(g, "ltr", i32(4), 4, False)
         t.value(g, "dbk", flag(False), 1, False)
         t.value(g, "bac", u32(0xFFFFFF), 4, False)
     return Obj(104, rect, [w])
 
 
-def circle(rect, **base):
+def circle(rect, bth=30, **base):
     def w(t, g):
         t.value(g, "dbr", flag(True), 1, False)
-        t.value(g, "bth", i32(30), 4, False)
+        t.value(g, "bth", i32(bth), 4, False)
         t.value(g, "bco", u32(0x445566), 4, False)
         t.value(g, "dbk", flag(True), 1, False)
         t.value(g, "bac", u32(0x00FFFF), 4, False)
@@ -250,15 +250,29 @@ def sample_units():
     return front, back, disc
 
 
-def label(units=None, type_name=b"Qz Label 1.000a", gids=(2, 0, 0), gsg=None):
+def child(t, group, name):
+    """The first child of a group with that name, read back from the bytes."""
+    node = t.get(group + 12)
+    while node:
+        start = node + t.b[node + 6]
+        if t.b[start:t.b.index(0, start)].decode() == name:
+            return node
+        node = t.get(node)
+    raise KeyError(name)
+
+
+def label(units=None, type_name=b"Qz Label 1.000a", gids=(2, 0, 0), gsg=None,
+          disc_size=(1170, 380), patch=None):
     front, back, disc = units or sample_units()
     t = Tree(type_name)
     cda = t.group("cda", t.root)
     unit(t, cda, "cdf", FRONT, front, gids[0], (1205, 1195), (0, 0))
     unit(t, cda, "cdb", BACK, back, gids[1], (1380, 1178), (65, 0))
-    unit(t, cda, "cdd", DISC, disc, gids[2], (1170, 380), (0, 0))
+    unit(t, cda, "cdd", DISC, disc, gids[2], disc_size, (0, 0))
     options(t, cda, "opt", gsg)
     variables(t, cda)
+    if patch:
+        patch(t, child(t, child(t, cda, "cdf"), "obj"))
     return t.bytes()
 
 
@@ -294,6 +308,38 @@ def main():
     front[1] = box_text((500, -500, 6000, -2500), font=TITLE_FONT[:59])
     back[2] = box_text((500, -500, 6000, -2500), font=logfont(-600, 700, 0, b"A" * 32))
     write("damaged/bad-fonts.lab", label((front, back, disc)))
+
+    # Trees that lost a part with the CRC right: refused, the file named.
+    def self_sibling(t, obj):
+        e1 = child(t, obj, "E1")
+        t.u32(e1, e1)
+
+    def count_max(t, obj):
+        siz = child(t, obj, "Siz")
+        t.u32(siz + t.b[siz + 5], 0x7FFFFFFF)
+
+    write("damaged/self-sibling.lab", label(patch=self_sibling))
+    write("damaged/count-max.lab", label(patch=count_max))
+
+    # Whole trees holding values no label can: refused, the file named.
+    front, back, disc = sample_units()
+    front[2] = circle((7000, -1000, 11000, -5000), bth=67108868)
+    write("damaged/circle-border.lab", label((front, back, disc)))
+    front, back, disc = sample_units()
+    front[1] = box_text((500, -500, 6000, -2500), bth=1761607700)
+    write("damaged/box-border.lab", label((front, back, disc)))
+    front, back, disc = sample_units()
+    front[2] = circle((0, 0, -2080363084, 2080363084))
+    write("damaged/rect-beyond.lab", label((front, back, disc)))
+    front, back, disc = sample_units()
+    back[2] = track_list((1000, -3500, 13000, -9000), first=-2000000000)
+    write("damaged/list-tracks.lab", label((front, back, disc)))
+    front, back, disc = sample_units()
+    front[1] = box_text((500, -500, 6000, -2500), font=logfont(0x40000000, 700, 0, "Arial"))
+    write("damaged/font-height.lab", label((front, back, disc)))
+    # A disc layout no sheet holds: the layout takes the disc's own sizes
+    # (a layout's rule), and the label opens.
+    write("damaged/disc-layout.lab", label(disc_size=(1509950610, 1062638080)))
 
     bad_options = bytearray(options_file())
     bad_options[5] ^= 0x40
