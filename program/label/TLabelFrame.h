@@ -86,6 +86,10 @@ public:
   // The panel of the label that holds the point; the base: the whole frame.
   virtual TRect GetPanelRect(TPoint const& p) const;
   virtual void DrawCropMarks(TDC& dc, TLabelDrawContext const& context) const;
+  // The outline once more when frame lines show, drawn after the clip is
+  // lifted: on its edge half of a printer's pen, and there the right and
+  // bottom sides whole, fall outside the clip.
+  virtual void DrawOutline(TDC& dc, TLabelDrawContext const& context) const;
   // The frame's snapping lines by index, as degenerate rectangles; false
   // past the last.
   virtual bool GetSnapLine(int index, TRect* line) const;
@@ -180,6 +184,8 @@ public:
   void Draw(TDC& dc, TLabelDrawContext& context) override;
   bool IsEqual(TLabelObject const& other) const override;
   HRGN ClipToFrame(TDC& dc, TLabelDrawContext const& context) override;
+  // The rim and the hole's edge.
+  void DrawOutline(TDC& dc, TLabelDrawContext const& context) const override;
 
   // Not stored: the unit rebuilds it from its page layout.
   std::int32_t HoleInset;
