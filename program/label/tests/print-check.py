@@ -272,7 +272,11 @@ def measure_disc(page, width, height, fact, px, tol):
         inside = False
         r = 0.0
         while r < diameter / 2 + 4 * tol and len(radii) < 4:
-            now = dark(page, round(cx + r * dx), round(cy + r * dy))
+            x, y = round(cx + r * dx), round(cy + r * dy)
+            # A thin circle's pixels touch only at their corners in places:
+            # its four neighbours close the gaps a ray could slip through.
+            now = any(dark(page, x + kx, y + ky)
+                      for kx, ky in ((0, 0), (1, 0), (-1, 0), (0, 1), (0, -1)))
             if now != inside:
                 radii.append(r)
                 inside = now
