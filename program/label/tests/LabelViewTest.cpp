@@ -1465,6 +1465,8 @@ TEST_F(LabelView, TheViewMenuEditsAndReportsTheLabelsOwnVariables) {
     auto* const box = new TLabelBoxText(TRect(1000, -1000, 6000, -2000));
     box->Style.SourceText = "By %Name%";
     shell.Unit().Append(box);
+    // Values, not codes, whatever options an earlier label left behind.
+    shell.Document->Options.ShowCodes = false;
     shell.View->RefreshVariables();
     ASSERT_STREQ("By Ann", box->Style.ShownText.c_str());
     ASSERT_FALSE(shell.Document->IsChanged());
