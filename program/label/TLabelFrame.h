@@ -86,9 +86,9 @@ public:
   // The panel of the label that holds the point; the base: the whole frame.
   virtual TRect GetPanelRect(TPoint const& p) const;
   virtual void DrawCropMarks(TDC& dc, TLabelDrawContext const& context) const;
-  // The outline once more when frame lines show, drawn after the clip is
-  // lifted: on its edge half of a printer's pen, and there the right and
-  // bottom sides whole, fall outside the clip.
+  // Draws the outline again once the clip is lifted, when frame lines
+  // show: inside the clip half of a printer's pen, and so the whole right
+  // and bottom sides, would fall outside it.
   virtual void DrawOutline(TDC& dc, TLabelDrawContext const& context) const;
   // The frame's snapping lines by index, as degenerate rectangles; false
   // past the last.
