@@ -68,15 +68,17 @@ wine_map_fonts() {
   ) 9>"$WINEPREFIX.lock"
 }
 
-# The printing tests' PostScript printer, added once per prefix by our own
+# The printing tests' PostScript printers, added once per prefix by our own
 # AddTestPrinter.exe (built beside the test programs of the prefix's build,
-# with its hand-written PPD). Without the program (nothing built yet) the
-# prefix stays without a printer and a later call adds it.
+# with their hand-written PPDs). Without the program (nothing built yet) the
+# prefix stays without printers and a later call adds them. The mark names
+# the second printer: a prefix marked before it came gets it added.
 wine_add_test_printer() {
-  [ -f "$WINEPREFIX/.carvossa-printer" ] && return 0
+  [ -f "$WINEPREFIX/.carvossa-printers-600" ] && return 0
   local bin program=
   for bin in "$(dirname "$WINEPREFIX")/bin" "$(build_dir x86_64)/bin"; do
-    if [ -f "$bin/AddTestPrinter.exe" ] && [ -f "$bin/CarvossaTest.ppd" ]; then
+    if [ -f "$bin/AddTestPrinter.exe" ] && [ -f "$bin/CarvossaTest.ppd" ] &&
+      [ -f "$bin/CarvossaTest600.ppd" ]; then
       program=$bin/AddTestPrinter.exe
       break
     fi
@@ -84,9 +86,9 @@ wine_add_test_printer() {
   [ -n "$program" ] || return 0
   (
     flock 9
-    [ -f "$WINEPREFIX/.carvossa-printer" ] && exit 0
+    [ -f "$WINEPREFIX/.carvossa-printers-600" ] && exit 0
     if "$wine_loader" "$program" >/dev/null 2>&1 </dev/null 9>&-; then
-      touch "$WINEPREFIX/.carvossa-printer"
+      touch "$WINEPREFIX/.carvossa-printers-600"
     else
       echo "wine: the test printer could not be added to $WINEPREFIX" >&2
     fi

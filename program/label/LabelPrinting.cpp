@@ -143,6 +143,17 @@ void TLabelPrintout::PrintPage(int, TRect& band, unsigned) {
   Pane->PaintPositions(*dc, origins);
 }
 
+void MapHundredthsOfMillimetre(TDC& dc) {
+  // MM_HIMETRIC would go through HORZSIZE and VERTSIZE, which drivers give
+  // in whole millimetres: a label would print up to a few tenths of a
+  // millimetre too large or too small. The resolution is exact.
+  int const dotsX = dc.GetDeviceCaps(LOGPIXELSX);
+  int const dotsY = dc.GetDeviceCaps(LOGPIXELSY);
+  dc.SetMapMode(MM_ANISOTROPIC);
+  dc.SetWindowExt(TSize(2540, 2540));
+  dc.SetViewportExt(TSize(dotsX, -dotsY));
+}
+
 // --- The pane's print branch --------------------------------------------------------------------
 
 void TLabelPane::PaintPositions(TDC& dc, std::vector<TPoint> const& origins) {

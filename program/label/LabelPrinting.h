@@ -90,6 +90,10 @@ private:
 // every side, the paper's proportions kept.
 void PlacePreviewPage(TLayoutWindow& client, TWindow& page, TSize const& pageSize);
 
+// Hundredths of a millimetre with y up, like MM_HIMETRIC, through the
+// device's resolution (the printed pages' mapping).
+void MapHundredthsOfMillimetre(TDC& dc);
+
 // Draws the three units stacked top to bottom and scaled to the window.
 void DrawAllUnits(TLabel& label, TWindow& window, TDC& dc);
 // One unit at the origin and scale, nothing selected, into a MM_HIMETRIC DC.

@@ -327,6 +327,18 @@ TRect TLabelFrame::GetPanelRect(TPoint const&) const {
 
 void TLabelFrame::DrawCropMarks(TDC&, TLabelDrawContext const&) const {}
 
+void TLabelFrame::DrawOutline(TDC& dc, TLabelDrawContext const& context) const {
+  if (!ShowsFrameLines(context)) {
+    return;
+  }
+  TRect const r = context.ScaleRect(Rect);
+  HDC const hdc = dc.GetHDC();
+  TLabelPen const black(::CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+  TLabelGdiSelect const selectPen(hdc, black);
+  TLabelGdiSelect const hollow(hdc, ::GetStockObject(HOLLOW_BRUSH));
+  ::Rectangle(hdc, r.left, r.top, r.right, r.bottom);
+}
+
 bool TLabelFrame::GetSnapLine(int, TRect*) const {
   return false;
 }
@@ -636,6 +648,20 @@ void TLabelDiskFrame::Draw(TDC& dc, TLabelDrawContext& context) {
     }
   }
   DrawGrid(dc, context);
+}
+
+void TLabelDiskFrame::DrawOutline(TDC& dc, TLabelDrawContext const& context) const {
+  if (!ShowsFrameLines(context)) {
+    return;
+  }
+  TRect const r = context.ScaleRect(Rect);
+  TRect const hole = HoleOf(r, context.ScaleLength(HoleInset));
+  HDC const hdc = dc.GetHDC();
+  TLabelPen const black(::CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+  TLabelGdiSelect const selectPen(hdc, black);
+  TLabelGdiSelect const hollow(hdc, ::GetStockObject(HOLLOW_BRUSH));
+  ::Ellipse(hdc, r.left, r.top, r.right, r.bottom);
+  ::Ellipse(hdc, hole.left, hole.top, hole.right, hole.bottom);
 }
 
 bool TLabelDiskFrame::IsEqual(TLabelObject const& other) const {

@@ -92,6 +92,10 @@ public:
   // The panel of the label that holds the point; the base: the whole frame.
   virtual TRect GetPanelRect(TPoint const& p) const;
   virtual void DrawCropMarks(TDC& dc, TLabelDrawContext const& context) const;
+  // Draws the outline again once the clip is lifted, when frame lines
+  // show: inside the clip half of a printer's pen, and so the whole right
+  // and bottom sides, would fall outside it.
+  virtual void DrawOutline(TDC& dc, TLabelDrawContext const& context) const;
   // The frame's snapping lines by index, as degenerate rectangles; false
   // past the last.
   virtual bool GetSnapLine(int index, TRect* line) const;
@@ -186,6 +190,8 @@ public:
   void Draw(TDC& dc, TLabelDrawContext& context) override;
   bool IsEqual(TLabelObject const& other) const override;
   HRGN ClipToFrame(TDC& dc, TLabelDrawContext const& context) override;
+  // The rim and the hole's edge.
+  void DrawOutline(TDC& dc, TLabelDrawContext const& context) const override;
 
   // Not stored: the unit rebuilds it from its page layout.
   std::int32_t HoleInset;

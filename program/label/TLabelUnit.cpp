@@ -350,6 +350,9 @@ void TLabelUnit::Draw(TDC& dc, TLabelDrawContext& context) {
     ::SelectClipRgn(dc.GetHDC(), nullptr);
     ::DeleteObject(clip);
   }
+  if (frame != nullptr) {
+    frame->DrawOutline(dc, context);
+  }
   if (context.Printing && context.PrintCropMarks && frame != nullptr) {
     frame->DrawCropMarks(dc, context);
   }

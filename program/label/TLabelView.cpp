@@ -18,6 +18,7 @@
 #include "program/label/LabelDrawing.h"
 #include "program/label/LabelMouseActions.h"
 #include "program/label/LabelOperations.h"
+#include "program/label/LabelPrinting.h"
 #include "program/label/LabelTexts.h"
 #include "program/label/LabelViewMemento.h"
 #include "program/label/TCalibratePrinterDialog.h"
@@ -29,6 +30,7 @@
 #include "program/label/TLabelTemplateDialog.h"
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelViewParts.h"
+#include "program/label/TTextVariablesDialog.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 
@@ -164,10 +166,10 @@ void TLabelPane::DrawPage(TDC& dc, TPoint const& origin) {
     }
   }
   int const saved = ::SaveDC(hdc);
-  if (Preview) {
-    // Through the preview DC, which scales the printer's mapping to the
-    // screen's page.
-    dc.SetMapMode(MM_HIMETRIC);
+  if (Printing) {
+    // Through the DC's own calls: the preview DC scales the printer's
+    // mapping to the screen's page.
+    MapHundredthsOfMillimetre(dc);
   } else {
     ::SetMapMode(hdc, MM_HIMETRIC);
   }
@@ -1125,6 +1127,16 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
     PreviewFirst = true;
     PrintLabel();
     PreviewFirst = false;
+    return true;
+  case 2233:
+    if (TWindow* const main = ProgramMainWindow();
+        RunTextVariablesDialog(main != nullptr ? main : this, Document.Variables)) {
+      Document.SetIsChanged(true);
+      RefreshVariables();
+    }
+    return true;
+  case 2245:
+    ShowTextVariablesReport(Document.Variables);
     return true;
   case 2168:
     CalibratePrinter(GetPrinter());

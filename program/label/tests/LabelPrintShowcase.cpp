@@ -1,14 +1,15 @@
 // Shows label printing's dialogs for a person to look at, one scene per run
 // (the first argument), over a label view whose front has three positions:
 // "print" the print dialog with two positions chosen; "preview" its print
-// preview; "back", "front" and "disc" the page-layout dialog of each kind
-// (the second of the back's and front's three positions current); "calibration"
-// the printer calibration dialog; "templates" the templates dialog over the
-// shipped templates; "chooser" the document chooser over three projects;
-// "input" the input box; "openmodes" the label file dialog with its open
-// modes (the copy checked, the emptied one disabled); "level" a level field
-// in a small dialog. The printing scenes need the PostScript test printer
-// of the tests' prefix.
+// preview; "preview-back" and "preview-disc" the print preview of the back
+// (two of its three positions) and of the disc; "back", "front" and "disc"
+// the page-layout dialog of each kind (the second of the back's and front's
+// three positions current); "calibration" the printer calibration dialog;
+// "templates" the templates dialog over the shipped templates; "chooser" the
+// document chooser over three projects; "input" the input box; "openmodes"
+// the label file dialog with its open modes (the copy checked, the emptied
+// one disabled); "level" a level field in a small dialog. The printing
+// scenes need the PostScript test printer of the tests' prefix.
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/shell/MDIClient.h"
@@ -88,7 +89,7 @@ void CALLBACK InPrintDialog(HWND, UINT, UINT_PTR timer, DWORD) {
     SendMessageA(preview.GetHandle(), WM_LBUTTONUP, 0,
                  MAKELPARAM((third.left + third.right) / 2, (third.top + third.bottom) / 2));
   }
-  if (g_scene == "preview") {
+  if (g_scene.rfind("preview", 0) == 0) {
     PostMessageA(dialog, WM_COMMAND, kPrintPreview, 0);
   }
 }
@@ -114,7 +115,12 @@ void CALLBACK InLayoutDialog(HWND, UINT, UINT_PTR timer, DWORD) {
 void CALLBACK Act(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   TLabelView& view = *g_view;
-  if (g_scene == "print" || g_scene == "preview") {
+  if (g_scene == "preview-back") {
+    view.ShowUnit(kCaseBack);
+  } else if (g_scene == "preview-disc") {
+    view.ShowUnit(kDisc);
+  }
+  if (g_scene == "print" || g_scene.rfind("preview", 0) == 0) {
     SetTimer(nullptr, 0, 300, InPrintDialog);
     view.PrintLabel();
   } else if (g_scene == "back" || g_scene == "front" || g_scene == "disc") {

@@ -1,7 +1,8 @@
 // Label printing on the PostScript test printer: the positions chosen, the
 // calibration's shift, the orientation, the print counter and the print
-// dialog's position chooser. The printed page is kept for the outside check
-// (print-check.py) when the peer folder is set.
+// dialog's position chooser. The printed pages (the front and the cross on
+// the first test printer, the back and the disc on both) are kept for the
+// outside check (print-check.py) when the peer folder is set.
 #include "program/label/LabelPrinting.h"
 #include "foundation/system/TException.h"
 #include "framework/docview/TDocManager.h"
@@ -26,6 +27,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -363,6 +365,80 @@ TEST_F(LabelPrinting, TheFrontAndTheCrossArePrintedForTheOutsideCheck) {
                               " " + std::to_string(::GetDeviceCaps(dc, PHYSICALOFFSETY)) + "\n";
     ::DeleteDC(dc);
     ASSERT_TRUE(ProgramTest::WriteWholeFile(folder + "\\pages.txt", facts));
+  });
+}
+
+// The back (151 x 117.8 mm with spines of 6.5 mm) and the disc (117 mm with
+// a hole of 41 mm) printed with their frame lines on both test printers, for
+// print-check.py to measure: every edge, the rim and the hole, and every
+// length within 0.1 mm on either printer. units.txt says where each lies.
+TEST_F(LabelPrinting, TheBackAndTheDiscArePrintedOnBothPrintersForTheOutsideCheck) {
+  char const* dir = std::getenv("CARVOSSA_LABEL_PEER_DIR");
+  if (dir == nullptr) {
+    GTEST_SKIP() << "no peer folder (the ctest run sets CARVOSSA_LABEL_PEER_DIR)";
+  }
+  std::string const folder = std::string("Z:") + dir;
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  OnPrintShell([&](TPrintShell& shell) {
+    shell.Document->Options.PrintCropMarks = true;
+    shell.Document->Options.PrintFrameLines = true;
+    TLabelUnit& back = shell.Document->Back;
+    back.PageLayout.Label = TSize(1380, 1178);
+    back.PageLayout.Second = TSize(65, 0);
+    back.PageLayout.Positions = {TSize(150, 250)};
+    back.RebuildFrame();
+    TLabelUnit& disc = shell.Document->Disc;
+    disc.PageLayout.Label = TSize(1170, 380);
+    disc.PageLayout.Positions = {TSize(300, 300)};
+    disc.RebuildFrame();
+
+    struct TPrinterUnderTest {
+      char const* Name;
+      char const* Port;
+      char const* Suffix;
+    } const printers[] = {
+        {UvelleTest::kTestPrinterName, UvelleTest::kTestPrinterPort, "300"},
+        {UvelleTest::kSecondTestPrinterName, UvelleTest::kSecondTestPrinterPort, "600"},
+    };
+    std::string facts;
+    for (TPrinterUnderTest const& under : printers) {
+      HDC const dc = ::CreateDCA("WINSPOOL", under.Name, nullptr, nullptr);
+      ASSERT_NE(nullptr, dc) << under.Name << ": the prefix set-up adds both test printers";
+      int const dpi = ::GetDeviceCaps(dc, LOGPIXELSX);
+      std::string const page = " dpi " + std::to_string(dpi) + " cornerx " +
+                               std::to_string(::GetDeviceCaps(dc, PHYSICALOFFSETX)) + " cornery " +
+                               std::to_string(::GetDeviceCaps(dc, PHYSICALOFFSETY));
+      // What a mapping through the whole millimetres would have got wrong.
+      double const width = ::GetDeviceCaps(dc, HORZRES) * 25.4 / dpi;
+      EXPECT_GT(std::abs(width - ::GetDeviceCaps(dc, HORZSIZE)), 0.15) << under.Name;
+      ::DeleteDC(dc);
+      TPrinter printer(nullptr);
+      printer.ClearDevice();
+      printer.SetPrinter("winspool", under.Name, under.Port);
+      for (int const kind : {int(kCaseBack), int(kDisc)}) {
+        shell.View->ShowUnit(kind);
+        TLabelUnit& unit = shell.View->CurrentUnit();
+        ::DeleteFileA(under.Port);
+        TLabelPrintout printout(shell.View->GetPane(), 1, printer, kind, false);
+        std::vector<TPoint> const origins = printout.Origins(unit.PageLayout);
+        ASSERT_EQ(1u, origins.size());
+        ASSERT_TRUE(printer.Print(nullptr, printout, false)) << under.Name;
+        std::string const name =
+            (kind == kCaseBack ? "back-" : "disc-") + std::string(under.Suffix);
+        ASSERT_TRUE(::CopyFileA(under.Port, (folder + "\\" + name + ".ps").c_str(), FALSE))
+            << under.Name;
+        TRect const frame = unit.GetFrameRect();
+        // Hundredths of a millimetre from the printable area's corner, y down.
+        facts += "unit " + name + page + " left " + std::to_string(origins[0].x + frame.left) +
+                 " top " + std::to_string(-origins[0].y - frame.top) + " width " +
+                 std::to_string(frame.right - frame.left) + " height " +
+                 std::to_string(frame.top - frame.bottom) + " inner " +
+                 std::to_string(kind == kCaseBack ? 10 * unit.PageLayout.Second.cx
+                                                  : 10 * unit.PageLayout.Label.cy) +
+                 "\n";
+      }
+    }
+    ASSERT_TRUE(ProgramTest::WriteWholeFile(folder + "\\units.txt", facts));
   });
 }
 

@@ -3,6 +3,7 @@
 // from the child's menu, state read back from the view.
 #include "program/label/TLabelView.h"
 
+#include "foundation/files/TFile.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/system/TException.h"
 #include "foundation/tests/TestData.h"
@@ -11,6 +12,7 @@
 #include "framework/controls/TGroupBoxEx.h"
 #include "framework/controls/TSftKits.h"
 #include "framework/dialogs/Dialog.h"
+#include "framework/dialogs/TextViewer.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TMemento.h"
 #include "framework/frames/TDropTarget.h"
@@ -37,6 +39,7 @@
 #include "program/label/TLabelShapes.h"
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelViewParts.h"
+#include "program/label/TTextVariablesDialog.h"
 #include "program/label/VariableLists.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/tests/ProgramTestSupport.h"
@@ -1525,6 +1528,116 @@ TEST_F(LabelView, AFramePictureFromTheChooserIsOneUndoStep) {
     EXPECT_FALSE(set.IsTiled());
     shell.Command(kCmEditUndo);
     EXPECT_TRUE(shell.Unit().GetFrame()->Picture.GetFileName().IsEmpty());
+  });
+}
+
+// The view menu's button of the view's menu bar clicked, the menu answered
+// with keys: downs presses of the down arrow, then Return.
+void ChooseFromViewMenu(TLabelShell& shell, int downs) {
+  TGadgetWindow& bar = *shell.View->GetMenuBar();
+  TGadget* gadget = bar.FirstGadget();
+  for (int i = 0; i < 3 && gadget != nullptr; ++i) {
+    gadget = bar.NextGadget(*gadget);
+  }
+  ASSERT_NE(nullptr, gadget);
+  TRect const bounds = gadget->GetBounds();
+  POINT centre{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+  ::ClientToScreen(bar.GetHandle(), &centre);
+  std::thread answer = AnswerMenu(downs);
+  UvelleTest::MoveMouseTo(centre);
+  UvelleTest::LeftButton(true);
+  UvelleTest::LeftButton(false);
+  answer.join();
+  PumpFor(80);
+}
+
+std::string g_viewedReport;
+void RecordReport(TFileName const& file, bool) {
+  g_viewedReport = file.GetName().to_astr().c_str();
+}
+
+// View > Text variables... edits the label's own variables: a person opens
+// it from the view's menu bar, types a new value into the list and presses
+// OK; the text box that shows the variable shows the new value and the
+// label counts as changed. View > Text variables report hands the label's
+// variables, the new value among them, to the text viewer.
+TEST_F(LabelView, TheViewMenuEditsAndReportsTheLabelsOwnVariables) {
+  UvelleTest::OnAppThread<TViewApp>([](TViewApp&) {
+    TLabelShell shell;
+    ASSERT_NE(nullptr, shell.View);
+    TUserVariableSet& variables = shell.Document->Variables;
+    variables.AddBuiltInVariables();
+    variables.FindByCode(TString<unsigned short>("%Name%").c_str())->Text =
+        TString<unsigned short>("Ann");
+    auto* const box = new TLabelBoxText(TRect(1000, -1000, 6000, -2000));
+    box->Style.SourceText = "By %Name%";
+    shell.Unit().Append(box);
+    // Values, not codes, whatever options an earlier label left behind.
+    shell.Document->Options.ShowCodes = false;
+    shell.View->RefreshVariables();
+    ASSERT_STREQ("By Ann", box->Style.ShownText.c_str());
+    ASSERT_FALSE(shell.Document->IsChanged());
+
+    bool edited = false;
+    ProgramTest::AnswerWhenShown(ProgramTest::Titled("Text variables"), [&](HWND window) {
+      auto* const dialog = dynamic_cast<TTextVariablesDialog*>(GetWindowPtr(window));
+      ASSERT_NE(nullptr, dialog);
+      TTextVariableList& list = *dialog->GetList();
+      HWND const kit = list.GetHandle();
+      int const row = ChooserRow(list, "%Name%");
+      ASSERT_GE(row, 0);
+      // A click selects the cell, a second one after the double-click time
+      // opens its editor.
+      SftTree_MakeRowVisible(kit, row);
+      Pump();
+      RECT cell{};
+      SftTree_GetCellRect(kit, row, kColumnValue, 1, &cell, 0);
+      POINT point{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+      ::ClientToScreen(kit, &point);
+      UvelleTest::MoveMouseTo(point);
+      UvelleTest::LeftButton(true);
+      UvelleTest::LeftButton(false);
+      ::Sleep(::GetDoubleClickTime() + 50);
+      UvelleTest::LeftButton(true);
+      UvelleTest::LeftButton(false);
+      ASSERT_TRUE(PumpUntil([&] { return list.NowEditing(); }));
+      UvelleTest::Key(VK_CONTROL, true);
+      UvelleTest::Key('A', true);
+      UvelleTest::Key('A', false);
+      UvelleTest::Key(VK_CONTROL, false);
+      UvelleTest::Type("Bea");
+      UvelleTest::Key(VK_RETURN, true);
+      UvelleTest::Key(VK_RETURN, false);
+      ASSERT_TRUE(PumpUntil([&] { return !list.NowEditing(); }));
+      edited = true;
+      UvelleTest::MoveMouseTo(UvelleTest::CentreOf(::GetDlgItem(window, IDOK)));
+      UvelleTest::LeftButton(true);
+      UvelleTest::LeftButton(false);
+    });
+    // Zoom 100 %, rulers, grid, snap to grid, to objects, to frame lines,
+    // codes, values, then the variables.
+    ChooseFromViewMenu(shell, 9);
+    ASSERT_TRUE(ProgramTest::Answered());
+    ASSERT_TRUE(edited);
+    EXPECT_STREQ(
+        "Bea",
+        variables.FindByCode(TString<unsigned short>("%Name%").c_str())->Text.to_astr().c_str());
+    EXPECT_STREQ("By Bea", box->Style.ShownText.c_str());
+    EXPECT_TRUE(shell.Document->IsChanged());
+
+    g_viewedReport.clear();
+    TTextViewer const previous = SetTextViewer(&RecordReport);
+    ChooseFromViewMenu(shell, 10);
+    SetTextViewer(previous);
+    ASSERT_NE(std::string::npos, g_viewedReport.find("TextVariables.txt")) << g_viewedReport;
+    TArray<TString<char>> shown;
+    TFile::ReadLines(TFileName(g_viewedReport.c_str()), shown, false, false);
+    bool found = false;
+    for (int i = 0; i < shown.GetCount(); ++i) {
+      found = found || std::string(shown[i].c_str()).find("Bea") != std::string::npos;
+    }
+    EXPECT_TRUE(found) << "the report holds the label's new value";
+    ::DeleteFileA(g_viewedReport.c_str());
   });
 }
 

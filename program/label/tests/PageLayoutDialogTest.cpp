@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -235,6 +236,67 @@ TEST_F(PageLayoutDialog, TheDiscPreviewInsetsTheHoleOnEverySide) {
   EditUnitPageLayout(nullptr, Document->Disc);
   ASSERT_TRUE(Answered());
   EXPECT_TRUE(faults.empty()) << faults.front();
+}
+
+// The texts say what prints: the offsets belong to the label clicked on the
+// sheet (greyed until one is, then its place, where it prints), the back's
+// width leaves its spines out (the sheet shows them) and the disc's second
+// size is the distance from its edge to the hole.
+TEST_F(PageLayoutDialog, TheTextsSayWhatPrints) {
+  struct TCase {
+    TLabelUnit* Unit;
+    char const* Caption;
+    char const* SizeText;
+  } const cases[] = {
+      {&Document->Front, "Page layout: Case front", "Label width:"},
+      {&Document->Back, "Page layout: Case back", "Width without spines:"},
+      {&Document->Disc, "Page layout: Disc", "Edge to hole:"},
+  };
+  for (TCase const& c : cases) {
+    c.Unit->PageLayout.Positions = {TSize(100, 200)};
+    std::vector<std::string> texts;
+    bool greyedBefore = false;
+    bool enabledAfter = false;
+    double left = 0;
+    double top = 0;
+    AnswerWhenShown(Starting(c.Caption), [&](HWND window) {
+      for (HWND child = ::GetWindow(window, GW_CHILD); child != nullptr;
+           child = ::GetWindow(child, GW_HWNDNEXT)) {
+        texts.push_back(TextOf(child));
+      }
+      greyedBefore = !::IsWindowEnabled(::GetDlgItem(window, kLayoutOffsetX)) &&
+                     !::IsWindowEnabled(::GetDlgItem(window, kLayoutOffsetXCaption));
+      TLabelPageLayoutDialog& dialog = *DialogOf(window);
+      TLabelPageLayoutPreview& preview = *dialog.GetPreview();
+      Repaint(preview);
+      ASSERT_EQ(1u, preview.PositionRects.size());
+      POINT at{preview.PositionRects[0].left + 3, preview.PositionRects[0].top + 3};
+      ::ClientToScreen(preview.GetHandle(), &at);
+      UvelleTest::MoveMouseTo(at);
+      UvelleTest::LeftButton(true);
+      UvelleTest::LeftButton(false);
+      enabledAfter = ::IsWindowEnabled(::GetDlgItem(window, kLayoutOffsetX)) &&
+                     ::IsWindowEnabled(::GetDlgItem(window, kLayoutOffsetYCaption));
+      dynamic_cast<TRealNumberEditControl*>(dialog.ChildWithId(kLayoutOffsetX))
+          ->GetValue(&left, true);
+      dynamic_cast<TRealNumberEditControl*>(dialog.ChildWithId(kLayoutOffsetY))
+          ->GetValue(&top, true);
+      Press(window, IDCANCEL);
+    });
+    EditUnitPageLayout(nullptr, *c.Unit);
+    ASSERT_TRUE(Answered()) << c.Caption;
+    auto shows = [&](char const* text) {
+      return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    EXPECT_TRUE(shows("Left of clicked label:")) << c.Caption;
+    EXPECT_TRUE(shows("Top of clicked label:")) << c.Caption;
+    EXPECT_TRUE(shows("Click a label on the sheet to place it.")) << c.Caption;
+    EXPECT_TRUE(shows(c.SizeText)) << c.Caption;
+    EXPECT_TRUE(greyedBefore) << c.Caption;
+    EXPECT_TRUE(enabledAfter) << c.Caption;
+    EXPECT_DOUBLE_EQ(1.0, left) << c.Caption;
+    EXPECT_DOUBLE_EQ(2.0, top) << c.Caption;
+  }
 }
 
 TEST_F(PageLayoutDialog, ALoadedPresetShowsItsTitleUntilAnEdit) {

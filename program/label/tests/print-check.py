@@ -3,10 +3,14 @@
 LabelTests printed to the PostScript test printer (units.ps), and every probe
 across an object edge (probes.txt) must find the edge within 1 pixel of where
 the memory DC drawing (memory.bmp) has it. The rendering, cut to the memory
-drawing's area, is kept as ghostscript.bmp for LabelDrawShowcase.
+drawing's area, is kept as ghostscript.bmp for LabelDrawShowcase. The printed
+front and cross (pages.txt) and the back and the disc of both test printers
+(units.txt) are measured on their own pages; each page is also kept as a PNG
+to look at.
 
 Usage: print-check.py FOLDER
 """
+import math
 import os
 import struct
 import subprocess
@@ -152,6 +156,177 @@ def check_pages(folder):
     return failures
 
 
+def line_centre(rows, width, height, x, y, dx, dy):
+    """Where the first line met from (x, y) in the direction (dx, dy) has its
+    middle, as a distance along that direction in pixels from (x, y) (pixel
+    i covers i to i + 1), or None."""
+    step = 0
+    first = None
+    while 0 <= x < width and 0 <= y < height:
+        if dark(rows, x, y):
+            if first is None:
+                first = step
+        elif first is not None:
+            break
+        x, y, step = x + dx, y + dy, step + 1
+    if first is None:
+        return None
+    return (first + step) / 2.0
+
+
+def measure_back(page, width, height, fact, px, tol):
+    """The failures of a printed back: its four sides along their length,
+    its outer size, its place and its two spines."""
+    failures = []
+    name, dpi = fact["name"], fact["dpi"]
+    x0, y0 = fact["x0"], fact["y0"]
+    x1, y1 = x0 + px(fact["width"]), y0 + px(fact["height"])
+    row, column = round((y0 + y1) / 2), round(x0 + (x1 - x0) * 0.3)
+    # The lines' middles in page pixels: from the page's edges inwards.
+    left = line_centre(page, width, height, 0, row, 1, 0)
+    right = line_centre(page, width, height, width - 1, row, -1, 0)
+    top = line_centre(page, width, height, column, 0, 0, 1)
+    bottom = line_centre(page, width, height, column, height - 1, 0, -1)
+    if None in (left, right, top, bottom):
+        return ["%s: an outer side is missing (left %s, right %s, top %s, bottom %s)"
+                % (name, left, right, top, bottom)]
+    right, bottom = width - right, height - bottom
+
+    def within(what, found, expected):
+        if found is None or abs(found - expected) > tol:
+            failures.append("%s: %s %s, %.2f mm expected" % (
+                name, what, "missing" if found is None else "%.2f mm" % (found * 25.4 / dpi),
+                expected * 25.4 / dpi))
+
+    within("the left edge at", left, x0)
+    within("the top edge at", top, y0)
+    within("the width", right - left, x1 - x0)
+    within("the height", bottom - top, y1 - y0)
+    # The spines: the next lines in from the left and the right side.
+    clear = int(left) + 2
+    near = line_centre(page, width, height, clear, row, 1, 0)
+    within("the left spine", near is not None and near + clear - left or None, px(fact["inner"]))
+    clear = int(right) - 2
+    far = line_centre(page, width, height, clear, row, -1, 0)
+    within("the right spine", far is not None and right - (clear + 1 - far) or None,
+           px(fact["inner"]))
+    # Ink along every side, a sample each millimetre clear of the corners.
+    reach = int(tol) + 2
+    step = px(100)
+    for side, fixed, start, end, horizontal in (
+            ("top", top, left, right, True), ("bottom", bottom, left, right, True),
+            ("left", left, top, bottom, False), ("right", right, top, bottom, False)):
+        missing = 0
+        along = start + step
+        while along < end - step:
+            if not any(dark(page, round(along), int(fixed) + k) if horizontal
+                       else dark(page, int(fixed) + k, round(along))
+                       for k in range(-reach, reach + 1)):
+                missing += 1
+            along += step
+        if missing:
+            failures.append("%s: the %s side lacks ink at %d millimetres" % (name, side, missing))
+    return failures
+
+
+def measure_disc(page, width, height, fact, px, tol):
+    """The failures of a printed disc: its rim and its hole all round, its
+    outer size, its place and its hole's size."""
+    failures = []
+    name, dpi = fact["name"], fact["dpi"]
+    diameter = px(fact["width"])
+    hole = diameter - 2 * px(fact["inner"])
+    cx, cy = fact["x0"] + diameter / 2, fact["y0"] + diameter / 2
+    row, column = round(cy), round(cx)
+
+    def within(what, found, expected, slack=0.0):
+        if found is None or abs(found - expected) > tol + slack:
+            failures.append("%s: %s %s, %.2f mm expected" % (
+                name, what, "missing" if found is None else "%.2f mm" % (found * 25.4 / dpi),
+                expected * 25.4 / dpi))
+
+    left = line_centre(page, width, height, 0, row, 1, 0)
+    right = line_centre(page, width, height, width - 1, row, -1, 0)
+    top = line_centre(page, width, height, column, 0, 0, 1)
+    bottom = line_centre(page, width, height, column, height - 1, 0, -1)
+    if None in (left, right, top, bottom):
+        return ["%s: the rim is missing (left %s, right %s, top %s, bottom %s)"
+                % (name, left, right, top, bottom)]
+    right, bottom = width - right, height - bottom
+    within("the width", right - left, diameter)
+    within("the height", bottom - top, diameter)
+    within("the left edge at", left, cx - diameter / 2)
+    within("the top edge at", top, cy - diameter / 2)
+    hole_left = line_centre(page, width, height, column, row, -1, 0)
+    hole_right = line_centre(page, width, height, column, row, 1, 0)
+    # From the middle pixel's right edge leftwards and its left edge
+    # rightwards: one pixel counted twice.
+    within("the hole", hole_left is not None and hole_right is not None
+           and hole_left + hole_right - 1 or None, hole)
+    # The hole's edge and the rim met on every ray from the centre, each
+    # where its circle lies (a pixel more of slack for the ray's steps).
+    lost_rim = lost_hole = 0
+    for degree in range(0, 360, 3):
+        dx, dy = math.cos(math.radians(degree)), math.sin(math.radians(degree))
+        radii = []
+        inside = False
+        r = 0.0
+        while r < diameter / 2 + 4 * tol and len(radii) < 4:
+            x, y = round(cx + r * dx), round(cy + r * dy)
+            # A thin circle's pixels touch only at their corners in places:
+            # its four neighbours close the gaps a ray could slip through.
+            now = any(dark(page, x + kx, y + ky)
+                      for kx, ky in ((0, 0), (1, 0), (-1, 0), (0, 1), (0, -1)))
+            if now != inside:
+                radii.append(r)
+                inside = now
+            r += 0.25
+        # Entering and leaving the hole's line, then the rim's.
+        if len(radii) < 2 or abs((radii[0] + radii[1]) / 2 - hole / 2) > tol + 1:
+            lost_hole += 1
+        if len(radii) < 4 or abs((radii[2] + radii[3]) / 2 - diameter / 2) > tol + 1:
+            lost_rim += 1
+    if lost_rim or lost_hole:
+        failures.append("%s: the rim missed on %d rays and the hole's edge on %d of 120"
+                        % (name, lost_rim, lost_hole))
+    return failures
+
+
+def check_units(folder):
+    """The failures of the back and the disc printed on each test printer
+    (units.txt: where LabelTests placed them, in hundredths of a millimetre
+    from the printable corner)."""
+    facts = os.path.join(folder, "units.txt")
+    if not os.path.isfile(facts):
+        return ["no printed backs and discs in %s (LabelTests writes them)" % folder]
+    failures = []
+    measured = 0
+    for line in open(facts).read().split("\n"):
+        words = line.split()
+        if len(words) < 2 or words[0] != "unit":
+            continue
+        fact = {"name": words[1]}
+        for key, value in zip(words[2::2], words[3::2]):
+            fact[key] = int(value)
+        dpi = fact["dpi"]
+        px = lambda hundredths, dpi=dpi: hundredths / 100.0 * dpi / 25.4
+        fact["x0"] = fact["cornerx"] + px(fact["left"])
+        fact["y0"] = fact["cornery"] + px(fact["top"])
+        # A tenth of a millimetre at the printer's resolution.
+        tol = dpi / 254.0
+        render(folder, fact["name"], dpi, "png16m", ".png")
+        width, height, page = read_bmp(render(folder, fact["name"], dpi))
+        measure = measure_back if fact["name"].startswith("back") else measure_disc
+        failures += measure(page, width, height, fact, px, tol)
+        measured += 1
+    for failure in failures:
+        print("print-check: " + failure)
+    print("print-check: %d backs and discs measured, %d off" % (measured, len(failures)))
+    if measured < 4:
+        failures.append("%d backs and discs printed, 4 expected" % measured)
+    return failures
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else ""
     probes_file = os.path.join(folder, "probes.txt")
@@ -189,7 +364,7 @@ def main():
                   % (probe, expected, found))
     print("print-check: %d of %d probes crossed an edge, %d off by more than 1 pixel"
           % (compared, len(probes), failed))
-    page_failures = check_pages(folder)
+    page_failures = check_pages(folder) + check_units(folder)
     return 0 if compared >= len(probes) // 2 and failed == 0 and not page_failures else 1
 
 
