@@ -6,6 +6,7 @@
 // and without reading outside the data: every mutated file ends right before
 // a page that may not be touched. Each pass prints its counts.
 #include "imaging/image/TImage.h"
+#include "imaging/image/tests/ImageFixtures.h"
 #include "imaging/image/tests/ImageTestData.h"
 #include "imaging/kit/ImageKit.h"
 
@@ -104,30 +105,14 @@ private:
   std::size_t m_size = 0;
 };
 
-char const* const kFixtures[] = {
-    "bmp24.bmp",
-    "bmp8.bmp",
-    "bmp_rle8.bmp",
-    "jpeg.jpg",
-    "png.png",
-    "png8.png",
-    "tiff_none.tif",
-    "tiff_lzw.tif",
-    "tiff_zip.tif",
-    "pcx24.pcx",
-    "pcx8.pcx",
-    "tga24.tga",
-    "tga_rle.tga",
-    "psd_rle.psd",
-    "psd_raw.psd",
-    "metafile.wmf",
-    "metafile.emf",
-    "wbmp.wbmp",
-    "jpeg_cmyk.jpg",
-    "tiff_float.tif",
-    "program-image-bmp-rle8-odd-width.bmp",
-    "program-image-tiff-tiled.tif",
-};
+// Every fixture, with the files only the readers meet (WBMP, CMYK JPEG,
+// floating-point TIFF) before the outside ones.
+std::vector<char const*> const kFixtures = [] {
+  std::vector<char const*> names(std::begin(kFormatFixtures), std::end(kFormatFixtures));
+  names.insert(names.end(), {"wbmp.wbmp", "jpeg_cmyk.jpg", "tiff_float.tif"});
+  names.insert(names.end(), std::begin(kOutsideFixtures), std::end(kOutsideFixtures));
+  return names;
+}();
 
 constexpr int kRoundsPerFixture = 300;
 
@@ -168,8 +153,8 @@ TEST(ImageFuzz, MutatedFixturesFailCleanly) {
     }
   }
   std::printf("image fuzz: %d files, %d loaded, %d refused, %d empty\n",
-              static_cast<int>(std::size(kFixtures)) * kRoundsPerFixture, loaded, refused,
-              static_cast<int>(std::size(kFixtures)) * kRoundsPerFixture - loaded - refused);
+              static_cast<int>(kFixtures.size()) * kRoundsPerFixture, loaded, refused,
+              static_cast<int>(kFixtures.size()) * kRoundsPerFixture - loaded - refused);
   // The pass means something only when both roads were taken often.
   EXPECT_GT(loaded, 100);
   EXPECT_GT(refused, 1000);

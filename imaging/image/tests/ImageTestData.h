@@ -1,6 +1,6 @@
 // What the image tests share: where the fixtures lie, the picture they all
-// hold (base.ppm, made by data/make_fixtures.py), a scratch folder, and the
-// pixel-reading helpers.
+// hold (base.ppm, made by data/make_fixtures.py), a scratch folder, the
+// pixel-reading helpers, and the files kept for the peer check.
 #ifndef IMAGING_IMAGE_TESTS_IMAGETESTDATA_H
 #define IMAGING_IMAGE_TESTS_IMAGETESTDATA_H
 
@@ -79,6 +79,27 @@ inline void MakeBase(TImage& image) {
     }
   }
   image.ReleaseImagePointer();
+}
+
+// A file and the pixels it should hold, kept under CARVOSSA_PEER_DIR for the
+// peer check, which decodes the file with another program outside Wine.
+inline void KeepForPeerCheck(std::string const& saved, std::string const& name, TImage& expected) {
+  char const* folder = std::getenv("CARVOSSA_PEER_DIR");
+  if (!folder || !*folder) {
+    return;
+  }
+  std::string base = folder;
+  if (base[0] == '/') {
+    base = "Z:" + base;
+  }
+  CreateDirectoryA(base.c_str(), nullptr);
+  base += "\\" + name;
+  CopyFileA(saved.c_str(), base.c_str(), FALSE);
+  std::ofstream ppm(base + ".ppm", std::ios::binary);
+  ppm << "P6\n" << expected.GetSize().cx << " " << expected.GetSize().cy << "\n255\n";
+  ppm.write(reinterpret_cast<char const*>(expected.GetImagePointer()),
+            std::streamsize(expected.GetSize().cx) * expected.GetSize().cy * 3);
+  expected.ReleaseImagePointer();
 }
 
 // A fresh empty folder under the system's temporary folder, removed with

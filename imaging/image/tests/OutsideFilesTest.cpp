@@ -3,6 +3,7 @@
 // format's error, or read as ImageMagick reads it, and no reader asks for a
 // block far larger than the file.
 #include "imaging/image/TImage.h"
+#include "imaging/image/tests/ImageFixtures.h"
 #include "imaging/image/tests/ImageTestData.h"
 #include "imaging/kit/ImageKit.h"
 
@@ -90,31 +91,10 @@ Peer ReadPpm(std::string const& path) {
   return peer;
 }
 
-// Saved for the peer check, which has ImageMagick decode the file itself.
-void KeepForPeerCheck(std::string const& path, std::string const& name, TImage& image) {
-  char const* folder = std::getenv("CARVOSSA_PEER_DIR");
-  if (!folder || !*folder) {
-    return;
-  }
-  std::string base = folder;
-  if (base[0] == '/') {
-    base = "Z:" + base;
-  }
-  CreateDirectoryA(base.c_str(), nullptr);
-  base += "\\read-" + name;
-  CopyFileA(path.c_str(), base.c_str(), FALSE);
-  std::ofstream ppm(base + ".ppm", std::ios::binary);
-  ppm << "P6\n" << image.GetSize().cx << " " << image.GetSize().cy << "\n255\n";
-  ppm.write(reinterpret_cast<char const*>(image.GetImagePointer()),
-            std::streamsize(image.GetSize().cx) * image.GetSize().cy * 3);
-  image.ReleaseImagePointer();
-}
-
 TEST(OutsideFiles, ReadAsImageMagickReadsThem) {
   // RLE8 of 23 × 13 whose rows are coded as 24 pixels: the last run of each
   // passes the row's end by one. A tiled TIFF, tiles of 16 × 16.
-  for (char const* name :
-       {"program-image-bmp-rle8-odd-width.bmp", "program-image-tiff-tiled.tif"}) {
+  for (char const* name : kOutsideFixtures) {
     std::string const path = Fixture(name);
     std::string const stem = std::string(name).substr(0, std::string(name).rfind('.'));
     Peer const peer = ReadPpm(Fixture(stem + ".ppm"));
@@ -129,7 +109,7 @@ TEST(OutsideFiles, ReadAsImageMagickReadsThem) {
     HGLOBAL const dib = ReadFileToDib(path.c_str());
     EXPECT_NE(dib, nullptr) << name;
     GlobalFree(dib);
-    KeepForPeerCheck(path, name, image);
+    KeepForPeerCheck(path, std::string("read-") + name, image);
   }
 }
 

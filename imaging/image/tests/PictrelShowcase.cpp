@@ -2,39 +2,27 @@
 // size (Draw), one tile cut from a fixture (DrawCrop) and one fixture
 // stretched (StretchDraw), each under its file name.
 #include "imaging/image/TImage.h"
+#include "imaging/image/tests/ImageFixtures.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-char const* const kFiles[] = {
-    "bmp24.bmp",
-    "bmp8.bmp",
-    "bmp_rle8.bmp",
-    "jpeg.jpg",
-    "png.png",
-    "png8.png",
-    "tiff_none.tif",
-    "tiff_lzw.tif",
-    "tiff_zip.tif",
-    "pcx24.pcx",
-    "pcx8.pcx",
-    "tga24.tga",
-    "tga_rle.tga",
-    "psd_rle.psd",
-    "psd_raw.psd",
-    "metafile.wmf",
-    "metafile.emf",
-    // Files from outside: RLE8 of an odd width, a tiled TIFF (23 x 13 each).
-    "program-image-bmp-rle8-odd-width.bmp",
-    "program-image-tiff-tiled.tif",
-};
+// Every fixture a viewer opens, the outside ones last.
+std::vector<char const*> const kFiles = [] {
+  std::vector<char const*> names(std::begin(imagetest::kFormatFixtures),
+                                 std::end(imagetest::kFormatFixtures));
+  names.insert(names.end(), std::begin(imagetest::kOutsideFixtures),
+               std::end(imagetest::kOutsideFixtures));
+  return names;
+}();
 
 struct Loaded {
   std::string name;

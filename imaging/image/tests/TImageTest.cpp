@@ -250,27 +250,6 @@ TEST(ImageLoad, APixelBlockTooLargeToAllocateGivesError1) {
   }
 }
 
-// Saved files and the pixels they should hold, for the peer check that
-// decodes them with another program outside Wine.
-void KeepForPeerCheck(std::string const& saved, std::string const& name, TImage& expected) {
-  char const* folder = std::getenv("CARVOSSA_PEER_DIR");
-  if (!folder || !*folder) {
-    return;
-  }
-  std::string base = folder;
-  if (base[0] == '/') {
-    base = "Z:" + base;
-  }
-  CreateDirectoryA(base.c_str(), nullptr);
-  base += "\\" + name;
-  CopyFileA(saved.c_str(), base.c_str(), FALSE);
-  std::ofstream ppm(base + ".ppm", std::ios::binary);
-  ppm << "P6\n" << expected.GetSize().cx << " " << expected.GetSize().cy << "\n255\n";
-  ppm.write(reinterpret_cast<char const*>(expected.GetImagePointer()),
-            std::streamsize(expected.GetSize().cx) * expected.GetSize().cy * 3);
-  expected.ReleaseImagePointer();
-}
-
 struct SaveCase {
   TImage::EFormat format;
   char const* extension;
