@@ -5,6 +5,7 @@
 
 #include "foundation/core/TRandomizer.h"
 #include "foundation/tests/FuzzMutation.h"
+#include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/PeakFile.h"
 #include "program/audio/files/tests/AudioFixtures.h"
 #include "program/audio/files/tests/AudioTestSupport.h"
@@ -109,7 +110,11 @@ TEST_F(HeaderFuzz, DamagedHeadersOpenOrFailCleanly) {
   }
   EXPECT_GT(opened, 0);
   EXPECT_GT(refused, 0);
-  EXPECT_TRUE(Warnings.empty());
+  // A file cut short inside its data is read as far as it goes, with the
+  // overrun warning; no other warning may come from a damaged header.
+  std::string const overrun = Text(kTextRiffOverrun);
+  for (std::string const& warning : Warnings)
+    EXPECT_EQ(warning, overrun);
 }
 
 TEST_F(HeaderFuzz, DamagedPeakFilesAreRebuiltToTheirSize) {

@@ -53,7 +53,11 @@ TEST(AudioFileFormat, PluginTypesFindTheirPlugins) {
   EXPECT_EQ(TAudioFileFormat(kTypeWave).Plugin, nullptr);
   BuildKnownExtensions();
   TString<unsigned short> const known(KnownAudioExtensions());
-  EXPECT_STREQ(known.to_astr().c_str(), "wav|aif|au|snd|paf|mp2|mp3|wma|raw|pcm|$$$|zqx|sd2|paf");
+  // Plug-ins that other tests register come after the built-in ones.
+  std::string const builtIn = "wav|aif|au|snd|paf|mp2|mp3|wma|raw|pcm|$$$|zqx|sd2|paf";
+  std::string const all = known.to_astr().c_str();
+  EXPECT_EQ(all.substr(0, builtIn.size()), builtIn);
+  EXPECT_TRUE(all.size() == builtIn.size() || all[builtIn.size()] == '|') << all;
   EXPECT_STREQ(PeakFileNameOf(TFileName(W(u"C:\\take\\x.sd2"))).GetName().to_astr().c_str(),
                "C:\\take\\x.gpk");
   EXPECT_STREQ(PeakFileNameOf(TFileName(W(u"C:\\take\\y.zqx"))).GetName().to_astr().c_str(),
