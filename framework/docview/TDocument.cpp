@@ -714,8 +714,9 @@ bool TDocument::SaveDocAs(int index, ESaveMode mode, TFileWritingOptions const* 
   }
   selector.m_defaultExtension = Template.DefaultExtension;
   selector.m_title = GetFileSelectorCaptionForSaveAs(index);
-  // The template's selector hook shapes its open dialog (open modes and the
-  // like): a save dialog has none of that, so only the document adjusts it.
+  if (Template.SelectorHook) {
+    Template.SelectorHook(selector);
+  }
   ComplementSelectSaveFile(selector);
   if (!selector.Select()) {
     return false;

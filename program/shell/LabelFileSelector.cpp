@@ -19,6 +19,11 @@ TModeButton const kModeButtons[] = {
 } // namespace
 
 void CustomizeLabelFileSelector(TFileSelector& selector) {
+  // The open modes choose how a label file opens: a save dialog has nothing
+  // of that kind, so it stays the system's plain one.
+  if (selector.m_kind == TFileSelector::kSaveDialog) {
+    return;
+  }
   selector.m_userHook = LabelFileSelectorHook;
   TModule* const localized = GetLocalizedRsc();
   selector.m_templateModule = localized != nullptr ? localized->GetHandle() : nullptr;
