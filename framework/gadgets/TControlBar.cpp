@@ -299,12 +299,25 @@ void TextGadget::SetText(char const* text) {
   }
   int const oldLength = StoreText(text);
   int const change = TextLen - oldLength;
-  if (Window && (change > 3 || change < -3)) {
+  if (Window && (change > 3 || change < -3 || OutgrowsPane())) {
     Window->GadgetChangedSize(*this);
   }
   TRect inner;
   GetInnerRect(inner);
   InvalidateRect(inner, true);
+}
+
+// A few characters more can still be wider than the pane ("0 dB" becoming
+// "6.02 dB"): the end of the text, often its unit, would be cut off.
+bool TextGadget::OutgrowsPane() {
+  TFont* const font = PaneFont();
+  if (!ShrinkWrapWidth || Text == nullptr || font == nullptr) {
+    return false;
+  }
+  TMeasure const measure(*font);
+  TRect inner;
+  GetInnerRect(inner);
+  return measure.Width(Text, TextLen) > inner.Width();
 }
 
 void TextGadget::GetDesiredSize(TSize& size, bool horizontal) {

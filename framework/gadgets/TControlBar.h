@@ -100,7 +100,8 @@ public:
   void Paint(TDC& dc) override;
   void LButtonDown(unsigned modKeys, TPoint& point) override;
   void RButtonDown(unsigned modKeys, TPoint& point) override;
-  // Relays out only when the length changes by more than 3 characters.
+  // Relays out only when the length changes by more than 3 characters, or
+  // when the text no longer fits the pane.
   void SetText(char const* text) override;
 
   COLORREF TextRGB;
@@ -110,6 +111,8 @@ public:
   int RightCommand = 0;
 
 private:
+  bool OutgrowsPane();
+
   int TextIndent = -1;
 };
 

@@ -402,8 +402,10 @@ int TNumericEditUnit::CB_RangeLabel(int opcode, void* what) {
   unsigned short const slash[] = {' ', ' ', '/', ' ', ' ', 0};
   painting.Add(TTextElement::Create(TString<unsigned short>(slash), font, textBackground, text, -1,
                                     bottomLeft));
-  painting.Prepend(TTextElement::Create(TString<unsigned short>(GetStaticString(kMsgRangeCaption)),
-                                        font, textBackground, text, -1, bottomLeft));
+  // The caption is a word of its own: "Range -60 dB", not "Range-60 dB".
+  TString<unsigned short> caption(GetStaticString(kMsgRangeCaption));
+  caption += static_cast<unsigned short>(' ');
+  painting.Prepend(TTextElement::Create(caption, font, textBackground, text, -1, bottomLeft));
   ValueToTokens(second);
   TokensToLinePainting(painting, true);
   TSize size = painting.ComputeSize(0);
@@ -433,6 +435,13 @@ int TNumericEditUnit::CB_RangeLabel(int opcode, void* what) {
       ::ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &blue, nullptr, 0, nullptr);
       ::SetBkColor(dc, TColor::LtGray.GetValue());
       ::ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &grey, nullptr, 0, nullptr);
+    }
+  } else if (opcode == 2) {
+    auto& line = *static_cast<TString<unsigned short>*>(what);
+    for (TLineElement* e = painting.GetFirstElement(); e != nullptr; e = TLinePainting::Next(e)) {
+      if (auto const* const t = dynamic_cast<TTextElement const*>(e)) {
+        line += t->GetText();
+      }
     }
   } else {
     *static_cast<TSize*>(what) = size;

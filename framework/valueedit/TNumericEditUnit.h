@@ -72,7 +72,8 @@ public:
                  Slider::Color color);
 
   // The range label's measure (what: the TSize to fill) and paint (what: the
-  // HDC) for the popup text service; userData is the unit.
+  // HDC) for the popup text service; userData is the unit. Opcode 2 appends
+  // the label's text to the TString<unsigned short> given.
   static int RangeLabelCallback(TPopupText::EOpcode opcode, void* what, void* userData);
   int CB_RangeLabel(int opcode, void* what);
   std::int32_t GetCustomRangeMode() const { return CustomRangeMode; }

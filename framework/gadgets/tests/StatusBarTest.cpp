@@ -324,4 +324,27 @@ TEST_F(StatusBarTest, TextPanesSizeByCharactersAndRelayOutOnlyOnBigChanges) {
   EXPECT_FALSE(NeedsPaint(*bar)) << "the same text from elsewhere repaints nothing";
 }
 
+// A level "0 dB" that becomes "6.02 dB" grows by three characters only, yet
+// no longer fits: the pane widens so that the unit stays in sight.
+TEST_F(StatusBarTest, ATextPaneWidensForATextThatNoLongerFits) {
+  TCountingStatusBar* const bar = NewBar();
+  auto* const level = new TextGadget(62, TGadget::Recessed, TTextGadget::Center, 10, "0 dB");
+  bar->InsertGadget(*level);
+  ASSERT_TRUE(bar->Create());
+  int const sessions = bar->Sessions;
+  level->SetText("6.02 dB");
+  EXPECT_EQ(sessions + 1, bar->Sessions);
+  HDC const dc = GetDC(nullptr);
+  HGDIOBJ const old = SelectObject(dc, bar->GetFont().GetGdiHandle());
+  SIZE extent{};
+  GetTextExtentPoint32A(dc, "6.02 dB", 7, &extent);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  TRect inner;
+  level->GetInnerRect(inner);
+  EXPECT_GE(inner.Width(), extent.cx);
+  level->SetText("6 dB");
+  EXPECT_EQ(sessions + 1, bar->Sessions) << "a shorter text that fits: repaint only";
+}
+
 } // namespace

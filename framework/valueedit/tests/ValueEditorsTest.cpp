@@ -2,6 +2,7 @@
 #include "foundation/persistence/TConfig.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/time/TMusicTiming.h"
+#include "framework/base/UvelleMessages.h"
 #include "framework/controls/TPopupSlider.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/frames/TFloatingFrame.h"
@@ -718,6 +719,24 @@ TEST_F(ValueEditorsTest, TheRangeLabelShowsTheRatioAndTheFieldNoBar) {
   EXPECT_EQ(canvas.Pixel(blue + 1, size.cy - 2), TColor::LtGray.GetValue());
   // The shown tokens are back as they were.
   EXPECT_EQ(Shown(*control), "25");
+}
+
+// The caption, each bound with its unit, the slash between them.
+TEST_F(ValueEditorsTest, TheRangeLabelReadsCaptionAndBothBoundsWithTheirUnit) {
+  TAudioLevelEditControl::TAttr attr;
+  attr.Id = 304;
+  attr.Unit = 1;
+  attr.Decimals = 3;
+  attr.Value = 0.5;
+  attr.Minimum = std::pow(10.0, -3.0); // -60 dB
+  attr.Maximum = 1.0;
+  TAudioLevelEditControl* const level =
+      TAudioLevelEditControl::New(&Host, TRect(20, 20, 200, 44), attr);
+  ASSERT_TRUE(level->Create());
+  TString<unsigned short> text;
+  level->GetUnit()->CB_RangeLabel(2, &text);
+  std::string const caption = GetStaticString(kMsgRangeCaption);
+  EXPECT_EQ(std::string(text.to_astr().c_str()), caption + " -60 dB  /  0 dB");
 }
 
 TEST_F(ValueEditorsTest, RightClickOpensThePopupSlidersOnlyForARange) {

@@ -184,7 +184,6 @@ void LevelScale::Render(HDC dc, TRect const& client) {
   LevelScaleGrid const grid = ComputeLevelScaleGrid(in);
 
   TRulerPens pens(dc, Style->TickColor, Style->Font);
-  int const half = LabelSize.cy / 2;
   for (LevelScaleLabel const& label : grid.Labels) {
     int const y = label.Y;
     pens.Tick(client.right - 6, y, client.right, y, raised, 0, 1);
@@ -194,7 +193,7 @@ void LevelScale::Render(HDC dc, TRect const& client) {
     // lines would run into the next label.
     if (Style->Unit == kLevelUnitDecibels)
       std::strcat(text, " dB");
-    RECT box{1, y - half, LabelSize.cx + 1, y + half};
+    RECT box{1, label.TextTop, LabelSize.cx + 1, label.TextTop + LabelSize.cy};
     DrawRulerLabel(dc, text, box, raised, Style->FontColor, DT_RIGHT);
   }
 }

@@ -227,16 +227,23 @@ LevelScaleGrid ComputeLevelScaleGrid(LevelScaleInput const& in) {
       y = y0 - half * w / 32767;
     if (y - in.LabelHeight / 2 > in.ClientBottom)
       break;
-    grid.Labels.push_back({int(v), int(y)});
+    grid.Labels.push_back({int(v), int(y), int(y) - in.LabelHeight / 2});
   }
-  // Labels never overlap: where they would, some go, the zero level's last;
-  // a label whose tick lies outside the scale goes too.
+  // Labels never overlap, nor run past the scale into its neighbour (an
+  // overview's two short scales sit one above the other): a text cut by an
+  // edge moves inward, and where texts would touch some go, the zero level's
+  // last. A label whose tick lies outside the scale goes too.
+  int const height = std::max(in.LabelHeight, 1);
+  int const gap = 2;
   std::vector<LevelScaleLabel> kept;
-  auto take = [&](LevelScaleLabel const& label) {
+  auto take = [&](LevelScaleLabel label) {
     if (label.Y < in.ClientTop || label.Y > in.ClientBottom)
       return;
+    if (in.ClientBottom - in.ClientTop < height)
+      return;
+    label.TextTop = std::clamp(label.Y - height / 2, in.ClientTop, in.ClientBottom - height);
     for (LevelScaleLabel const& other : kept)
-      if (std::abs(other.Y - label.Y) < in.LabelHeight)
+      if (std::abs(other.TextTop - label.TextTop) < height + gap)
         return;
     kept.push_back(label);
   };

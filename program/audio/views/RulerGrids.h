@@ -33,7 +33,10 @@ TimeRulerGrid ComputeTimeRulerGrid(TimeRulerInput const& input);
 
 struct LevelScaleLabel {
   int Value; // in the scale's unit (hundredths of a percent or 16-bit)
-  int Y;
+  int Y;     // row of the tick
+  // Top row of the text: centred on the tick, moved inward where the scale's
+  // edge would cut it.
+  int TextTop = 0;
 };
 struct LevelScaleGrid {
   int Step = 0;

@@ -179,8 +179,35 @@ TEST_F(RulerGrids, LevelLabelsThatWouldOverlapAreDropped) {
       for (auto const& label : grid.Labels) {
         EXPECT_GE(label.Y, 0);
         EXPECT_LE(label.Y, height);
+        EXPECT_GE(label.TextTop, 0);
+        EXPECT_LE(label.TextTop + in.LabelHeight, height);
       }
     }
+}
+
+// An overview's two scales of 22 rows in a small font: 100 and -100 would
+// be cut at the edges and touch the next scale's; only 0 is left in each.
+TEST_F(RulerGrids, ShortScalesKeepOnlyTheLabelsWhoseTextFits) {
+  LevelScaleInput in;
+  in.LabelHeight = 8;
+  in.PaneHeight = 22;
+  in.Margin = 1;
+  in.ClientBottom = 22;
+  LevelScaleGrid const grid = ComputeLevelScaleGrid(in);
+  ASSERT_EQ(grid.Labels.size(), 1u);
+  EXPECT_EQ(grid.Labels[0].Value, 0);
+  EXPECT_EQ(grid.Labels[0].TextTop, grid.Labels[0].Y - 4);
+
+  // A taller scale keeps full scale, its text moved inside at the top edge.
+  in.PaneHeight = 120;
+  in.ClientBottom = 120;
+  in.Margin = 0;
+  LevelScaleGrid const tall = ComputeLevelScaleGrid(in);
+  ASSERT_FALSE(tall.Labels.empty());
+  EXPECT_EQ(tall.Labels.front().Value, 10000);
+  EXPECT_EQ(tall.Labels.front().Y, 0);
+  EXPECT_EQ(tall.Labels.front().TextTop, 0);
+  EXPECT_EQ(tall.Labels.back().TextTop, 120 - 8);
 }
 
 TEST_F(RulerGrids, SixteenBitLevelsStopAtFullScale) {
