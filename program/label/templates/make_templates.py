@@ -15,8 +15,9 @@ the variable chooser offers only the program's and the user's.
 Coordinates are hundredths of a millimetre, y pointing up from the unit's
 top edge; a stored font height h gives an em of |h| x 0.16 mm.
 
-The label file's tree is written by the tree writer of the label tests'
-fixture scripts (the format's rules, apart from the library).
+The label file's tree is written by label_tree.py beside this script (the
+format's rules, apart from the library), which the label tests' fixture
+scripts use too.
 
 Usage: make_templates.py OUTPUT_FOLDER
 """
@@ -25,9 +26,7 @@ import os
 import struct
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "data"))
-from make_layout_presets import Tree, layout_group, positions, size  # noqa: E402
+from label_tree import Tree, flag, i32, layout_group, positions, put_text, size, text16, u32
 
 SIGNATURE = b"Qz Label 1.000a"
 FRONT, BACK, DISC = 0, 1, 2
@@ -50,28 +49,8 @@ INK = rgb(28, 36, 60)
 GREY = rgb(80, 86, 96)
 
 
-def i32(v):
-    return struct.pack("<i", v)
-
-
-def u32(v):
-    return struct.pack("<I", v)
-
-
-def flag(v):
-    return bytes([1 if v else 0])
-
-
 def text8(s):
     return s.encode("cp1252") + b"\0"
-
-
-def text16(s):
-    return (s + "\0").encode("utf-16-le")
-
-
-def put_text(t, parent, name, data):
-    t.value(parent, name, data, 4, len(data) == 0 or len(data) > 255)
 
 
 def em(mm):

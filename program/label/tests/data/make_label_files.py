@@ -16,33 +16,14 @@ Usage: make_label_files.py   (writes beside itself)
 """
 import struct
 
-from make_layout_presets import Tree, layout_group, positions, size, write
+from make_layout_presets import write  # also puts the templates' folder on the path
+from label_tree import Tree, flag, i32, layout_group, positions, put_text, size, text16, u32  # noqa: E402
 
 FRONT, BACK, DISC = 0, 1, 2
 
 
-def i32(v):
-    return struct.pack("<i", v)
-
-
-def u32(v):
-    return struct.pack("<I", v)
-
-
-def flag(v):
-    return bytes([1 if v else 0])
-
-
 def text8(s):
     return s.encode("latin-1") + b"\0"
-
-
-def text16(s):
-    return (s + "\0").encode("utf-16-le")
-
-
-def put_text(t, parent, name, data):
-    t.value(parent, name, data, 4, len(data) == 0 or len(data) > 255)
 
 
 def logfont(height, weight, italic, face, charset=0, escapement=0):

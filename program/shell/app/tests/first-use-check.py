@@ -12,8 +12,8 @@ it; crop marks, which stay outside the label's stretch, do not.
 
 Usage: first-use-check.py FOLDER
 """
+import importlib.util
 import os
-import struct
 import subprocess
 import sys
 
@@ -24,23 +24,20 @@ INK = 160        # brightness (of 255) below which a pixel is ink
 FILLED = 0.8     # share of the middle stretch that makes an edge
 
 
+def load_print_check():
+    """The label tests' print check reads ghostscript's BMPs; one reader serves both."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    path = os.path.join(here, "..", "..", "..", "label", "tests", "print-check.py")
+    spec = importlib.util.spec_from_file_location("print_check", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
 def read_bmp(path):
-    data = open(path, "rb").read()
-    offset, = struct.unpack_from("<I", data, 10)
-    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
-    if bits != 24:
-        raise ValueError("%s: %d bits per pixel, 24 expected" % (path, bits))
-    stride = (width * 3 + 3) & ~3
-    top_down = height < 0
-    height = abs(height)
-    ink = []
-    for y in range(height):
-        row = y if top_down else height - 1 - y
-        start = offset + row * stride
-        line = data[start:start + width * 3]
-        ink.append(bytes(1 if (299 * line[3 * x + 2] + 587 * line[3 * x + 1] +
-                               114 * line[3 * x]) // 1000 < INK else 0
-                         for x in range(width)))
+    width, height, rows = load_print_check().read_bmp(path)
+    ink = [bytes(1 if (299 * line[3 * x + 2] + 587 * line[3 * x + 1] + 114 * line[3 * x]) // 1000 < INK
+                 else 0 for x in range(width)) for line in rows]
     return width, height, ink
 
 
