@@ -39,6 +39,33 @@ void TLabelTextFrame::Draw(TDC& dc, TRect const& r, float scale) const {
   }
 }
 
+void TLabelTextFrame::WriteBorder(TTaggedOutputStream& out) const {
+  out.SetValue(DrawBorder, "dbr");
+  out.SetValue(RoundCorners, "rco");
+  out.SetValue(BorderThickness, "bth");
+  out.SetValue(BorderColor, "bco");
+  out.SetValue(CornerSize, "csi");
+}
+
+void TLabelTextFrame::WriteBackground(TTaggedOutputStream& out) const {
+  out.SetValue(DrawBackground, "dbk");
+  out.SetValue(BackgroundColor, "bac");
+}
+
+void TLabelTextFrame::RestoreBorder(TTaggedInputStream& in) {
+  DrawBorder = in.GetValue(DrawBorder, "dbr");
+  RoundCorners = in.GetValue(RoundCorners, "rco");
+  BorderThickness =
+      CheckedLabelValue(in.GetValue(BorderThickness, "bth"), 0, LabelLimits::kThickness);
+  BorderColor = in.GetValue(BorderColor, "bco");
+  CornerSize = CheckedLabelValue(in.GetValue(CornerSize, "csi"), 0, LabelLimits::kCorner);
+}
+
+void TLabelTextFrame::RestoreBackground(TTaggedInputStream& in) {
+  DrawBackground = in.GetValue(DrawBackground, "dbk");
+  BackgroundColor = in.GetValue(BackgroundColor, "bac");
+}
+
 TLabelBoxText::TLabelBoxText(TRect const& rect)
     : TLabelObject(kLabelBoxTextClass, rect), Frame{true, false, 1, kBlack, 5, true, kWhite} {}
 
@@ -64,13 +91,8 @@ void TLabelBoxText::WriteState(TTaggedOutputStream& out, long data, char const* 
   out.MoveDown(tag, index);
   TLabelObject::WriteState(out, data, tag, index);
   Style.WriteState(out, "txt", 0);
-  out.SetValue(Frame.DrawBorder, "dbr");
-  out.SetValue(Frame.RoundCorners, "rco");
-  out.SetValue(Frame.BorderThickness, "bth");
-  out.SetValue(Frame.BorderColor, "bco");
-  out.SetValue(Frame.CornerSize, "csi");
-  out.SetValue(Frame.DrawBackground, "dbk");
-  out.SetValue(Frame.BackgroundColor, "bac");
+  Frame.WriteBorder(out);
+  Frame.WriteBackground(out);
 }
 
 bool TLabelBoxText::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
@@ -80,15 +102,8 @@ bool TLabelBoxText::RestoreState(TTaggedInputStream& in, long data, char const* 
   }
   TLabelObject::RestoreState(in, data, tag, index);
   Style.RestoreState(in, "txt", 0);
-  Frame.DrawBorder = in.GetValue(Frame.DrawBorder, "dbr");
-  Frame.RoundCorners = in.GetValue(Frame.RoundCorners, "rco");
-  Frame.BorderThickness =
-      CheckedLabelValue(in.GetValue(Frame.BorderThickness, "bth"), 0, LabelLimits::kThickness);
-  Frame.BorderColor = in.GetValue(Frame.BorderColor, "bco");
-  Frame.CornerSize =
-      CheckedLabelValue(in.GetValue(Frame.CornerSize, "csi"), 0, LabelLimits::kCorner);
-  Frame.DrawBackground = in.GetValue(Frame.DrawBackground, "dbk");
-  Frame.BackgroundColor = in.GetValue(Frame.BackgroundColor, "bac");
+  Frame.RestoreBorder(in);
+  Frame.RestoreBackground(in);
   return true;
 }
 

@@ -14,6 +14,12 @@ struct TLabelTextFrame {
   bool IsEqual(TLabelTextFrame const& other) const;
   // Pen, brush and shape of the frame in the scaled rectangle r.
   void Draw(TDC& dc, TRect const& r, float scale) const;
+  // The border's values and the background's are two runs of the object's
+  // group: a track list stores its track range between them.
+  void WriteBorder(TTaggedOutputStream& out) const;
+  void WriteBackground(TTaggedOutputStream& out) const;
+  void RestoreBorder(TTaggedInputStream& in);
+  void RestoreBackground(TTaggedInputStream& in);
 
   bool DrawBorder;
   bool RoundCorners;

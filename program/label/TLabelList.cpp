@@ -42,15 +42,10 @@ void TLabelList::WriteState(TTaggedOutputStream& out, long data, char const* tag
   TLabelObject::WriteState(out, data, tag, index);
   LineStyle.WriteState(out, "txt", 0);
   ExtraStyle.WriteState(out, "txx", 0);
-  out.SetValue(Frame.DrawBorder, "dbr");
-  out.SetValue(Frame.RoundCorners, "rco");
-  out.SetValue(Frame.BorderThickness, "bth");
-  out.SetValue(Frame.BorderColor, "bco");
-  out.SetValue(Frame.CornerSize, "csi");
+  Frame.WriteBorder(out);
   out.SetValue(FirstTrack, "ftr");
   out.SetValue(LastTrack, "ltr");
-  out.SetValue(Frame.DrawBackground, "dbk");
-  out.SetValue(Frame.BackgroundColor, "bac");
+  Frame.WriteBackground(out);
 }
 
 bool TLabelList::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
@@ -61,18 +56,11 @@ bool TLabelList::RestoreState(TTaggedInputStream& in, long data, char const* tag
   TLabelObject::RestoreState(in, data, tag, index);
   LineStyle.RestoreState(in, "txt", 0);
   ExtraStyle.RestoreState(in, "txx", 0);
-  Frame.DrawBorder = in.GetValue(Frame.DrawBorder, "dbr");
-  Frame.RoundCorners = in.GetValue(Frame.RoundCorners, "rco");
-  Frame.BorderThickness =
-      CheckedLabelValue(in.GetValue(Frame.BorderThickness, "bth"), 0, LabelLimits::kThickness);
-  Frame.BorderColor = in.GetValue(Frame.BorderColor, "bco");
-  Frame.CornerSize =
-      CheckedLabelValue(in.GetValue(Frame.CornerSize, "csi"), 0, LabelLimits::kCorner);
+  Frame.RestoreBorder(in);
   // A CD holds at most 99 tracks; the list walks from the first to the last.
   FirstTrack = CheckedLabelValue(in.GetValue(FirstTrack, "ftr"), 1, kMostTracks);
   LastTrack = CheckedLabelValue(in.GetValue(LastTrack, "ltr"), 0, kMostTracks);
-  Frame.DrawBackground = in.GetValue(Frame.DrawBackground, "dbk");
-  Frame.BackgroundColor = in.GetValue(Frame.BackgroundColor, "bac");
+  Frame.RestoreBackground(in);
   return true;
 }
 
