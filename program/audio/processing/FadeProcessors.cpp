@@ -5,6 +5,7 @@
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/gadgets/StatusBar.h"
 #include "program/audio/document/PlaybackControl.h"
+#include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/document/WaveUndo.h"
@@ -94,20 +95,25 @@ TWave* WriteFaded(TWave& wave, std::uint32_t mask, std::int64_t start, std::int6
                       description.c_str(), true, 500);
   std::size_t const blockFrames = std::size_t(kRenderBlockFrames);
   std::vector<float> a(blockFrames), b(blockFrames);
+  std::vector<double> gains(blockFrames);
   float* blocks[2] = {a.data(), b.data()};
-  TFileBufferSpec const spec = ReadSpec();
-  std::int64_t const length = wave.GetLength();
+  // One reader over the whole range: a reader per block would set up its
+  // iterators and file buffers again every 2048 frames.
+  std::int64_t const available = std::max<std::int64_t>(
+      0, std::min<std::int64_t>(frames, wave.GetLength() - std::min(start, wave.GetLength())));
+  TSampleCollector collector(0, wave, kSfFloat32LE, mask, ReadSpec());
+  if (available > 0)
+    collector.AddRange(start, start + available);
   for (std::int64_t done = 0; done < frames; done += kRenderBlockFrames) {
     bar.NotifyProgress(static_cast<long>(std::min<std::int64_t>(done, 0x7FFFFFFF)),
                        StatusBar::ThrowOnCancel);
     long const count = static_cast<long>(std::min<std::int64_t>(kRenderBlockFrames, frames - done));
+    long got = 0;
+    if (done < available)
+      got = std::max(0L, collector.ReadOrThrow(blocks, count));
     for (int c = 0; c < n; ++c)
-      std::fill(blocks[c], blocks[c] + count, 0.0f);
-    std::int64_t const first = start + done;
-    if (first < length) {
-      long const available = static_cast<long>(std::min<std::int64_t>(count, length - first));
-      wave.ReadSamples(blocks, static_cast<long>(first), available, mask, spec);
-    }
+      std::fill(blocks[c] + got, blocks[c] + count, 0.0f);
+    ComputeFadeGains(done, count, last, base, factor, fade, gains.data());
     for (int c = 0; c < n; ++c) {
       float* const samples = blocks[c];
       for (long i = 0; i < count; ++i) {
@@ -115,7 +121,8 @@ TWave* WriteFaded(TWave& wave, std::uint32_t mask, std::int64_t start, std::int6
         // the curve works on the stored integers and the writer gets back
         // exactly what it computed.
         std::int32_t const sample = FloatToInt24(samples[i]);
-        std::int64_t value = ComputeFadeGain(sample, done + i, last, base, factor, fade);
+        std::int64_t value =
+            ScaleByFadeGain(sample, gains[std::size_t(i)], done + i, last, base, factor, fade);
         value = std::max<std::int64_t>(-8388608, std::min<std::int64_t>(8388607, value));
         samples[i] = static_cast<float>(double(value) / 8388608.0);
       }
