@@ -515,6 +515,37 @@ void MergeInterleavedInt16Extremes(void const* data, int channels, long frames,
   });
 }
 
+void ScaleFloatSamples(float const* in, float* out, long frames, float gain) {
+  long i = 0;
+#if defined(__SSE2__)
+  __m128 const factor = _mm_set1_ps(gain);
+  for (; i + 4 <= frames; i += 4)
+    _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(in + i), factor));
+#endif
+  for (; i < frames; ++i)
+    out[i] = in[i] * gain;
+}
+
+float PeakOfFloatSamples(float const* in, long frames, float peak) {
+  long i = 0;
+#if defined(__SSE2__)
+  if (frames >= 4) {
+    __m128 const sign = _mm_set1_ps(-0.0f);
+    __m128 most = _mm_set1_ps(peak);
+    // maxps(a, b) answers a only when a > b: a NaN sample keeps the peak.
+    for (; i + 4 <= frames; i += 4)
+      most = _mm_max_ps(_mm_andnot_ps(sign, _mm_loadu_ps(in + i)), most);
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, most);
+    for (float const lane : lanes)
+      peak = std::max(peak, lane);
+  }
+#endif
+  for (; i < frames; ++i)
+    peak = std::max(peak, std::fabs(in[i]));
+  return peak;
+}
+
 std::int32_t ReadSampleAsInt24(TSampleCursor const& cursor) {
   EKind const kind = KindOf(cursor.Format);
   if (cursor.Data == nullptr)

@@ -107,14 +107,15 @@ std::int64_t ComputeFadeGain(std::int32_t sample, std::int64_t i, std::int64_t n
 
 namespace {
 // Frames between two powers: after this many products a gain is within
-// about 300 units in the last place of its power, far inside kTieMargin.
+// about 300 units in the last place of its power, far inside kFadeTieMargin.
 long const kFadePowerSpacing = 256;
+} // namespace
+
 // A product this near a whole number is made again from the power. The
 // products' error stays below 1e-4 of a step (a gain's relative error of
 // 1e-13 at most, times a factor up to 50 for the bases nearest 1, times a
 // 24-bit sample), so the truncation of the others is that of the power's.
-double const kTieMargin = 1.0 / 1024.0;
-} // namespace
+double const kFadeTieMargin = 1.0 / 1024.0;
 
 void ComputeFadeGains(std::int64_t first, long count, std::int64_t n, double base, double factor,
                       TFadeCurveSettings const& fade, double* gains) {
@@ -153,7 +154,7 @@ std::int64_t ScaleByFadeGain(std::int32_t sample, double gain, std::int64_t i, s
   if (std::fabs(value) < 1073741824.0) {
     std::int32_t const whole = static_cast<std::int32_t>(value);
     double const rest = std::fabs(value - double(whole));
-    if (rest > kTieMargin && rest < 1.0 - kTieMargin)
+    if (rest > kFadeTieMargin && rest < 1.0 - kFadeTieMargin)
       return whole;
   }
   return ComputeFadeGain(sample, i, n, base, factor, fade);

@@ -44,6 +44,9 @@ void ComputeFadeGains(std::int64_t first, long count, std::int64_t n, double bas
 // ComputeFadeGains: the same value. Where the product lies so near a whole
 // number that the gain's last places could tip its truncation, the product
 // is made again from the power.
+// How near a whole number a product of ScaleByFadeGain may lie before it is
+// made again from the power.
+extern double const kFadeTieMargin;
 std::int64_t ScaleByFadeGain(std::int32_t sample, double gain, std::int64_t i, std::int64_t n,
                              double base, double factor, TFadeCurveSettings const& fade);
 // The base of the curve of a shape (row) through a reference point (column).
