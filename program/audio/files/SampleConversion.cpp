@@ -323,14 +323,21 @@ long Int16ExtremesFast(std::uint8_t const* data, int channels, long frames, std:
     most = _mm_max_epi16(most, v);
     least = _mm_min_epi16(least, v);
   }
-  alignas(16) std::int16_t highs[8];
-  alignas(16) std::int16_t lows[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(highs), most);
-  _mm_store_si128(reinterpret_cast<__m128i*>(lows), least);
-  for (int k = 0; k < 8; ++k) {
-    int const c = k % channels;
-    high[c] = std::max<std::int32_t>(high[c], highs[k]);
-    low[c] = std::min<std::int32_t>(low[c], lows[k]);
+  // Folded so that the first 32-bit word holds each channel's extreme:
+  // lanes c, c + 2, c + 4 and c + 6 are channel c (all lanes for mono).
+  most = _mm_max_epi16(most, _mm_shuffle_epi32(most, _MM_SHUFFLE(1, 0, 3, 2)));
+  most = _mm_max_epi16(most, _mm_shuffle_epi32(most, _MM_SHUFFLE(2, 3, 0, 1)));
+  least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
+  least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+  if (channels == 1) {
+    most = _mm_max_epi16(most, _mm_srli_epi32(most, 16));
+    least = _mm_min_epi16(least, _mm_srli_epi32(least, 16));
+  }
+  std::uint32_t const highs = static_cast<std::uint32_t>(_mm_cvtsi128_si32(most));
+  std::uint32_t const lows = static_cast<std::uint32_t>(_mm_cvtsi128_si32(least));
+  for (int c = 0; c < channels; ++c) {
+    high[c] = std::max<std::int32_t>(high[c], static_cast<std::int16_t>(highs >> (16 * c)));
+    low[c] = std::min<std::int32_t>(low[c], static_cast<std::int16_t>(lows >> (16 * c)));
   }
   return i;
 }
