@@ -64,6 +64,27 @@ template <class Render> double RenderSeconds(TWave& wave, Render render, bool* f
   return seconds;
 }
 
+// Seconds to copy a file in plain 64 KB ReadFile and WriteFile calls.
+double PlainCopySeconds(std::string const& from, std::string const& to, bool* failed) {
+  std::vector<char> block(65536);
+  double const t0 = Now();
+  HANDLE const in = CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE const out = CreateFileA(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  bool ok = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE;
+  for (DWORD got = 1; ok && got > 0;) {
+    DWORD written = 0;
+    ok = ReadFile(in, block.data(), DWORD(block.size()), &got, nullptr) &&
+         WriteFile(out, block.data(), got, &written, nullptr) && written == got;
+  }
+  if (in != INVALID_HANDLE_VALUE)
+    CloseHandle(in);
+  if (out != INVALID_HANDLE_VALUE)
+    CloseHandle(out);
+  *failed = *failed || !ok;
+  return Now() - t0;
+}
+
 // ours against sox: "process-<name> ours X s (Nx real time) sox <what> Y s
 // ratio R  goal >= 1.0", the ratio sox's time over ours.
 void PrintFigure(char const* name, char const* peer, TMedians const& m, double audioSeconds) {
@@ -145,13 +166,20 @@ int main() {
   };
   std::printf("process benchmark: %ld minutes of 44.1 kHz 16-bit stereo, one core\n", minutes);
   if (Wanted("copy")) {
-    std::vector<double> times;
-    for (int i = 0; i < 3; ++i)
-      times.push_back(copyRender());
-    double const seconds = Median(times);
-    // The pipeline alone: read as floats, handed on, written, put back.
-    std::printf("process-copy-render: %.0f ms (%.1fx real time)\n", seconds * 1000,
-                audioSeconds / seconds);
+    // The pipeline alone (read as floats, handed on, written with its peaks,
+    // put back) against the same bytes read and written in plain blocks.
+    std::string const plainCopy = folder + "\\plain.wav";
+    TMedians const m = CompareSeconds(
+        copyRender,
+        [&] {
+          double const seconds = PlainCopySeconds(source, plainCopy, &failed);
+          DeleteFileA(plainCopy.c_str());
+          return seconds;
+        },
+        3);
+    std::printf("process-copy-render ours %.0f ms (%.1fx real time) plain read and write %.0f ms "
+                "ratio %.2f  goal >= 0.7\n",
+                m.ours * 1000, audioSeconds / m.ours, m.base * 1000, m.ratio);
     std::fflush(stdout);
   }
   if (Wanted("gain")) {
