@@ -5,8 +5,9 @@
 // against sox doing the same work on the same file (vol, gain -n, fade and
 // -m, run natively), in turn, so that both see the same machine. Goal: at
 // least as fast as sox (ratio >= 1). The copy render (RenderWaveRange with
-// CopyBlockCallback) is timed beside as the pipeline's own figure, and every
-// line gives the times as multiples of real time. Each render is undone
+// CopyBlockCallback), the pipeline's own figure, is timed in turn with a
+// plain copy of the file's bytes, and every line gives the times as
+// multiples of real time. Each render is undone
 // before the next, so that every one reads the original file.
 // BENCH_PROCESS_MINUTES sets another length (a quick look on a small disk);
 // BENCH_PROCESS_ONLY names the figures to run (e.g. "fade,copy").
