@@ -2,12 +2,15 @@
 // one core (process affinity mask 1): TWave::ApplyGain and TWave::Normalize
 // (both passes: the file is noise at half scale, so the second pass runs),
 // ProcessFade over every frame and TWave::MixFrom of a second such file, each
-// against the baseline of the same run, RenderWaveRange with
-// CopyBlockCallback over the same range. Goal: at least 20 times real time
-// each. sox's times for the same work on the same file are printed beside
-// (vol, gain -n, fade and -m). Each render is undone before the next, so
-// that every one reads the original file. BENCH_PROCESS_MINUTES sets
-// another length (a quick look on a small disk).
+// against sox doing the same work on the same file (vol, gain -n, fade and
+// -m, run natively), in turn, so that both see the same machine. Goal: at
+// least as fast as sox (ratio >= 1). The copy render (RenderWaveRange with
+// CopyBlockCallback), the pipeline's own figure, is timed in turn with a
+// plain copy of the file's bytes, and every line gives the times as
+// multiples of real time. Each render is undone
+// before the next, so that every one reads the original file.
+// BENCH_PROCESS_MINUTES sets another length (a quick look on a small disk);
+// BENCH_PROCESS_ONLY names the figures to run (e.g. "fade,copy").
 #include "bench/BenchAudioSupport.h"
 #include "bench/BenchSupport.h"
 #include "program/audio/document/TWave.h"
@@ -62,12 +65,47 @@ template <class Render> double RenderSeconds(TWave& wave, Render render, bool* f
   return seconds;
 }
 
-void PrintFigure(char const* name, TMedians const& m, double audioSeconds) {
-  double const realTime = audioSeconds / m.ours;
-  std::printf("process-%s ours %.2f s (%.1fx real time) copy render %.2f s (%.1fx) ratio %.2f"
-              "  goal >= 20x%s\n",
-              name, m.ours, realTime, m.base, audioSeconds / m.base, m.ratio,
-              realTime >= 20 ? "" : "  (short of goal)");
+// Seconds to copy a file in plain 64 KB ReadFile and WriteFile calls.
+double PlainCopySeconds(std::string const& from, std::string const& to, bool* failed) {
+  std::vector<char> block(65536);
+  double const t0 = Now();
+  HANDLE const in = CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE const out = CreateFileA(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  bool ok = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE;
+  for (DWORD got = 1; ok && got > 0;) {
+    DWORD written = 0;
+    ok = ReadFile(in, block.data(), DWORD(block.size()), &got, nullptr) &&
+         WriteFile(out, block.data(), got, &written, nullptr) && written == got;
+  }
+  if (in != INVALID_HANDLE_VALUE)
+    CloseHandle(in);
+  if (out != INVALID_HANDLE_VALUE)
+    CloseHandle(out);
+  *failed = *failed || !ok;
+  return Now() - t0;
+}
+
+// ours against sox: "process-<name> ours X s (Nx real time) sox <what> Y s
+// ratio R  goal >= 1.0", the ratio sox's time over ours.
+void PrintFigure(char const* name, char const* peer, TMedians const& m, double audioSeconds) {
+  if (m.base <= 0) {
+    std::printf("process-%s ours %.2f s (%.1fx real time): sox %s failed or is missing\n", name,
+                m.ours, audioSeconds / m.ours, peer);
+    return;
+  }
+  std::printf("process-%s ours %.2f s (%.1fx real time) sox %s %.2f s ratio %.2f  goal >= 1.0%s\n",
+              name, m.ours, audioSeconds / m.ours, peer, m.base, m.ratio,
+              m.ratio >= 1.0 ? "" : "  (short of goal)");
+  std::fflush(stdout);
+}
+
+bool Wanted(char const* figure) {
+  char const* only = std::getenv("BENCH_PROCESS_ONLY");
+  if (only == nullptr || *only == '\0')
+    return true;
+  std::string const list = std::string(",") + only + ",";
+  return list.find(std::string(",") + figure + ",") != std::string::npos;
 }
 
 } // namespace
@@ -119,76 +157,92 @@ int main() {
         },
         &failed);
   };
-  std::printf("process benchmark: %ld minutes of 44.1 kHz 16-bit stereo, one core\n", minutes);
-  GainOpcodes gain;
-  gain.Gain = 0.5f;
-  TMedians const gainFigure = CompareSeconds(
-      [&] {
-        return RenderSeconds(
-            *wave, [&] { return wave->ApplyGain(3, range[0], range[1], &gain, false); }, &failed);
-      },
-      copyRender, 3);
-  PrintFigure("gain", gainFigure, audioSeconds);
-  NormalizerOpcodes normalize;
-  TMedians const normalizeFigure = CompareSeconds(
-      [&] {
-        return RenderSeconds(
-            *wave, [&] { return wave->Normalize(3, range[0], range[1], &normalize, false); },
-            &failed);
-      },
-      copyRender, 3);
-  PrintFigure("normalize", normalizeFigure, audioSeconds);
-  // The fade and the mix keep no undo step: each run works on the result of
-  // the one before, which costs the same.
-  FadeOpcodes fade;
-  fade.dB = 3;
-  fade.Time = 2;
-  std::int32_t const last = static_cast<std::int32_t>(range[1]);
-  TMedians const fadeFigure = CompareSeconds(
-      [&] { return Seconds([&] { ProcessFade(*wave, 3, 0, last, fade, false, false); }); },
-      copyRender, 3);
-  PrintFigure("fade", fadeFigure, audioSeconds);
-  std::string const otherSource = folder + "\\other.wav";
-  MakeHalfScaleNoise(otherSource, frames);
-  TAudioFile* const otherFile = FindOrOpenAudioFile(TFileName(otherSource.c_str()), -1, nullptr,
-                                                    true, nullptr, false, nullptr);
-  TWave* const other =
-      otherFile != nullptr ? OpenWaveDocument(otherFile, TFileName(), true, nullptr) : nullptr;
-  if (other != nullptr) {
-    TMedians const mixFigure = CompareSeconds(
-        [&] {
-          return Seconds(
-              [&] { wave->MixFrom(3, 0, 0.5f, *other, 3, 0, range[1], 0.5f, false, false); });
-        },
-        copyRender, 3);
-    PrintFigure("mixfrom", mixFigure, audioSeconds);
-  } else {
-    failed = true;
-  }
-
   std::string const winTime = folder + "\\sox.time";
   std::string const unixTime = unixFolder + "/sox.time";
-  struct {
-    char const* Name;
-    std::string Command;
-  } const peers[] = {
-      {"vol 0.5", "sox -V1 -D " + unixSource + " -t wav /dev/null vol 0.5"},
-      {"gain -n", "sox -V1 -D " + unixSource + " -t wav /dev/null gain -n"},
-      {"fade",
-       "sox -V1 -D " + unixSource + " -t wav /dev/null fade t " + std::to_string(frames - 1) + "s"},
-      {"-m", "sox -V1 -D -m " + unixSource + " " + unixSource + " -t wav /dev/null"},
+  // sox's time for an effect on the source file, its output thrown away.
+  auto sox = [&](std::string const& effect) {
+    return [&, effect] {
+      return RunUnix("sox -V1 -D " + unixSource + " -t wav /dev/null " + effect, winTime, unixTime);
+    };
   };
-  for (auto const& peer : peers) {
-    std::vector<double> times;
-    for (int i = 0; i < 3; ++i)
-      times.push_back(RunUnix(peer.Command, winTime, unixTime));
-    double const seconds = Median(times);
-    if (seconds < 0)
-      std::printf("process-sox %s: sox failed or is missing\n", peer.Name);
-    else
-      std::printf("process-sox %s %.2f s (%.1fx real time)\n", peer.Name, seconds,
-                  audioSeconds / seconds);
+  std::printf("process benchmark: %ld minutes of 44.1 kHz 16-bit stereo, one core\n", minutes);
+  if (Wanted("copy")) {
+    // The pipeline alone (read as floats, handed on, written with its peaks,
+    // put back) against the same bytes read and written in plain blocks.
+    std::string const plainCopy = folder + "\\plain.wav";
+    TMedians const m = CompareSeconds(
+        copyRender,
+        [&] {
+          double const seconds = PlainCopySeconds(source, plainCopy, &failed);
+          DeleteFileA(plainCopy.c_str());
+          return seconds;
+        },
+        3);
+    std::printf("process-copy-render ours %.0f ms (%.1fx real time) plain read and write %.0f ms "
+                "ratio %.2f  goal >= 0.7\n",
+                m.ours * 1000, audioSeconds / m.ours, m.base * 1000, m.ratio);
+    std::fflush(stdout);
   }
+  if (Wanted("gain")) {
+    GainOpcodes gain;
+    gain.Gain = 0.5f;
+    TMedians const figure = CompareSeconds(
+        [&] {
+          return RenderSeconds(
+              *wave, [&] { return wave->ApplyGain(3, range[0], range[1], &gain, false); }, &failed);
+        },
+        sox("vol 0.5"), 3);
+    PrintFigure("gain", "vol 0.5", figure, audioSeconds);
+  }
+  if (Wanted("normalize")) {
+    NormalizerOpcodes normalize;
+    TMedians const figure = CompareSeconds(
+        [&] {
+          return RenderSeconds(
+              *wave, [&] { return wave->Normalize(3, range[0], range[1], &normalize, false); },
+              &failed);
+        },
+        sox("gain -n"), 3);
+    PrintFigure("normalize", "gain -n", figure, audioSeconds);
+  }
+  // The fade and the mix keep no undo step: each run works on the result of
+  // the one before, which costs the same.
+  if (Wanted("fade")) {
+    FadeOpcodes fade;
+    fade.dB = 3;
+    fade.Time = 2;
+    std::int32_t const last = static_cast<std::int32_t>(range[1]);
+    TMedians const figure = CompareSeconds(
+        [&] { return Seconds([&] { ProcessFade(*wave, 3, 0, last, fade, false, false); }); },
+        sox("fade t " + std::to_string(frames - 1) + "s"), 3);
+    PrintFigure("fade", "fade", figure, audioSeconds);
+  }
+  std::string const otherSource = folder + "\\other.wav";
+  TWave* other = nullptr;
+  if (Wanted("mixfrom")) {
+    MakeHalfScaleNoise(otherSource, frames);
+    TAudioFile* const otherFile = FindOrOpenAudioFile(TFileName(otherSource.c_str()), -1, nullptr,
+                                                      true, nullptr, false, nullptr);
+    other =
+        otherFile != nullptr ? OpenWaveDocument(otherFile, TFileName(), true, nullptr) : nullptr;
+    if (other != nullptr) {
+      TMedians const figure = CompareSeconds(
+          [&] {
+            return Seconds(
+                [&] { wave->MixFrom(3, 0, 0.5f, *other, 3, 0, range[1], 0.5f, false, false); });
+          },
+          [&] {
+            return RunUnix("sox -V1 -D -m " + unixSource + " " + unixFolder +
+                               "/other.wav -t wav /dev/null",
+                           winTime, unixTime);
+          },
+          3);
+      PrintFigure("mixfrom", "-m", figure, audioSeconds);
+    } else {
+      failed = true;
+    }
+  }
+
   if (other != nullptr)
     other->Delete();
   wave->Delete();

@@ -3,11 +3,16 @@
 #include "program/audio/document/MuLaw.h"
 #include "program/audio/document/SampleFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -242,6 +247,102 @@ template <class F> void Dispatch(EKind kind, F&& f) {
   }
 }
 
+#if defined(__SSE2__)
+// One channel of 16-bit little-endian samples of one or two channels (p
+// at its first sample) to floats: the most common files, several samples a
+// step. The values are those of GetF (a 16-bit value times 2^-15 is exact
+// in a float). Answers the frames done; the caller does the rest one by
+// one. No load reaches past the channel's last sample.
+long Int16ToFloatFast(std::uint8_t const* p, int channels, long frames, float* out) {
+  __m128 const scale = _mm_set1_ps(1.0f / 32768.0f);
+  long i = 0;
+  if (channels == 1) {
+    for (; i + 8 <= frames; i += 8) {
+      __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + 2 * i));
+      __m128i const low = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+      __m128i const high = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+      _mm_storeu_ps(out + i, _mm_mul_ps(_mm_cvtepi32_ps(low), scale));
+      _mm_storeu_ps(out + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(high), scale));
+    }
+    return i;
+  }
+  // Four frames a step: the channel's samples are the low halves of the
+  // 32-bit words. The load of the last step ends before the next frame's.
+  for (; i + 5 <= frames; i += 4) {
+    __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + 4 * i));
+    __m128i const own = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+    _mm_storeu_ps(out + i, _mm_mul_ps(_mm_cvtepi32_ps(own), scale));
+  }
+  return i;
+}
+
+// Four floats to 16-bit values as PutF makes them: truncated, held at the
+// ends, NaN as 0.
+inline __m128i FloatToInt16x4(__m128 f) {
+  __m128 const ordered = _mm_cmpord_ps(f, f);
+  f = _mm_and_ps(_mm_mul_ps(f, _mm_set1_ps(32768.0f)), ordered);
+  f = _mm_min_ps(_mm_max_ps(f, _mm_set1_ps(-32768.0f)), _mm_set1_ps(32767.0f));
+  return _mm_cvttps_epi32(f);
+}
+
+long FloatToInt16Fast(float const* left, float const* right, int channels, long frames,
+                      std::uint8_t* out) {
+  long i = 0;
+  if (channels == 1) {
+    for (; i + 8 <= frames; i += 8) {
+      __m128i const v = _mm_packs_epi32(FloatToInt16x4(_mm_loadu_ps(left + i)),
+                                        FloatToInt16x4(_mm_loadu_ps(left + i + 4)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), v);
+    }
+    return i;
+  }
+  for (; i + 8 <= frames; i += 8) {
+    __m128i const l = _mm_packs_epi32(FloatToInt16x4(_mm_loadu_ps(left + i)),
+                                      FloatToInt16x4(_mm_loadu_ps(left + i + 4)));
+    __m128i const r = _mm_packs_epi32(FloatToInt16x4(_mm_loadu_ps(right + i)),
+                                      FloatToInt16x4(_mm_loadu_ps(right + i + 4)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_unpacklo_epi16(l, r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i + 16), _mm_unpackhi_epi16(l, r));
+  }
+  return i;
+}
+
+// The extremes of 16-bit little-endian samples of one or two channels,
+// eight samples a step; answers the frames done.
+long Int16ExtremesFast(std::uint8_t const* data, int channels, long frames, std::int32_t* high,
+                       std::int32_t* low) {
+  long const perStep = 8 / channels;
+  long i = 0;
+  if (frames < perStep)
+    return 0;
+  __m128i most = _mm_set1_epi16(-32768);
+  __m128i least = _mm_set1_epi16(32767);
+  for (; i + perStep <= frames; i += perStep) {
+    __m128i const v =
+        _mm_loadu_si128(reinterpret_cast<__m128i const*>(data + 2 * i * long(channels)));
+    most = _mm_max_epi16(most, v);
+    least = _mm_min_epi16(least, v);
+  }
+  // Folded so that the first 32-bit word holds each channel's extreme:
+  // lanes c, c + 2, c + 4 and c + 6 are channel c (all lanes for mono).
+  most = _mm_max_epi16(most, _mm_shuffle_epi32(most, _MM_SHUFFLE(1, 0, 3, 2)));
+  most = _mm_max_epi16(most, _mm_shuffle_epi32(most, _MM_SHUFFLE(2, 3, 0, 1)));
+  least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
+  least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+  if (channels == 1) {
+    most = _mm_max_epi16(most, _mm_srli_epi32(most, 16));
+    least = _mm_min_epi16(least, _mm_srli_epi32(least, 16));
+  }
+  std::uint32_t const highs = static_cast<std::uint32_t>(_mm_cvtsi128_si32(most));
+  std::uint32_t const lows = static_cast<std::uint32_t>(_mm_cvtsi128_si32(least));
+  for (int c = 0; c < channels; ++c) {
+    high[c] = std::max<std::int32_t>(high[c], static_cast<std::int16_t>(highs >> (16 * c)));
+    low[c] = std::min<std::int32_t>(low[c], static_cast<std::int16_t>(lows >> (16 * c)));
+  }
+  return i;
+}
+#endif
+
 // The shared walk of the interleaved-to-buffer family: get(kind, p) gives
 // one value of T.
 template <class T, class Get>
@@ -297,6 +398,23 @@ inline std::uint8_t* CursorPointer(TSampleCursor const& cursor, EKind kind) {
 int ConvertInterleavedToFloat(void const* data, long firstFrame, int channels, int sourceChannel,
                               long frames, float* const* buffers, long column, int destChannel,
                               std::uint32_t format) {
+#if defined(__SSE2__)
+  if (data != nullptr && (channels == 1 || channels == 2) && KindOf(format) == kI16LE) {
+    int const first = sourceChannel < 0 ? 0 : sourceChannel;
+    int const last = sourceChannel < 0 ? channels : sourceChannel + 1;
+    long done = frames;
+    for (int c = first; c < last; ++c) {
+      auto const* p = static_cast<std::uint8_t const*>(data) + (firstFrame * channels + c) * 2;
+      float* const out = buffers[sourceChannel < 0 ? c : destChannel] + column;
+      done = std::min(done, Int16ToFloatFast(p, channels, frames, out));
+    }
+    if (done == frames)
+      return last - first;
+    firstFrame += done;
+    frames -= done;
+    column += done;
+  }
+#endif
   return ToBuffers(data, firstFrame, channels, sourceChannel, frames, buffers, column, destChannel,
                    format,
                    [](auto k, std::uint8_t const* p) { return GetF<decltype(k)::value>(p); });
@@ -321,6 +439,18 @@ int ConvertInterleavedToInt16(void const* data, long firstFrame, int channels, i
 
 void ConvertSamplesFromFloat(float const* const* buffers, long firstIndex, int channels,
                              long frames, void* out, long outFrame, std::uint32_t format) {
+#if defined(__SSE2__)
+  if (out != nullptr && (channels == 1 || channels == 2) && KindOf(format) == kI16LE) {
+    long const done = FloatToInt16Fast(
+        buffers[0] + firstIndex, channels == 2 ? buffers[1] + firstIndex : nullptr, channels,
+        frames, static_cast<std::uint8_t*>(out) + outFrame * channels * 2);
+    if (done == frames)
+      return;
+    firstIndex += done;
+    outFrame += done;
+    frames -= done;
+  }
+#endif
   FromBuffers(buffers, firstIndex, channels, frames, out, outFrame, format,
               [](auto k, std::uint8_t* p, float v) { PutF<decltype(k)::value>(p, v); });
 }
@@ -359,6 +489,68 @@ void ScanInterleavedPeaks(void const* data, int channels, long frames, float* pe
       peaks[c] = static_cast<float>(peak) * kScale23;
     }
   });
+}
+
+void MergeInterleavedInt16Extremes(void const* data, int channels, long frames,
+                                   std::uint32_t format, std::int32_t* high, std::int32_t* low) {
+  EKind const kind = KindOf(format);
+  if (data == nullptr || channels <= 0 || frames <= 0)
+    return;
+  auto const* bytes = static_cast<std::uint8_t const*>(data);
+#if defined(__SSE2__)
+  if ((channels == 1 || channels == 2) && kind == kI16LE) {
+    long const done = Int16ExtremesFast(bytes, channels, frames, high, low);
+    bytes += done * channels * 2;
+    frames -= done;
+  }
+#endif
+  Dispatch(kind, [&](auto k) {
+    constexpr EKind K = decltype(k)::value;
+    constexpr long size = BytesOf(K);
+    for (int c = 0; c < channels; ++c) {
+      std::int32_t most = high[c];
+      std::int32_t least = low[c];
+      auto const* p = bytes + c * size;
+      for (long i = 0; i < frames; ++i, p += size * channels) {
+        std::int32_t const v = static_cast<std::int16_t>(Get24<K>(p) >> 8);
+        most = std::max(most, v);
+        least = std::min(least, v);
+      }
+      high[c] = most;
+      low[c] = least;
+    }
+  });
+}
+
+void ScaleFloatSamples(float const* in, float* out, long frames, float gain) {
+  long i = 0;
+#if defined(__SSE2__)
+  __m128 const factor = _mm_set1_ps(gain);
+  for (; i + 4 <= frames; i += 4)
+    _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(in + i), factor));
+#endif
+  for (; i < frames; ++i)
+    out[i] = in[i] * gain;
+}
+
+float PeakOfFloatSamples(float const* in, long frames, float peak) {
+  long i = 0;
+#if defined(__SSE2__)
+  if (frames >= 4) {
+    __m128 const sign = _mm_set1_ps(-0.0f);
+    __m128 most = _mm_set1_ps(peak);
+    // maxps(a, b) answers a only when a > b: a NaN sample keeps the peak.
+    for (; i + 4 <= frames; i += 4)
+      most = _mm_max_ps(_mm_andnot_ps(sign, _mm_loadu_ps(in + i)), most);
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, most);
+    for (float const lane : lanes)
+      peak = std::max(peak, lane);
+  }
+#endif
+  for (; i < frames; ++i)
+    peak = std::max(peak, std::fabs(in[i]));
+  return peak;
 }
 
 std::int32_t ReadSampleAsInt24(TSampleCursor const& cursor) {

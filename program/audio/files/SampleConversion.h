@@ -36,6 +36,18 @@ void ConvertSamplesFromInt24(std::int32_t const* const* buffers, long firstIndex
 void ScanInterleavedPeaks(void const* data, int channels, long frames, float* peaks,
                           std::uint32_t format);
 
+// The highest and the lowest 16-bit value (as ReadSampleAsInt16 reads it)
+// of each channel over frames of interleaved data, merged into high[c] and
+// low[c].
+void MergeInterleavedInt16Extremes(void const* data, int channels, long frames,
+                                   std::uint32_t format, std::int32_t* high, std::int32_t* low);
+
+// out[i] = in[i] x gain over frames samples (out may be in), four a step.
+void ScaleFloatSamples(float const* in, float* out, long frames, float gain);
+// The larger of peak and each |in[i]|, as std::max(peak, |in[i]|) takes them
+// one by one (a NaN never counts), four a step.
+float PeakOfFloatSamples(float const* in, long frames, float peak);
+
 std::int16_t ReadSampleAsInt16(TSampleCursor const& cursor);
 std::int32_t ReadSampleAsInt24(TSampleCursor const& cursor);
 float ReadSampleAsFloat(TSampleCursor const& cursor);

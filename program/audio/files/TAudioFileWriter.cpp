@@ -599,16 +599,17 @@ void TAudioFileWriter::FlushData() {
 
 void TAudioFileWriter::FeedPeaks(std::uint8_t const* data, long frames) {
   int const channels = FilePattern.GetChannelCount();
-  int const bytes = FilePattern.Format.GetBytesPerSample();
-  for (long i = 0; i < frames; ++i) {
-    for (int c = 0; c < channels; ++c) {
-      TSampleCursor const cursor{const_cast<std::uint8_t*>(data) + c * bytes,
-                                 FilePattern.Format.Code, i, channels};
-      std::int32_t const s = ReadSampleAsInt16(cursor);
-      PeakHigh[std::size_t(c)] = std::max(PeakHigh[std::size_t(c)], s);
-      PeakLow[std::size_t(c)] = std::min(PeakLow[std::size_t(c)], s);
-    }
-    if (++FrameCounter % kPeakBlockFrames == 0) {
+  long const frameSize = FilePattern.GetFrameSize();
+  // A peak block at a time, so that the samples are read in one loop per
+  // block rather than one call each.
+  for (long i = 0; i < frames;) {
+    long const room = kPeakBlockFrames - static_cast<long>(FrameCounter % kPeakBlockFrames);
+    long const n = std::min(room, frames - i);
+    MergeInterleavedInt16Extremes(data + i * frameSize, channels, n, FilePattern.Format.Code,
+                                  PeakHigh.data(), PeakLow.data());
+    i += n;
+    FrameCounter += n;
+    if (FrameCounter % kPeakBlockFrames == 0) {
       for (int c = 0; c < channels; ++c) {
         PeakPending.push_back(PeakByte(PeakHigh[std::size_t(c)], PeakLow[std::size_t(c)]));
         PeakHigh[std::size_t(c)] = PeakLow[std::size_t(c)] = 0;

@@ -2,6 +2,7 @@
 
 #include "foundation/core/NumericUtilities.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Constants rather than computed, so that static initializers elsewhere see them.
@@ -102,6 +103,61 @@ std::int64_t ComputeFadeGain(std::int32_t sample, std::int64_t i, std::int64_t n
   if (fade.Inverted != 0)
     f = 1.0 - f;
   return static_cast<std::int64_t>(f * double(sample));
+}
+
+namespace {
+// Frames between two powers: after this many products a gain is within
+// about 300 units in the last place of its power, far inside kFadeTieMargin.
+long const kFadePowerSpacing = 256;
+} // namespace
+
+// A product this near a whole number is made again from the power. The
+// products' error stays below 1e-4 of a step (a gain's relative error of
+// 1e-13 at most, times a factor up to 50 for the bases nearest 1, times a
+// 24-bit sample), so the truncation of the others is that of the power's.
+double const kFadeTieMargin = 1.0 / 1024.0;
+
+void ComputeFadeGains(std::int64_t first, long count, std::int64_t n, double base, double factor,
+                      TFadeCurveSettings const& fade, double* gains) {
+  if (n <= 0) {
+    std::fill(gains, gains + count, 1.0);
+    return;
+  }
+  bool const forward = RunsForward(fade);
+  bool const inverted = fade.Inverted != 0;
+  double const perFrame = 1.0 / double(n);
+  if (base == 0.0) {
+    for (long k = 0; k < count; ++k) {
+      std::int64_t const i = first + k;
+      double const f = factor * (double(forward ? i : n - i) * perFrame);
+      gains[k] = inverted ? 1.0 - f : f;
+    }
+    return;
+  }
+  double const step = std::pow(base, forward ? perFrame : -perFrame);
+  for (long k = 0; k < count; k += kFadePowerSpacing) {
+    std::int64_t const i = first + k;
+    double x = std::pow(base, forward ? double(i) / double(n) : double(n - i) / double(n));
+    long const end = std::min(count, k + kFadePowerSpacing);
+    for (long j = k; j < end; ++j, x *= step) {
+      double const f = std::fabs(factor * (x - 1.0));
+      gains[j] = inverted ? 1.0 - f : f;
+    }
+  }
+}
+
+std::int64_t ScaleByFadeGain(std::int32_t sample, double gain, std::int64_t i, std::int64_t n,
+                             double base, double factor, TFadeCurveSettings const& fade) {
+  if (sample == 0)
+    return 0;
+  double const value = gain * double(sample);
+  if (std::fabs(value) < 1073741824.0) {
+    std::int32_t const whole = static_cast<std::int32_t>(value);
+    double const rest = std::fabs(value - double(whole));
+    if (rest > kFadeTieMargin && rest < 1.0 - kFadeTieMargin)
+      return whole;
+  }
+  return ComputeFadeGain(sample, i, n, base, factor, fade);
 }
 
 std::int64_t MillisecondsToFrames(double milliseconds, double rate) {

@@ -5,6 +5,7 @@
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/gadgets/StatusBar.h"
 #include "program/audio/document/PlaybackControl.h"
+#include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/document/WaveUndo.h"
@@ -16,6 +17,10 @@
 #include "program/shell/LocalizedTexts.h"
 
 #include <windows.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,6 +73,65 @@ struct TWaveDeleter {
 };
 using TWavePtr = std::unique_ptr<TWave, TWaveDeleter>;
 
+struct TFadeBlock {
+  double const* Gains; // of the block's frames
+  std::int64_t First;  // the fade's frame of the block's first
+  std::int64_t Last;
+  double Base;
+  double Factor;
+  TFadeCurveSettings const& Fade;
+};
+
+// One sample: whole 24-bit steps, which a float holds exactly, so that the
+// curve works on the stored integers and the writer gets back exactly what
+// it computed.
+float FadeSample(float in, long i, TFadeBlock const& block) {
+  std::int32_t const sample = FloatToInt24(in);
+  std::int64_t value = ScaleByFadeGain(sample, block.Gains[i], block.First + i, block.Last,
+                                       block.Base, block.Factor, block.Fade);
+  value = std::max<std::int64_t>(-8388608, std::min<std::int64_t>(8388607, value));
+  return static_cast<float>(double(value) / 8388608.0);
+}
+
+// The samples of a channel faded in place: FadeSample of each. Two samples
+// a step where neither product lies near a whole number (the truncation of
+// ScaleByFadeGain's fast answer) or both come from silence; the others one
+// by one.
+void FadeSamples(float* samples, long count, TFadeBlock const& block) {
+  long i = 0;
+#if defined(__SSE2__)
+  __m128d const low = _mm_set1_pd(-8388608.0);
+  __m128d const high = _mm_set1_pd(8388607.0);
+  __m128d const step = _mm_set1_pd(8388608.0);
+  __m128d const unit = _mm_set1_pd(1.0 / 8388608.0);
+  __m128d const margin = _mm_set1_pd(kFadeTieMargin);
+  __m128d const rest = _mm_set1_pd(1.0 - kFadeTieMargin);
+  __m128d const sign = _mm_set1_pd(-0.0);
+  for (; i + 2 <= count; i += 2) {
+    __m128d const in =
+        _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<__m128i*>(samples + i))));
+    // As FloatToInt24: NaN and what lies below the range go to its bottom.
+    __m128d const held = _mm_min_pd(_mm_max_pd(_mm_mul_pd(in, step), low), high);
+    __m128d const sample = _mm_cvtepi32_pd(_mm_cvttpd_epi32(held));
+    __m128d const value = _mm_mul_pd(_mm_loadu_pd(block.Gains + i), sample);
+    __m128d const whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(value));
+    __m128d const part = _mm_andnot_pd(sign, _mm_sub_pd(value, whole));
+    __m128d const clear = _mm_and_pd(_mm_cmpgt_pd(part, margin), _mm_cmplt_pd(part, rest));
+    __m128d const silent = _mm_cmpeq_pd(sample, _mm_setzero_pd());
+    if (_mm_movemask_pd(_mm_or_pd(clear, silent)) != 3) {
+      samples[i] = FadeSample(samples[i], i, block);
+      samples[i + 1] = FadeSample(samples[i + 1], i + 1, block);
+      continue;
+    }
+    __m128d const out =
+        _mm_mul_pd(_mm_andnot_pd(silent, _mm_min_pd(_mm_max_pd(whole, low), high)), unit);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(samples + i), _mm_castps_si128(_mm_cvtpd_ps(out)));
+  }
+#endif
+  for (; i < count; ++i)
+    samples[i] = FadeSample(samples[i], i, block);
+}
+
 // The faded frames go to a temporary file of the document's rate: the
 // writer stores the larger of the temporary-file resolution and the
 // document's depth, so a fade never lowers a 24-bit or float document.
@@ -94,32 +158,28 @@ TWave* WriteFaded(TWave& wave, std::uint32_t mask, std::int64_t start, std::int6
                       description.c_str(), true, 500);
   std::size_t const blockFrames = std::size_t(kRenderBlockFrames);
   std::vector<float> a(blockFrames), b(blockFrames);
+  std::vector<double> gains(blockFrames);
   float* blocks[2] = {a.data(), b.data()};
-  TFileBufferSpec const spec = ReadSpec();
-  std::int64_t const length = wave.GetLength();
+  // One reader over the whole range: a reader per block would set up its
+  // iterators and file buffers again every 2048 frames.
+  std::int64_t const available = std::max<std::int64_t>(
+      0, std::min<std::int64_t>(frames, wave.GetLength() - std::min(start, wave.GetLength())));
+  TSampleCollector collector(0, wave, kSfFloat32LE, mask, ReadSpec());
+  if (available > 0)
+    collector.AddRange(start, start + available);
   for (std::int64_t done = 0; done < frames; done += kRenderBlockFrames) {
     bar.NotifyProgress(static_cast<long>(std::min<std::int64_t>(done, 0x7FFFFFFF)),
                        StatusBar::ThrowOnCancel);
     long const count = static_cast<long>(std::min<std::int64_t>(kRenderBlockFrames, frames - done));
+    long got = 0;
+    if (done < available)
+      got = std::max(0L, collector.ReadOrThrow(blocks, count));
     for (int c = 0; c < n; ++c)
-      std::fill(blocks[c], blocks[c] + count, 0.0f);
-    std::int64_t const first = start + done;
-    if (first < length) {
-      long const available = static_cast<long>(std::min<std::int64_t>(count, length - first));
-      wave.ReadSamples(blocks, static_cast<long>(first), available, mask, spec);
-    }
-    for (int c = 0; c < n; ++c) {
-      float* const samples = blocks[c];
-      for (long i = 0; i < count; ++i) {
-        // Whole 24-bit steps: a float holds every one of them exactly, so
-        // the curve works on the stored integers and the writer gets back
-        // exactly what it computed.
-        std::int32_t const sample = FloatToInt24(samples[i]);
-        std::int64_t value = ComputeFadeGain(sample, done + i, last, base, factor, fade);
-        value = std::max<std::int64_t>(-8388608, std::min<std::int64_t>(8388607, value));
-        samples[i] = static_cast<float>(double(value) / 8388608.0);
-      }
-    }
+      std::fill(blocks[c] + got, blocks[c] + count, 0.0f);
+    ComputeFadeGains(done, count, last, base, factor, fade, gains.data());
+    TFadeBlock const curve{gains.data(), done, last, base, factor, fade};
+    for (int c = 0; c < n; ++c)
+      FadeSamples(blocks[c], count, curve);
     if (!writer.WriteSamples(blocks, count, -1))
       TExceptionThrower(false).SetAndThrow(ProgramText(2382));
   }

@@ -9,6 +9,7 @@
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveRender.h"
+#include "program/audio/files/SampleConversion.h"
 #include "program/audio/processing/Decibels.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
@@ -24,12 +25,8 @@ int GainBlock(void* user, TBlockSet& in, TBlockSet& out, int mode) {
   if (mode == 2)
     return kBlockWriteFinish;
   float const factor = *static_cast<float const*>(user);
-  for (int c = 0; c < in.Count && c < out.Count; ++c) {
-    float const* const source = in.Channels[c];
-    float* const target = out.Channels[c];
-    for (long i = 0; i < in.Used; ++i)
-      target[i] = source[i] * factor;
-  }
+  for (int c = 0; c < in.Count && c < out.Count; ++c)
+    ScaleFloatSamples(in.Channels[c], out.Channels[c], in.Used, factor);
   out.Used = in.Used;
   return kBlockWrite;
 }

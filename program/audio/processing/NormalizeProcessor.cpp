@@ -7,6 +7,7 @@
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveRender.h"
+#include "program/audio/files/SampleConversion.h"
 #include "program/audio/processing/GainProcessor.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
@@ -132,8 +133,7 @@ int NormalizeBlockCallback(void* user, TBlockSet& in, TBlockSet& out, int mode) 
       }
     } else {
       for (int c = 0; c < in.Count && c < 2; ++c)
-        for (long i = 0; i < in.Used; ++i)
-          state.Peak[c] = std::max(state.Peak[c], std::fabs(in.Channels[c][i]));
+        state.Peak[c] = PeakOfFloatSamples(in.Channels[c], in.Used, state.Peak[c]);
     }
     return kBlockConsumed;
   }
@@ -145,13 +145,8 @@ int NormalizeBlockCallback(void* user, TBlockSet& in, TBlockSet& out, int mode) 
       out.Channels[0][i] = sum * state.Gain[0];
     }
   } else {
-    for (int c = 0; c < in.Count && c < out.Count && c < 2; ++c) {
-      float const gain = state.Gain[c];
-      float const* const source = in.Channels[c];
-      float* const target = out.Channels[c];
-      for (long i = 0; i < in.Used; ++i)
-        target[i] = source[i] * gain;
-    }
+    for (int c = 0; c < in.Count && c < out.Count && c < 2; ++c)
+      ScaleFloatSamples(in.Channels[c], out.Channels[c], in.Used, state.Gain[c]);
   }
   out.Used = in.Used;
   return kBlockWrite;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -117,6 +120,98 @@ TEST(SampleConversion, PeaksAndInt16View) {
   std::uint8_t const wide[] = {0x56, 0x34, 0x12};
   TSampleCursor const cursor{const_cast<std::uint8_t*>(wide), kSfInt24LE, 0, 1};
   EXPECT_EQ(ReadSampleAsInt16(cursor), 0x1234);
+}
+
+// The block loops of 16-bit little-endian mono and stereo (several samples
+// a step, the rest one by one) give what the sample-by-sample reading and
+// writing give, at every length and offset around their steps, with
+// samples at the ends of the range, NaN and infinities among the floats.
+TEST(SampleConversion, BlocksOf16BitSamplesAgreeWithSingleSamples) {
+  std::uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  float const specials[] = {1.0f,
+                            -1.0f,
+                            0.99999f,
+                            -0.00001f,
+                            2.5f,
+                            -7.0f,
+                            1e30f,
+                            -1e30f,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            32767.0f / 32768.0f};
+  for (int channels = 1; channels <= 2; ++channels)
+    for (long frames = 0; frames < 40; ++frames)
+      for (long first = 0; first < 3; ++first) {
+        SCOPED_TRACE(testing::Message()
+                     << channels << " channels, " << frames << " frames from " << first);
+        long const all = (first + frames) * channels;
+        std::vector<std::uint8_t> data(std::size_t(all) * 2);
+        for (long i = 0; i < all; ++i) {
+          std::uint32_t const v = i % 9 == 0 ? 0x8000u : i % 11 == 0 ? 0x7FFFu : next() >> 16;
+          data[std::size_t(2 * i)] = std::uint8_t(v);
+          data[std::size_t(2 * i + 1)] = std::uint8_t(v >> 8);
+        }
+        std::vector<float> planes[2] = {std::vector<float>(std::size_t(frames) + 1, 9.0f),
+                                        std::vector<float>(std::size_t(frames) + 1, 9.0f)};
+        float* buffers[2] = {planes[0].data(), planes[1].data()};
+        ConvertInterleavedToFloat(data.data(), first, channels, -1, frames, buffers, 0, 0,
+                                  kSfInt16LE);
+        std::int32_t high[2] = {0, 0};
+        std::int32_t low[2] = {0, 0};
+        MergeInterleavedInt16Extremes(data.data() + first * channels * 2, channels, frames,
+                                      kSfInt16LE, high, low);
+        for (int c = 0; c < channels; ++c) {
+          std::vector<float> one(std::size_t(frames) + 1, 9.0f);
+          float* single[1] = {one.data()};
+          ConvertInterleavedToFloat(data.data(), first, channels, c, frames, single, 0, 0,
+                                    kSfInt16LE);
+          std::int32_t most = 0;
+          std::int32_t least = 0;
+          for (long i = 0; i < frames; ++i) {
+            TSampleCursor const cursor{data.data() + 2 * c, kSfInt16LE, first + i, channels};
+            EXPECT_EQ(planes[c][std::size_t(i)], ReadSampleAsFloat(cursor)) << i;
+            EXPECT_EQ(one[std::size_t(i)], ReadSampleAsFloat(cursor)) << i;
+            most = std::max<std::int32_t>(most, ReadSampleAsInt16(cursor));
+            least = std::min<std::int32_t>(least, ReadSampleAsInt16(cursor));
+          }
+          EXPECT_EQ(planes[c][std::size_t(frames)], 9.0f) << "past the frames";
+          EXPECT_EQ(high[c], most);
+          EXPECT_EQ(low[c], least);
+        }
+        // And back: every float as the single writes store it.
+        for (int c = 0; c < channels; ++c)
+          for (long i = 0; i < frames; ++i)
+            planes[c][std::size_t(i)] =
+                i % 5 == 0 ? specials[std::size_t(i / 5) % 12]
+                           : (static_cast<float>(next() >> 8) / 8388608.0f - 1.0f) * 1.01f;
+        std::vector<std::uint8_t> out(data.size() + 2, 0xAB);
+        ConvertSamplesFromFloat(buffers, 0, channels, frames, out.data(), first, kSfInt16LE);
+        std::vector<std::uint8_t> expected(data.size() + 2, 0xAB);
+        for (int c = 0; c < channels; ++c)
+          for (long i = 0; i < frames; ++i)
+            WriteSampleFromFloat(
+                TSampleCursor{expected.data() + 2 * c, kSfInt16LE, first + i, channels},
+                planes[c][std::size_t(i)]);
+        EXPECT_EQ(out, expected);
+        // Gains and peaks four at a time, as one by one.
+        std::vector<float> scaled(std::size_t(frames) + 1, 9.0f);
+        ScaleFloatSamples(planes[0].data(), scaled.data(), frames, 0.75f);
+        float peak = 0.125f;
+        for (long i = 0; i < frames; ++i) {
+          float const v = planes[0][std::size_t(i)] * 0.75f;
+          if (v == v) {
+            EXPECT_EQ(scaled[std::size_t(i)], v) << i;
+          }
+          peak = std::max(peak, std::fabs(planes[0][std::size_t(i)]));
+        }
+        EXPECT_EQ(scaled[std::size_t(frames)], 9.0f);
+        EXPECT_EQ(PeakOfFloatSamples(planes[0].data(), frames, 0.125f), peak);
+      }
 }
 
 TEST(SampleConversion, ResizingToFewerFramesWithoutForceKeepsTheBuffers) {
