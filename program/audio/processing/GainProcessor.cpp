@@ -10,6 +10,7 @@
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/processing/Decibels.h"
+#include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 #include "program/shell/ProgramIdentity.h"
@@ -138,7 +139,7 @@ void ShowSelectionPeak() {
     TString<char> const text = SelectionPeakText(std::max(peak0, peak1));
     UvelleMessageBox(nullptr, text.c_str(), kProgramName, MB_OK);
   } catch (AException const& error) {
-    WarnProcessorFailure(error);
+    ReportFailure(error, TReportTime::kNow);
   }
 }
 
@@ -154,11 +155,6 @@ TAudioLevelEditControl* CreateProcessorLevelEdit(TWindow* parent, double value, 
   TAudioLevelEditControl* const edit = TAudioLevelEditControl::New(parent, attr);
   edit->AllowHistory(historyKey, historyEntries, false);
   return edit;
-}
-
-void WarnProcessorFailure(AException const& error) {
-  if (TDocManager* const manager = DocManager())
-    manager->WarnUser(error, false);
 }
 
 // --- The dialog --------------------------------------------------------------------------
@@ -216,6 +212,6 @@ void GainDialog::OnApply() {
       wave->ApplyGain(channels, wave->SelectionStart, wave->SelectionEnd, Block, false);
     }
   } catch (AException const& error) {
-    WarnProcessorFailure(error);
+    ReportFailure(error, TReportTime::kNow);
   }
 }
