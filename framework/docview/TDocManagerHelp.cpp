@@ -577,43 +577,40 @@ void TDocManager::CeNewTips(TCommandEnabler& enabler) {
 
 void TDocManager::WarnUser(AException const& e, bool post) {
   try {
-    TString<char> const& own = e.why();
-    if (!own.IsEmpty()) {
-      TString<char> text = own;
+    // A failure with its own words is shown as they are, and waits for the
+    // current message like any other when the caller asks it to.
+    TString<char> text = e.why();
+    if (!text.IsEmpty()) {
       if (text.GetLength() > kMaxWarningLength) {
         text.KeepLeft(kMaxWarningLength);
       }
-      Uvelle::ShowMessageBox(text.c_str(), GetName(), MB_OK | MB_ICONSTOP);
-      return;
-    }
-    auto const* const given = dynamic_cast<TException const*>(&e);
-    TException copy = given ? *given : TException();
-    OnExceptionMessage(copy);
-    TString<char> text(copy.GetText());
-    if (unsigned long const code = copy.GetErrorCode(); code != 0) {
-      char system[1001] = "";
-      ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                       system, 1000, nullptr);
-      TString<char> message(system);
-      message.Trim("\r\n \t");
-      if (!message.IsEmpty()) {
-        char number[16];
-        _snprintf(number, sizeof number, "%lu", code);
-        number[sizeof number - 1] = 0;
-        text += GetStaticString(kMsgSystemErrorLabel);
-        text += number;
-        text += " (\"";
-        text += message;
-        text += "\")";
+    } else {
+      auto const* const given = dynamic_cast<TException const*>(&e);
+      TException copy = given ? *given : TException();
+      OnExceptionMessage(copy);
+      text = copy.GetText();
+      if (unsigned long const code = copy.GetErrorCode(); code != 0) {
+        char system[1001] = "";
+        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                         0, system, 1000, nullptr);
+        TString<char> message(system);
+        message.Trim("\r\n \t");
+        if (!message.IsEmpty()) {
+          char number[16];
+          _snprintf(number, sizeof number, "%lu", code);
+          number[sizeof number - 1] = 0;
+          text += GetStaticString(kMsgSystemErrorLabel);
+          text += number;
+          text += " (\"";
+          text += message;
+          text += "\")";
+        }
       }
-    }
-    text += "\n";
-    if (copy.HasSecondText()) {
-      text += copy.GetSecondText();
       text += "\n";
-    }
-    if (text.IsEmpty()) {
-      return;
+      if (copy.HasSecondText()) {
+        text += copy.GetSecondText();
+        text += "\n";
+      }
     }
     bool first = false;
     {

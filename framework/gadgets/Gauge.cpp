@@ -205,6 +205,8 @@ TBitmap* Gauge::LoadBitmap(int id) {
     }
     delete bitmap;
   } catch (...) {
+    // Not told: without its pictures the gauge draws a plain bar, which
+    // still shows the progress the user waits for.
   }
   return nullptr;
 }

@@ -18,6 +18,7 @@
 #include "program/label/TLabelPageLayoutDialog.h"
 #include "program/label/TLabelUnit.h"
 #include "program/label/TLabelView.h"
+#include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/OkApplyDialog.h"
 #include "program/shell/ProgramGlobals.h"
@@ -29,7 +30,7 @@ namespace {
 
 TPrintFailureReporter g_reporter = nullptr;
 
-void ReportFailure(AException const& failure) {
+void ReportPrintFailure(AException const& failure) {
   if (g_reporter != nullptr) {
     // The text the warning leads with: the exception's own, else the
     // system exception's message.
@@ -41,9 +42,7 @@ void ReportFailure(AException const& failure) {
     g_reporter(text.c_str());
     return;
   }
-  if (TDocManager* const manager = DocManager()) {
-    manager->WarnUser(failure, false);
-  }
+  ReportFailure(failure, TReportTime::kNow);
 }
 
 void ReadDeviceNames(TPrinter& printer, TString<char>& driver, TString<char>& device,
@@ -214,7 +213,7 @@ void TLabelView::PrintLabel() {
                             unit.PageLayout.Landscape);
     printer.Print(ProgramMainWindow(), printout, false);
   } catch (AException const& failure) {
-    ReportFailure(failure);
+    ReportPrintFailure(failure);
   } catch (...) {
     // Anything else is dropped: the printer classes have reported their own.
   }

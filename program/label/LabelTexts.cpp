@@ -7,6 +7,7 @@ ELabelText const kNamedLabelTexts[] = {
     kTextUndoCreateLabelObject,
     kTextUndoChangeLabelObject,
     kTextUndoChangePageLayout,
+    kTextCentimetreUnit,
     kTextPictureUnreadable,
     kTextTilePicture,
     static_cast<ELabelText>(2165),

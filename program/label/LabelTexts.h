@@ -9,6 +9,7 @@ enum ELabelText : int {
   kTextUndoCreateLabelObject = 2062,
   kTextUndoChangeLabelObject = 2063,
   kTextUndoChangePageLayout = 2079,
+  kTextCentimetreUnit = 2077,
   kTextPictureUnreadable = 2164,
   kTextTilePicture = 2095,
   // The image chooser's filters, each "{name}Description|patterns", and the

@@ -4,6 +4,7 @@
 #include "framework/valueedit/TValueEditors.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
+#include "program/label/LabelTexts.h"
 #include "program/label/TGetTextVariableDialog.h"
 #include "program/label/TLabel.h"
 #include "program/label/TLabelDocument.h"
@@ -24,7 +25,7 @@ int Round(double value) {
 }
 
 TString<unsigned short> UnitText() {
-  return TString<unsigned short>((TString<char>(" ") + ProgramText(2077)).c_str());
+  return TString<unsigned short>((TString<char>(" ") + ProgramText(kTextCentimetreUnit)).c_str());
 }
 
 } // namespace

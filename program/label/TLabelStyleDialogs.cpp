@@ -50,7 +50,7 @@ int ValueOf(TRealNumberEditControl* edit) {
 }
 
 TString<unsigned short> CentimetreText() {
-  return TString<unsigned short>((TString<char>(" ") + ProgramText(2077)).c_str());
+  return TString<unsigned short>((TString<char>(" ") + ProgramText(kTextCentimetreUnit)).c_str());
 }
 
 } // namespace

@@ -110,9 +110,9 @@ public:
     kAlignVerticalCentre = 32,
     kAlignBottom = 64
   };
-  enum { kHorizontally = 1 };
+  enum { kHorizontally = 1, kVertically = 2 };
   enum { kMatchWidth = 1, kMatchHeight = 2 };
-  enum { kToFront = 16 };
+  enum { kToFront = 16, kToBack = 32 };
   // By 10·dx and 10·dy label units; positive dy moves up.
   void MoveSelection(int dx, int dy);
   void AlignSelection(int mode);

@@ -948,20 +948,98 @@ TLabelObject* TLabelView::TargetObject(TLabelObject* object) const {
 }
 
 bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
-  TLabelUnit& unit = CurrentUnit();
-  TLabelOptions& options = Document.Options;
   int const tool = ToolOfCommand(id);
   if (tool >= 0) {
     SelectTool(tool);
     return true;
   }
+  return ArrangeSelection(id) || ExecuteViewCommand(id, object) || ExecuteDialogCommand(id, object);
+}
+
+bool TLabelView::ArrangeSelection(int id) {
+  TLabelUnit& unit = CurrentUnit();
   switch (id) {
   case kCmLabelToFront:
     unit.ReorderSelection(TLabelUnit::kToFront);
     return true;
-  case 2512:
-    unit.ReorderSelection(32);
+  case kCmLabelToBack:
+    unit.ReorderSelection(TLabelUnit::kToBack);
     return true;
+  case kCmLabelAlignLeft:
+    unit.AlignSelection(TLabelUnit::kAlignLeft);
+    return true;
+  case kCmLabelAlignRight:
+    unit.AlignSelection(TLabelUnit::kAlignRight);
+    return true;
+  case kCmLabelAlignTop:
+    unit.AlignSelection(TLabelUnit::kAlignTop);
+    return true;
+  case kCmLabelAlignBottom:
+    unit.AlignSelection(TLabelUnit::kAlignBottom);
+    return true;
+  case kCmLabelAlignHorizontalCentre:
+    unit.AlignSelection(TLabelUnit::kAlignHorizontalCentre);
+    return true;
+  case kCmLabelAlignVerticalCentre:
+    unit.AlignSelection(TLabelUnit::kAlignVerticalCentre);
+    return true;
+  case kCmLabelMatchWidth:
+    unit.MatchSize(TLabelUnit::kMatchWidth);
+    return true;
+  case kCmLabelMatchHeight:
+    unit.MatchSize(TLabelUnit::kMatchHeight);
+    return true;
+  case kCmLabelMatchSize:
+    unit.MatchSize(TLabelUnit::kMatchWidth | TLabelUnit::kMatchHeight);
+    return true;
+  case kCmLabelCentreHorizontally:
+    unit.CenterSelection(TLabelUnit::kHorizontally);
+    return true;
+  case kCmLabelCentreVertically:
+    unit.CenterSelection(TLabelUnit::kVertically);
+    return true;
+  case kCmLabelDistributeHorizontally:
+    unit.DistributeSelection(TLabelUnit::kHorizontally);
+    return true;
+  case kCmLabelDistributeVertically:
+    unit.DistributeSelection(TLabelUnit::kVertically);
+    return true;
+  case kCmLabelNudgeLeft:
+    unit.MoveSelection(-5, 0);
+    return true;
+  case kCmLabelNudgeRight:
+    unit.MoveSelection(5, 0);
+    return true;
+  case kCmLabelNudgeUp:
+    unit.MoveSelection(0, 5);
+    return true;
+  case kCmLabelNudgeDown:
+    unit.MoveSelection(0, -5);
+    return true;
+  case kCmLabelGroup:
+    unit.GroupSelection();
+    return true;
+  case kCmLabelUngroup:
+    unit.UngroupSelection();
+    return true;
+  case kCmLabelLock:
+    unit.ToggleLockSelection();
+    return true;
+  case kCmLabelCopyStyle:
+    unit.CopyStyleFromCurrent();
+    return true;
+  case kCmLabelStack:
+    unit.StackSelection();
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool TLabelView::ExecuteViewCommand(int id, TLabelObject* object) {
+  TLabelUnit& unit = CurrentUnit();
+  TLabelOptions& options = Document.Options;
+  switch (id) {
   case kCmLabelZoom100:
     Zoom = 1.0f;
     SetZoomText(-1.0, -1.0);
@@ -979,38 +1057,11 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
   case kCmLabelSnapGrid:
     options.SnapToGrid = !options.SnapToGrid;
     return true;
-  case 2180:
+  case kCmLabelSnapObjects:
     options.SnapToObjects = !options.SnapToObjects;
     return true;
-  case 2220:
+  case kCmLabelSnapFrameLines:
     options.SnapToFrameLines = !options.SnapToFrameLines;
-    return true;
-  case 2161:
-    unit.AlignSelection(1);
-    return true;
-  case 2162:
-    unit.AlignSelection(4);
-    return true;
-  case 2163:
-    unit.AlignSelection(16);
-    return true;
-  case 2164:
-    unit.AlignSelection(64);
-    return true;
-  case 2181:
-    unit.AlignSelection(2);
-    return true;
-  case 2182:
-    unit.AlignSelection(32);
-    return true;
-  case 2165:
-    unit.MatchSize(1);
-    return true;
-  case 2166:
-    unit.MatchSize(2);
-    return true;
-  case 2167:
-    unit.MatchSize(3);
     return true;
   case kCmLabelZoomIn:
     ZoomStep(true, nullptr);
@@ -1020,61 +1071,25 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
     ZoomStep(false, nullptr);
     Redraw(false);
     return true;
-  case 2183:
-    unit.CenterSelection(1);
-    return true;
-  case 2184:
-    unit.CenterSelection(2);
-    return true;
-  case 2185:
-    unit.DistributeSelection(1);
-    return true;
-  case 2186:
-    unit.DistributeSelection(2);
-    return true;
   case kCmLabelSelectAll:
     unit.SelectAll(true);
     unit.NormalizeSelection();
     Redraw(false);
     return true;
-  case 2188:
-    unit.MoveSelection(-5, 0);
-    return true;
-  case 2189:
-    unit.MoveSelection(5, 0);
-    return true;
-  case 2190:
-    unit.MoveSelection(0, 5);
-    return true;
-  case 2191:
-    unit.MoveSelection(0, -5);
-    return true;
-  case 2192:
+  case kCmLabelSelectNext:
     unit.CycleSelection(1);
     Redraw(false);
     return true;
-  case 2193:
+  case kCmLabelSelectPrevious:
     unit.CycleSelection(-1);
     Redraw(false);
     return true;
-  case 2197:
-  case 2198:
-    options.ShowCodes = id == 2197;
+  case kCmLabelShowCodes:
+  case kCmLabelShowValues:
+    options.ShowCodes = id == kCmLabelShowCodes;
     RefreshVariables();
     return true;
-  case 2217:
-    unit.GroupSelection();
-    return true;
-  case 2218:
-    unit.UngroupSelection();
-    return true;
-  case 2219:
-    unit.ToggleLockSelection();
-    return true;
-  case 2228:
-    unit.CopyStyleFromCurrent();
-    return true;
-  case 2229: {
+  case kCmLabelSelectSameSize: {
     TLabelObject* const target = TargetObject(object);
     if (target != nullptr) {
       TRect r = target->Rect;
@@ -1086,9 +1101,14 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
     }
     return true;
   }
-  case 2231:
-    unit.StackSelection();
-    return true;
+  default:
+    return false;
+  }
+}
+
+bool TLabelView::ExecuteDialogCommand(int id, TLabelObject* object) {
+  TLabelUnit& unit = CurrentUnit();
+  switch (id) {
   case kCmLabelEditObject:
     if (TLabelObject* const target = TargetObject(object)) {
       EditObject(*target);
@@ -1109,13 +1129,13 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
   case kCmLabelPreferences:
     EditPreferences();
     return true;
-  case 2194:
+  case kCmLabelFrameColor:
     EditFrameColor();
     return true;
-  case 2195:
+  case kCmLabelFramePicture:
     EditFramePicture();
     return true;
-  case 2169:
+  case kCmLabelPageLayout:
     EditUnitPageLayout(this, unit);
     return true;
   case kCmLabelPrint:
@@ -1128,17 +1148,17 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
     PrintLabel();
     PreviewFirst = false;
     return true;
-  case 2233:
+  case kCmLabelTextVariables:
     if (TWindow* const main = ProgramMainWindow();
         RunTextVariablesDialog(main != nullptr ? main : this, Document.Variables)) {
       Document.SetIsChanged(true);
       RefreshVariables();
     }
     return true;
-  case 2245:
+  case kCmLabelVariablesReport:
     ShowTextVariablesReport(Document.Variables);
     return true;
-  case 2168:
+  case kCmLabelCalibratePrinter:
     CalibratePrinter(GetPrinter());
     return true;
   case kCmLabelPrinterSetup:
@@ -1147,6 +1167,7 @@ bool TLabelView::ExecuteCommand(int id, TLabelObject* object) {
     }
     GetPrinter().Setup(ProgramMainWindow());
     return true;
+
   default:
     return false;
   }
@@ -1170,34 +1191,34 @@ bool TLabelView::EnableCommand(TCommandEnabler& enabler, TLabelObject*) {
   case kCmLabelPrinterSetup:
   case kCmLabelZoom100:
   case kCmLabelPreferences:
-  case 2168:
-  case 2169:
+  case kCmLabelCalibratePrinter:
+  case kCmLabelPageLayout:
     enabler.Enable(true);
     return true;
   case kCmLabelToFront:
-  case 2512:
-  case 2183:
-  case 2184:
+  case kCmLabelToBack:
+  case kCmLabelCentreHorizontally:
+  case kCmLabelCentreVertically:
   case kCmLabelEditObject:
   case kCmLabelObjectSize:
-  case 2229:
+  case kCmLabelSelectSameSize:
   case kCmLabelCondition:
     enabler.Enable(selected >= 1);
     return true;
-  case 2161:
-  case 2162:
-  case 2163:
-  case 2164:
-  case 2165:
-  case 2166:
-  case 2167:
-  case 2181:
-  case 2182:
-  case 2185:
-  case 2186:
-  case 2217:
-  case 2228:
-  case 2231:
+  case kCmLabelAlignLeft:
+  case kCmLabelAlignRight:
+  case kCmLabelAlignTop:
+  case kCmLabelAlignBottom:
+  case kCmLabelMatchWidth:
+  case kCmLabelMatchHeight:
+  case kCmLabelMatchSize:
+  case kCmLabelAlignHorizontalCentre:
+  case kCmLabelAlignVerticalCentre:
+  case kCmLabelDistributeHorizontally:
+  case kCmLabelDistributeVertically:
+  case kCmLabelGroup:
+  case kCmLabelCopyStyle:
+  case kCmLabelStack:
     enabler.Enable(selected >= 2);
     return true;
   case kCmLabelRulers:
@@ -1212,11 +1233,11 @@ bool TLabelView::EnableCommand(TCommandEnabler& enabler, TLabelObject*) {
     enabler.Enable(true);
     enabler.SetCheck(options.SnapToGrid);
     return true;
-  case 2180:
+  case kCmLabelSnapObjects:
     enabler.Enable(true);
     enabler.SetCheck(options.SnapToObjects);
     return true;
-  case 2220:
+  case kCmLabelSnapFrameLines:
     enabler.Enable(true);
     enabler.SetCheck(options.SnapToFrameLines);
     return true;
@@ -1229,17 +1250,17 @@ bool TLabelView::EnableCommand(TCommandEnabler& enabler, TLabelObject*) {
   case kCmLabelSelectAll:
     enabler.Enable(unit.GetCount() > 1);
     return true;
-  case 2197:
-  case 2198:
+  case kCmLabelShowCodes:
+  case kCmLabelShowValues:
     enabler.Enable(true);
-    enabler.SetRadioCheck(options.ShowCodes == (id == 2197));
+    enabler.SetRadioCheck(options.ShowCodes == (id == kCmLabelShowCodes));
     return true;
-  case 2218: {
+  case kCmLabelUngroup: {
     TLabelObject const* const current = unit.FindById(unit.CurrentObjectId);
     enabler.Enable(current != nullptr && current->IsInGroup());
     return true;
   }
-  case 2219:
+  case kCmLabelLock:
     enabler.Enable(selected >= 1);
     enabler.SetCheck(unit.IsSelectionLocked());
     return true;
@@ -1252,7 +1273,7 @@ LRESULT TLabelView::EvCommand(UINT id, HWND control, UINT code) {
   if (control == nullptr) {
     // The menus of the child and of the frame bring every label command
     // here, the accelerators those of the keys.
-    bool const routed = (id >= 2140 && id <= 2245) || id == 2512;
+    bool const routed = id >= kCmLabelFirst && id <= kCmLabelLast;
     if (routed && ExecuteCommand(static_cast<int>(id), nullptr)) {
       return 0;
     }

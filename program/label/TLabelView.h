@@ -13,6 +13,7 @@
 #include "framework/shell/MDIChild.h"
 #include "framework/window/TLayoutWindow.h"
 #include "program/label/TLabelObject.h"
+#include "program/shell/CommandIds.h"
 
 #include <windows.h>
 
@@ -36,32 +37,6 @@ class TSftTabs;
 class TSizeGrip;
 class TSubscriptionGroup;
 class ViewMemento;
-
-// The label commands of the view's table.
-enum ELabelCommand {
-  kCmLabelPrint = 2140,
-  kCmLabelPrinterSetup = 2141,
-  kCmLabelPrintPreview = 2142,
-  kCmLabelToolSelect = 2144,
-  kCmLabelToolZoom = 2145,
-  kCmLabelToolText = 2146,
-  kCmLabelToolCircle = 2147,
-  kCmLabelToolImage = 2149,
-  kCmLabelToFront = 2151,
-  kCmLabelZoom100 = 2153,
-  kCmLabelRulers = 2154,
-  kCmLabelGrid = 2155,
-  kCmLabelSnapGrid = 2157,
-  kCmLabelPreferences = 2158,
-  kCmLabelToolLine = 2159,
-  kCmLabelZoomIn = 2170,
-  kCmLabelZoomOut = 2171,
-  kCmLabelSelectAll = 2187,
-  kCmLabelEditObject = 2201,
-  kCmLabelObjectSize = 2227,
-  kCmLabelCondition = 2230,
-  kCmLabelToolList = 2232,
-};
 
 // The standard edit commands of the framework.
 enum ELabelEditCommand {
@@ -287,6 +262,12 @@ protected:
 private:
   void LayoutChildren();
   TLabelObject* TargetObject(TLabelObject* object) const;
+  // The parts of ExecuteCommand: the unit's arrangement of its selection,
+  // the view's own settings and selection, and the commands that open a
+  // dialog or print.
+  bool ArrangeSelection(int id);
+  bool ExecuteViewCommand(int id, TLabelObject* object);
+  bool ExecuteDialogCommand(int id, TLabelObject* object);
 
   TLabelMDIChild* Child = nullptr;
   TSftTabs* Tabs = nullptr;

@@ -12,6 +12,7 @@
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
+#include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/TPresetObject.h"
 
@@ -229,9 +230,7 @@ TFileName AskPresetSaveFileName(TWindow* owner, char const* extension, TFileName
     lastFolder = folder;
     chosen = file;
   } catch (AException const& failure) {
-    if (TDocManager* manager = DocManager()) {
-      manager->WarnUser(failure, true);
-    }
+    ReportFailure(failure, TReportTime::kAfterCurrentMessage);
     chosen = TFileName();
   }
   return chosen;

@@ -6,6 +6,7 @@
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"
+#include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <cstring>
@@ -51,8 +52,7 @@ TPresetObject& TPresetObject::operator=(TPresetObject const& other) {
 TPresetObject::~TPresetObject() = default;
 
 void TPresetObject::Warn(AException const& failure) {
-  if (TDocManager* manager = DocManager()) {
-    manager->WarnUser(failure, true);
+  if (ReportFailure(failure, TReportTime::kAfterCurrentMessage)) {
     return;
   }
   // Without a document manager (a tool or a test without the shell) the

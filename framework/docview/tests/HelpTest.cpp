@@ -315,6 +315,21 @@ TEST(WarningTest, AnErrorCodeAddsTheSystemsTextAndAnOwnTextShowsAtOnce) {
   });
 }
 
+// A failure with its own words, posted from inside a message, must wait for
+// that message to end like any other warning.
+TEST(WarningTest, APostedFailureWithItsOwnTextWaitsForTheCurrentMessage) {
+  OnDocAppThread<TDocApp>([](TDocApp& app) {
+    TBoxScope boxes;
+    app.MakeShell();
+    app.WarnUser(AException(TString<char>("own words")), true);
+    EXPECT_TRUE(Boxes().Shown().empty()) << "posted, not shown";
+    UvelleTest::PumpFor(100);
+    std::vector<std::string> const shown = Boxes().Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "own words");
+  });
+}
+
 // A worker reports while a warning box is up: it must not wait for the box.
 std::atomic<TDocManager*> gWarned{nullptr};
 std::atomic<bool> gWorkerReturned{false};

@@ -10,6 +10,7 @@
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
 #include "program/audio/document/PeripheryTexts.h"
+#include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <windows.h>
@@ -94,9 +95,7 @@ bool SaveTextAsFile(TWindow* owner, TFileName& name, TString<char> const& text, 
     TFile::SaveFile(name, text.c_str(), static_cast<unsigned int>(text.GetLength()), nullptr,
                     false);
   } catch (AException const& e) {
-    if (TDocManager* const manager = DocManager()) {
-      manager->WarnUser(e, false);
-    }
+    ReportFailure(e, TReportTime::kNow);
     return false;
   }
   return true;

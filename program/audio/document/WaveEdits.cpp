@@ -10,6 +10,7 @@
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/document/WaveUndo.h"
+#include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/TAudioFileWriter.h"
 #include "program/shell/LocalizedTexts.h"
@@ -96,7 +97,7 @@ public:
   }
   void Write(float* const* blocks, long frames) {
     if (!Writer->WriteSamples(blocks, frames, -1))
-      TExceptionThrower(false).SetAndThrow(ProgramText(2382));
+      TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
   }
   TWave* Finish() {
     TAudioFile* file = nullptr;
@@ -105,7 +106,7 @@ public:
     request.Reopen = 1;
     request.AudioFileOut = &file;
     if (!Writer->Close(true, &request) || file == nullptr)
-      TExceptionThrower(false).SetAndThrow(ProgramText(2382));
+      TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
     TWave* const result = OpenWaveDocument(file, TFileName(), false, nullptr);
     result->AddToMenuHistory(false);
     return result;

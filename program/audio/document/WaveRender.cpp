@@ -12,6 +12,7 @@
 #include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/TAudioFileWriter.h"
+#include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <windows.h>
@@ -287,8 +288,7 @@ TWave* WriteScaledLevels(TInt16Iterator first, TInt16Iterator second, std::int64
     if (!writer.Close(true, &request) || file == nullptr)
       return nullptr;
   } catch (AException const& error) {
-    if (TDocManager* const manager = DocManager())
-      manager->WarnUser(error, false);
+    ReportFailure(error, TReportTime::kNow);
     return nullptr;
   }
   TWave* const wave = OpenWaveDocument(file, TFileName(), false, nullptr);
@@ -380,8 +380,7 @@ bool DecodeToAudioFile(char const* caption, TSamplePattern const& target,
     request.ResultOut = result;
     ok = writer.Close(keep, &request) && keep;
   } catch (AException const& error) {
-    if (TDocManager* const manager = DocManager())
-      manager->WarnUser(error, false);
+    ReportFailure(error, TReportTime::kNow);
     ok = false;
   } catch (...) {
     ok = false;

@@ -279,6 +279,29 @@ int CompressedFileType(TFileName const& name, WAVEFORMATEX const& format) {
 // ---------------------------------------------------------------------------
 // Encoding.
 
+namespace {
+
+// A WAV file gets "fmt " with the whole format, "fact" and "data" from the
+// chunk writer; the sizes, at the offsets given back, are patched at the end.
+void WriteCompressedWaveHeader(TFileName const& written, TSamplePattern const& pattern,
+                               WAVEFORMATEX* compressed, std::int32_t& sizeField,
+                               std::int32_t& factField) {
+  TDoubleList chunks(true);
+  auto* fact = new TAudioChunk;
+  std::memcpy(fact->Id, "fact", 4);
+  fact->Size = 4;
+  fact->Reserved = 1;
+  fact->Data = static_cast<std::uint8_t*>(std::calloc(4, 1));
+  chunks.Append(fact);
+  if (fact->Data == nullptr)
+    Raise(kTextAcmEncodingFailed);
+  std::int64_t size = 0;
+  BuildWaveHeaderChunks(written, pattern, &chunks, &size, &sizeField, compressed, nullptr,
+                        &factField);
+}
+
+} // namespace
+
 bool SaveCompressedWave(TWave& wave, TFileName const& name, TWaveFileEncodingOptions const& options,
                         bool showErrors) {
   if (!wave.CanModify(showErrors) || options.Format == nullptr)
@@ -335,24 +358,10 @@ bool SaveCompressedWave(TWave& wave, TFileName const& name, TWaveFileEncodingOpt
     collector.AddRange(0, length);
     std::vector<std::vector<float>> floats(2, std::vector<float>(std::size_t(blockFrames)));
     float* pointers[2] = {floats[0].data(), floats[1].data()};
-    // A WAV file gets "fmt " with the whole format, "fact" and "data"
-    // from the chunk writer; the sizes are patched at the end.
     std::int32_t sizeField = 0;
     std::int32_t factField = 0;
-    if (type == kTypeWave) {
-      TDoubleList chunks(true);
-      auto* fact = new TAudioChunk;
-      std::memcpy(fact->Id, "fact", 4);
-      fact->Size = 4;
-      fact->Reserved = 1;
-      fact->Data = static_cast<std::uint8_t*>(std::calloc(4, 1));
-      chunks.Append(fact);
-      if (fact->Data == nullptr)
-        Raise(kTextAcmEncodingFailed);
-      std::int64_t size = 0;
-      BuildWaveHeaderChunks(written, pattern, &chunks, &size, &sizeField, compressed, nullptr,
-                            &factField);
-    }
+    if (type == kTypeWave)
+      WriteCompressedWaveHeader(written, pattern, compressed, sizeField, factField);
     TFile file(written, type == kTypeWave ? TFile::OF_ReadWrite | TFile::OF_ShareNone : 0x118);
     file.SetDeleteOnClose();
     if (type == kTypeWave)

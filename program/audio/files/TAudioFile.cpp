@@ -18,6 +18,7 @@
 #include "program/audio/files/FormatPlugins.h"
 #include "program/audio/files/HeaderFormats.h"
 #include "program/audio/files/ParisFile.h"
+#include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 
@@ -46,10 +47,10 @@ TEventPublisher& ListPublisher() {
 long volatile PendingClose = 0;
 
 void DefaultWarning(char const* text) {
-  if (TDocManager* const manager = DocManager()) {
-    manager->WarnUser(TException(text), false);
+  // Without the shell (a tool or the program's start) the box is the
+  // system's own: the audio layer's warnings are never dropped.
+  if (ReportFailure(text, TReportTime::kNow))
     return;
-  }
   MessageBoxA(nullptr, text, "Carvossa", MB_OK | MB_ICONWARNING | MB_TASKMODAL);
 }
 TAudioWarning Warning = DefaultWarning;

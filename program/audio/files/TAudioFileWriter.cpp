@@ -168,6 +168,27 @@ TAudioFileWriter::TAudioFileWriter(TAudioWriterDescription const& d)
   Open();
 }
 
+// A format whose plug-in writes the whole file: the plug-in is handed the
+// target, which goes again when the writing fails.
+void TAudioFileWriter::OpenPluginTarget() {
+  if (Params.Target.IsEmpty() || Plugin->Descriptor.OpenWrite == nullptr)
+    TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
+  TFile::EnsurePath(Params.Target.GetPath(), true);
+  OwnDataFile.reset(new TFile(Params.Target, 0x118));
+  OwnDataFile->SetDeleteOnClose();
+  DataFile = OwnDataFile.get();
+  DataOffset = 0;
+  TFormatParameterBlock& block = Params.Format.GetBlock();
+  block.Channels = FilePattern.GetChannelCount();
+  block.SampleRate = FilePattern.SampleRate;
+  block.BitDepth = FilePattern.Format.GetSignedBitDepth();
+  block.Frames = block.Frames2 = ExpectedFrames;
+  PluginBlock.assign(std::size_t(block.Channels), std::vector<float>(kBlockFrames));
+  PluginContext = Plugin->Descriptor.OpenWrite(this, &block);
+  if (PluginContext == nullptr)
+    TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
+}
+
 void TAudioFileWriter::Open() {
   std::int32_t const expected = Params.ExpectedFrames;
   bool known = true;
@@ -210,22 +231,7 @@ void TAudioFileWriter::Open() {
       TExceptionThrower(false).SetAndThrow(text);
     }
     if (Plugin != nullptr) {
-      if (Params.Target.IsEmpty() || Plugin->Descriptor.OpenWrite == nullptr)
-        TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
-      TFile::EnsurePath(Params.Target.GetPath(), true);
-      OwnDataFile.reset(new TFile(Params.Target, 0x118));
-      OwnDataFile->SetDeleteOnClose();
-      DataFile = OwnDataFile.get();
-      DataOffset = 0;
-      TFormatParameterBlock& block = Params.Format.GetBlock();
-      block.Channels = FilePattern.GetChannelCount();
-      block.SampleRate = FilePattern.SampleRate;
-      block.BitDepth = FilePattern.Format.GetSignedBitDepth();
-      block.Frames = block.Frames2 = ExpectedFrames;
-      PluginBlock.assign(std::size_t(block.Channels), std::vector<float>(kBlockFrames));
-      PluginContext = Plugin->Descriptor.OpenWrite(this, &block);
-      if (PluginContext == nullptr)
-        TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
+      OpenPluginTarget();
     } else if (!Params.Target.IsEmpty()) {
       std::int64_t size = ExpectedFrames;
       Created = CreateAudioFileWithHeader(Params.Target, Mode, Params.Format.TypeCode, true,
@@ -751,6 +757,45 @@ void TAudioFileWriter::Abandon() {
     TFile::Delete(peakName, false, true);
 }
 
+// The result goes to the main thread's document as a message; its answer
+// says whether the document took it.
+std::int32_t TAudioFileWriter::PostResult(TWriterCloseRequest const& request, TAudioFile* reopened,
+                                          bool temporary) {
+  bool const mainThread = IsLibraryMainThread();
+  TResultMessage message;
+  TThreadEvent done(false, false);
+  message.Source = Source;
+  message.Start = RangeStart;
+  message.End =
+      SourceEnd >= 0 && !request.UseWrittenLength ? SourceEnd : RangeStart + FramesWritten - 1;
+  message.Tag = Params.Tag;
+  message.File = reopened;
+  message.Replace = request.Replace;
+  message.KeepSelection = request.Replace ? 0 : request.KeepSelection;
+  message.DataFileTemporary = temporary ? 1 : 0;
+  message.Description = Params.Description;
+  message.Pattern = ResultPattern;
+  message.PatternChanged =
+      request.ForceNewPattern || (SourceRate > 0 && SourceRate != ResultPattern.SampleRate) ? 1 : 0;
+  message.OptionValue = request.OptionValue;
+  for (int i = 0; i < 3; ++i)
+    message.Values[i] = request.Values[i];
+  if (request.Replace && !Params.ResultText.IsEmpty())
+    message.ResultText = Params.ResultText;
+  if (mainThread) {
+    PostOrSendMessage(&message);
+  } else {
+    message.SetDoneEvent(&done);
+    PostOrSendMessage(&message);
+    g_vitalInterThreadMessageAgent.Wait(GetLibraryMainThreadId(), done);
+  }
+  if (message.Source == nullptr)
+    Source = nullptr;
+  else if (Source != nullptr)
+    Source->ExchangeBusyFlag(0);
+  return message.Answer;
+}
+
 bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
   if (Closed)
     return false;
@@ -858,44 +903,8 @@ bool TAudioFileWriter::Close(bool success, TWriterCloseRequest* request) {
       TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
     if (request->AudioFileOut != nullptr)
       *request->AudioFileOut = reopened;
-    std::int32_t answer = 1;
-    if (request->PostMessage) {
-      bool const mainThread = IsLibraryMainThread();
-      TResultMessage message;
-      TThreadEvent done(false, false);
-      message.Source = Source;
-      message.Start = RangeStart;
-      message.End =
-          SourceEnd >= 0 && !request->UseWrittenLength ? SourceEnd : RangeStart + FramesWritten - 1;
-      message.Tag = Params.Tag;
-      message.File = reopened;
-      message.Replace = request->Replace;
-      message.KeepSelection = request->Replace ? 0 : request->KeepSelection;
-      message.DataFileTemporary = temporary ? 1 : 0;
-      message.Description = Params.Description;
-      message.Pattern = ResultPattern;
-      message.PatternChanged =
-          request->ForceNewPattern || (SourceRate > 0 && SourceRate != ResultPattern.SampleRate)
-              ? 1
-              : 0;
-      message.OptionValue = request->OptionValue;
-      for (int i = 0; i < 3; ++i)
-        message.Values[i] = request->Values[i];
-      if (request->Replace && !Params.ResultText.IsEmpty())
-        message.ResultText = Params.ResultText;
-      if (mainThread) {
-        PostOrSendMessage(&message);
-      } else {
-        message.SetDoneEvent(&done);
-        PostOrSendMessage(&message);
-        g_vitalInterThreadMessageAgent.Wait(GetLibraryMainThreadId(), done);
-      }
-      answer = message.Answer;
-      if (message.Source == nullptr)
-        Source = nullptr;
-      else if (Source != nullptr)
-        Source->ExchangeBusyFlag(0);
-    }
+    std::int32_t const answer =
+        request->PostMessage ? PostResult(*request, reopened, temporary) : 1;
     if (request->ResultOut != nullptr)
       *request->ResultOut = answer;
     return answer != 0;

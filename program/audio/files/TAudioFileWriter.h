@@ -176,6 +176,7 @@ public:
 
 private:
   void Open();
+  void OpenPluginTarget();
   bool Store(float const* const* channels, long frames, long position, std::int64_t* out);
   bool Convert(float const* const* block, long frames, bool end, long position,
                std::int64_t* outPosition);
@@ -184,6 +185,7 @@ private:
   void FlushPeaks();
   void Report(int entry);
   void Abandon();
+  std::int32_t PostResult(TWriterCloseRequest const& request, TAudioFile* reopened, bool temporary);
   bool StorePlugin(float const* const* channels, long frames);
   void DropMap();
   void RawWrite(std::int64_t position, void const* data, std::int32_t size);

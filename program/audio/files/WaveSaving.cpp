@@ -15,6 +15,7 @@
 #include "program/audio/files/FormatPlugins.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/TAudioFileWriter.h"
+#include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <algorithm>
@@ -122,7 +123,10 @@ struct TMovedName {
         TFile::Delete(From, false, true);
       TFile::Rename(To, From);
       Moved = false;
-    } catch (AException const&) {
+    } catch (AException const& error) {
+      // The save's own failure is being told already; this one says that a
+      // file kept its temporary name, after that box.
+      ReportFailure(error, TReportTime::kAfterCurrentMessage);
     }
   }
 };
@@ -476,7 +480,10 @@ void TWaveSaver::Replace(TAudioFile* written, TFileName const& writtenName) {
       try {
         moved.File->OpenDataFile(moved.Access, moved.Data.From, AudioReadFlags, true);
         OpenPeaksIfDrawn(*moved.File);
-      } catch (AException const&) {
+      } catch (AException const& reopen) {
+        // The document keeps a closed file: the user hears of it after the
+        // save's failure, which comes first.
+        ReportFailure(reopen, TReportTime::kAfterCurrentMessage);
       }
     }
     TFile::Delete(writtenName, false, true);

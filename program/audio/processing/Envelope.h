@@ -179,6 +179,17 @@ private:
   void OpenFadeIn(TEnvelope const* partner, int crossType);
   void OpenFadeOut(TEnvelope const* partner, int crossType);
   void MapOrNeutral(int index, TEnvelope const& templ, double neutralLast);
+  // The parts of SetLength: an envelope without both fades shifts its
+  // points; one with them resizes the fade at the changed end, or keeps both
+  // fades and moves the level points between them.
+  struct TLengthChange;
+  void ShiftToLength(double delta, double newLast, bool atStart);
+  void ResizeFadeInToLength(TLengthChange const& change);
+  void ResizeFadeOutToLength(TLengthChange const& change);
+  void KeepFadesAtLength(TLengthChange const& change, bool atStart);
+  void MapFadeIn(TLengthChange const& change);
+  void MapFadeOut(TLengthChange const& change);
+  template <class Test> void RemoveLevelPointsIf(Test test);
 };
 
 bool IsNeutralFadeEnvelope(TEnvelope const& envelope);

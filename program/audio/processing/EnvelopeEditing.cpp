@@ -754,6 +754,21 @@ void TEnvelope::MapOrNeutral(int index, TEnvelope const& templ, double neutralLa
   }
 }
 
+// What SetLength knows of the envelope before it changes it.
+struct TEnvelope::TLengthChange {
+  double Delta;
+  double NewLast;
+  int N;
+  int J1;
+  int J2;
+  double X1;
+  double X2;
+  float Y1;
+  float Y2;
+  TEnvelope FadeIn;
+  TEnvelope FadeOut;
+};
+
 void TEnvelope::SetLength(double length, bool atStart, bool resizeFade) {
   int const n = Points.Count();
   if (n == 0) {
@@ -767,182 +782,231 @@ void TEnvelope::SetLength(double length, bool atStart, bool resizeFade) {
     }
     return;
   }
-  int j1 = FindJunctionIndex(false);
-  int j2 = FindJunctionIndex(true);
+  int const j1 = FindJunctionIndex(false);
+  int const j2 = FindJunctionIndex(true);
   if (!IsFadeKind() || j1 < 0 || j2 < 0) {
-    if (atStart) {
-      if (delta < 0) {
-        Points[0].Level = ValueAt(-delta);
-      }
-      for (int k = 1; k < n; ++k) {
-        Points[k].Position += delta;
-      }
-      for (int k = Points.Count() - 2; k >= 1; --k) {
-        if (Points[k].Position <= Points[0].Position) {
-          Points.Remove(k);
-        }
-      }
-    } else {
-      if (delta < 0) {
-        Points[n - 1].Level = ValueAt(newLast);
-      }
-      Points[n - 1].Position = newLast;
-      for (int k = n - 2; k >= 1; --k) {
-        if (Points[k].Position >= newLast) {
-          Points.Remove(k);
-        }
-      }
-    }
+    ShiftToLength(delta, newLast, atStart);
     BuildSegments();
     return;
   }
-  double const x1 = Points[j1].Position;
-  double const x2 = Points[j2].Position;
-  float const y1 = Points[j1].Level;
-  float const y2 = Points[j2].Level;
-  TEnvelope const fadeIn = SectionTemplate(*this, 0);
-  TEnvelope const fadeOut = SectionTemplate(*this, j2);
-  auto mapIn = [&] { MapOrNeutral(0, fadeIn, newLast); };
-  auto mapOut = [&] {
-    int const j = FindJunctionIndex(true);
-    if (j >= 0) {
-      MapOrNeutral(j, fadeOut, newLast);
+  TLengthChange const c{delta,
+                        newLast,
+                        n,
+                        j1,
+                        j2,
+                        Points[j1].Position,
+                        Points[j2].Position,
+                        Points[j1].Level,
+                        Points[j2].Level,
+                        SectionTemplate(*this, 0),
+                        SectionTemplate(*this, j2)};
+  if (resizeFade && atStart) {
+    ResizeFadeInToLength(c);
+  } else if (resizeFade) {
+    ResizeFadeOutToLength(c);
+  } else {
+    KeepFadesAtLength(c, atStart);
+  }
+  BuildSegments();
+}
+
+void TEnvelope::MapFadeIn(TLengthChange const& c) {
+  MapOrNeutral(0, c.FadeIn, c.NewLast);
+}
+
+void TEnvelope::MapFadeOut(TLengthChange const& c) {
+  int const j = FindJunctionIndex(true);
+  if (j >= 0) {
+    MapOrNeutral(j, c.FadeOut, c.NewLast);
+  }
+}
+
+template <class Test> void TEnvelope::RemoveLevelPointsIf(Test test) {
+  for (int k = Points.Count() - 1; k >= 0; --k) {
+    if (IsLevelPoint(Points[k]) && test(Points[k])) {
+      Points.Remove(k);
     }
-  };
-  auto removeLevelPoints = [&](auto test) {
-    for (int k = Points.Count() - 1; k >= 0; --k) {
-      if (IsLevelPoint(Points[k]) && test(Points[k])) {
+  }
+}
+
+void TEnvelope::ShiftToLength(double delta, double newLast, bool atStart) {
+  int const n = Points.Count();
+  if (atStart) {
+    if (delta < 0) {
+      Points[0].Level = ValueAt(-delta);
+    }
+    for (int k = 1; k < n; ++k) {
+      Points[k].Position += delta;
+    }
+    for (int k = Points.Count() - 2; k >= 1; --k) {
+      if (Points[k].Position <= Points[0].Position) {
         Points.Remove(k);
       }
     }
-  };
-  auto all = [](TEnvelopePoint const&) { return true; };
-  if (resizeFade && atStart) {
-    if (-delta >= x1) {
-      float const y = -delta >= x2 ? y2 : ValueAt(-delta);
-      RemoveInnerPoints(1, j1 - 1);
-      j1 = 1;
-      Points[j1].Position = 0;
-      Points[j1].Level = y;
-      j2 = FindJunctionIndex(true);
-      for (int k = j1 + 1; k < j2; ++k) {
-        Points[k].Position += delta;
-      }
-      removeLevelPoints([](TEnvelopePoint const& p) { return p.Position <= 0; });
-      j2 = FindJunctionIndex(true);
-      bool clipped = false;
-      for (int k = j2; k < Points.Count(); ++k) {
-        Points[k].Position += delta;
-        if (Points[k].Position < 0) {
-          Points[k].Position = 0;
-          clipped = true;
-        }
-      }
-      if (clipped) {
-        mapOut();
-      }
-    } else {
-      for (int k = j1; k < Points.Count(); ++k) {
-        Points[k].Position += delta;
-      }
-      mapIn();
-    }
-  } else if (resizeFade) {
-    if (newLast > x2) {
-      Points[n - 1].Position = newLast;
-      mapOut();
-    } else {
-      float y = y2;
-      if (delta < 0) {
-        y = newLast > x1 ? ValueAt(newLast) : y1;
-      }
-      RemoveInnerPoints(j2 + 1, n - 2);
-      j2 = FindJunctionIndex(true);
-      Points[j2].Position = newLast;
-      Points[j2].Level = y;
-      Points[Points.Count() - 1].Position = newLast;
-      removeLevelPoints([&](TEnvelopePoint const& p) { return p.Position > newLast; });
-      if (newLast < x1) {
-        Points[FindJunctionIndex(false)].Position = newLast;
-        mapIn();
-      }
-    }
   } else {
-    bool const collapse = std::ceil(x2 - x1) < -delta;
-    if (atStart) {
-      float y = y1;
-      if (delta < 0) {
-        double const p = Whole(x1 - delta);
-        y = p >= x2 ? y2 : ValueAt(p);
-      }
-      for (int k = j1 + 1; k < n; ++k) {
-        Points[k].Position += delta;
-      }
-      if (collapse) {
-        removeLevelPoints(all);
-        RemoveInnerPoints(1, j1 - 1);
-        j1 = FindJunctionIndex(false);
-        j2 = FindJunctionIndex(true);
-        if (Points[j2].Position > 0) {
-          Points[j1].Position = Points[j2].Position;
-          Points[j1].Level = y;
-          mapIn();
-        } else {
-          Points[j1].Position = 0;
-          Points[j1].Level = Points[j2].Level;
-          RemoveInnerPoints(j2 + 1, Points.Count() - 2);
-          Points[j2].Position = 0;
-          Points[Points.Count() - 1].Position = newLast;
-          mapOut();
-        }
-      } else {
-        removeLevelPoints([&](TEnvelopePoint const& p) { return p.Position <= x1; });
-        j1 = FindJunctionIndex(false);
-        if (y != Points[j1].Level) {
-          Points[j1].Level = y;
-          mapIn();
-        }
-      }
-    } else {
-      float y = y2;
-      if (delta < 0) {
-        double const p = Whole(x2 + delta);
-        y = p > x1 ? ValueAt(p) : y1;
-      }
-      for (int k = j2; k < n; ++k) {
-        Points[k].Position += delta;
-      }
-      if (collapse) {
-        removeLevelPoints(all);
-        j2 = FindJunctionIndex(true);
-        RemoveInnerPoints(j2 + 1, Points.Count() - 2);
-        j1 = FindJunctionIndex(false);
-        j2 = FindJunctionIndex(true);
-        if (x1 >= newLast) {
-          Points[j2].Position = newLast;
-          Points[j2].Level = Points[j1].Level;
-          RemoveInnerPoints(1, j1 - 1);
-          j1 = FindJunctionIndex(false);
-          Points[0].Position = 0;
-          Points[j1].Position = newLast;
-          mapIn();
-        } else {
-          Points[j2].Position = Points[j1].Position;
-          Points[j2].Level = y;
-          mapOut();
-        }
-      } else {
-        double const at = Points[j2].Position;
-        removeLevelPoints([&](TEnvelopePoint const& p) { return p.Position >= at; });
-        j2 = FindJunctionIndex(true);
-        if (y != Points[j2].Level) {
-          Points[j2].Level = y;
-          mapOut();
-        }
+    if (delta < 0) {
+      Points[n - 1].Level = ValueAt(newLast);
+    }
+    Points[n - 1].Position = newLast;
+    for (int k = n - 2; k >= 1; --k) {
+      if (Points[k].Position >= newLast) {
+        Points.Remove(k);
       }
     }
   }
-  BuildSegments();
+}
+
+void TEnvelope::ResizeFadeInToLength(TLengthChange const& c) {
+  double const delta = c.Delta;
+  double const x1 = c.X1;
+  double const x2 = c.X2;
+  float const y2 = c.Y2;
+  int j1 = c.J1;
+  int j2 = c.J2;
+  if (-delta >= x1) {
+    float const y = -delta >= x2 ? y2 : ValueAt(-delta);
+    RemoveInnerPoints(1, j1 - 1);
+    j1 = 1;
+    Points[j1].Position = 0;
+    Points[j1].Level = y;
+    j2 = FindJunctionIndex(true);
+    for (int k = j1 + 1; k < j2; ++k) {
+      Points[k].Position += delta;
+    }
+    RemoveLevelPointsIf([](TEnvelopePoint const& p) { return p.Position <= 0; });
+    j2 = FindJunctionIndex(true);
+    bool clipped = false;
+    for (int k = j2; k < Points.Count(); ++k) {
+      Points[k].Position += delta;
+      if (Points[k].Position < 0) {
+        Points[k].Position = 0;
+        clipped = true;
+      }
+    }
+    if (clipped) {
+      MapFadeOut(c);
+    }
+  } else {
+    for (int k = j1; k < Points.Count(); ++k) {
+      Points[k].Position += delta;
+    }
+    MapFadeIn(c);
+  }
+}
+
+void TEnvelope::ResizeFadeOutToLength(TLengthChange const& c) {
+  double const delta = c.Delta;
+  double const newLast = c.NewLast;
+  double const x1 = c.X1;
+  double const x2 = c.X2;
+  float const y1 = c.Y1;
+  float const y2 = c.Y2;
+  int const n = c.N;
+  int j2 = c.J2;
+  if (newLast > x2) {
+    Points[n - 1].Position = newLast;
+    MapFadeOut(c);
+  } else {
+    float y = y2;
+    if (delta < 0) {
+      y = newLast > x1 ? ValueAt(newLast) : y1;
+    }
+    RemoveInnerPoints(j2 + 1, n - 2);
+    j2 = FindJunctionIndex(true);
+    Points[j2].Position = newLast;
+    Points[j2].Level = y;
+    Points[Points.Count() - 1].Position = newLast;
+    RemoveLevelPointsIf([&](TEnvelopePoint const& p) { return p.Position > newLast; });
+    if (newLast < x1) {
+      Points[FindJunctionIndex(false)].Position = newLast;
+      MapFadeIn(c);
+    }
+  }
+}
+
+void TEnvelope::KeepFadesAtLength(TLengthChange const& c, bool atStart) {
+  double const delta = c.Delta;
+  double const newLast = c.NewLast;
+  double const x1 = c.X1;
+  double const x2 = c.X2;
+  float const y1 = c.Y1;
+  float const y2 = c.Y2;
+  int const n = c.N;
+  int j1 = c.J1;
+  int j2 = c.J2;
+  bool const collapse = std::ceil(x2 - x1) < -delta;
+  if (atStart) {
+    float y = y1;
+    if (delta < 0) {
+      double const p = Whole(x1 - delta);
+      y = p >= x2 ? y2 : ValueAt(p);
+    }
+    for (int k = j1 + 1; k < n; ++k) {
+      Points[k].Position += delta;
+    }
+    if (collapse) {
+      RemoveLevelPointsIf([](TEnvelopePoint const&) { return true; });
+      RemoveInnerPoints(1, j1 - 1);
+      j1 = FindJunctionIndex(false);
+      j2 = FindJunctionIndex(true);
+      if (Points[j2].Position > 0) {
+        Points[j1].Position = Points[j2].Position;
+        Points[j1].Level = y;
+        MapFadeIn(c);
+      } else {
+        Points[j1].Position = 0;
+        Points[j1].Level = Points[j2].Level;
+        RemoveInnerPoints(j2 + 1, Points.Count() - 2);
+        Points[j2].Position = 0;
+        Points[Points.Count() - 1].Position = newLast;
+        MapFadeOut(c);
+      }
+    } else {
+      RemoveLevelPointsIf([&](TEnvelopePoint const& p) { return p.Position <= x1; });
+      j1 = FindJunctionIndex(false);
+      if (y != Points[j1].Level) {
+        Points[j1].Level = y;
+        MapFadeIn(c);
+      }
+    }
+  } else {
+    float y = y2;
+    if (delta < 0) {
+      double const p = Whole(x2 + delta);
+      y = p > x1 ? ValueAt(p) : y1;
+    }
+    for (int k = j2; k < n; ++k) {
+      Points[k].Position += delta;
+    }
+    if (collapse) {
+      RemoveLevelPointsIf([](TEnvelopePoint const&) { return true; });
+      j2 = FindJunctionIndex(true);
+      RemoveInnerPoints(j2 + 1, Points.Count() - 2);
+      j1 = FindJunctionIndex(false);
+      j2 = FindJunctionIndex(true);
+      if (x1 >= newLast) {
+        Points[j2].Position = newLast;
+        Points[j2].Level = Points[j1].Level;
+        RemoveInnerPoints(1, j1 - 1);
+        j1 = FindJunctionIndex(false);
+        Points[0].Position = 0;
+        Points[j1].Position = newLast;
+        MapFadeIn(c);
+      } else {
+        Points[j2].Position = Points[j1].Position;
+        Points[j2].Level = y;
+        MapFadeOut(c);
+      }
+    } else {
+      double const at = Points[j2].Position;
+      RemoveLevelPointsIf([&](TEnvelopePoint const& p) { return p.Position >= at; });
+      j2 = FindJunctionIndex(true);
+      if (y != Points[j2].Level) {
+        Points[j2].Level = y;
+        MapFadeOut(c);
+      }
+    }
+  }
 }
 
 // --- Range operations ---------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "program/audio/document/DocumentHooks.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/processing/EqResponse.h"
+#include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 
@@ -120,9 +121,7 @@ void EqDialog::OnApply() {
     ProcessEq(*wave, channels, static_cast<std::int32_t>(wave->SelectionStart),
               static_cast<std::int32_t>(wave->SelectionEnd), *Block, true);
   } catch (AException const& e) {
-    if (TDocManager* const manager = DocManager()) {
-      manager->WarnUser(e, true);
-    }
+    ReportFailure(e, TReportTime::kAfterCurrentMessage);
   }
 }
 

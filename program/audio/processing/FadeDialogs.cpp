@@ -11,6 +11,7 @@
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/TWave.h"
+#include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 
@@ -48,11 +49,6 @@ std::uint32_t SelectionChannels(TWave& wave) {
 void SetPreview(FadePreview const* preview) {
   if (FadeDialogHooks().SetPreview != nullptr)
     FadeDialogHooks().SetPreview(preview);
-}
-
-void Warn(AException const& e) {
-  if (TDocManager* const manager = DocManager())
-    manager->WarnUser(e, true);
 }
 
 bool ApplicationClosing() {
@@ -135,7 +131,7 @@ void FadeDialog::OnApply() {
     ProcessFade(*wave, SelectionChannels(*wave), static_cast<std::int32_t>(wave->SelectionStart),
                 static_cast<std::int32_t>(wave->SelectionEnd), *Block, true, true);
   } catch (AException const& e) {
-    Warn(e);
+    ReportFailure(e, TReportTime::kAfterCurrentMessage);
   }
 }
 
@@ -263,7 +259,7 @@ void XFadeDialog::OnApply() {
               static_cast<std::int32_t>(wave->SelectionEnd), *Block, *clipboard, 0,
               static_cast<std::int32_t>(clipboard->GetLength() - 1), true);
   } catch (AException const& e) {
-    Warn(e);
+    ReportFailure(e, TReportTime::kAfterCurrentMessage);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/document/WaveUndo.h"
+#include "program/audio/files/AudioFileTexts.h"
 #include "program/audio/files/TAudioFile.h"
 #include "program/audio/files/TAudioFileWriter.h"
 #include "program/audio/files/TChannelSet.h"
@@ -181,7 +182,7 @@ TWave* WriteFaded(TWave& wave, std::uint32_t mask, std::int64_t start, std::int6
     for (int c = 0; c < n; ++c)
       FadeSamples(blocks[c], count, curve);
     if (!writer.WriteSamples(blocks, count, -1))
-      TExceptionThrower(false).SetAndThrow(ProgramText(2382));
+      TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
   }
   TAudioFile* file = nullptr;
   TWriterCloseRequest request;
@@ -189,7 +190,7 @@ TWave* WriteFaded(TWave& wave, std::uint32_t mask, std::int64_t start, std::int6
   request.Reopen = 1;
   request.AudioFileOut = &file;
   if (!writer.Close(true, &request) || file == nullptr)
-    TExceptionThrower(false).SetAndThrow(ProgramText(2382));
+    TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
   TWave* const result = OpenWaveDocument(file, TFileName(), false, nullptr);
   result->AddToMenuHistory(false);
   return result;
@@ -317,7 +318,7 @@ void ApplyFade(TWave& wave, std::uint32_t channels, std::int32_t start, std::int
     TWavePtr const incoming(CreateWaveDocument(other, TFileName(), CountSelectedChannels(mask) == 2,
                                                otherStart, otherEnd, true));
     if (incoming == nullptr)
-      TExceptionThrower(false).SetAndThrow(ProgramText(2382));
+      TExceptionThrower(false).SetAndThrow(ProgramText(kTextWriterFailed));
     incoming->AddToMenuHistory(false);
     std::uint32_t const sources =
         incoming->GetSourceChannelMask(0) | incoming->GetSourceChannelMask(1);

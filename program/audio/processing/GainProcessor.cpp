@@ -11,6 +11,7 @@
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/files/SampleConversion.h"
 #include "program/audio/processing/Decibels.h"
+#include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 #include "program/shell/ProgramIdentity.h"
@@ -135,7 +136,7 @@ void ShowSelectionPeak() {
     TString<char> const text = SelectionPeakText(std::max(peak0, peak1));
     UvelleMessageBox(nullptr, text.c_str(), kProgramName, MB_OK);
   } catch (AException const& error) {
-    WarnProcessorFailure(error);
+    ReportFailure(error, TReportTime::kNow);
   }
 }
 
@@ -151,11 +152,6 @@ TAudioLevelEditControl* CreateProcessorLevelEdit(TWindow* parent, double value, 
   TAudioLevelEditControl* const edit = TAudioLevelEditControl::New(parent, attr);
   edit->AllowHistory(historyKey, historyEntries, false);
   return edit;
-}
-
-void WarnProcessorFailure(AException const& error) {
-  if (TDocManager* const manager = DocManager())
-    manager->WarnUser(error, false);
 }
 
 // --- The dialog --------------------------------------------------------------------------
@@ -213,6 +209,6 @@ void GainDialog::OnApply() {
       wave->ApplyGain(channels, wave->SelectionStart, wave->SelectionEnd, Block, false);
     }
   } catch (AException const& error) {
-    WarnProcessorFailure(error);
+    ReportFailure(error, TReportTime::kNow);
   }
 }

@@ -94,6 +94,5 @@ TString<char> SelectionPeakText(std::int32_t peak24);
 TAudioLevelEditControl* CreateProcessorLevelEdit(TWindow* parent, double value, double maximumDb,
                                                  char const* historyKey, int historyEntries);
 // The processors' "exception of the framework's type" goes to the user.
-void WarnProcessorFailure(AException const& error);
 
 #endif

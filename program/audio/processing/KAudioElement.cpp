@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -86,11 +87,11 @@ std::int32_t KAudioElement::CallHostWithData(std::int32_t a, std::int32_t b, std
     KAudioElementRecord* Record;
     std::int32_t D;
   } data{a, b, c, &m_record, d};
-  return CallHost(4, &data, 0);
+  return CallHost(kCallbackWithData, &data, 0);
 }
 
 bool KAudioElement::HostAnswersTwo() {
-  return CallHost(1, nullptr, 0) == 2;
+  return CallHost(kCallbackVersion, nullptr, 0) == 2;
 }
 
 void KAudioElement::SetHostCallback(KHostCallback callback, void* user) {
@@ -130,8 +131,8 @@ std::int32_t KAudioElement::HostCall(std::int32_t code, void* pointer, std::int3
 std::int32_t KAudioElement::DispatchEntry(KAudioElementRecord* record, std::int32_t opcode,
                                           void* pointer, std::int32_t value) {
   KAudioElement& element = Of(record);
-  if (opcode == 2) {
-    element.BaseDispatch(65, nullptr, 0);
+  if (opcode == kOpDelete) {
+    element.BaseDispatch(kOpDetachHost, nullptr, 0);
     delete &element;
     return 1;
   }
@@ -149,22 +150,22 @@ std::int32_t KAudioElement::ProcessAlternateEntry(KAudioElementRecord* record,
 
 std::int32_t KAudioElement::ReadOpcodesEntry(KAudioElementRecord* record, KOpcodesRecord* opcodes,
                                              std::int32_t value) {
-  opcodes->Call1(opcodes, value);
+  opcodes->Transfer(opcodes, value);
   Of(record).ReadOpcodes(*opcodes->Object);
-  return opcodes->Call1(opcodes, -1);
+  return opcodes->Transfer(opcodes, -1);
 }
 
 std::int32_t KAudioElement::WriteOpcodesEntry(KAudioElementRecord* record, KOpcodesRecord* opcodes,
                                               std::int32_t value) {
-  opcodes->Call1(opcodes, value);
+  opcodes->Transfer(opcodes, value);
   Of(record).WriteOpcodes(*opcodes->Object);
-  return opcodes->Call1(opcodes, -1);
+  return opcodes->Transfer(opcodes, -1);
 }
 
 std::int32_t KAudioElement::RunProcess(KAudioBuffers& buffers, bool alternate) {
   int const n = buffers.InputFrames;
   float** const outputs = buffers.GetOutputs();
-  if (m_in.Meter != 0 && outputs != nullptr) {
+  if (m_in.Meter != kMeterOff && outputs != nullptr) {
     Meter(outputs, InputChannels, n, m_in);
   }
   std::int32_t result = n;
@@ -188,7 +189,7 @@ std::int32_t KAudioElement::RunProcess(KAudioBuffers& buffers, bool alternate) {
       }
     }
   }
-  if (result >= 0 && m_out.Meter != 0 && outputs != nullptr) {
+  if (result >= 0 && m_out.Meter != kMeterOff && outputs != nullptr) {
     Meter(outputs, OutputChannels, n, m_out);
   }
   return result;
@@ -210,7 +211,7 @@ void KAudioElement::Meter(float* const* channels, int count, int frames, TSide& 
     int position = side.Positions[c];
     for (int i = 0; i < frames; ++i) {
       float s = samples[i];
-      if (side.Clip != 0 && (s < -1.0f || s > 1.0f)) {
+      if (side.Clip != kMeterOff && (s < -1.0f || s > 1.0f)) {
         ++side.Clips[c];
       }
       if (!line.empty()) {
@@ -237,21 +238,21 @@ void KAudioElement::RenewLines(TSide& side) {
 std::int32_t KAudioElement::MeterOn(TSide& side, std::int32_t value) {
   TLock const lock(m_lock);
   std::int32_t const former = side.Meter;
-  if (side.Meter != 0 || !side.Arrays) {
+  if (side.Meter != kMeterOff || !side.Arrays) {
     return former;
   }
   RenewLines(side);
-  side.Meter = value != 0 ? -1 : 1;
+  side.Meter = value != 0 ? kMeterLocked : kMeterOn;
   return former;
 }
 
 std::int32_t KAudioElement::MeterOff(TSide& side) {
   TLock const lock(m_lock);
   std::int32_t const former = side.Meter;
-  if (side.Meter != -1) {
+  if (side.Meter != kMeterLocked) {
     side.Lines[0].clear();
     side.Lines[1].clear();
-    side.Meter = 0;
+    side.Meter = kMeterOff;
   }
   return former;
 }
@@ -275,14 +276,14 @@ std::int32_t KAudioElement::CloseElement() {
     return 0;
   }
   if (Opcodes != nullptr) {
-    Opcodes->SetMode(-2);
+    Opcodes->SetMode(KOpcodes::kPredicateTrue);
     WriteOpcodes(*Opcodes);
   }
   // Started stays as the host set it: a reopening for a new format starts
   // the element again.
   if (m_started) {
     Stop();
-    HostCall(12, nullptr, 0);
+    HostCall(kHostStopped, nullptr, 0);
   }
   {
     TLock const lock(m_lock);
@@ -337,269 +338,405 @@ std::int32_t KAudioElement::OpenWith(KFormatRecord& format) {
 
 // --- Opcodes -----------------------------------------------------------------------------------
 
-std::int32_t KAudioElement::BaseDispatch(std::int32_t opcode, void* pointer, std::int32_t value) {
-  switch (opcode) {
-  case 2:
-  case 65:
-    HostCall(3, nullptr, 0);
-    HostCall(5, nullptr, 0);
-    SetHostRecord(nullptr);
-    return opcode == 2 ? 1 : 0;
-  case 3:
-    return OpenWith(*static_cast<KFormatRecord*>(pointer));
-  case 4:
-    return CloseElement();
-  case 5: {
+struct KAudioElement::TOpcodeHandlers {
+  using THandler = std::int32_t (*)(KAudioElement&, std::int32_t opcode, void* pointer,
+                                    std::int32_t value);
+  struct TEntry {
+    std::int32_t Opcode;
+    THandler Handler;
+  };
+
+  static TSide& SideOf(KAudioElement& e, bool input) { return input ? e.m_in : e.m_out; }
+
+  static void StartAndTell(KAudioElement& e) {
+    e.Start();
+    e.HostCall(kHostStarted, nullptr, 0);
+  }
+
+  static std::int32_t DetachHost(KAudioElement& e, std::int32_t opcode, void*, std::int32_t) {
+    e.HostCall(kHostDetaching, nullptr, 0);
+    e.HostCall(kHostDetached, nullptr, 0);
+    e.SetHostRecord(nullptr);
+    return opcode == kOpDelete ? 1 : 0;
+  }
+
+  static std::int32_t Open(KAudioElement& e, std::int32_t, void* pointer, std::int32_t) {
+    return e.OpenWith(*static_cast<KFormatRecord*>(pointer));
+  }
+
+  static std::int32_t Close(KAudioElement& e, std::int32_t, void*, std::int32_t) {
+    return e.CloseElement();
+  }
+
+  // A format the element refuses: reopened for it in one mode, bypassed in
+  // every mode but the one that keeps it running.
+  static std::int32_t RefuseFormat(KAudioElement& e, KFormatRecord& format, std::int32_t status) {
+    if (e.m_record.Mode == kModeReopenForFormat) {
+      if (e.OpenWith(format) != 0) {
+        e.m_record.Bypass = 1;
+      } else if (e.m_started) {
+        StartAndTell(e);
+      }
+    } else if (e.m_record.Mode != kModeKeepUnbypassed) {
+      e.m_record.Bypass = 1;
+    }
+    return status;
+  }
+
+  static std::int32_t SetFormat(KAudioElement& e, std::int32_t, void* pointer, std::int32_t) {
     auto& format = *static_cast<KFormatRecord*>(pointer);
-    if (format.Format == InputFormat && format.Channels == InputChannels && m_record.Bypass == 0 &&
-        !m_formatPending) {
-      format.Format = OutputFormat;
-      format.Channels = OutputChannels;
+    if (format.Format == e.InputFormat && format.Channels == e.InputChannels &&
+        e.m_record.Bypass == 0 && !e.m_formatPending) {
+      format.Format = e.OutputFormat;
+      format.Channels = e.OutputChannels;
       format.Value = 0;
       return 0;
     }
-    std::int32_t const status = NegotiateFormat(format.Channels, OutputChannels, format.Format,
-                                                static_cast<std::int32_t>(format.Value));
+    std::int32_t const status = e.NegotiateFormat(format.Channels, e.OutputChannels, format.Format,
+                                                  static_cast<std::int32_t>(format.Value));
     if (status != 0) {
-      if (m_record.Mode == 4) {
-        if (OpenWith(format) != 0) {
-          m_record.Bypass = 1;
-        } else if (m_started) {
-          Start();
-          HostCall(11, nullptr, 0);
-        }
-      } else if (m_record.Mode != 2) {
-        m_record.Bypass = 1;
-      }
-      return status;
+      return RefuseFormat(e, format, status);
     }
-    std::int32_t const opened = OpenWith(format);
+    std::int32_t const opened = e.OpenWith(format);
     if (opened != 0) {
-      if (m_record.Mode != 2) {
-        m_record.Bypass = 1;
+      if (e.m_record.Mode != kModeKeepUnbypassed) {
+        e.m_record.Bypass = 1;
       }
       return opened;
     }
-    HostCall(6, &format, 0);
-    if (m_started && m_record.Bypass == 0) {
-      Start();
-      HostCall(11, nullptr, 0);
+    e.HostCall(kHostFormatSet, &format, 0);
+    if (e.m_started && e.m_record.Bypass == 0) {
+      StartAndTell(e);
     }
     return 0;
   }
-  case 6:
-    if (!m_started) {
-      if (m_record.Bypass == 0) {
-        std::int32_t const error = Start();
-        if (error != 0) {
-          return error;
-        }
-        HostCall(11, nullptr, 0);
+
+  static std::int32_t Start(KAudioElement& e, std::int32_t, void*, std::int32_t) {
+    if (e.m_started) {
+      return 0;
+    }
+    if (e.m_record.Bypass == 0) {
+      if (std::int32_t const error = e.Start(); error != 0) {
+        return error;
       }
-      m_started = true;
+      e.HostCall(kHostStarted, nullptr, 0);
+    }
+    e.m_started = true;
+    return 0;
+  }
+
+  static std::int32_t Stop(KAudioElement& e, std::int32_t, void*, std::int32_t) {
+    if (!e.m_started) {
+      return 0;
+    }
+    e.HostCall(kHostStopped, nullptr, 0);
+    e.m_started = false;
+    if (e.m_record.Bypass == 0) {
+      if (std::int32_t const error = e.Stop(); error != 0) {
+        return error;
+      }
     }
     return 0;
-  case 7:
-    if (m_started) {
-      HostCall(12, nullptr, 0);
-      m_started = false;
-      if (m_record.Bypass == 0) {
-        std::int32_t const error = Stop();
-        if (error != 0) {
-          return error;
-        }
+  }
+
+  static std::int32_t Latency(KAudioElement& e, std::int32_t, void*, std::int32_t) {
+    return e.m_record.Bypass == 0 ? e.QueryLatency() : 0;
+  }
+
+  static std::int32_t SetBlockSize(KAudioElement& e, std::int32_t, void*, std::int32_t value) {
+    if (e.m_record.Bypass != 0) {
+      return 1;
+    }
+    TLock const lock(e.m_lock);
+    for (TSide* side : {&e.m_in, &e.m_out}) {
+      side->Lines[0].clear();
+      side->Lines[1].clear();
+      side->DelayLength = value > 0 ? value : 0;
+      if (side->Meter != kMeterOff && value > 0) {
+        e.RenewLines(*side);
       }
     }
-    return 0;
-  case 8:
-    return m_record.Bypass == 0 ? QueryLatency() : 0;
-  case 9:
-    if (m_record.Bypass == 0) {
-      TLock const lock(m_lock);
-      for (TSide* side : {&m_in, &m_out}) {
-        side->Lines[0].clear();
-        side->Lines[1].clear();
-        side->DelayLength = value > 0 ? value : 0;
-        if (side->Meter != 0 && value > 0) {
-          RenewLines(*side);
-        }
-      }
-      SetBlockSize(value);
-    }
+    e.SetBlockSize(value);
     return 1;
-  case 10:
-    return InputChannels;
-  case 11:
-    return OutputChannels;
-  case 12:
-    return OutputFormat;
-  case 13:
-  case 14: {
+  }
+
+  static std::int32_t Shape(KAudioElement& e, std::int32_t opcode, void*, std::int32_t) {
+    return opcode == kOpInputChannels    ? e.InputChannels
+           : opcode == kOpOutputChannels ? e.OutputChannels
+                                         : e.OutputFormat;
+  }
+
+  static std::int32_t TransferOpcodes(KAudioElement& e, std::int32_t opcode, void* pointer,
+                                      std::int32_t value) {
     auto* record = static_cast<KOpcodesRecord*>(pointer);
     record->SetMode(record, value);
-    if (opcode == 13) {
-      WriteOpcodes(*record->Object);
+    if (opcode == kOpWriteOpcodes) {
+      e.WriteOpcodes(*record->Object);
     } else {
-      ReadOpcodes(*record->Object);
+      e.ReadOpcodes(*record->Object);
     }
     return 1;
   }
-  case 15:
-  case 21:
-  case 16:
-  case 22: {
-    TSide& side = (opcode == 15 || opcode == 16) ? m_in : m_out;
-    TLock const lock(m_lock);
+
+  // The readings are handed over and start again from nothing.
+  static std::int32_t TakeReadings(KAudioElement& e, std::int32_t opcode, void* pointer,
+                                   std::int32_t) {
+    bool const input = opcode == kOpTakeInputPeaks || opcode == kOpTakeInputClips;
+    bool const peaks = opcode == kOpTakeInputPeaks || opcode == kOpTakeOutputPeaks;
+    TSide& side = SideOf(e, input);
+    TLock const lock(e.m_lock);
     for (int c = 0; c < 2; ++c) {
-      if (opcode == 15 || opcode == 21) {
-        static_cast<float*>(pointer)[c] = side.Meter != 0 ? side.Peaks[c] : 0.0f;
+      if (peaks) {
+        static_cast<float*>(pointer)[c] = side.Meter != kMeterOff ? side.Peaks[c] : 0.0f;
         side.Peaks[c] = 0;
       } else {
-        static_cast<std::int32_t*>(pointer)[c] = side.Clip != 0 ? side.Clips[c] : 0;
+        static_cast<std::int32_t*>(pointer)[c] = side.Clip != kMeterOff ? side.Clips[c] : 0;
         side.Clips[c] = 0;
       }
     }
     return 1;
   }
-  case 17:
-    return MeterOn(m_in, value);
-  case 23:
-    return MeterOn(m_out, value);
-  case 18:
-    return MeterOff(m_in);
-  case 24:
-    return MeterOff(m_out);
-  case 19:
-  case 25: {
-    TSide& side = opcode == 19 ? m_in : m_out;
-    TLock const lock(m_lock);
+
+  static std::int32_t MeterOn(KAudioElement& e, std::int32_t opcode, void*, std::int32_t value) {
+    return e.MeterOn(SideOf(e, opcode == kOpInputMeterOn), value);
+  }
+
+  static std::int32_t MeterOff(KAudioElement& e, std::int32_t opcode, void*, std::int32_t) {
+    return e.MeterOff(SideOf(e, opcode == kOpInputMeterOff));
+  }
+
+  static std::int32_t ClipsOn(KAudioElement& e, std::int32_t opcode, void*, std::int32_t value) {
+    TSide& side = SideOf(e, opcode == kOpInputClipsOn);
+    TLock const lock(e.m_lock);
     std::int32_t const former = side.Clip;
     side.Clips[0] = side.Clips[1] = 0;
-    if (side.Clip == 0) {
-      side.Clip = value != 0 ? -1 : 1;
+    if (side.Clip == kMeterOff) {
+      side.Clip = value != 0 ? kMeterLocked : kMeterOn;
     }
     return former;
   }
-  case 20:
-  case 26: {
-    TSide& side = opcode == 20 ? m_in : m_out;
-    TLock const lock(m_lock);
+
+  static std::int32_t ClipsOff(KAudioElement& e, std::int32_t opcode, void*, std::int32_t) {
+    TSide& side = SideOf(e, opcode == kOpInputClipsOff);
+    TLock const lock(e.m_lock);
     std::int32_t const former = side.Clip;
-    if (side.Clip != -1) {
-      side.Clip = 0;
+    if (side.Clip != kMeterLocked) {
+      side.Clip = kMeterOff;
     }
     return former;
   }
-  case 27: {
+
+  static std::int32_t SetValues(KAudioElement& e, std::int32_t, void* pointer, std::int32_t value) {
     auto const* values = static_cast<std::int32_t const*>(pointer);
     {
-      TLock const lock(m_lock);
-      if (values[0] != m_first) {
-        m_first = values[0];
-        SetFirstValue(m_first);
+      TLock const lock(e.m_lock);
+      if (values[0] != e.m_first) {
+        e.m_first = values[0];
+        e.SetFirstValue(e.m_first);
       }
-      if (values[1] != m_second) {
-        m_second = values[1];
-        SetSecondValue(m_second);
+      if (values[1] != e.m_second) {
+        e.m_second = values[1];
+        e.SetSecondValue(e.m_second);
       }
     }
-    HostCall(9, pointer, value);
+    e.HostCall(kHostValuesSet, pointer, value);
     return 1;
   }
-  case 28:
+
+  static std::int32_t GetValues(KAudioElement& e, std::int32_t, void* pointer, std::int32_t) {
     if (pointer != nullptr) {
-      static_cast<std::int32_t*>(pointer)[0] = m_first;
-      static_cast<std::int32_t*>(pointer)[1] = m_second;
+      static_cast<std::int32_t*>(pointer)[0] = e.m_first;
+      static_cast<std::int32_t*>(pointer)[1] = e.m_second;
     }
-    return m_first + 2 * m_second;
-  case 29: {
-    auto const* v = static_cast<std::int32_t const*>(pointer);
-    return NegotiateFormat(v[0], v[1], v[2], v[3]);
+    return e.m_first + 2 * e.m_second;
   }
-  case 30:
-    return QueryValue(value);
-  case 31:
-    *static_cast<float*>(pointer) = GetLevel();
+
+  static std::int32_t NegotiateFormat(KAudioElement& e, std::int32_t, void* pointer, std::int32_t) {
+    auto const* v = static_cast<std::int32_t const*>(pointer);
+    return e.NegotiateFormat(v[0], v[1], v[2], v[3]);
+  }
+
+  static std::int32_t QueryValue(KAudioElement& e, std::int32_t, void*, std::int32_t value) {
+    return e.QueryValue(value);
+  }
+
+  static std::int32_t GetLevel(KAudioElement& e, std::int32_t, void* pointer, std::int32_t) {
+    *static_cast<float*>(pointer) = e.GetLevel();
     return 1;
-  case 32: {
+  }
+
+  static std::int32_t SetBypass(KAudioElement& e, std::int32_t, void*, std::int32_t value) {
     std::int32_t former = 0;
     {
-      TLock const lock(m_lock);
-      former = m_record.Bypass;
-      m_record.Bypass = value;
+      TLock const lock(e.m_lock);
+      former = e.m_record.Bypass;
+      e.m_record.Bypass = value;
     }
-    if (former == 0 && m_started) {
-      m_status = static_cast<std::uint32_t>(Stop());
-      HostCall(12, nullptr, 0);
+    if (former == 0 && e.m_started) {
+      e.m_status = static_cast<std::uint32_t>(e.Stop());
+      e.HostCall(kHostStopped, nullptr, 0);
     }
     if (value == 0) {
-      if (m_started) {
-        m_status = static_cast<std::uint32_t>(Start());
-        HostCall(11, nullptr, 0);
+      if (e.m_started) {
+        e.m_status = static_cast<std::uint32_t>(e.Start());
+        e.HostCall(kHostStarted, nullptr, 0);
       } else {
-        m_status = static_cast<std::uint32_t>(Stop());
-        HostCall(12, nullptr, 0);
+        e.m_status = static_cast<std::uint32_t>(e.Stop());
+        e.HostCall(kHostStopped, nullptr, 0);
       }
     }
     return former;
   }
-  case 33:
-    return Query(pointer);
-  case 34:
-    return static_cast<std::int32_t>(m_status);
-  case 36:
-    if (value == 8) {
-      SetData(pointer, static_cast<std::int32_t const*>(pointer)[1]);
-      return 1;
+
+  static std::int32_t Query(KAudioElement& e, std::int32_t, void* pointer, std::int32_t) {
+    return e.Query(pointer);
+  }
+
+  static std::int32_t Status(KAudioElement& e, std::int32_t, void*, std::int32_t) {
+    return static_cast<std::int32_t>(e.m_status);
+  }
+
+  // Only the data record of size code 8 is known: its second field is the size.
+  static std::int32_t SetData(KAudioElement& e, std::int32_t, void* pointer, std::int32_t value) {
+    if (value != 8) {
+      return 0;
     }
-    return 0;
-  case 37:
-    return QueryFlag(value);
-  case 64: {
+    e.SetData(pointer, static_cast<std::int32_t const*>(pointer)[1]);
+    return 1;
+  }
+
+  static std::int32_t QueryFlag(KAudioElement& e, std::int32_t, void*, std::int32_t value) {
+    return e.QueryFlag(value);
+  }
+
+  static std::int32_t AttachHost(KAudioElement& e, std::int32_t, void* pointer, std::int32_t) {
     auto const factory = reinterpret_cast<KHostFactory>(pointer);
-    SetHostRecord(factory != nullptr ? factory(Opcodes != nullptr ? &Opcodes->Record : nullptr)
-                                     : nullptr);
-    if (m_host != nullptr) {
-      HostCall(22, &m_record, 0);
-      std::int32_t shape[2] = {OutputFormat, InputChannels};
-      HostCall(2, shape, 0);
+    e.SetHostRecord(factory != nullptr
+                        ? factory(e.Opcodes != nullptr ? &e.Opcodes->Record : nullptr)
+                        : nullptr);
+    if (e.m_host != nullptr) {
+      e.HostCall(kHostAttached, &e.m_record, 0);
+      std::int32_t shape[2] = {e.OutputFormat, e.InputChannels};
+      e.HostCall(kHostShape, shape, 0);
     }
     return 0;
   }
-  case 66:
-    return m_host != nullptr ? HostCall(4, nullptr, 0) : 1;
-  case 67:
-    HostCall(13, nullptr, value);
+
+  static std::int32_t AskHost(KAudioElement& e, std::int32_t, void*, std::int32_t) {
+    return e.m_host != nullptr ? e.HostCall(kHostAsked, nullptr, 0) : 1;
+  }
+
+  static std::int32_t PassValueToHost(KAudioElement& e, std::int32_t, void*, std::int32_t value) {
+    e.HostCall(kHostValue, nullptr, value);
     return 0;
-  case 68:
-    HostCall(14, nullptr, 0);
+  }
+
+  static std::int32_t NotifyHost(KAudioElement& e, std::int32_t, void*, std::int32_t) {
+    e.HostCall(kHostNotified, nullptr, 0);
     return 0;
-  case 69:
-    HostCall(7, pointer, value);
+  }
+
+  static std::int32_t PassPointerToHost(KAudioElement& e, std::int32_t, void* pointer,
+                                        std::int32_t value) {
+    e.HostCall(kHostPointer, pointer, value);
     return 0;
-  case 70: {
+  }
+
+  // Without a host the element writes the record itself.
+  static std::int32_t HandOpcodesToHost(KAudioElement& e, std::int32_t, void* pointer,
+                                        std::int32_t value) {
     auto* record = static_cast<KOpcodesRecord*>(pointer);
-    if (m_host != nullptr) {
-      HostCall(8, record, value);
+    if (e.m_host != nullptr) {
+      e.HostCall(kHostOpcodes, record, value);
     } else if (record != nullptr) {
       record->SetMode(record, value);
-      WriteOpcodes(*record->Object);
+      e.WriteOpcodes(*record->Object);
     }
     return 0;
   }
-  case 71:
-    SetHostRecord(static_cast<KHostRecord*>(pointer));
+
+  static std::int32_t SetHostRecord(KAudioElement& e, std::int32_t, void* pointer, std::int32_t) {
+    e.SetHostRecord(static_cast<KHostRecord*>(pointer));
     return 1;
-  case 72:
-    HostCall(25, pointer, 0);
-    return 1;
-  case 73:
-    SetValue(value);
-    return 1;
-  case 74:
-    SetHostData(pointer);
-    return 1;
-  default:
-    return Dispatch(opcode, pointer, value);
   }
+
+  static std::int32_t PassRecordToHost(KAudioElement& e, std::int32_t, void* pointer,
+                                       std::int32_t) {
+    e.HostCall(kHostRecord, pointer, 0);
+    return 1;
+  }
+
+  static std::int32_t SetValue(KAudioElement& e, std::int32_t, void*, std::int32_t value) {
+    e.SetValue(value);
+    return 1;
+  }
+
+  static std::int32_t SetHostData(KAudioElement& e, std::int32_t, void* pointer, std::int32_t) {
+    e.SetHostData(pointer);
+    return 1;
+  }
+
+  static TEntry const Table[];
+};
+
+// In the order of the opcodes; an opcode missing here goes to the derived
+// element's Dispatch.
+KAudioElement::TOpcodeHandlers::TEntry const KAudioElement::TOpcodeHandlers::Table[] = {
+    {kOpDelete, DetachHost},
+    {kOpOpen, Open},
+    {kOpClose, Close},
+    {kOpSetFormat, SetFormat},
+    {kOpStart, Start},
+    {kOpStop, Stop},
+    {kOpLatency, Latency},
+    {kOpSetBlockSize, SetBlockSize},
+    {kOpInputChannels, Shape},
+    {kOpOutputChannels, Shape},
+    {kOpOutputFormat, Shape},
+    {kOpWriteOpcodes, TransferOpcodes},
+    {kOpReadOpcodes, TransferOpcodes},
+    {kOpTakeInputPeaks, TakeReadings},
+    {kOpTakeInputClips, TakeReadings},
+    {kOpInputMeterOn, MeterOn},
+    {kOpInputMeterOff, MeterOff},
+    {kOpInputClipsOn, ClipsOn},
+    {kOpInputClipsOff, ClipsOff},
+    {kOpTakeOutputPeaks, TakeReadings},
+    {kOpTakeOutputClips, TakeReadings},
+    {kOpOutputMeterOn, MeterOn},
+    {kOpOutputMeterOff, MeterOff},
+    {kOpOutputClipsOn, ClipsOn},
+    {kOpOutputClipsOff, ClipsOff},
+    {kOpSetValues, SetValues},
+    {kOpGetValues, GetValues},
+    {kOpNegotiateFormat, NegotiateFormat},
+    {kOpQueryValue, QueryValue},
+    {kOpGetLevel, GetLevel},
+    {kOpSetBypass, SetBypass},
+    {kOpQuery, Query},
+    {kOpStatus, Status},
+    {kOpSetData, SetData},
+    {kOpQueryFlag, QueryFlag},
+    {kOpAttachHost, AttachHost},
+    {kOpDetachHost, DetachHost},
+    {kOpAskHost, AskHost},
+    {kOpPassValueToHost, PassValueToHost},
+    {kOpNotifyHost, NotifyHost},
+    {kOpPassPointerToHost, PassPointerToHost},
+    {kOpHandOpcodesToHost, HandOpcodesToHost},
+    {kOpSetHostRecord, SetHostRecord},
+    {kOpPassRecordToHost, PassRecordToHost},
+    {kOpSetValue, SetValue},
+    {kOpSetHostData, SetHostData},
+};
+
+std::int32_t KAudioElement::BaseDispatch(std::int32_t opcode, void* pointer, std::int32_t value) {
+  auto const& table = TOpcodeHandlers::Table;
+  auto const entry = std::lower_bound(
+      std::begin(table), std::end(table), opcode,
+      [](TOpcodeHandlers::TEntry const& e, std::int32_t code) { return e.Opcode < code; });
+  if (entry != std::end(table) && entry->Opcode == opcode) {
+    return entry->Handler(*this, opcode, pointer, value);
+  }
+  return Dispatch(opcode, pointer, value);
 }

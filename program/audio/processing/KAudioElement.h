@@ -49,7 +49,98 @@ static_assert(offsetof(KAudioElementRecord, Object2) == 44, "the record's offset
 static_assert(offsetof(KAudioElementRecord, Name) == 56, "the record's offsets are fixed");
 #endif
 
-// {format code, channels, value} of opcodes 3 and 5.
+// The opcodes a host sends the element's dispatcher. Input and output sides
+// of a meter or clip counter lie six apart.
+enum KElementOpcode : std::int32_t {
+  kOpDelete = 2,
+  kOpOpen = 3,
+  kOpClose = 4,
+  kOpSetFormat = 5,
+  kOpStart = 6,
+  kOpStop = 7,
+  kOpLatency = 8,
+  kOpSetBlockSize = 9,
+  kOpInputChannels = 10,
+  kOpOutputChannels = 11,
+  kOpOutputFormat = 12,
+  kOpWriteOpcodes = 13,
+  kOpReadOpcodes = 14,
+  kOpTakeInputPeaks = 15,
+  kOpTakeInputClips = 16,
+  kOpInputMeterOn = 17,
+  kOpInputMeterOff = 18,
+  kOpInputClipsOn = 19,
+  kOpInputClipsOff = 20,
+  kOpTakeOutputPeaks = 21,
+  kOpTakeOutputClips = 22,
+  kOpOutputMeterOn = 23,
+  kOpOutputMeterOff = 24,
+  kOpOutputClipsOn = 25,
+  kOpOutputClipsOff = 26,
+  kOpSetValues = 27,
+  kOpGetValues = 28,
+  kOpNegotiateFormat = 29,
+  kOpQueryValue = 30,
+  kOpGetLevel = 31,
+  kOpSetBypass = 32,
+  kOpQuery = 33,
+  kOpStatus = 34,
+  kOpSetData = 36,
+  kOpQueryFlag = 37,
+  kOpAttachHost = 64,
+  kOpDetachHost = 65,
+  kOpAskHost = 66,
+  kOpPassValueToHost = 67,
+  kOpNotifyHost = 68,
+  kOpPassPointerToHost = 69,
+  kOpHandOpcodesToHost = 70,
+  kOpSetHostRecord = 71,
+  kOpPassRecordToHost = 72,
+  kOpSetValue = 73,
+  kOpSetHostData = 74,
+};
+
+// The codes of the element's calls of the host dispatcher record. What the
+// host does with them is its own affair; the names say when the element
+// calls.
+enum KHostCode : std::int32_t {
+  kHostShape = 2,
+  kHostDetaching = 3,
+  kHostAsked = 4,
+  kHostDetached = 5,
+  kHostFormatSet = 6,
+  kHostPointer = 7,
+  kHostOpcodes = 8,
+  kHostValuesSet = 9,
+  kHostStarted = 11,
+  kHostStopped = 12,
+  kHostValue = 13,
+  kHostNotified = 14,
+  kHostAttached = 22,
+  kHostRecord = 25,
+};
+
+// The codes of the host callback (KAudioElement::CallHost) the base uses.
+enum KHostCallbackCode : std::int32_t {
+  kCallbackVersion = 1,
+  kCallbackWithData = 4,
+};
+
+// The record's modes, written by the host, that change how the base answers a
+// format it cannot take: reopened for it, or kept running unbypassed.
+enum KElementMode : std::int32_t {
+  kModeKeepUnbypassed = 2,
+  kModeReopenForFormat = 4,
+};
+
+// The state of a meter or clip counter: a locked one stays on when asked off.
+enum KMeterState : int {
+  kMeterLocked = -1,
+  kMeterOff = 0,
+  kMeterOn = 1,
+};
+
+// {format code, channels, value} of kOpOpen and kOpSetFormat.
 struct KFormatRecord {
   std::int32_t Format;
   std::int32_t Channels;
@@ -118,8 +209,8 @@ public:
 
 protected:
   struct TSide {
-    int Meter = 0;
-    int Clip = 0;
+    int Meter = kMeterOff;
+    int Clip = kMeterOff;
     float Peaks[2] = {0, 0};
     std::int32_t Clips[2] = {0, 0};
     int Positions[2] = {0, 0};
@@ -136,6 +227,9 @@ protected:
   KOpcodes* Opcodes = nullptr;
 
 private:
+  // The handlers of the base's opcodes, one small function each.
+  struct TOpcodeHandlers;
+
   std::int32_t BaseDispatch(std::int32_t opcode, void* pointer, std::int32_t value);
   std::int32_t HostCall(std::int32_t code, void* pointer, std::int32_t value);
   std::int32_t OpenWith(KFormatRecord& format);

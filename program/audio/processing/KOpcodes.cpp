@@ -30,27 +30,27 @@ KOpcodes::~KOpcodes() {
 }
 
 void KOpcodes::FillRecord() {
-  Record.Call1 = [](KOpcodesRecord* r, std::int32_t a) { return Of(r).Operation1(a); };
-  Record.Call2 = [](KOpcodesRecord* r, std::int32_t a) { return Of(r).Operation2(a); };
-  Record.Call3 = [](KOpcodesRecord* r, std::int32_t a) { return Of(r).Operation3(a); };
-  Record.Call4 = [](KOpcodesRecord* r, std::int32_t a) { return Of(r).Operation4(a); };
-  Record.Call5 = [](KOpcodesRecord* r, std::int32_t a) { return Of(r).Operation5(a); };
-  Record.Call7 = [](KOpcodesRecord* r, std::int32_t a) { return Of(r).Operation7(a); };
-  Record.Call6 = [](KOpcodesRecord* r, std::int32_t a) { return Of(r).Operation6(a); };
-  Record.Call8 = [](KOpcodesRecord* r, std::int32_t a, std::int32_t b) {
+  Record.Transfer = [](KOpcodesRecord* r, std::int32_t a) { return Of(r).Operation1(a); };
+  Record.Operation2 = [](KOpcodesRecord* r, std::int32_t a) { return Of(r).Operation2(a); };
+  Record.Operation3 = [](KOpcodesRecord* r, std::int32_t a) { return Of(r).Operation3(a); };
+  Record.Operation4 = [](KOpcodesRecord* r, std::int32_t a) { return Of(r).Operation4(a); };
+  Record.ChannelPredicate = [](KOpcodesRecord* r, std::int32_t a) { return Of(r).Operation5(a); };
+  Record.Operation7 = [](KOpcodesRecord* r, std::int32_t a) { return Of(r).Operation7(a); };
+  Record.Operation6 = [](KOpcodesRecord* r, std::int32_t a) { return Of(r).Operation6(a); };
+  Record.Operation8 = [](KOpcodesRecord* r, std::int32_t a, std::int32_t b) {
     return Of(r).Operation8(a, b);
   };
-  Record.Call9 = [](KOpcodesRecord* r, std::int32_t a) { return Of(r).Operation9(a); };
-  Record.Call10 = [](KOpcodesRecord* r, std::int32_t a, std::int32_t b) {
+  Record.Operation9 = [](KOpcodesRecord* r, std::int32_t a) { return Of(r).Operation9(a); };
+  Record.Operation10 = [](KOpcodesRecord* r, std::int32_t a, std::int32_t b) {
     Of(r).Operation10(a, b);
   };
-  Record.Call11 = [](KOpcodesRecord* r, std::int32_t a, std::int32_t b, std::int32_t c) {
+  Record.Operation11 = [](KOpcodesRecord* r, std::int32_t a, std::int32_t b, std::int32_t c) {
     Of(r).Operation11(a, b, c);
   };
-  Record.Call12 = [](KOpcodesRecord* r, std::int32_t a, std::int32_t b, std::int32_t c) {
+  Record.Operation12 = [](KOpcodesRecord* r, std::int32_t a, std::int32_t b, std::int32_t c) {
     Of(r).Operation12(a, b, c);
   };
-  Record.Call13 = [](KOpcodesRecord* r, std::int32_t a, std::int32_t b, std::int32_t c) {
+  Record.Operation13 = [](KOpcodesRecord* r, std::int32_t a, std::int32_t b, std::int32_t c) {
     return Of(r).Operation13(a, b, c);
   };
   Record.IsSelected = [](KOpcodesRecord* r, std::int32_t i) {

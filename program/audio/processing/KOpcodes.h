@@ -11,20 +11,25 @@
 
 class KOpcodes;
 
+// Each function forwards to the virtual operation of its name. Only two have
+// a meaning the element relies on: Transfer brackets every reading or writing
+// of the object, ChannelPredicate answers for the predicate modes; the others
+// mean what the host and the derived object agree on. The record keeps the
+// host's order, in which operation 7 comes before operation 6.
 struct KOpcodesRecord {
-  std::int32_t (*Call1)(KOpcodesRecord*, std::int32_t);
-  std::int64_t (*Call2)(KOpcodesRecord*, std::int32_t);
-  std::int32_t (*Call3)(KOpcodesRecord*, std::int32_t);
-  std::int32_t (*Call4)(KOpcodesRecord*, std::int32_t);
-  std::int32_t (*Call5)(KOpcodesRecord*, std::int32_t);
-  std::int32_t (*Call7)(KOpcodesRecord*, std::int32_t);
-  std::int32_t (*Call6)(KOpcodesRecord*, std::int32_t);
-  std::int32_t (*Call8)(KOpcodesRecord*, std::int32_t, std::int32_t);
-  float (*Call9)(KOpcodesRecord*, std::int32_t);
-  void (*Call10)(KOpcodesRecord*, std::int32_t, std::int32_t);
-  void (*Call11)(KOpcodesRecord*, std::int32_t, std::int32_t, std::int32_t);
-  void (*Call12)(KOpcodesRecord*, std::int32_t, std::int32_t, std::int32_t);
-  std::int32_t (*Call13)(KOpcodesRecord*, std::int32_t, std::int32_t, std::int32_t);
+  std::int32_t (*Transfer)(KOpcodesRecord*, std::int32_t);
+  std::int64_t (*Operation2)(KOpcodesRecord*, std::int32_t);
+  std::int32_t (*Operation3)(KOpcodesRecord*, std::int32_t);
+  std::int32_t (*Operation4)(KOpcodesRecord*, std::int32_t);
+  std::int32_t (*ChannelPredicate)(KOpcodesRecord*, std::int32_t);
+  std::int32_t (*Operation7)(KOpcodesRecord*, std::int32_t);
+  std::int32_t (*Operation6)(KOpcodesRecord*, std::int32_t);
+  std::int32_t (*Operation8)(KOpcodesRecord*, std::int32_t, std::int32_t);
+  float (*Operation9)(KOpcodesRecord*, std::int32_t);
+  void (*Operation10)(KOpcodesRecord*, std::int32_t, std::int32_t);
+  void (*Operation11)(KOpcodesRecord*, std::int32_t, std::int32_t, std::int32_t);
+  void (*Operation12)(KOpcodesRecord*, std::int32_t, std::int32_t, std::int32_t);
+  std::int32_t (*Operation13)(KOpcodesRecord*, std::int32_t, std::int32_t, std::int32_t);
   std::int32_t (*IsSelected)(KOpcodesRecord*, std::int32_t);
   std::int32_t (*IsNotSelected)(KOpcodesRecord*, std::int32_t);
   void (*SetMode)(KOpcodesRecord*, std::int32_t);

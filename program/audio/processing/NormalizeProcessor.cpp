@@ -9,6 +9,7 @@
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/files/SampleConversion.h"
 #include "program/audio/processing/GainProcessor.h"
+#include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 
@@ -291,6 +292,6 @@ void NormalizeDialog::OnApply() {
       wave->Normalize(channels, wave->SelectionStart, wave->SelectionEnd, Block, false);
     }
   } catch (AException const& error) {
-    WarnProcessorFailure(error);
+    ReportFailure(error, TReportTime::kNow);
   }
 }

@@ -21,6 +21,7 @@
 #include "program/audio/views/WaveScrollBar.h"
 #include "program/audio/views/WaveView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
+#include "program/shell/FailureReports.h"
 #include "program/shell/ProgramGlobals.h"
 
 #include <algorithm>
@@ -150,8 +151,11 @@ void DoubleView::SetupWindow() {
     MakeView(false);
     ArrangeViews(Memento->OverviewHeight, false);
   } catch (AException const& e) {
-  } catch (...) {
-    // The window stays usable without the view that failed.
+    // The window stays usable without the view that failed; once it is up
+    // the user learns why a view is missing.
+    ReportFailure(e, TReportTime::kAfterCurrentMessage);
+  } catch (std::bad_alloc const&) {
+    ReportFailure(TException(nullptr, ERROR_NOT_ENOUGH_MEMORY), TReportTime::kAfterCurrentMessage);
   }
   SetupDone = true;
   Layout();

@@ -9,25 +9,13 @@
 #include "program/audio/views/WaveMouseTool.h"
 #include "program/audio/views/WaveStylePresets.h"
 #include "program/audio/views/WaveView.h"
+#include "program/shell/CommandIds.h"
 
 namespace {
 
 enum : unsigned {
-  kCmFirstZoomMemory = 110,
-  kCmLastZoomMemory = 117,
-  kCmToolNudgeLeft = 206,
-  kCmToolNudgeRight = 207,
-  kCmToolSelect = 208,
-  kCmToolPlay = 210,
-  kCmToolZoom = 213,
-  kCmFirstStylePreset = 278,
-  kCmLastStylePreset = 283,
   kFirstLentId = 5000,
   kLastLentId = 5999,
-  kCmNormalize = 204,
-  kCmEqualiser = 457,
-  kCmCrossfade = 484,
-  kCmGain = 607,
   // Tool-bar images of a zoom memory: empty, then holding a zoom.
   kEmptyMemoryImage = 72,
   kUsedMemoryImage = 80,
@@ -51,39 +39,55 @@ bool DoubleView::Find(TEventInfo& info, TEqualOperator equal) {
 TResponseTableEntry<DoubleView> const DoubleView::__entries[] = {
     EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT),
     EV_MESSAGE(kMsgRefreshTitles, EvRefreshTitles, I32_WPARAM_LPARAM),
-    EV_COMMAND_ENABLE(160, CeAlways), EV_COMMAND_RANGE(161, 162, CmPlayScroll),
-    EV_COMMAND_ENABLE_RANGE(161, 162, CePlayScroll), EV_COMMAND(183, CmStretchWindow),
-    EV_COMMAND_AND_ID(kCmNormalize, CmProcessor),
+    EV_COMMAND_ENABLE(kCmFollowPlaybackMenu, CeAlways),
+    EV_COMMAND_RANGE(kCmDoNotFollowPlayback, kCmFollowPlayback, CmPlayScroll),
+    EV_COMMAND_ENABLE_RANGE(kCmDoNotFollowPlayback, kCmFollowPlayback, CePlayScroll),
+    EV_COMMAND(kCmStretchWindow, CmStretchWindow), EV_COMMAND_AND_ID(kCmNormalize, CmProcessor),
     EV_COMMAND_RANGE(kCmFirstStylePreset, kCmLastStylePreset, CmStylePreset),
-    EV_COMMAND(284, CmSaveStyle), EV_COMMAND_RANGE(320, 325, CmMoveCursor),
-    EV_COMMAND_ENABLE(326, CeAlways), EV_COMMAND_RANGE(327, 328, CmMoveCursor),
-    EV_COMMAND_RANGE(329, 330, CmCursorToSelection), EV_COMMAND_ENABLE_RANGE(329, 330, CeSelection),
-    EV_COMMAND(331, CmMoveCursorDialog), EV_COMMAND(332, CmCycleChannels),
-    EV_COMMAND_RANGE(340, 345, CmExtendSelection), EV_COMMAND(346, CmSelectToStart),
-    EV_COMMAND_ENABLE(346, CeSelectToStart), EV_COMMAND(347, CmSelectToEnd),
-    EV_COMMAND_ENABLE(347, CeSelectToEnd), EV_COMMAND_ENABLE(348, CeNotEmpty),
-    EV_COMMAND(349, CmSelectAll), EV_COMMAND_ENABLE(349, CeNotEmpty),
-    EV_COMMAND(352, CmLevelMarkToPeak), EV_COMMAND_ENABLE(352, CeSelection),
-    EV_COMMAND(353, CmToggleSelection), EV_COMMAND_ENABLE(353, CeToggleSelection),
-    EV_COMMAND_RANGE(361, 365, CmCenter), EV_COMMAND_ENABLE_RANGE(363, 364, CeSelection),
-    EV_COMMAND_ENABLE(365, CeAlways), EV_COMMAND_RANGE(366, 367, CmPageScroll),
+    EV_COMMAND(kCmSaveStyle, CmSaveStyle),
+    EV_COMMAND_RANGE(kCmPixelLeft, kCmPageRight, CmMoveCursor),
+    EV_COMMAND_ENABLE(kCmCursorMenu, CeAlways),
+    EV_COMMAND_RANGE(kCmToStart, kCmToEnd, CmMoveCursor),
+    EV_COMMAND_RANGE(kCmToSelectionStart, kCmAfterSelectionEnd, CmCursorToSelection),
+    EV_COMMAND_ENABLE_RANGE(kCmToSelectionStart, kCmAfterSelectionEnd, CeSelection),
+    EV_COMMAND(kCmMoveCursorTo, CmMoveCursorDialog), EV_COMMAND(kCmCycleChannels, CmCycleChannels),
+    EV_COMMAND_RANGE(kCmExtendPixelLeft, kCmExtendPageRight, CmExtendSelection),
+    EV_COMMAND(kCmSelectToStart, CmSelectToStart),
+    EV_COMMAND_ENABLE(kCmSelectToStart, CeSelectToStart), EV_COMMAND(kCmSelectToEnd, CmSelectToEnd),
+    EV_COMMAND_ENABLE(kCmSelectToEnd, CeSelectToEnd), EV_COMMAND_ENABLE(kCmSelectMenu, CeNotEmpty),
+    EV_COMMAND(kCmSelectAll, CmSelectAll), EV_COMMAND_ENABLE(kCmSelectAll, CeNotEmpty),
+    EV_COMMAND(kCmLevelMarkAtPeak, CmLevelMarkToPeak),
+    EV_COMMAND_ENABLE(kCmLevelMarkAtPeak, CeSelection),
+    EV_COMMAND(kCmToggleSelection, CmToggleSelection),
+    EV_COMMAND_ENABLE(kCmToggleSelection, CeToggleSelection),
+    EV_COMMAND_RANGE(kCmCenterStart, kCmCenterPosition, CmCenter),
+    EV_COMMAND_ENABLE_RANGE(kCmCenterSelectionStart, kCmCenterSelectionEnd, CeSelection),
+    EV_COMMAND_ENABLE(kCmCenterPosition, CeAlways),
+    EV_COMMAND_RANGE(kCmScrollPageLeft, kCmScrollPageRight, CmPageScroll),
     EV_COMMAND_AND_ID(kCmEqualiser, CmProcessor), EV_COMMAND(kCmZoomToSelection, CmZoomToSelection),
-    EV_COMMAND_ENABLE(kCmZoomToSelection, CeSelection), EV_COMMAND(482, CmFade),
-    EV_COMMAND_AND_ID(kCmCrossfade, CmProcessor), EV_COMMAND_RANGE(573, 574, CmZoomSlider),
-    EV_COMMAND(575, CmZoomWhole), EV_COMMAND_RANGE(576, 577, CmZoomSlider),
-    EV_COMMAND_AND_ID(578, CmFitLevel), EV_COMMAND_RANGE(579, 580, CmZoomSlider),
-    EV_COMMAND(581, CmZoomOverviewWhole), EV_COMMAND_RANGE(582, 583, CmZoomSlider),
-    EV_COMMAND_AND_ID(584, CmFitLevel), EV_COMMAND_AND_ID(kCmGain, CmProcessor),
-    EV_COMMAND(628, CmStoreSnapshot), EV_COMMAND(629, CmRecallSnapshot),
-    EV_COMMAND(630, CmToggleOverview), EV_COMMAND(885, CmSnapCursor),
-    EV_COMMAND_ENABLE(885, CeSnapCursor), EV_COMMAND(981, CmZoomDialog),
-    EV_COMMAND(982, CmViewMenu), EV_COMMAND(985, CmPreviousZoom),
-    EV_COMMAND_ENABLE(985, CePreviousZoom), EV_COMMAND(987, CmZoomOneToOne),
-    EV_COMMAND(988, CmZoomFinest), EV_COMMAND_RANGE(1003, 1004, CmExtendToEdge),
-    EV_COMMAND_ENABLE_RANGE(1003, 1004, CeExtendToEdge), EV_COMMAND(1007, CmEdgeToCursor),
-    EV_COMMAND_ENABLE(1007, CeSelection), EV_COMMAND_RANGE(1010, 1012, CmSelectChannels),
-    EV_COMMAND_ENABLE_RANGE(1010, 1012, CeSelectChannels), EV_COMMAND(1482, CmKeyOnly),
-    EV_COMMAND(1970, CmQuickFade), EV_COMMAND_ENABLE(1970, CeSelection), END_RESPONSE_TABLE;
+    EV_COMMAND_ENABLE(kCmZoomToSelection, CeSelection), EV_COMMAND(kCmFade, CmFade),
+    EV_COMMAND_AND_ID(kCmCrossfade, CmProcessor),
+    EV_COMMAND_RANGE(kCmTimeSliderStart, kCmTimeSliderEnd, CmZoomSlider),
+    EV_COMMAND(kCmZoomWhole, CmZoomWhole),
+    EV_COMMAND_RANGE(kCmLevelSliderStart, kCmLevelSliderEnd, CmZoomSlider),
+    EV_COMMAND_AND_ID(kCmFitLevel, CmFitLevel),
+    EV_COMMAND_RANGE(kCmOverviewTimeSliderStart, kCmOverviewTimeSliderEnd, CmZoomSlider),
+    EV_COMMAND(kCmOverviewZoomWhole, CmZoomOverviewWhole),
+    EV_COMMAND_RANGE(kCmOverviewLevelSliderStart, kCmOverviewLevelSliderEnd, CmZoomSlider),
+    EV_COMMAND_AND_ID(kCmFitOverviewLevel, CmFitLevel), EV_COMMAND_AND_ID(kCmGain, CmProcessor),
+    EV_COMMAND(kCmStoreSnapshot, CmStoreSnapshot), EV_COMMAND(kCmRecallSnapshot, CmRecallSnapshot),
+    EV_COMMAND(kCmToggleOverview, CmToggleOverview), EV_COMMAND(kCmSnapCursor, CmSnapCursor),
+    EV_COMMAND_ENABLE(kCmSnapCursor, CeSnapCursor), EV_COMMAND(kCmZoomDialog, CmZoomDialog),
+    EV_COMMAND(kCmViewMenuKey, CmViewMenu), EV_COMMAND(kCmPreviousZoom, CmPreviousZoom),
+    EV_COMMAND_ENABLE(kCmPreviousZoom, CePreviousZoom), EV_COMMAND(kCmZoomOneToOne, CmZoomOneToOne),
+    EV_COMMAND(kCmZoomFinest, CmZoomFinest),
+    EV_COMMAND_RANGE(kCmExtendToStart, kCmExtendToEnd, CmExtendToEdge),
+    EV_COMMAND_ENABLE_RANGE(kCmExtendToStart, kCmExtendToEnd, CeExtendToEdge),
+    EV_COMMAND(kCmEdgeToCursor, CmEdgeToCursor), EV_COMMAND_ENABLE(kCmEdgeToCursor, CeSelection),
+    EV_COMMAND_RANGE(kCmSelectBoth, kCmSelectRight, CmSelectChannels),
+    EV_COMMAND_ENABLE_RANGE(kCmSelectBoth, kCmSelectRight, CeSelectChannels),
+    EV_COMMAND(kCmKeyOnly, CmKeyOnly), EV_COMMAND(kCmQuickFade, CmQuickFade),
+    EV_COMMAND_ENABLE(kCmQuickFade, CeSelection), END_RESPONSE_TABLE;
 
 LRESULT DoubleView::EvCommand(UINT id, HWND control, UINT code) {
   if (id >= kCmFirstZoomMemory && id <= kCmLastZoomMemory) {
@@ -167,7 +171,7 @@ void DoubleView::EvCommandEnable(TCommandEnabler& enabler) {
 
 void DoubleView::CmPlayScroll(WPARAM id) {
   int& mode = WaveViewSettings().Wpsm;
-  if (id == 161)
+  if (id == kCmDoNotFollowPlayback)
     mode = mode == 0 ? 1 : 0;
   else
     mode = mode == 1 ? 0 : 1;
@@ -175,7 +179,8 @@ void DoubleView::CmPlayScroll(WPARAM id) {
 
 void DoubleView::CePlayScroll(TCommandEnabler& enabler) {
   enabler.Enable(true);
-  enabler.SetRadioCheck(WaveViewSettings().Wpsm == (enabler.GetId() == 161 ? 0 : 1));
+  enabler.SetRadioCheck(WaveViewSettings().Wpsm ==
+                        (enabler.GetId() == kCmDoNotFollowPlayback ? 0 : 1));
 }
 
 void DoubleView::CmStylePreset(WPARAM id) {

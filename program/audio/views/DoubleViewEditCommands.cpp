@@ -19,6 +19,7 @@
 #include "program/audio/views/WaveDialogs.h"
 #include "program/audio/views/WaveView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
+#include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 
@@ -91,11 +92,6 @@ constexpr std::int64_t kOfferedGapSeconds = 60;
 
 TString<char> Text(int position) {
   return TString<char>(ProgramText(position));
-}
-
-void Report(AException const& error) {
-  if (TDocManager* const manager = DocManager())
-    manager->WarnUser(error, true);
 }
 
 char const* AppTitle() {
@@ -213,7 +209,7 @@ void DoubleView::CmCopy() {
   try {
     Document.CopyToClipboard(false);
   } catch (AException const& error) {
-    Report(error);
+    ReportFailure(error, TReportTime::kAfterCurrentMessage);
   }
 }
 
@@ -223,7 +219,7 @@ void DoubleView::CmCopyAndJoin() {
   try {
     Document.CopyToClipboard(true);
   } catch (AException const& error) {
-    Report(error);
+    ReportFailure(error, TReportTime::kAfterCurrentMessage);
   }
 }
 
@@ -234,7 +230,7 @@ void DoubleView::CmCut() {
     AutoDisplayDuration const timed(Text(kTextEditCut));
     Document.Cut(true);
   } catch (AException const& error) {
-    Report(error);
+    ReportFailure(error, TReportTime::kAfterCurrentMessage);
   }
 }
 
@@ -257,7 +253,7 @@ void DoubleView::CmPaste(WPARAM id) {
       AutoDisplayDuration const timed(Text(way.Text));
       Document.Paste(way.Mode, 1);
     } catch (AException const& error) {
-      Report(error);
+      ReportFailure(error, TReportTime::kAfterCurrentMessage);
     }
     return;
   }
@@ -283,7 +279,7 @@ void DoubleView::CmPasteSeveralTimes() {
     AutoDisplayDuration const timed(Text(kTextPasteSeveralTimes));
     Document.Paste(0, copies);
   } catch (AException const& error) {
-    Report(error);
+    ReportFailure(error, TReportTime::kAfterCurrentMessage);
   }
 }
 
@@ -311,7 +307,7 @@ void DoubleView::CmMixClipboard() {
     Document.MixFrom(Document.GetActiveChannels(), position, documentGain, *clipboard, mapping, 0,
                      clipboard->GetLength() - 1, clipboardGain, true, true);
   } catch (AException const& error) {
-    Report(error);
+    ReportFailure(error, TReportTime::kAfterCurrentMessage);
   }
 }
 
@@ -323,7 +319,7 @@ void DoubleView::CmDelete() {
     Document.DeleteRange(ChannelsOfSelection(Document), Document.SelectionStart,
                          Document.SelectionEnd, true);
   } catch (AException const& error) {
-    Report(error);
+    ReportFailure(error, TReportTime::kAfterCurrentMessage);
   }
 }
 
@@ -353,7 +349,7 @@ void DoubleView::CmCrop() {
     if (WaveView* const main = GetMainView())
       main->MakeCursorVisible();
   } catch (AException const& error) {
-    Report(error);
+    ReportFailure(error, TReportTime::kAfterCurrentMessage);
   }
 }
 
@@ -365,7 +361,7 @@ void DoubleView::CmSilence() {
     Document.SilenceRange(ChannelsOfSelection(Document), Document.SelectionStart,
                           Document.SelectionEnd, true);
   } catch (AException const& error) {
-    Report(error);
+    ReportFailure(error, TReportTime::kAfterCurrentMessage);
   }
 }
 
@@ -391,7 +387,7 @@ void DoubleView::CmInsertSilence() {
     if (gap > 0 && gap < std::int64_t(Document.SampleRate) * kSilenceGapSeconds)
       Document.InsertSilence(MonoOrStereoMask(channels), length, Document.Cursor - 1, true, false);
   } catch (AException const& error) {
-    Report(error);
+    ReportFailure(error, TReportTime::kAfterCurrentMessage);
   }
 }
 
@@ -401,7 +397,7 @@ void DoubleView::CmReverse() {
     Document.ReverseRange(ChannelsOfSelection(Document), Document.SelectionStart,
                           Document.SelectionEnd, true);
   } catch (AException const& error) {
-    Report(error);
+    ReportFailure(error, TReportTime::kAfterCurrentMessage);
   }
 }
 
@@ -409,7 +405,7 @@ void DoubleView::CmSwapChannels() {
   try {
     Document.SwapChannels({Document.SelectionStart, Document.SelectionEnd, true});
   } catch (AException const& error) {
-    Report(error);
+    ReportFailure(error, TReportTime::kAfterCurrentMessage);
   }
 }
 
@@ -419,7 +415,7 @@ void DoubleView::CmInvertPhase() {
     Document.InvertPhase(ChannelsOfSelection(Document), Document.SelectionStart,
                          Document.SelectionEnd);
   } catch (AException const& error) {
-    Report(error);
+    ReportFailure(error, TReportTime::kAfterCurrentMessage);
   }
 }
 
@@ -449,7 +445,7 @@ void DoubleView::CmRemoveDcOffset() {
     RepaintFrameFirst();
     Document.RemoveDcOffset(channels, start, end, mean0, mean1);
   } catch (AException const& error) {
-    Report(error);
+    ReportFailure(error, TReportTime::kAfterCurrentMessage);
   }
 }
 
@@ -533,9 +529,9 @@ void DoubleView::CmInsertAudioFile(WPARAM id) {
     }
   } catch (AException const& error) {
     // The user chose the file and should learn why it did not go in.
-    Report(error);
+    ReportFailure(error, TReportTime::kAfterCurrentMessage);
   } catch (std::bad_alloc const&) {
-    Report(TException(nullptr, ERROR_NOT_ENOUGH_MEMORY));
+    ReportFailure(TException(nullptr, ERROR_NOT_ENOUGH_MEMORY), TReportTime::kAfterCurrentMessage);
   }
   opened.DetachAll();
   if (!alreadyOpen)
@@ -551,7 +547,7 @@ void DoubleView::CmSaveSelection() {
     if (copy != nullptr)
       copy->SaveDoc(true, false, false);
   } catch (AException const& error) {
-    Report(error);
+    ReportFailure(error, TReportTime::kAfterCurrentMessage);
   }
   if (copy != nullptr)
     copy->Delete();
@@ -620,7 +616,7 @@ DoubleView* DoubleView::CopyToNewWindow(TPoint const* point, bool convert, bool 
     } catch (AException const& error) {
       if (mixed != nullptr)
         mixed->Delete();
-      Report(error);
+      ReportFailure(error, TReportTime::kAfterCurrentMessage);
     }
     return nullptr;
   }

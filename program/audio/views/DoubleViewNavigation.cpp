@@ -12,6 +12,7 @@
 #include "program/audio/views/WaveNavigationCommands.h"
 #include "program/audio/views/WaveScrollBar.h"
 #include "program/audio/views/WaveView.h"
+#include "program/shell/CommandIds.h"
 #include "program/shell/ProgramGlobals.h"
 
 #include <algorithm>
@@ -19,36 +20,7 @@
 namespace {
 
 enum : unsigned {
-  kCmPixelLeft = 320,
-  kCmPixelRight = 321,
-  kCmArrowLeft = 322,
-  kCmArrowRight = 323,
-  kCmPageLeft = 324,
-  kCmPageRight = 325,
-  kCmToStart = 327,
-  kCmToEnd = 328,
-  kCmToSelectionStart = 329,
-  kCmExtendPixelLeft = 340,
-  kCmExtendPixelRight = 341,
-  kCmExtendArrowLeft = 342,
-  kCmExtendArrowRight = 343,
-  kCmExtendPageLeft = 344,
-  kCmCenterStart = 361,
-  kCmCenterEnd = 362,
-  kCmCenterSelectionStart = 363,
-  kCmCenterSelectionEnd = 364,
-  kCmScrollPageLeft = 366,
-  kCmExtendToStart = 1003,
-  kCmSelectBoth = 1010,
-  kCmSelectLeft = 1011,
-  kCmTimeSliderStart = 573,
-  kCmLevelSliderStart = 576,
-  kCmLevelSliderEnd = 577,
-  kCmOverviewTimeSliderStart = 579,
-  kCmOverviewLevelSliderStart = 582,
-  kCmFitOverviewLevel = 584,
   kViewMenu = 118,
-  kCmPreviousZoom = 985,
 };
 
 bool HasSelection(TAudioObject const& object) {

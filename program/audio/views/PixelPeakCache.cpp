@@ -126,6 +126,60 @@ void PixelPeakCache::TakeOver(PixelPeakCache& source) {
   std::swap(Capacity, source.Capacity);
 }
 
+namespace {
+
+// The entry of a column of several samples: on the aligned grid its highest
+// and lowest sample, as the peak table holds them; otherwise the sample of
+// largest magnitude.
+TPeakEntry ColumnPeak(float const* data, long count, bool aligned) {
+  if (aligned) {
+    int maximum = 0;
+    int minimum = 0;
+    for (long i = 0; i < count; ++i) {
+      int const v = ToInt16(data[i]);
+      if (v > 0)
+        maximum = std::max(maximum, v);
+      else
+        minimum = std::min(minimum, v);
+    }
+    return MakePeakEntry(maximum, minimum);
+  }
+  int best = 0;
+  for (long i = 0; i < count; ++i) {
+    int const v = ToInt16(data[i]);
+    if (std::abs(v) > std::abs(best))
+      best = v;
+  }
+  return MakePeakEntry(best, 0);
+}
+
+} // namespace
+
+bool PixelPeakCache::ReadTableColumn(TWave& wave, int channels, std::int64_t frame,
+                                     TPeakEntry* const arrays[2], int column) {
+  bool useSamples = false;
+  for (int ch = 0; ch < channels; ++ch) {
+    switch (ReadPeakTable(wave, ch, frame, arrays[ch][column])) {
+    case kTableUseSamples:
+      useSamples = true;
+      break;
+    case kTableFailed:
+      Status = PeakCacheFailed;
+      break;
+    case kTablePending:
+      if (Status == PeakCacheComplete)
+        Status = PeakCachePending;
+      break;
+    case kTableEntry:
+      ++PeakBytesRead;
+      break;
+    default:
+      break;
+    }
+  }
+  return !useSamples;
+}
+
 int PixelPeakCache::Fill(TWave& wave, bool both, TWaveZoom const& zoom, int first, int last,
                          TPeakEntry** firstOut, TPeakEntry** secondOut) {
   try {
@@ -219,27 +273,7 @@ int PixelPeakCache::Fill(TWave& wave, bool both, TWaveZoom const& zoom, int firs
         }
       }
       if (aligned && step >= kPeakColumnFrames) {
-        bool useSamples = false;
-        for (int ch = 0; ch < channels; ++ch) {
-          switch (ReadPeakTable(wave, ch, j, arrays[ch][c])) {
-          case kTableUseSamples:
-            useSamples = true;
-            break;
-          case kTableFailed:
-            Status = PeakCacheFailed;
-            break;
-          case kTablePending:
-            if (Status == PeakCacheComplete)
-              Status = PeakCachePending;
-            break;
-          case kTableEntry:
-            ++PeakBytesRead;
-            break;
-          default:
-            break;
-          }
-        }
-        if (!useSamples) {
+        if (ReadTableColumn(wave, channels, j, arrays, c)) {
           kinds[c] = kFromTable;
           continue;
         }
@@ -271,32 +305,10 @@ int PixelPeakCache::Fill(TWave& wave, bool both, TWaveZoom const& zoom, int firs
       for (int k = c; k <= end; ++k) {
         long const offset = static_cast<long>(frameOf(k) - from);
         for (int ch = 0; ch < channels; ++ch) {
-          float const* const data = blocks[ch].data();
-          if (pixelsPerSample != 0) {
-            arrays[ch][k] = MakePeakEntry(ToInt16(data[offset]), 0);
-            continue;
-          }
-          long const count = std::min<long>(step, n - offset);
-          if (aligned) {
-            int maximum = 0;
-            int minimum = 0;
-            for (long i = 0; i < count; ++i) {
-              int const v = ToInt16(data[offset + i]);
-              if (v > 0)
-                maximum = std::max(maximum, v);
-              else
-                minimum = std::min(minimum, v);
-            }
-            arrays[ch][k] = MakePeakEntry(maximum, minimum);
-          } else {
-            int best = 0;
-            for (long i = 0; i < count; ++i) {
-              int const v = ToInt16(data[offset + i]);
-              if (std::abs(v) > std::abs(best))
-                best = v;
-            }
-            arrays[ch][k] = MakePeakEntry(best, 0);
-          }
+          float const* const data = blocks[ch].data() + offset;
+          arrays[ch][k] = pixelsPerSample != 0
+                              ? MakePeakEntry(ToInt16(data[0]), 0)
+                              : ColumnPeak(data, std::min<long>(step, n - offset), aligned);
         }
       }
       c = end + 1;

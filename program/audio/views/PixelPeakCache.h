@@ -50,6 +50,12 @@ struct PixelPeakCache {
   // the entry of first. Pending while a peak file is being built.
   int Fill(TWave& wave, bool bothChannels, TWaveZoom const& zoom, int first, int last,
            TPeakEntry** firstOut, TPeakEntry** secondOut);
+
+private:
+  // A column's entries from the peak table; false when the table sends the
+  // column to its samples.
+  bool ReadTableColumn(TWave& wave, int channels, std::int64_t frame, TPeakEntry* const arrays[2],
+                       int column);
 };
 
 // A negative capacity: the screen-width kind (virtual screen width + 32).

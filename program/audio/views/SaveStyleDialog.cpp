@@ -8,6 +8,7 @@
 #include "program/audio/views/WaveStylePresets.h"
 #include "program/audio/views/WaveStyleSettings.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
+#include "program/shell/FailureReports.h"
 
 namespace {
 
@@ -75,7 +76,6 @@ void RunSaveStyleDialog(DoubleView& view) {
   try {
     SaveWaveStylePresets(GetWaveStyleFileName(TSystem::GetNumColors()));
   } catch (AException const& error) {
-    if (TDocManager* const manager = DocManager())
-      manager->WarnUser(error, false);
+    ReportFailure(error, TReportTime::kNow);
   }
 }

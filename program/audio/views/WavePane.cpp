@@ -606,6 +606,14 @@ void WavePane::DrawNotice(HDC dc, int text) {
   ::SelectObject(dc, oldFont);
 }
 
+int WavePane::TLevelRows::operator()(int v) const {
+  if (A > 32767) {
+    double const y = AxisY - double(v) * A * (1.0 / 32767.0);
+    return static_cast<int>(std::clamp(y, -16000.0, 16000.0));
+  }
+  return AxisY - v * A / 32767;
+}
+
 void WavePane::PaintWave(TRect const& r, bool throughBitmap) {
   HDC const dc = throughBitmap ? DrawDC : PaintDC;
   if (dc == nullptr)
@@ -648,60 +656,16 @@ void WavePane::PaintWave(TRect const& r, bool throughBitmap) {
   int const e = h * View.LevelZoom.Magnitude - 2 * m;
   int const a = e / 2;
   int const axisY = m + a - h * GetLevelScrollPercent() / 100;
-  auto yOf = [&](int v) -> int {
-    if (a > 32767) {
-      double const y = axisY - double(v) * a * (1.0 / 32767.0);
-      return static_cast<int>(std::clamp(y, -16000.0, 16000.0));
-    }
-    return axisY - v * a / 32767;
-  };
+  TLevelRows const yOf{axisY, a};
 
-  // Background and selection band.
   int s0 = 0;
   int s1 = 0;
   bool const selected = GetSelectionClientRange(s0, s1);
-  if (selected) {
-    FillColor(dc, RECT{r.left, 0, std::max(int(r.left), s0), h}, Colors->Back);
-    RECT const band{std::max(s0, int(r.left)), 0, std::min(s1 + 1, int(r.right)), h};
-    if (band.right > band.left) {
-      if (Wave.LevelMark >= 32767) {
-        FillColor(dc, band, Colors->SelBack);
-      } else {
-        int const top = yOf(Wave.LevelMark);
-        int const bottom = yOf(-Wave.LevelMark) + 1;
-        FillColor(dc, RECT{band.left, 0, band.right, std::max(0, top)}, Colors->Back);
-        FillColor(dc, RECT{band.left, std::max(0, top), band.right, std::min(h, bottom)},
-                  Colors->SelBack);
-        FillColor(dc, RECT{band.left, std::max(0, bottom), band.right, h}, Colors->Back);
-      }
-    }
-    FillColor(dc, RECT{std::max(s1 + 1, int(r.left)), 0, r.right, h}, Colors->Back);
-  } else {
-    FillColor(dc, RECT{r.left, 0, r.right, h}, Colors->Back);
-  }
+  PaintBackground(dc, r, h, yOf);
 
   WaveViewStyle const& style = View.GetStyle();
   if (e > 0) {
-    ::SetBkMode(dc, TRANSPARENT);
-    int const startX = -static_cast<int>(s % 8);
-    auto hline = [&](int y, COLORREF color, int kind) {
-      if (y < 0 || y > client.bottom)
-        return;
-      HPEN const pen = ::CreatePen(kind == 1 ? PS_SOLID : PS_DOT, 1, color);
-      HGDIOBJ const old = ::SelectObject(dc, pen);
-      ::MoveToEx(dc, startX, y, nullptr);
-      ::LineTo(dc, client.right, y);
-      ::SelectObject(dc, old);
-      ::DeleteObject(pen);
-    };
-    if (style.Axis != 0)
-      hline(axisY, Colors->Axis, style.Axis);
-    if (style.Axis50 != 0) {
-      int const half = static_cast<int>(std::int64_t(a) * 16384 / 32767);
-      hline(axisY - half, Colors->Axis50, style.Axis50);
-      hline(axisY + half, Colors->Axis50, style.Axis50);
-    }
-    ::SetBkMode(dc, OPAQUE);
+    DrawAxisLines(dc, client, s, axisY, a);
 
     if (status == PeakCacheComplete && mine != nullptr) {
       int const x0 = r.left - (widened ? 1 : 0);
@@ -760,76 +724,14 @@ void WavePane::PaintWave(TRect const& r, bool throughBitmap) {
       }
     }
 
-    // The caret is put back into the picture by inversion.
-    if (Markers[0].Frame >= 0) {
-      std::int64_t const left = std::max<std::int64_t>(r.left + s, Markers[0].Pixel);
-      std::int64_t const right =
-          std::min<std::int64_t>(Markers[0].Pixel + CaretWidth() - 1, r.right - 1 + s);
-      if (left <= right) {
-        HBRUSH const brush = ::CreateSolidBrush(Colors->Caret);
-        HGDIOBJ const old = ::SelectObject(dc, brush);
-        ::PatBlt(dc, static_cast<int>(left - s), r.top, static_cast<int>(right - left + 1),
-                 r.Height(), PATINVERT);
-        ::SelectObject(dc, old);
-        ::DeleteObject(brush);
-      }
-    }
+    InvertCaret(dc, r, s);
 
-    if (View.GetFadePreview() != nullptr && selected && s1 > s0) {
-      FadePreview const& preview = *View.GetFadePreview();
-      int const c =
-          Wave.LevelMark < 32767 ? static_cast<int>(std::int64_t(e) * Wave.LevelMark / 32767) : e;
-      int const saved = ::SaveDC(dc);
-      int const oldRop = ::SetROP2(dc, R2_NOTXORPEN);
-      HGDIOBJ const oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
-      std::int64_t const t = Wave.SelectionEnd - Wave.SelectionStart + 1;
-      for (int k = 0; k < (preview.Crossfade ? 2 : 1); ++k) {
-        if (preview.CurveIndex[k] < 0 || preview.CurveIndex[k] >= kFadeCurveLevelCount)
-          continue;
-        // The handle: where the curve reaches the level of its row, at the
-        // share of the selection its time point names.
-        std::int64_t const share = preview.TimeParameter[k] + 1;
-        std::int64_t const frame =
-            Wave.SelectionStart + (t > 100000 ? share * (t / 10) : share * t / 10);
-        int const hx = static_cast<int>(FrameToClientX(frame));
-        int const hy =
-            m + c -
-            static_cast<int>(c / std::pow(10.0, kFadeCurveLevels[preview.CurveIndex[k]] * 0.0005));
-        ::PatBlt(dc, hx - 3, hy - 3, 7, 7, DSTINVERT);
-        if (preview.Crossfade && k == 0)
-          ::ExcludeClipRect(dc, hx - 3, hy - 3, hx + 4, hy + 4);
-        TFadeCurveSettings const fade{preview.CurveIndex[k], preview.TimeParameter[k],
-                                      std::uint8_t(preview.FadeIn[k] ? 1 : 0),
-                                      std::uint8_t(preview.Inverted[k] ? 1 : 0)};
-        double base = 0.0;
-        double factor = 1.0;
-        GetFadeCurveParameters(fade, &base, &factor);
-        for (int x = s0; x <= s1; ++x) {
-          int const y =
-              m + c - static_cast<int>(ComputeFadeGain(c, x - s0, s1 - s0, base, factor, fade));
-          if (x == s0)
-            ::MoveToEx(dc, x, y, nullptr);
-          else
-            ::LineTo(dc, x, y);
-        }
-      }
-      ::SelectObject(dc, oldPen);
-      ::SetROP2(dc, oldRop);
-      ::RestoreDC(dc, saved);
-    }
+    if (View.GetFadePreview() != nullptr && selected && s1 > s0)
+      DrawFadePreview(dc, e, s0, s1);
   }
 
-  if (style.EOF_ != 0 && Wave.GetLength() > 0) {
-    std::int64_t const x = FrameToClientX(Wave.GetLength());
-    if (x >= 0 && x <= r.right) {
-      HPEN const pen = ::CreatePen(PS_DOT, 1, RGB(128, 128, 128));
-      HGDIOBJ const old = ::SelectObject(dc, pen);
-      ::MoveToEx(dc, static_cast<int>(x), r.top, nullptr);
-      ::LineTo(dc, static_cast<int>(x), r.bottom);
-      ::SelectObject(dc, old);
-      ::DeleteObject(pen);
-    }
-  }
+  if (style.EOF_ != 0 && Wave.GetLength() > 0)
+    DrawEndOfFileLine(dc, r);
 
   if (drawable && status == PeakCachePending) {
     AddPeakWaitingWindow(GetHandle());
@@ -843,6 +745,133 @@ void WavePane::PaintWave(TRect const& r, bool throughBitmap) {
 
   if (throughBitmap && PaintDC != nullptr)
     ::BitBlt(PaintDC, r.left, r.top, r.Width(), r.Height(), dc, r.left, r.top, SRCCOPY);
+}
+
+// The background of the columns, with the selection's band; a level mark
+// below full scale limits the band to the rows inside it.
+void WavePane::PaintBackground(HDC dc, TRect const& r, int h, TLevelRows const& yOf) {
+  int s0 = 0;
+  int s1 = 0;
+  bool const selected = GetSelectionClientRange(s0, s1);
+  if (selected) {
+    FillColor(dc, RECT{r.left, 0, std::max(int(r.left), s0), h}, Colors->Back);
+    RECT const band{std::max(s0, int(r.left)), 0, std::min(s1 + 1, int(r.right)), h};
+    if (band.right > band.left) {
+      if (Wave.LevelMark >= 32767) {
+        FillColor(dc, band, Colors->SelBack);
+      } else {
+        int const top = yOf(Wave.LevelMark);
+        int const bottom = yOf(-Wave.LevelMark) + 1;
+        FillColor(dc, RECT{band.left, 0, band.right, std::max(0, top)}, Colors->Back);
+        FillColor(dc, RECT{band.left, std::max(0, top), band.right, std::min(h, bottom)},
+                  Colors->SelBack);
+        FillColor(dc, RECT{band.left, std::max(0, bottom), band.right, h}, Colors->Back);
+      }
+    }
+    FillColor(dc, RECT{std::max(s1 + 1, int(r.left)), 0, r.right, h}, Colors->Back);
+  } else {
+    FillColor(dc, RECT{r.left, 0, r.right, h}, Colors->Back);
+  }
+}
+
+// The axis and the half-level lines, dotted ones in step with the scrolling.
+void WavePane::DrawAxisLines(HDC dc, TRect const& client, long s, int axisY, int a) {
+  WaveViewStyle const& style = View.GetStyle();
+  ::SetBkMode(dc, TRANSPARENT);
+  int const startX = -static_cast<int>(s % 8);
+  auto hline = [&](int y, COLORREF color, int kind) {
+    if (y < 0 || y > client.bottom)
+      return;
+    HPEN const pen = ::CreatePen(kind == 1 ? PS_SOLID : PS_DOT, 1, color);
+    HGDIOBJ const old = ::SelectObject(dc, pen);
+    ::MoveToEx(dc, startX, y, nullptr);
+    ::LineTo(dc, client.right, y);
+    ::SelectObject(dc, old);
+    ::DeleteObject(pen);
+  };
+  if (style.Axis != 0)
+    hline(axisY, Colors->Axis, style.Axis);
+  if (style.Axis50 != 0) {
+    int const half = static_cast<int>(std::int64_t(a) * 16384 / 32767);
+    hline(axisY - half, Colors->Axis50, style.Axis50);
+    hline(axisY + half, Colors->Axis50, style.Axis50);
+  }
+  ::SetBkMode(dc, OPAQUE);
+}
+
+// The caret is put back into the picture by inversion.
+void WavePane::InvertCaret(HDC dc, TRect const& r, long s) {
+  if (Markers[0].Frame >= 0) {
+    std::int64_t const left = std::max<std::int64_t>(r.left + s, Markers[0].Pixel);
+    std::int64_t const right =
+        std::min<std::int64_t>(Markers[0].Pixel + CaretWidth() - 1, r.right - 1 + s);
+    if (left <= right) {
+      HBRUSH const brush = ::CreateSolidBrush(Colors->Caret);
+      HGDIOBJ const old = ::SelectObject(dc, brush);
+      ::PatBlt(dc, static_cast<int>(left - s), r.top, static_cast<int>(right - left + 1),
+               r.Height(), PATINVERT);
+      ::SelectObject(dc, old);
+      ::DeleteObject(brush);
+    }
+  }
+}
+
+// The fade dialog's curves over the selection, drawn by inversion with their
+// handles.
+void WavePane::DrawFadePreview(HDC dc, int e, int s0, int s1) {
+  int const m = Margin;
+  FadePreview const& preview = *View.GetFadePreview();
+  int const c =
+      Wave.LevelMark < 32767 ? static_cast<int>(std::int64_t(e) * Wave.LevelMark / 32767) : e;
+  int const saved = ::SaveDC(dc);
+  int const oldRop = ::SetROP2(dc, R2_NOTXORPEN);
+  HGDIOBJ const oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+  std::int64_t const t = Wave.SelectionEnd - Wave.SelectionStart + 1;
+  for (int k = 0; k < (preview.Crossfade ? 2 : 1); ++k) {
+    if (preview.CurveIndex[k] < 0 || preview.CurveIndex[k] >= kFadeCurveLevelCount)
+      continue;
+    // The handle: where the curve reaches the level of its row, at the
+    // share of the selection its time point names.
+    std::int64_t const share = preview.TimeParameter[k] + 1;
+    std::int64_t const frame =
+        Wave.SelectionStart + (t > 100000 ? share * (t / 10) : share * t / 10);
+    int const hx = static_cast<int>(FrameToClientX(frame));
+    int const hy =
+        m + c -
+        static_cast<int>(c / std::pow(10.0, kFadeCurveLevels[preview.CurveIndex[k]] * 0.0005));
+    ::PatBlt(dc, hx - 3, hy - 3, 7, 7, DSTINVERT);
+    if (preview.Crossfade && k == 0)
+      ::ExcludeClipRect(dc, hx - 3, hy - 3, hx + 4, hy + 4);
+    TFadeCurveSettings const fade{preview.CurveIndex[k], preview.TimeParameter[k],
+                                  std::uint8_t(preview.FadeIn[k] ? 1 : 0),
+                                  std::uint8_t(preview.Inverted[k] ? 1 : 0)};
+    double base = 0.0;
+    double factor = 1.0;
+    GetFadeCurveParameters(fade, &base, &factor);
+    for (int x = s0; x <= s1; ++x) {
+      int const y =
+          m + c - static_cast<int>(ComputeFadeGain(c, x - s0, s1 - s0, base, factor, fade));
+      if (x == s0)
+        ::MoveToEx(dc, x, y, nullptr);
+      else
+        ::LineTo(dc, x, y);
+    }
+  }
+  ::SelectObject(dc, oldPen);
+  ::SetROP2(dc, oldRop);
+  ::RestoreDC(dc, saved);
+}
+
+void WavePane::DrawEndOfFileLine(HDC dc, TRect const& r) {
+  std::int64_t const x = FrameToClientX(Wave.GetLength());
+  if (x >= 0 && x <= r.right) {
+    HPEN const pen = ::CreatePen(PS_DOT, 1, RGB(128, 128, 128));
+    HGDIOBJ const old = ::SelectObject(dc, pen);
+    ::MoveToEx(dc, static_cast<int>(x), r.top, nullptr);
+    ::LineTo(dc, static_cast<int>(x), r.bottom);
+    ::SelectObject(dc, old);
+    ::DeleteObject(pen);
+  }
 }
 
 // --- Size and context menu -------------------------------------------------------

@@ -157,6 +157,19 @@ private:
     std::int64_t Frame;
     std::int64_t Pixel;
   };
+  // The row of a level (-32767..32767) in the pane; clamped where the level
+  // zoom makes the rows too many for the system's coordinates.
+  struct TLevelRows {
+    int AxisY;
+    int A;
+    int operator()(int v) const;
+  };
+  // The parts of PaintWave.
+  void PaintBackground(HDC dc, TRect const& r, int h, TLevelRows const& yOf);
+  void DrawAxisLines(HDC dc, TRect const& client, long s, int axisY, int a);
+  void InvertCaret(HDC dc, TRect const& r, long s);
+  void DrawFadePreview(HDC dc, int e, int s0, int s1);
+  void DrawEndOfFileLine(HDC dc, TRect const& r);
   int CaretWidth() const;
   void InvertSpan(HDC dc, std::int64_t pixel);
   void DrawNotice(HDC dc, int text);

@@ -26,6 +26,7 @@
 #include "program/audio/views/WaveRegionDrag.h"
 #include "program/audio/views/WaveScrollBar.h"
 #include "program/audio/views/WaveView.h"
+#include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <algorithm>
@@ -398,8 +399,7 @@ void WavePane::NudgeSelection(int tool) {
     Wave.MoveRangeOverwriting(Wave.GetActiveChannels(), target, start, Wave.SelectionEnd, true);
   } catch (AException const& error) {
     Wave.SaveUndoMementosWithAnyName();
-    if (TDocManager* const manager = DocManager())
-      manager->WarnUser(error, false);
+    ReportFailure(error, TReportTime::kNow);
     return;
   }
   Wave.SaveUndoMementosWithAnyName();

@@ -24,6 +24,7 @@
 #include "program/audio/views/WavePaneGesture.h"
 #include "program/audio/views/WaveScrollBar.h"
 #include "program/audio/views/WaveView.h"
+#include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <algorithm>
@@ -102,11 +103,6 @@ void BringToTop(WavePane* pane) {
     return;
   if (HWND const child = ::GetParent(pane->GetView().GetDoubleView().GetHandle()))
     ::BringWindowToTop(child);
-}
-
-void WarnFailure(AException const& error) {
-  if (TDocManager* const manager = DocManager())
-    manager->WarnUser(error, false);
 }
 
 } // namespace
@@ -444,7 +440,7 @@ void DropDraggedRegion(WavePane& pane, TPoint const& point, unsigned modKeys) {
       g_currentDropTarget->OnDropSource(item, 0);
     }
   } catch (AException const& error) {
-    WarnFailure(error);
+    ReportFailure(error, TReportTime::kNow);
   }
   (void)point;
 }

@@ -295,6 +295,131 @@ TEnvelopeBand EnvelopeBandOf(WaveDrawLayout const& layout, TEnvelope const& enve
   return band;
 }
 
+namespace {
+
+// One channel's trace: the row of a level, the gain at a column (the
+// envelopes' included when they are applied) and whether a column is
+// selected.
+struct TTrace {
+  TWaveformDrawRequest const& R;
+  WaveDrawChannelRows const& Rows;
+  int Channel;
+  bool Stereo;
+  int Left;
+  std::int64_t SelFirst;
+  std::int64_t SelLast;
+
+  double Factor() const {
+    double const half = std::max(1, Rows.Axis - Rows.Top);
+    return half * R.LevelFactors[0] * R.LevelFactors[1] / 32767.0;
+  }
+  int RowOf(int v, double factor) const {
+    double const y = Rows.Axis - std::trunc(v * factor);
+    return static_cast<int>(std::clamp(y, double(Rows.Top), double(Rows.Bottom)));
+  }
+  double FactorAt(int column) const {
+    double const f = Factor();
+    if (R.Envelopes == nullptr || (R.Flags & kWaveDrawApplyEnvelopes) == 0) {
+      return f;
+    }
+    std::int64_t const sample = R.First + R.Zoom.PixelToSample(column);
+    return f * EnvelopeGain(R.Envelopes, Channel, Stereo,
+                            static_cast<double>(sample - R.EnvelopeOrigin));
+  }
+  bool IsSelected(int column) const {
+    std::int64_t const sample = R.First + R.Zoom.PixelToSample(column);
+    return SelFirst >= 0 && sample >= SelFirst && sample <= SelLast;
+  }
+};
+
+void DrawPeakTrace(HDC dc, TTrace const& trace, TPeakEntry const* mine, int columns,
+                   HPEN const pens[2]) {
+  // One vertical segment per column, one poly-polyline per colour.
+  std::vector<POINT> parts[2];
+  for (int x = 0; x < columns; ++x) {
+    double const factor = trace.FactorAt(x);
+    TPeakEntry const e = mine[x];
+    int const top = trace.RowOf(PeakMaximum(e), factor);
+    int const bottom = trace.RowOf(PeakMinimum(e), factor);
+    std::vector<POINT>& part = parts[trace.IsSelected(x) ? 1 : 0];
+    part.push_back({trace.Left + x, top});
+    part.push_back({trace.Left + x, bottom + 1});
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (parts[k].empty()) {
+      continue;
+    }
+    std::vector<DWORD> counts(parts[k].size() / 2, 2);
+    ::SelectObject(dc, pens[k]);
+    ::PolyPolyline(dc, parts[k].data(), counts.data(), static_cast<DWORD>(counts.size()));
+  }
+}
+
+void DrawLineTrace(HDC dc, TTrace const& trace, TPeakEntry const* mine, int columns,
+                   HPEN const pens[2], bool steps) {
+  int current = trace.IsSelected(0) ? 1 : 0;
+  ::SelectObject(dc, pens[current]);
+  int previous = trace.RowOf(PeakMaximum(mine[0]), trace.FactorAt(0));
+  ::MoveToEx(dc, trace.Left, previous, nullptr);
+  for (int x = 1; x < columns; ++x) {
+    int const y = trace.RowOf(PeakMaximum(mine[x]), trace.FactorAt(x));
+    int const want = trace.IsSelected(x) ? 1 : 0;
+    if (want != current) {
+      current = want;
+      ::SelectObject(dc, pens[current]);
+    }
+    if (steps) {
+      if (y != previous) {
+        ::LineTo(dc, trace.Left + x, previous);
+        ::LineTo(dc, trace.Left + x, y);
+      }
+    } else {
+      ::LineTo(dc, trace.Left + x, y);
+    }
+    previous = y;
+  }
+  ::LineTo(dc, trace.Left + columns, previous);
+}
+
+// The hatching over the part of the pane past the document's end.
+void HatchPastEnd(HDC dc, TRect const& p, COLORREF color) {
+  static WORD const stripes[8] = {0x77, 0xBB, 0xDD, 0xEE, 0x77, 0xBB, 0xDD, 0xEE};
+  HBITMAP const pattern = ::CreateBitmap(8, 8, 1, 1, stripes);
+  HBRUSH const brush = ::CreatePatternBrush(pattern);
+  HDC const memory = ::CreateCompatibleDC(dc);
+  HBITMAP const bitmap = ::CreateCompatibleBitmap(dc, p.Width(), p.Height());
+  HGDIOBJ const oldBitmap = ::SelectObject(memory, bitmap);
+  ::SetTextColor(memory, color);
+  ::SetBkColor(memory, RGB(0, 0, 0));
+  RECT const all{0, 0, p.Width(), p.Height()};
+  ::FillRect(memory, &all, brush);
+  ::BitBlt(dc, p.left, p.top, p.Width(), p.Height(), memory, 0, 0, SRCINVERT);
+  ::SelectObject(memory, oldBitmap);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::DeleteObject(brush);
+  ::DeleteObject(pattern);
+}
+
+// The envelopes over the wave, their drawing caches built anew when stale.
+void DrawEnvelopes(HDC dc, TWaveformDrawRequest const& r, WaveDrawLayout const& layout) {
+  TEnvelopeSet& set = *r.Envelopes;
+  std::vector<TEnvelopeDrawCache>& caches = r.Caches->Caches;
+  if (r.Caches->Stale || caches.size() != static_cast<std::size_t>(set.Count())) {
+    caches.resize(static_cast<std::size_t>(set.Count()));
+    for (int i = 0; i < set.Count(); ++i) {
+      FreeEnvelopeDrawCache(caches[std::size_t(i)]);
+      BuildCache(caches[std::size_t(i)], set[i], r, EnvelopeBandOf(layout, set[i]));
+    }
+  }
+  for (int i = 0; i < set.Count(); ++i) {
+    DrawEnvelope(dc, set[i], caches[std::size_t(i)], r, EnvelopeChannel(layout, set[i]));
+  }
+  r.Caches->Stale = false;
+}
+
+} // namespace
+
 TWaveformDrawResult DrawWaveformWithEnvelopes(TWaveformDrawRequest const& r) {
   TWaveformDrawResult result;
   if (r.Dc == nullptr || r.Layout == nullptr || r.Colors == nullptr) {
@@ -392,71 +517,14 @@ TWaveformDrawResult DrawWaveformWithEnvelopes(TWaveformDrawRequest const& r) {
     if (mine == nullptr || columns <= 0) {
       continue;
     }
-    double const half = std::max(1, rows.Axis - rows.Top);
-    double const f = half * r.LevelFactors[0] * r.LevelFactors[1] / 32767.0;
-    bool const envelopes = r.Envelopes != nullptr && (r.Flags & kWaveDrawApplyEnvelopes) != 0;
-    auto rowOf = [&](int v, double factor) {
-      double const y = rows.Axis - std::trunc(v * factor);
-      return static_cast<int>(std::clamp(y, double(rows.Top), double(rows.Bottom)));
-    };
-    auto factorAt = [&](int column) {
-      if (!envelopes) {
-        return f;
-      }
-      std::int64_t const sample = r.First + r.Zoom.PixelToSample(column);
-      return f * EnvelopeGain(r.Envelopes, c, channels >= 2,
-                              static_cast<double>(sample - r.EnvelopeOrigin));
-    };
-    auto isSelected = [&](int column) {
-      std::int64_t const sample = r.First + r.Zoom.PixelToSample(column);
-      return selFirst >= 0 && sample >= selFirst && sample <= selLast;
-    };
+    TTrace const trace{r, rows, c, channels >= 2, static_cast<int>(inner.left), selFirst, selLast};
     HPEN const pens[2] = {::CreatePen(PS_SOLID, 1, colors.Wave.Normal),
                           ::CreatePen(PS_SOLID, 1, colors.Wave.Selected)};
     HGDIOBJ const oldPen = ::SelectObject(dc, pens[0]);
     if (peaks) {
-      // One vertical segment per column, one poly-polyline per colour.
-      std::vector<POINT> parts[2];
-      for (int x = 0; x < columns; ++x) {
-        double const factor = factorAt(x);
-        TPeakEntry const e = mine[x];
-        int const top = rowOf(PeakMaximum(e), factor);
-        int const bottom = rowOf(PeakMinimum(e), factor);
-        std::vector<POINT>& part = parts[isSelected(x) ? 1 : 0];
-        part.push_back({inner.left + x, top});
-        part.push_back({inner.left + x, bottom + 1});
-      }
-      for (int k = 0; k < 2; ++k) {
-        if (parts[k].empty()) {
-          continue;
-        }
-        std::vector<DWORD> counts(parts[k].size() / 2, 2);
-        ::SelectObject(dc, pens[k]);
-        ::PolyPolyline(dc, parts[k].data(), counts.data(), static_cast<DWORD>(counts.size()));
-      }
+      DrawPeakTrace(dc, trace, mine, columns, pens);
     } else {
-      int current = isSelected(0) ? 1 : 0;
-      ::SelectObject(dc, pens[current]);
-      int previous = rowOf(PeakMaximum(mine[0]), factorAt(0));
-      ::MoveToEx(dc, inner.left, previous, nullptr);
-      for (int x = 1; x < columns; ++x) {
-        int const y = rowOf(PeakMaximum(mine[x]), factorAt(x));
-        int const want = isSelected(x) ? 1 : 0;
-        if (want != current) {
-          current = want;
-          ::SelectObject(dc, pens[current]);
-        }
-        if (steps) {
-          if (y != previous) {
-            ::LineTo(dc, inner.left + x, previous);
-            ::LineTo(dc, inner.left + x, y);
-          }
-        } else {
-          ::LineTo(dc, inner.left + x, y);
-        }
-        previous = y;
-      }
-      ::LineTo(dc, inner.left + columns, previous);
+      DrawLineTrace(dc, trace, mine, columns, pens, steps);
     }
     ::SelectObject(dc, oldPen);
     ::DeleteObject(pens[0]);
@@ -465,40 +533,12 @@ TWaveformDrawResult DrawWaveformWithEnvelopes(TWaveformDrawRequest const& r) {
 
   // 7. Past the end.
   if (!result.PastEnd.IsEmpty() && !backgroundOnly) {
-    static WORD const stripes[8] = {0x77, 0xBB, 0xDD, 0xEE, 0x77, 0xBB, 0xDD, 0xEE};
-    HBITMAP const pattern = ::CreateBitmap(8, 8, 1, 1, stripes);
-    HBRUSH const brush = ::CreatePatternBrush(pattern);
-    TRect const& p = result.PastEnd;
-    HDC const memory = ::CreateCompatibleDC(dc);
-    HBITMAP const bitmap = ::CreateCompatibleBitmap(dc, p.Width(), p.Height());
-    HGDIOBJ const oldBitmap = ::SelectObject(memory, bitmap);
-    ::SetTextColor(memory, r.PastEndColor);
-    ::SetBkColor(memory, RGB(0, 0, 0));
-    RECT const all{0, 0, p.Width(), p.Height()};
-    ::FillRect(memory, &all, brush);
-    ::BitBlt(dc, p.left, p.top, p.Width(), p.Height(), memory, 0, 0, SRCINVERT);
-    ::SelectObject(memory, oldBitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::DeleteObject(brush);
-    ::DeleteObject(pattern);
+    HatchPastEnd(dc, result.PastEnd, r.PastEndColor);
   }
 
   // 8. Envelopes.
   if (r.Envelopes != nullptr && r.Caches != nullptr && !backgroundOnly) {
-    TEnvelopeSet& set = *r.Envelopes;
-    std::vector<TEnvelopeDrawCache>& caches = r.Caches->Caches;
-    if (r.Caches->Stale || caches.size() != static_cast<std::size_t>(set.Count())) {
-      caches.resize(static_cast<std::size_t>(set.Count()));
-      for (int i = 0; i < set.Count(); ++i) {
-        FreeEnvelopeDrawCache(caches[std::size_t(i)]);
-        BuildCache(caches[std::size_t(i)], set[i], r, EnvelopeBandOf(layout, set[i]));
-      }
-    }
-    for (int i = 0; i < set.Count(); ++i) {
-      DrawEnvelope(dc, set[i], caches[std::size_t(i)], r, EnvelopeChannel(layout, set[i]));
-    }
-    r.Caches->Stale = false;
+    DrawEnvelopes(dc, r, layout);
   }
 
   // 9. Title.

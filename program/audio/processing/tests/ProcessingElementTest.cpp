@@ -64,13 +64,13 @@ TEST(KOpcodes, SelectionModesAndTheRecord) {
   EXPECT_EQ(KOpcodes::kPredicateFalse, o.Record.GetMode(&o.Record));
   EXPECT_TRUE(o.IsSelected(1));
 
-  EXPECT_EQ(0x300000000LL, o.Record.Call2(&o.Record, 3));
-  EXPECT_EQ(7, o.Record.Call7(&o.Record, 0));
-  EXPECT_EQ(6, o.Record.Call6(&o.Record, 0));
-  EXPECT_EQ(12, o.Record.Call8(&o.Record, 3, 4));
-  EXPECT_EQ(1, o.Record.Call3(&o.Record, 0));
-  EXPECT_EQ(0.0f, o.Record.Call9(&o.Record, 0));
-  EXPECT_EQ(-1, o.Record.Call13(&o.Record, 0, 0, 0));
+  EXPECT_EQ(0x300000000LL, o.Record.Operation2(&o.Record, 3));
+  EXPECT_EQ(7, o.Record.Operation7(&o.Record, 0));
+  EXPECT_EQ(6, o.Record.Operation6(&o.Record, 0));
+  EXPECT_EQ(12, o.Record.Operation8(&o.Record, 3, 4));
+  EXPECT_EQ(1, o.Record.Operation3(&o.Record, 0));
+  EXPECT_EQ(0.0f, o.Record.Operation9(&o.Record, 0));
+  EXPECT_EQ(-1, o.Record.Operation13(&o.Record, 0, 0, 0));
 
   o.SetInfo(5, 6, "a name of more than thirty-two characters in all");
   EXPECT_EQ(32u, std::strlen(o.Record.Name));

@@ -15,6 +15,7 @@
 #include "program/audio/views/WaveStylePresets.h"
 #include "program/audio/views/WaveView.h"
 #include "program/audio/views/tests/WaveStyleTestShell.h"
+#include "program/shell/CommandIds.h"
 #include "program/shell/ProgramGlobals.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
@@ -166,6 +167,27 @@ TEST_F(WaveCommands, TheMenuAndTheKeysCarryEveryIdOfTheTableAndTheKeysReachTheWi
     AppPumpFor(*shell.Frame->GetApplication(), 300);
     EXPECT_EQ(0, view->GetWave().SelectionStart);
     EXPECT_EQ(44099, view->GetWave().SelectionEnd);
+  });
+}
+
+// A named command the wave window no longer handles would be a menu item
+// that does nothing. The zoom memories and the mouse tools are handled in
+// the window's own command code; every other name has an entry of the
+// table, for the command or for its enabler.
+TEST_F(WaveCommands, EveryNamedCommandHasAHandlerInTheWindow) {
+  InWindow([&](TStyleShell& shell) {
+    DoubleView* const view = OpenStereo(shell, 44100);
+    ASSERT_NE(view, nullptr);
+    std::set<unsigned> const inCode = {kCmToolNudgeLeft, kCmToolNudgeRight, kCmToolSelect,
+                                       kCmToolPlay, kCmToolZoom};
+    for (EWaveCommand const id : kNamedWaveCommands) {
+      if ((id >= kCmFirstZoomMemory && id <= kCmLastZoomMemory) || inCode.count(id) == 1)
+        continue;
+      // A menu command's entry has the notification code 0 in place of a message.
+      TEventHandler::TEventInfo command(0, id);
+      TEventHandler::TEventInfo enabler(kCommandEnableMessage, id);
+      EXPECT_TRUE(view->FindCommand(command) || view->FindCommand(enabler)) << id;
+    }
   });
 }
 

@@ -8,6 +8,7 @@
 #include "framework/menus/TMenuDescr.h"
 #include "framework/menus/TSpeedMenu.h"
 #include "program/label/TLabelViewParts.h"
+#include "program/shell/CommandIds.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,39 @@ int AcceleratorCommand(WORD table, WORD key, BYTE modifiers) {
   return command;
 }
 
+// Every id a menu sends or enables, its popups' own ids (an extended menu
+// gives them) included.
+void CollectIds(HMENU menu, std::set<int>& ids) {
+  int const count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_SUBMENU;
+    if (!::GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info)) {
+      continue;
+    }
+    if (info.wID != 0) {
+      ids.insert(static_cast<int>(info.wID));
+    }
+    if (info.hSubMenu != nullptr) {
+      CollectIds(info.hSubMenu, ids);
+    }
+  }
+}
+
+// The commands of a table of the common library's accelerators.
+void CollectAcceleratorIds(WORD table, std::set<int>& ids) {
+  HACCEL const accelerators =
+      ::LoadAcceleratorsA(GetCommonRsc()->GetHandle(), MAKEINTRESOURCEA(table));
+  ASSERT_NE(nullptr, accelerators) << table;
+  ACCEL entries[128] = {};
+  int const count = ::CopyAcceleratorTableA(accelerators, entries, 128);
+  for (int i = 0; i < count; ++i) {
+    ids.insert(entries[i].cmd);
+  }
+  ::DestroyAcceleratorTable(accelerators);
+}
+
 class MenuResources : public ProgramTest::TLanguageFilesTest {
 protected:
   HMODULE Language() { return GetLocalizedRsc()->GetHandle(); }
@@ -139,6 +173,48 @@ TEST_F(MenuResources, LabelViewMenusKeepTheirMnemonicsApart) {
   EXPECT_NE(0, Mnemonic(ItemText(menu, 0)));
   EXPECT_NE(0, Mnemonic(ItemText(menu, 1)));
   ::DestroyMenu(menu);
+}
+
+// A label command that a menu, a key or the view's context menus send
+// without a name in the program's list would be handled by a bare number;
+// a name that nothing sends is a command the user can no longer give.
+TEST_F(MenuResources, EveryLabelCommandSentHasANameAndEveryNameIsSent) {
+  std::set<int> sent;
+  HMENU const menu = ::LoadMenuA(Language(), MAKEINTRESOURCEA(6));
+  ASSERT_NE(nullptr, menu);
+  CollectIds(menu, sent);
+  ::DestroyMenu(menu);
+  CollectAcceleratorIds(6, sent);
+  for (TSpeedMenuGerm const* germs :
+       {kLabelMenuLabel, kLabelMenuTools, kLabelMenuObjects, kLabelMenuView}) {
+    for (TSpeedMenuGerm const* germ = germs; germ->Id != TSpeedMenuGerm::End; ++germ) {
+      if (germ->Id != TSpeedMenuGerm::Separator) {
+        sent.insert(germ->Id);
+      }
+    }
+  }
+  std::set<int> const named(std::begin(kNamedLabelCommands), std::end(kNamedLabelCommands));
+  for (int const id : sent) {
+    bool const labelCommand = id >= kCmLabelFirst && id <= kCmLabelLast;
+    EXPECT_TRUE(!labelCommand || named.count(id) == 1) << id << " is sent without a name";
+  }
+  for (int const id : named) {
+    EXPECT_EQ(1u, sent.count(id)) << id << " is named but nothing sends it";
+  }
+}
+
+// The wave window's command table names its commands once; each must still
+// be given by the wave window's menu or one of its keys.
+TEST_F(MenuResources, EveryNamedWaveCommandIsSentByTheWaveMenuOrItsKeys) {
+  std::set<int> sent;
+  HMENU const menu = ::LoadMenuA(Language(), MAKEINTRESOURCEA(2));
+  ASSERT_NE(nullptr, menu);
+  CollectIds(menu, sent);
+  ::DestroyMenu(menu);
+  CollectAcceleratorIds(2, sent);
+  for (EWaveCommand const id : kNamedWaveCommands) {
+    EXPECT_EQ(1u, sent.count(static_cast<int>(id))) << id << " is named but nothing sends it";
+  }
 }
 
 TEST_F(MenuResources, FileMenusCarryTheDocumentCommands) {
