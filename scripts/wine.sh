@@ -19,6 +19,7 @@ wine_prepare() {
   export WINEPREFIX=$1
   if wine_prefix_usable; then
     wine_map_fonts
+    wine_private_folders
     wine_add_test_printer
     return 0
   fi
@@ -41,6 +42,7 @@ wine_prepare() {
     touch "$WINEPREFIX/.carvossa-ready"
   ) 9>"$WINEPREFIX.lock"
   wine_map_fonts
+  wine_private_folders
   wine_add_test_printer
 }
 
@@ -65,6 +67,29 @@ wine_map_fonts() {
     done
     touch "$WINEPREFIX/.carvossa-fonts"
     [ -n "${CARVOSSA_WINE_SESSION:-}" ] || "$wine_server" -w
+  ) 9>"$WINEPREFIX.lock"
+}
+
+# Wine links a new prefix's Documents, Desktop, Downloads, Music, Pictures and
+# Videos to the Unix home, which every prefix on the machine shares: test
+# programs running side by side in prefixes of their own (the slots of a run,
+# the two builds, other worktrees) would save, find and delete each other's
+# files there, and a save dialog would ask to replace a file another run just
+# wrote. Each prefix gets folders of its own instead (prefixes made before this
+# step get them at their next use).
+wine_private_folders() {
+  local link linked=0
+  for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    [ -L "$link" ] && linked=1
+  done
+  [ "$linked" = 1 ] || return 0
+  (
+    flock 9
+    for link in "$WINEPREFIX"/drive_c/users/*/*; do
+      if [ -L "$link" ]; then
+        rm -f "$link" && mkdir -p "$link"
+      fi
+    done
   ) 9>"$WINEPREFIX.lock"
 }
 

@@ -3,6 +3,10 @@
 #include "KitClass.h"
 
 #define TIP_MARGIN 3
+/* The watch of the pointer while a tip shows: its timer on the control, an
+   id no kit uses for its own timers, and how often it looks. */
+#define TIP_WATCH_TIMER 0x4B54
+#define TIP_WATCH_MS 100
 /* Longer texts wrap at this width. */
 #define TIP_WIDTH 400
 
@@ -45,6 +49,30 @@ static LRESULT CALLBACK TipProc(HWND window, UINT message, WPARAM wParam, LPARAM
 /* The window memory holds the font the text is drawn in. */
 int KitRegisterTipClass(HINSTANCE instance, char const* name) {
   return KitRegisterClass(instance, name, TipProc, CS_SAVEBITS, sizeof(HFONT), NULL);
+}
+
+/* The system keeps one leave watch a thread. When another window of the
+   thread asks for its own while the system still places the pointer over the
+   control (the pointer's position can lag behind the move that reached the
+   other window), the control's watch ends without its WM_MOUSELEAVE and the
+   tip would stay. So a shown tip watches the pointer itself, as the system's
+   tooltips do, and tells the control the leave that did not come. */
+static void CALLBACK WatchPointer(HWND control, UINT message, UINT_PTR timer, DWORD time) {
+  (void)message;
+  (void)time;
+  POINT at;
+  if (!GetCursorPos(&at)) {
+    return;
+  }
+  HWND const under = WindowFromPoint(at);
+  RECT client;
+  GetClientRect(control, &client);
+  ScreenToClient(control, &at);
+  if ((under == control || IsChild(control, under)) && PtInRect(&client, at)) {
+    return;
+  }
+  KillTimer(control, timer);
+  PostMessageA(control, WM_MOUSELEAVE, 0, 0);
 }
 
 void KitShowTip(HWND* tip, char const* className, HWND control, HFONT font, char const* text) {
@@ -90,10 +118,12 @@ void KitShowTip(HWND* tip, char const* className, HWND control, HFONT font, char
   }
   SetWindowPos(*tip, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   InvalidateRect(*tip, NULL, TRUE);
+  SetTimer(control, TIP_WATCH_TIMER, TIP_WATCH_MS, WatchPointer);
 }
 
 void KitHideTip(HWND control, UINT_PTR timer, HWND tip) {
   KillTimer(control, timer);
+  KillTimer(control, TIP_WATCH_TIMER);
   if (tip && IsWindowVisible(tip)) {
     ShowWindow(tip, SW_HIDE);
   }

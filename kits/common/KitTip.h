@@ -12,7 +12,9 @@ int KitRegisterTipClass(HINSTANCE instance, char const* name);
 /* Shows text in *tip, made of the class on first use and owned by the
    control's top-level window, in font, below the pointer and kept on the
    screen the pointer is on. Leaves *tip null and shows nothing when the
-   window cannot be made. */
+   window cannot be made. While the tip shows, a timer of the control watches
+   the pointer and posts the control WM_MOUSELEAVE once it has left the
+   control's client area. */
 void KitShowTip(HWND* tip, char const* className, HWND control, HFONT font, char const* text);
 
 /* Ends the control's wait for the tip (its timer) and hides the tip. */

@@ -265,6 +265,90 @@ TEST_F(VariableDialogsTest, TheValueIsInsertedOnlyWhereAllowed) {
   EXPECT_STREQ(text.c_str(), "%Name%");
 }
 
+// The chooser's hover tip, as a person meets it with the pointer: it shows
+// while the pointer rests on a variable and goes when the pointer moves on to
+// the dialog's buttons or off the dialog, also after a row was chosen.
+HWND ChooserTip() {
+  return FindWindowA("QzFlexTreeTip", nullptr);
+}
+
+bool ChooserTipShows() {
+  HWND const tip = ChooserTip();
+  char text[64] = {};
+  return tip != nullptr && IsWindowVisible(tip) && GetWindowTextA(tip, text, sizeof text) > 0;
+}
+
+bool ChooserTipHidden() {
+  return ChooserTip() == nullptr || !IsWindowVisible(ChooserTip());
+}
+
+// A point on the cell's text: the last column runs on under the list's
+// scroll bar, so its middle can lie outside the list.
+POINT CellTextPoint(TVariableListBase& list, int row, int column) {
+  HWND const kit = list.GetHandle();
+  SftTree_MakeRowVisible(kit, row);
+  UvelleTest::Pump();
+  RECT cell{};
+  SftTree_GetCellRect(kit, row, column, 1, &cell, 0);
+  POINT point{cell.left + 12, (cell.top + cell.bottom) / 2};
+  ClientToScreen(kit, &point);
+  return point;
+}
+
+TEST_F(VariableDialogsTest, TheTipOverAVariableGoesWithThePointer) {
+  int shown = 0;
+  int gone = 0;
+  std::string steps;
+  // The dialog is cancelled whatever the walk found.
+  auto const walkTip = [&](HWND window) {
+    auto* chooser = DialogOf<TGetTextVariableDialog>(window);
+    TVariableListBase& list = *chooser->GetList();
+    int const name = RowOf(list, "%Name%");
+    int const drummer = RowOf(list, "%Drummer%");
+    ASSERT_GE(name, 0);
+    ASSERT_GE(drummer, 0);
+    RECT dialog{};
+    GetWindowRect(window, &dialog);
+    POINT const outside{dialog.right + 30, dialog.bottom + 30};
+    POINT const button = UvelleTest::CentreOf(GetDlgItem(window, kInsertCode));
+    struct TStep {
+      char const* Name;
+      int Row;
+      bool Press;
+      POINT Away;
+    } const walk[] = {
+        {"off the dialog", name, false, outside},
+        {"onto a button", drummer, false, button},
+        {"off the dialog after a press", name, true, outside},
+        {"onto a button after a press", drummer, true, button},
+    };
+    for (TStep const& step : walk) {
+      POINT const cell = CellTextPoint(list, step.Row, kColumnValue);
+      UvelleTest::MoveMouseTo(cell);
+      if (step.Press) {
+        UvelleTest::LeftButton(true);
+        UvelleTest::LeftButton(false);
+        UvelleTest::MoveMouseTo(POINT{cell.x + 3, cell.y});
+      }
+      bool const showed = UvelleTest::PumpUntil(ChooserTipShows, 3000);
+      shown += showed ? 1 : 0;
+      UvelleTest::MoveMouseTo(step.Away);
+      bool const went = UvelleTest::PumpUntil(ChooserTipHidden, 2000);
+      gone += went ? 1 : 0;
+      steps += std::string(step.Name) + (showed ? " shown" : " not shown") +
+               (went ? ", gone; " : ", stayed; ");
+    }
+  };
+  AnswerWhenShown(Titled("Insert a text variable"), [&](HWND window) {
+    walkTip(window);
+    Press(window, IDCANCEL);
+  });
+  TString<char> text;
+  EXPECT_FALSE(ChooseTextVariable(nullptr, text, Set, true, true));
+  EXPECT_EQ(4, shown) << steps;
+  EXPECT_EQ(4, gone) << steps;
+}
+
 TEST_F(VariableDialogsTest, TheListsShowHeadingsAndUserEntriesButNoProgramValues) {
   int programRows = -1;
   int chooserProgramRows = 0;

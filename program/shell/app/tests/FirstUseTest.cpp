@@ -76,6 +76,47 @@ BOOL CALLBACK FindTop(HWND window, LPARAM data) {
   return TRUE;
 }
 
+std::string ClassOf(HWND window) {
+  char name[64] = {};
+  if (window) {
+    ::GetClassNameA(window, name, sizeof name);
+  }
+  return window ? name : "none";
+}
+
+struct TTops {
+  DWORD Process;
+  std::string Text;
+};
+
+BOOL CALLBACK ListTop(HWND window, LPARAM data) {
+  auto* const tops = reinterpret_cast<TTops*>(data);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  if (process == tops->Process && ::IsWindowVisible(window)) {
+    char caption[80] = {};
+    ::GetWindowTextA(window, caption, sizeof caption);
+    tops->Text += " [" + ClassOf(window) + " \"" + caption + "\"]";
+  }
+  return TRUE;
+}
+
+// What the program's interface thread holds when a step did not get its
+// answer: the active and focus windows, the capture, a menu or a move in
+// progress, the Ctrl key and the program's visible top windows (a message
+// box among them).
+std::string ProgramState(TProgram const& program, HWND frame) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  ::GetGUIThreadInfo(::GetWindowThreadProcessId(frame, nullptr), &info);
+  TTops tops{program.Process.dwProcessId, {}};
+  ::EnumWindows(ListTop, reinterpret_cast<LPARAM>(&tops));
+  return "active " + ClassOf(info.hwndActive) + ", focus " + ClassOf(info.hwndFocus) +
+         ", capture " + ClassOf(info.hwndCapture) + ", flags " + std::to_string(info.flags) +
+         ", foreground " + ClassOf(::GetForegroundWindow()) + ", Ctrl " +
+         std::to_string(::GetAsyncKeyState(VK_CONTROL) < 0) + ", tops" + tops.Text;
+}
+
 // A visible top window of the program of that class, once one shows.
 HWND WaitForTop(TProgram const& program, char const* windowClass, DWORD ms = kWait) {
   TFind find{program.Process.dwProcessId, windowClass};
@@ -441,8 +482,17 @@ TEST_F(FirstUse, NewLabelSavedUnderANameReopensAsDrawnAndPrintsWhereTheLayoutSay
   UvelleTest::Type(kLabelName);
   Chord({VK_RETURN});
   ASSERT_TRUE(UvelleTest::PumpUntil([&] { return !::IsWindow(save); }, 15000));
+  // The program's answer that it saved: the label's name in the caption (a
+  // question in a box instead is named).
   ASSERT_TRUE(UvelleTest::PumpUntil(
-      [&] { return ::GetFileAttributesA(Saved.c_str()) != INVALID_FILE_ATTRIBUTES; }, 15000))
+      [&] {
+        char title[256] = {};
+        ::GetWindowTextA(frame, title, sizeof title);
+        return std::string(title).find(kLabelName) != std::string::npos;
+      },
+      15000))
+      << "the label is saved under its name; " << ProgramState(program, frame);
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(Saved.c_str()))
       << Saved << ": the save dialog starts in the user's documents";
 
   // The unit as drawn, with nothing selected (a click in the margin).
@@ -453,7 +503,8 @@ TEST_F(FirstUse, NewLabelSavedUnderANameReopensAsDrawnAndPrintsWhereTheLayoutSay
   // Ctrl+W closes the label; the File menu's first recent file reopens it.
   BringToFront(frame);
   Chord({VK_CONTROL, 'W'});
-  ASSERT_EQ(nullptr, WaitForLabelWindow(frame, false, 15000)) << "Ctrl+W closes the label";
+  ASSERT_EQ(nullptr, WaitForLabelWindow(frame, false, 15000))
+      << "Ctrl+W closes the label; " << ProgramState(program, frame);
   Chord({VK_MENU, 'F'});
   Chord({'1'});
   label = WaitForLabelWindow(frame, true, 15000);
