@@ -217,16 +217,22 @@ void TParallelReader::Wake() {
   }
 }
 
+long TParallelReader::TStreamAhead::IndexOf(TReadAheadBlock const& block) const {
+  if (block.m_file != file || block.m_tag != tag)
+    return -1;
+  long const distance = block.m_position - first;
+  long const i = distance / step;
+  return i * step == distance && i >= 0 && i < count ? i : -1;
+}
+
 void TParallelReader::ScanStream(TFile* file, long tag, long first, long step, int count,
                                  int* known) const {
   for (int i = 0; i < count; ++i)
     known[i] = 0;
+  TStreamAhead const stream{file, tag, first, step, count};
   auto const mark = [&](TReadAheadBlock const* b, int state) {
-    if (!b || b->m_file != file || b->m_tag != tag)
-      return;
-    long const distance = b->m_position - first;
-    long const i = distance / step;
-    if (i * step == distance && i >= 0 && i < count && known[i] == 0)
+    long const i = b ? stream.IndexOf(*b) : -1;
+    if (i >= 0 && known[i] == 0)
       known[i] = state;
   };
   // Requests first: a block leaves the reading slots only once it is done.
@@ -271,17 +277,22 @@ void TParallelReader::Free(TReadAheadBlock* block) {
   m_free.Prepend(block);
 }
 
-TReadAheadBlock* TParallelReader::GetBlock(long size) {
+TReadAheadBlock* TParallelReader::GetBlock(long size, TStreamAhead const* keep) {
   unsigned long const wanted = static_cast<unsigned long>(size);
   TMemoryBlock memory = AllocFromPageCache(wanted, false, -1);
   TReadAheadBlock* block = nullptr;
   if (memory.IsEmpty()) {
     TAutoCriticalSection lock(m_doneLock);
     // The list runs newest first: the oldest is last.
-    auto* oldest = static_cast<TReadAheadBlock*>(m_done.GetLast());
-    if (oldest && IsPast(oldest->m_expiry)) {
-      block = static_cast<TReadAheadBlock*>(m_done.Detach(oldest));
-      block->Reset(block->m_memory.size != wanted);
+    for (TListElement* e = m_done.GetLast(); e; e = e->GetPrev()) {
+      auto* oldest = static_cast<TReadAheadBlock*>(e);
+      if (!IsPast(oldest->m_expiry))
+        break;
+      if (!keep || keep->IndexOf(*oldest) < 0) {
+        block = static_cast<TReadAheadBlock*>(m_done.Detach(oldest));
+        block->Reset(block->m_memory.size != wanted);
+        break;
+      }
     }
   }
   if (!block) {
@@ -351,12 +362,13 @@ bool TParallelReader::Lookup(TFile* file, TMemoryBlock& block, long position, lo
         int ready = 0;
         for (int state : known)
           ready += state == 2 ? 1 : 0;
+        TStreamAhead const ahead{file, tag, next, step, kDepth};
         TReadAheadBlock* spare = hit;
         int placed = 0;
         for (int i = 0; i < kDepth && placed < 2 && next >= 0; ++i, next += step) {
           if (known[i] != 0)
             continue;
-          TReadAheadBlock* block = spare ? spare : GetBlock(size);
+          TReadAheadBlock* block = spare ? spare : GetBlock(size, &ahead);
           spare = nullptr;
           if (!block)
             break;

@@ -85,7 +85,7 @@ public:
   void Free(TReadAheadBlock* block);
   // A block for size bytes, perhaps still without memory; null when none can
   // be had.
-  TReadAheadBlock* GetBlock(long size);
+  TReadAheadBlock* GetBlock(long size) { return GetBlock(size, nullptr); }
   // Gives the caller [position, position + size) when a read block holds it;
   // otherwise cancels a pending request of the file at that position.
   bool Lookup(TFile* file, TMemoryBlock& block, long position, long size, bool backwards,
@@ -102,6 +102,21 @@ protected:
   unsigned long MainLoop() override;
 
 private:
+  // The ranges a stream reads next: first, first + step, ..., count of them.
+  struct TStreamAhead {
+    TFile* file;
+    long tag;
+    long first;
+    long step;
+    int count;
+    // Which of them the block holds, or -1.
+    long IndexOf(TReadAheadBlock const& block) const;
+  };
+  // Without memory to spare, an expired read block is taken, but never one
+  // of the ranges that the stream asking for it reads next: a reader slower
+  // than the ranges' lifetime would lose what was read ahead for it and read
+  // it itself.
+  TReadAheadBlock* GetBlock(long size, TStreamAhead const* keep);
   void DropWhere(TFile* file, bool byTag, long tag);
   // For the count ranges of the stream at first, first + step, ...: 0 when
   // the range is not requested, 1 when it is requested or being read, 2 when

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -185,6 +186,42 @@ TEST(TParallelReaderTest, SequentialReaderGetsTheNextRangeReadInTheBackground) {
     }
   }
   // Closing the file drops what was read ahead for it.
+  file.Close();
+  EXPECT_EQ(Reader().GetDoneCount(), 0);
+  EXPECT_EQ(Reader().GetPendingRequestCount(), 0);
+}
+
+// A reader that takes longer than the lifetime of the ranges read ahead for it
+// (a busy machine, a reader at work between its reads) still finds them: they
+// were taken, once expired, as the blocks of its own later ranges, with no
+// spare page memory about, so that it read them itself.
+TEST(TParallelReaderTest, RangesReadAheadWaitForAReaderSlowerThanTheirLifetime) {
+  FileTestFolder folder;
+  long const count = 6;
+  long const lifetime = 1;
+  std::string const bytes = Pattern(count * kBlock, 3);
+  folder.WriteBytes("in.bin", bytes);
+  TFile file(folder.Name("in.bin"), TFile::OF_Read | TFile::OF_ReadAhead);
+  PageBlock buffer;
+  long got = 0;
+  for (long at = 0; at < count * kBlock; at += kBlock) {
+    void* const before = buffer.block.pointer;
+    ASSERT_TRUE(file.ReadAligned(at, buffer.block, kBlock, true, &got, TFile::CM_Sequential, false,
+                                 0, false, 1, lifetime));
+    ASSERT_EQ(got, kBlock);
+    EXPECT_TRUE(buffer.Bytes(kBlock) == bytes.substr(static_cast<std::size_t>(at), kBlock)) << at;
+    if (at > 0) {
+      EXPECT_NE(buffer.block.pointer, before) << at << ": read by the reader itself";
+    }
+    // The ranges on their way (one after the first read, then two) are
+    // read, and outlive their lifetime before the reader comes back, with
+    // nothing to spare in the page cache. (Asking for a range by
+    // SuggestReadFromCacheState would lengthen its life.)
+    long const left = count - 1 - at / kBlock;
+    ASSERT_TRUE(WaitForDone(std::min(at == 0 ? 1L : 2L, left))) << at;
+    Sleep(40);
+    ClearAllCachedPageAlignedMemory(false);
+  }
   file.Close();
   EXPECT_EQ(Reader().GetDoneCount(), 0);
   EXPECT_EQ(Reader().GetPendingRequestCount(), 0);

@@ -366,10 +366,19 @@ TEST_F(TApplicationTest, AnExceptionInAHandlerAsksWhetherToResume) {
 // While the resume question is up, the box's own loop serves the thread: a
 // timer of a framework window keeps ticking and the posted messages of a busy
 // sender keep being taken, without a pause that only a new message would end.
+// The sender posts in bursts, each taken whole before a quiet spell in which
+// the thread's timers must go on by themselves: a sender that never paused
+// would end any such pause at once, and one that outran the thread would
+// keep the timers away by right (they come when no posted message waits).
 namespace Storm {
 constexpr UINT kNoise = WM_APP + 41;
+constexpr int kBurst = 400;
 constexpr DWORD kBoxUp = 3000;
+// Far longer than anything but a thread that waits for nothing.
+constexpr DWORD kStalled = 5000;
 std::vector<DWORD> Ticks;
+std::atomic<long> TickCount{0};
+std::atomic<long> Taken{0};
 DWORD BoxShown = 0;
 bool Answered = false;
 
@@ -391,6 +400,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   GuardCallback<int>(0, [] {
     DWORD const now = GetTickCount();
     Ticks.push_back(now);
+    ++TickCount;
     HWND box = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
     if (box != nullptr && BoxShown == 0) {
@@ -415,25 +425,60 @@ void CALLBACK EndOnceAnswered(HWND window, UINT, UINT_PTR id, DWORD) {
     return 0;
   });
 }
+
+// Counts the bursts' messages as the thread takes them.
+class TNoiseWindow : public TRunner {
+protected:
+  void EvNoise(WPARAM, LPARAM) { ++Taken; }
+  DECLARE_RESPONSE_TABLE(TNoiseWindow);
+};
+DEFINE_RESPONSE_TABLE1(TNoiseWindow, TRunner)
+EV_MESSAGE(kNoise, EvNoise, v_WPARAM_LPARAM), END_RESPONSE_TABLE;
+
+// Waits until done() or stop, or for kStalled; false when that ran out.
+template <class Done> bool WaitFor(std::atomic<bool> const& stop, Done done) {
+  DWORD const start = GetTickCount();
+  while (!stop && !done()) {
+    if (GetTickCount() - start >= kStalled) {
+      return false;
+    }
+    Sleep(1);
+  }
+  return true;
+}
 } // namespace Storm
 
 TEST_F(TApplicationTest, TimersAndPostedMessagesGoOnWhileTheResumeQuestionIsUp) {
   OnAppThread<TQuestionApp>([&](TQuestionApp& app) {
-    TRunner runner;
+    Storm::TNoiseWindow runner;
     ASSERT_TRUE(runner.Create());
     HWND const window = runner.GetHandle();
     Storm::Ticks.clear();
+    Storm::TickCount = 0;
+    Storm::Taken = 0;
     Storm::BoxShown = 0;
     Storm::Answered = false;
     SetTimer(window, 1, 10, Storm::Tick);
     SetTimer(window, 2, 50, Storm::EndOnceAnswered);
     std::atomic<bool> stop{false};
+    int bursts = 0;
+    int untaken = 0;
+    int timersStopped = 0;
     std::thread sender([&] {
+      long posted = 0;
       while (!stop) {
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < Storm::kBurst; ++i) {
           PostMessageA(window, Storm::kNoise, 0, 0);
         }
-        Sleep(1);
+        posted += Storm::kBurst;
+        ++bursts;
+        if (!Storm::WaitFor(stop, [&] { return Storm::Taken == posted; })) {
+          ++untaken;
+        }
+        long const ticks = Storm::TickCount;
+        if (!Storm::WaitFor(stop, [&] { return Storm::TickCount >= ticks + 2; })) {
+          ++timersStopped;
+        }
       }
     });
     runner.Post([] { throw TException("failed under load"); });
@@ -444,18 +489,14 @@ TEST_F(TApplicationTest, TimersAndPostedMessagesGoOnWhileTheResumeQuestionIsUp) 
     EXPECT_EQ(result, 5);
     ASSERT_NE(Storm::BoxShown, 0u);
     EXPECT_EQ(app.Asked, std::vector<std::string>({"failed under load"}));
-    // The longest pause between two ticks while the box was up.
-    DWORD longest = 0;
+    EXPECT_GT(bursts, 5);
+    EXPECT_EQ(untaken, 0) << "bursts left in the queue while nothing was taken";
+    EXPECT_EQ(timersStopped, 0) << "quiet spells without a tick";
     int during = 0;
-    for (std::size_t i = 1; i < Storm::Ticks.size(); ++i) {
-      if (Storm::Ticks[i - 1] >= Storm::BoxShown &&
-          Storm::Ticks[i] <= Storm::BoxShown + Storm::kBoxUp) {
-        longest = std::max(longest, Storm::Ticks[i] - Storm::Ticks[i - 1]);
-        ++during;
-      }
+    for (DWORD tick : Storm::Ticks) {
+      during += tick >= Storm::BoxShown && tick <= Storm::BoxShown + Storm::kBoxUp ? 1 : 0;
     }
-    EXPECT_GT(during, 20);
-    EXPECT_LT(longest, 1000u) << during << " ticks";
+    EXPECT_GT(during, 20) << bursts << " bursts";
   });
 }
 
