@@ -12,7 +12,7 @@
 #include "bench/BenchSupport.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveRender.h"
-#include "program/audio/files/TAudioFileWriter.h"
+#include "program/audio/format/TAudioFileWriter.h"
 #include "program/audio/processing/FadeProcessors.h"
 #include "program/audio/processing/GainProcessor.h"
 #include "program/audio/processing/NormalizeProcessor.h"

@@ -1,8 +1,8 @@
 #include "program/audio/document/FileBuffers.h"
 
-#include "program/audio/files/SampleConversion.h"
-#include "program/audio/files/TAudioFile.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/SampleConversion.h"
+#include "program/audio/format/TAudioFile.h"
+#include "program/audio/format/TAudioObject.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 
 #include "foundation/core/TDoubleList.h"
 #include "foundation/files/TMultiFileBuffer.h"
-#include "program/audio/document/VirtualFile.h"
+#include "program/audio/format/VirtualFile.h"
 
 class TAudioFile;
 class TAudioObject;

@@ -7,7 +7,7 @@
 
 #include "program/audio/document/FileBuffers.h"
 #include "program/audio/document/SampleRangeList.h"
-#include "program/audio/files/TChannelSet.h"
+#include "program/audio/format/TChannelSet.h"
 
 #include <cstdint>
 #include <exception>

@@ -12,9 +12,9 @@
 #include "framework/docview/TMemento.h"
 #include "program/audio/document/FileBuffers.h"
 #include "program/audio/document/SampleSource.h"
-#include "program/audio/document/VirtualFile.h"
-#include "program/audio/files/TAudioFileFormat.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioFileFormat.h"
+#include "program/audio/format/TAudioObject.h"
+#include "program/audio/format/VirtualFile.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 #include "foundation/system/TException.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/TAudioFile.h"
 #include "program/audio/views/TimeUnits.h"
 
 #include <algorithm>

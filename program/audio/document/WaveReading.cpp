@@ -3,9 +3,9 @@
 // silence), the iterator cache of keyed readers, and the sample-source
 // interface other objects see.
 #include "program/audio/document/SampleCollector.h"
-#include "program/audio/document/SampleFormat.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/SampleFormat.h"
+#include "program/audio/format/TAudioFile.h"
 
 #include <algorithm>
 

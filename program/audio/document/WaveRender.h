@@ -8,7 +8,7 @@
 
 #include "foundation/files/TFileName.h"
 #include "foundation/text/TString.h"
-#include "program/audio/document/SampleFormat.h"
+#include "program/audio/format/SampleFormat.h"
 
 #include <cstddef>
 #include <cstdint>

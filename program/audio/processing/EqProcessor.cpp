@@ -7,7 +7,7 @@
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveUndo.h"
-#include "program/audio/files/TChannelSet.h"
+#include "program/audio/format/TChannelSet.h"
 #include "program/audio/processing/EqFilterStage.h"
 #include "program/shell/LocalizedTexts.h"
 

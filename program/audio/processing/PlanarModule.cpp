@@ -3,8 +3,8 @@
 #include "foundation/system/TException.h"
 #include "program/audio/document/FileBuffers.h"
 #include "program/audio/document/SampleCollector.h"
-#include "program/audio/document/SampleFormat.h"
-#include "program/audio/files/SampleConversion.h"
+#include "program/audio/format/SampleConversion.h"
+#include "program/audio/format/SampleFormat.h"
 
 #include <windows.h>
 

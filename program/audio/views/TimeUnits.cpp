@@ -6,7 +6,7 @@
 #include "foundation/persistence/TConfig.h"
 #include "foundation/time/TMusicTiming.h"
 #include "foundation/time/TimeToString.h"
-#include "program/audio/document/SampleFormat.h"
+#include "program/audio/format/SampleFormat.h"
 #include "program/audio/views/ViewServices.h"
 
 #include <cmath>

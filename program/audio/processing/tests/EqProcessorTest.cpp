@@ -12,7 +12,7 @@
 #include "program/audio/document/FileBuffers.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/TAudioFile.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <gtest/gtest.h>

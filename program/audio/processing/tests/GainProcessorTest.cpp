@@ -9,7 +9,7 @@
 #include "framework/valueedit/TValueEditors.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/tests/TestInput.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioObject.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <gtest/gtest.h>

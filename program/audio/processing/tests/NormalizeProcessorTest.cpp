@@ -9,7 +9,7 @@
 
 #include "program/audio/document/DocumentHooks.h"
 #include "program/audio/document/WaveRender.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioObject.h"
 
 #include <gtest/gtest.h>
 
