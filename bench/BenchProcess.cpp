@@ -125,7 +125,8 @@ int main() {
   TMedians const gainFigure = CompareSeconds(
       [&] {
         return RenderSeconds(
-            *wave, [&] { return wave->ApplyGain(3, range[0], range[1], &gain, false); }, &failed);
+            *wave, [&] { return ApplyGainToWave(*wave, 3, range[0], range[1], &gain, false); },
+            &failed);
       },
       copyRender, 3);
   PrintFigure("gain", gainFigure, audioSeconds);
@@ -133,7 +134,7 @@ int main() {
   TMedians const normalizeFigure = CompareSeconds(
       [&] {
         return RenderSeconds(
-            *wave, [&] { return wave->Normalize(3, range[0], range[1], &normalize, false); },
+            *wave, [&] { return NormalizeWave(*wave, 3, range[0], range[1], &normalize, false); },
             &failed);
       },
       copyRender, 3);

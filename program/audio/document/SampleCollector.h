@@ -5,8 +5,8 @@
 #ifndef PROGRAM_AUDIO_DOCUMENT_SAMPLECOLLECTOR_H
 #define PROGRAM_AUDIO_DOCUMENT_SAMPLECOLLECTOR_H
 
-#include "program/audio/document/FileBuffers.h"
 #include "program/audio/document/SampleRangeList.h"
+#include "program/audio/format/FileBuffers.h"
 #include "program/audio/format/TChannelSet.h"
 
 #include <cstdint>

@@ -9,16 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-struct TWaveLock {
-  explicit TWaveLock(TWave const& wave) : Wave(wave) { Wave.LockAccess(); }
-  ~TWaveLock() { Wave.UnlockAccess(); }
-  TWaveLock(TWaveLock const&) = delete;
-  TWaveLock& operator=(TWaveLock const&) = delete;
-  TWave const& Wave;
-};
-} // namespace
-
 TSampleSource::TSampleSource() : TEventPublisher(TStaticString("SampleSource"), 10, false) {}
 
 TSampleSource::~TSampleSource() = default;

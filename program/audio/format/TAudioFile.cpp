@@ -8,8 +8,7 @@
 #include "foundation/threads/TEventPublisher.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"
-#include "program/audio/document/NewWave.h"
-#include "program/audio/document/PlaybackEngine.h"
+#include "program/audio/format/AudioFileHooks.h"
 #include "program/audio/format/AudioFileTexts.h"
 #include "program/audio/format/ByteOrder.h"
 #include "program/audio/format/FormatPlugins.h"
@@ -17,7 +16,6 @@
 #include "program/audio/format/ParisFile.h"
 #include "program/audio/format/RiffChunks.h"
 #include "program/audio/format/TempFolder.h"
-#include "program/audio/saving/CompressedWave.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 
@@ -92,7 +90,8 @@ TAudioFile::~TAudioFile() {
     delete PeakFile;
     return;
   }
-  TPlaybackEngine::Instance().ReleaseFile(this);
+  if (AudioFileHooks().ReleaseFile != nullptr)
+    AudioFileHooks().ReleaseFile(this);
   UnregisterAudioFile(this);
   TFileName dataName, peakName;
   if (DataFile != nullptr && PeakFile != nullptr &&
@@ -167,7 +166,8 @@ void TAudioFile::OpenDataFile(int access, TFileName const& name, int openFlags, 
 }
 
 void TAudioFile::CloseDataFiles(bool remove) {
-  TPlaybackEngine::Instance().ReleaseFile(this);
+  if (AudioFileHooks().ReleaseFile != nullptr)
+    AudioFileHooks().ReleaseFile(this);
   delete DataMap;
   DataMap = nullptr;
   if (DataFile != nullptr && (Temporary || remove))
@@ -323,7 +323,9 @@ void CloseReleasedAudioFiles() {
   if (PendingClose == 0)
     return;
   // Playback never reads a file being closed: its lock comes first.
-  TAutoCriticalSection engine(TPlaybackEngine::Instance().GetFileLock());
+  TCriticalSection const* const playback =
+      AudioFileHooks().PlaybackFileLock != nullptr ? AudioFileHooks().PlaybackFileLock() : nullptr;
+  TAutoCriticalSection engine(playback);
   TAutoCriticalSection list(ListLock());
   for (bool again = true; again;) {
     again = false;
@@ -484,8 +486,8 @@ long TAudioFile::Open(TFileName const& name, bool askRaw, bool report, WAVEFORMA
                                       std::max(1, int(*GetThreadRawChannelCount())), true,
                                       *GetThreadRawSampleRate()));
     } else if (askRaw && report) {
-      TSamplePattern asked = GetNewWaveSamplePattern();
-      if (!RunNewWaveDialog(nullptr, asked, true, true, true, false, 0x7a000))
+      TSamplePattern asked;
+      if (AudioFileHooks().AskRawPattern == nullptr || !AudioFileHooks().AskRawPattern(asked))
         RaiseSilent();
       SetSamplePattern(asked);
     } else {
@@ -569,14 +571,13 @@ TAudioFile* OpenAudioFile(TOpenAudioRequest const& request) {
       if (!plain) {
         if (file->FrameCount == 0)
           RaiseAudioText(kTextAudioNoFrames);
-        TAcmContext context;
-        InitAcmContext(context, compressed, true);
-        bool const decodable = IsAcmFormatSupported(context);
-        FreeAcmContext(context);
+        TAudioFileHooks const& hooks = AudioFileHooks();
+        bool const decodable =
+            hooks.CanDecode != nullptr && hooks.Decode != nullptr && hooks.CanDecode(compressed);
         if (decodable) {
           std::int64_t const size = CompressedDataSize(request.Name, *file);
-          TAudioFile* const decoded = DecodeCompressedWave(
-              request.Name, file->DataOffset, size, *compressed, nullptr, nullptr, request.Report);
+          TAudioFile* const decoded =
+              hooks.Decode(request.Name, file->DataOffset, size, *compressed, request.Report);
           if (decoded == nullptr)
             RaiseSilent(); // the decoder said why
           std::free(decoded->CompressedFormat);

@@ -5,7 +5,7 @@
 #include "framework/base/TUIThreadCore.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/window/TCommandEnabler.h"
-#include "program/audio/document/PlaybackEngine.h"
+#include "program/audio/format/AudioFileHooks.h"
 #include "program/audio/format/AudioFileTexts.h"
 #include "program/audio/format/TAudioFile.h"
 #include "program/shell/LocalizedTexts.h"
@@ -47,8 +47,8 @@ TAudioObject::~TAudioObject() {
   GlobalNotifier().Unsubscribe(0, *this);
   if (ActiveObject == this)
     ActiveObject = nullptr;
-  if (PlaybackRunning)
-    TPlaybackEngine::Instance().StopAndWait();
+  if (PlaybackRunning && AudioFileHooks().StopPlayback != nullptr)
+    AudioFileHooks().StopPlayback();
   delete MetaData;
 }
 
@@ -157,14 +157,9 @@ void TAudioObject::OnPlayModeCommand(int command) {
   default:
     return;
   }
-  if ((mode != PlayMode || sub != PlaySubMode || sw != PlaySwitch) && IsPlayingObject(this)) {
-    TPlaybackSettings settings;
-    settings.Mode = PlayMode;
-    settings.SubMode = PlaySubMode;
-    settings.Switch = PlaySwitch;
-    FillPlayRequest(settings);
-    TPlaybackEngine::Instance().RestartWithSettings(settings);
-  }
+  if ((mode != PlayMode || sub != PlaySubMode || sw != PlaySwitch) && IsPlayingObject(this) &&
+      AudioFileHooks().RestartPlayback != nullptr)
+    AudioFileHooks().RestartPlayback(*this);
 }
 
 void TAudioObject::EnablePlayModeCommand(TCommandEnabler& enabler) {
@@ -199,12 +194,12 @@ void TAudioObject::SetCursorPosition(std::int64_t position) {
 }
 
 bool IsPlayingObject(TAudioObject const* object) {
-  return TPlaybackEngine::Instance().IsPlayingObject(object);
+  return AudioFileHooks().IsPlayingObject != nullptr && AudioFileHooks().IsPlayingObject(object);
 }
 
 std::int64_t TAudioObject::GetCurrentPosition() const {
   if (IsPlayingObject(this)) {
-    std::int64_t const position = TPlaybackEngine::Instance().GetPlayPosition();
+    std::int64_t const position = AudioFileHooks().PlayPosition();
     if (position >= 0)
       return position;
   }
@@ -213,7 +208,7 @@ std::int64_t TAudioObject::GetCurrentPosition() const {
 
 std::int64_t TAudioObject::GetShownPosition() const {
   if (IsPlayingObject(this)) {
-    std::int64_t const polled = TPlaybackEngine::Instance().GetPolledPosition();
+    std::int64_t const polled = AudioFileHooks().PolledPosition();
     if (polled >= 0)
       return polled;
   }

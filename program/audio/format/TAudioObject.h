@@ -26,7 +26,6 @@ class TDocument;
 class TReadAgent;
 class TWindow;
 struct TFileBufferSpec;
-struct TPlaybackSettings;
 
 // Commands of the play modes and their images.
 enum EPlayModeCommand : int {
@@ -105,8 +104,6 @@ public:
     return 0;
   }
   virtual TReadAgent* CreateReader(TChannelSet const&, TFileBufferSpec const&) { return nullptr; }
-  // The play modes with the whole length, for a restart with new modes.
-  virtual void FillPlayRequest(TPlaybackSettings&) {}
 
   long ExchangeBusyFlag(long value) { return InterlockedExchange(&BusyFlag, value); }
   // The selection as "sr" (start, then end) and the cursor as "ca" under

@@ -9,7 +9,7 @@
 #ifndef PROGRAM_AUDIO_FORMAT_TRESAMPLER_H
 #define PROGRAM_AUDIO_FORMAT_TRESAMPLER_H
 
-#include "program/audio/document/WaveRender.h"
+#include "program/audio/format/BlockSet.h"
 
 #include <cstdint>
 #include <vector>
@@ -137,11 +137,6 @@ private:
 
 // The block callback of a render through the converter.
 int ResamplerBlockCallback(void* resampler, TBlockSet& in, TBlockSet& out, int mode);
-
-// The source converted with the document's filter into the output set
-// (with sizeOutput first sized to ceil(frames x destination / source)).
-bool ResampleBuffers(TBufferSource const& source, TBlockSet& output, int sourceRate,
-                     int destinationRate, bool sizeOutput);
 
 double BesselI0(double x);
 // Fills out[0..count-1] with the window's right half for a length of n:

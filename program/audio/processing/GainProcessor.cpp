@@ -96,8 +96,8 @@ bool RunGainDialog(GainOpcodes& block, bool modal, bool show, TWindowPlacement c
 
 // --- Rendering --------------------------------------------------------------------------
 
-bool TWave::ApplyGain(std::uint32_t channels, std::int64_t start, std::int64_t end,
-                      GainOpcodes const* block, bool) {
+bool ApplyGainToWave(TWave& wave, std::uint32_t channels, std::int64_t start, std::int64_t end,
+                     GainOpcodes const* block, bool) {
   float factor = block != nullptr ? block->Gain : 1.0f;
   std::int64_t const range[2] = {start, end};
   RenderRequest request;
@@ -106,7 +106,7 @@ bool TWave::ApplyGain(std::uint32_t channels, std::int64_t start, std::int64_t e
   request.Callback = &GainBlock;
   request.User = &factor;
   request.Caption = ProgramText(kTextGainCaption);
-  return RenderWaveRange(request);
+  return wave.RenderWaveRange(request);
 }
 
 // --- Shared by the processor dialogs ------------------------------------------------------
@@ -213,7 +213,7 @@ void GainDialog::OnApply() {
   try {
     if (wave->CanModify(true)) {
       std::uint32_t const channels = wave->SelectionStart < 0 ? 0u : wave->GetActiveChannels();
-      wave->ApplyGain(channels, wave->SelectionStart, wave->SelectionEnd, Block, false);
+      ApplyGainToWave(*wave, channels, wave->SelectionStart, wave->SelectionEnd, Block, false);
     }
   } catch (AException const& error) {
     WarnProcessorFailure(error);

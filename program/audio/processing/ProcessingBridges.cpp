@@ -2,7 +2,7 @@
 
 #include "foundation/memory/NH_Heap.h"
 #include "framework/gadgets/StatusBar.h"
-#include "program/audio/document/FileBuffers.h"
+#include "program/audio/format/FileBuffers.h"
 #include "program/audio/format/SampleConversion.h"
 #include "program/audio/format/SampleFormat.h"
 

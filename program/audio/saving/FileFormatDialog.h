@@ -10,6 +10,7 @@
 #include "foundation/files/TFileNameFilter.h"
 #include "framework/controls/TComboBoxEx.h"
 #include "framework/dialogs/Dialog.h"
+#include "program/audio/document/WaveFileFilters.h"
 #include "program/audio/format/TAudioFileFormat.h"
 #include "program/audio/saving/FormatPresets.h"
 
@@ -23,12 +24,6 @@ class TSpeedMenu;
 class TFileWritingOptions;
 class TWave;
 
-// The file-name filters of the audio document types a document is saved in;
-// in save mode 5 (through an encoder) the encoder's own type. Each filter's
-// internal name is the type's name in the format macros.
-TFileNameFilterSet BuildWaveFilterSet(int saveMode, TFileWritingOptions const* options);
-// The types that open: the built-in ones and every readable plug-in's.
-TFileNameFilterSet BuildWaveOpenFilterSet();
 // A format of the type of that name (a plug-in's short name, or "wav",
 // "aiff", "au"); WAV for a name no type has.
 TAudioFileFormat MakeFormatOfType(TString<char> const& typeName);

@@ -240,17 +240,6 @@ bool AskSaveQuestion(char const* text) {
   return g_question(text);
 }
 
-TWaveFileEncodingOptions::TWaveFileEncodingOptions(WAVEFORMATEX const* format) {
-  Format = CloneWaveFormat(format);
-}
-
-TWaveFileEncodingOptions::TWaveFileEncodingOptions(TWaveFileEncodingOptions const& other)
-    : TFileWritingOptions(other), Format(CloneWaveFormat(other.Format)) {}
-
-TWaveFileEncodingOptions::~TWaveFileEncodingOptions() {
-  std::free(Format);
-}
-
 void WarnSaveFailure(AException const& error, int fallbackEntry) {
   TString<char> text = error.why();
   if (text.IsEmpty())
@@ -671,20 +660,6 @@ bool SaveWaveConverted(TWave& wave, TSamplePattern const& target, TFileName cons
     return false;
   }
   return SwapIntoPlace(written, name);
-}
-
-WAVEFORMATEX* CloneWaveFormat(WAVEFORMATEX const* format) {
-  if (format == nullptr)
-    return nullptr;
-  std::size_t const size =
-      kWaveFormatBytes + (format->wFormatTag == WAVE_FORMAT_PCM ? 0 : format->cbSize);
-  auto* copy =
-      static_cast<WAVEFORMATEX*>(std::calloc(1, std::max<std::size_t>(size, sizeof(WAVEFORMATEX))));
-  if (copy != nullptr)
-    std::memcpy(copy, format, size);
-  if (copy != nullptr && format->wFormatTag == WAVE_FORMAT_PCM)
-    copy->cbSize = 0;
-  return copy;
 }
 
 TFileName WriteNameBeside(TFileName const& target) {

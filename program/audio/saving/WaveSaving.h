@@ -11,6 +11,7 @@
 #include "foundation/threads/TCriticalSection.h"
 #include "foundation/threads/TVitalInterThreadMessage.h"
 #include "framework/docview/TDocument.h"
+#include "program/audio/document/WaveSaveOptions.h"
 #include "program/audio/format/SampleFormat.h"
 #include "program/audio/format/TAudioFileFormat.h"
 #include "program/shell/BackgroundTasks.h"
@@ -24,37 +25,12 @@ class AutoProgressBar;
 class TDocManager;
 class TWave;
 
-// A WAVEFORMATEX is 18 bytes and cbSize more (none for PCM) on every target.
-constexpr std::size_t kWaveFormatBytes = 18;
-// A whole heap copy (freed with std::free), or null for null.
-WAVEFORMATEX* CloneWaveFormat(WAVEFORMATEX const* format);
-
 // A free name beside the target (same folder and extension) to write to;
 // PutWrittenInPlace then gives the written file and its peak file the
 // target's names, the old ones going only once the new ones are in place.
 // A failure raises with every name as it was.
 TFileName WriteNameBeside(TFileName const& target);
 void PutWrittenInPlace(TFileName const& written, TFileName const& target);
-
-// The save modes of an audio document beyond the framework's own.
-enum EWaveSaveMode : int { kSaveEncoded = 5, kSaveConverted = 6 };
-
-// A save in mode 5: the compressed format to write (a whole copy).
-class TWaveFileEncodingOptions : public TFileWritingOptions {
-public:
-  explicit TWaveFileEncodingOptions(WAVEFORMATEX const* format);
-  TWaveFileEncodingOptions(TWaveFileEncodingOptions const& other);
-  TWaveFileEncodingOptions& operator=(TWaveFileEncodingOptions const&) = delete;
-  ~TWaveFileEncodingOptions() override;
-  WAVEFORMATEX* Format = nullptr;
-};
-
-// A save in mode 6: the sample pattern to convert to.
-class TWaveFileWritingOptions : public TFileWritingOptions {
-public:
-  explicit TWaveFileWritingOptions(TSamplePattern const& pattern) : Pattern(pattern) {}
-  TSamplePattern Pattern;
-};
 
 // Built by every save; a save on the calling thread deletes it unposted. Its
 // reception (a save in the background) brings the document up to date.
@@ -92,6 +68,14 @@ private:
 // closing, a document in a frame asks (OK/Cancel) whether to reload it
 // from its file, and OK posts the frame's reload command.
 void OfferReloadAfterSaving(TDocument& document);
+
+// The wave's own save (TWave::OnSave, which reaches it through
+// WaveSaveHooks): a compressed document asks first and is encoded again, the
+// encoded and converted modes write their options' format, and every other
+// save renders the document into a file of the chosen type.
+bool SaveWaveDocument(TWave& wave, TFileFormat const& format, TFileName const& name, int mode,
+                      bool* updateName, int index, TFileWritingOptions const* options,
+                      bool refuseReload);
 
 // Tells the person why a save failed: the exception's own text, else the
 // text a file error carries, else the fallback entry's text; never an empty

@@ -1,6 +1,6 @@
 #include "program/audio/document/TWave.h"
 
-#include "program/audio/document/FileBuffers.h"
+#include "program/audio/format/FileBuffers.h"
 #include "program/audio/format/TAudioFile.h"
 #include "program/audio/format/tests/AudioFixtures.h"
 #include "program/audio/format/tests/AudioTestSupport.h"

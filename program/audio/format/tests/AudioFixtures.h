@@ -14,7 +14,6 @@
 
 class StatusBar;
 class TAudioFile;
-class TWave;
 
 class TDoubleList;
 struct TInstrumentInfo;
@@ -49,29 +48,6 @@ private:
 };
 // A title as the bar keeps it.
 std::string ProgressTitle(int position);
-
-// Audio documents over files made for the test; every document opened here
-// goes at the test's end, with the write-fault seam and the save question
-// back to their defaults.
-class TWaveDocumentsTest : public TAudioFilesTest {
-protected:
-  void TearDown() override;
-  // A WAV file of the samples in the scratch folder, opened as a
-  // registered audio file.
-  TAudioFile* OpenFile(char const* name, TSamplePattern const& pattern, long frames,
-                       TSampleFunction const& source);
-  // A new document over the file (with the document name, may be empty).
-  TWave* OpenDocument(TAudioFile* file, TFileName const& documentName = TFileName());
-  // A document over a new WAV file of the samples.
-  TWave* MakeDocument(char const* name, TSamplePattern const& pattern, long frames,
-                      TSampleFunction const& source);
-  void DeleteDocuments();
-  // Every frame of the document's channels at 16-bit scale, truncated or
-  // rounded.
-  static std::vector<std::vector<int>> Samples(TWave& wave, bool rounded);
-
-  std::vector<TWave*> Waves;
-};
 
 } // namespace AudioTest
 

@@ -6,11 +6,11 @@
 #include "program/audio/processing/FadeProcessors.h"
 
 #include "foundation/persistence/TConfig.h"
-#include "program/audio/document/FileBuffers.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
+#include "program/audio/format/FileBuffers.h"
 #include "program/audio/format/TAudioFile.h"
 #include "program/audio/format/TAudioFileWriter.h"
 #include "program/audio/processing/ProcessingBridges.h"

@@ -5,6 +5,7 @@
 #include "framework/window/TFrameWindow.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
+#include "program/audio/document/tests/WaveDocumentFixture.h"
 #include "program/audio/format/AudioFileTexts.h"
 #include "program/audio/format/TAudioFile.h"
 #include "program/audio/format/TAudioObject.h"

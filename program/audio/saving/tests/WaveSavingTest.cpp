@@ -2,6 +2,7 @@
 
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
+#include "program/audio/document/tests/WaveDocumentFixture.h"
 #include "program/audio/format/AudioFileTexts.h"
 #include "program/audio/format/FormatPlugins.h"
 #include "program/audio/format/RiffChunks.h"

@@ -1,4 +1,4 @@
-#include "program/audio/document/FileBuffers.h"
+#include "program/audio/format/FileBuffers.h"
 
 #include "program/audio/format/SampleConversion.h"
 #include "program/audio/format/TAudioFile.h"

@@ -3,8 +3,8 @@
 // channel (the read iterator converts it into a float block), and the read
 // agent through which a sample collector reads a document. Frames past a
 // channel's end and silence segments read as 0.0.
-#ifndef PROGRAM_AUDIO_DOCUMENT_FILEBUFFERS_H
-#define PROGRAM_AUDIO_DOCUMENT_FILEBUFFERS_H
+#ifndef PROGRAM_AUDIO_FORMAT_FILEBUFFERS_H
+#define PROGRAM_AUDIO_FORMAT_FILEBUFFERS_H
 
 #include "foundation/core/TDoubleList.h"
 #include "foundation/files/TMultiFileBuffer.h"
