@@ -5,7 +5,7 @@
 #define BENCH_BENCHAUDIOSUPPORT_H
 
 #include "foundation/files/TFile.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/TAudioFile.h"
 
 #include <windows.h>
 

@@ -9,9 +9,9 @@
 #include "bench/BenchAudioSupport.h"
 #include "bench/BenchSupport.h"
 #include "foundation/files/TFile.h"
-#include "program/audio/files/FormatPlugins.h"
-#include "program/audio/files/TAudioFile.h"
-#include "program/audio/files/TAudioFileWriter.h"
+#include "program/audio/format/FormatPlugins.h"
+#include "program/audio/format/TAudioFile.h"
+#include "program/audio/format/TAudioFileWriter.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 #include "bench/BenchAudioSupport.h"
 #include "bench/BenchSupport.h"
 #include "foundation/files/TFile.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/TAudioFile.h"
 
 #include <windows.h>
 

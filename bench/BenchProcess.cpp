@@ -15,7 +15,7 @@
 #include "bench/BenchSupport.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveRender.h"
-#include "program/audio/files/TAudioFileWriter.h"
+#include "program/audio/format/TAudioFileWriter.h"
 #include "program/audio/processing/FadeProcessors.h"
 #include "program/audio/processing/GainProcessor.h"
 #include "program/audio/processing/NormalizeProcessor.h"
@@ -189,7 +189,8 @@ int main() {
     TMedians const figure = CompareSeconds(
         [&] {
           return RenderSeconds(
-              *wave, [&] { return wave->ApplyGain(3, range[0], range[1], &gain, false); }, &failed);
+              *wave, [&] { return ApplyGainToWave(*wave, 3, range[0], range[1], &gain, false); },
+              &failed);
         },
         sox("vol 0.5"), 3);
     PrintFigure("gain", "vol 0.5", figure, audioSeconds);
@@ -199,7 +200,7 @@ int main() {
     TMedians const figure = CompareSeconds(
         [&] {
           return RenderSeconds(
-              *wave, [&] { return wave->Normalize(3, range[0], range[1], &normalize, false); },
+              *wave, [&] { return NormalizeWave(*wave, 3, range[0], range[1], &normalize, false); },
               &failed);
         },
         sox("gain -n"), 3);

@@ -7,7 +7,7 @@
 // Goals for the high-quality filter: at least 125 dB and 95 % of the lower
 // Nyquist frequency.
 #include "bench/BenchSupport.h"
-#include "program/audio/document/TResampler.h"
+#include "program/audio/format/TResampler.h"
 
 #include <cmath>
 #include <complex>

@@ -8,11 +8,11 @@
 #include "bench/BenchAudioSupport.h"
 #include "bench/BenchSupport.h"
 #include "foundation/files/TFile.h"
-#include "program/audio/document/FileBuffers.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/document/VirtualFile.h"
-#include "program/audio/files/SampleConversion.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/FileBuffers.h"
+#include "program/audio/format/SampleConversion.h"
+#include "program/audio/format/TAudioFile.h"
+#include "program/audio/format/VirtualFile.h"
 
 #include <windows.h>
 

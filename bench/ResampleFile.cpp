@@ -5,8 +5,8 @@
 // against sox on the same file.
 //   ResampleFile SOURCE.wav RATE TARGET.wav
 #include "foundation/files/TFile.h"
-#include "program/audio/files/TAudioFile.h"
-#include "program/audio/files/TAudioFileWriter.h"
+#include "program/audio/format/TAudioFile.h"
+#include "program/audio/format/TAudioFileWriter.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -53,6 +53,8 @@ check_layers imaging "kit image" PictrelApi.h
 check_layers framework "base graphics window controls menus gadgets mdi frames valueedit dialogs docview shell printing propsheets filebrowser helpauthoring" UvelleApi.h all
 # The program's folders are static libraries without an export header.
 check_layers program "shell label audio shell/app" "" all
+# The audio layer's floors (program/README.md), held with no allowed reach.
+check_layers program/audio "format document processing views saving" "" all
 
 # --- Guarded callbacks -------------------------------------------------------
 # No exception may unwind through the system's frames: a CALLBACK or WINAPI

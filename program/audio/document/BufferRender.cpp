@@ -2,8 +2,8 @@
 // float arrays in, an output block set out, through the same block protocol.
 #include "foundation/system/TException.h"
 #include "framework/gadgets/StatusBar.h"
-#include "program/audio/document/TResampler.h"
 #include "program/audio/document/WaveRender.h"
+#include "program/audio/format/TResampler.h"
 
 #include <algorithm>
 #include <cmath>

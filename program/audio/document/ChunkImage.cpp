@@ -1,9 +1,9 @@
 #include "program/audio/document/ChunkImage.h"
 
 #include "foundation/files/TFile.h"
-#include "program/audio/document/RiffChunks.h"
-#include "program/audio/files/TAudioFile.h"
-#include "program/audio/files/TAudioFileFormat.h"
+#include "program/audio/format/RiffChunks.h"
+#include "program/audio/format/TAudioFile.h"
+#include "program/audio/format/TAudioFileFormat.h"
 
 #include <windows.h>
 

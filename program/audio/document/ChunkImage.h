@@ -4,7 +4,7 @@
 #define PROGRAM_AUDIO_DOCUMENT_CHUNKIMAGE_H
 
 #include "foundation/files/TFileName.h"
-#include "program/audio/document/SampleFormat.h"
+#include "program/audio/format/SampleFormat.h"
 
 #include <cstddef>
 #include <cstdint>

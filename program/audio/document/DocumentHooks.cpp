@@ -8,3 +8,8 @@ TWaveViewHooks& WaveViewHooks() {
   static TWaveViewHooks hooks;
   return hooks;
 }
+
+TWaveSaveHooks& WaveSaveHooks() {
+  static TWaveSaveHooks hooks;
+  return hooks;
+}

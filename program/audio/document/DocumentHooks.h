@@ -55,4 +55,17 @@ struct TWaveViewHooks {
 };
 TWaveViewHooks& WaveViewHooks();
 
+// How a wave is saved (its TDocument::OnSave, mode being a save mode of the
+// framework or of the wave): saving lies above the document and installs
+// it; until it does, a save writes nothing and answers false.
+class TFileFormat;
+class TFileName;
+class TFileWritingOptions;
+struct TWaveSaveHooks {
+  bool (*Save)(TWave& wave, TFileFormat const& format, TFileName const& name, int mode,
+               bool* updateName, int index, TFileWritingOptions const* options,
+               bool refuseReload) = nullptr;
+};
+TWaveSaveHooks& WaveSaveHooks();
+
 #endif

@@ -7,7 +7,7 @@
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackTexts.h"
 #include "program/audio/document/SamplePlayer.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioObject.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "framework/controls/TButton.h"
 #include "framework/dialogs/Dialog.h"
-#include "program/audio/document/SampleFormat.h"
+#include "program/audio/format/SampleFormat.h"
 
 #include <windows.h>
 

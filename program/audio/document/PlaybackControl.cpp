@@ -7,7 +7,7 @@
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/document/PlaybackTexts.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioObject.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 #include "program/shell/ProgramIdentity.h"

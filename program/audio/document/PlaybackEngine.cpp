@@ -5,7 +5,7 @@
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/SampleRecorder.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioObject.h"
 #include "program/shell/ProgramGlobals.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "program/audio/document/PlaybackRequest.h"
 
 #include "program/audio/document/SampleCollector.h"
-#include "program/audio/document/VirtualFile.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioObject.h"
+#include "program/audio/format/VirtualFile.h"
 
 #include <memory>
 

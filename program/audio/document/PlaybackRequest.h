@@ -6,7 +6,7 @@
 #define PROGRAM_AUDIO_DOCUMENT_PLAYBACKREQUEST_H
 
 #include "foundation/core/TObject.h"
-#include "program/audio/document/SampleFormat.h"
+#include "program/audio/format/SampleFormat.h"
 
 #include <cstdint>
 

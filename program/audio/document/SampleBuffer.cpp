@@ -1,6 +1,6 @@
 #include "program/audio/document/SampleBuffer.h"
 
-#include "program/audio/files/SampleConversion.h"
+#include "program/audio/format/SampleConversion.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 #ifndef PROGRAM_AUDIO_DOCUMENT_SAMPLEBUFFER_H
 #define PROGRAM_AUDIO_DOCUMENT_SAMPLEBUFFER_H
 
-#include "program/audio/document/SampleFormat.h"
+#include "program/audio/format/SampleFormat.h"
 
 class SampleBuffer : public TSamplePattern {
 public:

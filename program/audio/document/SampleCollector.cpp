@@ -2,8 +2,8 @@
 
 #include "foundation/system/TException.h"
 #include "program/audio/document/PlaybackEngine.h"
-#include "program/audio/document/SampleFormat.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/SampleFormat.h"
+#include "program/audio/format/TAudioObject.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 #ifndef PROGRAM_AUDIO_DOCUMENT_SAMPLECOLLECTOR_H
 #define PROGRAM_AUDIO_DOCUMENT_SAMPLECOLLECTOR_H
 
-#include "program/audio/document/FileBuffers.h"
 #include "program/audio/document/SampleRangeList.h"
-#include "program/audio/files/TChannelSet.h"
+#include "program/audio/format/FileBuffers.h"
+#include "program/audio/format/TChannelSet.h"
 
 #include <cstdint>
 #include <exception>

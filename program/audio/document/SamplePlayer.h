@@ -11,7 +11,7 @@
 #include "foundation/threads/TThreadEvent.h"
 #include "foundation/time/TTimer.h"
 #include "program/audio/document/DeviceWindowThread.h"
-#include "program/audio/document/SampleFormat.h"
+#include "program/audio/format/SampleFormat.h"
 
 #include <windows.h>
 

@@ -5,8 +5,8 @@
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/document/PlaybackTexts.h"
-#include "program/audio/files/SampleConversion.h"
-#include "program/audio/processing/Stopwatch.h"
+#include "program/audio/document/Stopwatch.h"
+#include "program/audio/format/SampleConversion.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <mmreg.h>

@@ -8,7 +8,7 @@
 #include "foundation/threads/TCriticalSection.h"
 #include "foundation/threads/TThreadEvent.h"
 #include "program/audio/document/DeviceWindowThread.h"
-#include "program/audio/document/SampleFormat.h"
+#include "program/audio/format/SampleFormat.h"
 
 #include <windows.h>
 

@@ -3,19 +3,16 @@
 #include "foundation/system/TException.h"
 #include "framework/window/TFrameWindow.h"
 #include "program/audio/document/DocumentHooks.h"
-#include "program/audio/document/MuLaw.h"
 #include "program/audio/document/PeripheryTexts.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
+#include "program/audio/document/WaveFileFilters.h"
 #include "program/audio/document/WaveHeaderImage.h"
+#include "program/audio/document/WaveSaveOptions.h"
 #include "program/audio/document/WaveUndo.h"
-#include "program/audio/files/AudioFileTexts.h"
-#include "program/audio/files/CompressedWave.h"
-#include "program/audio/files/FileFormatDialog.h"
-#include "program/audio/files/TAudioFile.h"
-#include "program/audio/files/WaveSaving.h"
-#include "program/audio/files/WmaExport.h"
-#include "program/audio/files/WmaOptionsDialog.h"
+#include "program/audio/format/AudioFileTexts.h"
+#include "program/audio/format/MuLaw.h"
+#include "program/audio/format/TAudioFile.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <algorithm>
@@ -28,30 +25,6 @@ namespace {
 WAVEFORMATEX* CopyWaveFormat(WAVEFORMATEX const* format) {
   return CloneWaveFormat(format);
 }
-
-// The program's text with its "%s" replaced by the text.
-TString<char> FormatWithName(int position, TString<char> const& name) {
-  TString<char> out;
-  bool placed = false;
-  for (char const* p = ProgramText(position); *p; ++p) {
-    if (!placed && p[0] == '%' && p[1] == 's') {
-      out += name;
-      placed = true;
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
-}
-
-struct TWaveLock {
-  explicit TWaveLock(TWave const& wave) : Wave(wave) { Wave.LockAccess(); }
-  ~TWaveLock() { Wave.UnlockAccess(); }
-  TWaveLock(TWaveLock const&) = delete;
-  TWaveLock& operator=(TWaveLock const&) = delete;
-  TWave const& Wave;
-};
 
 TWave* g_clipboardWave = nullptr;
 
@@ -725,69 +698,8 @@ bool SaveWaveAsCopy(TWave& wave) {
 bool TWave::OnSave(TFileFormat const& format, TFileName const& name, ESaveMode mode,
                    bool* updateName, int index, TFileWritingOptions const* options,
                    bool refuseReload, bool) {
-  if (!CanModify(true))
-    return false;
-  int const saveMode = static_cast<int>(mode);
-  auto const* audioFormat = dynamic_cast<TAudioFileFormat const*>(&format);
-  int const chosenType = ChosenSaveType;
-  ChosenSaveType = kTypeUnknown;
-  TAudioFileFormat const chosen = audioFormat != nullptr       ? *audioFormat
-                                  : chosenType != kTypeUnknown ? TAudioFileFormat(chosenType)
-                                                               : FileFormat;
-  try {
-    if (saveMode == SaveUnderName && WaveFormat != nullptr) {
-      TString<char> const question = FormatWithName(kTextSaveCompressedAsk, GetTitle(true, false));
-      if (!AskSaveQuestion(question.c_str()))
-        return false;
-      bool saved = false;
-      if (WaveFormat->wFormatTag == kWmaMarkerTag) {
-        // A WMA document is written again with the options the person
-        // confirms.
-        TWmaEncodingOptions wma;
-        if (!RunWmaExportOptionsDialog(GetFrameWindow(), *this, nullptr, wma))
-          return false;
-        saved = SaveCompressedWave(*this, name, wma, true);
-      } else {
-        TWaveFileEncodingOptions const encoding(WaveFormat);
-        saved = SaveCompressedWave(*this, name, encoding, true);
-      }
-      if (!saved)
-        return false;
-      ClearUndoMementos(false);
-      OfferReloadAfterSaving(*this);
-      return true;
-    }
-    if (saveMode == kSaveEncoded) {
-      auto const* encoding = dynamic_cast<TWaveFileEncodingOptions const*>(options);
-      if (updateName != nullptr)
-        *updateName = false;
-      return encoding != nullptr && SaveCompressedWave(*this, name, *encoding, true);
-    }
-    if (saveMode == kSaveConverted) {
-      auto const* converted = dynamic_cast<TWaveFileWritingOptions const*>(options);
-      if (updateName != nullptr)
-        *updateName = false;
-      return converted != nullptr && SaveWaveConverted(*this, converted->Pattern, name);
-    }
-  } catch (AException const& error) {
-    WarnSaveFailure(error, kTextWriterFailed);
-    return false;
-  }
-  // A copy, or one channel written out of a one-file document, leaves the
-  // document over its files and under its name.
-  if (updateName != nullptr && (saveMode == SaveCopy || (index != 0 && GetAudioFileCount() < 2)))
-    *updateName = false;
-  bool saved = false;
-  TFileName const oldName = TDocument::GetFileName(index > 0 ? index - 1 : 0);
-  try {
-    TAudioFileFormat const target = WithEncoderHeader(*this, chosen, index);
-    saved =
-        SaveWaveToFile(*this, target, name, saveMode, index, nullptr, nullptr, refuseReload, true);
-  } catch (AException const& error) {
-    WarnSaveFailure(error, kTextWriterFailed);
-    return false;
-  }
-  if (saved && saveMode != SaveCopy)
-    ReportSaved(oldName, name);
-  return saved;
+  // Saving lies on the floor above the document, which installs it.
+  auto const save = WaveSaveHooks().Save;
+  return save != nullptr && save(*this, format, name, static_cast<int>(mode), updateName, index,
+                                 options, refuseReload);
 }

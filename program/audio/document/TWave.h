@@ -10,11 +10,11 @@
 #include "framework/docview/TDocTemplate.h"
 #include "framework/docview/TDocument.h"
 #include "framework/docview/TMemento.h"
-#include "program/audio/document/FileBuffers.h"
 #include "program/audio/document/SampleSource.h"
-#include "program/audio/document/VirtualFile.h"
-#include "program/audio/files/TAudioFileFormat.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/FileBuffers.h"
+#include "program/audio/format/TAudioFileFormat.h"
+#include "program/audio/format/TAudioObject.h"
+#include "program/audio/format/VirtualFile.h"
 
 #include <windows.h>
 
@@ -29,6 +29,7 @@ class TConfig;
 class TWaveMemento;
 struct TBlockSet;
 struct RenderRequest;
+struct TPlaybackSettings;
 
 // The messages a wave sends its views (TDocument::NotifyViews: id, then two
 // 32-bit arguments). Id 1008 belongs to the views.
@@ -78,9 +79,6 @@ public:
   // The view's time unit for the length texts (0 or 1 are shown).
   virtual int GetTimeUnit() const { return 0; }
 };
-
-class GainOpcodes;
-class NormalizerOpcodes;
 
 class TWave : public TDocument, public TUndoable, public TAudioObject, public TSampleSource {
 public:
@@ -185,7 +183,8 @@ public:
   // Playing: a request from the play type and the document's play modes.
   bool Play(int flag, int type, std::int64_t start, std::int64_t length, TView* requester,
             int readerFlags) override;
-  void FillPlayRequest(TPlaybackSettings& settings) override;
+  // The play modes with the whole length, for a restart with new modes.
+  void FillPlayRequest(TPlaybackSettings& settings);
   void ShowPlayPosition(std::int64_t position, int rangeEnd) override;
   bool RepositionPlayback(std::int64_t position) override;
   void ScrollView(int pixels) override;
@@ -362,7 +361,6 @@ public:
   void ExtendSelectionLeft(TWaveNavigationView& view, int pixels);
   void ExtendSelectionRight(TWaveNavigationView& view, int pixels);
   void CycleActiveChannels();
-  TString<char> GetLengthText(int mode, TWaveNavigationView const& view);
   void SetLevelMarkToSelectionPeak();
   std::int64_t SnapToTimeGrid(std::int64_t position, TTimeGrid const& grid, bool oneEarlier) const;
   void SnapSelectionToGrid(bool snapStart, bool snapEnd, TTimeGrid const& grid);
@@ -431,13 +429,6 @@ public:
   bool MeasureWaveRange(std::uint32_t channels, std::int64_t const* range,
                         TMeasureCallback callback, void* user, char const* caption);
   bool RenderWaveRange(RenderRequest request);
-  // The gain and normalize processors' renders (built with the processors):
-  // the range times the block's gain; the range scaled to the block's
-  // target in a measuring and an applying pass. The last flag has no effect.
-  bool ApplyGain(std::uint32_t channels, std::int64_t start, std::int64_t end,
-                 GainOpcodes const* block, bool unused);
-  bool Normalize(std::uint32_t channels, std::int64_t start, std::int64_t end,
-                 NormalizerOpcodes const* block, bool unused);
 
   std::int32_t DocumentState = 0;
   std::uint32_t ActiveChannels = 3;
@@ -494,6 +485,16 @@ private:
     std::vector<std::unique_ptr<ExWaveInIterator>> Iterators;
   };
   std::vector<TReaderEntry> Readers;
+};
+
+// Holds the wave's re-entrant lock for a scope, against the other threads
+// that read or change the wave while it runs.
+struct TWaveLock {
+  explicit TWaveLock(TWave const& wave) : Wave(wave) { Wave.LockAccess(); }
+  ~TWaveLock() { Wave.UnlockAccess(); }
+  TWaveLock(TWaveLock const&) = delete;
+  TWaveLock& operator=(TWaveLock const&) = delete;
+  TWave const& Wave;
 };
 
 // Bytes of the frames: channels x bytes per sample x frames, in 64 bits.

@@ -10,9 +10,9 @@
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/document/WaveUndo.h"
-#include "program/audio/files/AudioFileTexts.h"
-#include "program/audio/files/TAudioFile.h"
-#include "program/audio/files/TAudioFileWriter.h"
+#include "program/audio/format/AudioFileTexts.h"
+#include "program/audio/format/TAudioFile.h"
+#include "program/audio/format/TAudioFileWriter.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <windows.h>

@@ -8,8 +8,8 @@
 #include "program/audio/document/ChunkImage.h"
 #include "program/audio/document/DocumentHooks.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/files/TAudioFile.h"
-#include "program/audio/files/WaveSaving.h"
+#include "program/audio/document/WaveSaveOptions.h"
+#include "program/audio/format/TAudioFile.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <cstdio>

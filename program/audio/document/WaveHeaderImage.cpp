@@ -2,9 +2,9 @@
 
 #include "foundation/files/TFile.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/document/TempFolder.h"
-#include "program/audio/files/FormatPlugins.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/FormatPlugins.h"
+#include "program/audio/format/TAudioFile.h"
+#include "program/audio/format/TempFolder.h"
 
 #include <cstdlib>
 #include <memory>

@@ -6,7 +6,7 @@
 #define PROGRAM_AUDIO_DOCUMENT_WAVEHEADERIMAGE_H
 
 #include "foundation/core/TDoubleList.h"
-#include "program/audio/document/SampleFormat.h"
+#include "program/audio/format/SampleFormat.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,8 +2,8 @@
 // the document hands to its (empty) marker hook.
 #include "foundation/persistence/TConfig.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/files/FormatPlugins.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/FormatPlugins.h"
+#include "program/audio/format/TAudioFile.h"
 
 #include <mmsystem.h>
 

@@ -3,8 +3,7 @@
 #include "foundation/system/TException.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/files/TAudioFile.h"
-#include "program/audio/views/TimeUnits.h"
+#include "program/audio/format/TAudioFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,19 +185,6 @@ void TWave::CycleActiveChannels() {
   }
   if (selected)
     NotifyWaveViews(kWvRedrawBoth, SelectionStart, SelectionEnd);
-}
-
-TString<char> TWave::GetLengthText(int mode, TWaveNavigationView const& view) {
-  int const unit = view.GetTimeUnit();
-  auto text = [&](std::int64_t frames) {
-    char buffer[80] = "0";
-    if (unit == kTimeUnitTime || unit == kTimeUnitSamples)
-      FormatRulerLabel(buffer, frames, unit, 1000, *this, nullptr);
-    return TString<char>(buffer);
-  };
-  if (mode == 1 && SelectionStart >= 0 && SelectionEnd >= SelectionStart)
-    return TString<char>("[") + text(GetSelectionLength()) + "]";
-  return text(GetLength());
 }
 
 void TWave::SetLevelMarkToSelectionPeak() {

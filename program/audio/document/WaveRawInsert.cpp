@@ -1,7 +1,7 @@
 #include "foundation/files/TFile.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/files/AudioFileTexts.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/AudioFileTexts.h"
+#include "program/audio/format/TAudioFile.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <memory>

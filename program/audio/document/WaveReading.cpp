@@ -3,21 +3,11 @@
 // silence), the iterator cache of keyed readers, and the sample-source
 // interface other objects see.
 #include "program/audio/document/SampleCollector.h"
-#include "program/audio/document/SampleFormat.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/SampleFormat.h"
+#include "program/audio/format/TAudioFile.h"
 
 #include <algorithm>
-
-namespace {
-struct TWaveLock {
-  explicit TWaveLock(TWave const& wave) : Wave(wave) { Wave.LockAccess(); }
-  ~TWaveLock() { Wave.UnlockAccess(); }
-  TWaveLock(TWaveLock const&) = delete;
-  TWaveLock& operator=(TWaveLock const&) = delete;
-  TWave const& Wave;
-};
-} // namespace
 
 TSampleSource::TSampleSource() : TEventPublisher(TStaticString("SampleSource"), 10, false) {}
 

@@ -9,9 +9,9 @@
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveUndo.h"
-#include "program/audio/files/AudioFileTexts.h"
-#include "program/audio/files/TAudioFile.h"
-#include "program/audio/files/TAudioFileWriter.h"
+#include "program/audio/format/AudioFileTexts.h"
+#include "program/audio/format/TAudioFile.h"
+#include "program/audio/format/TAudioFileWriter.h"
 #include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 
@@ -47,26 +47,6 @@ struct TBlockSetHolder {
 };
 
 } // namespace
-
-void AllocBlockSet(TBlockSet& set, int channels, long capacity) {
-  FreeBlockSet(set);
-  set.Channels = new float*[std::size_t(std::max(channels, 1))]();
-  set.Count = channels;
-  set.Capacity = capacity;
-  set.Used = 0;
-  set.Owns = true;
-  for (int c = 0; c < channels; ++c)
-    set.Channels[c] = new float[std::size_t(capacity)]();
-}
-
-void FreeBlockSet(TBlockSet& set) {
-  if (set.Owns && set.Channels != nullptr) {
-    for (int c = 0; c < set.Count; ++c)
-      delete[] set.Channels[c];
-    delete[] set.Channels;
-  }
-  set = TBlockSet();
-}
 
 int CopyBlockCallback(void*, TBlockSet& in, TBlockSet& out, int mode) {
   if (mode != 0)

@@ -8,7 +8,8 @@
 
 #include "foundation/files/TFileName.h"
 #include "foundation/text/TString.h"
-#include "program/audio/document/SampleFormat.h"
+#include "program/audio/format/BlockSet.h"
+#include "program/audio/format/SampleFormat.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,28 +43,6 @@ enum EWaveEditText : int {
   kTextEditDcMeasure = 2453,
 };
 
-// One block per channel; Used frames of each are valid.
-struct TBlockSet {
-  float** Channels = nullptr;
-  int Count = 0;
-  long Capacity = 0;
-  long Used = 0;
-  bool Owns = false;
-};
-void AllocBlockSet(TBlockSet& set, int channels, long capacity);
-void FreeBlockSet(TBlockSet& set);
-
-// Modes of a block callback: 0 a new input block, 1 more output from what
-// it holds, 2 end of input. Answers below.
-enum EBlockAnswer : int {
-  kBlockConsumed = 0,
-  kBlockWrite = 1,
-  kBlockWriteAgain = 2,
-  kBlockWriteFinish = 3,
-  kBlockRunAgain = 4,
-  kBlockAbort = 5,
-};
-using TBlockCallback = int (*)(void* user, TBlockSet& in, TBlockSet& out, int mode);
 // (user data, fraction done, input bytes read, the writer's progress value);
 // false aborts.
 using TRenderProgress = bool (*)(void* user, double done, std::int64_t bytesRead,
@@ -108,6 +87,11 @@ struct TBufferSource {
 bool RenderBuffers(char const* caption, TBufferSource const& source, TBlockSet& output, int margin,
                    TBlockCallback callback, void* user, TRenderProgress progress,
                    void* progressUser);
+
+// The source converted with the document's filter into the output set
+// (with sizeOutput first sized to ceil(frames x destination / source)).
+bool ResampleBuffers(TBufferSource const& source, TBlockSet& output, int sourceRate,
+                     int destinationRate, bool sizeOutput);
 
 // The tick count at the end of the last render.
 std::uint32_t GetLastOfflineProcessEnd();

@@ -5,10 +5,10 @@
 #include "foundation/files/TFileNameFilter.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/files/FormatPlugins.h"
-#include "program/audio/files/TAudioFile.h"
-#include "program/audio/files/TAudioFileFormat.h"
-#include "program/audio/files/WaveSaving.h"
+#include "program/audio/document/WaveSaveOptions.h"
+#include "program/audio/format/FormatPlugins.h"
+#include "program/audio/format/TAudioFile.h"
+#include "program/audio/format/TAudioFileFormat.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <cctype>

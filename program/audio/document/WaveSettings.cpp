@@ -1,8 +1,8 @@
 #include "program/audio/document/WaveSettings.h"
 
 #include "foundation/persistence/TConfig.h"
+#include "program/audio/document/Decibels.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/processing/Decibels.h"
 
 #include <cmath>
 #include <cstdio>

@@ -16,16 +16,9 @@ TVirtualWaveList* AllocateChannelList() {
 
 TChannelListAllocator g_allocateChannels = &AllocateChannelList;
 
-// Every lock of the wave below is its re-entrant critical section; the
-// order across objects is destination before source, then a range list,
-// then a history.
-struct TWaveLock {
-  explicit TWaveLock(TWave const& wave) : Wave(wave) { Wave.LockAccess(); }
-  ~TWaveLock() { Wave.UnlockAccess(); }
-  TWaveLock(TWaveLock const&) = delete;
-  TWaveLock& operator=(TWaveLock const&) = delete;
-  TWave const& Wave;
-};
+// Every lock of the wave below is its re-entrant critical section (a
+// TWaveLock); the order across objects is destination before source, then a
+// range list, then a history.
 
 void PutWord(std::uint8_t* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i)

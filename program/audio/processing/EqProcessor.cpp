@@ -3,11 +3,11 @@
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/TException.h"
 #include "framework/gadgets/StatusBar.h"
-#include "program/audio/document/FileBuffers.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveUndo.h"
-#include "program/audio/files/TChannelSet.h"
+#include "program/audio/format/FileBuffers.h"
+#include "program/audio/format/TChannelSet.h"
 #include "program/audio/processing/EqFilterStage.h"
 #include "program/shell/LocalizedTexts.h"
 

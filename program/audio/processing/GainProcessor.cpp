@@ -7,10 +7,10 @@
 #include "framework/docview/TDocManager.h"
 #include "framework/valueedit/TValueEditors.h"
 #include "framework/window/TUIThreadData.h"
+#include "program/audio/document/Decibels.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveRender.h"
-#include "program/audio/files/SampleConversion.h"
-#include "program/audio/processing/Decibels.h"
+#include "program/audio/format/SampleConversion.h"
 #include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
@@ -94,8 +94,8 @@ bool RunGainDialog(GainOpcodes& block, bool modal, bool show, TWindowPlacement c
 
 // --- Rendering --------------------------------------------------------------------------
 
-bool TWave::ApplyGain(std::uint32_t channels, std::int64_t start, std::int64_t end,
-                      GainOpcodes const* block, bool) {
+bool ApplyGainToWave(TWave& wave, std::uint32_t channels, std::int64_t start, std::int64_t end,
+                     GainOpcodes const* block, bool) {
   float factor = block != nullptr ? block->Gain : 1.0f;
   std::int64_t const range[2] = {start, end};
   RenderRequest request;
@@ -104,7 +104,7 @@ bool TWave::ApplyGain(std::uint32_t channels, std::int64_t start, std::int64_t e
   request.Callback = &GainBlock;
   request.User = &factor;
   request.Caption = ProgramText(kTextGainCaption);
-  return RenderWaveRange(request);
+  return wave.RenderWaveRange(request);
 }
 
 // --- Shared by the processor dialogs ------------------------------------------------------
@@ -206,7 +206,7 @@ void GainDialog::OnApply() {
   try {
     if (wave->CanModify(true)) {
       std::uint32_t const channels = wave->SelectionStart < 0 ? 0u : wave->GetActiveChannels();
-      wave->ApplyGain(channels, wave->SelectionStart, wave->SelectionEnd, Block, false);
+      ApplyGainToWave(*wave, channels, wave->SelectionStart, wave->SelectionEnd, Block, false);
     }
   } catch (AException const& error) {
     ReportFailure(error, TReportTime::kNow);

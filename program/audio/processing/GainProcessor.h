@@ -46,6 +46,11 @@ public:
 // whole active channels without a selection).
 void ShowSelectionPeak();
 
+// The wave's range (start to end, of the channels) times the block's gain,
+// rendered in place. The last flag has no effect.
+bool ApplyGainToWave(TWave& wave, std::uint32_t channels, std::int64_t start, std::int64_t end,
+                     GainOpcodes const* block, bool unused);
+
 // What the processor dialogs with a level edit share: the block of settings
 // they edit and apply, the edit, and the peak button with its box. A derived
 // dialog makes the edit in its constructor and maps the button to CmPeak.

@@ -6,7 +6,7 @@
 #ifndef PROGRAM_AUDIO_PROCESSING_KAUDIOBUFFERS_H
 #define PROGRAM_AUDIO_PROCESSING_KAUDIOBUFFERS_H
 
-#include "program/audio/processing/Stopwatch.h"
+#include "program/audio/document/Stopwatch.h"
 
 #include <cstdint>
 

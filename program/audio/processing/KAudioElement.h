@@ -9,9 +9,9 @@
 #ifndef PROGRAM_AUDIO_PROCESSING_KAUDIOELEMENT_H
 #define PROGRAM_AUDIO_PROCESSING_KAUDIOELEMENT_H
 
+#include "program/audio/document/Stopwatch.h"
 #include "program/audio/processing/KAudioBuffers.h"
 #include "program/audio/processing/KOpcodes.h"
-#include "program/audio/processing/Stopwatch.h"
 
 #include <windows.h>
 

@@ -7,7 +7,7 @@
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveRender.h"
-#include "program/audio/files/SampleConversion.h"
+#include "program/audio/format/SampleConversion.h"
 #include "program/audio/processing/GainProcessor.h"
 #include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
@@ -153,13 +153,13 @@ int NormalizeBlockCallback(void* user, TBlockSet& in, TBlockSet& out, int mode) 
   return kBlockWrite;
 }
 
-bool TWave::Normalize(std::uint32_t channels, std::int64_t start, std::int64_t end,
-                      NormalizerOpcodes const* block, bool) {
+bool NormalizeWave(TWave& wave, std::uint32_t channels, std::int64_t start, std::int64_t end,
+                   NormalizerOpcodes const* block, bool) {
   if (block == nullptr)
     return false;
-  bool const selection = SelectionStart >= 0 && SelectionStart <= SelectionEnd;
+  bool const selection = wave.SelectionStart >= 0 && wave.SelectionStart <= wave.SelectionEnd;
   float const target = block->AsSelection != 0 && selection
-                           ? static_cast<float>(LevelMark) * kLevelMarkScale
+                           ? static_cast<float>(wave.LevelMark) * kLevelMarkScale
                            : block->Level;
   // Also a target that is not a number.
   if (!(target > 0.0f))
@@ -177,7 +177,7 @@ bool TWave::Normalize(std::uint32_t channels, std::int64_t start, std::int64_t e
   request.OutChannels = state.MixToMono ? 1 : -1;
   request.Caption = ProgramText(kTextNormalizeCaption);
   request.NewDocument = state.MixToMono;
-  return RenderWaveRange(request);
+  return wave.RenderWaveRange(request);
 }
 
 // --- The dialog --------------------------------------------------------------------------
@@ -289,7 +289,7 @@ void NormalizeDialog::OnApply() {
     if (wave->CanModify(true)) {
       ReadBack();
       std::uint32_t const channels = wave->SelectionStart < 0 ? 0u : wave->GetActiveChannels();
-      wave->Normalize(channels, wave->SelectionStart, wave->SelectionEnd, Block, false);
+      NormalizeWave(*wave, channels, wave->SelectionStart, wave->SelectionEnd, Block, false);
     }
   } catch (AException const& error) {
     ReportFailure(error, TReportTime::kNow);

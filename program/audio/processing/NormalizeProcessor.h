@@ -47,6 +47,12 @@ struct TNormalizeState {
 };
 int NormalizeBlockCallback(void* user, TBlockSet& in, TBlockSet& out, int mode);
 
+// The wave's range scaled to the block's target in a measuring and an
+// applying pass (into a new mono document when the block mixes to mono).
+// The last flag has no effect.
+bool NormalizeWave(TWave& wave, std::uint32_t channels, std::int64_t start, std::int64_t end,
+                   NormalizerOpcodes const* block, bool unused);
+
 class NormalizeProcessor : public ProcessorClass {
 public:
   NormalizeProcessor();

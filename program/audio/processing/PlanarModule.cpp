@@ -1,10 +1,10 @@
 #include "program/audio/processing/PlanarModule.h"
 
 #include "foundation/system/TException.h"
-#include "program/audio/document/FileBuffers.h"
 #include "program/audio/document/SampleCollector.h"
-#include "program/audio/document/SampleFormat.h"
-#include "program/audio/files/SampleConversion.h"
+#include "program/audio/format/FileBuffers.h"
+#include "program/audio/format/SampleConversion.h"
+#include "program/audio/format/SampleFormat.h"
 
 #include <windows.h>
 

@@ -2,9 +2,9 @@
 
 #include "foundation/memory/NH_Heap.h"
 #include "framework/gadgets/StatusBar.h"
-#include "program/audio/document/FileBuffers.h"
-#include "program/audio/document/SampleFormat.h"
-#include "program/audio/files/SampleConversion.h"
+#include "program/audio/format/FileBuffers.h"
+#include "program/audio/format/SampleConversion.h"
+#include "program/audio/format/SampleFormat.h"
 
 #include <cmath>
 

@@ -11,7 +11,7 @@
 #include "framework/window/TApplication.h"
 #include "program/audio/document/NewWave.h"
 #include "program/audio/document/WaveSettings.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/TAudioFile.h"
 #include "program/audio/views/ShadowBar.h"
 #include "program/audio/views/TimeScale.h"
 #include "program/audio/views/TimeUnits.h"

@@ -10,7 +10,7 @@
 #include "framework/shell/MDIChild.h"
 #include "framework/window/TLayoutWindow.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioObject.h"
 
 #include <cstddef>
 #include <cstdint>

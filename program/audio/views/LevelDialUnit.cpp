@@ -1,7 +1,7 @@
 #include "program/audio/views/LevelDialUnit.h"
 
 #include "foundation/persistence/TConfig.h"
-#include "program/audio/processing/Decibels.h"
+#include "program/audio/document/Decibels.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/shell/LevelSpinBox.h"
 

@@ -2,7 +2,7 @@
 
 #include "foundation/system/TSystem.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/TAudioFile.h"
 #include "program/audio/views/TimeUnits.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "program/audio/views/TRewindButton.h"
 
 #include "framework/gadgets/TGadgetWindow.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioObject.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "program/audio/views/TimeSpinEdit.h"
 
-#include "program/audio/document/SampleFormat.h"
+#include "program/audio/format/SampleFormat.h"
 #include "program/audio/views/TimeUnits.h"
 
 #include <cmath>

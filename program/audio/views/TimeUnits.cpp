@@ -2,11 +2,13 @@
 
 #include "program/audio/views/TimeScale.h"
 
+#include "program/audio/document/TWave.h"
+
 #include "foundation/core/NumericUtilities.h"
 #include "foundation/persistence/TConfig.h"
 #include "foundation/time/TMusicTiming.h"
 #include "foundation/time/TimeToString.h"
-#include "program/audio/document/SampleFormat.h"
+#include "program/audio/format/SampleFormat.h"
 #include "program/audio/views/ViewServices.h"
 
 #include <cmath>
@@ -388,4 +390,17 @@ std::int64_t TWaveZoom::PixelToSample(std::int64_t n) const {
 
 std::int64_t TWaveZoom::PixelToLastSample(std::int64_t n) const {
   return PixelsPerSample != 0 ? n / PixelsPerSample : (n + 1) * SamplesPerPixel - 1;
+}
+
+TString<char> WaveLengthText(TWave const& wave, int mode, TWaveNavigationView const& view) {
+  int const unit = view.GetTimeUnit();
+  auto text = [&](std::int64_t frames) {
+    char buffer[80] = "0";
+    if (unit == kTimeUnitTime || unit == kTimeUnitSamples)
+      FormatRulerLabel(buffer, frames, unit, 1000, wave, nullptr);
+    return TString<char>(buffer);
+  };
+  if (mode == 1 && wave.SelectionStart >= 0 && wave.SelectionEnd >= wave.SelectionStart)
+    return TString<char>("[") + text(wave.GetSelectionLength()) + "]";
+  return text(wave.GetLength());
 }

@@ -12,6 +12,8 @@
 
 class TConfig;
 class TSamplePattern;
+class TWave;
+class TWaveNavigationView;
 class WaveView;
 
 enum ETimeUnit : int {
@@ -63,6 +65,10 @@ char* FormatCdFrameClock(long frames, char* buffer);
 TString<char> CdFrameClockString(long frames);
 char* FormatSecondsText(int seconds, char* buffer);
 char* FormatDurationText(double seconds, char* buffer);
+
+// The wave's length (mode 1: its selection's, in brackets) in the view's
+// time unit; "0" in the units that show no length.
+TString<char> WaveLengthText(TWave const& wave, int mode, TWaveNavigationView const& view);
 
 // Samples per pixel of a wave view; exactly one integer field is set in a
 // usable record, and only they are converted with.

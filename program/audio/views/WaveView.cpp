@@ -873,7 +873,7 @@ void WaveView::ShowSelectionLengthInStatusBar() {
     return;
   LastShownLength = value;
   LastShownHadSelection = selected;
-  gadget->SetText(Wave.GetLengthText(0, *this).c_str());
+  gadget->SetText(WaveLengthText(Wave, 0, *this).c_str());
 }
 
 void WaveView::ShowLevelInStatusBar() {

@@ -2,7 +2,7 @@
 
 #include "framework/graphics/TFont.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/TAudioFile.h"
 #include "program/audio/views/PixelPeakCache.h"
 #include "program/audio/views/TimeRuler.h"
 #include "program/audio/views/WaveDrawColors.h"

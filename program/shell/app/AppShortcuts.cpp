@@ -3,7 +3,7 @@
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/PlaybackControl.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioObject.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/shell/ProgramGlobals.h"
 #include "program/shell/app/AppIds.h"

@@ -13,7 +13,7 @@
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/WaveSettings.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/TAudioFile.h"
 #include "program/audio/views/LevelDialUnit.h"
 #include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/ViewServices.h"

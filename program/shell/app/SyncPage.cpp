@@ -7,7 +7,7 @@
 #include "framework/valueedit/TTimeEditUnits.h"
 #include "framework/valueedit/TValueEditors.h"
 #include "program/audio/document/PlaybackControl.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioObject.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <mmsystem.h>

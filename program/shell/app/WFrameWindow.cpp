@@ -13,7 +13,7 @@
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioObject.h"
 #include "program/audio/views/TRewindButton.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/audio/views/WavePaneGesture.h"

@@ -7,7 +7,7 @@
 #include "framework/frames/TDockingSetupManager.h"
 #include "framework/window/TCommandEnabler.h"
 #include "program/audio/document/PlaybackControl.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioObject.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/label/TLabelDocument.h"
 #include "program/label/TTextVariablesDialog.h"

@@ -1,7 +1,7 @@
 // Rendering and rate conversion in memory: the margins around the source,
 // the output's capacity, the callback's answers and the converted lengths.
-#include "program/audio/document/TResampler.h"
 #include "program/audio/document/WaveRender.h"
+#include "program/audio/format/TResampler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Header images walked chunk by chunk: what is kept, where the walk stops,
 // that hostile sizes and nesting stay inside the image, and marker names.
 #include "program/audio/document/ChunkImage.h"
-#include "program/audio/document/RiffChunks.h"
-#include "program/audio/files/TAudioFileFormat.h"
-#include "program/audio/files/tests/AudioTestSupport.h"
+#include "program/audio/format/RiffChunks.h"
+#include "program/audio/format/TAudioFileFormat.h"
+#include "program/audio/format/tests/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "program/audio/document/SamplePlayer.h"
 #include "program/audio/document/SampleRecorder.h"
 #include "program/audio/document/tests/PlaybackTestSupport.h"
-#include "program/audio/files/tests/AudioTestSupport.h"
+#include "program/audio/format/tests/AudioTestSupport.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "foundation/persistence/TConfig.h"
 #include "program/audio/document/MidiTimeCode.h"
 #include "program/audio/document/PlaybackControl.h"
-#include "program/audio/files/TAudioObject.h"
-#include "program/audio/files/tests/AudioTestSupport.h"
+#include "program/audio/format/TAudioObject.h"
+#include "program/audio/format/tests/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "foundation/system/PostedException.h"
 #include "program/audio/document/PlaybackEngine.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioObject.h"
 
 #include <mmreg.h>
 

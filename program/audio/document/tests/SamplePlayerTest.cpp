@@ -5,8 +5,8 @@
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackTexts.h"
 #include "program/audio/document/tests/PlaybackTestSupport.h"
-#include "program/audio/files/SampleConversion.h"
-#include "program/audio/files/tests/AudioTestSupport.h"
+#include "program/audio/format/SampleConversion.h"
+#include "program/audio/format/tests/AudioTestSupport.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "program/audio/document/TWave.h"
 
-#include "program/audio/document/FileBuffers.h"
-#include "program/audio/files/TAudioFile.h"
-#include "program/audio/files/tests/AudioFixtures.h"
-#include "program/audio/files/tests/AudioTestSupport.h"
+#include "program/audio/format/FileBuffers.h"
+#include "program/audio/format/TAudioFile.h"
+#include "program/audio/format/tests/AudioFixtures.h"
+#include "program/audio/format/tests/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 

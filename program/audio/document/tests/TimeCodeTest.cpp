@@ -4,8 +4,8 @@
 #include "program/audio/document/PlaybackTexts.h"
 #include "program/audio/document/SampleRecorder.h"
 #include "program/audio/document/tests/PlaybackTestSupport.h"
-#include "program/audio/files/TAudioObject.h"
-#include "program/audio/files/tests/AudioTestSupport.h"
+#include "program/audio/format/TAudioObject.h"
+#include "program/audio/format/tests/AudioTestSupport.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "program/audio/document/WaveUndo.h"
 #include "program/audio/document/tests/PlaybackTestSupport.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/TAudioFile.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/document/WaveUndo.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
-#include "program/audio/files/TAudioFile.h"
-#include "program/audio/files/TAudioFileWriter.h"
+#include "program/audio/format/TAudioFile.h"
+#include "program/audio/format/TAudioFileWriter.h"
 
 #include "foundation/text/StringUtilities.h"
 #include "framework/base/UvelleMessageBox.h"

@@ -3,8 +3,8 @@
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/TException.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
-#include "program/audio/files/AudioFileTexts.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/AudioFileTexts.h"
+#include "program/audio/format/TAudioFile.h"
 
 #include <mmsystem.h>
 

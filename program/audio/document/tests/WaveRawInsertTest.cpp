@@ -1,8 +1,8 @@
 #include "foundation/files/TFile.h"
 #include "program/audio/document/WaveUndo.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
-#include "program/audio/files/AudioFileTexts.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/AudioFileTexts.h"
+#include "program/audio/format/TAudioFile.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "foundation/tests/TestData.h"
 #include "program/audio/document/WaveOptions.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/TAudioFile.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
-#include "program/audio/files/TAudioFile.h"
-#include "program/audio/files/TAudioFileWriter.h"
+#include "program/audio/format/TAudioFile.h"
+#include "program/audio/format/TAudioFileWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "program/audio/document/NewWave.h"
 #include "program/audio/document/WaveSettings.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
-#include "program/audio/files/FileFormatDialog.h"
-#include "program/audio/files/TAudioFile.h"
-#include "program/audio/files/TAudioFileFormat.h"
-#include "program/audio/files/WaveSaving.h"
+#include "program/audio/format/TAudioFile.h"
+#include "program/audio/format/TAudioFileFormat.h"
+#include "program/audio/saving/FileFormatDialog.h"
+#include "program/audio/saving/WaveSaving.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/document/WaveSettings.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
+#include "program/audio/views/TimeUnits.h"
 
 #include <gtest/gtest.h>
 
@@ -249,11 +250,11 @@ TEST_F(WaveSelection, LengthTextsShowOnlyTimeAndSampleUnits) {
   struct TUnitView : TStubNavigationView {
     int GetTimeUnit() const override { return 5; }
   } bytes;
-  EXPECT_STREQ(wave->GetLengthText(0, bytes).c_str(), "0");
+  EXPECT_STREQ(WaveLengthText(*wave, 0, bytes).c_str(), "0");
   wave->SetSelection(0, 9, 3, false);
-  EXPECT_STREQ(wave->GetLengthText(1, bytes).c_str(), "[0]");
+  EXPECT_STREQ(WaveLengthText(*wave, 1, bytes).c_str(), "[0]");
   TStubNavigationView time;
-  EXPECT_STRNE(wave->GetLengthText(0, time).c_str(), "0");
+  EXPECT_STRNE(WaveLengthText(*wave, 0, time).c_str(), "0");
 }
 
 class ZeroCrossings : public TWaveTest {

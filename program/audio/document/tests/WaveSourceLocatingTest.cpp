@@ -7,7 +7,7 @@
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/tests/SelectorAnswer.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/TAudioFile.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "program/audio/document/tests/WaveTestSupport.h"
 
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/TAudioFile.h"
 
 #include "program/audio/document/SampleCollector.h"
 

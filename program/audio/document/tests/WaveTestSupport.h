@@ -6,8 +6,8 @@
 
 #include "framework/docview/TView.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/files/tests/AudioFixtures.h"
-#include "program/audio/files/tests/AudioTestSupport.h"
+#include "program/audio/format/tests/AudioFixtures.h"
+#include "program/audio/format/tests/AudioTestSupport.h"
 
 #include <array>
 #include <cstddef>

@@ -5,7 +5,7 @@
 # edit on the original file bit for bit (reverse, swap, invert), or lie
 # within one step of the depth (mix: 0.5 x name + 0.25 x other).
 set -uo pipefail
-. "$(dirname "$0")/../../files/tests/sox-peer.sh"
+. "$(dirname "$0")/../../format/tests/sox-peer.sh"
 dir=${1:?usage: edit-peer-check.sh folder}
 peer_manifest edit-peer-check "$dir" manifest-edits.txt
 while read -r kind name other bits; do

@@ -9,10 +9,10 @@
 
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/TException.h"
-#include "program/audio/document/FileBuffers.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/FileBuffers.h"
+#include "program/audio/format/TAudioFile.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <gtest/gtest.h>

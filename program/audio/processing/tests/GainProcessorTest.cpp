@@ -9,7 +9,7 @@
 #include "framework/valueedit/TValueEditors.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/tests/TestInput.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioObject.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ TEST_F(GainProcessor, TheRangeIsMultipliedAndTruncatedWithinOneStepOfTheDepth) {
       TFrames const before = Read24(*wave);
       GainOpcodes block;
       block.Gain = gain;
-      ASSERT_TRUE(wave->ApplyGain(3, 100, 2999, &block, false));
+      ASSERT_TRUE(ApplyGainToWave(*wave, 3, 100, 2999, &block, false));
       TFrames const after = Read24(*wave);
       int worst = 0;
       for (int c = 0; c < 2; ++c)
@@ -75,26 +75,26 @@ TEST_F(GainProcessor, TheGainAndNormalizeRendersUndoBitForBitAt16And24Bits) {
        [](TWave& w) {
          GainOpcodes block;
          block.Gain = 0.6f;
-         return w.ApplyGain(3, 100, 3999, &block, false);
+         return ApplyGainToWave(w, 3, 100, 3999, &block, false);
        }},
       {"gain on the right",
        [](TWave& w) {
          GainOpcodes block;
          block.Gain = 1.5f;
-         return w.ApplyGain(2, 0, 4999, &block, false);
+         return ApplyGainToWave(w, 2, 0, 4999, &block, false);
        }},
       {"normalize linked",
        [](TWave& w) {
          NormalizerOpcodes block;
          block.Level = 0.8f;
-         return w.Normalize(3, 10, 4000, &block, false);
+         return NormalizeWave(w, 3, 10, 4000, &block, false);
        }},
       {"normalize apart",
        [](TWave& w) {
          NormalizerOpcodes block;
          block.Level = 0.5f;
          block.StereoLink = 0;
-         return w.Normalize(3, 0, 4999, &block, false);
+         return NormalizeWave(w, 3, 0, 4999, &block, false);
        }},
   };
   int index = 0;

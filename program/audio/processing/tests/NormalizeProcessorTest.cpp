@@ -9,7 +9,7 @@
 
 #include "program/audio/document/DocumentHooks.h"
 #include "program/audio/document/WaveRender.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioObject.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ TEST_F(NormalizeProcessor, LinkedChannelsShareTheLargerPeaksGainAndSeparateOnesK
     TFrames const before = Read24(*wave);
     NormalizerOpcodes block;
     block.StereoLink = test.Link ? 1 : 0;
-    ASSERT_TRUE(wave->Normalize(3, 0, 2999, &block, false));
+    ASSERT_TRUE(NormalizeWave(*wave, 3, 0, 2999, &block, false));
     TFrames const after = Read24(*wave);
     for (int c = 0; c < 2; ++c)
       for (std::size_t i = 0; i < before[c].size(); ++i) {
@@ -95,7 +95,7 @@ TEST_F(NormalizeProcessor, ARangeAtItsTargetOrSilentIsMeasuredOnceAndLeftAlone) 
     TFrames const before = Read24(*wave);
     NormalizerOpcodes block;
     block.Level = test.Level;
-    wave->Normalize(3, 0, 2999, &block, false);
+    NormalizeWave(*wave, 3, 0, 2999, &block, false);
     EXPECT_EQ(Read24(*wave), before);
     EXPECT_EQ(wave->GetNumUndoMementos(), 0) << "nothing replaced";
   }
@@ -117,7 +117,7 @@ TEST_F(NormalizeProcessor, MixToMonoMakesANewMonoDocumentOfTheScaledSum) {
   block.Level = 0.9f;
   block.MixToMono = 1;
   block.StereoLink = 0;
-  wave->Normalize(3, 0, 2999, &block, false);
+  NormalizeWave(*wave, 3, 0, 2999, &block, false);
   WaveViewHooks().CreateView = previous;
   ASSERT_NE(g_madeWave, nullptr);
   Waves.push_back(g_madeWave);
@@ -221,14 +221,14 @@ TEST_F(NormalizeProcessor, ProcessedDocumentsForTheOutsidePeers) {
       TWave* const wave = open(name);
       GainOpcodes block;
       block.Gain = gain;
-      EXPECT_TRUE(wave->ApplyGain(3, 0, wave->GetLength() - 1, &block, false));
+      EXPECT_TRUE(ApplyGainToWave(*wave, 3, 0, wave->GetLength() - 1, &block, false));
       WriteS32(folder + "/" + name + ".s32", Read24(*wave));
       manifest << "gain " << name << " " << gain << " " << bits << "\n";
     }
     std::string const name = "process-normalize-" + bits + ".wav";
     TWave* const wave = open(name);
     NormalizerOpcodes block;
-    EXPECT_TRUE(wave->Normalize(3, 0, wave->GetLength() - 1, &block, false));
+    EXPECT_TRUE(NormalizeWave(*wave, 3, 0, wave->GetLength() - 1, &block, false));
     WriteS32(folder + "/" + name + ".s32", Read24(*wave));
     manifest << "normalize " << name << " - " << bits << "\n";
   }

@@ -1,8 +1,8 @@
 #include "program/audio/processing/PlanarModule.h"
 
 #include "foundation/system/TException.h"
-#include "program/audio/document/FileBuffers.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
+#include "program/audio/format/FileBuffers.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "framework/window/tests/UvelleTestEnvironment.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/WaveRender.h"
-#include "program/audio/files/TAudioObject.h"
+#include "program/audio/format/TAudioObject.h"
 #include "program/audio/processing/ProcessorRegistry.h"
 #include "program/shell/LocalizedTexts.h"
 

@@ -6,7 +6,7 @@
 #define PROGRAM_AUDIO_PROCESSING_TESTS_PROCESSORTESTSUPPORT_H
 
 #include "program/audio/document/tests/WaveTestSupport.h"
-#include "program/audio/files/TAudioFileWriter.h"
+#include "program/audio/format/TAudioFileWriter.h"
 
 #include <cstdint>
 #include <functional>

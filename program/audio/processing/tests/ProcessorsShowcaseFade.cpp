@@ -1,8 +1,8 @@
 #include "program/audio/processing/tests/ProcessorsShowcaseFade.h"
 
 #include "program/audio/document/TWave.h"
-#include "program/audio/files/TAudioFile.h"
-#include "program/audio/files/tests/PcmWaveFile.h"
+#include "program/audio/format/TAudioFile.h"
+#include "program/audio/format/tests/PcmWaveFile.h"
 #include "program/audio/processing/FadeDialogs.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/WaveView.h"

@@ -4,7 +4,7 @@
 # AudioTests equalised (<name>.s32, signed 32-bit) must lie within two steps
 # of the depth of `sox equalizer centre widthq gain` on the original file.
 set -uo pipefail
-. "$(dirname "$0")/../../files/tests/sox-peer.sh"
+. "$(dirname "$0")/../../format/tests/sox-peer.sh"
 dir=${1:?usage: eq-peer-check.sh folder}
 peer_manifest eq-peer-check "$dir" manifest-eq.txt
 while read -r name centre width gain bits; do

@@ -6,7 +6,7 @@
 # full level at the last and first frame (n - 1 frames of ramp), the quick
 # fades ramp over all n frames.
 set -uo pipefail
-. "$(dirname "$0")/../../files/tests/sox-peer.sh"
+. "$(dirname "$0")/../../format/tests/sox-peer.sh"
 dir=${1:?usage: fade-peer-check.sh folder}
 peer_manifest fade-peer-check "$dir" manifest-fades.txt
 while read -r kind name n bits; do

@@ -5,7 +5,7 @@
 # step of the depth of sox's result of the same processing of the original
 # file: gain against `sox vol g`, normalize to 1.0 against `sox gain -n`.
 set -uo pipefail
-. "$(dirname "$0")/../../files/tests/sox-peer.sh"
+. "$(dirname "$0")/../../format/tests/sox-peer.sh"
 dir=${1:?usage: process-peer-check.sh folder}
 peer_manifest process-peer-check "$dir" manifest-process.txt
 while read -r kind name gain bits; do

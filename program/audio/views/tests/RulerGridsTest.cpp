@@ -1,6 +1,6 @@
 #include "program/audio/views/RulerGrids.h"
 
-#include "program/audio/document/SampleFormat.h"
+#include "program/audio/format/SampleFormat.h"
 #include "program/audio/views/TimeScale.h"
 #include "program/audio/views/TimeUnits.h"
 

@@ -11,7 +11,7 @@
 #include "framework/window/tests/TestInput.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/TAudioFile.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
 #include "program/audio/views/tests/WaveWindowShell.h"

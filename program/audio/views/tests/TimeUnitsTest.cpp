@@ -2,7 +2,7 @@
 #include "program/audio/views/TimeScale.h"
 
 #include "foundation/persistence/TConfig.h"
-#include "program/audio/document/SampleFormat.h"
+#include "program/audio/format/SampleFormat.h"
 #include "program/audio/views/LevelDialUnit.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "framework/controls/PopupSlider.h"
 #include "framework/controls/TSpinEdit.h"
 #include "framework/frames/TFloatingFrame.h"
-#include "program/audio/processing/Decibels.h"
+#include "program/audio/document/Decibels.h"
 #include "program/audio/views/TimeSpinEdit.h"
 #include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/WaveView.h"

@@ -6,8 +6,8 @@
 #define PROGRAM_AUDIO_VIEWS_TESTS_WAVESHOWCASESUPPORT_H
 
 #include "program/audio/document/TWave.h"
-#include "program/audio/files/TAudioFile.h"
-#include "program/audio/files/tests/PcmWaveFile.h"
+#include "program/audio/format/TAudioFile.h"
+#include "program/audio/format/tests/PcmWaveFile.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/SaveStyleDialog.h"
 #include "program/audio/views/TimeUnits.h"

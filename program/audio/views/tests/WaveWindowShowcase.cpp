@@ -10,7 +10,7 @@
 #include "framework/docview/TEarlyInitInfo.h"
 #include "framework/window/TApplication.h"
 #include "program/audio/document/TWave.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/TAudioFile.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/WaveView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"

@@ -18,7 +18,7 @@
 #include "program/audio/document/PlaybackRequest.h"
 #include "program/audio/document/WaveSettings.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
-#include "program/audio/files/TAudioFile.h"
+#include "program/audio/format/TAudioFile.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/LevelDialUnit.h"
 #include "program/audio/views/LevelScale.h"

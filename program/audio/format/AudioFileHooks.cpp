@@ -1,0 +1,6 @@
+#include "program/audio/format/AudioFileHooks.h"
+
+TAudioFileHooks& AudioFileHooks() {
+  static TAudioFileHooks hooks;
+  return hooks;
+}
