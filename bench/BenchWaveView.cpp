@@ -7,7 +7,9 @@
 // right, End and Home), each timed from SendInput to the last paint of the
 // step, through the window's accelerators and the application's own message
 // handling and idle work. Goal: median and 95th percentile at most 50 ms.
-// BENCH_WAVEVIEW_MINUTES sets another length (a quick look on a small disk).
+// BENCH_WAVEVIEW_MINUTES sets another length (a quick look on a small disk);
+// BENCH_WAVEVIEW_FILE names a 44.1 kHz stereo file to use instead (one made
+// by sox, say), which the run leaves in place.
 #include "bench/BenchAudioSupport.h"
 #include "bench/BenchSupport.h"
 #include "foundation/system/TModule.h"
@@ -109,10 +111,12 @@ int main() {
   VeryFirstInit(nullptr);
   TBenchApp app;
   char const* minutesText = std::getenv("BENCH_WAVEVIEW_MINUTES");
-  long const minutes = minutesText != nullptr ? std::atol(minutesText) : 60;
+  char const* const given = std::getenv("BENCH_WAVEVIEW_FILE");
+  long minutes = minutesText != nullptr ? std::atol(minutesText) : 60;
   long const frames = minutes * 60 * 44100;
-  std::string const path = TempPath("BenchWaveView.wav");
-  MakeNoiseWave(path, frames);
+  std::string const path = given != nullptr ? given : TempPath("BenchWaveView.wav");
+  if (given == nullptr)
+    MakeNoiseWave(path, frames);
   TAudioFile* const file =
       FindOrOpenAudioFile(TFileName(path.c_str()), -1, nullptr, true, nullptr, false, nullptr);
   if (file == nullptr)
@@ -138,6 +142,8 @@ int main() {
   frame->Create();
   ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
   TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
+  if (given != nullptr)
+    minutes = static_cast<long>(wave->GetLength() / (60 * 44100));
   WaveViewGlobalMemento memento;
   memento.SetNormalRect(RECT{0, 0, 960, 600});
   DoubleView* const view = CreateWaveView(wave, &memento, false);
@@ -247,7 +253,9 @@ int main() {
   delete frame;
   wave->Delete();
   CloseReleasedAudioFiles();
-  DeleteFileA(path.c_str());
-  DeleteFileA(TempPath("BenchWaveView.gpk").c_str());
+  if (given == nullptr) {
+    DeleteFileA(path.c_str());
+    DeleteFileA(TempPath("BenchWaveView.gpk").c_str());
+  }
   return 0;
 }

@@ -302,9 +302,16 @@ void TextGadget::SetText(char const* text) {
   if (Window && (change > 3 || change < -3 || OutgrowsPane())) {
     Window->GadgetChangedSize(*this);
   }
+  // The old text reached into the margins too: a shorter one left the end
+  // of it there ("x 1: 1024" then "x 1: 512" showed a dot after the 2).
+  InvalidateRect(TextClip(), true);
+}
+
+TRect TextGadget::TextClip() const {
   TRect inner;
   GetInnerRect(inner);
-  InvalidateRect(inner, true);
+  int const indent = TextIndent < 0 ? 0 : TextIndent;
+  return TRect(inner.left - indent, inner.top, inner.right + indent, inner.bottom);
 }
 
 // A few characters more can still be wider than the pane ("0 dB" becoming
@@ -337,8 +344,7 @@ void TextGadget::Paint(TDC& dc) {
   }
   TRect inner;
   GetInnerRect(inner);
-  int const indent = TextIndent < 0 ? 0 : TextIndent;
-  TRect const clip(inner.left - indent, inner.top, inner.right + indent, inner.bottom);
+  TRect const clip = TextClip();
   HDC const hdc = dc.GetHDC();
   TFont* const font = PaneFont();
   HGDIOBJ const oldFont = font ? ::SelectObject(hdc, font->GetGdiHandle()) : nullptr;

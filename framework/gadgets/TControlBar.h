@@ -112,6 +112,8 @@ public:
 
 private:
   bool OutgrowsPane();
+  // Where Paint draws the text: the inner rectangle widened by the indent.
+  TRect TextClip() const;
 
   int TextIndent = -1;
 };

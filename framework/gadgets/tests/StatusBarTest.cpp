@@ -347,4 +347,25 @@ TEST_F(StatusBarTest, ATextPaneWidensForATextThatNoLongerFits) {
   EXPECT_EQ(sessions + 1, bar->Sessions) << "a shorter text that fits: repaint only";
 }
 
+// The zoom pane's "x 1: 1024" became "x 1: 512" with a dot after the 2: the
+// old text reached into the pane's margins, which the new one left alone.
+TEST_F(StatusBarTest, AShorterTextRepaintsAllOfThePaneTheOldOneCouldReach) {
+  TCountingStatusBar* const bar = NewBar();
+  auto* const zoom = new TextGadget(63, TGadget::Recessed, TTextGadget::Center, 13, "x 1: 1024");
+  bar->InsertGadget(*zoom);
+  ASSERT_TRUE(bar->Create());
+  bar->ShowWindow(SW_SHOW);
+  bar->UpdateWindow();
+  ValidateRect(bar->GetHandle(), nullptr);
+  zoom->SetText("x 1: 512");
+  HRGN const update = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(ERROR, GetUpdateRgn(bar->GetHandle(), update, FALSE));
+  TRect const& bounds = zoom->GetBounds();
+  int const border = GetSystemMetrics(SM_CXBORDER);
+  int const y = (bounds.top + bounds.bottom) / 2;
+  for (int x = bounds.left + border; x < bounds.right - border; ++x)
+    EXPECT_TRUE(PtInRegion(update, x, y)) << "column " << x - bounds.left << " of the pane";
+  DeleteObject(update);
+}
+
 } // namespace

@@ -21,6 +21,7 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -812,6 +813,57 @@ TEST_F(WaveFileCommands, ASaveWritesTheTypeTheDialogChose) {
     }
     EXPECT_STREQ(wave->GetFileName().GetName().to_astr().c_str(),
                  AudioTest::Name(Path("doc.wav")).GetName().to_astr().c_str());
+  });
+}
+
+// Run by the small-disk check, which mounts a full small disk and a
+// read-only folder (each with keep.wav) and judges the files afterwards:
+// a save into either fails with one box that names the file, and the file
+// keeps its name while the box is up.
+TEST_F(WaveFileCommands, ASaveIntoAFullDiskOrAReadOnlyFolderKeepsTheOriginal) {
+  char const* const work = std::getenv("CARVOSSA_SMALL_DISK");
+  if (work == nullptr)
+    GTEST_SKIP() << "run by the small-disk check, which mounts the folders";
+  TWave* const wave = Make("big.wav", 2, 44100, &Sine);
+  ASSERT_NE(wave, nullptr);
+  UvelleTest::OnAppThreadServingMain<TWaveApp>([&](TWaveApp&) {
+    TWaveShell shell;
+    shell.Frame->SetFlag(TWindow::FlagMainWindow);
+    DoubleView* const view = shell.Open(wave, kPlace);
+    ASSERT_NE(view, nullptr);
+    TSaveAnswerer answers;
+    TAudioWarning const recorder = SetAudioWarning(nullptr);
+    for (char const* folder : {"full", "readonly"}) {
+      SCOPED_TRACE(folder);
+      // The file dialog takes a typed name with backslashes only: one with
+      // slashes leaves it open on the folder, and the save never starts.
+      std::string target = std::string("Z:") + work + "/" + folder + "/keep.wav";
+      std::replace(target.begin(), target.end(), '/', '\\');
+      {
+        std::lock_guard<std::mutex> const hold(answers.State.Lock);
+        answers.State.Name = target;
+        answers.State.Kept = target;
+        answers.State.KeptWhileBoxUp = true;
+      }
+      Command(*view, DoubleView::kCmSaveCopy);
+      std::vector<std::string> told;
+      UvelleTest::PumpUntil(
+          [&] {
+            for (std::string& text : answers.State.TakeWarnings())
+              told.push_back(text);
+            return !told.empty();
+          },
+          5000);
+      PumpFor(100);
+      for (std::string& text : answers.State.TakeWarnings())
+        told.push_back(text);
+      CloseReleasedAudioFiles();
+      ASSERT_EQ(told.size(), 1u) << Joined(told);
+      EXPECT_NE(told[0].find("keep.wav"), std::string::npos) << told[0];
+      std::lock_guard<std::mutex> const hold(answers.State.Lock);
+      EXPECT_TRUE(answers.State.KeptWhileBoxUp);
+    }
+    SetAudioWarning(recorder);
   });
 }
 

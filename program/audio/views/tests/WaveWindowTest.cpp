@@ -41,6 +41,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -1238,6 +1239,103 @@ TEST_F(WaveWindow, StatusTextsFollowTheRulerAndTheLevelScaleWhenTheSettingsSaySo
     EXPECT_EQ(kTimeUnitTime, main.GetTimeDialUnit());
     TimeDisplay().DialUnit = kTimeUnitSamples;
     EXPECT_EQ(kTimeUnitSamples, main.GetTimeDialUnit());
+  });
+  LevelScale::DialUnitSetting() = keptLevelUnit;
+  TimeDisplay().DialUnit = keptTimeUnit;
+}
+
+// What a person reads in a status pane: the whole text, and nothing of an
+// earlier, longer one beside it (the zoom pane once showed "x 1: 512" with
+// a dot after it, the end of the "x 1: 1024" before).
+void ExpectWholeText(TextGadget& pane, char const* what) {
+  SCOPED_TRACE(what);
+  TGadgetWindow* const bar = pane.GetGadgetWindow();
+  ASSERT_NE(nullptr, bar);
+  HWND const window = bar->GetHandle();
+  ::UpdateWindow(window);
+  std::string const text = pane.GetText() != nullptr ? pane.GetText() : "";
+  HDC const dc = ::GetDC(window);
+  HGDIOBJ const old = ::SelectObject(dc, bar->GetFont().GetGdiHandle());
+  SIZE extent{};
+  ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(window, dc);
+  TRect inner;
+  pane.GetInnerRect(inner);
+  ASSERT_LE(extent.cx, inner.Width()) << "cut: " << text;
+  TRect const& bounds = pane.GetBounds();
+  int const textLeft = bounds.left + inner.left + (inner.Width() - extent.cx) / 2;
+  int const textRight = textLeft + extent.cx;
+  int stray = 0;
+  for (int y = bounds.top + inner.top; y < bounds.top + inner.bottom; ++y)
+    for (int x = bounds.left + 2; x < bounds.right - 2; ++x)
+      if ((x < textLeft - 1 || x > textRight) &&
+          UvelleTest::ScreenPixel(window, x, y) != pane.BackRGB)
+        ++stray;
+  EXPECT_EQ(0, stray) << "pixels beside \"" << text << "\"";
+}
+
+bool EndsWith(std::string const& text, char const* end) {
+  std::size_t const n = std::strlen(end);
+  return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
+
+// The status panes as a person works: a click in the pane, zoom steps with
+// Ctrl and the wheel both ways; every pane shows its whole text with its
+// unit.
+TEST_F(WaveWindow, TheStatusPanesShowWholeTextsWithTheirUnitsWhileZoomingAndClicking) {
+  TWave* const wave = MakeWave("panes.wav", 2, 441000, &SineAndRamp);
+  int const keptLevelUnit = LevelScale::DialUnitSetting();
+  int const keptTimeUnit = TimeDisplay().DialUnit;
+  LevelScale::DialUnitSetting() = kLevelUnitDecibels;
+  TimeDisplay().DialUnit = kTimeUnitTime;
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 420});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    ASSERT_NE(nullptr, GetWaveStatusGadget(0));
+    main.SetZoom(-1024, false, true, 0, -1, false, nullptr);
+    PumpFor(60);
+    HWND const pane = main.GetPane(0)->GetHandle();
+    RECT client{};
+    ::GetClientRect(pane, &client);
+    POINT at{client.right * 3 / 4, client.bottom / 2};
+    ::ClientToScreen(pane, &at);
+    ::SetForegroundWindow(shell.Frame->GetHandle());
+    UvelleTest::MoveMouseTo(at);
+    UvelleTest::LeftButton(true);
+    UvelleTest::LeftButton(false);
+    PumpFor(150);
+    wave->SetLevelMark(16384, true);
+    view->UpdateStatusBar();
+    PumpFor(30);
+    std::string const position = GetWaveStatusGadget(0)->GetText();
+    EXPECT_TRUE(EndsWith(position, "ms") || EndsWith(position, "s")) << position;
+    EXPECT_STREQ("10s", GetWaveStatusGadget(1)->GetText());
+    EXPECT_TRUE(EndsWith(GetWaveStatusGadget(2)->GetText(), " dB"))
+        << GetWaveStatusGadget(2)->GetText();
+    char const* const names[] = {"position", "length", "level", "zoom", "format", "rate"};
+    for (int i = 0; i < 6; ++i)
+      ExpectWholeText(*GetWaveStatusGadget(i), names[i]);
+    auto wheel = [](int delta) {
+      UvelleTest::SendKey(VK_CONTROL, true);
+      INPUT input{};
+      input.type = INPUT_MOUSE;
+      input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+      input.mi.mouseData = static_cast<DWORD>(delta);
+      ::SendInput(1, &input, sizeof input);
+      UvelleTest::SendKey(VK_CONTROL, false);
+      PumpFor(120);
+    };
+    ResetWheelRemainder();
+    for (int delta : {120, 120, 120, -120, -120, -120}) {
+      std::string const before = GetWaveStatusGadget(3)->GetText();
+      wheel(delta);
+      EXPECT_TRUE(PumpUntil([&] { return before != GetWaveStatusGadget(3)->GetText(); }))
+          << "Ctrl and the wheel left the zoom at " << before;
+      ExpectWholeText(*GetWaveStatusGadget(3), "zoom");
+      ExpectWholeText(*GetWaveStatusGadget(0), "position");
+    }
   });
   LevelScale::DialUnitSetting() = keptLevelUnit;
   TimeDisplay().DialUnit = keptTimeUnit;
