@@ -50,7 +50,7 @@ check_layers() {
 }
 check_layers foundation "memory core text threads time files persistence system undo" BascorApi.h
 check_layers imaging "kit image" PictrelApi.h
-check_layers framework "base graphics window controls menus gadgets mdi frames valueedit dialogs docview shell printing propsheets filebrowser helpauthoring" UvelleApi.h all
+check_layers framework "base graphics window controls menus gadgets mdi frames valueedit dialogs composites docview shell printing propsheets filebrowser helpauthoring" UvelleApi.h all
 # The program's folders are static libraries without an export header.
 check_layers program "shell label audio shell/app" "" all
 

@@ -6,14 +6,14 @@
 // and selection belong to the derived class, sort pictures in the titles, a
 // column menu in the top-left corner, row dragging and registered pictures.
 // Rows are filled through the kit's functions (kits/arbolis/SftTree.h).
-#ifndef FRAMEWORK_CONTROLS_TTREECONTROL_H
-#define FRAMEWORK_CONTROLS_TTREECONTROL_H
+#ifndef FRAMEWORK_COMPOSITES_TTREECONTROL_H
+#define FRAMEWORK_COMPOSITES_TTREECONTROL_H
 
 #include "foundation/core/TArray.h"
 #include "foundation/text/TString.h"
-#include "framework/controls/ControlKits.h"
+#include "framework/composites/TTreeControlMemento.h"
 #include "framework/controls/TSftKits.h"
-#include "framework/controls/TTreeControlMemento.h"
+#include "framework/window/ControlKits.h"
 
 #include <cstdint>
 

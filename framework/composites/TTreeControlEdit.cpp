@@ -1,6 +1,6 @@
 // The tree control's cell editing, in place or in the modal editor of
 // double-byte systems, and its virtual-list mode.
-#include "framework/controls/TTreeControl.h"
+#include "framework/composites/TTreeControl.h"
 
 #include "foundation/system/TSystem.h"
 #include "framework/base/CallbackGuard.h"

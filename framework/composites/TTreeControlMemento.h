@@ -2,8 +2,8 @@
 // display order, the top row, the caret row, the focus column and the sort
 // state. Column widths are not part of it. Stored as a group of the tagged
 // tree format.
-#ifndef FRAMEWORK_CONTROLS_TTREECONTROLMEMENTO_H
-#define FRAMEWORK_CONTROLS_TTREECONTROLMEMENTO_H
+#ifndef FRAMEWORK_COMPOSITES_TTREECONTROLMEMENTO_H
+#define FRAMEWORK_COMPOSITES_TTREECONTROLMEMENTO_H
 
 #include "foundation/core/TArray.h"
 #include "foundation/text/TString.h"

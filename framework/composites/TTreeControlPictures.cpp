@@ -1,7 +1,7 @@
 // The tree control's pictures, the sort picture in the sorted column's title,
 // the column menu of the top-left corner, row dragging and the kit's item
 // callbacks.
-#include "framework/controls/TTreeControl.h"
+#include "framework/composites/TTreeControl.h"
 
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/base/CallbackGuard.h"

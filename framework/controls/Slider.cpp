@@ -1,11 +1,11 @@
 #include "framework/controls/Slider.h"
 
 #include "foundation/system/TModule.h"
-#include "framework/frames/TPopupText.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TDib.h"
 #include "framework/graphics/TPalette.h"
+#include "framework/window/TPopupText.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <algorithm>

@@ -6,8 +6,6 @@
 #include "framework/base/CallbackGuard.h"
 #include "framework/controls/ControlExtra.h"
 #include "framework/controls/TControl.h"
-#include "framework/controls/TSpinEdit.h"
-#include "framework/controls/TSpinner.h"
 #include "framework/dialogs/SmallDialogControls.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TColor.h"
@@ -16,8 +14,9 @@
 #include "framework/graphics/TPalette.h"
 #include "framework/graphics/TPen.h"
 #include "framework/propsheets/PropertyDialog.h"
-#include "framework/shell/FrameWindow.h"
 #include "framework/valueedit/TEditControl.h"
+#include "framework/valueedit/TSpinEdit.h"
+#include "framework/valueedit/TSpinner.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
@@ -262,7 +261,8 @@ bool Dialog::EvInitDialog(HWND focus) {
   if (icon) {
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   }
-  if (UseIdle && Idle == nullptr && dynamic_cast<FrameWindow*>(Parent) == nullptr) {
+  auto const* const frame = dynamic_cast<TFrameWindow const*>(Parent);
+  if (UseIdle && Idle == nullptr && !(frame && frame->ServesIdleEnablers())) {
     Idle = new IdleEnabler(this);
   }
   ApplyFirstPlacement();

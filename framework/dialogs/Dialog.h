@@ -14,9 +14,9 @@
 #include "foundation/text/TString.h"
 #include "framework/controls/TControl.h"
 #include "framework/controls/TStatic.h"
-#include "framework/dialogs/CenterWindow.h"
 #include "framework/dialogs/DialogItem.h"
 #include "framework/dialogs/TDialog.h"
+#include "framework/window/CenterWindow.h"
 #include "framework/window/TCommandEnabler.h"
 
 #include <cstdint>

@@ -7,9 +7,9 @@
 #include "framework/dialogs/MessageMarkup.h"
 #include "framework/dialogs/MessageShowStatus.h"
 #include "framework/dialogs/TMessageBox.h"
-#include "framework/frames/TPopupText.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
+#include "framework/window/TPopupText.h"
 #include "framework/window/TUIThreadData.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/controls/TBitmapControl.h"
+#include "framework/dialogs/TBitmapControl.h"
 
 #include "framework/dialogs/TBitmapDialog.h"
 #include "framework/graphics/TBitmap.h"

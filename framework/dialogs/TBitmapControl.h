@@ -2,8 +2,8 @@
 // palette, framed or not, and takes the picture's size. TBitmapControlEx
 // scrolls its dialog's lines of text upward over a part of the picture and
 // closes the dialog on a click.
-#ifndef FRAMEWORK_CONTROLS_TBITMAPCONTROL_H
-#define FRAMEWORK_CONTROLS_TBITMAPCONTROL_H
+#ifndef FRAMEWORK_DIALOGS_TBITMAPCONTROL_H
+#define FRAMEWORK_DIALOGS_TBITMAPCONTROL_H
 
 #include "framework/controls/TControl.h"
 #include "framework/graphics/TGdiBase.h"

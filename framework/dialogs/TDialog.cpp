@@ -2,8 +2,8 @@
 
 #include "framework/base/CallbackGuard.h"
 #include "framework/controls/TControl.h"
-#include "framework/docview/TEarlyInitInfo.h"
 #include "framework/window/TCommCtrl.h"
+#include "framework/window/TEarlyInitInfo.h"
 #include "framework/window/TUIThreadData.h"
 
 namespace {

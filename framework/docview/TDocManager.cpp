@@ -7,14 +7,14 @@
 #include "framework/dialogs/MessageMarkup.h"
 #include "framework/docview/ConfigGroups.h"
 #include "framework/docview/TDocument.h"
-#include "framework/docview/TEarlyInitInfo.h"
 #include "framework/docview/TView.h"
+#include "framework/docview/VeryFirstInit.h"
+#include "framework/frames/TDecoratedFrame.h"
 #include "framework/frames/TDockingSetupManager.h"
 #include "framework/gadgets/StatusBar.h"
 #include "framework/helpauthoring/HelpAuthoring.h"
 #include "framework/mdi/TMDIChild.h"
-#include "framework/shell/FrameWindow.h"
-#include "framework/shell/MDIClient.h"
+#include "framework/mdi/TMDIClient.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
 
@@ -316,8 +316,7 @@ void TDocManager::SavePref(TConfig& config) {
   });
 
   if (Frame) {
-    Frame->FrameWindow::SavePref(config);
-    Frame->SavePref(config);
+    Frame->SaveFramePreferences(config);
   }
 }
 
@@ -422,7 +421,7 @@ void TDocManager::OnCloseInstance() {
 
 void TDocManager::RestoreDockingLayout() {
   if (DockingSetup) {
-    DockingSetup->RestoreDockableLayout(Frame);
+    DockingSetup->RestoreDockableLayout(GetFrameWindow());
   }
 }
 
@@ -437,8 +436,8 @@ void TDocManager::CmAboutDialog() {
 
 void TDocManager::UnconditionalEnd() {
   EndingUnconditionally = true;
-  if (Frame && Frame->GetHandle()) {
-    ::PostMessageA(Frame->GetHandle(), WM_COMMAND, kCmExitItem, 0);
+  if (Frame && GetFrameWindow()->GetHandle()) {
+    ::PostMessageA(GetFrameWindow()->GetHandle(), WM_COMMAND, kCmExitItem, 0);
   }
 }
 
@@ -533,7 +532,7 @@ bool TDocManager::ProcessAppMsg(MSG& msg) {
   }
   bool const rightPress = msg.message == WM_RBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN;
   if (rightPress && Client) {
-    if (TMDIChild* const active = Client->GetActiveMDIChild()) {
+    if (TMDIChild* const active = GetMDIClient()->GetActiveMDIChild()) {
       POINT cursor{};
       ::GetCursorPos(&cursor);
       for (HWND window = ::WindowFromPoint(cursor); window; window = ::GetParent(window)) {

@@ -1,4 +1,4 @@
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 
 #include "foundation/files/TFile.h"
 #include "foundation/files/TFileName.h"
@@ -20,8 +20,6 @@
 #include <cstring>
 
 namespace {
-
-TEarlyInitInfo* gEarlyInitInfo = nullptr;
 
 int SystemPlatformId() {
   OSVERSIONINFOA version{};
@@ -325,7 +323,7 @@ void SetStartupProbes(TStartupProbes const& probes) {
 }
 
 bool VeryFirstInit(TEarlyInitInfo* info) {
-  gEarlyInitInfo = info;
+  SetEarlyInitInfo(info);
   TUIThreadData* const data = GetUIThreadData();
   if (data == nullptr) {
     return true;
@@ -408,8 +406,4 @@ bool VeryFirstInit(TEarlyInitInfo* info) {
   }
   TDocManager::CreateTemplateList();
   return true;
-}
-
-TEarlyInitInfo* GetEarlyInitInfo() {
-  return gEarlyInitInfo;
 }

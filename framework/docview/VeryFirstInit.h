@@ -1,45 +1,16 @@
-// The early-start-up record that the program fills and hands to VeryFirstInit
-// before it builds its application object. The framework keeps a pointer to
-// it for the whole run and never copies or frees it.
-#ifndef FRAMEWORK_DOCVIEW_TEARLYINITINFO_H
-#define FRAMEWORK_DOCVIEW_TEARLYINITINFO_H
+// The framework's early start-up from the record the program fills
+// (window/TEarlyInitInfo.h), and the reading of the command line and of the
+// document strings that a second start hands over.
+#ifndef FRAMEWORK_DOCVIEW_VERYFIRSTINIT_H
+#define FRAMEWORK_DOCVIEW_VERYFIRSTINIT_H
 
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
+#include "framework/window/TEarlyInitInfo.h"
 
 #include <windows.h>
 
 #include <cstdint>
-
-// One entry of a language table: a primary language id and a path relative
-// to the program's folder. A table ends with language 0, whose path names the
-// default file.
-struct TLanguageFile {
-  std::int32_t Language;
-  char const* Path;
-};
-
-class UVELLE_API TEarlyInitInfo {
-public:
-  TEarlyInitInfo() = default;
-
-  std::int32_t Argc = 0;
-  char** Argv = nullptr;
-  char const* AppName = nullptr;
-  char const* ConfigSuffix = nullptr;
-  char const* MainWindowClass = nullptr;
-  char const* CompanyName = nullptr;
-  char const* CommonResourceDll = nullptr;
-  char const* HelpFile = nullptr;
-  TLanguageFile const* ResourceDlls = nullptr;
-  TLanguageFile const* StringFiles = nullptr;
-  void (*PeriodCallback)(std::int32_t period) = nullptr;
-  void (*BindStringsCallback)(void const* stringFile) = nullptr;
-  std::int32_t TipsAllowed = 0;
-  bool NoMdiTabs = false;
-  bool SlipCloseBox = true;
-  bool HideHelpButtons = false;
-};
 
 // The framework's early start-up on the main thread, first thing in the
 // program's main. When a main window of the record's class runs already, it
@@ -52,8 +23,6 @@ public:
 // file the foundation refuses throws. A null record only makes the thread's
 // framework and graphics state and loads the rich edit library.
 UVELLE_API bool VeryFirstInit(TEarlyInitInfo* info);
-// The record given to VeryFirstInit, or null.
-UVELLE_API TEarlyInitInfo* GetEarlyInitInfo();
 
 // The document string of a command line (argv[0] the program): empty for
 // nothing to open, "_NR_" for open nothing and restore no layout, else an

@@ -3,11 +3,11 @@
 #include "foundation/core/TArray.h"
 #include "foundation/system/TModule.h"
 #include "foundation/text/TStringNode.h"
-#include "framework/frames/TPopupText.h"
 #include "framework/graphics/TIcon.h"
-#include "framework/menus/TMenu.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
+#include "framework/window/TMenu.h"
+#include "framework/window/TPopupText.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
 

@@ -4,8 +4,8 @@
 #include "framework/base/CallbackGuard.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/dialogs/MessageBoxes.h"
-#include "framework/docview/TEarlyInitInfo.h"
 #include "framework/window/TApplication.h"
+#include "framework/window/TEarlyInitInfo.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <algorithm>

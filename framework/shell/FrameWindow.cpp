@@ -5,9 +5,9 @@
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/docview/ConfigGroups.h"
 #include "framework/docview/TDocManager.h"
-#include "framework/frames/TPopupText.h"
 #include "framework/gadgets/StatusBar.h"
 #include "framework/window/TCommandEnabler.h"
+#include "framework/window/TPopupText.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <algorithm>
@@ -24,8 +24,6 @@ constexpr int kSmallBarFont = 8;
 constexpr int kLargeBarFont = 10;
 
 } // namespace
-
-std::vector<IdleEnabler*> FrameWindow::_idleEnablers;
 
 DEFINE_RESPONSE_TABLE1(FrameWindow, TDecoratedMDIFrame)
 EV_MESSAGE(WM_ENTERIDLE, EvEnterIdle, v_U_POINTER), EV_COMMAND(kCmQuit, CmQuit),
@@ -44,6 +42,11 @@ FrameWindow::FrameWindow(char const* title, TResId menu, TMDIClient& client,
     Manager->GetPreferences().MoveToRoot();
     LoadPref(Manager->GetPreferences());
   }
+}
+
+void FrameWindow::SaveFramePreferences(TConfig& config) {
+  FrameWindow::SavePref(config);
+  SavePref(config);
 }
 
 FrameWindow::~FrameWindow() {
@@ -225,7 +228,7 @@ void FrameWindow::OnIdle() {
   if (data) {
     data->MainFrameIdleUpdate = false;
   }
-  std::vector<IdleEnabler*> const enablers = _idleEnablers;
+  std::vector<IdleEnabler*> const enablers = IdleEnabler::All();
   for (IdleEnabler* enabler : enablers) {
     if (TWindow* const window = enabler->GetWindow(); window && window->GetHandle()) {
       window->OnIdle();
@@ -296,15 +299,6 @@ void FrameWindow::CenterWindow(TRect& rect) {
   ::ScreenToClient(Handle, &corner);
   rect.left = corner.x;
   rect.top = corner.y;
-}
-
-IdleEnabler::IdleEnabler(TWindow* window) : Window(window) {
-  FrameWindow::_idleEnablers.push_back(this);
-}
-
-IdleEnabler::~IdleEnabler() {
-  auto& list = FrameWindow::_idleEnablers;
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 bool ShowGadgetHelp() {

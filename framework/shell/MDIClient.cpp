@@ -6,6 +6,7 @@
 #include "framework/graphics/TIcon.h"
 #include "framework/mdi/Rubber.h"
 #include "framework/mdi/TMDIChild.h"
+#include "framework/shell/MDIChild.h"
 #include "framework/window/TCommandEnabler.h"
 
 #include <mmsystem.h>
@@ -48,6 +49,16 @@ MDIClient::MDIClient(TModule* module) : TMDIClient(module) {
 
 MDIClient::~MDIClient() {
   delete Band;
+}
+
+void MDIClient::ShowChildTab(HWND child, bool shown) {
+  if (auto* const mdiChild = dynamic_cast<MDIChild*>(GetWindowPtr(child))) {
+    mdiChild->NotifyTabControl(shown);
+  }
+}
+
+MDIClient* MDIClient::Of(TDocManager const* manager) {
+  return manager ? dynamic_cast<MDIClient*>(manager->GetMDIClient()) : nullptr;
 }
 
 void MDIClient::CmTile() {

@@ -1,4 +1,4 @@
-#include "framework/gadgets/TDragButton.h"
+#include "framework/shell/TDragButton.h"
 
 #include "framework/shell/MDIChild.h"
 #include "framework/window/TApplication.h"

@@ -2,8 +2,8 @@
 // press runs a modal loop that tells the child's drag hooks where the
 // pointer goes and which keys are held, until the left button goes up, a
 // quit message waits or the capture is lost.
-#ifndef FRAMEWORK_GADGETS_TDRAGBUTTON_H
-#define FRAMEWORK_GADGETS_TDRAGBUTTON_H
+#ifndef FRAMEWORK_SHELL_TDRAGBUTTON_H
+#define FRAMEWORK_SHELL_TDRAGBUTTON_H
 
 #include "framework/UvelleApi.h"
 #include "framework/gadgets/TCaptionButton.h"

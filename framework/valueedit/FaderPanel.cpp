@@ -1,9 +1,9 @@
-#include "framework/controls/FaderPanel.h"
+#include "framework/valueedit/FaderPanel.h"
 
 #include "foundation/persistence/TConfig.h"
-#include "framework/dialogs/CenterWindow.h"
 #include "framework/frames/TFloatingFrame.h"
 #include "framework/graphics/TColor.h"
+#include "framework/window/CenterWindow.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 // is the adapter's; what they edit is a target read and written through two
 // functions, so that the spin edits, the edit units and a plain callback are
 // served alike.
-#ifndef FRAMEWORK_CONTROLS_FADERPANEL_H
-#define FRAMEWORK_CONTROLS_FADERPANEL_H
+#ifndef FRAMEWORK_VALUEEDIT_FADERPANEL_H
+#define FRAMEWORK_VALUEEDIT_FADERPANEL_H
 
 #include "foundation/core/TDoubleList.h"
 #include "framework/controls/Slider.h"

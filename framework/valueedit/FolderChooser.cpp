@@ -1,4 +1,4 @@
-#include "framework/dialogs/FolderChooser.h"
+#include "framework/valueedit/FolderChooser.h"
 
 #include "foundation/files/TFile.h"
 #include "framework/window/TWindow.h"

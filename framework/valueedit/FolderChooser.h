@@ -1,7 +1,7 @@
 // The shell's browse-for-folder dialog, opening at a folder of the caller's
 // choice when that folder exists.
-#ifndef FRAMEWORK_DIALOGS_FOLDERCHOOSER_H
-#define FRAMEWORK_DIALOGS_FOLDERCHOOSER_H
+#ifndef FRAMEWORK_VALUEEDIT_FOLDERCHOOSER_H
+#define FRAMEWORK_VALUEEDIT_FOLDERCHOOSER_H
 
 #include "foundation/files/TFileName.h"
 #include "foundation/text/TString.h"

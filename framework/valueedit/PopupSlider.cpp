@@ -1,7 +1,7 @@
-#include "framework/controls/PopupSlider.h"
+#include "framework/valueedit/PopupSlider.h"
 
-#include "framework/controls/TSpinEdit.h"
 #include "framework/frames/TFloatingFrame.h"
+#include "framework/valueedit/TSpinEdit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,12 +3,12 @@
 // value into the spin edit at once; the popup closes when the focus leaves
 // its faders or another key is pressed. The same class serves a plain
 // integer range with callbacks.
-#ifndef FRAMEWORK_CONTROLS_POPUPSLIDER_H
-#define FRAMEWORK_CONTROLS_POPUPSLIDER_H
+#ifndef FRAMEWORK_VALUEEDIT_POPUPSLIDER_H
+#define FRAMEWORK_VALUEEDIT_POPUPSLIDER_H
 
 #include "foundation/core/TDoubleList.h"
-#include "framework/controls/FaderPanel.h"
 #include "framework/controls/Slider.h"
+#include "framework/valueedit/FaderPanel.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "framework/controls/TPopupSlider.h"
+#include "framework/valueedit/TPopupSlider.h"
 
 #include "foundation/core/NumericUtilities.h"
 #include "framework/frames/TFloatingFrame.h"

@@ -2,13 +2,13 @@
 // of a numeric edit unit token by token, and a master fader moves it on a
 // logarithmic scale between the control's visual minimum and maximum. The
 // unit is the panel's target.
-#ifndef FRAMEWORK_CONTROLS_TPOPUPSLIDER_H
-#define FRAMEWORK_CONTROLS_TPOPUPSLIDER_H
+#ifndef FRAMEWORK_VALUEEDIT_TPOPUPSLIDER_H
+#define FRAMEWORK_VALUEEDIT_TPOPUPSLIDER_H
 
 #include "foundation/core/TArray.h"
 #include "foundation/core/TDoubleList.h"
-#include "framework/controls/FaderPanel.h"
 #include "framework/controls/Slider.h"
+#include "framework/valueedit/FaderPanel.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "framework/controls/TSpinEdit.h"
+#include "framework/valueedit/TSpinEdit.h"
 
 #include "foundation/text/TStaticString.h"
-#include "framework/controls/TSpinner.h"
 #include "framework/menus/TSpeedMenu.h"
+#include "framework/valueedit/TSpinner.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <algorithm>

@@ -4,16 +4,16 @@
 // text. The attributes are set before the window exists, and the last text
 // stays readable after the window is gone, so dialogs read their values after
 // they close.
-#ifndef FRAMEWORK_CONTROLS_TSPINEDIT_H
-#define FRAMEWORK_CONTROLS_TSPINEDIT_H
+#ifndef FRAMEWORK_VALUEEDIT_TSPINEDIT_H
+#define FRAMEWORK_VALUEEDIT_TSPINEDIT_H
 
 #include "foundation/core/TArray.h"
 #include "foundation/core/TDoubleList.h"
 #include "foundation/text/TString.h"
 #include "framework/controls/ControlExtra.h"
-#include "framework/controls/PopupSlider.h"
 #include "framework/controls/Slider.h"
 #include "framework/controls/TEdit.h"
+#include "framework/valueedit/PopupSlider.h"
 
 #include <cstdint>
 

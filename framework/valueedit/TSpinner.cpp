@@ -1,8 +1,8 @@
-#include "framework/controls/TSpinner.h"
+#include "framework/valueedit/TSpinner.h"
 
-#include "framework/controls/TSpinEdit.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
+#include "framework/valueedit/TSpinEdit.h"
 
 namespace {
 

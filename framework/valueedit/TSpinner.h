@@ -2,8 +2,8 @@
 // self-painted sibling of the edit that tracks the mouse on its arrows,
 // repeats while one is held and asks the spin edit to step. It never changes
 // a value itself.
-#ifndef FRAMEWORK_CONTROLS_TSPINNER_H
-#define FRAMEWORK_CONTROLS_TSPINNER_H
+#ifndef FRAMEWORK_VALUEEDIT_TSPINNER_H
+#define FRAMEWORK_VALUEEDIT_TSPINNER_H
 
 #include "framework/controls/ControlExtra.h"
 #include "framework/controls/TControl.h"

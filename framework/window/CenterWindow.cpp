@@ -1,4 +1,4 @@
-#include "framework/dialogs/CenterWindow.h"
+#include "framework/window/CenterWindow.h"
 
 #include "framework/window/TWindow.h"
 

@@ -2,8 +2,8 @@
 // the mouse cursor, on the parent, on a point or on the cursor, or with the
 // top-left corner on a point; always kept a margin of two scroll-bar widths
 // inside the screen.
-#ifndef FRAMEWORK_DIALOGS_CENTERWINDOW_H
-#define FRAMEWORK_DIALOGS_CENTERWINDOW_H
+#ifndef FRAMEWORK_WINDOW_CENTERWINDOW_H
+#define FRAMEWORK_WINDOW_CENTERWINDOW_H
 
 #include "foundation/core/Geometry.h"
 #include "framework/UvelleApi.h"

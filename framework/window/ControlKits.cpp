@@ -1,4 +1,4 @@
-#include "framework/controls/ControlKits.h"
+#include "framework/window/ControlKits.h"
 
 void RegisterControlKits(HINSTANCE instance) {
   SftTabs_RegisterApp(instance);

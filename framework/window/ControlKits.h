@@ -2,8 +2,8 @@
 // window classes. The kits are libraries of their own (kits/ at the top of the
 // tree) with C functions; the tree kit exports ordinals only, and its import
 // library binds the names of its header to them.
-#ifndef FRAMEWORK_CONTROLS_CONTROLKITS_H
-#define FRAMEWORK_CONTROLS_CONTROLKITS_H
+#ifndef FRAMEWORK_WINDOW_CONTROLKITS_H
+#define FRAMEWORK_WINDOW_CONTROLKITS_H
 
 #include "framework/UvelleApi.h"
 #include "kits/arbolis/SftTree.h"

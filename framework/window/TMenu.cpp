@@ -1,4 +1,4 @@
-#include "framework/menus/TMenu.h"
+#include "framework/window/TMenu.h"
 
 TMenuItemInfo::TMenuItemInfo(UINT mask) : MENUITEMINFOA{} {
   cbSize = sizeof(MENUITEMINFOA);

@@ -3,8 +3,8 @@
 // A window's owner-drawn menu items carry their TMenu in the item data, and
 // the window hands measure and draw requests to the menu. TXMenu is the
 // exception of a failed menu creation.
-#ifndef FRAMEWORK_MENUS_TMENU_H
-#define FRAMEWORK_MENUS_TMENU_H
+#ifndef FRAMEWORK_WINDOW_TMENU_H
+#define FRAMEWORK_WINDOW_TMENU_H
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "framework/menus/TMenuDescr.h"
+#include "framework/window/TMenuDescr.h"
 
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"

@@ -3,12 +3,12 @@
 // one descriptor per menu resource. Separators of the menu as given divide
 // it into its groups (and go); a menu without separators keeps the counts
 // given. In a child's descriptor a negative count removes the frame's group.
-#ifndef FRAMEWORK_MENUS_TMENUDESCR_H
-#define FRAMEWORK_MENUS_TMENUDESCR_H
+#ifndef FRAMEWORK_WINDOW_TMENUDESCR_H
+#define FRAMEWORK_WINDOW_TMENUDESCR_H
 
 #include "foundation/system/TModule.h"
 #include "framework/UvelleApi.h"
-#include "framework/menus/TMenu.h"
+#include "framework/window/TMenu.h"
 
 class TApplication;
 

@@ -1,4 +1,4 @@
-#include "framework/frames/TPopupText.h"
+#include "framework/window/TPopupText.h"
 
 #include "foundation/system/TSystem.h"
 #include "framework/graphics/TFont.h"

@@ -3,8 +3,8 @@
 // its owner so that it goes when the pointer leaves it. Showing another text
 // for another owner replaces it. A callback may measure and paint the popup
 // instead of a text.
-#ifndef FRAMEWORK_FRAMES_TPOPUPTEXT_H
-#define FRAMEWORK_FRAMES_TPOPUPTEXT_H
+#ifndef FRAMEWORK_WINDOW_TPOPUPTEXT_H
+#define FRAMEWORK_WINDOW_TPOPUPTEXT_H
 
 #include "foundation/core/Geometry.h"
 #include "foundation/text/TString.h"

@@ -1,6 +1,7 @@
 #include "framework/window/TUIThreadData.h"
 
 #include "foundation/system/TModule.h"
+#include "framework/window/TEarlyInitInfo.h"
 
 namespace {
 
@@ -11,6 +12,20 @@ struct TMainThreadRecord {
 } gMainThreadRecord;
 
 } // namespace
+
+namespace {
+
+TEarlyInitInfo* gEarlyInitInfo = nullptr;
+
+} // namespace
+
+TEarlyInitInfo* GetEarlyInitInfo() {
+  return gEarlyInitInfo;
+}
+
+void SetEarlyInitInfo(TEarlyInitInfo* info) {
+  gEarlyInitInfo = info;
+}
 
 TUIThreadData::TUIThreadData() = default;
 TUIThreadData::~TUIThreadData() = default;

@@ -1,6 +1,6 @@
-#include "framework/controls/TSpinEdit.h"
-#include "framework/controls/TSpinner.h"
 #include "framework/controls/tests/ControlTestSupport.h"
+#include "framework/valueedit/TSpinEdit.h"
+#include "framework/valueedit/TSpinner.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 

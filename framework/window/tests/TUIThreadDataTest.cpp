@@ -1,7 +1,7 @@
 #include "framework/window/TUIThreadData.h"
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
