@@ -82,6 +82,10 @@ struct TButtonMenu {
   std::int32_t MenuFlags;
 };
 
+// The control id of a property sheet's tab strip (propsheets/PropertyTab.h):
+// help on it is help on the page the sheet shows.
+constexpr int kPropertyTabId = 29000;
+
 class UVELLE_API Dialog : public TDialog {
 public:
   Dialog(TWindow* parent, int resourceId, TModule* module = nullptr);
@@ -201,6 +205,9 @@ public:
   virtual void OnMenuSelect(TSpeedMenu& menu, int command);
   virtual void EvControlEnable(TCommandEnabler& enabler);
   virtual void EvPaint();
+  // The page a dialog of pages shows (a property sheet), which takes help
+  // on the sheet's tab strip; none for a plain dialog.
+  virtual TWindow* GetShownPage() const { return nullptr; }
 
   // --- Replaced operations ------------------------------------------------
   bool EvInitDialog(HWND focus) override;

@@ -2,15 +2,18 @@
 
 #include "foundation/files/TFileSelector.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/controls/ControlsThreadState.h"
 #include "framework/controls/TSplashWindow.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/dialogs/MessageMarkup.h"
 #include "framework/docview/ConfigGroups.h"
+#include "framework/docview/DocViewThreadState.h"
 #include "framework/docview/TDocument.h"
 #include "framework/docview/TView.h"
 #include "framework/docview/VeryFirstInit.h"
 #include "framework/frames/TDecoratedFrame.h"
 #include "framework/frames/TDockingSetupManager.h"
+#include "framework/gadgets/GadgetsThreadState.h"
 #include "framework/gadgets/StatusBar.h"
 #include "framework/helpauthoring/HelpAuthoring.h"
 #include "framework/mdi/TMDIChild.h"
@@ -116,7 +119,7 @@ bool IsBlockedInput(UINT message) {
 }
 
 // While the progress display shows, the presses its cancel detection reads.
-void RecordCancelInput(TUIThreadData& data, MSG const& msg) {
+void RecordCancelInput(TGadgetsThreadState& data, MSG const& msg) {
   switch (msg.message) {
   case WM_KEYDOWN:
   case WM_KEYUP:
@@ -187,9 +190,16 @@ TDocManager::TDocManager(char const* name, TModule*& globalModule, bool mainThre
   Register();
 }
 
+TDocManager* DocManager() {
+  TUIThreadData* const data = GetUIThreadData();
+  return data ? static_cast<TDocManager*>(data->DocManager) : nullptr;
+}
+
 void TDocManager::Register() {
+  if (TDocViewThreadState* const docview = GetDocViewThreadState()) {
+    docview->ApplicationStarting = true;
+  }
   if (TUIThreadData* const data = GetUIThreadData()) {
-    data->ApplicationStarting = true;
     data->DocManager = this;
     if (data->CommonRsc == nullptr) {
       SetCommonRsc(this, false);
@@ -368,8 +378,8 @@ void TDocManager::InitInstance() {
       ::PostMessageA(mainHandle, WM_COMMAND, kCmTipOfTheDayAtStart, 0);
     }
   }
-  if (TUIThreadData* const data = GetUIThreadData()) {
-    data->ApplicationStarting = false;
+  if (TDocViewThreadState* const docview = GetDocViewThreadState()) {
+    docview->ApplicationStarting = false;
   }
   // A close (the close box, Alt+F4, WM_CLOSE, the end of the session) that
   // came while the start ran is taken now, as at idle.
@@ -382,7 +392,7 @@ void TDocManager::InitInstance() {
 }
 
 bool TDocManager::DeferCloseWhileStarting() {
-  TUIThreadData const* const data = GetUIThreadData();
+  TDocViewThreadState const* const data = GetDocViewThreadState();
   if (data == nullptr || !data->ApplicationStarting) {
     return false;
   }
@@ -484,7 +494,7 @@ void TDocManager::UseColorCursors(bool use) {
 // The splash window of the start: the bitmap SplashDib of the current
 // resource module, for at least MinSplashTime.
 void TDocManager::ShowSplash() {
-  TUIThreadData* const data = GetUIThreadData();
+  TControlsThreadState* const data = GetControlsThreadState();
   if (data == nullptr || data->Splash != nullptr) {
     return;
   }
@@ -492,7 +502,7 @@ void TDocManager::ShowSplash() {
 }
 
 void TDocManager::EndSplash(bool wait) {
-  TUIThreadData* const data = GetUIThreadData();
+  TControlsThreadState* const data = GetControlsThreadState();
   if (data == nullptr || data->Splash == nullptr) {
     return;
   }
@@ -526,7 +536,9 @@ bool TDocManager::ProcessAppMsg(MSG& msg) {
     }
     StatusBar* const bar = StatusBar::GetProgressBar();
     if (bar && bar->IsGaugeOpen()) {
-      RecordCancelInput(*data, msg);
+      if (TGadgetsThreadState* const gadgets = GetGadgetsThreadState()) {
+        RecordCancelInput(*gadgets, msg);
+      }
     }
     return true;
   }

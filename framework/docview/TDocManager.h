@@ -484,4 +484,7 @@ private:
   DECLARE_RESPONSE_TABLE(TDocManager);
 };
 
+// The calling thread's document manager, null when it has none.
+UVELLE_API TDocManager* DocManager();
+
 #endif

@@ -289,6 +289,10 @@ PropertyPage* PropertyDialog::GetPageRef(int index) const {
   return Strip->GetPage(index < 0 ? Strip->GetSelectedTab() : index);
 }
 
+TWindow* PropertyDialog::GetShownPage() const {
+  return GetPageRef(-1);
+}
+
 PropertyPage* PropertyDialog::FindPage(int id, int* index) const {
   for (int i = 0; i < GetEntryCount(); ++i) {
     PropertyPage* const page = Strip->GetPage(i);

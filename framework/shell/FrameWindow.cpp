@@ -6,6 +6,7 @@
 #include "framework/docview/ConfigGroups.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/gadgets/StatusBar.h"
+#include "framework/shell/ShellThreadState.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TPopupText.h"
 #include "framework/window/TUIThreadData.h"
@@ -44,6 +45,10 @@ FrameWindow::FrameWindow(char const* title, TResId menu, TMDIClient& client,
   }
 }
 
+TWindow* FrameWindow::GetStatusBarWindow() const {
+  return Bar;
+}
+
 void FrameWindow::SaveFramePreferences(TConfig& config) {
   FrameWindow::SavePref(config);
   SavePref(config);
@@ -66,10 +71,11 @@ LRESULT FrameWindow::EvCreate(CREATESTRUCT& create) {
 
 void FrameWindow::LoadPref(TConfig& config) {
   TUIThreadData* const data = GetUIThreadData();
-  if (data == nullptr || data->MainFramePrefsLoaded) {
+  TShellThreadState* const shell = GetShellThreadState();
+  if (data == nullptr || shell == nullptr || shell->MainFramePrefsLoaded) {
     return;
   }
-  data->MainFramePrefsLoaded = true;
+  shell->MainFramePrefsLoaded = true;
   TConfigKeyKeeper const keeper(config);
   config.MoveDown(kFrameSection);
   HintMode = config.GetValue(2, "HintMode");
@@ -108,7 +114,7 @@ void FrameWindow::LoadPref(TConfig& config) {
 }
 
 void FrameWindow::SavePref(TConfig& config) {
-  TUIThreadData* const data = GetUIThreadData();
+  TShellThreadState* const data = GetShellThreadState();
   if (data == nullptr || data->MainFramePrefsSaved || Manager == nullptr ||
       !Manager->IsAutoSavePref()) {
     return;
@@ -220,14 +226,7 @@ void FrameWindow::EvInitMenuPopup(HMENU popup, unsigned index, bool sysMenu) {
 }
 
 void FrameWindow::OnIdle() {
-  TUIThreadData* const data = GetUIThreadData();
-  if (data) {
-    data->MainFrameIdleUpdate = true;
-  }
   TFrameWindow::OnIdle();
-  if (data) {
-    data->MainFrameIdleUpdate = false;
-  }
   std::vector<IdleEnabler*> const enablers = IdleEnabler::All();
   for (IdleEnabler* enabler : enablers) {
     if (TWindow* const window = enabler->GetWindow(); window && window->GetHandle()) {

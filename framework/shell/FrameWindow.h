@@ -66,6 +66,7 @@ public:
   TString<char> GetMenuHint(unsigned id) override;
   void OnIdle() override;
   bool ServesIdleEnablers() const override { return true; }
+  TWindow* GetStatusBarWindow() const override;
 
   void EvMenuSelect(unsigned itemId, unsigned flags, HMENU menu);
   void EvInitMenuPopup(HMENU popup, unsigned index, bool sysMenu);

@@ -3,7 +3,7 @@
 #include "foundation/text/TStaticString.h"
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/valueedit/TSpinner.h"
-#include "framework/window/TUIThreadData.h"
+#include "framework/valueedit/ValueEditThreadState.h"
 
 #include <algorithm>
 #include <climits>
@@ -245,7 +245,7 @@ void TSpinEdit::EvMove(TPoint& clientOrigin) {
   int const oldX = Attr.X;
   int const oldY = Attr.Y;
   TWindow::EvMove(clientOrigin);
-  TUIThreadData const* const data = GetUIThreadData();
+  TValueEditThreadState const* const data = GetValueEditThreadState();
   if (data && data->LayoutMark) {
     return;
   }
@@ -258,7 +258,7 @@ bool TSpinEdit::EvMouseWheel(unsigned modKeys, int delta, TPoint&) {
   if (KeyDown(VK_MENU)) {
     return false;
   }
-  TUIThreadData* const data = GetUIThreadData();
+  TValueEditThreadState* const data = GetValueEditThreadState();
   if (data == nullptr) {
     return false;
   }

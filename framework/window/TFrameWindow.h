@@ -66,6 +66,10 @@ public:
   // True for the main frame that gives its idle processing to the windows
   // of the IdleEnablers: a dialog it owns needs no enabler of its own.
   virtual bool ServesIdleEnablers() const { return false; }
+  // The status bar the frame shows (gadgets/StatusBar.h), null when none.
+  virtual TWindow* GetStatusBarWindow() const { return nullptr; }
+  // True for a frame that shows the hints of menu items and gadgets.
+  virtual bool ShowsHints() const { return false; }
   bool HoldFocusHWnd(HWND losing, HWND gaining) override;
   // "title - name:index"; a negative index changes nothing.
   bool SetDocTitle(char const* docName, int index) override;
