@@ -6,7 +6,7 @@
 // Goal: the handled figure at least 0.8 of the plain one.
 #include "bench/BenchSupport.h"
 #include "framework/base/CallbackGuard.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TWindow.h"
 

@@ -15,7 +15,7 @@
 #include "foundation/system/TModule.h"
 #include "framework/base/TUIThreadCore.h"
 #include "framework/docview/TDocManager.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/shell/FrameWindow.h"
 #include "framework/shell/MDIClient.h"
 #include "program/audio/document/TWave.h"

@@ -1,6 +1,7 @@
 # Checks a library's sources and headers against its folder order. Operands:
 # pass=1 <headers> pass=2 <allow-list> pass=3 <sources and headers>.
-# Variables: lib, order, api, allowfile, scope ("all" also checks the
+# Variables: lib, order, api, allowfile, scope ("headers" checks only headers,
+# "sources" headers and sources, "all" these and also the
 # classes that files name). Prints one line per reach the allow-list does
 # not name, and one per allow-list line that names no reach or gives no reason.
 BEGIN {

@@ -33,24 +33,26 @@ done
 # A library's folders from the bottom floor up, as its README states them. A
 # header may include its own folder, the folders below it and the library's
 # export header; the library's root sits above every folder. In the libraries
-# checked whole ("all"), sources are held to the same order, and no header or
-# source names (declares, befriends) a class defined in a folder above its own. Tests are outside
+# checked with their sources ("sources"), sources are held to the same order;
+# in those checked whole ("all"), also no header or source names (declares,
+# befriends) a class defined in a folder above its own. Tests are outside
 # the order: they may reach any floor to build their cases. A deliberate reach
-# is one line of scripts/lint-allow.txt with its reason.
-allow_list=scripts/lint-allow.txt
+# is one line of the library's allow-list (scripts/lint-allow.txt unless
+# named) with its reason.
 check_layers() {
-  local lib=$1 order=$2 api=$3 scope=${4-headers} all headers
+  local lib=$1 order=$2 api=$3 scope=${4-headers} allow_list=${5-scripts/lint-allow.txt} all headers
   all=$(git ls-files --cached --others --exclude-standard -- "$lib" |
     grep -E '\.(h|cpp|c)$' | grep -v '/tests/')
   headers=$(echo "$all" | grep -E '\.h$')
-  [ "$scope" = all ] || all=$headers
+  [ "$scope" = headers ] && all=$headers
   # shellcheck disable=SC2086
   awk -v lib="$lib" -v order="$order" -v api="$api" -v allowfile="$allow_list" -v scope="$scope" \
     -f scripts/lint-layers.awk pass=1 $headers pass=2 "$allow_list" pass=3 $all || status=1
 }
-check_layers foundation "memory core text threads time files persistence system undo" BascorApi.h
+check_layers foundation "memory core text threads time files persistence system undo" BascorApi.h \
+  sources scripts/lint-allow-foundation.txt
 check_layers imaging "kit image" PictrelApi.h
-check_layers framework "base graphics window controls menus gadgets mdi frames valueedit dialogs docview shell printing propsheets filebrowser helpauthoring" UvelleApi.h all
+check_layers framework "base graphics window controls menus gadgets mdi frames valueedit dialogs composites docview shell printing propsheets filebrowser helpauthoring" UvelleApi.h all
 # The program's folders are static libraries without an export header.
 check_layers program "shell label audio shell/app" "" all
 # The audio layer's floors (program/README.md), held with no allowed reach.

@@ -6,7 +6,6 @@
 
 namespace {
 
-bool gAutoScrollSuspended = false;
 // Every framework scroll bar waits on the same countdown and compares with
 // the same last cursor point.
 std::int32_t gCountdown = 0;
@@ -17,14 +16,6 @@ constexpr int kBarMax = 32767;
 constexpr float kInverseBarMax = 3.0518509e-05f;
 
 } // namespace
-
-void SetAutoScrollSuspended(bool suspended) {
-  gAutoScrollSuspended = suspended;
-}
-
-bool IsAutoScrollSuspended() {
-  return gAutoScrollSuspended;
-}
 
 DEFINE_RESPONSE_TABLE1(ScrollBar, TScrollBar)
 EV_MESSAGE(WM_TIMER, EvTimer, v_WPARAM), END_RESPONSE_TABLE;

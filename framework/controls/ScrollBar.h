@@ -8,13 +8,9 @@
 #include "framework/UvelleApi.h"
 #include "framework/controls/AutoScroll.h"
 #include "framework/controls/TScrollBar.h"
+#include "framework/window/TMouseAction.h"
 
 #include <cstdint>
-
-// Suspended while an MDI child is activated during a drag; shared by the
-// scroll bars and the scroller bars.
-UVELLE_API void SetAutoScrollSuspended(bool suspended);
-UVELLE_API bool IsAutoScrollSuspended();
 
 class UVELLE_API ScrollBar : public TScrollBar {
 public:

@@ -1,12 +1,12 @@
 #include "framework/controls/Slider.h"
 
 #include "foundation/system/TModule.h"
-#include "framework/frames/TPopupText.h"
+#include "framework/controls/ControlsThreadState.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TDib.h"
 #include "framework/graphics/TPalette.h"
-#include "framework/window/TUIThreadData.h"
+#include "framework/window/TPopupText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -349,7 +349,7 @@ void Slider::EvEnable(bool) {
 }
 
 int Slider::DragPosition(TPoint const& point) {
-  TUIThreadData const* const data = GetUIThreadData();
+  TControlsThreadState const* const data = GetControlsThreadState();
   TPoint p(point.x, point.y);
   if (data) {
     p.x -= data->SliderGrabOffset.x;
@@ -392,7 +392,7 @@ void Slider::EvLButtonDown(unsigned, TPoint& point) {
       GetBkColor(dc);
       PaintThumb(dc);
     }
-    if (TUIThreadData* const data = GetUIThreadData()) {
+    if (TControlsThreadState* const data = GetControlsThreadState()) {
       data->SliderGrabOffset = TPoint(point.x - ThumbRect.left, point.y - ThumbRect.top);
     }
     int const position = DragPosition(point);

@@ -1,7 +1,7 @@
 #include "framework/controls/TComboBoxEx.h"
 
-#include "framework/controls/ControlKits.h"
 #include "framework/graphics/TBitmap.h"
+#include "framework/window/ControlKits.h"
 #include "framework/window/TApplication.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "framework/controls/TGauge.h"
 
+#include "framework/controls/ControlsThreadState.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TPen.h"
 #include "framework/window/TCommCtrl.h"
-#include "framework/window/TUIThreadData.h"
 
 #include <commctrl.h>
 
@@ -45,7 +45,7 @@ TGauge::TGauge(TWindow* parent, int resourceId, TModule* module)
 
 void TGauge::InitGauge(int margin, bool horizontal) {
   Attr.Style &= ~WS_TABSTOP;
-  TUIThreadData* const data = GetUIThreadData();
+  TControlsThreadState* const data = GetControlsThreadState();
   NativeUse =
       TCommCtrl::IsAvailable() && data ? static_cast<std::uint32_t>(data->NativeGaugeMode) : 0;
   Min = 0;

@@ -1,7 +1,7 @@
 #include "framework/controls/TScroller.h"
 
+#include "framework/controls/ControlsThreadState.h"
 #include "framework/graphics/TDC.h"
-#include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
 
 #include <algorithm>
@@ -86,7 +86,7 @@ bool TScroller::ScrollPart(bool vertical, unsigned code, int thumb) {
 // The scroller's own bar changes resize the client again; the flag keeps that
 // inner size message from adjusting a second time.
 void TScroller::SizePart() {
-  TUIThreadData* const data = GetUIThreadData();
+  TControlsThreadState* const data = GetControlsThreadState();
   if (data && !data->ScrollerAdjusting) {
     data->ScrollerAdjusting = true;
     SetPageSize();

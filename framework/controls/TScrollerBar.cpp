@@ -2,11 +2,11 @@
 
 #include "foundation/core/NumericUtilities.h"
 #include "foundation/system/TModule.h"
-#include "framework/frames/TPopupText.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TIcon.h"
 #include "framework/graphics/TPen.h"
 #include "framework/graphics/TUIFace.h"
+#include "framework/window/TPopupText.h"
 
 #include <algorithm>
 

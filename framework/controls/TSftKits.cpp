@@ -1,6 +1,6 @@
 #include "framework/controls/TSftKits.h"
 
-#include "framework/controls/ControlKits.h"
+#include "framework/window/ControlKits.h"
 #include "kits/tabrix/SftTabs.h"
 
 TSftBox::TSftBox(TWindow* parent, int id, int x, int y, int w, int h, TModule* module)

@@ -1,12 +1,12 @@
 #include "framework/controls/TSlider.h"
 
+#include "framework/controls/ControlsThreadState.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TDib.h"
 #include "framework/graphics/TPalette.h"
 #include "framework/graphics/TPen.h"
 #include "framework/graphics/TUIBorder.h"
 #include "framework/window/TCommCtrl.h"
-#include "framework/window/TUIThreadData.h"
 
 #include <commctrl.h>
 
@@ -21,7 +21,6 @@ constexpr std::uint8_t kFocusHatch[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xA
 // The drag of a thumb, kept for the thread: one thumb is dragged at a time.
 thread_local HDC tDragDC = nullptr;
 thread_local HWND tDragWindow = nullptr;
-thread_local TPoint tGrabOffset(0, 0);
 
 bool KeyToCode(unsigned key, int& code) {
   switch (key) {
@@ -73,7 +72,7 @@ TSlider::TSlider(TWindow* parent, int resourceId, TResId thumbResId, TModule* mo
 }
 
 void TSlider::InitSlider() {
-  TUIThreadData* const data = GetUIThreadData();
+  TControlsThreadState* const data = GetControlsThreadState();
   NativeUse =
       TCommCtrl::IsAvailable() && data ? static_cast<std::uint32_t>(data->NativeSliderMode) : 0;
   Min = 0;
@@ -104,7 +103,7 @@ TSlider::~TSlider() {
 }
 
 void TSlider::SetNativeUse(TNativeUse use) {
-  if (TUIThreadData* const data = GetUIThreadData()) {
+  if (TControlsThreadState* const data = GetControlsThreadState()) {
     data->NativeSliderMode = use;
   }
 }
@@ -462,7 +461,9 @@ void TSlider::EvLButtonDown(unsigned, TPoint& point) {
     tDragWindow = GetHandle();
     TDC dc(tDragDC);
     PaintThumb(dc);
-    tGrabOffset = TPoint(point.x - ThumbRect.left, point.y - ThumbRect.top);
+    if (TControlsThreadState* const data = GetControlsThreadState()) {
+      data->SliderGrabOffset = TPoint(point.x - ThumbRect.left, point.y - ThumbRect.top);
+    }
     NotifyParent(kBeginTrack, Pos);
     NotifyParent(SB_THUMBTRACK, Pos);
   }
@@ -480,7 +481,9 @@ void TSlider::EvMouseMove(unsigned modKeys, TPoint& point) {
     EvLButtonUp(modKeys, point);
     return;
   }
-  TPoint const start(point.x - tGrabOffset.x, point.y - tGrabOffset.y);
+  TControlsThreadState const* const data = GetControlsThreadState();
+  TPoint const grab = data ? data->SliderGrabOffset : TPoint(0, 0);
+  TPoint const start(point.x - grab.x, point.y - grab.y);
   NotifyParent(SB_THUMBTRACK, SnapPos(PointToPos(start)));
 }
 

@@ -1,17 +1,17 @@
 #include "framework/controls/TSplashWindow.h"
 
+#include "framework/controls/ControlsThreadState.h"
 #include "framework/controls/TGauge.h"
 #include "framework/controls/TPictureWindow.h"
 #include "framework/controls/TStatic.h"
-#include "framework/dialogs/CenterWindow.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TDib.h"
 #include "framework/graphics/TIcon.h"
 #include "framework/graphics/TUIBorder.h"
+#include "framework/window/CenterWindow.h"
 #include "framework/window/TApplication.h"
-#include "framework/window/TUIThreadData.h"
 
 #include "foundation/system/TModule.h"
 
@@ -48,7 +48,7 @@ SplashWindow::SplashWindow(TWindow*, int resId, bool grabMouse)
     TDib const dib(common ? common->GetHandle() : nullptr, resId);
     Bitmap = new TBitmap(dib);
   }
-  if (TUIThreadData* const data = GetUIThreadData()) {
+  if (TControlsThreadState* const data = GetControlsThreadState()) {
     data->Splash = this;
   }
   SetBkgndColor(TColor::Transparent);
@@ -58,7 +58,7 @@ SplashWindow::SplashWindow(TWindow*, int resId, bool grabMouse)
 
 SplashWindow::~SplashWindow() {
   delete Bitmap;
-  TUIThreadData* const data = GetUIThreadData();
+  TControlsThreadState* const data = GetControlsThreadState();
   if (data && data->Splash == this) {
     data->Splash = nullptr;
   }
@@ -104,7 +104,7 @@ void SplashWindow::Paint(TDC& dc, bool, TRect&, TPrintHelper const*) {
 }
 
 void SplashWindow::End(unsigned long minimumMs) {
-  TUIThreadData* const data = GetUIThreadData();
+  TControlsThreadState* const data = GetControlsThreadState();
   TApplication* const app = ThreadApplication();
   if (data && data->SplashEnding) {
     // A click or key during the wait: the waiting End goes on.
@@ -140,7 +140,7 @@ void SplashWindow::End(unsigned long minimumMs) {
 
 void SplashWindow::EvTimer(WPARAM) {
   KillTimers();
-  TUIThreadData* const data = GetUIThreadData();
+  TControlsThreadState* const data = GetControlsThreadState();
   if (data && data->SplashEnding) {
     if (TApplication* const app = ThreadApplication()) {
       app->EndModal(0);

@@ -2,8 +2,8 @@
 
 #include "framework/base/CallbackSeries.h"
 #include "framework/base/TXUvelle.h"
+#include "framework/controls/ControlsThreadState.h"
 #include "framework/window/TCommCtrl.h"
-#include "framework/window/TUIThreadData.h"
 
 #include <mbstring.h>
 
@@ -33,7 +33,7 @@ LPARAM ItemParam(HTREEITEM item) {
 }
 
 int TextBufferSize() {
-  TUIThreadData* const data = GetUIThreadData();
+  TControlsThreadState* const data = GetControlsThreadState();
   return data && data->TreeNodeTextSize > 0 ? data->TreeNodeTextSize : 260;
 }
 

@@ -2,12 +2,11 @@
 // its own, the disabling of the other top windows, clean-up, background,
 // colours, size grip, palette and context help.
 #include "framework/dialogs/Dialog.h"
+#include "framework/dialogs/DialogsThreadState.h"
 
 #include "framework/base/CallbackGuard.h"
 #include "framework/controls/ControlExtra.h"
 #include "framework/controls/TControl.h"
-#include "framework/controls/TSpinEdit.h"
-#include "framework/controls/TSpinner.h"
 #include "framework/dialogs/SmallDialogControls.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TColor.h"
@@ -15,9 +14,9 @@
 #include "framework/graphics/TDib.h"
 #include "framework/graphics/TPalette.h"
 #include "framework/graphics/TPen.h"
-#include "framework/propsheets/PropertyDialog.h"
-#include "framework/shell/FrameWindow.h"
 #include "framework/valueedit/TEditControl.h"
+#include "framework/valueedit/TSpinEdit.h"
+#include "framework/valueedit/TSpinner.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
@@ -262,7 +261,8 @@ bool Dialog::EvInitDialog(HWND focus) {
   if (icon) {
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   }
-  if (UseIdle && Idle == nullptr && dynamic_cast<FrameWindow*>(Parent) == nullptr) {
+  auto const* const frame = dynamic_cast<TFrameWindow const*>(Parent);
+  if (UseIdle && Idle == nullptr && !(frame && frame->ServesIdleEnablers())) {
     Idle = new IdleEnabler(this);
   }
   ApplyFirstPlacement();
@@ -333,8 +333,9 @@ int Dialog::DoExecute() {
   ReleaseCapture();
   RunningOwnModalLoop = true;
   TUIThreadData* const data = GetUIThreadData();
-  if (data) {
-    ++data->RunningModalDialogs;
+  TDialogsThreadState* const dialogs = GetDialogsThreadState();
+  if (dialogs) {
+    ++dialogs->RunningModalDialogs;
   }
   bool const savedLock = data ? data->InputBlocked : false;
   if (data) {
@@ -367,8 +368,10 @@ int Dialog::DoExecute() {
     // question of the loop around this one.
     KeepCallbackException();
   }
+  if (dialogs) {
+    --dialogs->RunningModalDialogs;
+  }
   if (data) {
-    --data->RunningModalDialogs;
     data->InputBlocked = savedLock;
   }
   return result;
@@ -432,7 +435,7 @@ void Dialog::EnableTopWindows(TDialog const* dialog) {
 }
 
 int GetNumModalDialogs() {
-  TUIThreadData* const data = GetUIThreadData();
+  TDialogsThreadState const* const data = GetDialogsThreadState();
   return data ? data->RunningModalDialogs : 0;
 }
 
@@ -543,8 +546,8 @@ LRESULT Dialog::OnHelp(HELPINFO& info) {
   }
   // Help on the tab strip of a property dialog is help on the page it shows.
   if (::GetDlgCtrlID(item) == kPropertyTabId) {
-    if (auto* const sheet = dynamic_cast<PropertyDialog*>(GetWindowPtr(::GetParent(item)))) {
-      if (PropertyPage* const page = sheet->GetPageRef(-1); page && page->GetHandle()) {
+    if (auto* const sheet = dynamic_cast<Dialog*>(GetWindowPtr(::GetParent(item)))) {
+      if (TWindow* const page = sheet->GetShownPage(); page && page->GetHandle()) {
         ::PostMessageA(page->GetHandle(), WM_COMMAND, kHelpCommand, 0);
         return TRUE;
       }

@@ -14,9 +14,9 @@
 #include "foundation/text/TString.h"
 #include "framework/controls/TControl.h"
 #include "framework/controls/TStatic.h"
-#include "framework/dialogs/CenterWindow.h"
 #include "framework/dialogs/DialogItem.h"
 #include "framework/dialogs/TDialog.h"
+#include "framework/window/CenterWindow.h"
 #include "framework/window/TCommandEnabler.h"
 
 #include <cstdint>
@@ -81,6 +81,10 @@ struct TButtonMenu {
   std::int32_t MenuId;
   std::int32_t MenuFlags;
 };
+
+// The control id of a property sheet's tab strip (propsheets/PropertyTab.h):
+// help on it is help on the page the sheet shows.
+constexpr int kPropertyTabId = 29000;
 
 class UVELLE_API Dialog : public TDialog {
 public:
@@ -201,6 +205,9 @@ public:
   virtual void OnMenuSelect(TSpeedMenu& menu, int command);
   virtual void EvControlEnable(TCommandEnabler& enabler);
   virtual void EvPaint();
+  // The page a dialog of pages shows (a property sheet), which takes help
+  // on the sheet's tab strip; none for a plain dialog.
+  virtual TWindow* GetShownPage() const { return nullptr; }
 
   // --- Replaced operations ------------------------------------------------
   bool EvInitDialog(HWND focus) override;

@@ -7,9 +7,9 @@
 #include "framework/dialogs/MessageMarkup.h"
 #include "framework/dialogs/MessageShowStatus.h"
 #include "framework/dialogs/TMessageBox.h"
-#include "framework/frames/TPopupText.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
+#include "framework/window/TPopupText.h"
 #include "framework/window/TUIThreadData.h"
 
 namespace {
@@ -48,13 +48,13 @@ long ShowOnThisThread(void* argument) {
   char const* const caption = call.Caption ? call.Caption : "";
   // A replacement stands in for the box a person would see, so a message the
   // person chose not to see again never reaches it either.
-  if (DocManager() && IsSuppressed(ParseMessageMarkup(call.Text))) {
+  if (HasDocManager() && IsSuppressed(ParseMessageMarkup(call.Text))) {
     return MessageBoxResultOf(call.Type, -1);
   }
   if (IsUvelleMessageBoxReplaced()) {
     return UvelleMessageBox(nullptr, call.Text, caption, style);
   }
-  if (DocManager()) {
+  if (HasDocManager()) {
     return FrameworkMessageBox(call.Text, call.Caption, call.Type);
   }
   MSGBOXPARAMSA params = {};
@@ -86,7 +86,7 @@ long ShowMessageOnThisThread(void* argument) {
   }
   TWindow* parent = call.Parent;
   TUIThreadData* const data = GetUIThreadData();
-  if (parent == nullptr && DocManager() && data && data->Application) {
+  if (parent == nullptr && HasDocManager() && data && data->Application) {
     parent = data->Application->GetMainWindow();
   }
   if (IsUvelleMessageBoxReplaced()) {

@@ -5,8 +5,8 @@
 
 #include "foundation/core/TArray.h"
 #include "foundation/text/TString.h"
-#include "framework/controls/TBitmapControl.h"
 #include "framework/dialogs/Dialog.h"
+#include "framework/dialogs/TBitmapControl.h"
 #include "framework/graphics/TColor.h"
 
 // The template of the bitmap dialog and its bitmap control.

@@ -2,8 +2,9 @@
 
 #include "framework/base/CallbackGuard.h"
 #include "framework/controls/TControl.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/dialogs/DialogsThreadState.h"
 #include "framework/window/TCommCtrl.h"
+#include "framework/window/TEarlyInitInfo.h"
 #include "framework/window/TUIThreadData.h"
 
 namespace {
@@ -26,12 +27,12 @@ TCtl3dDll* Ctl3dOf(TApplication* application) {
 }
 
 TDialog* PendingDialog() {
-  TUIThreadData* const data = GetUIThreadData();
+  TDialogsThreadState const* const data = GetDialogsThreadState();
   return data ? data->CreatingDialog : nullptr;
 }
 
 void SetPendingDialog(TDialog* dialog) {
-  if (TUIThreadData* const data = GetUIThreadData()) {
+  if (TDialogsThreadState* const data = GetDialogsThreadState()) {
     data->CreatingDialog = dialog;
   }
 }
@@ -101,7 +102,8 @@ INT_PTR CALLBACK TDialog::StdDlgProc(HWND handle, UINT message, WPARAM wParam, L
     }
     TDialog* dialog = dynamic_cast<TDialog*>(::GetWindowPtr(handle));
     if (dialog == nullptr) {
-      TDialog* const pending = data->CreatingDialog;
+      TDialogsThreadState* const dialogs = GetDialogsThreadState();
+      TDialog* const pending = dialogs ? dialogs->CreatingDialog : nullptr;
       if (pending == nullptr || message == WM_CANCELMODE || message == WM_ENABLE) {
         return 0;
       }
@@ -109,7 +111,7 @@ INT_PTR CALLBACK TDialog::StdDlgProc(HWND handle, UINT message, WPARAM wParam, L
       pending->Handle = handle;
       pending->SubclassWindowFunction();
       pending->State |= StateBound;
-      data->CreatingDialog = nullptr;
+      dialogs->CreatingDialog = nullptr;
       dialog = pending;
     }
     return dialog->DialogFunction(message, wParam, lParam) ? TRUE : FALSE;

@@ -6,8 +6,8 @@
 #include "framework/dialogs/MessageMarkup.h"
 #include "framework/dialogs/MessageShowStatus.h"
 #include "framework/dialogs/SmallDialogControls.h"
-#include "framework/docview/TEarlyInitInfo.h"
 #include "framework/window/TApplication.h"
+#include "framework/window/TEarlyInitInfo.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <commctrl.h>

@@ -2,19 +2,22 @@
 
 #include "foundation/files/TFileSelector.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/controls/ControlsThreadState.h"
 #include "framework/controls/TSplashWindow.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/dialogs/MessageMarkup.h"
 #include "framework/docview/ConfigGroups.h"
+#include "framework/docview/DocViewThreadState.h"
 #include "framework/docview/TDocument.h"
-#include "framework/docview/TEarlyInitInfo.h"
 #include "framework/docview/TView.h"
+#include "framework/docview/VeryFirstInit.h"
+#include "framework/frames/TDecoratedFrame.h"
 #include "framework/frames/TDockingSetupManager.h"
+#include "framework/gadgets/GadgetsThreadState.h"
 #include "framework/gadgets/StatusBar.h"
 #include "framework/helpauthoring/HelpAuthoring.h"
 #include "framework/mdi/TMDIChild.h"
-#include "framework/shell/FrameWindow.h"
-#include "framework/shell/MDIClient.h"
+#include "framework/mdi/TMDIClient.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
 
@@ -116,7 +119,7 @@ bool IsBlockedInput(UINT message) {
 }
 
 // While the progress display shows, the presses its cancel detection reads.
-void RecordCancelInput(TUIThreadData& data, MSG const& msg) {
+void RecordCancelInput(TGadgetsThreadState& data, MSG const& msg) {
   switch (msg.message) {
   case WM_KEYDOWN:
   case WM_KEYUP:
@@ -187,9 +190,16 @@ TDocManager::TDocManager(char const* name, TModule*& globalModule, bool mainThre
   Register();
 }
 
+TDocManager* DocManager() {
+  TUIThreadData* const data = GetUIThreadData();
+  return data ? static_cast<TDocManager*>(data->DocManager) : nullptr;
+}
+
 void TDocManager::Register() {
+  if (TDocViewThreadState* const docview = GetDocViewThreadState()) {
+    docview->ApplicationStarting = true;
+  }
   if (TUIThreadData* const data = GetUIThreadData()) {
-    data->ApplicationStarting = true;
     data->DocManager = this;
     if (data->CommonRsc == nullptr) {
       SetCommonRsc(this, false);
@@ -316,8 +326,7 @@ void TDocManager::SavePref(TConfig& config) {
   });
 
   if (Frame) {
-    Frame->FrameWindow::SavePref(config);
-    Frame->SavePref(config);
+    Frame->SaveFramePreferences(config);
   }
 }
 
@@ -369,8 +378,8 @@ void TDocManager::InitInstance() {
       ::PostMessageA(mainHandle, WM_COMMAND, kCmTipOfTheDayAtStart, 0);
     }
   }
-  if (TUIThreadData* const data = GetUIThreadData()) {
-    data->ApplicationStarting = false;
+  if (TDocViewThreadState* const docview = GetDocViewThreadState()) {
+    docview->ApplicationStarting = false;
   }
   // A close (the close box, Alt+F4, WM_CLOSE, the end of the session) that
   // came while the start ran is taken now, as at idle.
@@ -383,7 +392,7 @@ void TDocManager::InitInstance() {
 }
 
 bool TDocManager::DeferCloseWhileStarting() {
-  TUIThreadData const* const data = GetUIThreadData();
+  TDocViewThreadState const* const data = GetDocViewThreadState();
   if (data == nullptr || !data->ApplicationStarting) {
     return false;
   }
@@ -422,7 +431,7 @@ void TDocManager::OnCloseInstance() {
 
 void TDocManager::RestoreDockingLayout() {
   if (DockingSetup) {
-    DockingSetup->RestoreDockableLayout(Frame);
+    DockingSetup->RestoreDockableLayout(GetFrameWindow());
   }
 }
 
@@ -437,8 +446,8 @@ void TDocManager::CmAboutDialog() {
 
 void TDocManager::UnconditionalEnd() {
   EndingUnconditionally = true;
-  if (Frame && Frame->GetHandle()) {
-    ::PostMessageA(Frame->GetHandle(), WM_COMMAND, kCmExitItem, 0);
+  if (Frame && GetFrameWindow()->GetHandle()) {
+    ::PostMessageA(GetFrameWindow()->GetHandle(), WM_COMMAND, kCmExitItem, 0);
   }
 }
 
@@ -485,7 +494,7 @@ void TDocManager::UseColorCursors(bool use) {
 // The splash window of the start: the bitmap SplashDib of the current
 // resource module, for at least MinSplashTime.
 void TDocManager::ShowSplash() {
-  TUIThreadData* const data = GetUIThreadData();
+  TControlsThreadState* const data = GetControlsThreadState();
   if (data == nullptr || data->Splash != nullptr) {
     return;
   }
@@ -493,7 +502,7 @@ void TDocManager::ShowSplash() {
 }
 
 void TDocManager::EndSplash(bool wait) {
-  TUIThreadData* const data = GetUIThreadData();
+  TControlsThreadState* const data = GetControlsThreadState();
   if (data == nullptr || data->Splash == nullptr) {
     return;
   }
@@ -527,13 +536,15 @@ bool TDocManager::ProcessAppMsg(MSG& msg) {
     }
     StatusBar* const bar = StatusBar::GetProgressBar();
     if (bar && bar->IsGaugeOpen()) {
-      RecordCancelInput(*data, msg);
+      if (TGadgetsThreadState* const gadgets = GetGadgetsThreadState()) {
+        RecordCancelInput(*gadgets, msg);
+      }
     }
     return true;
   }
   bool const rightPress = msg.message == WM_RBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN;
   if (rightPress && Client) {
-    if (TMDIChild* const active = Client->GetActiveMDIChild()) {
+    if (TMDIChild* const active = GetMDIClient()->GetActiveMDIChild()) {
       POINT cursor{};
       ::GetCursorPos(&cursor);
       for (HWND window = ::WindowFromPoint(cursor); window; window = ::GetParent(window)) {

@@ -25,6 +25,7 @@
 #include "framework/docview/TDocTemplate.h"
 #include "framework/docview/TDocument.h"
 #include "framework/docview/TFileHistorian.h"
+#include "framework/docview/TShellHost.h"
 #include "framework/window/TApplication.h"
 
 #include <windows.h>
@@ -34,8 +35,6 @@
 #include <vector>
 
 class AException;
-class FrameWindow;
-class MDIClient;
 class TCommandEnabler;
 class TDockingSetupManager;
 class TView;
@@ -358,10 +357,11 @@ public:
   static bool UseColorCursors();
   static void UseColorCursors(bool use);
 
-  FrameWindow* GetFrameWindow() const { return Frame; }
-  void SetFrameWindow(FrameWindow* frame) { Frame = frame; }
-  MDIClient* GetMDIClient() const { return Client; }
-  void SetMDIClient(MDIClient* client) { Client = client; }
+  // The main frame and the desktop register themselves when they are made.
+  TDecoratedMDIFrame* GetFrameWindow() const { return Frame ? Frame->GetHostFrame() : nullptr; }
+  void SetFrameWindow(TMainFrameHost* frame) { Frame = frame; }
+  TMDIClient* GetMDIClient() const { return Client ? Client->GetHostDesktop() : nullptr; }
+  void SetMDIClient(TDesktopHost* client) { Client = client; }
   TConfig& GetPreferences() { return Preferences; }
   TDocSetupDatabase& GetLayoutDatabase() { return LayoutDatabase; }
   TFileHistorian& GetFileHistorian() { return FileHistorian; }
@@ -464,8 +464,8 @@ private:
   bool RestoringLayout = false;
   // Documents are list elements of Documents: this list holds pointers.
   TListOfPointers<TDocument> CondemnedDocuments{false};
-  FrameWindow* Frame = nullptr;
-  MDIClient* Client = nullptr;
+  TMainFrameHost* Frame = nullptr;
+  TDesktopHost* Client = nullptr;
   DWORD ThreadId = 0;
   TFlexList<TDocument> Documents{false};
   bool Quitting = false;
@@ -483,5 +483,8 @@ private:
 
   DECLARE_RESPONSE_TABLE(TDocManager);
 };
+
+// The calling thread's document manager, null when it has none.
+UVELLE_API TDocManager* DocManager();
 
 #endif

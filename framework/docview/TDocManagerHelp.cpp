@@ -7,9 +7,9 @@
 #include "framework/dialogs/Dialog.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/dialogs/TDialog.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
+#include "framework/frames/TDecoratedFrame.h"
 #include "framework/helpauthoring/TDialogEditHelpId.h"
-#include "framework/shell/FrameWindow.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
 
@@ -145,7 +145,7 @@ bool IsDecimal(std::string const& text) {
 }
 
 HWND MainFrameHandle(TDocManager const& manager) {
-  FrameWindow* const frame = manager.GetFrameWindow();
+  TDecoratedMDIFrame* const frame = manager.GetFrameWindow();
   return frame ? frame->GetHandle() : nullptr;
 }
 

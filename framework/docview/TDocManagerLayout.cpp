@@ -4,12 +4,11 @@
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/system/TException.h"
 #include "framework/docview/TDocManager.h"
-#include "framework/docview/TEarlyInitInfo.h"
 #include "framework/docview/TMemento.h"
 #include "framework/docview/TView.h"
-#include "framework/shell/FrameWindow.h"
-#include "framework/shell/MDIChild.h"
-#include "framework/shell/MDIClient.h"
+#include "framework/docview/VeryFirstInit.h"
+#include "framework/frames/TDecoratedFrame.h"
+#include "framework/mdi/TMDIClient.h"
 #include "framework/window/TWindow.h"
 
 #include <algorithm>
@@ -136,9 +135,9 @@ TView* ViewIn(TFlexList<TDocument> const& documents, HWND child) {
 }
 
 // A hidden MDI window has no tab; a shown one gets its tab back.
-void TellTabStrip(HWND window, bool shown) {
-  if (auto* const child = dynamic_cast<MDIChild*>(GetWindowPtr(window))) {
-    child->NotifyTabControl(shown);
+void TellTabStrip(TDesktopHost* desktop, HWND window, bool shown) {
+  if (desktop) {
+    desktop->ShowChildTab(window, shown);
   }
 }
 
@@ -168,12 +167,12 @@ void TDocManager::SaveLayout(TDatabase& db, short type) {
     return;
   }
   try {
-    if (Client == nullptr || Client->GetHandle() == nullptr) {
+    if (Client == nullptr || GetMDIClient()->GetHandle() == nullptr) {
       return;
     }
     std::vector<TDocMementoItem> docs;
     std::vector<TViewMementoItem> views;
-    for (HWND child = ::GetWindow(Client->GetHandle(), GW_CHILD); child;
+    for (HWND child = ::GetWindow(GetMDIClient()->GetHandle(), GW_CHILD); child;
          child = ::GetWindow(child, GW_HWNDNEXT)) {
       if (::GetWindow(child, GW_OWNER) != nullptr || GetWindowPtr(child) == nullptr) {
         continue;
@@ -222,7 +221,7 @@ void TDocManager::RestoreLayout(TDatabase const& db, short type) {
     explicit TRestoreScope(TDocManager& manager) : Manager(manager) {
       Manager.DoBeforeRestoringLayout();
       if (Manager.Frame) {
-        Manager.Frame->DoBeforeRestoringLayout();
+        Manager.GetFrameWindow()->DoBeforeRestoringLayout();
       }
       Manager.RestoringLayout = true;
     }
@@ -246,7 +245,7 @@ void TDocManager::RestoreLayout(TDatabase const& db, short type) {
       }
       Manager.DoAfterRestoringLayout();
       if (Manager.Frame) {
-        Manager.Frame->DoAfterRestoringLayout();
+        Manager.GetFrameWindow()->DoAfterRestoringLayout();
       }
     }
 
@@ -331,11 +330,11 @@ void TDocManager::RestoreLayout(TDatabase const& db, short type) {
 void TDocManager::OnlyShowSpecificWindows(TDocTemplate const& kind, TGlobalWindowState& state) {
   state.Reset();
   state.Kind = &kind;
-  HWND const frame = Frame ? Frame->GetHandle() : nullptr;
+  HWND const frame = Frame ? GetFrameWindow()->GetHandle() : nullptr;
   if (frame == nullptr) {
     return;
   }
-  HWND const client = Client ? Client->GetHandle() : nullptr;
+  HWND const client = Client ? GetMDIClient()->GetHandle() : nullptr;
   for (HWND child = client ? ::GetWindow(client, GW_CHILD) : nullptr; child;
        child = ::GetWindow(child, GW_HWNDNEXT)) {
     state.MdiChildren.push_back(child);
@@ -362,11 +361,11 @@ void TDocManager::OnlyShowSpecificWindows(TDocTemplate const& kind, TGlobalWindo
   // for a hidden window.
   for (HWND window : state.HiddenOtherWindows) {
     ::ShowWindow(window, SW_HIDE);
-    TellTabStrip(window, false);
+    TellTabStrip(Client, window, false);
   }
   for (HWND window : state.HiddenViewWindows) {
     ::ShowWindow(window, SW_HIDE);
-    TellTabStrip(window, false);
+    TellTabStrip(Client, window, false);
   }
   for (HWND child : state.MdiChildren) {
     if (::IsWindowVisible(child)) {
@@ -388,7 +387,7 @@ void TDocManager::RestoreWindowStates(TGlobalWindowState& state, TWindow* toTop)
       ::EnableWindow(window, FALSE);
     }
   }
-  HWND const desktop = Client ? Client->GetHandle() : nullptr;
+  HWND const desktop = Client ? GetMDIClient()->GetHandle() : nullptr;
   HWND const topmost = state.GetTopmostChild();
   HWND const top = toTop ? toTop->GetHandle() : nullptr;
   bool topShown = false;
@@ -399,7 +398,7 @@ void TDocManager::RestoreWindowStates(TGlobalWindowState& state, TWindow* toTop)
       } else {
         ::ShowWindow(window, SW_SHOWNA);
       }
-      TellTabStrip(window, true);
+      TellTabStrip(Client, window, true);
       topShown = topShown || window == top;
     }
   }
@@ -410,7 +409,7 @@ void TDocManager::RestoreWindowStates(TGlobalWindowState& state, TWindow* toTop)
       } else {
         ::ShowWindow(window, SW_SHOWNA);
       }
-      TellTabStrip(window, true);
+      TellTabStrip(Client, window, true);
       topShown = topShown || window == top;
     }
   }

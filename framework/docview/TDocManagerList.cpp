@@ -2,7 +2,7 @@
 
 #include "framework/docview/TView.h"
 #include "framework/mdi/TMDIChild.h"
-#include "framework/shell/MDIClient.h"
+#include "framework/mdi/TMDIClient.h"
 #include "framework/window/TFrameWindow.h"
 
 #include <mbstring.h>
@@ -113,7 +113,7 @@ TView* TDocManager::FindActiveView() {
   if (Client == nullptr) {
     return nullptr;
   }
-  TMDIChild* const child = Client->GetActiveMDIChild();
+  TMDIChild* const child = GetMDIClient()->GetActiveMDIChild();
   if (child == nullptr) {
     return nullptr;
   }

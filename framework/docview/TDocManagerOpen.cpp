@@ -3,10 +3,10 @@
 #include "foundation/files/TFileSelector.h"
 #include "foundation/system/TException.h"
 #include "framework/dialogs/MessageBoxes.h"
-#include "framework/docview/TEarlyInitInfo.h"
 #include "framework/docview/TMemento.h"
 #include "framework/docview/TView.h"
-#include "framework/shell/FrameWindow.h"
+#include "framework/docview/VeryFirstInit.h"
+#include "framework/frames/TDecoratedFrame.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <shellapi.h>
@@ -435,7 +435,7 @@ namespace {
 void PrepareOpenSelector(TFileSelector& selector, TDocTemplate& kind, char const* caption,
                          bool singleSelection, TWindow* owner, TDocManager& manager) {
   selector.m_kind = TFileSelector::kOpenDialog;
-  FrameWindow* const frame = manager.GetFrameWindow();
+  TDecoratedMDIFrame* const frame = manager.GetFrameWindow();
   selector.m_owner = owner ? owner->GetHandle() : frame ? frame->GetHandle() : nullptr;
   if (TModule* const localized = GetLocalizedRsc();
       localized && localized->FindResourceA(TResId(kFileDialogTemplate), RT_DIALOG)) {
@@ -624,8 +624,9 @@ LRESULT TDocManager::EvDropFiles(WPARAM drop, LPARAM) {
   TPoint point;
   DropInfoToFileNameList(reinterpret_cast<HDROP>(drop), names, point);
   OpenProperDocuments(names, nullptr, &point);
-  if (Frame && Frame->GetHandle() && ::IsIconic(Frame->GetHandle())) {
-    ::ShowWindow(Frame->GetHandle(), SW_RESTORE);
+  if (TDecoratedMDIFrame* const frame = GetFrameWindow();
+      frame && frame->GetHandle() && ::IsIconic(frame->GetHandle())) {
+    ::ShowWindow(frame->GetHandle(), SW_RESTORE);
   }
   return 0;
 }

@@ -1,7 +1,7 @@
 #include "framework/docview/TDocManager.h"
 
 #include "foundation/core/TDoubleList.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 
 #include <cstring>
 #include <vector>

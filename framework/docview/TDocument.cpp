@@ -10,7 +10,7 @@
 #include "framework/dialogs/MessageMarkup.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TView.h"
-#include "framework/shell/FrameWindow.h"
+#include "framework/frames/TDecoratedFrame.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
@@ -63,7 +63,7 @@ char const* AppCaption(TDocManager const* manager) {
 }
 
 HWND FrameHandle(TDocManager const* manager) {
-  FrameWindow* const frame = manager ? manager->GetFrameWindow() : nullptr;
+  TDecoratedMDIFrame* const frame = manager ? manager->GetFrameWindow() : nullptr;
   return frame ? frame->GetHandle() : nullptr;
 }
 
@@ -243,7 +243,7 @@ void TDocument::OnFocus(int gained) {
   if (Manager == nullptr || gained == 0) {
     return;
   }
-  FrameWindow* const frame = Manager->GetFrameWindow();
+  TDecoratedMDIFrame* const frame = Manager->GetFrameWindow();
   if (gained > 0) {
     if (frame && frame->GetHandle()) {
       TString<char> caption = GetTitle(false, false);

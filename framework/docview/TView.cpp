@@ -4,7 +4,7 @@
 #include "framework/docview/TDocument.h"
 #include "framework/docview/TFileHistorian.h"
 #include "framework/mdi/TMDIChild.h"
-#include "framework/shell/MDIClient.h"
+#include "framework/mdi/TMDIClient.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TWindow.h"
 
@@ -50,7 +50,7 @@ TFrameWindow* TView::GetFrameWindow() const {
 }
 
 bool TView::IsTopView() const {
-  MDIClient* const client = Manager ? Manager->GetMDIClient() : nullptr;
+  TMDIClient* const client = Manager ? Manager->GetMDIClient() : nullptr;
   TMDIChild* const child = client ? client->GetActiveMDIChild() : nullptr;
   return child != nullptr && Window != nullptr && child->GetClientWindow() == Window;
 }

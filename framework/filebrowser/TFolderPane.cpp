@@ -4,8 +4,8 @@
 #include "foundation/files/TFile.h"
 #include "framework/filebrowser/FileBrowserShell.h"
 #include "framework/filebrowser/ItemIdList.h"
-#include "framework/frames/TPopupText.h"
 #include "framework/graphics/TImageList.h"
+#include "framework/window/TPopupText.h"
 
 #include <shlobj.h>
 

@@ -9,7 +9,6 @@
 #include "framework/mdi/TMDIChild.h"
 #include "framework/mdi/TMDIClient.h"
 #include "framework/menus/TTooltip.h"
-#include "framework/shell/MDIChild.h"
 #include "framework/window/TCommandEnabler.h"
 #include "kits/tabrix/SftTabs.h"
 
@@ -658,13 +657,7 @@ void TDecoratedFrame::InitTabMode(EAbsolutePosition edge, bool redraw) {
       }
       TString<char> title;
       TString<char> files;
-      if (auto* const framed = dynamic_cast<MDIChild*>(child)) {
-        framed->GetTitleAndFileName(&title, &files);
-      } else {
-        char caption[256] = {};
-        ::GetWindowTextA(child->GetHandle(), caption, sizeof caption);
-        title = TString<char>(caption);
-      }
+      child->GetTitleAndFileName(&title, &files);
       OnNewMDIChild(child, title.c_str(), files.c_str());
     });
     if (TMDIChild* const active = mdiClient->GetActiveMDIChild()) {

@@ -45,6 +45,8 @@ public:
                   bool trackMenuSelection = false, TModule* module = nullptr);
   ~TDecoratedFrame() override;
 
+  bool ShowsHints() const override { return true; }
+
   // Remembers the edge; a hidden decoration gets constraints only when its
   // command shows it.
   virtual void Insert(TWindow& decoration, EAbsolutePosition where);

@@ -1,8 +1,10 @@
 #include "framework/frames/TDockingSetupManager.h"
 
 #include "foundation/text/StringUtilities.h"
+#include "framework/frames/FramesThreadState.h"
 #include "framework/frames/TDecoratedFrame.h"
 #include "framework/frames/TDockableGadgetWindow.h"
+#include "framework/gadgets/GadgetsThreadState.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/gadgets/TGadget.h"
 #include "framework/menus/TSpeedMenu.h"
@@ -165,7 +167,7 @@ namespace {
 // The gadgets sit below the manager and reach it through this hook, only while
 // the thread has one.
 int TellCurrentManager(EGadgetAction action, TGadget* gadget, int id) {
-  TUIThreadData* const data = GetUIThreadData();
+  TFramesThreadState* const data = GetFramesThreadState();
   return data && data->DockingSetupManager
              ? data->DockingSetupManager->OnGadgetAction(action, gadget, id)
              : 0;
@@ -188,15 +190,22 @@ TDockingSetupManager::TDockingSetupManager(TPublicCommandId* commands, int comma
   if (PublicCommands && PublicCommandCount > 0) {
     std::sort(PublicCommands, PublicCommands + PublicCommandCount, Less);
   }
-  if (TUIThreadData* const data = GetUIThreadData()) {
+  if (TFramesThreadState* const data = GetFramesThreadState()) {
     data->DockingSetupManager = this;
+  }
+  if (TGadgetsThreadState* const gadgets = GetGadgetsThreadState()) {
+    gadgets->DockingSetupRunning = true;
   }
   SetGadgetActionHook(TellCurrentManager);
 }
 
 TDockingSetupManager::~TDockingSetupManager() {
-  if (TUIThreadData* const data = GetUIThreadData(); data && data->DockingSetupManager == this) {
+  if (TFramesThreadState* const data = GetFramesThreadState();
+      data && data->DockingSetupManager == this) {
     data->DockingSetupManager = nullptr;
+    if (TGadgetsThreadState* const gadgets = GetGadgetsThreadState()) {
+      gadgets->DockingSetupRunning = false;
+    }
   }
   // Its slips would tell a manager that is gone of every bar they close.
   if (OwnPort) {

@@ -1,7 +1,6 @@
 #include "framework/frames/TDropTarget.h"
 
 #include "framework/graphics/TIcon.h"
-#include "framework/shell/OnTheFlyActivation.h"
 #include "framework/window/TWindow.h"
 
 #include <algorithm>
@@ -79,13 +78,29 @@ void LeaveCurrentDropTarget() {
 
 } // namespace
 
+namespace {
+
+TMdiDragActivation gMdiDragActivation;
+
+} // namespace
+
+void SetMdiDragActivation(TMdiDragActivation const& activation) {
+  gMdiDragActivation = activation;
+}
+
+TMdiDragActivation const& GetMdiDragActivation() {
+  return gMdiDragActivation;
+}
+
 void BeginDragAndDropAction() {
   g_currentDropTarget = nullptr;
   for (TDropTarget* target : Targets()) {
     TDropTargetState::Entered(*target) = false;
     TDropTargetState::DropCode(*target) = -1;
   }
-  InitOnTheFlyMdiActivate();
+  if (gMdiDragActivation.Begin) {
+    gMdiDragActivation.Begin();
+  }
 }
 
 EDropRegionType FindDropTarget(TDropableItem const& item, int cursorId, HICON* cursorOut,
@@ -151,5 +166,7 @@ EDropRegionType FindDropTarget(TDropableItem const& item, int cursorId, HICON* c
 
 void EndDragAndDropAction() {
   LeaveCurrentDropTarget();
-  EndOnTheFlyMdiActivate();
+  if (gMdiDragActivation.End) {
+    gMdiDragActivation.End();
+  }
 }

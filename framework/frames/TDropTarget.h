@@ -27,6 +27,20 @@ class TWindow;
 // only). Other values count as no region but keep the caller's cursor.
 enum EDropRegionType { NoDropRegion = 0, DropRegion = 2, ActivationRegion = 3 };
 
+// The on-the-fly activation of the MDI children under a drag. The desktop of
+// the document shell (shell/MDIClient.h, shell/OnTheFlyActivation.h), which
+// does the activating, installs it when it is made; before that a drag
+// activates nothing.
+struct TMdiDragActivation {
+  // Forget the child remembered for going back to.
+  void (*Begin)() = nullptr;
+  void (*End)() = nullptr;
+  // At a point on the screen; the mode as OnTheFlyMdiActivate takes it.
+  void (*ActivateAt)(TPoint const& screenPoint, int mode) = nullptr;
+};
+UVELLE_API void SetMdiDragActivation(TMdiDragActivation const& activation);
+UVELLE_API TMdiDragActivation const& GetMdiDragActivation();
+
 // A drag starts and ends with no MDI child remembered for going back to: the
 // children under the drag are activated on the fly in between.
 UVELLE_API void BeginDragAndDropAction();

@@ -1,9 +1,9 @@
 #include "framework/frames/TMdiTabControl.h"
 
 #include "framework/frames/TDecoratedFrame.h"
+#include "framework/frames/TDropTarget.h"
 #include "framework/mdi/TMDIChild.h"
 #include "framework/mdi/TMDIClient.h"
-#include "framework/shell/OnTheFlyActivation.h"
 #include "kits/tabrix/SftTabs.h"
 
 #include <windowsx.h>
@@ -159,5 +159,7 @@ void TMdiTabControl::OnMovingOverDropRegion(TDropableItem const&, TPoint const* 
   }
   POINT cursor{};
   ::GetCursorPos(&cursor);
-  OnTheFlyMdiActivate(TPoint(cursor.x, cursor.y), -1);
+  if (TMdiDragActivation const& activation = GetMdiDragActivation(); activation.ActivateAt) {
+    activation.ActivateAt(TPoint(cursor.x, cursor.y), -1);
+  }
 }

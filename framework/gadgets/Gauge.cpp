@@ -5,7 +5,8 @@
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
-#include "framework/shell/FrameWindow.h"
+#include "framework/window/TApplication.h"
+#include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <algorithm>
@@ -55,10 +56,9 @@ HFONT Gauge::TextFont() {
   TUIThreadData* const data = GetUIThreadData();
   TApplication* const app = data ? data->Application : nullptr;
   if (app) {
-    if (auto* const frame = dynamic_cast<FrameWindow*>(app->GetMainWindow())) {
-      if (frame->GetStatusBar()) {
-        return static_cast<HFONT>(frame->GetStatusBar()->GetFont().GetGdiHandle());
-      }
+    TFrameWindow* const frame = app->GetMainWindow();
+    if (auto* const bar = frame ? dynamic_cast<StatusBar*>(frame->GetStatusBarWindow()) : nullptr) {
+      return static_cast<HFONT>(bar->GetFont().GetGdiHandle());
     }
   }
   return static_cast<HFONT>(GetFont(FontGui).GetGdiHandle());

@@ -5,9 +5,11 @@
 #include "foundation/text/StringUtilities.h"
 #include "foundation/threads/TCriticalSection.h"
 #include "framework/dialogs/MessageBoxes.h"
+#include "framework/gadgets/GadgetsThreadState.h"
 #include "framework/gadgets/Gauge.h"
 #include "framework/graphics/TIcon.h"
-#include "framework/shell/FrameWindow.h"
+#include "framework/window/TApplication.h"
+#include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <algorithm>
@@ -117,8 +119,8 @@ StatusBar* StatusBar::GetProgressBar() {
     return gProgressBar;
   }
   TApplication* const app = ThreadApplication();
-  auto* const frame = app ? dynamic_cast<FrameWindow*>(app->GetMainWindow()) : nullptr;
-  return frame ? frame->GetStatusBar() : nullptr;
+  TFrameWindow* const frame = app ? app->GetMainWindow() : nullptr;
+  return frame ? dynamic_cast<StatusBar*>(frame->GetStatusBarWindow()) : nullptr;
 }
 
 StatusBar* ApplicationStatusBar::Get() {
@@ -289,7 +291,7 @@ void StatusBar::ShowGauge() {
         SavedGadgets.push_back(gadget);
       }
     }
-    if (TUIThreadData* const data = GetUIThreadData()) {
+    if (TGadgetsThreadState* const data = GetGadgetsThreadState()) {
       data->EscapePressed = data->LeftButtonPressed = data->RightButtonPressed = false;
     }
     UpdateCount = 0;
@@ -386,7 +388,7 @@ bool StatusBar::CheckIfCancel(bool throwIt, int every) {
 }
 
 bool StatusBar::DetectUserCancel(Mode mode) {
-  TUIThreadData* const data = GetUIThreadData();
+  TGadgetsThreadState* const data = GetGadgetsThreadState();
   TApplication* const app = ThreadApplication();
   bool request = false;
   if (mode != PumpOnly && ShowCancel && Gauge_ && data) {
@@ -519,7 +521,9 @@ void AutoProgressBar::Init(long total, TString<char> const& title, bool showCanc
   Bar->OpenGauge(total, title, showCancel, delay, true);
   if (TUIThreadData* const data = GetUIThreadData()) {
     data->InputBlocked = true;
-    data->UserCancelled = false;
+  }
+  if (TGadgetsThreadState* const gadgets = GetGadgetsThreadState()) {
+    gadgets->UserCancelled = false;
   }
 }
 
@@ -650,7 +654,7 @@ bool DetectUserCancel(StatusBar::Mode mode) {
 }
 
 void ThrowIfUserCancel() {
-  TUIThreadData* const data = GetUIThreadData();
+  TGadgetsThreadState const* const data = GetGadgetsThreadState();
   if (data && data->UserCancelled) {
     TExceptionThrower(false).SetAndThrow();
   }

@@ -1,6 +1,7 @@
 #include "framework/gadgets/TButtonGadget.h"
 
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/gadgets/GadgetsThreadState.h"
 #include "framework/gadgets/TGadgetWindow.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
@@ -413,7 +414,7 @@ void TButtonGadget::SetNewImage(TResId resId, bool repaint) {
 }
 
 void TButtonGadget::RunMenu(TPoint& point, long flags, bool anyClose) {
-  TUIThreadData* const data = GetUIThreadData();
+  TGadgetsThreadState* const data = GetGadgetsThreadState();
   DWORD const now = ::GetTickCount();
   bool const recent = data && now - data->LastMenuButtonPress < TMenuButtonGadget::kReopenDelay;
   if (recent && (anyClose || gLastMenuButton == this)) {

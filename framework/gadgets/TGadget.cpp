@@ -1,5 +1,6 @@
 #include "framework/gadgets/TGadget.h"
 
+#include "framework/gadgets/GadgetsThreadState.h"
 #include "framework/gadgets/TGadgetWindow.h"
 #include "framework/graphics/GdiResources.h"
 #include "framework/graphics/TColor.h"
@@ -104,8 +105,8 @@ namespace {
 TGadgetActionHook gGadgetActionHook = nullptr;
 
 void TellDockingSetup(EGadgetAction action, TGadget* gadget, int id) {
-  TUIThreadData* const data = GetUIThreadData();
-  if (gGadgetActionHook && data && data->DockingSetupManager) {
+  TGadgetsThreadState const* const data = GetGadgetsThreadState();
+  if (gGadgetActionHook && data && data->DockingSetupRunning) {
     gGadgetActionHook(action, gadget, id);
   }
 }

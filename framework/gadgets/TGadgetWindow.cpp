@@ -1,10 +1,10 @@
 #include "framework/gadgets/TGadgetWindow.h"
 
 #include "framework/base/CallbackGuard.h"
-#include "framework/frames/TDecoratedFrame.h"
 #include "framework/graphics/TCelArray.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
+#include "framework/menus/MenusThreadState.h"
 #include "framework/menus/TTooltip.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
@@ -806,12 +806,12 @@ bool TGadgetWindow::PreProcessMsg(MSG& msg) {
 }
 
 TTooltip* TGadgetWindow::GetTooltip() {
-  TUIThreadData* const data = GetUIThreadData();
+  TMenusThreadState* const data = GetMenusThreadState();
   return data ? data->CurrentTooltip : nullptr;
 }
 
 void TGadgetWindow::SetTooltip(TTooltip* tooltip) {
-  TUIThreadData* const data = GetUIThreadData();
+  TMenusThreadState* const data = GetMenusThreadState();
   if (data == nullptr) {
     return;
   }
@@ -851,7 +851,7 @@ void TGadgetWindow::EnableTooltip(bool enable) {
 
 void TGadgetWindow::SetHintCommand(int id) {
   for (TWindow* window = Parent; window; window = window->GetParentO()) {
-    if (dynamic_cast<TDecoratedFrame*>(window)) {
+    if (auto* const frame = dynamic_cast<TFrameWindow*>(window); frame && frame->ShowsHints()) {
       if (window->GetHandle()) {
         WPARAM const item = id <= 0 ? 0xFFFF0000u : static_cast<WPARAM>(id);
         UvelleSendMessage(window->GetHandle(), WM_MENUSELECT, item, 0);

@@ -1,7 +1,7 @@
 #include "framework/gadgets/TMenuBar.h"
 
 #include "framework/gadgets/TButtonGadget.h"
-#include "framework/menus/TMenu.h"
+#include "framework/window/TMenu.h"
 
 #include <cstring>
 #include <memory>

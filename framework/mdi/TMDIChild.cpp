@@ -42,6 +42,19 @@ TMDIChild::TMDIChild(HWND handle, TModule* module) : TWindow(), TFrameWindow(han
 
 TMDIChild::~TMDIChild() = default;
 
+void TMDIChild::GetTitleAndFileName(TString<char>* title, TString<char>* fileNames) const {
+  char caption[256] = {};
+  if (GetHandle()) {
+    ::GetWindowTextA(GetHandle(), caption, sizeof caption);
+  }
+  if (title) {
+    *title = TString<char>(caption);
+  }
+  if (fileNames) {
+    *fileNames = TString<char>();
+  }
+}
+
 void TMDIChild::PerformCreate(INT_PTR) {
   MDICREATESTRUCTA create{};
   create.szClass = GetClassName();

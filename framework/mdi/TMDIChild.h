@@ -5,6 +5,7 @@
 #ifndef FRAMEWORK_MDI_TMDICHILD_H
 #define FRAMEWORK_MDI_TMDICHILD_H
 
+#include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
 #include "framework/window/TFrameWindow.h"
 
@@ -18,6 +19,10 @@ public:
             bool shrinkToClient = false, TModule* module = nullptr);
   explicit TMDIChild(HWND handle, TModule* module = nullptr);
   ~TMDIChild() override;
+
+  // What its tab in the frame's tab strip shows: the title, and the file
+  // names of its tip. A plain child shows its caption and no files.
+  virtual void GetTitleAndFileName(TString<char>* title, TString<char>* fileNames) const;
 
   void PerformCreate(INT_PTR menuOrId) override;
   void Destroy(int retVal = 0) override;

@@ -3,11 +3,12 @@
 #include "foundation/core/TArray.h"
 #include "foundation/system/TModule.h"
 #include "foundation/text/TStringNode.h"
-#include "framework/frames/TPopupText.h"
 #include "framework/graphics/TIcon.h"
-#include "framework/menus/TMenu.h"
+#include "framework/menus/MenusThreadState.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
+#include "framework/window/TMenu.h"
+#include "framework/window/TPopupText.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
 
@@ -473,8 +474,9 @@ int TSpeedMenu::ExecutePopupMenu(bool sendInitMenu, bool notifyOwner, bool callP
     ::SendMessageA(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(Menu), 0);
   }
   HCURSOR const previous = Uvelle::SetFrameworkCursor(32000);
-  if (callPreTracking && data && data->PreMenuTrackingCallback) {
-    data->PreMenuTrackingCallback(Menu, BypassShortcuts);
+  TMenusThreadState const* const menus = GetMenusThreadState();
+  if (callPreTracking && menus && menus->PreMenuTrackingCallback) {
+    menus->PreMenuTrackingCallback(Menu, BypassShortcuts);
   }
   int const result = ::TrackPopupMenu(Menu, flags, point.x, point.y, 0, window, nullptr);
   ::SetCursor(previous);
@@ -505,13 +507,13 @@ void TSpeedMenu::Execute(TWindow* owner, TSpeedMenuCallback callback, TSpeedMenu
 }
 
 void SetPreMenuTrackingCallback(void (*callback)(HMENU menu, bool bypass)) {
-  if (TUIThreadData* const data = GetUIThreadData()) {
+  if (TMenusThreadState* const data = GetMenusThreadState()) {
     data->PreMenuTrackingCallback = callback;
   }
 }
 
 void SetKeyShortcutNameFinderCallback(bool (*finder)(int command, TString<char>* name)) {
-  if (TUIThreadData* const data = GetUIThreadData()) {
+  if (TMenusThreadState* const data = GetMenusThreadState()) {
     data->KeyShortcutNameFinder = finder;
   }
 }

@@ -5,6 +5,7 @@
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
 #include "framework/graphics/TPen.h"
+#include "framework/menus/MenusThreadState.h"
 #include "framework/window/TCommCtrl.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
@@ -211,7 +212,7 @@ void TTooltip::InitTooltip() {
 }
 
 TTooltip::~TTooltip() {
-  if (TUIThreadData* const data = GetUIThreadData()) {
+  if (TMenusThreadState* const data = GetMenusThreadState()) {
     if (data->CurrentTooltip == this) {
       data->CurrentTooltip = nullptr;
     }
@@ -313,7 +314,7 @@ void TTooltip::RelayEvent(MSG& msg) {
 }
 
 void TTooltip::ForceHide() {
-  TUIThreadData* const data = GetUIThreadData();
+  TMenusThreadState* const data = GetMenusThreadState();
   if (data && data->CurrentTooltip) {
     data->CurrentTooltip->NowIn(nullptr);
   }
@@ -431,7 +432,7 @@ void TTooltip::ShowNow() {
       Text += *c;
     }
   }
-  TUIThreadData* const data = GetUIThreadData();
+  TMenusThreadState* const data = GetMenusThreadState();
   TString<char> shortcut;
   if (!tabbed && data && data->KeyShortcutNameFinder &&
       data->KeyShortcutNameFinder(static_cast<int>(id), &shortcut) && !shortcut.IsEmpty()) {

@@ -4,8 +4,8 @@
 #include "framework/base/CallbackGuard.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/dialogs/MessageBoxes.h"
-#include "framework/docview/TEarlyInitInfo.h"
 #include "framework/window/TApplication.h"
+#include "framework/window/TEarlyInitInfo.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <algorithm>
@@ -287,6 +287,10 @@ PropertyPage* PropertyDialog::GetPageRef(int index) const {
     return nullptr;
   }
   return Strip->GetPage(index < 0 ? Strip->GetSelectedTab() : index);
+}
+
+TWindow* PropertyDialog::GetShownPage() const {
+  return GetPageRef(-1);
 }
 
 PropertyPage* PropertyDialog::FindPage(int id, int* index) const {

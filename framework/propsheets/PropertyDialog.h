@@ -41,6 +41,7 @@ public:
   int GetEntryCount() const;
   // -1: the current page.
   PropertyPage* GetPageRef(int index) const;
+  TWindow* GetShownPage() const override;
   PropertyPage* FindPage(int id, int* index = nullptr) const;
   PropertyPage* FirstPageThat(bool (*test)(PropertyPage*, void*), void* data) const;
   void ForEachPage(void (*action)(PropertyPage*, void*), void* data) const;

@@ -10,6 +10,7 @@
 #include "foundation/core/TArray.h"
 #include "foundation/text/TString.h"
 #include "framework/controls/TControl.h"
+#include "framework/dialogs/Dialog.h"
 #include "framework/graphics/TColor.h"
 #include "framework/propsheets/TabStripLayout.h"
 
@@ -58,8 +59,6 @@ struct Tab {
   // No automatic layout of the dialog.
   static constexpr Style PGO_NoAutoResize = 0x80000;
 };
-
-constexpr int kPropertyTabId = 29000;
 
 // Margins of strips and property dialogs in pixels, from the system's dialog
 // units: 3 and 2 horizontal units, 3 vertical units.

@@ -2,9 +2,9 @@
 
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/base/UvelleMessages.h"
-#include "framework/controls/TBitmapControl.h"
 #include "framework/controls/TButton.h"
 #include "framework/controls/TGlyphButton.h"
+#include "framework/dialogs/TBitmapControl.h"
 #include "framework/window/TUIThreadData.h"
 
 // ---- TWizardDialog ----

@@ -5,9 +5,10 @@
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/docview/ConfigGroups.h"
 #include "framework/docview/TDocManager.h"
-#include "framework/frames/TPopupText.h"
 #include "framework/gadgets/StatusBar.h"
+#include "framework/shell/ShellThreadState.h"
 #include "framework/window/TCommandEnabler.h"
+#include "framework/window/TPopupText.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <algorithm>
@@ -24,8 +25,6 @@ constexpr int kSmallBarFont = 8;
 constexpr int kLargeBarFont = 10;
 
 } // namespace
-
-std::vector<IdleEnabler*> FrameWindow::_idleEnablers;
 
 DEFINE_RESPONSE_TABLE1(FrameWindow, TDecoratedMDIFrame)
 EV_MESSAGE(WM_ENTERIDLE, EvEnterIdle, v_U_POINTER), EV_COMMAND(kCmQuit, CmQuit),
@@ -46,6 +45,15 @@ FrameWindow::FrameWindow(char const* title, TResId menu, TMDIClient& client,
   }
 }
 
+TWindow* FrameWindow::GetStatusBarWindow() const {
+  return Bar;
+}
+
+void FrameWindow::SaveFramePreferences(TConfig& config) {
+  FrameWindow::SavePref(config);
+  SavePref(config);
+}
+
 FrameWindow::~FrameWindow() {
   if (TDocManager* const manager = DocManager()) {
     manager->NotifyNoMoreFrame();
@@ -63,10 +71,11 @@ LRESULT FrameWindow::EvCreate(CREATESTRUCT& create) {
 
 void FrameWindow::LoadPref(TConfig& config) {
   TUIThreadData* const data = GetUIThreadData();
-  if (data == nullptr || data->MainFramePrefsLoaded) {
+  TShellThreadState* const shell = GetShellThreadState();
+  if (data == nullptr || shell == nullptr || shell->MainFramePrefsLoaded) {
     return;
   }
-  data->MainFramePrefsLoaded = true;
+  shell->MainFramePrefsLoaded = true;
   TConfigKeyKeeper const keeper(config);
   config.MoveDown(kFrameSection);
   HintMode = config.GetValue(2, "HintMode");
@@ -105,7 +114,7 @@ void FrameWindow::LoadPref(TConfig& config) {
 }
 
 void FrameWindow::SavePref(TConfig& config) {
-  TUIThreadData* const data = GetUIThreadData();
+  TShellThreadState* const data = GetShellThreadState();
   if (data == nullptr || data->MainFramePrefsSaved || Manager == nullptr ||
       !Manager->IsAutoSavePref()) {
     return;
@@ -217,15 +226,8 @@ void FrameWindow::EvInitMenuPopup(HMENU popup, unsigned index, bool sysMenu) {
 }
 
 void FrameWindow::OnIdle() {
-  TUIThreadData* const data = GetUIThreadData();
-  if (data) {
-    data->MainFrameIdleUpdate = true;
-  }
   TFrameWindow::OnIdle();
-  if (data) {
-    data->MainFrameIdleUpdate = false;
-  }
-  std::vector<IdleEnabler*> const enablers = _idleEnablers;
+  std::vector<IdleEnabler*> const enablers = IdleEnabler::All();
   for (IdleEnabler* enabler : enablers) {
     if (TWindow* const window = enabler->GetWindow(); window && window->GetHandle()) {
       window->OnIdle();
@@ -296,15 +298,6 @@ void FrameWindow::CenterWindow(TRect& rect) {
   ::ScreenToClient(Handle, &corner);
   rect.left = corner.x;
   rect.top = corner.y;
-}
-
-IdleEnabler::IdleEnabler(TWindow* window) : Window(window) {
-  FrameWindow::_idleEnablers.push_back(this);
-}
-
-IdleEnabler::~IdleEnabler() {
-  auto& list = FrameWindow::_idleEnablers;
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 bool ShowGadgetHelp() {

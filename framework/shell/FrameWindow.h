@@ -9,6 +9,7 @@
 
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
+#include "framework/docview/TShellHost.h"
 #include "framework/frames/TDecoratedFrame.h"
 
 #include <windows.h>
@@ -27,9 +28,7 @@ constexpr int kCmAppExit = 24310;
 // The help context of help on the frame as a whole.
 constexpr int kFrameHelpContext = -2;
 
-class IdleEnabler;
-
-class UVELLE_API FrameWindow : public TDecoratedMDIFrame {
+class UVELLE_API FrameWindow : public TDecoratedMDIFrame, public TMainFrameHost {
 public:
   FrameWindow(char const* title, TResId menu, TMDIClient& client, bool trackMenuSelection = false,
               TModule* module = nullptr);
@@ -39,6 +38,9 @@ public:
   virtual TString<char> OnHintMessage(int id);
   virtual void LoadPref(TConfig& config);
   virtual void SavePref(TConfig& config);
+
+  TDecoratedMDIFrame* GetHostFrame() override { return this; }
+  void SaveFramePreferences(TConfig& config) override;
 
   void InsertStatusBar();
   StatusBar* GetStatusBar() const { return Bar; }
@@ -63,6 +65,8 @@ public:
 
   TString<char> GetMenuHint(unsigned id) override;
   void OnIdle() override;
+  bool ServesIdleEnablers() const override { return true; }
+  TWindow* GetStatusBarWindow() const override;
 
   void EvMenuSelect(unsigned itemId, unsigned flags, HMENU menu);
   void EvInitMenuPopup(HMENU popup, unsigned index, bool sysMenu);
@@ -74,9 +78,6 @@ public:
   void EvActivate(unsigned active, bool minimized, HWND other);
   std::int32_t GetActivationCount() const { return ActivationCount; }
   LRESULT OnHelp(WPARAM, HELPINFO* info);
-
-  // The windows that get idle processing from the main frame.
-  static std::vector<IdleEnabler*> _idleEnablers;
 
 protected:
   void SetupWindow() override;
@@ -96,21 +97,6 @@ private:
   std::int32_t ActivationCount = 0;
 
   DECLARE_RESPONSE_TABLE(FrameWindow);
-};
-
-// Gives its window the main frame's idle processing while it lives; dialogs
-// that the main frame does not own make one.
-class UVELLE_API IdleEnabler {
-public:
-  explicit IdleEnabler(TWindow* window);
-  IdleEnabler(IdleEnabler const&) = delete;
-  IdleEnabler& operator=(IdleEnabler const&) = delete;
-  ~IdleEnabler();
-
-  TWindow* GetWindow() const { return Window; }
-
-private:
-  TWindow* Window;
 };
 
 // Help as for a menu item when the pointer is over a gadget with a command

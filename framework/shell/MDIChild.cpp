@@ -6,11 +6,11 @@
 #include "framework/docview/TMemento.h"
 #include "framework/docview/TView.h"
 #include "framework/frames/TDecoratedFrame.h"
-#include "framework/gadgets/TDragButton.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TIcon.h"
 #include "framework/shell/FrameWindow.h"
 #include "framework/shell/MDIClient.h"
+#include "framework/shell/TDragButton.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TCommandEnabler.h"
 
@@ -24,7 +24,7 @@ namespace {
 constexpr int kMoveCursor = 32002;
 
 TMDIClient& DesktopOf(TDocManager* manager) {
-  MDIClient* const client = manager ? manager->GetMDIClient() : nullptr;
+  TMDIClient* const client = manager ? manager->GetMDIClient() : nullptr;
   if (client == nullptr) {
     // A document child cannot exist without the document manager's desktop.
     TXWindow::Raise(nullptr, kCreateText);

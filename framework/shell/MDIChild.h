@@ -39,7 +39,7 @@ public:
            TModule* module = nullptr);
   ~MDIChild() override;
 
-  virtual void GetTitleAndFileName(TString<char>* title, TString<char>* fileNames) const;
+  void GetTitleAndFileName(TString<char>* title, TString<char>* fileNames) const override;
   // The hooks of a caption drag.
   virtual bool OnBeginDrag() { return true; }
   virtual void* OnDragging(TPoint const&, int) { return nullptr; }

@@ -3,9 +3,12 @@
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocument.h"
 #include "framework/docview/TView.h"
+#include "framework/frames/TDropTarget.h"
 #include "framework/graphics/TIcon.h"
 #include "framework/mdi/Rubber.h"
 #include "framework/mdi/TMDIChild.h"
+#include "framework/shell/MDIChild.h"
+#include "framework/shell/OnTheFlyActivation.h"
 #include "framework/window/TCommandEnabler.h"
 
 #include <mmsystem.h>
@@ -41,6 +44,8 @@ EV_COMMAND_ENABLE(kCmTile, CeIfOpen), EV_COMMAND(kCmTile, CmTile),
     EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp, v_U_POINT), END_RESPONSE_TABLE;
 
 MDIClient::MDIClient(TModule* module) : TMDIClient(module) {
+  // A drag over the frame activates the children of this desktop.
+  SetMdiDragActivation({&InitOnTheFlyMdiActivate, &EndOnTheFlyMdiActivate, &OnTheFlyMdiActivate});
   if (TDocManager* const manager = DocManager()) {
     manager->SetMDIClient(this);
   }
@@ -48,6 +53,16 @@ MDIClient::MDIClient(TModule* module) : TMDIClient(module) {
 
 MDIClient::~MDIClient() {
   delete Band;
+}
+
+void MDIClient::ShowChildTab(HWND child, bool shown) {
+  if (auto* const mdiChild = dynamic_cast<MDIChild*>(GetWindowPtr(child))) {
+    mdiChild->NotifyTabControl(shown);
+  }
+}
+
+MDIClient* MDIClient::Of(TDocManager const* manager) {
+  return manager ? dynamic_cast<MDIClient*>(manager->GetMDIClient()) : nullptr;
 }
 
 void MDIClient::CmTile() {

@@ -8,11 +8,13 @@
 
 #include "foundation/core/Geometry.h"
 #include "framework/UvelleApi.h"
+#include "framework/docview/TShellHost.h"
 #include "framework/mdi/TMDIClient.h"
 
 #include <cstdint>
 
 class Rubber;
+class TDocManager;
 
 // The application's cascade and tile commands; the cascade command also
 // marks the window menu.
@@ -24,10 +26,15 @@ constexpr int kMinRubberHeight = 70;
 // A press this soon after an accepted one starts nothing (milliseconds).
 constexpr std::uint32_t kQuickPressTime = 300;
 
-class UVELLE_API MDIClient : public TMDIClient {
+class UVELLE_API MDIClient : public TMDIClient, public TDesktopHost {
 public:
   explicit MDIClient(TModule* module = nullptr);
   ~MDIClient() override;
+
+  TMDIClient* GetHostDesktop() override { return this; }
+  void ShowChildTab(HWND child, bool shown) override;
+  // The desktop that registered with the manager, when it is the shell's.
+  static MDIClient* Of(TDocManager const* manager);
 
   void CmMinimizeAll();
   void CmCloseAll();

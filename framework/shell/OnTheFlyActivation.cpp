@@ -52,7 +52,7 @@ TMDIChild* GetOnTheFlySavedChild() {
 
 void OnTheFlyMdiActivate(TPoint const& screenPoint, int mode) {
   TDocManager* const manager = DocManager();
-  MDIClient* const client = manager ? manager->GetMDIClient() : nullptr;
+  MDIClient* const client = MDIClient::Of(manager);
   if (client == nullptr) {
     return;
   }

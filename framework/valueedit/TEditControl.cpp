@@ -2,12 +2,12 @@
 
 #include "foundation/system/TModule.h"
 #include "foundation/text/StringUtilities.h"
-#include "framework/frames/TPopupText.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TIcon.h"
 #include "framework/graphics/TUIBorder.h"
 #include "framework/menus/TSpeedMenu.h"
+#include "framework/window/TPopupText.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <algorithm>

@@ -4,14 +4,14 @@
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/StringUtilities.h"
 #include "framework/base/UvelleMessages.h"
-#include "framework/controls/TPopupSlider.h"
 #include "framework/frames/TFloatingFrame.h"
-#include "framework/frames/TPopupText.h"
 #include "framework/graphics/TIcon.h"
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/valueedit/THistoryGroup.h"
 #include "framework/valueedit/TNumericEditUnit.h"
+#include "framework/valueedit/TPopupSlider.h"
 #include "framework/window/TApplication.h"
+#include "framework/window/TPopupText.h"
 
 #include <algorithm>
 #include <cmath>

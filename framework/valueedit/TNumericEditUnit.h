@@ -8,9 +8,9 @@
 #define FRAMEWORK_VALUEEDIT_TNUMERICEDITUNIT_H
 
 #include "foundation/core/TDoubleList.h"
-#include "framework/controls/TPopupSlider.h"
-#include "framework/frames/TPopupText.h"
 #include "framework/valueedit/TEditUnit.h"
+#include "framework/valueedit/TPopupSlider.h"
+#include "framework/window/TPopupText.h"
 
 #include <cstdint>
 

@@ -3,10 +3,10 @@
 #include "foundation/persistence/TConfig.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/base/UvelleMessages.h"
-#include "framework/frames/TPopupText.h"
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/valueedit/TEditUnit.h"
 #include "framework/valueedit/THistoryGroup.h"
+#include "framework/window/TPopupText.h"
 
 #include <algorithm>
 #include <cwctype>

@@ -4,7 +4,7 @@
 #include "foundation/files/TFileSelector.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/base/UvelleMessages.h"
-#include "framework/dialogs/FolderChooser.h"
+#include "framework/valueedit/FolderChooser.h"
 #include "framework/valueedit/TMusicEditUnits.h"
 #include "framework/valueedit/TTimeEditUnits.h"
 #include "framework/window/TApplication.h"

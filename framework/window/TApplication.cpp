@@ -8,11 +8,11 @@
 #include "framework/base/TXUvelle.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/base/UvelleStrings.h"
-#include "framework/controls/ControlKits.h"
-#include "framework/frames/TPopupText.h"
-#include "framework/menus/TMenuDescr.h"
+#include "framework/window/ControlKits.h"
 #include "framework/window/TCommCtrl.h"
 #include "framework/window/TFrameWindow.h"
+#include "framework/window/TMenuDescr.h"
+#include "framework/window/TPopupText.h"
 #include "framework/window/TWindow.h"
 
 #include <memory>

@@ -2,12 +2,13 @@
 
 #include "framework/base/CallbackGuard.h"
 #include "framework/graphics/TColor.h"
-#include "framework/menus/TMenuDescr.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TCommandEnabler.h"
+#include "framework/window/TMenuDescr.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindowSizer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -670,4 +671,26 @@ void EnableToolTips(bool enable) {
 
 bool CanShowToolTips() {
   return gToolTipsEnabled;
+}
+
+namespace {
+
+std::vector<IdleEnabler*>& IdleEnablers() {
+  static std::vector<IdleEnabler*> enablers;
+  return enablers;
+}
+
+} // namespace
+
+IdleEnabler::IdleEnabler(TWindow* window) : Window(window) {
+  IdleEnablers().push_back(this);
+}
+
+IdleEnabler::~IdleEnabler() {
+  auto& list = IdleEnablers();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+std::vector<IdleEnabler*> const& IdleEnabler::All() {
+  return IdleEnablers();
 }

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 class TMenuDescr;
 
@@ -62,6 +63,13 @@ public:
 
   bool PreProcessMsg(MSG& msg) override;
   void OnIdle() override;
+  // True for the main frame that gives its idle processing to the windows
+  // of the IdleEnablers: a dialog it owns needs no enabler of its own.
+  virtual bool ServesIdleEnablers() const { return false; }
+  // The status bar the frame shows (gadgets/StatusBar.h), null when none.
+  virtual TWindow* GetStatusBarWindow() const { return nullptr; }
+  // True for a frame that shows the hints of menu items and gadgets.
+  virtual bool ShowsHints() const { return false; }
   bool HoldFocusHWnd(HWND losing, HWND gaining) override;
   // "title - name:index"; a negative index changes nothing.
   bool SetDocTitle(char const* docName, int index) override;
@@ -113,6 +121,23 @@ private:
   void InitFrameFields();
 
   DECLARE_RESPONSE_TABLE(TFrameWindow);
+};
+
+// Gives its window the main frame's idle processing while it lives; dialogs
+// that the main frame does not own make one.
+class UVELLE_API IdleEnabler {
+public:
+  explicit IdleEnabler(TWindow* window);
+  IdleEnabler(IdleEnabler const&) = delete;
+  IdleEnabler& operator=(IdleEnabler const&) = delete;
+  ~IdleEnabler();
+
+  TWindow* GetWindow() const { return Window; }
+  // The living enablers, oldest first.
+  static std::vector<IdleEnabler*> const& All();
+
+private:
+  TWindow* Window;
 };
 
 // Sets the calling thread's input-blocked flag.

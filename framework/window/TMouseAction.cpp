@@ -2,13 +2,14 @@
 
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/base/CallbackGuard.h"
-#include "framework/controls/ScrollBar.h"
-#include "framework/frames/TPopupText.h"
 #include "framework/window/TFrameWindow.h"
+#include "framework/window/TPopupText.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
 
 namespace {
+
+bool gAutoScrollSuspended = false;
 
 // The thread's running sub-action and the mouse hook that feeds it: kept in
 // the library's thread-local storage, not in the framework record.
@@ -17,6 +18,18 @@ struct TSubActionState {
   HHOOK Hook = nullptr;
 };
 thread_local TSubActionState tSubAction;
+
+} // namespace
+
+void SetAutoScrollSuspended(bool suspended) {
+  gAutoScrollSuspended = suspended;
+}
+
+bool IsAutoScrollSuspended() {
+  return gAutoScrollSuspended;
+}
+
+namespace {
 
 LRESULT CALLBACK SubActionMouseHook(int code, WPARAM wParam, LPARAM lParam) {
   GuardCallback<int>(0, [&] {

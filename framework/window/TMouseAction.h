@@ -20,6 +20,12 @@
 
 #include <cstdint>
 
+// Automatic scrolling near a window's edge, suspended while an MDI child is
+// activated during a drag; the scroll bars and scroller bars read it, and a
+// lost capture ends it.
+UVELLE_API void SetAutoScrollSuspended(bool suspended);
+UVELLE_API bool IsAutoScrollSuspended();
+
 class TWindow;
 
 enum EMouseButton { MouseButtonLeft = 0, MouseButtonRight = 1, MouseButtonMiddle = 2 };

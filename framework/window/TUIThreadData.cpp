@@ -1,6 +1,7 @@
 #include "framework/window/TUIThreadData.h"
 
 #include "foundation/system/TModule.h"
+#include "framework/window/TEarlyInitInfo.h"
 
 namespace {
 
@@ -11,6 +12,25 @@ struct TMainThreadRecord {
 } gMainThreadRecord;
 
 } // namespace
+
+namespace {
+
+TEarlyInitInfo* gEarlyInitInfo = nullptr;
+
+// One reset per floor that keeps per-thread state.
+constexpr int kMaxRecordEndResets = 16;
+thread_local void (*tRecordEndResets[kMaxRecordEndResets])() = {};
+thread_local int tRecordEndResetCount = 0;
+
+} // namespace
+
+TEarlyInitInfo* GetEarlyInitInfo() {
+  return gEarlyInitInfo;
+}
+
+void SetEarlyInitInfo(TEarlyInitInfo* info) {
+  gEarlyInitInfo = info;
+}
 
 TUIThreadData::TUIThreadData() = default;
 TUIThreadData::~TUIThreadData() = default;
@@ -30,7 +50,17 @@ TUIThreadData* CreateUIThreadData() {
   return data;
 }
 
+void AtThreadRecordEnd(void (*reset)()) {
+  if (reset && tRecordEndResetCount < kMaxRecordEndResets) {
+    tRecordEndResets[tRecordEndResetCount++] = reset;
+  }
+}
+
 void DestroyUIThreadData() {
+  // A reset may read the record, which still stands; it may not register.
+  while (tRecordEndResetCount > 0) {
+    tRecordEndResets[--tRecordEndResetCount]();
+  }
   delete GetUIThreadData();
   SetUIThreadCore(nullptr);
 }
@@ -46,9 +76,9 @@ TApplication* ThreadApplication() {
   return data ? data->Application : nullptr;
 }
 
-TDocManager* DocManager() {
+bool HasDocManager() {
   TUIThreadData* const data = GetUIThreadData();
-  return data ? data->DocManager : nullptr;
+  return data && data->DocManager;
 }
 
 TUIThreadData* GetMainThreadData() {

@@ -17,17 +17,12 @@
 #include <cstdint>
 
 class TApplication;
-class TDialog;
-class TDocManager;
-class TDockingSetupManager;
 class TEarlyInitInfo;
 class TMemoryMappedFile;
 struct TModalFrame;
 class TModule;
 class TPopupText;
-class TTooltip;
 class TWindow;
-class SplashWindow;
 
 // Called before a speed menu is tracked; bypass asks to leave the items' key
 // shortcut texts as they are.
@@ -53,21 +48,16 @@ struct UVELLE_API TUIThreadData : TUIThreadCore {
   TUIThreadData(TUIThreadData const&) = delete;
   TUIThreadData& operator=(TUIThreadData const&) = delete;
 
-  TDockingSetupManager* DockingSetupManager = nullptr;
   UINT WindowPtrMessage = 0;
   TWindow* CreationWindow = nullptr;
   bool InputBlocked = false;
-  bool EscapePressed = false;
-  bool LeftButtonPressed = false;
-  bool RightButtonPressed = false;
-  bool UserCancelled = false;
   TApplication* Application = nullptr;
   HWND SkipPreProcessFocus = nullptr;
   TWindow* FocusedPopupControl = nullptr;
-  TDialog* CreatingDialog = nullptr;
-  TDocManager* DocManager = nullptr;
+  // The thread's document manager (docview/), as the application it is;
+  // DocManager() in docview/TDocManager.h answers it with its type.
+  TApplication* DocManager = nullptr;
   TMemoryMappedFile* StringFileMapping = nullptr;
-  bool ApplicationStarting = false;
   bool NoMdiTabs = false;
   bool SlipCloseBox = false;
   int LanguageId = 0;
@@ -75,36 +65,15 @@ struct UVELLE_API TUIThreadData : TUIThreadCore {
   TEarlyInitInfo* EarlyInitInfo = nullptr;
   bool HintsEnabled = false;
   TPopupText* CurrentPopupText = nullptr;
-  TTooltip* CurrentTooltip = nullptr;
-  int MouseWheelRemainder = 0;
-  // Where a fader's thumb was grabbed, relative to its top-left corner.
-  TPoint SliderGrabOffset;
   TDispatchCacheEntry DispatchCache[kDispatchCacheSize] = {};
   bool DispatchCacheEnabled = true;
   bool SpeedMenuRunning = false;
-  TPreMenuTrackingCallback PreMenuTrackingCallback = nullptr;
-  TKeyShortcutNameFinder KeyShortcutNameFinder = nullptr;
-  SplashWindow* Splash = nullptr;
-  UINT SetRgbColorMessage = 0;
-  int NativeSliderMode = 0;
-  int NativeGaugeMode = 0;
-  int TreeNodeTextSize = 260;
   HINSTANCE Instance = nullptr;
   HINSTANCE PrevInstance = nullptr;
   int CmdShow = 0;
   TWindow* CaptureWindow = nullptr;
-  bool MainFrameIdleUpdate = false;
-  bool ScrollerAdjusting = false;
   int ChildIndexCounter = 0;
   TModalFrame* ModalFrame = nullptr;
-  bool MainFramePrefsLoaded = false;
-  bool MainFramePrefsSaved = false;
-  bool SplashEnding = false;
-  bool CancelConfirmationFound = false;
-  DWORD LastMenuButtonPress = 0;
-  bool PageCheckOnTabChange = false;
-  int RunningModalDialogs = 0;
-  bool LayoutMark = false;
   TWindow* AutoClosePopup = nullptr;
   bool AutoClosePopupVisited = false;
   bool AutoClosePopupUsed = false;
@@ -113,6 +82,11 @@ struct UVELLE_API TUIThreadData : TUIThreadCore {
 
 // The calling thread's record, null when it has none.
 UVELLE_API TUIThreadData* GetUIThreadData();
+// The floors above the window core keep their per-thread state in a
+// thread_local of their own, reached only while the thread has a record.
+// What must end with the record (the application's end) registers its reset
+// once per thread; the resets run, newest first, when the record ends.
+UVELLE_API void AtThreadRecordEnd(void (*reset)());
 // Makes a record for the calling thread (a message thread of its own) and
 // stores it in the slot; destroys it and clears the slot.
 UVELLE_API TUIThreadData* CreateUIThreadData();
@@ -121,7 +95,8 @@ UVELLE_API void DestroyUIThreadData();
 UVELLE_API void EnableHints(bool enable);
 // The calling thread's application, null on a thread without a record.
 UVELLE_API TApplication* ThreadApplication();
-UVELLE_API TDocManager* DocManager();
+// Whether the thread has a document manager.
+UVELLE_API bool HasDocManager();
 
 UVELLE_API TUIThreadData* GetMainThreadData();
 UVELLE_API HWND GetDesktopHandle();

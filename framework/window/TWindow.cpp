@@ -1,9 +1,9 @@
 #include "framework/window/TWindow.h"
 
 #include "framework/base/CallbackGuard.h"
-#include "framework/menus/TMenu.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TInstanceThunk.h"
+#include "framework/window/TMenu.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindowSizer.h"
 

@@ -5,7 +5,7 @@
 #ifndef PROGRAM_LABEL_VARIABLELISTS_H
 #define PROGRAM_LABEL_VARIABLELISTS_H
 
-#include "framework/controls/TTreeControl.h"
+#include "framework/composites/TTreeControl.h"
 
 struct TUserVariable;
 class TUserVariableSet;

@@ -7,7 +7,7 @@
 #ifndef PROGRAM_SHELL_LEVELSPINBOX_H
 #define PROGRAM_SHELL_LEVELSPINBOX_H
 
-#include "framework/controls/TSpinEdit.h"
+#include "framework/valueedit/TSpinEdit.h"
 #include "program/shell/LevelUnit.h"
 
 struct TLevelServices {

@@ -5,7 +5,7 @@
 #ifndef PROGRAM_SHELL_TPLAINLIST_H
 #define PROGRAM_SHELL_TPLAINLIST_H
 
-#include "framework/controls/TTreeControl.h"
+#include "framework/composites/TTreeControl.h"
 
 class TPlainList : public TTreeControl {
 public:

@@ -4,7 +4,7 @@
 
 #include "foundation/files/TFile.h"
 #include "foundation/system/TException.h"
-#include "framework/controls/TBitmapControl.h"
+#include "framework/dialogs/TBitmapControl.h"
 #include "framework/gadgets/Gauge.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"

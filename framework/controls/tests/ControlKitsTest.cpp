@@ -1,4 +1,4 @@
-#include "framework/controls/ControlKits.h"
+#include "framework/window/ControlKits.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 

@@ -10,7 +10,7 @@
 #include "framework/controls/TGlyphButton.h"
 #include "framework/controls/TGroupBoxEx.h"
 #include "framework/controls/TStatic.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"

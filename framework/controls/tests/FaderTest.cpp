@@ -1,8 +1,8 @@
 #include "framework/controls/Slider.h"
 #include "framework/controls/tests/ControlTestSupport.h"
-#include "framework/frames/TPopupText.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/window/TPopupText.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 

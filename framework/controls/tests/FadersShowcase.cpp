@@ -2,13 +2,13 @@
 // a framed slot, rulers and end markers, a horizontal fader, a range and a
 // list spin edit with their spinners, and a spin edit's popup slider open
 // with a master fader and three digit faders; a disabled fader at 4 of 10.
-#include "framework/controls/PopupSlider.h"
 #include "framework/controls/Slider.h"
-#include "framework/controls/TSpinEdit.h"
 #include "framework/controls/TStatic.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/frames/TFloatingFrame.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/valueedit/PopupSlider.h"
+#include "framework/valueedit/TSpinEdit.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TWindow.h"
 

@@ -1,8 +1,8 @@
-#include "framework/controls/ControlKits.h"
 #include "framework/controls/TComboBoxEx.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/window/ControlKits.h"
 
 #include <gtest/gtest.h>
 

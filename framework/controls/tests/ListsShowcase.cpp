@@ -6,7 +6,6 @@
 // a virtual desktop under Xvfb does not bring on the screen: the box with
 // edit field shows the kit's list instead.
 #include "framework/controls/ComboBox.h"
-#include "framework/controls/ControlKits.h"
 #include "framework/controls/ListView.h"
 #include "framework/controls/TCheckList.h"
 #include "framework/controls/TComboBox.h"
@@ -14,8 +13,9 @@
 #include "framework/controls/TListBox.h"
 #include "framework/controls/TStatic.h"
 #include "framework/controls/TreeView.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/window/ControlKits.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TWindow.h"
 

@@ -1,7 +1,7 @@
-#include "framework/controls/TBitmapControl.h"
 #include "framework/controls/TTargetFinderControl.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/dialogs/RealTimeInfoBox.h"
+#include "framework/dialogs/TBitmapControl.h"
 #include "framework/dialogs/TBitmapDialog.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"

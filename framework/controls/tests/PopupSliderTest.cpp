@@ -1,9 +1,9 @@
-#include "framework/controls/PopupSlider.h"
-#include "framework/controls/TSpinEdit.h"
+#include "framework/valueedit/PopupSlider.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/frames/TFloatingFrame.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/valueedit/TSpinEdit.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "framework/controls/TScrollerBar.h"
 #include "framework/controls/TSlider.h"
 #include "framework/controls/TStatic.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TApplication.h"

@@ -1,6 +1,6 @@
-#include "framework/controls/ControlKits.h"
 #include "framework/controls/TSftKits.h"
 #include "framework/controls/tests/ControlTestSupport.h"
+#include "framework/window/ControlKits.h"
 #include "kits/tabrix/SftTabs.h"
 
 #include <gtest/gtest.h>

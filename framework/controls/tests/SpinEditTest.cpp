@@ -1,6 +1,7 @@
-#include "framework/controls/TSpinEdit.h"
-#include "framework/controls/TSpinner.h"
 #include "framework/controls/tests/ControlTestSupport.h"
+#include "framework/valueedit/TSpinEdit.h"
+#include "framework/valueedit/TSpinner.h"
+#include "framework/valueedit/ValueEditThreadState.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
@@ -37,7 +38,7 @@ class SpinEditTest : public ::testing::Test {
 protected:
   void TearDown() override {
     ReleaseInput();
-    if (TUIThreadData* const data = GetUIThreadData()) {
+    if (TValueEditThreadState* const data = GetValueEditThreadState()) {
       data->MouseWheelRemainder = 0;
     }
     RestoreApp();
@@ -223,13 +224,13 @@ TEST_F(SpinEditTest, TheWheelStepsOncePerNotchWhateverTheDelta) {
   EXPECT_EQ(Text(*edit), "0");
   EXPECT_TRUE(edit->EvMouseWheel(0, 60, point));
   EXPECT_EQ(Text(*edit), "1");
-  EXPECT_EQ(GetUIThreadData()->MouseWheelRemainder, 0);
+  EXPECT_EQ(GetValueEditThreadState()->MouseWheelRemainder, 0);
   EXPECT_TRUE(edit->EvMouseWheel(0, 240, point));
   EXPECT_EQ(Text(*edit), "2");
-  EXPECT_EQ(GetUIThreadData()->MouseWheelRemainder, 0);
+  EXPECT_EQ(GetValueEditThreadState()->MouseWheelRemainder, 0);
   EXPECT_TRUE(edit->EvMouseWheel(0, -150, point));
   EXPECT_EQ(Text(*edit), "1");
-  EXPECT_EQ(GetUIThreadData()->MouseWheelRemainder, -30);
+  EXPECT_EQ(GetValueEditThreadState()->MouseWheelRemainder, -30);
   // The wheel holds no capture afterwards.
   EXPECT_EQ(GetCapture(), nullptr);
 }

@@ -1,3 +1,4 @@
+#include "framework/controls/ControlsThreadState.h"
 #include "framework/controls/TGauge.h"
 #include "framework/controls/TSplashWindow.h"
 #include "framework/controls/tests/ControlTestSupport.h"
@@ -44,7 +45,7 @@ class SplashTest : public ::testing::Test {
 protected:
   void TearDown() override {
     PumpFor(20);
-    EXPECT_EQ(GetUIThreadData()->Splash, nullptr);
+    EXPECT_EQ(GetControlsThreadState()->Splash, nullptr);
     RestoreApp();
   }
   // A splash that tells whether its display timer still runs.
@@ -59,7 +60,7 @@ protected:
   DWORD EndAt(DWORD callAt, unsigned long minimum, bool displayed) {
     DWORD const start = GetTickCount();
     auto* const splash = new TSplashProbe;
-    EXPECT_EQ(GetUIThreadData()->Splash, splash);
+    EXPECT_EQ(GetControlsThreadState()->Splash, splash);
     DWORD const spent = GetTickCount() - start;
     PumpFor(callAt > spent ? callAt - spent : 0);
     if (displayed)
@@ -92,7 +93,7 @@ TEST_F(SplashTest, NothingLeftToWaitRunsNoMessageLoop) {
   Sleep(30);
   splash->End(0);
   EXPECT_FALSE(gTimerRan);
-  EXPECT_EQ(GetUIThreadData()->Splash, nullptr);
+  EXPECT_EQ(GetControlsThreadState()->Splash, nullptr);
   KillTimer(nullptr, timer);
 }
 
@@ -129,7 +130,7 @@ TEST_F(SplashTest, AClickBeforeEndClosesTheSplashAfterItsMessage) {
 
 TEST_F(SplashTest, APictureThatCannotBeLoadedLeavesNoSplash) {
   EXPECT_ANY_THROW(SplashWindow(nullptr, 4242, false));
-  EXPECT_EQ(GetUIThreadData()->Splash, nullptr);
+  EXPECT_EQ(GetControlsThreadState()->Splash, nullptr);
 }
 
 // --- The general splash ---------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "framework/controls/TPopupSlider.h"
+#include "framework/valueedit/TPopupSlider.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/frames/TFloatingFrame.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"

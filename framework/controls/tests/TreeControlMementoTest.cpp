@@ -1,4 +1,4 @@
-#include "framework/controls/TTreeControlMemento.h"
+#include "framework/composites/TTreeControlMemento.h"
 
 #include "foundation/persistence/TTaggedStream.h"
 

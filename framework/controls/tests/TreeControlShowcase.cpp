@@ -3,8 +3,8 @@
 // picture, rows on three levels with tree lines and expand buttons, a
 // selected row and the focus cell; beside it a grid that runs as a virtual
 // list.
-#include "framework/controls/TTreeControl.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/composites/TTreeControl.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TWindow.h"

@@ -1,4 +1,4 @@
-#include "framework/controls/TTreeControl.h"
+#include "framework/composites/TTreeControl.h"
 
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/tests/StringTableTestData.h"

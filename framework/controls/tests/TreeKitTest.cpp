@@ -1,7 +1,7 @@
 // The tree kit on its own: a kit window in a plain parent window that records
 // the kit's notifications, driven through the kit's functions and through
 // real input.
-#include "framework/controls/ControlKits.h"
+#include "framework/window/ControlKits.h"
 #include "framework/window/tests/TestInput.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "framework/dialogs/ChooserSettings.h"
-#include "framework/dialogs/FolderChooser.h"
+#include "framework/valueedit/FolderChooser.h"
 
 #include "foundation/files/tests/FileTestFolder.h"
 

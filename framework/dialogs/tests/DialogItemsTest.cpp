@@ -5,7 +5,7 @@
 #include "framework/controls/TEdit.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>

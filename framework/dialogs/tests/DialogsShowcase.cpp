@@ -5,7 +5,7 @@
 #include "framework/controls/TGroupBoxEx.h"
 #include "framework/dialogs/Dialog.h"
 #include "framework/dialogs/SmallDialogControls.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"

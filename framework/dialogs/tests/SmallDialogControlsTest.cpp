@@ -1,9 +1,9 @@
 // The small dialog controls, the wait cursor and window placement.
 #include "framework/dialogs/SmallDialogControls.h"
 #include "framework/controls/tests/ControlTestSupport.h"
-#include "framework/dialogs/CenterWindow.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
+#include "framework/window/CenterWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 

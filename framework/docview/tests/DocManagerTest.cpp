@@ -2,6 +2,7 @@
 // and every road by which a file becomes a document (command line, copy
 // data from this and from another process, dropped files, the File menu's
 // history, the file dialog, reloading).
+#include "framework/docview/DocViewThreadState.h"
 #include "framework/docview/tests/DocViewTestSupport.h"
 
 #include "foundation/files/TFile.h"
@@ -199,7 +200,7 @@ TEST(DocManagerLifeTest, TheStartOpensTheCommandLineDocumentOrRestoresTheLayout)
 
 TEST(DocManagerLifeTest, CtrlAtTheEndInvertsTheAutomaticLayoutSaving) {
   OnDocAppThread<TDocApp>([](TDocApp& app) {
-    if (TUIThreadData* const data = GetUIThreadData()) {
+    if (TDocViewThreadState* const data = GetDocViewThreadState()) {
       data->ApplicationStarting = false;
     }
     for (bool automatic : {true, false}) {

@@ -3,7 +3,7 @@
 #include "foundation/tests/TestData.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/base/UvelleMessageBox.h"
-#include "framework/menus/TMenuDescr.h"
+#include "framework/window/TMenuDescr.h"
 
 #include <gtest/gtest.h>
 

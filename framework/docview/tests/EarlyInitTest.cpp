@@ -1,7 +1,7 @@
 // The early start-up sets process-wide state, so its tests start the probe
 // program (StartupProbe.cpp) and read back what it reports; the command-line
 // and copy-data functions are plain and run here.
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 
 #include "foundation/persistence/tests/TaggedTestData.h"
 #include "foundation/tests/TestData.h"

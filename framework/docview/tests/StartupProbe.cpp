@@ -10,7 +10,7 @@
 //   display=N:A display depth N, the question answered A (y or n)
 //   platform    an unsupported platform
 #include "framework/base/UvelleMessageBox.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/window/TUIThreadData.h"
 
 #include "foundation/system/TException.h"

@@ -5,7 +5,7 @@
 // the window is closed.
 #include "foundation/files/TFileName.h"
 #include "foundation/text/StringUtilities.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/filebrowser/TFileBrowser.h"
 #include "framework/filebrowser/TFileBrowserPanes.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"

@@ -8,9 +8,9 @@
 #include "framework/filebrowser/ItemIdList.h"
 #include "framework/filebrowser/TFileBrowserPanes.h"
 #include "framework/frames/TDropTarget.h"
-#include "framework/frames/TPopupText.h"
 #include "framework/graphics/TImageList.h"
 #include "framework/window/TMouseAction.h"
+#include "framework/window/TPopupText.h"
 #include "framework/window/TUIThreadData.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // its slip with the tiny caption, and the status bar at the bottom. The
 // pointer rests on the first tab, so that its tip shows.
 #include "framework/docview/TDocManager.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/frames/TDecoratedFrame.h"
 #include "framework/frames/TDockableGadgetWindow.h"
 #include "framework/frames/THarbor.h"

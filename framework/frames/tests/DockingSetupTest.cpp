@@ -1,6 +1,7 @@
 // The user speed bars' layout: loading it with its defaults and presets,
 // building bars from the public commands, remembering a closed bar, and the
 // same through a real decorated frame's harbour, round to a new frame.
+#include "framework/frames/FramesThreadState.h"
 #include "framework/frames/TDecoratedFrame.h"
 #include "framework/frames/TDockableGadgetWindow.h"
 #include "framework/frames/TDockingSetupManager.h"
@@ -93,7 +94,7 @@ TEST(DockingSetupTest, LoadingStopsAtTheFirstMissingItemAndTakesDefaultsForBadVa
   WriteItem(config, "Item2", {{"IntName", "Lost"}, {"Type", "1"}}, {{10, 0}});
   TManagerScope scope(TDockingSetupManager::Create(nullptr, 0, nullptr, 0, nullptr));
   TDockingSetupManager& manager = *scope.Manager;
-  EXPECT_EQ(GetUIThreadData()->DockingSetupManager, &manager);
+  EXPECT_EQ(GetFramesThreadState()->DockingSetupManager, &manager);
   config.MoveToRoot();
   config.MoveDown("Layout");
   TConfigKey* const group = config.GetCurrentKey();
@@ -252,7 +253,7 @@ TEST(DockingSetupTest, GadgetActionsGoToTheCallbackAndTheManagerLeavesTheThread)
   EXPECT_EQ(manager->OnGadgetAction(GadgetRemoved, nullptr, 5), 7);
   EXPECT_EQ(actions, (std::vector<int>{1005}));
   delete manager;
-  EXPECT_EQ(GetUIThreadData()->DockingSetupManager, nullptr);
+  EXPECT_EQ(GetFramesThreadState()->DockingSetupManager, nullptr);
   TManagerScope none(TDockingSetupManager::Create(nullptr, 0, nullptr, 0, nullptr));
   EXPECT_EQ(none.Manager->OnGadgetAction(GadgetCreated, nullptr, 5), 0);
 }

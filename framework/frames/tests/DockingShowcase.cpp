@@ -2,7 +2,7 @@
 // the top slip, one in the left slip, one floating in its slip with the tiny
 // caption, a status bar at the bottom and two MDI children.
 #include "framework/docview/TDocManager.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/frames/TDecoratedFrame.h"
 #include "framework/frames/TDockableGadgetWindow.h"
 #include "framework/frames/THarbor.h"

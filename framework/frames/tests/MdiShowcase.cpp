@@ -5,13 +5,13 @@
 // bar.
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocument.h"
-#include "framework/docview/TEarlyInitInfo.h"
 #include "framework/docview/TView.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
-#include "framework/menus/TMenuDescr.h"
 #include "framework/shell/FrameWindow.h"
 #include "framework/shell/MDIChild.h"
 #include "framework/shell/MDIClient.h"
+#include "framework/window/TMenuDescr.h"
 
 #include <windows.h>
 

@@ -2,9 +2,9 @@
 #include "framework/base/CallbackGuard.h"
 #include "framework/controls/ScrollBar.h"
 #include "framework/docview/TDocManager.h"
-#include "framework/frames/TPopupText.h"
-#include "framework/menus/TMenuDescr.h"
 #include "framework/window/TFrameWindow.h"
+#include "framework/window/TMenuDescr.h"
+#include "framework/window/TPopupText.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 

@@ -7,8 +7,7 @@
 // loop, because a speed menu hides the popup text as it opens.
 #include "foundation/system/TModule.h"
 #include "framework/base/CallbackGuard.h"
-#include "framework/docview/TEarlyInitInfo.h"
-#include "framework/frames/TPopupText.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
@@ -16,6 +15,7 @@
 #include "framework/menus/TTooltip.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
+#include "framework/window/TPopupText.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
 

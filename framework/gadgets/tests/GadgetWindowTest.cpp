@@ -1,5 +1,6 @@
 #include "framework/controls/TEdit.h"
 #include "framework/controls/tests/ControlTestSupport.h"
+#include "framework/gadgets/GadgetsThreadState.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/gadgets/TControlBar.h"
 #include "framework/gadgets/TGadgetWindow.h"
@@ -438,9 +439,9 @@ int RecordGadgetAction(EGadgetAction action, TGadget* gadget, int id) {
 TEST_F(GadgetBarTest, GadgetsTellTheDockingSetupManagerOnlyWhenTheThreadHasOne) {
   gGadgetActions.clear();
   SetGadgetActionHook(&RecordGadgetAction);
-  TUIThreadData* const data = GetUIThreadData();
+  TGadgetsThreadState* const data = GetGadgetsThreadState();
   ASSERT_NE(nullptr, data);
-  ASSERT_EQ(nullptr, data->DockingSetupManager) << "none until the program makes one";
+  ASSERT_FALSE(data->DockingSetupRunning) << "none until the program makes one";
   TCountingBar* const bar = NewBar();
   bar->InsertGadget(*new TBox(20, 20, 41));
   ASSERT_TRUE(bar->Create());
@@ -450,12 +451,11 @@ TEST_F(GadgetBarTest, GadgetsTellTheDockingSetupManagerOnlyWhenTheThreadHasOne) 
   EXPECT_TRUE(gGadgetActions.empty());
 
   // The gadgets only pass the manager's existence on; they never touch it.
-  alignas(8) char standIn[8] = {};
-  data->DockingSetupManager = reinterpret_cast<TDockingSetupManager*>(standIn);
+  data->DockingSetupRunning = true;
   auto* const heard = new TBox(20, 20, 43);
   bar->InsertGadget(*heard);
   delete heard;
-  data->DockingSetupManager = nullptr;
+  data->DockingSetupRunning = false;
   SetGadgetActionHook(nullptr);
   ASSERT_EQ(2u, gGadgetActions.size());
   EXPECT_EQ(GadgetCreated, gGadgetActions[0].Action);

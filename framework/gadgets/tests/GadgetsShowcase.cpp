@@ -8,7 +8,7 @@
 // Usage: GadgetsShowcase.exe [grip]
 //   grip: once up, a hand drags the second frame's size grip 120 pixels right
 //   and 60 down, as a person sizing the frame by its status bar does.
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/gadgets/StatusBar.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/gadgets/TControlBar.h"

@@ -3,7 +3,7 @@
 #include "framework/gadgets/TControlBar.h"
 #include "framework/gadgets/TMenuBar.h"
 #include "framework/gadgets/TToolBox.h"
-#include "framework/menus/TMenu.h"
+#include "framework/window/TMenu.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>

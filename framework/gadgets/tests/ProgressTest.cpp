@@ -3,6 +3,7 @@
 #include "foundation/text/StringUtilities.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
+#include "framework/gadgets/GadgetsThreadState.h"
 #include "framework/gadgets/Gauge.h"
 #include "framework/gadgets/StatusBar.h"
 #include "framework/window/TUIThreadData.h"
@@ -47,8 +48,10 @@ protected:
   void TearDown() override {
     StatusBar::SetProgressBar(nullptr);
     StatusBar::SetClock(nullptr);
+    if (TGadgetsThreadState* const gadgets = GetGadgetsThreadState()) {
+      gadgets->UserCancelled = false;
+    }
     if (TUIThreadData* const data = GetUIThreadData()) {
-      data->UserCancelled = false;
       data->InputBlocked = false;
     }
     THostTest::TearDown();
@@ -159,7 +162,7 @@ TEST_F(ProgressTest, WithoutConfirmationARightClickCancelsAndTheCancelSticks) {
     MouseButton(MOUSEEVENTF_RIGHTDOWN, 0);
     EXPECT_FALSE(Report(work, 200, 300, StatusBar::ReturnOnCancel));
     MouseButton(MOUSEEVENTF_RIGHTUP, 0);
-    EXPECT_TRUE(GetUIThreadData()->UserCancelled);
+    EXPECT_TRUE(GetGadgetsThreadState()->UserCancelled);
   }
   EXPECT_TRUE(AutoProgressBar::GetConfirmCancel()) << "back to asking";
   EXPECT_THROW(ThrowIfUserCancel(), TException);
@@ -213,7 +216,7 @@ TEST_F(ProgressTest, ACancelRequestAsksAndOnlyYesCancels) {
     EXPECT_TRUE(Answered()) << "the question was asked";
     EXPECT_EQ(std::string(App().GetName()), asked) << "captioned with the program's name";
     EXPECT_EQ(answer.goesOn, goesOn);
-    EXPECT_EQ(!answer.goesOn, GetUIThreadData()->UserCancelled);
+    EXPECT_EQ(!answer.goesOn, GetGadgetsThreadState()->UserCancelled);
   }
   EXPECT_THROW(ThrowIfUserCancel(), TException);
 }
@@ -263,7 +266,7 @@ TEST_F(ProgressTest, CheckIfCancelLooksOnlyAtEveryNthCallAndNotTwiceWithin100ms)
   auto const first = std::find(answers.begin(), answers.end(), true);
   EXPECT_TRUE(*(first + 4)) << "four calls apart";
 
-  GetUIThreadData()->UserCancelled = false;
+  GetGadgetsThreadState()->UserCancelled = false;
   gNow += 200;
   EXPECT_FALSE(Bar->CheckIfCancel(false, 1)) << "a look without a request";
   Key(VK_ESCAPE, true);
@@ -308,7 +311,7 @@ TEST_F(ProgressTest, TheApplicationBarsProgressFieldsAreTheOnesItsReportsUse) {
   gNow += 1000;
   EXPECT_TRUE(Bar->CheckIfCancel(false, 1));
   Key(VK_ESCAPE, false);
-  GetUIThreadData()->UserCancelled = false;
+  GetGadgetsThreadState()->UserCancelled = false;
 }
 
 TEST_F(ProgressTest, AProgressWhoseBarWentEndsWithoutTouchingItAndUnlocksInput) {

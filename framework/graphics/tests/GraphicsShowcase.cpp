@@ -7,7 +7,7 @@
 // source tree it was built from.
 #include "foundation/system/TModule.h"
 #include "foundation/tests/TestData.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/TBitmap.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TDib.h"

@@ -4,7 +4,7 @@
 // surface in spectral colours with labels on both axes. Everything is drawn
 // into a pooled off-screen bitmap and copied to the window in its paint.
 #include "foundation/system/TModule.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/Curve3D.h"
 #include "framework/graphics/DC.h"
 #include "framework/graphics/TBitmap.h"

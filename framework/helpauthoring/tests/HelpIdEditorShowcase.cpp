@@ -4,7 +4,7 @@
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/docview/TDocManager.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/helpauthoring/TDialogEditHelpId.h"
 #include "framework/valueedit/TStringEditControl.h"

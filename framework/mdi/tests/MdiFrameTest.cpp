@@ -3,8 +3,8 @@
 #include "framework/mdi/TMDIClient.h"
 #include "framework/mdi/TMDIFrame.h"
 #include "framework/mdi/tests/MdiTestSupport.h"
-#include "framework/menus/TMenuDescr.h"
 #include "framework/window/TCommandEnabler.h"
+#include "framework/window/TMenuDescr.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>

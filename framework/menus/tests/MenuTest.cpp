@@ -1,5 +1,5 @@
-#include "framework/menus/TMenu.h"
-#include "framework/menus/TMenuDescr.h"
+#include "framework/window/TMenu.h"
+#include "framework/window/TMenuDescr.h"
 
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"

@@ -1,3 +1,4 @@
+#include "framework/menus/MenusThreadState.h"
 #include "framework/menus/TTooltip.h"
 
 #include "framework/base/CallbackGuard.h"
@@ -302,7 +303,7 @@ TEST_F(TooltipTest, ATipGoesWhenThePointerLeavesTheToolsWindow) {
 }
 
 TEST_F(TooltipTest, ToolListChangesSwitchesAndForceHideTakeTheTipAway) {
-  TUIThreadData* const data = GetUIThreadData();
+  TMenusThreadState* const data = GetMenusThreadState();
   TTooltip* const saved = data->CurrentTooltip;
   data->CurrentTooltip = &Tip;
   struct TCase {

@@ -7,7 +7,7 @@
 // The printed first page for comparison, outside Wine:
 //   gs -q -sDEVICE=png16m -r40 -dLastPage=1 -o page1.png PORTFILE
 // where PORTFILE is drive_c/CarvossaTestPrinter.ps of the Wine prefix.
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/printing/TPreview.h"
 #include "framework/printing/TPrinter.h"

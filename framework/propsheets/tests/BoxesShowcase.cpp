@@ -6,7 +6,7 @@
 #include "foundation/tests/TestData.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/dialogs/TMessageBox.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/propsheets/PropertyDialog.h"
 #include "framework/propsheets/Wizard.h"

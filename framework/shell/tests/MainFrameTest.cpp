@@ -7,15 +7,15 @@
 #include "framework/docview/TView.h"
 #include "framework/frames/TDropTarget.h"
 #include "framework/gadgets/StatusBar.h"
-#include "framework/gadgets/TDragButton.h"
 #include "framework/gadgets/TFoldButton.h"
 #include "framework/mdi/tests/MdiTestSupport.h"
-#include "framework/menus/TMenuDescr.h"
 #include "framework/shell/FrameWindow.h"
 #include "framework/shell/MDIChild.h"
 #include "framework/shell/MDIClient.h"
 #include "framework/shell/OnTheFlyActivation.h"
+#include "framework/shell/TDragButton.h"
 #include "framework/window/TCommandEnabler.h"
+#include "framework/window/TMenuDescr.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/TestInput.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
@@ -291,7 +291,7 @@ TEST(MainFrameTest, IdleEnablersGetTheFramesIdleProcessing) {
     }
     shell.Frame->OnIdle();
     EXPECT_EQ(1, window.Count);
-    EXPECT_TRUE(FrameWindow::_idleEnablers.empty());
+    EXPECT_TRUE(IdleEnabler::All().empty());
   });
 }
 

@@ -16,7 +16,7 @@
 #include "foundation/time/TMusicTiming.h"
 #include "framework/controls/Slider.h"
 #include "framework/controls/TStatic.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/valueedit/TTimeEditUnits.h"
 #include "framework/valueedit/TValueEditors.h"

@@ -1,6 +1,6 @@
 #include "framework/base/CallbackGuard.h"
-#include "framework/menus/TMenu.h"
 #include "framework/window/TCommandEnabler.h"
+#include "framework/window/TMenu.h"
 #include "framework/window/TWindow.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 

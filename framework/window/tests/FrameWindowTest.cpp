@@ -1,7 +1,7 @@
 #include "framework/base/CallbackGuard.h"
-#include "framework/menus/TMenuDescr.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TFrameWindow.h"
+#include "framework/window/TMenuDescr.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
 #include "framework/window/TWindowSizer.h"

@@ -9,7 +9,7 @@
 //   the frame's size (640x480 when none is given); "fold" rolls the
 //   captioned child up to its caption.
 #include "framework/controls/TScroller.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"

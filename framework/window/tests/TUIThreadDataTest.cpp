@@ -1,7 +1,8 @@
 #include "framework/window/TUIThreadData.h"
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/controls/ControlsThreadState.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ TEST(TUIThreadDataTest, LoadingThreadHasARecordWithItsInitialValuesOtherThreadsN
   EXPECT_EQ(data, GetMainThreadData());
   EXPECT_EQ(GetMainThreadId(), GetCurrentThreadId());
   EXPECT_EQ(data->BackupMode, 4);
-  EXPECT_EQ(data->TreeNodeTextSize, 260);
+  ASSERT_NE(GetControlsThreadState(), nullptr);
+  EXPECT_EQ(GetControlsThreadState()->TreeNodeTextSize, 260);
   EXPECT_TRUE(data->DispatchCacheEnabled);
   TUIThreadData* other = data;
   std::thread([&] { other = GetUIThreadData(); }).join();

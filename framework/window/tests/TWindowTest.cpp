@@ -2,7 +2,7 @@
 #include "foundation/tests/TestData.h"
 #include "framework/base/CallbackGuard.h"
 #include "framework/base/TXUvelle.h"
-#include "framework/menus/TMenu.h"
+#include "framework/window/TMenu.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
 

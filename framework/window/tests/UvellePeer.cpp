@@ -2,7 +2,7 @@
 // window-pointer message, creates a framework window titled by its first
 // argument and keeps it until it is told to close or a minute has passed.
 #include "framework/base/CallbackGuard.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TWindow.h"
 

@@ -3,8 +3,8 @@
 #include <psapi.h>
 
 #include "framework/base/CallbackGuard.h"
-#include "framework/controls/ControlKits.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
+#include "framework/window/ControlKits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "program/audio/document/NewWave.h"
 
 #include "framework/base/TUIThreadCore.h"
-#include "framework/controls/TBitmapControl.h"
-#include "framework/controls/TSpinEdit.h"
+#include "framework/dialogs/TBitmapControl.h"
+#include "framework/valueedit/TSpinEdit.h"
 #include "program/audio/document/WaveSettings.h"
 #include "program/shell/LocalizedTexts.h"
 

@@ -2,6 +2,7 @@
 
 #include "foundation/persistence/TConfig.h"
 #include "framework/base/UvelleMessageBox.h"
+#include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/DriverInterface.h"
 #include "program/audio/document/PlaybackEngine.h"

@@ -6,8 +6,8 @@
 #ifndef PROGRAM_AUDIO_PROCESSING_FADEDIALOGS_H
 #define PROGRAM_AUDIO_PROCESSING_FADEDIALOGS_H
 
-#include "framework/controls/TSpinEdit.h"
 #include "framework/propsheets/PropertyDialog.h"
+#include "framework/valueedit/TSpinEdit.h"
 #include "program/audio/processing/FadePreview.h"
 #include "program/audio/processing/FadeProcessors.h"
 #include "program/shell/OkApplyDialog.h"

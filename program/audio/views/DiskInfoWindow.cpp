@@ -9,9 +9,9 @@
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
-#include "framework/menus/TMenuDescr.h"
 #include "framework/shell/MDIChild.h"
 #include "framework/shell/MDIClient.h"
+#include "framework/window/TMenuDescr.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/PeripheryTexts.h"
 #include "program/shell/LocalizedTexts.h"
@@ -219,7 +219,7 @@ TWindow* OpenDiskInfoWindow(WINDOWPLACEMENT const* placement, bool activate) {
   if (TWindow* const shown = manager->ShowAnyInstance(DiskInfoFactory(), placement, activate)) {
     return shown;
   }
-  if (MDIClient* const client = manager->GetMDIClient()) {
+  if (MDIClient* const client = MDIClient::Of(manager)) {
     client->EnsureNoMaximizedMDIChild();
   }
   // A document whose window went without it is shown again rather than

@@ -5,7 +5,7 @@
 #ifndef PROGRAM_AUDIO_VIEWS_TIMESPINEDIT_H
 #define PROGRAM_AUDIO_VIEWS_TIMESPINEDIT_H
 
-#include "framework/controls/TSpinEdit.h"
+#include "framework/valueedit/TSpinEdit.h"
 
 class TimeSpinEdit : public TRangeSpinEdit {
 public:

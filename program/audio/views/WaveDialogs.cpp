@@ -2,7 +2,7 @@
 
 #include "foundation/time/TimeToString.h"
 #include "framework/controls/TButton.h"
-#include "framework/controls/TSpinEdit.h"
+#include "framework/valueedit/TSpinEdit.h"
 #include "program/audio/document/Decibels.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/views/TimeSpinEdit.h"

@@ -11,7 +11,7 @@
 //                        test printer (FOLDER\ghostscript.bmp, written by the
 //                        print check), both at a third of their size.
 #include "foundation/files/TFileName.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/TDib.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TUIThreadData.h"

@@ -11,7 +11,7 @@
 // one disabled); "level" a level field in a small dialog. The printing
 // scenes need the PostScript test printer of the tests' prefix.
 #include "framework/docview/TDocManager.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/shell/MDIClient.h"
 #include "framework/window/TApplication.h"
 #include "program/label/LabelPrinting.h"

@@ -9,7 +9,7 @@
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/docview/TDocManager.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/shell/MDIClient.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"

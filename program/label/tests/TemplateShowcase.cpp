@@ -11,7 +11,7 @@
 // Exits with 2 when the file does not open as a label.
 #include "foundation/files/TFileName.h"
 #include "foundation/persistence/TTaggedStream.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/printing/tests/TestPrinter.h"
 #include "framework/window/TUIThreadData.h"

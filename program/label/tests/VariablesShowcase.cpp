@@ -11,7 +11,7 @@
 #include "foundation/files/TFileName.h"
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"

@@ -9,7 +9,7 @@
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/docview/TDocManager.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/window/TUIThreadData.h"
 #include "imaging/image/TImage.h"
 #include "program/audio/views/TColorPane.h"

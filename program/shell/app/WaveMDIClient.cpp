@@ -1,10 +1,10 @@
 #include "program/shell/app/WaveMDIClient.h"
 
 #include "foundation/system/TSystem.h"
-#include "framework/controls/PopupSlider.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/frames/TDecoratedFrame.h"
 #include "framework/frames/TDockingSetupManager.h"
+#include "framework/valueedit/PopupSlider.h"
 #include "framework/window/TCommandEnabler.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/format/TAudioObject.h"

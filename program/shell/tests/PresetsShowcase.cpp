@@ -5,7 +5,7 @@
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/dialogs/Dialog.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"

@@ -6,7 +6,7 @@
 #include "foundation/files/TFile.h"
 #include "foundation/system/TModule.h"
 #include "foundation/tests/TestData.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"

@@ -4,8 +4,8 @@
 // applied to the selection as one undo step.
 #include "program/audio/processing/EqDialog.h"
 
-#include "framework/controls/TSpinEdit.h"
 #include "framework/docview/TDocManager.h"
+#include "framework/valueedit/TSpinEdit.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"

@@ -6,7 +6,7 @@
 //   thread     the thread-aware progress dialog watching a worker.
 #include "foundation/threads/TThread.h"
 #include "framework/docview/TDocManager.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/valueedit/TValueEditors.h"
 #include "framework/window/TApplication.h"
 #include "program/audio/document/TWave.h"

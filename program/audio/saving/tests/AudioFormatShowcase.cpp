@@ -4,7 +4,7 @@
 // compression menu open, "wma-type" and "wma-texts" the two pages of the WMA
 // export options for a 48000 Hz document (the type grid dropped open).
 #include "framework/dialogs/Dialog.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/propsheets/PropertyDialog.h"
 #include "framework/window/TApplication.h"

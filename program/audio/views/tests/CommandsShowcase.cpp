@@ -5,7 +5,7 @@
 #include "program/audio/views/tests/CommandsShowcase.h"
 
 #include "framework/docview/TDocManager.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/window/TApplication.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/WaveView.h"

@@ -12,7 +12,7 @@
 //   transport a tool bar with the stop, rewind and forward buttons made as
 //            the main frame's gadget factory makes them (faces 91 to 93).
 #include "framework/docview/TDocManager.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/gadgets/TControlBar.h"
 #include "framework/graphics/TDC.h"

@@ -10,7 +10,7 @@
 //   "savestyle"  the window after a style preset, with its save-style
 //                dialog open.
 #include "framework/docview/TDocManager.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/window/TApplication.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/format/TAudioFile.h"

@@ -3,9 +3,9 @@
 // and the answers read back.
 #include "program/audio/views/WaveDialogs.h"
 
-#include "framework/controls/PopupSlider.h"
-#include "framework/controls/TSpinEdit.h"
 #include "framework/frames/TFloatingFrame.h"
+#include "framework/valueedit/PopupSlider.h"
+#include "framework/valueedit/TSpinEdit.h"
 #include "program/audio/document/Decibels.h"
 #include "program/audio/views/TimeSpinEdit.h"
 #include "program/audio/views/TimeUnits.h"

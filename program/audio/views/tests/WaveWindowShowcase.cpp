@@ -7,7 +7,7 @@
 // level scales in percent; "savestyle" that window with its save-style
 // dialog open.
 #include "framework/docview/TDocManager.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/window/TApplication.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/format/TAudioFile.h"

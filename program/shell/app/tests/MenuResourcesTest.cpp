@@ -4,9 +4,9 @@
 // group into the main frame's.
 #include "foundation/system/TModule.h"
 #include "framework/base/TUIThreadCore.h"
-#include "framework/menus/TMenu.h"
-#include "framework/menus/TMenuDescr.h"
 #include "framework/menus/TSpeedMenu.h"
+#include "framework/window/TMenu.h"
+#include "framework/window/TMenuDescr.h"
 #include "program/label/TLabelViewParts.h"
 #include "program/shell/CommandIds.h"
 #include "program/shell/tests/ProgramTestSupport.h"

@@ -3,7 +3,7 @@
 // preferences dialog on its general page; the others: a sheet of the tests'
 // own with the eight further pages, open at the one named.
 #include "framework/docview/TDocManager.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/graphics/tests/GraphicsTestSupport.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"

@@ -17,7 +17,7 @@
 #include "foundation/system/TModule.h"
 #include "framework/base/TUIThreadCore.h"
 #include "framework/controls/TSplashWindow.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/window/TApplication.h"
 #include "program/label/TLabelBoxText.h"
 #include "program/label/TLabelDocument.h"

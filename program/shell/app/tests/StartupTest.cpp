@@ -7,7 +7,7 @@
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/CrashLog.h"
 #include "foundation/system/TException.h"
-#include "framework/docview/TEarlyInitInfo.h"
+#include "framework/docview/VeryFirstInit.h"
 #include "framework/window/tests/TestInput.h"
 #include "program/audio/views/TColorPane.h"
 #include "program/label/LabelColorSwatch.h"
