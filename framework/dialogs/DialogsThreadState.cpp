@@ -1,26 +1,7 @@
 #include "framework/dialogs/DialogsThreadState.h"
 
-#include "framework/window/TUIThreadData.h"
-
-namespace {
-
-thread_local TDialogsThreadState tState;
-thread_local bool tResetRegistered = false;
-
-void ResetState() {
-  tState = TDialogsThreadState();
-  tResetRegistered = false;
-}
-
-} // namespace
+#include "framework/window/FloorThreadState.h"
 
 TDialogsThreadState* GetDialogsThreadState() {
-  if (GetUIThreadData() == nullptr) {
-    return nullptr;
-  }
-  if (!tResetRegistered) {
-    tResetRegistered = true;
-    AtThreadRecordEnd(&ResetState);
-  }
-  return &tState;
+  return TFloorThreadState<TDialogsThreadState>::Get();
 }

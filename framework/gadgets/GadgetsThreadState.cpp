@@ -1,26 +1,7 @@
 #include "framework/gadgets/GadgetsThreadState.h"
 
-#include "framework/window/TUIThreadData.h"
-
-namespace {
-
-thread_local TGadgetsThreadState tState;
-thread_local bool tResetRegistered = false;
-
-void ResetState() {
-  tState = TGadgetsThreadState();
-  tResetRegistered = false;
-}
-
-} // namespace
+#include "framework/window/FloorThreadState.h"
 
 TGadgetsThreadState* GetGadgetsThreadState() {
-  if (GetUIThreadData() == nullptr) {
-    return nullptr;
-  }
-  if (!tResetRegistered) {
-    tResetRegistered = true;
-    AtThreadRecordEnd(&ResetState);
-  }
-  return &tState;
+  return TFloorThreadState<TGadgetsThreadState>::Get();
 }
