@@ -204,23 +204,7 @@ void TLabelRuler::Paint(TDC& dc, bool, TRect& area, TPrintHelper const*) {
   LastNumberPositions.clear();
   std::vector<POINT> points;
   std::vector<DWORD> counts;
-  int origin = 0;
-  TLabelPane* const pane = View.GetPane();
-  if (Horizontal) {
-    TPoint paneLeft(0, 0);
-    if (pane != nullptr) {
-      ::MapWindowPoints(pane->GetHandle(), GetHandle(), reinterpret_cast<POINT*>(&paneLeft), 1);
-    }
-    ScaleFromPixelsToLogicalUnits(&paneLeft, 1, MM_HIMETRIC);
-    origin = paneLeft.x - View.GetAxis(false).Position + TLabelView::kMargin;
-  } else {
-    TPoint paneTop(0, 0);
-    if (pane != nullptr) {
-      ::MapWindowPoints(pane->GetHandle(), GetHandle(), reinterpret_cast<POINT*>(&paneTop), 1);
-    }
-    ScaleFromPixelsToLogicalUnits(&paneTop, 1, MM_HIMETRIC);
-    origin = paneTop.y + View.GetAxis(true).Position - TLabelView::kMargin;
-  }
+  int const origin = ZeroPosition();
   int const lo = Horizontal ? logical.left : logical.bottom;
   int const hi = Horizontal ? logical.right : logical.top;
   for (int k = 0;; ++k) {
@@ -263,6 +247,45 @@ void TLabelRuler::Paint(TDC& dc, bool, TRect& area, TPrintHelper const*) {
     }
     ::PolyPolyline(hdc, points.data(), counts.data(), static_cast<DWORD>(counts.size()));
   }
+  PaintNumbers(hdc, logical, onePixel);
+  MouseMarkDrawn = false;
+  if (Marked) {
+    for (int mark : {MarkStart, MarkEnd}) {
+      int const at = origin + mark;
+      if (Horizontal) {
+        ::MoveToEx(hdc, at, logical.top, nullptr);
+        ::LineTo(hdc, at, logical.bottom);
+      } else {
+        ::MoveToEx(hdc, logical.left, at, nullptr);
+        ::LineTo(hdc, logical.right, at);
+      }
+    }
+  }
+  ::RestoreDC(hdc, saved);
+  ::BitBlt(dc.GetHDC(), area.left, area.top, area.Width(), area.Height(), hdc, area.left, area.top,
+           SRCCOPY);
+  memory.RestoreBitmap();
+}
+
+int TLabelRuler::ZeroPosition() {
+  TLabelPane* const pane = View.GetPane();
+  if (Horizontal) {
+    TPoint paneLeft(0, 0);
+    if (pane != nullptr) {
+      ::MapWindowPoints(pane->GetHandle(), GetHandle(), reinterpret_cast<POINT*>(&paneLeft), 1);
+    }
+    ScaleFromPixelsToLogicalUnits(&paneLeft, 1, MM_HIMETRIC);
+    return paneLeft.x - View.GetAxis(false).Position + TLabelView::kMargin;
+  }
+  TPoint paneTop(0, 0);
+  if (pane != nullptr) {
+    ::MapWindowPoints(pane->GetHandle(), GetHandle(), reinterpret_cast<POINT*>(&paneTop), 1);
+  }
+  ScaleFromPixelsToLogicalUnits(&paneTop, 1, MM_HIMETRIC);
+  return paneTop.y + View.GetAxis(true).Position - TLabelView::kMargin;
+}
+
+void TLabelRuler::PaintNumbers(HDC hdc, TRect const& logical, TSize const& onePixel) {
   TLabelBkMode const mode(hdc, TRANSPARENT);
   HGDIOBJ const upright = View.RulerFont != nullptr ? static_cast<HGDIOBJ>(View.RulerFont)
                                                     : ::GetStockObject(DEFAULT_GUI_FONT);
@@ -320,23 +343,6 @@ void TLabelRuler::Paint(TDC& dc, bool, TRect& area, TPrintHelper const*) {
     ::TextOutA(hdc, at.x - 1, at.y - 1, text.c_str(), length);
     ::RestoreDC(hdc, device);
   }
-  MouseMarkDrawn = false;
-  if (Marked) {
-    for (int mark : {MarkStart, MarkEnd}) {
-      int const at = origin + mark;
-      if (Horizontal) {
-        ::MoveToEx(hdc, at, logical.top, nullptr);
-        ::LineTo(hdc, at, logical.bottom);
-      } else {
-        ::MoveToEx(hdc, logical.left, at, nullptr);
-        ::LineTo(hdc, logical.right, at);
-      }
-    }
-  }
-  ::RestoreDC(hdc, saved);
-  ::BitBlt(dc.GetHDC(), area.left, area.top, area.Width(), area.Height(), hdc, area.left, area.top,
-           SRCCOPY);
-  memory.RestoreBitmap();
 }
 
 // --- Scroll bars -------------------------------------------------------------

@@ -73,6 +73,11 @@ public:
   bool MouseMarkDrawn = false;
 
 private:
+  // Where 0 cm lies along the ruler, in its logical units (MM_HIMETRIC).
+  int ZeroPosition();
+  // Writes the numbers of LastNumbers and keeps their boxes.
+  void PaintNumbers(HDC hdc, TRect const& logical, TSize const& onePixel);
+
   TLabelView& View;
   bool Horizontal;
 };

@@ -46,6 +46,64 @@ struct TBlockSetHolder {
   TBlockSetHolder& operator=(TBlockSetHolder const&) = delete;
 };
 
+// The input of one rendering pass: silence for the margin before the wave's
+// start, the collected frames, then silence for the margin past its end.
+struct TRenderInput {
+  std::int64_t Lead = 0;
+  std::int64_t Tail = 0;
+  bool Exhausted = false;
+
+  // Fills one block of n channels and gives the frames put in it.
+  long Fill(TBlockSet& in, TSampleCollector& collector, int n) {
+    long fill = 0;
+    if (Lead > 0) {
+      long const k = static_cast<long>(std::min<std::int64_t>(Lead, in.Capacity));
+      ClearFrames(in, 0, k);
+      fill = k;
+      Lead -= k;
+    }
+    if (fill < in.Capacity && Lead == 0 && !Exhausted) {
+      float* at[2] = {nullptr, nullptr};
+      for (int c = 0; c < n; ++c)
+        at[c] = in.Channels[c] + fill;
+      long const wanted = in.Capacity - fill;
+      long const got = collector.ReadOrThrow(at, wanted);
+      if (got > 0)
+        fill += got;
+      // A short block is the end of the range: the tail follows in the
+      // same block while it has room.
+      if (got < wanted)
+        Exhausted = true;
+    }
+    if (Exhausted && Tail > 0 && fill < in.Capacity) {
+      long const k = static_cast<long>(std::min<std::int64_t>(Tail, in.Capacity - fill));
+      ClearFrames(in, fill, k);
+      fill += k;
+      Tail -= k;
+    }
+    return fill;
+  }
+};
+
+TAudioWriterDescription RenderWriterDescription(TWave& wave, RenderRequest const& r,
+                                                std::int64_t start, std::int64_t frames, int n) {
+  TAudioWriterDescription description;
+  description.Source = &wave;
+  description.SourcePattern = wave;
+  description.Start = static_cast<std::int32_t>(start);
+  description.Length = static_cast<std::int32_t>(frames);
+  description.SelectedChannels = n;
+  description.BlockChannels = r.OutChannels;
+  description.BlockRate = r.Rate;
+  if (r.OutputName != nullptr)
+    description.Target = *r.OutputName;
+  description.Format = *r.Format;
+  description.RequestedCode = r.FormatCode;
+  if (r.Caption != nullptr)
+    description.Description = TString<char>(r.Caption);
+  return description;
+}
+
 } // namespace
 
 int CopyBlockCallback(void*, TBlockSet& in, TBlockSet& out, int mode) {
@@ -91,36 +149,21 @@ bool TWave::RenderWaveRange(RenderRequest r) {
   TBlockSet& out = output.Set;
   bool result = false;
   try {
-    TAudioWriterDescription description;
-    description.Source = this;
-    description.SourcePattern = *this;
-    description.Start = static_cast<std::int32_t>(start);
-    description.Length = static_cast<std::int32_t>(frames);
-    description.SelectedChannels = n;
-    description.BlockChannels = r.OutChannels;
-    description.BlockRate = r.Rate;
-    if (r.OutputName != nullptr)
-      description.Target = *r.OutputName;
-    description.Format = *r.Format;
-    description.RequestedCode = r.FormatCode;
-    if (r.Caption != nullptr)
-      description.Description = TString<char>(r.Caption);
-    TAudioFileWriter writer(description);
+    TAudioFileWriter writer(RenderWriterDescription(*this, r, start, frames, n));
     std::int64_t written = 0;
     bool failed = false;
     for (bool again = true; again && !failed;) {
       again = false;
-      std::int64_t lead = 0;
-      std::int64_t tail = 0;
+      TRenderInput input;
       std::int64_t readStart = start - r.Margin;
       if (readStart < 0) {
-        lead = -readStart;
+        input.Lead = -readStart;
         readStart = 0;
       }
       std::int64_t readEnd = end + r.Margin;
       std::int64_t const length = GetLength();
       if (readEnd - length + 1 > 0) {
-        tail = readEnd - length + 1;
+        input.Tail = readEnd - length + 1;
         readEnd = length - 1;
       }
       TFileBufferSpec spec;
@@ -134,7 +177,7 @@ bool TWave::RenderWaveRange(RenderRequest r) {
                           r.Progress != nullptr ? -1 : 500);
       std::int64_t handed = 0;
       bool more = false;
-      bool exhausted = readEnd < readStart;
+      input.Exhausted = readEnd < readStart;
       for (;;) {
         if (r.Progress != nullptr) {
           double const done = total > 0 ? double(handed) / double(total) : 1.0;
@@ -149,34 +192,8 @@ bool TWave::RenderWaveRange(RenderRequest r) {
         int mode = 1;
         in.Used = 0;
         if (!more) {
-          long fill = 0;
-          if (lead > 0) {
-            long const k = static_cast<long>(std::min<std::int64_t>(lead, in.Capacity));
-            ClearFrames(in, 0, k);
-            fill = k;
-            lead -= k;
-          }
-          if (fill < in.Capacity && lead == 0 && !exhausted) {
-            float* at[2] = {nullptr, nullptr};
-            for (int c = 0; c < n; ++c)
-              at[c] = in.Channels[c] + fill;
-            long const wanted = in.Capacity - fill;
-            long const got = collector.ReadOrThrow(at, wanted);
-            if (got > 0)
-              fill += got;
-            // A short block is the end of the range: the tail follows in the
-            // same block while it has room.
-            if (got < wanted)
-              exhausted = true;
-          }
-          if (exhausted && tail > 0 && fill < in.Capacity) {
-            long const k = static_cast<long>(std::min<std::int64_t>(tail, in.Capacity - fill));
-            ClearFrames(in, fill, k);
-            fill += k;
-            tail -= k;
-          }
-          in.Used = fill;
-          mode = fill == 0 ? 2 : 0;
+          in.Used = input.Fill(in, collector, n);
+          mode = in.Used == 0 ? 2 : 0;
         }
         out.Used = 0;
         int const answer = r.Callback(r.User, in, out, mode);
