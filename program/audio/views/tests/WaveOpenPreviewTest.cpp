@@ -187,6 +187,10 @@ protected:
       body(app);
       StopPlayback();
       TPlaybackEngine::Instance().WaitForIdle(5000);
+      // A preview's document of limited life closes through the frame, which
+      // goes with the test: left open, it would hold its file for later tests.
+      while (TWave* const left = Previewed(app))
+        left->Delete();
       SetPlaybackFrameWindow(nullptr);
       ::DestroyWindow(frame);
     });
