@@ -792,7 +792,13 @@ namespace {
 unsigned long g_lastPositionUpdate = 0;
 bool g_positionUpdated = false;
 
+unsigned long SystemTicks() {
+  return ::GetTickCount();
+}
+
 } // namespace
+
+unsigned long (*WaveView::StatusClock)() = &SystemTicks;
 
 TString<char> FormatLevel(std::int32_t level, int unit) {
   switch (unit) {
@@ -844,7 +850,7 @@ TString<char> WaveView::GetLevelText() const {
 
 void WaveView::ShowPositionInStatusBar(long long position, bool rateLimited) {
   if (rateLimited) {
-    unsigned long const now = ::GetTickCount();
+    unsigned long const now = StatusClock();
     if (g_positionUpdated && now - g_lastPositionUpdate < kStatusPositionInterval)
       return;
     g_lastPositionUpdate = now;

@@ -173,8 +173,11 @@ public:
   // ruler or level scale when the setting follows them.
   int GetTimeDialUnit() const;
   int GetLevelDialUnit() const;
-  // Rate-limited position updates come at most once in this many ms.
+  // Rate-limited position updates come at most once in this many ms, by this
+  // clock (the system's tick count; a test sets its own, since a loaded
+  // machine can stretch any wait past the interval).
   static constexpr unsigned kStatusPositionInterval = 100;
+  static unsigned long (*StatusClock)();
 
   void SetFadePreview(FadePreview const* preview);
   FadePreview const* GetFadePreview() const { return Preview; }

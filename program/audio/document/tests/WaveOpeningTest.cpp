@@ -36,6 +36,7 @@ TEST_F(WaveOpening, EveryFileOpensAsAWaveOrTheListIsDropped) {
     EXPECT_EQ(documents[0]->GetLength(), 100);
     EXPECT_EQ(documents[1]->GetLength(), 300);
     EXPECT_EQ(documents[1]->SampleRate, 22050);
+    std::vector<TWave*> const opened = documents;
 
     TFlexList<TFileName> broken;
     broken.Append(new TFileName(Name(first)));
@@ -43,6 +44,10 @@ TEST_F(WaveOpening, EveryFileOpensAsAWaveOrTheListIsDropped) {
     broken.Append(new TFileName(Name(second)));
     EXPECT_EQ(OpenWaveDocuments(broken, documents, options), 0);
     EXPECT_TRUE(documents.empty());
+    // The manager leaves its documents open when it goes: they would hold
+    // their files for every later test.
+    for (TWave* const wave : opened)
+      wave->Delete();
   });
   UvelleTest::RestoreApp();
 }

@@ -171,7 +171,25 @@ TEST_F(WaveReading, FloatReadsForTheOutsideReader) {
 // ---------------------------------------------------------------------------
 // Settings and level texts.
 
+// Loading the settings sets the program-wide undo limit and toggles: a test
+// that loads them gives both back, or every later wave keeps one undo step.
+class TKeptWaveSettings {
+public:
+  TKeptWaveSettings() : UndoLimit(TWave::s_undoLimit), Toggles(WaveToggles()) {}
+  ~TKeptWaveSettings() {
+    TWave::s_undoLimit = UndoLimit;
+    WaveToggles() = Toggles;
+  }
+  TKeptWaveSettings(TKeptWaveSettings const&) = delete;
+  TKeptWaveSettings& operator=(TKeptWaveSettings const&) = delete;
+
+private:
+  int UndoLimit;
+  TWaveToggles Toggles;
+};
+
 TEST(WaveSettings, MissingKeysGiveTheDefaultsAndTheUndoLimitBecomesOne) {
+  TKeptWaveSettings const kept;
   WaveToggles() = TWaveToggles();
   WaveToggles().ScanRange = 7;
   WaveToggles().RestartOnLoopChg = false;
@@ -191,6 +209,7 @@ TEST(WaveSettings, MissingKeysGiveTheDefaultsAndTheUndoLimitBecomesOne) {
 }
 
 TEST(WaveSettings, SavedValuesComeBackInTheirGroups) {
+  TKeptWaveSettings const kept;
   WaveToggles() = TWaveToggles();
   WaveToggles().SnapTime = true;
   WaveToggles().RightSlope = 2;
@@ -215,6 +234,7 @@ TEST(WaveSettings, SavedValuesComeBackInTheirGroups) {
 class WaveUndoLimit : public TWaveTest {};
 
 TEST_F(WaveUndoLimit, AfterTheSettingsAWaveKeepsOneStep) {
+  TKeptWaveSettings const kept;
   TConfig config("Carvossa", TConfig::M_None);
   LoadWaveSettings(config);
   TWave* const wave = OpenWave("limit.wav", 1, 1000, &Ramp);

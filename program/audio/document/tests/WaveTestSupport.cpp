@@ -2,6 +2,7 @@
 
 #include "program/audio/format/TAudioFile.h"
 
+#include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/SampleCollector.h"
 
 #include <cmath>
@@ -26,6 +27,9 @@ void TWaveTest::TearDown() {
   for (TWave* wave : Waves)
     wave->Delete();
   Waves.clear();
+  // A cut or copy leaves the clipboard wave holding the test's files open,
+  // in a folder that the next test empties and lists.
+  DeleteClipboardWave();
   CloseReleasedAudioFiles();
   TAudioFilesTest::TearDown();
 }

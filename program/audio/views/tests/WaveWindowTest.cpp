@@ -1197,6 +1197,19 @@ TEST_F(WaveWindow, LevelScalesStandLeftOfEachPaneWithTicksAtTheirLevels) {
   });
 }
 
+unsigned long g_statusTicks = 0;
+unsigned long StatusTicks() {
+  return g_statusTicks;
+}
+// The status position's rate limit on the test's own clock while it lives.
+struct KeptStatusClock {
+  KeptStatusClock() : Kept(WaveView::StatusClock) { WaveView::StatusClock = &StatusTicks; }
+  ~KeptStatusClock() { WaveView::StatusClock = Kept; }
+  KeptStatusClock(KeptStatusClock const&) = delete;
+  KeptStatusClock& operator=(KeptStatusClock const&) = delete;
+  unsigned long (*Kept)();
+};
+
 TEST_F(WaveWindow, StatusTextsFollowTheRulerAndTheLevelScaleWhenTheSettingsSaySo) {
   TWave* const wave = MakeWave("status.wav", 1, 44100, &SineAndRamp);
   int const keptLevelUnit = LevelScale::DialUnitSetting();
@@ -1226,10 +1239,11 @@ TEST_F(WaveWindow, StatusTextsFollowTheRulerAndTheLevelScaleWhenTheSettingsSaySo
     EXPECT_STREQ("1234", main.GetPositionText(1234).c_str());
     // Two rate-limited updates 50 ms apart: only the first is shown.
     if (TextGadget* const position = GetWaveStatusGadget(0)) {
-      ::Sleep(WaveView::kStatusPositionInterval + 10);
+      g_statusTicks = ::GetTickCount() + 10 * WaveView::kStatusPositionInterval;
+      KeptStatusClock const keptClock;
       main.ShowPositionInStatusBar(1000, true);
       EXPECT_STREQ("> 1000", position->GetText());
-      ::Sleep(50);
+      g_statusTicks += 50;
       main.ShowPositionInStatusBar(2000, true);
       EXPECT_STREQ("> 1000", position->GetText());
       main.ShowPositionInStatusBar(3000, false);
