@@ -30,7 +30,20 @@ bool RunsForward(TFadeCurveSettings const& fade) {
   return (fade.FadeIn != 0) != (fade.Inverted != 0);
 }
 
+// Frame i of a curve fade whose last frame is n: a fade out (or an inverted
+// fade in) runs the curve from its far end.
+double CurvePosition(std::int64_t i, std::int64_t n, bool forward) {
+  return FadePosition(forward ? i : n - i, n + 1, EFadeEnds::BothInside);
+}
+
 } // namespace
+
+double FadePosition(std::int64_t frame, std::int64_t frames, EFadeEnds ends) {
+  std::int64_t const steps = ends == EFadeEnds::BothInside ? frames - 1 : frames;
+  if (steps <= 0)
+    return 1.0;
+  return double(frame) / double(steps);
+}
 
 double FadeCurveBase(int shape, int point) {
   if (shape < 0 || shape > 14 || point < 0 || point > 8)
@@ -56,7 +69,7 @@ std::int64_t ComputeFadeGain(std::int32_t sample, std::int64_t i, std::int64_t n
                              double factor, TFadeCurveSettings const& fade) {
   if (n <= 0)
     return sample;
-  double const p = RunsForward(fade) ? double(i) / double(n) : double(n - i) / double(n);
+  double const p = CurvePosition(i, n, RunsForward(fade));
   double f = base != 0.0 ? std::fabs(factor * (std::pow(base, p) - 1.0)) : factor * p;
   if (fade.Inverted != 0)
     f = 1.0 - f;
@@ -83,19 +96,17 @@ void ComputeFadeGains(std::int64_t first, long count, std::int64_t n, double bas
   }
   bool const forward = RunsForward(fade);
   bool const inverted = fade.Inverted != 0;
-  double const perFrame = 1.0 / double(n);
   if (base == 0.0) {
     for (long k = 0; k < count; ++k) {
-      std::int64_t const i = first + k;
-      double const f = factor * (double(forward ? i : n - i) * perFrame);
+      double const f = factor * CurvePosition(first + k, n, forward);
       gains[k] = inverted ? 1.0 - f : f;
     }
     return;
   }
+  double const perFrame = CurvePosition(1, n, true);
   double const step = std::pow(base, forward ? perFrame : -perFrame);
   for (long k = 0; k < count; k += kFadePowerSpacing) {
-    std::int64_t const i = first + k;
-    double x = std::pow(base, forward ? double(i) / double(n) : double(n - i) / double(n));
+    double x = std::pow(base, CurvePosition(first + k, n, forward));
     long const end = std::min(count, k + kFadePowerSpacing);
     for (long j = k; j < end; ++j, x *= step) {
       double const f = std::fabs(factor * (x - 1.0));

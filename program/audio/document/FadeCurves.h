@@ -16,9 +16,32 @@ struct TFadeCurveSettings {
   std::uint8_t Inverted;
 };
 
+// Where the ends of a fade over a range of frames fall. The two fades of the
+// program differ on purpose: the curve fades place both ends of the curve
+// on frames of the range, the quick fade is a straight ramp of a step per
+// frame whose far end lies past it, as sox's fade of the same frames is.
+enum class EFadeEnds {
+  // Frame 0 at 0 and the range's last frame at 1: a fade over two frames
+  // runs from silence to full level, a fade in mirrored in time is the fade
+  // out of the same curve, and a crossfade's two sides both reach their ends
+  // inside the selection they mix.
+  BothInside,
+  // Frame k of n at k / n: the last frame of a fade in gets (n - 1) / n of
+  // its level, not all of it; the first frame past the range would be the
+  // ramp's end.
+  FarEndOutside,
+};
+
+// The position of a frame along a fade over `frames` frames, 0 at the start
+// of the fade, as ends places the far end. A fade without a step between
+// its ends (one frame with both inside, none with the far end outside) is
+// at its end: 1.
+double FadePosition(std::int64_t frame, std::int64_t frames, EFadeEnds ends);
+
 // Base 0 and factor 1 for the straight line.
 void GetFadeCurveParameters(TFadeCurveSettings const& fade, double* base, double* factor);
-// The sample (signed) scaled by the curve's gain at frame i of n.
+// The sample (signed) scaled by the curve's gain at frame i of a fade whose
+// last frame is n (both ends inside: frame n at full level of a fade in).
 std::int64_t ComputeFadeGain(std::int32_t sample, std::int64_t i, std::int64_t n, double base,
                              double factor, TFadeCurveSettings const& fade);
 // The gains of frames first .. first + count - 1 of a fade over n (the f of

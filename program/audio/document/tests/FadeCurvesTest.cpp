@@ -8,6 +8,27 @@
 
 namespace {
 
+// The ends of the two conventions, and the fades too short to have a step.
+TEST(FadeCurves, PositionsPlaceTheFarEndOnTheLastFrameOrPastIt) {
+  struct {
+    std::int64_t Frame;
+    std::int64_t Frames;
+    EFadeEnds Ends;
+    double Position;
+  } const cases[] = {
+      {0, 2, EFadeEnds::BothInside, 0.0},     {1, 2, EFadeEnds::BothInside, 1.0},
+      {2, 5, EFadeEnds::BothInside, 0.5},     {4, 5, EFadeEnds::BothInside, 1.0},
+      {0, 1, EFadeEnds::BothInside, 1.0},     {0, 4, EFadeEnds::FarEndOutside, 0.0},
+      {3, 4, EFadeEnds::FarEndOutside, 0.75}, {1, 1, EFadeEnds::FarEndOutside, 1.0},
+      {0, 0, EFadeEnds::FarEndOutside, 1.0},  {158759999, 158760000, EFadeEnds::BothInside, 1.0},
+  };
+  for (auto const& c : cases)
+    EXPECT_EQ(FadePosition(c.Frame, c.Frames, c.Ends), c.Position)
+        << c.Frame << " of " << c.Frames << (c.Ends == EFadeEnds::BothInside ? " inside" : "");
+  // The far end outside: the range's last frame one step short of it.
+  EXPECT_LT(FadePosition(158759999, 158760000, EFadeEnds::FarEndOutside), 1.0);
+}
+
 TEST(FadeCurves, StraightFadeWhateverTheDirection) {
   for (int in = 0; in < 2; ++in)
     for (int inverted = 0; inverted < 2; ++inverted) {
