@@ -9,10 +9,12 @@
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/base/UvelleStrings.h"
 #include "framework/window/ControlKits.h"
+#include "framework/window/RunPostedMessages.h"
 #include "framework/window/TCommCtrl.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TMenuDescr.h"
 #include "framework/window/TPopupText.h"
+#include "framework/window/TUIThreadData.h"
 #include "framework/window/TWindow.h"
 
 #include <memory>
@@ -499,5 +501,21 @@ void TApplication::DeleteCondemned() {
     CondemnedWindows = window->Next();
     window->SetNext(nullptr);
     delete window;
+  }
+}
+
+void RunPostedMessages() {
+  if (TApplication* const application = ThreadApplication()) {
+    application->PumpWaitingMessages();
+    return;
+  }
+  MSG msg;
+  while (UvellePeekMessage(msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    TranslateMessage(&msg);
+    UvelleDispatchMessage(msg);
   }
 }

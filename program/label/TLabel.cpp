@@ -6,6 +6,7 @@
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/system/TException.h"
 #include "framework/window/TWindow.h"
+#include "program/label/LabelFileTags.h"
 #include "program/label/LabelObjectFactory.h"
 #include "program/label/LabelOperations.h"
 
@@ -45,7 +46,7 @@ void LoadLabelEditSettings(TConfig& config) {
   try {
     TTaggedInputStream in(true, file, true);
     if (std::strcmp(in.TypeName.c_str(), kLabelOptionsSignature) == 0) {
-      DefaultLabelOptions().RestoreState(in, 0, "sta", 0);
+      DefaultLabelOptions().RestoreState(in, 0, LabelTag::OptionsFileOptions, 0);
     }
   } catch (TException const&) {
     // A damaged options file only costs the defaults: new labels start with
@@ -59,7 +60,7 @@ void SaveLabelEditSettings(TConfig& config) {
   TFileName const& file = LabelOptionsFileName();
   TFile::EnsurePath(file.GetPath(), true);
   TTaggedOutputStream out(true, kLabelOptionsSignature);
-  DefaultLabelOptions().WriteState(out, 0, "sta", 0);
+  DefaultLabelOptions().WriteState(out, 0, LabelTag::OptionsFileOptions, 0);
   out.CloseWriting();
   out.SaveAs(file, true, false);
 }
@@ -205,11 +206,11 @@ void TLabel::WriteState(TTaggedOutputStream& out, TFileName const& folder, char 
   long const data = scope.GetToken();
   TGroupVisit const visit(out);
   out.MoveDown(tag, index);
-  Front.WriteState(out, data, "cdf", 0);
-  Back.WriteState(out, data, "cdb", 0);
-  Disc.WriteState(out, data, "cdd", 0);
-  Options.WriteState(out, data, "opt", 0);
-  Variables.WriteState(out, data, "uva", 0);
+  Front.WriteState(out, data, LabelTag::FrontUnit, 0);
+  Back.WriteState(out, data, LabelTag::BackUnit, 0);
+  Disc.WriteState(out, data, LabelTag::DiscUnit, 0);
+  Options.WriteState(out, data, LabelTag::Options, 0);
+  Variables.WriteState(out, data, LabelTag::Variables, 0);
 }
 
 bool TLabel::RestoreState(TTaggedInputStream& in, TFileName const& folder, char const* tag,
@@ -220,11 +221,11 @@ bool TLabel::RestoreState(TTaggedInputStream& in, TFileName const& folder, char 
   if (!in.MoveDown(tag, index)) {
     return false;
   }
-  Front.RestoreState(in, data, "cdf", 0);
-  Back.RestoreState(in, data, "cdb", 0);
-  Disc.RestoreState(in, data, "cdd", 0);
-  Options.RestoreState(in, data, "opt", 0);
+  Front.RestoreState(in, data, LabelTag::FrontUnit, 0);
+  Back.RestoreState(in, data, LabelTag::BackUnit, 0);
+  Disc.RestoreState(in, data, LabelTag::DiscUnit, 0);
+  Options.RestoreState(in, data, LabelTag::Options, 0);
   Variables.RemoveAll();
-  Variables.RestoreState(in, data, "uva", 0);
+  Variables.RestoreState(in, data, LabelTag::Variables, 0);
   return true;
 }

@@ -3,6 +3,7 @@
 #include "foundation/persistence/TTaggedStream.h"
 #include "framework/graphics/TDC.h"
 #include "program/label/LabelDrawing.h"
+#include "program/label/LabelFileTags.h"
 #include "program/label/LabelLimits.h"
 #include "program/label/LabelTextLayout.h"
 
@@ -40,30 +41,31 @@ void TLabelTextFrame::Draw(TDC& dc, TRect const& r, float scale) const {
 }
 
 void TLabelTextFrame::WriteBorder(TTaggedOutputStream& out) const {
-  out.SetValue(DrawBorder, "dbr");
-  out.SetValue(RoundCorners, "rco");
-  out.SetValue(BorderThickness, "bth");
-  out.SetValue(BorderColor, "bco");
-  out.SetValue(CornerSize, "csi");
+  out.SetValue(DrawBorder, LabelTag::DrawBorder);
+  out.SetValue(RoundCorners, LabelTag::RoundCorners);
+  out.SetValue(BorderThickness, LabelTag::BorderThickness);
+  out.SetValue(BorderColor, LabelTag::BorderColour);
+  out.SetValue(CornerSize, LabelTag::CornerSize);
 }
 
 void TLabelTextFrame::WriteBackground(TTaggedOutputStream& out) const {
-  out.SetValue(DrawBackground, "dbk");
-  out.SetValue(BackgroundColor, "bac");
+  out.SetValue(DrawBackground, LabelTag::DrawBackground);
+  out.SetValue(BackgroundColor, LabelTag::BackgroundColour);
 }
 
 void TLabelTextFrame::RestoreBorder(TTaggedInputStream& in) {
-  DrawBorder = in.GetValue(DrawBorder, "dbr");
-  RoundCorners = in.GetValue(RoundCorners, "rco");
-  BorderThickness =
-      CheckedLabelValue(in.GetValue(BorderThickness, "bth"), 0, LabelLimits::kThickness);
-  BorderColor = in.GetValue(BorderColor, "bco");
-  CornerSize = CheckedLabelValue(in.GetValue(CornerSize, "csi"), 0, LabelLimits::kCorner);
+  DrawBorder = in.GetValue(DrawBorder, LabelTag::DrawBorder);
+  RoundCorners = in.GetValue(RoundCorners, LabelTag::RoundCorners);
+  BorderThickness = CheckedLabelValue(in.GetValue(BorderThickness, LabelTag::BorderThickness), 0,
+                                      LabelLimits::kThickness);
+  BorderColor = in.GetValue(BorderColor, LabelTag::BorderColour);
+  CornerSize =
+      CheckedLabelValue(in.GetValue(CornerSize, LabelTag::CornerSize), 0, LabelLimits::kCorner);
 }
 
 void TLabelTextFrame::RestoreBackground(TTaggedInputStream& in) {
-  DrawBackground = in.GetValue(DrawBackground, "dbk");
-  BackgroundColor = in.GetValue(BackgroundColor, "bac");
+  DrawBackground = in.GetValue(DrawBackground, LabelTag::DrawBackground);
+  BackgroundColor = in.GetValue(BackgroundColor, LabelTag::BackgroundColour);
 }
 
 TLabelBoxText::TLabelBoxText(TRect const& rect)
@@ -90,7 +92,7 @@ void TLabelBoxText::WriteState(TTaggedOutputStream& out, long data, char const* 
   TGroupVisit const visit(out);
   out.MoveDown(tag, index);
   TLabelObject::WriteState(out, data, tag, index);
-  Style.WriteState(out, "txt", 0);
+  Style.WriteState(out, LabelTag::BoxTextStyle, 0);
   Frame.WriteBorder(out);
   Frame.WriteBackground(out);
 }
@@ -101,7 +103,7 @@ bool TLabelBoxText::RestoreState(TTaggedInputStream& in, long data, char const* 
     return false;
   }
   TLabelObject::RestoreState(in, data, tag, index);
-  Style.RestoreState(in, "txt", 0);
+  Style.RestoreState(in, LabelTag::BoxTextStyle, 0);
   Frame.RestoreBorder(in);
   Frame.RestoreBackground(in);
   return true;

@@ -7,6 +7,7 @@
 #include "foundation/text/MessageIds.h"
 #include "framework/dialogs/SmallDialogControls.h"
 #include "framework/docview/TMemento.h"
+#include "program/label/LabelFileTags.h"
 #include "program/label/LabelLimits.h"
 #include "program/label/LabelTexts.h"
 #include "program/label/LabelViewMemento.h"
@@ -140,7 +141,7 @@ TPackedMemento* TLabelDocument::CreatePackedMemento() {
 
 void TLabelDocument::WriteLabelFile(TFileName const& name) const {
   TTaggedOutputStream out(true, kLabelSignature);
-  TLabel::WriteState(out, FolderOf(name), "cda", 0);
+  TLabel::WriteState(out, FolderOf(name), LabelTag::Label, 0);
   out.CloseWriting();
   out.SaveAs(name, true, false);
 }
@@ -195,7 +196,7 @@ TLabelDocument* OpenLabelDocument(TFileName const& name, DocMemento const* memen
     }
     document = new TLabelDocument(&name, GlobalOrEmpty());
     TWaitCursor const wait;
-    document->TLabel::RestoreState(in, FolderOf(name), "cda", 0);
+    document->TLabel::RestoreState(in, FolderOf(name), LabelTag::Label, 0);
     if (withView) {
       ViewMemento const* view = nullptr;
       if (memento != nullptr && ::GetKeyState(VK_CONTROL) >= 0) {

@@ -12,6 +12,7 @@
 #include "imaging/image/TImage.h"
 #include "imaging/kit/ImageKit.h"
 #include "program/label/LabelDrawing.h"
+#include "program/label/LabelFileTags.h"
 #include "program/label/LabelTexts.h"
 #include "program/shell/LocalizedTexts.h"
 
@@ -211,8 +212,8 @@ void TLabelImageRef::WriteState(TTaggedOutputStream& out, long data, char const*
       stored = relative;
     }
   }
-  out.SetValue(stored.GetName().c_str(), "ifn");
-  out.SetValue(Tiled, "til");
+  out.SetValue(stored.GetName().c_str(), LabelTag::PictureFile);
+  out.SetValue(Tiled, LabelTag::Tiled);
 }
 
 bool TLabelImageRef::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
@@ -220,7 +221,8 @@ bool TLabelImageRef::RestoreState(TTaggedInputStream& in, long data, char const*
   if (!in.MoveDown(tag, index)) {
     return false;
   }
-  TString<unsigned short> const stored = in.GetValue(FileName.GetName().c_str(), "ifn");
+  TString<unsigned short> const stored =
+      in.GetValue(FileName.GetName().c_str(), LabelTag::PictureFile);
   TFileName name(stored);
   TFileName const* folder = TLabelFolderScope::FindFolder(data);
   if (!name.IsEmpty() && folder != nullptr) {
@@ -232,7 +234,7 @@ bool TLabelImageRef::RestoreState(TTaggedInputStream& in, long data, char const*
     Failed = false;
   }
   FileName = name;
-  Tiled = in.GetValue(Tiled, "til");
+  Tiled = in.GetValue(Tiled, LabelTag::Tiled);
   return true;
 }
 
@@ -261,8 +263,8 @@ void TLabelFrame::WriteState(TTaggedOutputStream& out, long data, char const* ta
     TGroupVisit const frame(out);
     out.MoveDown(tag, index);
     TLabelObject::WriteState(out, data, tag, index);
-    Picture.WriteState(out, data, "pic", 0);
-    out.SetValue(static_cast<std::uint32_t>(BackgroundColor), "bco");
+    Picture.WriteState(out, data, LabelTag::Picture, 0);
+    out.SetValue(static_cast<std::uint32_t>(BackgroundColor), LabelTag::FrameColour);
   }
   WriteKindValues(out);
 }
@@ -277,8 +279,9 @@ bool TLabelFrame::RestoreState(TTaggedInputStream& in, long data, char const* ta
     TGroupVisit const frame(in);
     if (in.MoveDown(tag, index)) {
       TLabelObject::RestoreState(in, data, tag, index);
-      Picture.RestoreState(in, data, "pic", 0);
-      BackgroundColor = in.GetValue(static_cast<std::uint32_t>(BackgroundColor), "bco");
+      Picture.RestoreState(in, data, LabelTag::Picture, 0);
+      BackgroundColor =
+          in.GetValue(static_cast<std::uint32_t>(BackgroundColor), LabelTag::FrameColour);
     }
   }
   RestoreKindValues(in);
@@ -451,11 +454,11 @@ TObject* TLabelCaseFrontFrame::CreateClone(void* data) const {
 }
 
 void TLabelCaseFrontFrame::WriteKindValues(TTaggedOutputStream& out) const {
-  out.SetValue(TwoPages, "ds");
+  out.SetValue(TwoPages, LabelTag::TwoPages);
 }
 
 void TLabelCaseFrontFrame::RestoreKindValues(TTaggedInputStream& in) {
-  TwoPages = in.GetValue(TwoPages, "ds");
+  TwoPages = in.GetValue(TwoPages, LabelTag::TwoPages);
 }
 
 void TLabelCaseFrontFrame::Draw(TDC& dc, TLabelDrawContext& context) {
@@ -514,11 +517,11 @@ TObject* TLabelCaseBackFrame::CreateClone(void* data) const {
 }
 
 void TLabelCaseBackFrame::WriteKindValues(TTaggedOutputStream& out) const {
-  out.SetValue(SpineWidth, "siz");
+  out.SetValue(SpineWidth, LabelTag::SpineWidth);
 }
 
 void TLabelCaseBackFrame::RestoreKindValues(TTaggedInputStream& in) {
-  SpineWidth = in.GetValue(SpineWidth, "siz");
+  SpineWidth = in.GetValue(SpineWidth, LabelTag::SpineWidth);
 }
 
 void TLabelCaseBackFrame::Draw(TDC& dc, TLabelDrawContext& context) {

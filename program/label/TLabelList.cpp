@@ -2,6 +2,7 @@
 
 #include "foundation/persistence/TTaggedStream.h"
 #include "framework/graphics/TDC.h"
+#include "program/label/LabelFileTags.h"
 #include "program/label/LabelLimits.h"
 #include "program/label/LabelTextDrawing.h"
 #include "program/label/LabelTextLayout.h"
@@ -40,11 +41,11 @@ void TLabelList::WriteState(TTaggedOutputStream& out, long data, char const* tag
   TGroupVisit const visit(out);
   out.MoveDown(tag, index);
   TLabelObject::WriteState(out, data, tag, index);
-  LineStyle.WriteState(out, "txt", 0);
-  ExtraStyle.WriteState(out, "txx", 0);
+  LineStyle.WriteState(out, LabelTag::ListLineStyle, 0);
+  ExtraStyle.WriteState(out, LabelTag::ListExtraStyle, 0);
   Frame.WriteBorder(out);
-  out.SetValue(FirstTrack, "ftr");
-  out.SetValue(LastTrack, "ltr");
+  out.SetValue(FirstTrack, LabelTag::FirstTrack);
+  out.SetValue(LastTrack, LabelTag::LastTrack);
   Frame.WriteBackground(out);
 }
 
@@ -54,12 +55,12 @@ bool TLabelList::RestoreState(TTaggedInputStream& in, long data, char const* tag
     return false;
   }
   TLabelObject::RestoreState(in, data, tag, index);
-  LineStyle.RestoreState(in, "txt", 0);
-  ExtraStyle.RestoreState(in, "txx", 0);
+  LineStyle.RestoreState(in, LabelTag::ListLineStyle, 0);
+  ExtraStyle.RestoreState(in, LabelTag::ListExtraStyle, 0);
   Frame.RestoreBorder(in);
   // A CD holds at most 99 tracks; the list walks from the first to the last.
-  FirstTrack = CheckedLabelValue(in.GetValue(FirstTrack, "ftr"), 1, kMostTracks);
-  LastTrack = CheckedLabelValue(in.GetValue(LastTrack, "ltr"), 0, kMostTracks);
+  FirstTrack = CheckedLabelValue(in.GetValue(FirstTrack, LabelTag::FirstTrack), 1, kMostTracks);
+  LastTrack = CheckedLabelValue(in.GetValue(LastTrack, LabelTag::LastTrack), 0, kMostTracks);
   Frame.RestoreBackground(in);
   return true;
 }

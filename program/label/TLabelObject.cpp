@@ -8,6 +8,7 @@
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"
 #include "program/label/LabelDrawing.h"
+#include "program/label/LabelFileTags.h"
 #include "program/label/LabelLimits.h"
 #include "program/label/TUserVariableSet.h"
 
@@ -133,16 +134,16 @@ void TLabelObject::WriteState(TTaggedOutputStream& out, long, char const* tag, i
   TGroupVisit const visit(out);
   out.MoveDown(tag, index);
   {
-    TTaggedOutputStream::TAutoTag const rec(out, "rec");
+    TTaggedOutputStream::TAutoTag const rec(out, LabelTag::Rect);
     Rect.Write(out.Stream);
   }
-  out.SetValue(static_cast<std::int32_t>(ClassId), "id");
-  out.SetValue(ShowCondition, "scn");
-  out.SetValue(ConditionVariable.c_str(), "cva");
-  out.SetValue(IsFrame, "fra");
-  out.SetValue(Locked, "lck");
+  out.SetValue(static_cast<std::int32_t>(ClassId), LabelTag::ClassId);
+  out.SetValue(ShowCondition, LabelTag::ShowCondition);
+  out.SetValue(ConditionVariable.c_str(), LabelTag::ConditionVariable);
+  out.SetValue(IsFrame, LabelTag::IsFrame);
+  out.SetValue(Locked, LabelTag::Locked);
   {
-    TTaggedOutputStream::TAutoTag const grp(out, "grp");
+    TTaggedOutputStream::TAutoTag const grp(out, LabelTag::ObjectGroups);
     out.Stream.Write(static_cast<std::int32_t>(GroupIds.size()));
     for (std::int32_t const g : GroupIds) {
       out.Stream.Write(g);
@@ -157,7 +158,7 @@ bool TLabelObject::RestoreState(TTaggedInputStream& in, long, char const* tag, i
   }
   // Raw values come from outside: only one of exactly the record's size is
   // read, anything else leaves the field as it was.
-  if (in.GetBinarySize("rec") == 16 && in.MoveToDataStart("rec") != nullptr) {
+  if (in.GetBinarySize(LabelTag::Rect) == 16 && in.MoveToDataStart(LabelTag::Rect) != nullptr) {
     Rect.Read(in.Stream);
     for (std::int32_t const c : {Rect.left, Rect.top, Rect.right, Rect.bottom}) {
       if (!LabelLimits::Within(c, -LabelLimits::kReach, LabelLimits::kReach)) {
@@ -169,12 +170,12 @@ bool TLabelObject::RestoreState(TTaggedInputStream& in, long, char const* tag, i
   // missing or foreign one would be written back as the list entry's class
   // id, and the next reading would end the list at this object; kinds also
   // rely on it to compare with objects of their own class only.
-  ShowCondition = in.GetValue(ShowCondition, "scn");
-  ConditionVariable = in.GetValue(ConditionVariable.c_str(), "cva");
-  IsFrame = in.GetValue(IsFrame, "fra");
-  Locked = in.GetValue(Locked, "lck");
-  long const groupBytes = in.GetBinarySize("grp");
-  if (groupBytes >= 4 && in.MoveToDataStart("grp") != nullptr) {
+  ShowCondition = in.GetValue(ShowCondition, LabelTag::ShowCondition);
+  ConditionVariable = in.GetValue(ConditionVariable.c_str(), LabelTag::ConditionVariable);
+  IsFrame = in.GetValue(IsFrame, LabelTag::IsFrame);
+  Locked = in.GetValue(Locked, LabelTag::Locked);
+  long const groupBytes = in.GetBinarySize(LabelTag::ObjectGroups);
+  if (groupBytes >= 4 && in.MoveToDataStart(LabelTag::ObjectGroups) != nullptr) {
     std::int32_t count = 0;
     in.Stream.Read(&count);
     // A count must fit the value's own data, or the list stays as it was.

@@ -1,6 +1,7 @@
 #include "program/label/TLabelOptions.h"
 
 #include "foundation/persistence/TTaggedStream.h"
+#include "program/label/LabelFileTags.h"
 
 bool TLabelOptions::IsEqual(TLabelOptions const& o) const {
   return GridSize == o.GridSize && SerialNumber == o.SerialNumber && GridShown == o.GridShown &&
@@ -13,19 +14,19 @@ bool TLabelOptions::IsEqual(TLabelOptions const& o) const {
 void TLabelOptions::WriteState(TTaggedOutputStream& out, long, char const* tag, int index) const {
   TGroupVisit const visit(out);
   out.MoveDown(tag, index);
-  out.SetValue(GridShown, "gri");
+  out.SetValue(GridShown, LabelTag::GridShown);
   {
-    TTaggedOutputStream::TAutoTag const gsg(out, "gsg");
+    TTaggedOutputStream::TAutoTag const gsg(out, LabelTag::GridSize);
     GridSize.Write(out.Stream);
   }
-  out.SetValue(RulersShown, "sru");
-  out.SetValue(SnapToGrid, "sgr");
-  out.SetValue(SnapToObjects, "sob");
-  out.SetValue(SnapToFrameLines, "mfr");
-  out.SetValue(PrintCropMarks, "pmr");
-  out.SetValue(PrintFrameLines, "pfr");
-  out.SetValue(ShowCodes, "cod");
-  out.SetValue(SerialNumber, "snr");
+  out.SetValue(RulersShown, LabelTag::RulersShown);
+  out.SetValue(SnapToGrid, LabelTag::SnapToGrid);
+  out.SetValue(SnapToObjects, LabelTag::SnapToObjects);
+  out.SetValue(SnapToFrameLines, LabelTag::SnapToFrameLines);
+  out.SetValue(PrintCropMarks, LabelTag::PrintCropMarks);
+  out.SetValue(PrintFrameLines, LabelTag::PrintFrameLines);
+  out.SetValue(ShowCodes, LabelTag::ShowCodes);
+  out.SetValue(SerialNumber, LabelTag::SerialNumber);
 }
 
 bool TLabelOptions::RestoreState(TTaggedInputStream& in, long, char const* tag, int index) {
@@ -33,17 +34,18 @@ bool TLabelOptions::RestoreState(TTaggedInputStream& in, long, char const* tag, 
   if (!in.MoveDown(tag, index)) {
     return false;
   }
-  GridShown = in.GetValue(GridShown, "gri");
-  if (in.GetBinarySize("gsg") == 8 && in.MoveToDataStart("gsg") != nullptr) {
+  GridShown = in.GetValue(GridShown, LabelTag::GridShown);
+  if (in.GetBinarySize(LabelTag::GridSize) == 8 &&
+      in.MoveToDataStart(LabelTag::GridSize) != nullptr) {
     GridSize.Read(in.Stream);
   }
-  RulersShown = in.GetValue(RulersShown, "sru");
-  SnapToGrid = in.GetValue(SnapToGrid, "sgr");
-  SnapToObjects = in.GetValue(SnapToObjects, "sob");
-  SnapToFrameLines = in.GetValue(SnapToFrameLines, "mfr");
-  PrintCropMarks = in.GetValue(PrintCropMarks, "pmr");
-  PrintFrameLines = in.GetValue(PrintFrameLines, "pfr");
-  ShowCodes = in.GetValue(ShowCodes, "cod");
-  SerialNumber = in.GetValue(SerialNumber, "snr");
+  RulersShown = in.GetValue(RulersShown, LabelTag::RulersShown);
+  SnapToGrid = in.GetValue(SnapToGrid, LabelTag::SnapToGrid);
+  SnapToObjects = in.GetValue(SnapToObjects, LabelTag::SnapToObjects);
+  SnapToFrameLines = in.GetValue(SnapToFrameLines, LabelTag::SnapToFrameLines);
+  PrintCropMarks = in.GetValue(PrintCropMarks, LabelTag::PrintCropMarks);
+  PrintFrameLines = in.GetValue(PrintFrameLines, LabelTag::PrintFrameLines);
+  ShowCodes = in.GetValue(ShowCodes, LabelTag::ShowCodes);
+  SerialNumber = in.GetValue(SerialNumber, LabelTag::SerialNumber);
   return true;
 }

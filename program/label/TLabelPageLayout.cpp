@@ -2,6 +2,7 @@
 
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/system/TException.h"
+#include "program/label/LabelFileTags.h"
 #include "program/label/LabelLimits.h"
 
 #include <cstdint>
@@ -11,14 +12,6 @@ TSize const TLabelPageLayout::kDefaultPaper(2100, 2970);
 TSize const TLabelPageLayout::kDefaultPosition(200, 200);
 
 namespace {
-
-char const* const kPaperTag = "pap";
-char const* const kLabelTag = "p1";
-char const* const kSecondTag = "p2";
-char const* const kPositionsTag = "off";
-char const* const kKindTag = "tlb";
-char const* const kLandscapeTag = "lsm";
-char const* const kTwoPageTag = "dsd";
 
 TLabelSizes SizesOf(int kind) {
   TLabelSizes sizes{};
@@ -59,12 +52,12 @@ bool IsKind(std::int32_t kind) {
 // written by a layout and is left alone, so that no count read from a file
 // sizes anything beyond the data that is really there.
 bool ReadPositions(TTaggedInputStream& in, std::vector<TSize>* positions) {
-  long const size = in.GetBinarySize(kPositionsTag);
+  long const size = in.GetBinarySize(LabelTag::LabelPositions);
   if (size < 4 || (size - 4) % 8 != 0) {
     return false;
   }
   std::vector<std::int32_t> data(static_cast<std::size_t>(size) / 4);
-  in.GetBinary(data.data(), nullptr, 0, kPositionsTag);
+  in.GetBinary(data.data(), nullptr, 0, LabelTag::LabelPositions);
   std::uint32_t const count = static_cast<std::uint32_t>(data[0]);
   if (static_cast<unsigned long long>(count) * 8 + 4 != static_cast<unsigned long long>(size)) {
     return false;
@@ -157,20 +150,20 @@ void TLabelPageLayout::WriteState(TTaggedOutputStream& out, long, char const* gr
   TGroupVisit const visit(out);
   out.MoveDown(group, index);
   WriteFileName(out, kBaseGroup, index);
-  WriteSize(out, Paper, kPaperTag);
-  WriteSize(out, Label, kLabelTag);
-  WriteSize(out, Second, kSecondTag);
+  WriteSize(out, Paper, LabelTag::Paper);
+  WriteSize(out, Label, LabelTag::LabelSize);
+  WriteSize(out, Second, LabelTag::SecondSize);
   {
-    TTaggedOutputStream::TAutoTag const value(out, kPositionsTag);
+    TTaggedOutputStream::TAutoTag const value(out, LabelTag::LabelPositions);
     out.Stream.Write(static_cast<std::int32_t>(Positions.size()));
     for (TSize const& position : Positions) {
       out.Stream.Write(static_cast<std::int32_t>(position.cx));
       out.Stream.Write(static_cast<std::int32_t>(position.cy));
     }
   }
-  out.SetValue(static_cast<std::int32_t>(Kind), kKindTag);
-  out.SetValue(Landscape, kLandscapeTag);
-  out.SetValue(TwoPageFront, kTwoPageTag);
+  out.SetValue(static_cast<std::int32_t>(Kind), LabelTag::LayoutKind);
+  out.SetValue(Landscape, LabelTag::Landscape);
+  out.SetValue(TwoPageFront, LabelTag::TwoPageLayout);
 }
 
 bool TLabelPageLayout::RestoreState(TTaggedInputStream& in, long, char const* group, int index) {
@@ -179,18 +172,18 @@ bool TLabelPageLayout::RestoreState(TTaggedInputStream& in, long, char const* gr
     return false;
   }
   ReadFileName(in, kBaseGroup, index);
-  ReadSize(in, kPaperTag, &Paper);
-  ReadSize(in, kLabelTag, &Label);
-  ReadSize(in, kSecondTag, &Second);
+  ReadSize(in, LabelTag::Paper, &Paper);
+  ReadSize(in, LabelTag::LabelSize, &Label);
+  ReadSize(in, LabelTag::SecondSize, &Second);
   ReadPositions(in, &Positions);
   // A number that is no kind would pick no folder's defaults and no frame:
   // the layout keeps the kind it was made for.
-  std::int32_t const kind = in.GetValue(static_cast<std::int32_t>(Kind), kKindTag);
+  std::int32_t const kind = in.GetValue(static_cast<std::int32_t>(Kind), LabelTag::LayoutKind);
   if (IsKind(kind)) {
     Kind = kind;
   }
-  Landscape = in.GetValue(Landscape, kLandscapeTag);
-  TwoPageFront = in.GetValue(TwoPageFront, kTwoPageTag);
+  Landscape = in.GetValue(Landscape, LabelTag::Landscape);
+  TwoPageFront = in.GetValue(TwoPageFront, LabelTag::TwoPageLayout);
   // A sheet or a label without area cannot be printed on or drawn, and one
   // beyond a metre is no sheet (a frame ten times its size would leave what
   // drawing can hold): such sizes come from a damaged or foreign file and

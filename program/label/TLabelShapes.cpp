@@ -3,6 +3,7 @@
 #include "foundation/persistence/TTaggedStream.h"
 #include "framework/graphics/TDC.h"
 #include "program/label/LabelDrawing.h"
+#include "program/label/LabelFileTags.h"
 #include "program/label/LabelLimits.h"
 
 #include <algorithm>
@@ -41,11 +42,11 @@ void TLabelCircle::WriteState(TTaggedOutputStream& out, long data, char const* t
   TGroupVisit const visit(out);
   out.MoveDown(tag, index);
   TLabelObject::WriteState(out, data, tag, index);
-  out.SetValue(DrawBorder, "dbr");
-  out.SetValue(BorderThickness, "bth");
-  out.SetValue(static_cast<std::uint32_t>(BorderColor), "bco");
-  out.SetValue(DrawBackground, "dbk");
-  out.SetValue(static_cast<std::uint32_t>(BackgroundColor), "bac");
+  out.SetValue(DrawBorder, LabelTag::DrawBorder);
+  out.SetValue(BorderThickness, LabelTag::BorderThickness);
+  out.SetValue(static_cast<std::uint32_t>(BorderColor), LabelTag::BorderColour);
+  out.SetValue(DrawBackground, LabelTag::DrawBackground);
+  out.SetValue(static_cast<std::uint32_t>(BackgroundColor), LabelTag::BackgroundColour);
 }
 
 bool TLabelCircle::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
@@ -54,12 +55,13 @@ bool TLabelCircle::RestoreState(TTaggedInputStream& in, long data, char const* t
     return false;
   }
   TLabelObject::RestoreState(in, data, tag, index);
-  DrawBorder = in.GetValue(DrawBorder, "dbr");
-  BorderThickness =
-      CheckedLabelValue(in.GetValue(BorderThickness, "bth"), 0, LabelLimits::kThickness);
-  BorderColor = in.GetValue(static_cast<std::uint32_t>(BorderColor), "bco");
-  DrawBackground = in.GetValue(DrawBackground, "dbk");
-  BackgroundColor = in.GetValue(static_cast<std::uint32_t>(BackgroundColor), "bac");
+  DrawBorder = in.GetValue(DrawBorder, LabelTag::DrawBorder);
+  BorderThickness = CheckedLabelValue(in.GetValue(BorderThickness, LabelTag::BorderThickness), 0,
+                                      LabelLimits::kThickness);
+  BorderColor = in.GetValue(static_cast<std::uint32_t>(BorderColor), LabelTag::BorderColour);
+  DrawBackground = in.GetValue(DrawBackground, LabelTag::DrawBackground);
+  BackgroundColor =
+      in.GetValue(static_cast<std::uint32_t>(BackgroundColor), LabelTag::BackgroundColour);
   return true;
 }
 
@@ -119,8 +121,8 @@ void TLabelLine::WriteState(TTaggedOutputStream& out, long data, char const* tag
   TGroupVisit const visit(out);
   out.MoveDown(tag, index);
   TLabelObject::WriteState(out, data, tag, index);
-  out.SetValue(Thickness, "bth");
-  out.SetValue(static_cast<std::uint32_t>(Color), "bco");
+  out.SetValue(Thickness, LabelTag::BorderThickness);
+  out.SetValue(static_cast<std::uint32_t>(Color), LabelTag::BorderColour);
 }
 
 bool TLabelLine::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
@@ -129,8 +131,9 @@ bool TLabelLine::RestoreState(TTaggedInputStream& in, long data, char const* tag
     return false;
   }
   TLabelObject::RestoreState(in, data, tag, index);
-  Thickness = CheckedLabelValue(in.GetValue(Thickness, "bth"), 0, LabelLimits::kThickness);
-  Color = in.GetValue(static_cast<std::uint32_t>(Color), "bco");
+  Thickness = CheckedLabelValue(in.GetValue(Thickness, LabelTag::BorderThickness), 0,
+                                LabelLimits::kThickness);
+  Color = in.GetValue(static_cast<std::uint32_t>(Color), LabelTag::BorderColour);
   return true;
 }
 
@@ -195,7 +198,7 @@ void TLabelImage::WriteState(TTaggedOutputStream& out, long data, char const* ta
   TGroupVisit const visit(out);
   out.MoveDown(tag, index);
   TLabelObject::WriteState(out, data, tag, index);
-  Picture.WriteState(out, data, "pic", 0);
+  Picture.WriteState(out, data, LabelTag::Picture, 0);
 }
 
 bool TLabelImage::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
@@ -204,7 +207,7 @@ bool TLabelImage::RestoreState(TTaggedInputStream& in, long data, char const* ta
     return false;
   }
   TLabelObject::RestoreState(in, data, tag, index);
-  Picture.RestoreState(in, data, "pic", 0);
+  Picture.RestoreState(in, data, LabelTag::Picture, 0);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TFont.h"
 #include "program/label/LabelDrawing.h"
+#include "program/label/LabelFileTags.h"
 #include "program/label/LabelLimits.h"
 #include "program/label/LabelTextDrawing.h"
 #include "program/label/LabelTextLayout.h"
@@ -151,15 +152,15 @@ bool TLabelTextStyle::Draw(TDC& dc, TRect const& r, TTextDrawTarget const& targe
 void TLabelTextStyle::WriteState(TTaggedOutputStream& out, char const* tag, int index) const {
   TGroupVisit const visit(out);
   out.MoveDown(tag, index);
-  out.SetValue(SourceText.c_str(), "txt");
-  out.SetValue(HorizontalJustification, "hj");
-  out.SetValue(VerticalJustification, "vj");
-  out.SetValue(WordWrap, "ww");
-  out.SetValue(DottedLeader, "dl");
-  out.SetValue(Color, "col");
-  out.SetValue(Margin, "mar");
-  out.SetBinary(&Font, sizeof Font, "fnt");
-  out.SetValue(Angle, "ang");
+  out.SetValue(SourceText.c_str(), LabelTag::SourceText);
+  out.SetValue(HorizontalJustification, LabelTag::HorizontalJustification);
+  out.SetValue(VerticalJustification, LabelTag::VerticalJustification);
+  out.SetValue(WordWrap, LabelTag::WordWrap);
+  out.SetValue(DottedLeader, LabelTag::DottedLeader);
+  out.SetValue(Color, LabelTag::TextColour);
+  out.SetValue(Margin, LabelTag::Margin);
+  out.SetBinary(&Font, sizeof Font, LabelTag::Font);
+  out.SetValue(Angle, LabelTag::Angle);
 }
 
 bool TLabelTextStyle::RestoreState(TTaggedInputStream& in, char const* tag, int index) {
@@ -167,16 +168,16 @@ bool TLabelTextStyle::RestoreState(TTaggedInputStream& in, char const* tag, int 
   if (!in.MoveDown(tag, index)) {
     return false;
   }
-  SourceText = in.GetValue(SourceText.c_str(), "txt");
-  HorizontalJustification = in.GetValue(HorizontalJustification, "hj");
-  VerticalJustification = in.GetValue(VerticalJustification, "vj");
-  WordWrap = in.GetValue(WordWrap, "ww");
-  DottedLeader = in.GetValue(DottedLeader, "dl");
-  Color = in.GetValue(Color, "col");
-  Margin = CheckedLabelValue(in.GetValue(Margin, "mar"), 0, LabelLimits::kThickness);
-  if (in.GetBinarySize("fnt") == static_cast<long>(sizeof Font)) {
+  SourceText = in.GetValue(SourceText.c_str(), LabelTag::SourceText);
+  HorizontalJustification = in.GetValue(HorizontalJustification, LabelTag::HorizontalJustification);
+  VerticalJustification = in.GetValue(VerticalJustification, LabelTag::VerticalJustification);
+  WordWrap = in.GetValue(WordWrap, LabelTag::WordWrap);
+  DottedLeader = in.GetValue(DottedLeader, LabelTag::DottedLeader);
+  Color = in.GetValue(Color, LabelTag::TextColour);
+  Margin = CheckedLabelValue(in.GetValue(Margin, LabelTag::Margin), 0, LabelLimits::kThickness);
+  if (in.GetBinarySize(LabelTag::Font) == static_cast<long>(sizeof Font)) {
     LOGFONTA read;
-    in.GetBinary(&read, &Font, sizeof Font, "fnt");
+    in.GetBinary(&read, &Font, sizeof Font, LabelTag::Font);
     TerminateFaceName(read);
     CheckedLabelValue(read.lfHeight, -LabelLimits::kFontHeight, LabelLimits::kFontHeight);
     Font = read;
@@ -184,6 +185,6 @@ bool TLabelTextStyle::RestoreState(TTaggedInputStream& in, char const* tag, int 
       SetDefaultLabelFace(Font, kJapaneseLanguage);
     }
   }
-  Angle = in.GetValue(Angle, "ang");
+  Angle = in.GetValue(Angle, LabelTag::Angle);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/persistence/TTaggedStream.h"
 #include "framework/graphics/TDC.h"
+#include "program/label/LabelFileTags.h"
 #include "program/label/LabelLimits.h"
 #include "program/label/LabelObjectFactory.h"
 #include "program/label/TLabelFrame.h"
@@ -24,16 +25,17 @@ constexpr int kSubscriberTableSize = 20;
 // still ends the list quietly, as it always did.)
 void CheckObjectList(TTaggedInputStream& in) {
   TGroupVisit const visit(in);
-  if (!in.MoveDown("obj")) {
+  if (!in.MoveDown(LabelTag::Objects)) {
     return;
   }
-  long const count = in.GetValue(0L, "Siz");
+  long const count = in.GetValue(0L, LabelTag::Count);
   if (count < 0 || static_cast<unsigned long>(count) > in.CountEntries() / 2) {
     ThrowDamagedLabel();
   }
   for (long i = 0; i < count; ++i) {
     int const n = static_cast<int>(i);
-    if (in.FindNode("ID", n, 1) == 0 || in.FindNode("E", n, 1) == 0) {
+    if (in.FindNode(LabelTag::ObjectClass, n, 1) == 0 ||
+        in.FindNode(LabelTag::ObjectEntry, n, 1) == 0) {
       ThrowDamagedLabel();
     }
   }
@@ -77,9 +79,9 @@ void TLabelUnit::NotifyChanged() {
 void TLabelUnit::WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const {
   TGroupVisit const visit(out);
   out.MoveDown(tag, index);
-  TDoubleList::WriteState(out, data, "obj", 0);
-  out.SetValue(NextGroupId, "gid");
-  PageLayout.WriteState(out, data, "pla", 0);
+  TDoubleList::WriteState(out, data, LabelTag::Objects, 0);
+  out.SetValue(NextGroupId, LabelTag::NextGroupId);
+  PageLayout.WriteState(out, data, LabelTag::PageLayout, 0);
 }
 
 bool TLabelUnit::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
@@ -90,11 +92,11 @@ bool TLabelUnit::RestoreState(TTaggedInputStream& in, long data, char const* tag
   CheckObjectList(in);
   DeleteAll();
   CurrentObjectId = 0;
-  TDoubleList::RestoreState(in, data, "obj", 0);
+  TDoubleList::RestoreState(in, data, LabelTag::Objects, 0);
   CountSelected();
-  NextGroupId = in.GetValue(NextGroupId, "gid");
+  NextGroupId = in.GetValue(NextGroupId, LabelTag::NextGroupId);
   UpdateNextGroupId();
-  PageLayout.RestoreState(in, data, "pla", 0);
+  PageLayout.RestoreState(in, data, LabelTag::PageLayout, 0);
   RebuildFrame();
   return true;
 }

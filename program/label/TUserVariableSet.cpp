@@ -4,6 +4,7 @@
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/text/StringUtilities.h"
 #include "framework/dialogs/TextViewer.h"
+#include "program/label/LabelFileTags.h"
 #include "program/label/VariableTexts.h"
 #include "program/shell/LocalizedTexts.h"
 
@@ -183,17 +184,17 @@ TUserVariable::TUserVariable(TUserVariable&& other) noexcept
 void TUserVariable::WriteState(TTaggedOutputStream& out, char const* name, int index) const {
   TGroupVisit const visit(out);
   out.MoveDown(name, index);
-  out.SetValue(static_cast<std::int32_t>(FixedId), "fvi");
-  out.SetValue(static_cast<std::int32_t>(Group), "grp");
-  out.SetValue(Code.c_str(), "cod");
-  out.SetValue(Description.c_str(), "des");
-  out.SetValue(Text.c_str(), "txt");
-  out.SetValue(static_cast<std::int32_t>(Format), "sty");
-  out.SetValue(Number, "dat");
-  out.SetValue(static_cast<std::int32_t>(Type), "typ");
-  out.SetValue(static_cast<std::int32_t>(Index1), "i1");
-  out.SetValue(static_cast<std::int32_t>(Index2), "i2");
-  out.SetValue(static_cast<std::int32_t>(Index3), "i3");
+  out.SetValue(static_cast<std::int32_t>(FixedId), LabelTag::FixedId);
+  out.SetValue(static_cast<std::int32_t>(Group), LabelTag::VariableGroup);
+  out.SetValue(Code.c_str(), LabelTag::Code);
+  out.SetValue(Description.c_str(), LabelTag::Description);
+  out.SetValue(Text.c_str(), LabelTag::VariableText);
+  out.SetValue(static_cast<std::int32_t>(Format), LabelTag::Format);
+  out.SetValue(Number, LabelTag::Number);
+  out.SetValue(static_cast<std::int32_t>(Type), LabelTag::Type);
+  out.SetValue(static_cast<std::int32_t>(Index1), LabelTag::Index1);
+  out.SetValue(static_cast<std::int32_t>(Index2), LabelTag::Index2);
+  out.SetValue(static_cast<std::int32_t>(Index3), LabelTag::Index3);
 }
 
 bool TUserVariable::RestoreState(TTaggedInputStream& in, char const* name, int index) {
@@ -202,17 +203,17 @@ bool TUserVariable::RestoreState(TTaggedInputStream& in, char const* name, int i
     return false;
   }
   static unsigned short const kEmpty[] = {0};
-  FixedId = in.GetValue(static_cast<std::int32_t>(0), "fvi");
-  Group = in.GetValue(static_cast<std::int32_t>(0), "grp");
-  Code = in.GetValue(kEmpty, "cod");
-  Description = in.GetValue(kEmpty, "des");
-  Text = in.GetValue(kEmpty, "txt");
-  Format = in.GetValue(static_cast<std::int32_t>(0), "sty");
-  Number = in.GetValue(0.0, "dat");
-  Type = in.GetValue(static_cast<std::int32_t>(0), "typ");
-  Index1 = in.GetValue(static_cast<std::int32_t>(-1), "i1");
-  Index2 = in.GetValue(static_cast<std::int32_t>(-1), "i2");
-  Index3 = in.GetValue(static_cast<std::int32_t>(-1), "i3");
+  FixedId = in.GetValue(static_cast<std::int32_t>(0), LabelTag::FixedId);
+  Group = in.GetValue(static_cast<std::int32_t>(0), LabelTag::VariableGroup);
+  Code = in.GetValue(kEmpty, LabelTag::Code);
+  Description = in.GetValue(kEmpty, LabelTag::Description);
+  Text = in.GetValue(kEmpty, LabelTag::VariableText);
+  Format = in.GetValue(static_cast<std::int32_t>(0), LabelTag::Format);
+  Number = in.GetValue(0.0, LabelTag::Number);
+  Type = in.GetValue(static_cast<std::int32_t>(0), LabelTag::Type);
+  Index1 = in.GetValue(static_cast<std::int32_t>(-1), LabelTag::Index1);
+  Index2 = in.GetValue(static_cast<std::int32_t>(-1), LabelTag::Index2);
+  Index3 = in.GetValue(static_cast<std::int32_t>(-1), LabelTag::Index3);
   return true;
 }
 
@@ -248,34 +249,34 @@ void TUserVariableSet::WriteState(TTaggedOutputStream& out, long, char const* gr
                                   int index) const {
   TGroupVisit const visit(out);
   out.MoveDown(group, index);
-  WriteFileName(out, "bas", 0);
+  WriteFileName(out, LabelTag::PresetBase, 0);
   {
     TGroupVisit const items(out);
-    out.MoveDown("itm");
-    out.SetValue(static_cast<std::int32_t>(Variables.size()), "Siz");
+    out.MoveDown(LabelTag::VariableItems);
+    out.SetValue(static_cast<std::int32_t>(Variables.size()), LabelTag::Count);
     for (std::size_t i = 0; i < Variables.size(); ++i) {
-      Variables[i].WriteState(out, "E", static_cast<int>(i));
+      Variables[i].WriteState(out, LabelTag::VariableEntry, static_cast<int>(i));
     }
   }
   {
     TGroupVisit const formats(out);
-    out.MoveDown("sty");
-    out.SetValue(static_cast<std::int32_t>(Formats.Date), "dat");
-    out.SetValue(static_cast<std::int32_t>(Formats.Time), "tim");
-    out.SetValue(static_cast<std::int32_t>(Formats.TrackNumber), "tid");
-    out.SetValue(static_cast<std::int32_t>(Formats.TrackSize), "tsi");
-    out.SetValue(static_cast<std::int32_t>(Formats.TrackTime), "trt");
-    out.SetValue(static_cast<std::int32_t>(Formats.SerialNumber), "snr");
+    out.MoveDown(LabelTag::VariableFormats);
+    out.SetValue(static_cast<std::int32_t>(Formats.Date), LabelTag::DateFormat);
+    out.SetValue(static_cast<std::int32_t>(Formats.Time), LabelTag::TimeFormat);
+    out.SetValue(static_cast<std::int32_t>(Formats.TrackNumber), LabelTag::TrackNumberFormat);
+    out.SetValue(static_cast<std::int32_t>(Formats.TrackSize), LabelTag::TrackSizeFormat);
+    out.SetValue(static_cast<std::int32_t>(Formats.TrackTime), LabelTag::TrackTimeFormat);
+    out.SetValue(static_cast<std::int32_t>(Formats.SerialNumber), LabelTag::SerialNumberFormat);
   }
   {
     TGroupVisit const groups(out);
-    out.MoveDown("grp");
-    out.SetValue(static_cast<std::int32_t>(Groups.size()), "Siz");
+    out.MoveDown(LabelTag::VariableGroups);
+    out.SetValue(static_cast<std::int32_t>(Groups.size()), LabelTag::Count);
     for (std::size_t i = 0; i < Groups.size(); ++i) {
       TGroupVisit const entry(out);
-      out.MoveDown("E", static_cast<int>(i));
-      out.SetValue(Groups[i].Name.c_str(), "nam");
-      out.SetValue(static_cast<std::int32_t>(Groups[i].Id), "id");
+      out.MoveDown(LabelTag::GroupEntry, static_cast<int>(i));
+      out.SetValue(Groups[i].Name.c_str(), LabelTag::GroupName);
+      out.SetValue(static_cast<std::int32_t>(Groups[i].Id), LabelTag::GroupId);
     }
   }
 }
@@ -288,13 +289,13 @@ bool TUserVariableSet::RestoreState(TTaggedInputStream& in, long, char const* gr
     TGroupVisit const visit(in);
     if (in.MoveDown(group, index)) {
       found = true;
-      ReadFileName(in, "bas", 0);
+      ReadFileName(in, LabelTag::PresetBase, 0);
       {
         TGroupVisit const items(in);
-        if (in.MoveDown("itm")) {
+        if (in.MoveDown(LabelTag::VariableItems)) {
           for (int i = 0;; ++i) {
             TUserVariable variable;
-            if (!variable.RestoreState(in, "E", i)) {
+            if (!variable.RestoreState(in, LabelTag::VariableEntry, i)) {
               break;
             }
             Variables.push_back(std::move(variable));
@@ -303,29 +304,34 @@ bool TUserVariableSet::RestoreState(TTaggedInputStream& in, long, char const* gr
       }
       {
         TGroupVisit const formats(in);
-        if (in.MoveDown("sty")) {
+        if (in.MoveDown(LabelTag::VariableFormats)) {
           TVariableFormats const defaults;
-          Formats.Date = in.GetValue(static_cast<std::int32_t>(defaults.Date), "dat");
-          Formats.Time = in.GetValue(static_cast<std::int32_t>(defaults.Time), "tim");
-          Formats.TrackNumber = in.GetValue(static_cast<std::int32_t>(defaults.TrackNumber), "tid");
-          Formats.TrackSize = in.GetValue(static_cast<std::int32_t>(defaults.TrackSize), "tsi");
-          Formats.TrackTime = in.GetValue(static_cast<std::int32_t>(defaults.TrackTime), "trt");
-          Formats.SerialNumber =
-              in.GetValue(static_cast<std::int32_t>(defaults.SerialNumber), "snr");
+          Formats.Date =
+              in.GetValue(static_cast<std::int32_t>(defaults.Date), LabelTag::DateFormat);
+          Formats.Time =
+              in.GetValue(static_cast<std::int32_t>(defaults.Time), LabelTag::TimeFormat);
+          Formats.TrackNumber = in.GetValue(static_cast<std::int32_t>(defaults.TrackNumber),
+                                            LabelTag::TrackNumberFormat);
+          Formats.TrackSize =
+              in.GetValue(static_cast<std::int32_t>(defaults.TrackSize), LabelTag::TrackSizeFormat);
+          Formats.TrackTime =
+              in.GetValue(static_cast<std::int32_t>(defaults.TrackTime), LabelTag::TrackTimeFormat);
+          Formats.SerialNumber = in.GetValue(static_cast<std::int32_t>(defaults.SerialNumber),
+                                             LabelTag::SerialNumberFormat);
         }
       }
       {
         TGroupVisit const groups(in);
-        if (in.MoveDown("grp")) {
+        if (in.MoveDown(LabelTag::VariableGroups)) {
           static unsigned short const kEmpty[] = {0};
           for (int i = 0;; ++i) {
             TGroupVisit const entry(in);
-            if (!in.MoveDown("E", i)) {
+            if (!in.MoveDown(LabelTag::GroupEntry, i)) {
               break;
             }
             TVariableGroupName name;
-            name.Name = in.GetValue(kEmpty, "nam");
-            name.Id = in.GetValue(static_cast<std::int32_t>(0), "id");
+            name.Name = in.GetValue(kEmpty, LabelTag::GroupName);
+            name.Id = in.GetValue(static_cast<std::int32_t>(0), LabelTag::GroupId);
             Groups.push_back(name);
           }
         }

@@ -9,6 +9,7 @@
 #include "framework/graphics/TFont.h"
 #include "framework/graphics/TImageList.h"
 #include "framework/graphics/TOutputBitmap.h"
+#include "framework/window/RunPostedMessages.h"
 #include "framework/window/TCommandEnabler.h"
 #include "kits/tabrix/SftTabs.h"
 #include "program/shell/BackgroundTasks.h"
@@ -72,15 +73,7 @@ void TrackContextMenu(int menuId, HWND owner, HWND source, TPoint point) {
   ::TrackPopupMenu(::GetSubMenu(menu, 0), TPM_RIGHTBUTTON | TPM_LEFTALIGN, point.x, point.y, 0,
                    owner, nullptr);
   // The chosen command is handled before the owner is reset.
-  MSG msg;
-  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
-  }
+  RunPostedMessages();
   ContextMenuOwner = nullptr;
   ::DestroyMenu(menu);
 }

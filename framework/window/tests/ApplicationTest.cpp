@@ -2,6 +2,7 @@
 #include "framework/base/CallbackGuard.h"
 #include "framework/base/TXUvelle.h"
 #include "framework/base/UvelleMessageBox.h"
+#include "framework/window/RunPostedMessages.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
@@ -295,6 +296,76 @@ TEST_F(TApplicationTest, ThreadMessagesGoToTheApplicationsTableCommandsByTheirId
     EXPECT_EQ(app.Commands, 1);
     EXPECT_EQ(app.ThreadMessagesTaken, 2);
   });
+}
+
+// What a caller of RunPostedMessages waits for (a popup menu's command) goes
+// the loop's way: a thread command reaches the application's table, which a
+// bare dispatch never shows it, condemned windows go after the message, a
+// handler's failure comes out of the call with what waits behind it kept, and
+// a quit stays posted for the loop.
+TEST_F(TApplicationTest, RunPostedMessagesTakesWhatWaitsTheWayTheLoopDoes) {
+  OnAppThread<TLoopApp>([](TLoopApp& app) {
+    TRunner runner;
+    ASSERT_TRUE(runner.Create());
+    std::vector<std::string> log;
+    PostThreadMessageA(GetCurrentThreadId(), WM_COMMAND, 450, 0);
+    runner.Post([&] {
+      app.Condemn(new TLoggedWindow(nullptr, "condemned", log));
+      log.push_back("posted");
+    });
+    RunPostedMessages();
+    EXPECT_EQ(app.Commands, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"posted", "deleted condemned"}));
+
+    runner.Post([] { TXUvelle::Raise("failed in a handler", 4400); });
+    runner.Post([&] { log.push_back("after the failure"); });
+    EXPECT_THROW(RunPostedMessages(), TXUvelle);
+    EXPECT_EQ(log.back(), "deleted condemned");
+    RunPostedMessages();
+    EXPECT_EQ(log.back(), "after the failure");
+
+    PostQuitMessage(5);
+    RunPostedMessages();
+    MSG quit;
+    ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 5u);
+  });
+}
+
+thread_local int tBareMessages = 0;
+
+LRESULT CALLBACK CountBareMessages(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_APP + 62) {
+    ++tBareMessages;
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A thread that runs no application still gets its posted messages
+// dispatched, and a quit kept for its own loop.
+TEST_F(TApplicationTest, RunPostedMessagesWithoutAnApplicationDispatchesAndKeepsTheQuit) {
+  std::thread([] {
+    ASSERT_EQ(ThreadApplication(), nullptr);
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &CountBareMessages;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "UvelleBarePump";
+    RegisterClassA(&windowClass);
+    HWND const window = CreateWindowA("UvelleBarePump", "", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                      nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    PostMessageA(window, WM_APP + 62, 0, 0);
+    PostMessageA(window, WM_APP + 62, 0, 0);
+    PostQuitMessage(7);
+    RunPostedMessages();
+    EXPECT_EQ(tBareMessages, 2);
+    MSG quit;
+    ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 7u);
+    DestroyWindow(window);
+    UnregisterClassA("UvelleBarePump", windowClass.hInstance);
+  }).join();
 }
 
 TEST_F(TApplicationTest, TheTimerHookIsAskedOnInputAndCalledWhenItsPeriodRunsOut) {

@@ -216,10 +216,9 @@ int QuickFadeBlock(void* user, TBlockSet& in, TBlockSet& out, int mode) {
   }
   // The gain and the product in double: in float a 24-bit sample would
   // lose up to two steps to the rounding of both.
-  double const total = static_cast<double>(state.Total);
   for (int c = 0; c < state.Channels && c < in.Count; ++c)
     for (long j = 0; j < in.Used; ++j) {
-      double const position = static_cast<double>(state.Done + j) / total;
+      double const position = FadePosition(state.Done + j, state.Total, EFadeEnds::FarEndOutside);
       out.Channels[c][j] = static_cast<float>(double(in.Channels[c][j]) *
                                               (state.FadeIn ? position : 1.0 - position));
     }

@@ -7,7 +7,7 @@
 #ifndef PROGRAM_AUDIO_PROCESSING_FADEPROCESSORS_H
 #define PROGRAM_AUDIO_PROCESSING_FADEPROCESSORS_H
 
-#include "program/audio/document/Decibels.h"
+#include "program/audio/document/FadeCurves.h"
 #include "program/audio/processing/ProcessorRegistry.h"
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "framework/graphics/TDC.h"
 #include "framework/graphics/TIcon.h"
 #include "framework/graphics/TOutputBitmap.h"
+#include "framework/window/RunPostedMessages.h"
 #include "framework/window/TCommandEnabler.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/PlaybackControl.h"
@@ -227,15 +228,7 @@ void TrackRulerPopup(HWND owner, HMENU menu, HMENU popup, int x, int y) {
   ::TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_LEFTALIGN, screen.x, screen.y, 0, owner, nullptr);
   // The chosen command arrives as a posted message: it runs before the
   // target is cleared.
-  MSG msg;
-  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
-  }
+  RunPostedMessages();
   if (ContextMenuOwner == owner)
     ContextMenuOwner = nullptr;
   ::DestroyMenu(menu);

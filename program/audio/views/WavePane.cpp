@@ -7,7 +7,7 @@
 #include "framework/graphics/TOutputBitmap.h"
 #include "framework/shell/FrameWindow.h"
 #include "framework/window/TCommandEnabler.h"
-#include "program/audio/document/Decibels.h"
+#include "program/audio/document/FadeCurves.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/format/TAudioFile.h"
 #include "program/audio/processing/FadePreview.h"

@@ -1,5 +1,6 @@
 // The context menu of a wave pane: the first popup of menu resource 102,
 // without the overview's shadow-bar items in a main view.
+#include "framework/window/RunPostedMessages.h"
 #include "program/audio/views/DoubleView.h"
 #include "program/audio/views/WaveNavigationCommands.h"
 #include "program/audio/views/WavePane.h"
@@ -48,24 +49,20 @@ void TrackWavePaneMenu(WavePane& pane, TPoint const& point) {
   HMENU const popup = ::GetSubMenu(menu, 0);
   if (!view.IsOverview())
     RemoveOverviewItems(popup);
+  HWND const handle = pane.GetHandle();
   POINT screen{point.x, point.y};
-  ::ClientToScreen(pane.GetHandle(), &screen);
-  ContextMenuOwner = pane.GetHandle();
+  ::ClientToScreen(handle, &screen);
+  ContextMenuOwner = handle;
   ::TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_LEFTALIGN, screen.x, screen.y, 0, FrameOf(pane),
                    nullptr);
   // The chosen command arrives as a posted message: it runs while the pane
   // is still the menu's owner.
-  MSG msg;
-  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
-  }
-  if (ContextMenuOwner == pane.GetHandle())
+  RunPostedMessages();
+  if (ContextMenuOwner == handle)
     ContextMenuOwner = nullptr;
   ::DestroyMenu(menu);
-  pane.SetFocus();
+  // The command may have closed the view, and the pump deletes the windows
+  // condemned meanwhile.
+  if (::IsWindow(handle))
+    pane.SetFocus();
 }

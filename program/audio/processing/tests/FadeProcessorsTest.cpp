@@ -263,6 +263,38 @@ TEST_F(FadeProcessors, QuickFadesAreStraightLinesOverTheRange) {
   }
 }
 
+// At levels whose quarters a float holds exactly: the curve fade reaches
+// full level on the range's last frame (0, 1/4 .. 1 over five frames), the
+// quick fade stops one step short of it (0, 1/4 .. 3/4 over four), and a
+// quick fade out starts at full level and ends one step above silence.
+TEST_F(FadeProcessors, TheCurveFadeEndsAtFullLevelAndTheQuickFadeOneStepShort) {
+  std::int32_t const full = 0x200000;
+  std::int32_t const step = full / 4;
+  auto const level = [](long, int channel) { return channel == 0 ? 0x200000 : -0x200000; };
+  TWave* const curve = OpenWave("ends-curve.wav", 2, 100, level, kSfInt24LE);
+  ProcessFade(*curve, 3, 10, 14, Fade(6, 4, true), true, true);
+  TWave* const quickIn = OpenWave("ends-quick-in.wav", 2, 100, level, kSfInt24LE);
+  ASSERT_TRUE(QuickFade(*quickIn, 3, {0, 3}, true));
+  TWave* const quickOut = OpenWave("ends-quick-out.wav", 2, 100, level, kSfInt24LE);
+  ASSERT_TRUE(QuickFade(*quickOut, 3, {96, 99}, false));
+  TFrames const c = Read24(*curve);
+  TFrames const in = Read24(*quickIn);
+  TFrames const out = Read24(*quickOut);
+  for (int channel = 0; channel < 2; ++channel) {
+    std::int32_t const sign = channel == 0 ? 1 : -1;
+    for (int k = 0; k < 5; ++k)
+      EXPECT_EQ(c[channel][std::size_t(10 + k)], sign * step * k) << "curve frame " << k;
+    EXPECT_EQ(c[channel][15], sign * full);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(in[channel][std::size_t(k)], sign * step * k) << "quick in frame " << k;
+      EXPECT_EQ(out[channel][std::size_t(96 + k)], sign * (full - step * k))
+          << "quick out frame " << k;
+    }
+    EXPECT_EQ(in[channel][4], sign * full);
+    EXPECT_EQ(out[channel][95], sign * full);
+  }
+}
+
 TEST_F(FadeProcessors, EveryFadeUndoesBitForBitAt16And24Bits) {
   struct {
     char const* Name;
