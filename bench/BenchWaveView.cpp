@@ -6,7 +6,13 @@
 // Then the steps a person makes with keys (zoom out and in, a page to the
 // right, End and Home), each timed from SendInput to the last paint of the
 // step, through the window's accelerators and the application's own message
-// handling and idle work. Goal: median and 95th percentile at most 50 ms.
+// handling and idle work, and the same for the mouse: Ctrl and the wheel
+// (zoom), the wheel alone (scroll) and a click that places the cursor. Goal:
+// median and 95th percentile at most 50 ms. Last the private memory of the
+// process: before the file is opened (the frame already shown), with the
+// file open in its window, and after ten zoom steps of the wheel. Goal: at
+// most 64 MB above the state before opening, since the peak file is mapped,
+// not copied.
 // BENCH_WAVEVIEW_MINUTES sets another length (a quick look on a small disk);
 // BENCH_WAVEVIEW_FILE names a 44.1 kHz stereo file to use instead (one made
 // by sox, say), which the run leaves in place.
@@ -26,6 +32,8 @@
 #include "program/audio/views/WaveViewGlobalMemento.h"
 
 #include <windows.h>
+
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -97,11 +105,79 @@ void PressKeys(std::vector<WORD> const& keys) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-void PrintKeyed(char const* kind, TFigures const& ours) {
-  std::printf("  key %-5s median %7.2f ms  p95 %7.2f ms  goal <= 50 ms%s\n", kind, ours.Median,
+// Where the mouse stands (client point of a window), in SendInput's
+// absolute units over the primary screen.
+INPUT MouseAt(HWND window, int x, int y, DWORD flags) {
+  POINT at{x, y};
+  ClientToScreen(window, &at);
+  int const w = std::max(2, GetSystemMetrics(SM_CXSCREEN));
+  int const h = std::max(2, GetSystemMetrics(SM_CYSCREEN));
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = static_cast<LONG>((at.x * 65535LL + (w - 1) / 2) / (w - 1));
+  in.mi.dy = static_cast<LONG>((at.y * 65535LL + (h - 1) / 2) / (h - 1));
+  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  return in;
+}
+
+// A notch of the wheel over a point of the window, with Ctrl held or not.
+void TurnWheel(HWND window, int x, int y, bool up, bool ctrl) {
+  std::vector<INPUT> inputs;
+  INPUT key{};
+  key.type = INPUT_KEYBOARD;
+  key.ki.wVk = VK_CONTROL;
+  if (ctrl)
+    inputs.push_back(key);
+  INPUT wheel = MouseAt(window, x, y, MOUSEEVENTF_WHEEL);
+  wheel.mi.mouseData = static_cast<DWORD>(up ? WHEEL_DELTA : -WHEEL_DELTA);
+  inputs.push_back(wheel);
+  if (ctrl) {
+    key.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(key);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void Click(HWND window, int x, int y) {
+  INPUT inputs[] = {MouseAt(window, x, y, 0), MouseAt(window, x, y, MOUSEEVENTF_LEFTDOWN),
+                    MouseAt(window, x, y, MOUSEEVENTF_LEFTUP)};
+  SendInput(3, inputs, sizeof(INPUT));
+}
+
+void PrintInput(char const* kind, std::vector<double> const& steps) {
+  // Input that reached no paint says nothing of the time to answer it: no
+  // figure, so that the goal is not met by a step that did nothing.
+  long const silent = std::count(steps.begin(), steps.end(), -1.0);
+  if (silent > 0) {
+    std::printf("  %-12s %ld of %zu steps painted nothing: no figure\n", kind, silent,
+                steps.size());
+    return;
+  }
+  TFigures const ours = Figures(steps);
+  std::printf("  %-12s median %7.2f ms  p95 %7.2f ms  goal <= 50 ms%s\n", kind, ours.Median,
               ours.P95, ours.P95 <= 50.0 ? "" : "  (short of goal)");
-  std::printf("waveview-key-%s-median: %.2f ms\n", kind, ours.Median);
-  std::printf("waveview-key-%s-p95: %.2f ms\n", kind, ours.P95);
+  std::printf("waveview-%s-median: %.2f ms\n", kind, ours.Median);
+  std::printf("waveview-%s-p95: %.2f ms\n", kind, ours.P95);
+}
+
+// The process's private bytes, in MB.
+double PrivateMegabytes() {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  if (!K32GetProcessMemoryInfo(GetCurrentProcess(),
+                               reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                               sizeof counters))
+    return 0.0;
+  // Wine leaves the private bytes empty; its commit charge, the same figure
+  // on Windows, is filled.
+  SIZE_T const bytes = counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
+  return double(bytes) / (1024.0 * 1024.0);
+}
+
+void PrintMemory(char const* when, double before, double now) {
+  std::printf("  private memory %-24s %7.1f MB, %+7.1f MB over the state before opening"
+              "  goal <= 64 MB%s\n",
+              when, now, now - before, now - before <= 64.0 ? "" : "  (short of goal)");
 }
 
 } // namespace
@@ -117,11 +193,6 @@ int main() {
   std::string const path = given != nullptr ? given : TempPath("BenchWaveView.wav");
   if (given == nullptr)
     MakeNoiseWave(path, frames);
-  TAudioFile* const file =
-      FindOrOpenAudioFile(TFileName(path.c_str()), -1, nullptr, true, nullptr, false, nullptr);
-  if (file == nullptr)
-    return 1;
-  file->OpenPeakFile();
   // The wave window's keys are the accelerators of the common resources.
   char exe[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, exe, MAX_PATH);
@@ -141,6 +212,14 @@ int main() {
   frame->GetAttr().H = 700;
   frame->Create();
   ShowWindow(frame->GetHandle(), SW_SHOWNORMAL);
+  DrainQueue();
+  double const memoryBefore = PrivateMegabytes();
+
+  TAudioFile* const file =
+      FindOrOpenAudioFile(TFileName(path.c_str()), -1, nullptr, true, nullptr, false, nullptr);
+  if (file == nullptr)
+    return 1;
+  file->OpenPeakFile();
   TWave* const wave = OpenWaveDocument(file, TFileName(), true, nullptr);
   if (given != nullptr)
     minutes = static_cast<long>(wave->GetLength() / (60 * 44100));
@@ -150,9 +229,61 @@ int main() {
   if (view == nullptr)
     return 1;
   DrainQueue();
+  double const memoryOpen = PrivateMegabytes();
   WaveView& main = *view->GetMainView();
   WavePane& pane = *main.GetPane(0);
   HWND const bar = main.GetHScroll()->GetHandle();
+
+  // Input through the system's queue, as a person gives it, timed from
+  // SendInput to the last paint of the step.
+  HHOOK const hook =
+      SetWindowsHookExA(WH_CALLWNDPROCRET, &AfterSent, nullptr, GetCurrentThreadId());
+  SetForegroundWindow(frame->GetHandle());
+  SetFocus(pane.GetHandle());
+  DrainQueue();
+  auto timed = [&](auto&& send) {
+    double const t0 = Now();
+    g_lastPaint = t0;
+    send();
+    double quiet = Now();
+    bool idled = false;
+    while (Now() - quiet < 0.25) {
+      MSG msg;
+      if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        bool const paint = msg.message == WM_PAINT;
+        app.ProcessMsg(msg);
+        if (paint)
+          g_lastPaint = Now();
+        quiet = Now();
+        idled = false;
+        continue;
+      }
+      if (!idled) {
+        app.OnIdle();
+        idled = true;
+        continue;
+      }
+      Sleep(1);
+    }
+    // A step that painted nothing measured nothing (-1).
+    return g_lastPaint > t0 ? (g_lastPaint - t0) * 1000.0 : -1.0;
+  };
+  auto keyed = [&](std::vector<WORD> const& keys) { return timed([&] { PressKeys(keys); }); };
+  RECT paneRect{};
+  GetClientRect(pane.GetHandle(), &paneRect);
+  int const midX = paneRect.right / 2;
+  int const midY = paneRect.bottom / 2;
+
+  // Ten zoom steps of the wheel from the whole file in, and the memory
+  // they leave; then as many back out, each step timed.
+  std::vector<double> wheelZoom, wheelScroll, clicks;
+  main.SetZoom(0, true, true, 0, -1, false, nullptr);
+  DrainQueue();
+  for (int i = 0; i < 10; ++i)
+    wheelZoom.push_back(timed([&] { TurnWheel(pane.GetHandle(), midX, midY, true, true); }));
+  double const memoryZoomed = PrivateMegabytes();
+  for (int i = 0; i < 10; ++i)
+    wheelZoom.push_back(timed([&] { TurnWheel(pane.GetHandle(), midX, midY, false, true); }));
 
   auto frameOf = [&](auto&& step) {
     double const t0 = Now();
@@ -193,57 +324,46 @@ int main() {
       zoom.push_back(frameOf(
           [&] { main.SetZoom(index, true, true, wave->GetLength() / 2, -1, false, nullptr); }));
 
-  // Keys through the system's queue, as a person presses them.
   std::vector<double> keyedZoom, keyedPage, keyedEnd;
-  HHOOK const hook =
-      SetWindowsHookExA(WH_CALLWNDPROCRET, &AfterSent, nullptr, GetCurrentThreadId());
+  main.SetZoom(-512, false, true, 0, -1, false, nullptr);
   SetForegroundWindow(frame->GetHandle());
   SetFocus(pane.GetHandle());
-  DrainQueue();
-  auto keyed = [&](std::vector<WORD> const& keys) {
-    double const t0 = Now();
-    g_lastPaint = t0;
-    PressKeys(keys);
-    double quiet = Now();
-    bool idled = false;
-    while (Now() - quiet < 0.25) {
-      MSG msg;
-      if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        bool const paint = msg.message == WM_PAINT;
-        app.ProcessMsg(msg);
-        if (paint)
-          g_lastPaint = Now();
-        quiet = Now();
-        idled = false;
-        continue;
-      }
-      if (!idled) {
-        app.OnIdle();
-        idled = true;
-        continue;
-      }
-      Sleep(1);
-    }
-    return (g_lastPaint - t0) * 1000.0;
-  };
-  main.SetZoom(-512, false, true, 0, -1, false, nullptr);
   DrainQueue();
   for (int i = 0; i < 20; ++i) {
     keyedZoom.push_back(keyed({VK_CONTROL, WORD(i % 2 == 0 ? VK_SUBTRACT : VK_ADD)}));
     keyedPage.push_back(keyed({VK_NEXT}));
     keyedEnd.push_back(keyed({WORD(i % 2 == 0 ? VK_END : VK_HOME)}));
   }
+  // The wheel alone scrolls by lines; a click places the cursor (its
+  // places far enough apart that no two make a double click).
+  for (int i = 0; i < 20; ++i) {
+    wheelScroll.push_back(
+        timed([&] { TurnWheel(pane.GetHandle(), midX, midY, i % 4 >= 2, false); }));
+    int const x = paneRect.right * (1 + i % 3) / 4;
+    clicks.push_back(timed([&] { Click(pane.GetHandle(), x, midY); }));
+  }
   if (hook != nullptr)
     UnhookWindowsHookEx(hook);
+  double const memoryEnd = PrivateMegabytes();
 
   TFigures const baseline = Figures(base);
   std::printf("wave window frames, %ld min stereo 16-bit with its peak file:\n", minutes);
   Print("line", Figures(line), baseline);
   Print("page", Figures(page), baseline);
   Print("zoom", Figures(zoom), baseline);
-  PrintKeyed("zoom", Figures(keyedZoom));
-  PrintKeyed("page", Figures(keyedPage));
-  PrintKeyed("end", Figures(keyedEnd));
+  PrintInput("key-zoom", keyedZoom);
+  PrintInput("key-page", keyedPage);
+  PrintInput("key-end", keyedEnd);
+  PrintInput("wheel-zoom", wheelZoom);
+  PrintInput("wheel-scroll", wheelScroll);
+  PrintInput("click", clicks);
+  std::printf("  private memory before opening the file %7.1f MB\n", memoryBefore);
+  PrintMemory("with the file open", memoryBefore, memoryOpen);
+  PrintMemory("after ten zoom steps", memoryBefore, memoryZoomed);
+  std::printf("  private memory after every figure %7.1f MB (%+.1f MB, no goal)\n", memoryEnd,
+              memoryEnd - memoryBefore);
+  std::printf("waveview-memory-open: %.1f MB\n", memoryOpen - memoryBefore);
+  std::printf("waveview-memory-zoom: %.1f MB\n", memoryZoomed - memoryBefore);
 
   SelectObject(memory, old);
   DeleteObject(bitmap);

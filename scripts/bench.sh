@@ -23,17 +23,19 @@ for b in "$dir"/bin/Bench*.exe; do
 done
 # Rate conversion of a ten-minute file as whole commands, against sox.
 "$here/bench-resample.sh" "$dir" | tee -a "$out"
-# A goal is a row "| `figure` | >= ratio |" or "| `figure` | <= N ms |". For a
-# ratio the figure is the line that starts with its name followed by a blank,
-# and its ratio the number after "ratio"; for a time it is the line that starts
-# with its name followed by ": ", and its time the number before " ms".
+# A goal is a row "| `figure` | >= ratio |" or "| `figure` | <= N ms |" (or
+# "<= N MB"). For a ratio the figure is the line that starts with its name
+# followed by a blank, and its ratio the number after "ratio"; for a time (or a
+# size) it is the line that starts with its name followed by ": ", and its
+# figure the number before " ms" (" MB").
 awk -v results="$out" '
   FNR == NR {
-    if (match($0, /^\| `[^`]+` \| (>=|<=) [0-9.]+/)) {
+    if (match($0, /^\| `[^`]+` \| (>=|<=) [0-9.]+( MB)?/)) {
       row = substr($0, RSTART, RLENGTH)
       split(row, parts, "`")
       name[++n] = parts[2]
       most[n] = index(row, "<=") > 0
+      unit[n] = index(row, " MB") > 0 ? "MB" : "ms"
       sub(/.*[<>]= /, "", row)
       goal[n] = row + 0
     }
@@ -48,11 +50,12 @@ awk -v results="$out" '
           below[++b] = sprintf("below goal: %s ratio %.2f, goal %.2f", name[i], ratio, goal[i])
         }
       }
-      if (most[i] && index($0, name[i] ": ") == 1 && match($0, /: [0-9.]+ ms/)) {
+      if (most[i] && index($0, name[i] ": ") == 1 && match($0, ": -?[0-9.]+ " unit[i])) {
         seen[i] = 1
-        ms = substr($0, RSTART + 2, RLENGTH - 5) + 0
-        if (ms > goal[i]) {
-          below[++b] = sprintf("below goal: %s %.0f ms, goal at most %.0f ms", name[i], ms, goal[i])
+        value = substr($0, RSTART + 2, RLENGTH - 5) + 0
+        if (value > goal[i]) {
+          below[++b] = sprintf("below goal: %s %.0f %s, goal at most %.0f %s", name[i], value,
+                               unit[i], goal[i], unit[i])
         }
       }
     }
