@@ -512,7 +512,7 @@ constexpr UINT kPosted = WM_APP + 42;
 constexpr UINT kSent = WM_APP + 43;
 constexpr UINT_PTR kTimer = 7;
 constexpr UINT kPeriod = 15;
-constexpr DWORD kBoxUp = 6000;
+constexpr DWORD kBoxUp = 8000;
 // Thirty periods of the timer: far beyond a loaded machine's scheduling.
 constexpr DWORD kLongestQuiet = 500;
 
@@ -607,7 +607,9 @@ TEST_F(TApplicationTest, TheTimerTicksThroughEveryQuietSpellOfAStormWhileTheResu
           ++untaken;
         }
         DWORD const start = GetTickCount();
-        DWORD const length = 50 + next(1000);
+        // Long enough that a stall beginning in the first part of a spell
+        // outlasts the longest quiet allowed before the next burst ends it.
+        DWORD const length = 800 + next(1200);
         while (!stop && GetTickCount() - start < length) {
           Sleep(5);
         }
