@@ -11,6 +11,7 @@
 #include "framework/window/TWindowSizer.h"
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -24,6 +25,24 @@ HINSTANCE ApplicationInstance() {
 constexpr char kWindowClassName[] = "Vel_Window";
 // The framework cursor of the standard arrow.
 constexpr int kArrowCursor = 32000;
+
+// Taken for each registration the library makes (see Register).
+std::mutex gRegistering;
+
+// Whether a class that RegisterClass reported as existing is found within
+// a second: its registration on another thread is still going through.
+bool AwaitRegisteredClass(HINSTANCE instance, char const* name) {
+  constexpr DWORD kLongest = 1000;
+  DWORD const start = GetTickCount();
+  WNDCLASSA existing;
+  while (!GetClassInfoA(instance, name, &existing)) {
+    if (GetTickCount() - start >= kLongest) {
+      return false;
+    }
+    Sleep(1);
+  }
+  return true;
+}
 
 bool IsOwnTitle(char const* title) {
   return !IS_INTRESOURCE(title) && LOWORD(reinterpret_cast<std::uintptr_t>(title)) != 0xFFFF;
@@ -76,16 +95,23 @@ bool TWindow::Register() {
   GetWindowClass(windowClass);
   // GetWindowClass may ask for another class name on this thread (a derived
   // window's base): the record names the class afresh.
-  if (GetClassInfoA(instance, GetClassName(), &existing)) {
+  windowClass.lpszClassName = GetClassName();
+  // A class is registered in steps: while one thread is between them, the
+  // class already exists for another thread's RegisterClass, yet GetClassInfo
+  // does not find it and CreateWindowEx makes no window of it. The library's
+  // threads take turns at the question and the registration, so that a class
+  // one of them finds is a finished one.
+  std::lock_guard<std::mutex> const turn(gRegistering);
+  if (GetClassInfoA(instance, windowClass.lpszClassName, &existing)) {
     return true;
   }
-  windowClass.lpszClassName = GetClassName();
   if (RegisterClassA(&windowClass) != 0) {
     return true;
   }
-  // Another thread may have registered the class since the question above:
-  // the class is there, which is all that was asked for.
-  return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  // Registered by a thread outside the library's turns: the class is there,
+  // which is all that was asked for, once its registration is through.
+  return GetLastError() == ERROR_CLASS_ALREADY_EXISTS &&
+         AwaitRegisteredClass(instance, windowClass.lpszClassName);
 }
 
 void TWindow::SetBkgndColor(TColor const& color) {

@@ -571,6 +571,146 @@ TEST_F(TApplicationTest, TimersAndPostedMessagesGoOnWhileTheResumeQuestionIsUp) 
   });
 }
 
+// The same question under a storm of both kinds of message: bursts of
+// posted messages with messages sent from the other thread among them, and
+// quiet spells of random length between the bursts, in which nothing is
+// posted or sent. The timer's ticks come through the framework window's own
+// table, as a program's do. A thread that waited for nothing while its timer
+// was due shows as a stretch of a quiet spell without a tick: only the next
+// burst would end it.
+namespace MixedStorm {
+constexpr UINT kPosted = WM_APP + 42;
+constexpr UINT kSent = WM_APP + 43;
+constexpr UINT_PTR kTimer = 7;
+constexpr UINT kPeriod = 15;
+constexpr DWORD kBoxUp = 8000;
+// Thirty periods of the timer: far beyond a loaded machine's scheduling.
+constexpr DWORD kLongestQuiet = 500;
+
+struct TSpell {
+  DWORD Start;
+  DWORD End;
+};
+
+class TStormWindow : public TRunner {
+public:
+  std::vector<DWORD> Ticks;
+  std::atomic<long> Taken{0};
+  DWORD BoxShown = 0;
+  DWORD Answered = 0;
+
+protected:
+  void EvTimer(WPARAM id) {
+    if (id != kTimer) {
+      return;
+    }
+    DWORD const now = GetTickCount();
+    Ticks.push_back(now);
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), Storm::FindBox, reinterpret_cast<LPARAM>(&box));
+    if (box != nullptr && BoxShown == 0) {
+      BoxShown = now;
+    }
+    if (box != nullptr && Answered == 0 && now - BoxShown >= kBoxUp) {
+      Answered = now;
+      ::PostMessageA(::GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
+    }
+    if (box == nullptr && Answered != 0) {
+      ::KillTimer(Handle, kTimer);
+      Application->EndModal(6);
+    }
+  }
+  void EvPosted(WPARAM, LPARAM) { ++Taken; }
+  void EvSent(WPARAM, LPARAM) { ++Taken; }
+  DECLARE_RESPONSE_TABLE(TStormWindow);
+};
+DEFINE_RESPONSE_TABLE1(TStormWindow, TRunner)
+EV_MESSAGE(WM_TIMER, EvTimer, v_WPARAM), EV_MESSAGE(kPosted, EvPosted, v_WPARAM_LPARAM),
+    EV_MESSAGE(kSent, EvSent, v_WPARAM_LPARAM), END_RESPONSE_TABLE;
+
+// The longest stretch of the spell without a tick, its ends included.
+DWORD LongestWithoutTick(TSpell const& spell, std::vector<DWORD> const& ticks) {
+  DWORD longest = 0;
+  DWORD last = spell.Start;
+  for (DWORD tick : ticks) {
+    if (tick > spell.Start && tick < spell.End) {
+      longest = std::max(longest, tick - last);
+      last = tick;
+    }
+  }
+  return std::max(longest, spell.End - last);
+}
+} // namespace MixedStorm
+
+TEST_F(TApplicationTest, TheTimerTicksThroughEveryQuietSpellOfAStormWhileTheResumeQuestionIsUp) {
+  OnAppThread<TQuestionApp>([&](TQuestionApp& app) {
+    // A shown main window, which the task-modal box disables as a program's.
+    TFrameWindow frame(nullptr, "storm frame");
+    ASSERT_TRUE(frame.Create());
+    ShowWindow(frame.GetHandle(), SW_SHOWNA);
+    MixedStorm::TStormWindow storm;
+    ASSERT_TRUE(storm.Create());
+    HWND const window = storm.GetHandle();
+    SetTimer(window, MixedStorm::kTimer, MixedStorm::kPeriod, nullptr);
+    std::atomic<bool> stop{false};
+    std::vector<MixedStorm::TSpell> spells;
+    int untaken = 0;
+    std::thread sender([&] {
+      long given = 0;
+      unsigned seed = 87;
+      auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+      };
+      while (!stop) {
+        int const burst = 50 + static_cast<int>(next(350));
+        for (int i = 0; i < burst && !stop; ++i) {
+          if (i % 25 == 24) {
+            // A send waits for the thread, so the storm never ends on a
+            // thread that no longer takes messages.
+            SendMessageTimeoutA(window, MixedStorm::kSent, 0, 0, SMTO_NORMAL, 2000, nullptr);
+          } else {
+            PostMessageA(window, MixedStorm::kPosted, 0, 0);
+          }
+          ++given;
+        }
+        if (!Storm::WaitFor(stop, [&] { return storm.Taken == given; })) {
+          ++untaken;
+        }
+        DWORD const start = GetTickCount();
+        // Long enough that a stall beginning in the first part of a spell
+        // outlasts the longest quiet allowed before the next burst ends it.
+        DWORD const length = 800 + next(1200);
+        while (!stop && GetTickCount() - start < length) {
+          Sleep(5);
+        }
+        spells.push_back({start, GetTickCount()});
+      }
+    });
+    storm.Post([] { throw TException("failed in the storm"); });
+    int const result = app.MessageLoop();
+    stop = true;
+    sender.join();
+    EXPECT_EQ(result, 6);
+    ASSERT_NE(storm.BoxShown, 0u);
+    ASSERT_NE(storm.Answered, 0u);
+    EXPECT_EQ(app.Asked, std::vector<std::string>({"failed in the storm"}));
+    EXPECT_EQ(untaken, 0) << "bursts left in the queue";
+    int checked = 0;
+    for (MixedStorm::TSpell const& spell : spells) {
+      if (spell.Start < storm.BoxShown || spell.End > storm.Answered) {
+        continue;
+      }
+      ++checked;
+      DWORD const longest = MixedStorm::LongestWithoutTick(spell, storm.Ticks);
+      EXPECT_LE(longest, MixedStorm::kLongestQuiet)
+          << "a spell of " << spell.End - spell.Start << " ms from " << spell.Start - storm.BoxShown
+          << " ms after the box came up";
+    }
+    EXPECT_GE(checked, 3);
+  });
+}
+
 constexpr int kFailingCommand = 451;
 
 // A window whose command handler fails with a standard exception.
