@@ -8,26 +8,43 @@ here=$(cd "$(dirname "$0")" && pwd)
 cd "$repo_root"
 
 status=0
+lint_tmp=$(mktemp -d)
+trap 'rm -rf "$lint_tmp"' EXIT
 files=$(git ls-files --cached --others --exclude-standard -- \
   foundation framework imaging program bench kits | grep -E '\.(cpp|c|h|rc)$' || true)
-for f in $files; do
-  d=$(dirname "$f")
-  found=0
-  while :; do
-    if [ -f "$d/CMakeLists.txt" ]; then
-      rel=${f#"$d"/}
-      if grep -qE "(^|[[:space:](])${rel//./\\.}([[:space:])]|$)" "$d/CMakeLists.txt"; then
-        found=1
-        break
-      fi
-    fi
-    [ "$d" = "." ] && break
-    d=$(dirname "$d")
-  done
-  if [ "$found" = 0 ]; then
-    echo "lint: $f is not part of the build (name it in a CMakeLists.txt)"
-    status=1
-  fi
+# One awk for the whole tree: the words of every CMakeLists.txt by folder, then
+# each file looked up in its own folder's list and in those above it.
+unbuilt=$(
+  {
+    git ls-files --cached --others --exclude-standard -- '*CMakeLists.txt'
+    echo --
+    echo "$files"
+  } | awk '
+    function folder(path) { return path ~ /\// ? substr(path, 1, match(path, /\/[^\/]*$/) - 1) : "." }
+    $0 == "--" { sources = 1; next }
+    !sources {
+      d = folder($0)
+      while ((getline line < $0) > 0) {
+        n = split(line, words, /[[:space:]()]+/)
+        for (i = 1; i <= n; i++) if (words[i] != "") named[d SUBSEP words[i]] = 1
+      }
+      close($0)
+      next
+    }
+    $0 != "" {
+      f = $0; d = folder(f); found = 0
+      while (!found) {
+        rel = d == "." ? f : substr(f, length(d) + 2)
+        if ((d SUBSEP rel) in named) found = 1
+        else if (d == ".") break
+        else d = folder(d)
+      }
+      if (!found) print f
+    }'
+)
+for f in $unbuilt; do
+  echo "lint: $f is not part of the build (name it in a CMakeLists.txt)"
+  status=1
 done
 
 # A library's folders from the bottom floor up, as its README states them. A
@@ -66,55 +83,60 @@ check_layers program/audio "format document processing views saving" "" all
 # reason nothing can be thrown there. C sources cannot throw; tests are
 # outside the rule.
 check_callbacks() {
-  local allow="scripts/lint-callbacks-allow.txt" f found
-  for f in $(git ls-files --cached --others --exclude-standard -- framework kits |
-    grep -E '\.(cpp|h)$'); do
-    case "/$f/" in */tests/*) continue ;; esac
-    found=$(awk '
-      function flush() {
-        if (name != "" && body !~ /GuardCallback|Guard\.Run\(/) print name
-        name = ""; body = ""; depth = 0; inbody = 0; head = 0
+  local allow="scripts/lint-callbacks-allow.txt" sources file fn
+  sources=$(git ls-files --cached --others --exclude-standard -- framework kits |
+    grep -E '\.(cpp|h)$' | grep -v '/tests/')
+  [ -n "$sources" ] || return 0
+  # One awk over every source: each unguarded callback as "<file> <name>".
+  # shellcheck disable=SC2086
+  awk '
+    function flush() {
+      if (name != "" && body !~ /GuardCallback|Guard\.Run\(/) print FILENAME, name
+      name = ""; body = ""; depth = 0; inbody = 0; head = 0
+    }
+    FNR == 1 { name = ""; body = ""; depth = 0; inbody = 0; head = 0 }
+    {
+      line = $0
+      if (!head && !inbody && line !~ /^[[:space:]]*(using|typedef|#|\/\/)/ &&
+          match(line, /(CALLBACK|WINAPI)[[:space:]]+[A-Za-z_][A-Za-z_0-9:]*[[:space:]]*\(/)) {
+        sig = substr(line, RSTART, RLENGTH)
+        sub(/^(CALLBACK|WINAPI)[[:space:]]+/, "", sig)
+        sub(/[[:space:]]*\($/, "", sig)
+        name = sig; head = 1; body = ""
       }
-      {
-        line = $0
-        if (!head && !inbody && line !~ /^[[:space:]]*(using|typedef|#|\/\/)/ &&
-            match(line, /(CALLBACK|WINAPI)[[:space:]]+[A-Za-z_][A-Za-z_0-9:]*[[:space:]]*\(/)) {
-          sig = substr(line, RSTART, RLENGTH)
-          sub(/^(CALLBACK|WINAPI)[[:space:]]+/, "", sig)
-          sub(/[[:space:]]*\($/, "", sig)
-          name = sig; head = 1; body = ""
+      if (head && !inbody) {
+        brace = index(line, "{"); semi = index(line, ";")
+        if (semi && (!brace || semi < brace)) { name = ""; head = 0; next }
+        if (brace) { inbody = 1; line = substr(line, brace) } else next
+      }
+      if (inbody) {
+        body = body "\n" line
+        n = split(line, ch, "")
+        for (k = 1; k <= n; k++) {
+          if (ch[k] == "{") depth++
+          else if (ch[k] == "}") { depth--; if (depth == 0) { flush(); break } }
         }
-        if (head && !inbody) {
-          brace = index(line, "{"); semi = index(line, ";")
-          if (semi && (!brace || semi < brace)) { name = ""; head = 0; next }
-          if (brace) { inbody = 1; line = substr(line, brace) } else next
-        }
-        if (inbody) {
-          body = body "\n" line
-          n = split(line, ch, "")
-          for (k = 1; k <= n; k++) {
-            if (ch[k] == "{") depth++
-            else if (ch[k] == "}") { depth--; if (depth == 0) { flush(); break } }
-          }
-        }
-      }' "$f")
-    for fn in $found; do
-      if ! grep -qE "^$f ${fn##*::} " "$allow" 2>/dev/null &&
-        ! grep -qE "^$f $fn " "$allow" 2>/dev/null; then
-        echo "lint: $f: callback $fn runs without the framework's guard (GuardCallback) and is not in $allow"
-        status=1
-      fi
-    done
-  done
+      }
+    }' $sources >"$lint_tmp/callbacks"
+  # A callback is allowed by its own name or by its name without the class.
+  while read -r file fn; do
+    if ! grep -qE "^$file ${fn##*::} " "$allow" 2>/dev/null &&
+      ! grep -qE "^$file $fn " "$allow" 2>/dev/null; then
+      echo "lint: $file: callback $fn runs without the framework's guard (GuardCallback) and is not in $allow"
+      status=1
+    fi
+  done <"$lint_tmp/callbacks"
 }
 check_callbacks
 # --- End of guarded callbacks -------------------------------------------------
 
+
+# One clang-format process per hundred files, as many side by side as there
+# are processors: a process per file cost minutes in start-up alone.
 if command -v clang-format >/dev/null; then
-  unformatted=$(for f in $files; do
-    case "$f" in *.rc) continue ;; esac
-    clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || echo "$f"
-  done)
+  unformatted=$(echo "$files" | grep -vE '\.rc$' |
+    xargs -r -P "$(nproc)" -n 100 clang-format --dry-run -Werror 2>&1 |
+    sed -nE 's/^([^:]+):[0-9]+:[0-9]+: (error|warning): .*clang-format.*/\1/p' | sort -u)
   if [ -n "$unformatted" ]; then
     echo "lint: not formatted with .clang-format (run clang-format -i):"
     echo "$unformatted" | sed 's/^/  /'
