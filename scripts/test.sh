@@ -15,27 +15,56 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/paths.sh"
 . "$here/wine.sh"
 
-phase_names=()
-phase_seconds=()
-# timed NAME COMMAND...: runs the command and keeps how long it took.
+# The phases overlap where they do not compete: the lint runs beside the
+# x86_64 build, and the i686 build (at a lower priority) beside the x86_64
+# tests, which wait on their displays far more than they compute. Each phase
+# leaves "<name> <start> <end>" (seconds into the run) in the phase file.
+phase_file=$(mktemp)
+# timed NAME COMMAND...: runs the command and keeps when it ran.
 timed() {
   local name=$1 start=$SECONDS rc=0
   shift
   "$@" || rc=$?
-  phase_names+=("$name")
-  phase_seconds+=($((SECONDS - start)))
+  printf '%s\t%d\t%d\n' "$name" "$start" "$SECONDS" >>"$phase_file"
+  return $rc
+}
+# beside NAME LOG COMMAND...: runs a timed phase in the background with its
+# output in LOG; `finish PID LOG` waits for it, shows the output and gives
+# its status.
+beside() {
+  local name=$1 log=$2
+  shift 2
+  timed "$name" "$@" >"$log" 2>&1 &
+  beside_pid=$!
+}
+finish() {
+  local pid=$1 log=$2 rc=0
+  wait "$pid" || rc=$?
+  cat "$log"
+  rm -f "$log"
   return $rc
 }
 print_times() {
-  [ "${#phase_names[@]}" -gt 0 ] || return 0
-  local i total=0
-  echo "test: time of each phase (m:ss):"
-  for i in "${!phase_names[@]}"; do
-    printf '  %-18s %3d:%02d\n' "${phase_names[i]}" $((phase_seconds[i] / 60)) \
-      $((phase_seconds[i] % 60))
-    total=$((total + phase_seconds[i]))
-  done
-  printf '  %-18s %3d:%02d\n' total $((total / 60)) $((total % 60))
+  [ -s "$phase_file" ] || return 0
+  echo "test: time of each phase (m:ss; phases marked * ran beside the one before):"
+  awk -F'\t' -v total=$SECONDS '
+    function mmss(s) { return sprintf("%3d:%02d", int(s / 60), s % 60) }
+    { name[NR] = $1; start[NR] = $2; end[NR] = $3 }
+    END {
+      # In the order they started; a phase that started before the one
+      # printed above it ended ran beside it.
+      for (i = 1; i <= NR; i++) order[i] = i
+      for (i = 2; i <= NR; i++)
+        for (j = i; j > 1 && start[order[j]] < start[order[j - 1]]; j--) {
+          t = order[j]; order[j] = order[j - 1]; order[j - 1] = t
+        }
+      for (k = 1; k <= NR; k++) {
+        i = order[k]
+        mark = k > 1 && start[i] < end[order[k - 1]] ? "*" : " "
+        printf "  %s %-18s %s  (from %s)\n", mark, name[i], mmss(end[i] - start[i]), mmss(start[i])
+      }
+      printf "    %-18s %s\n", "total", mmss(total)
+    }' "$phase_file"
 }
 
 export CARVOSSA_FAILURE_LOG
@@ -57,13 +86,24 @@ cleanup() {
   stop_slots
   rm -f "$CARVOSSA_FAILURE_LOG"
   print_times
+  rm -f "$phase_file"
 }
 trap cleanup EXIT
 
 timed setup "$here/setup.sh"
-timed lint "$here/lint.sh"
-timed "build x86_64" "$here/build.sh" x86_64
-timed "build i686" "$here/build.sh" i686
+lint_log=$(mktemp)
+beside lint "$lint_log" "$here/lint.sh"
+lint_pid=$beside_pid
+status=0
+timed "build x86_64" "$here/build.sh" x86_64 || status=1
+i686_log=$(mktemp)
+beside "build i686" "$i686_log" nice -n 10 "$here/build.sh" i686
+i686_pid=$beside_pid
+if [ "$status" != 0 ]; then
+  finish "$lint_pid" "$lint_log" || true
+  finish "$i686_pid" "$i686_log" || true
+  exit 1
+fi
 
 targets=(x86_64)
 i686_skipped=$(i686_tests_blocker)
@@ -152,10 +192,18 @@ run_tests() {
   return $status
 }
 
-status=0
-for target in "${targets[@]}"; do
-  timed "tests $target" run_tests "$target" "$@" || status=1
-done
+timed "tests x86_64" run_tests x86_64 "$@" || status=1
+echo "test: the lint's findings and the i686 build (they ran beside the above):"
+if ! finish "$lint_pid" "$lint_log"; then
+  echo "=== lint: failed (its findings are above)" >>"$CARVOSSA_FAILURE_LOG"
+  status=1
+fi
+if ! finish "$i686_pid" "$i686_log"; then
+  echo "=== i686: the build failed (its output is above)" >>"$CARVOSSA_FAILURE_LOG"
+  status=1
+elif [ -z "$i686_skipped" ]; then
+  timed "tests i686" run_tests i686 "$@" || status=1
+fi
 
 if [ -n "$i686_skipped" ]; then
   echo "test: the i686 tests were skipped: $i686_skipped (the i686 build was built and linked)"
