@@ -95,15 +95,13 @@ lint_log=$(mktemp)
 beside lint "$lint_log" "$here/lint.sh"
 lint_pid=$beside_pid
 status=0
-timed "build x86_64" "$here/build.sh" x86_64 || status=1
+if ! timed "build x86_64" "$here/build.sh" x86_64; then
+  finish "$lint_pid" "$lint_log" || true
+  exit 1
+fi
 i686_log=$(mktemp)
 beside "build i686" "$i686_log" nice -n 10 "$here/build.sh" i686
 i686_pid=$beside_pid
-if [ "$status" != 0 ]; then
-  finish "$lint_pid" "$lint_log" || true
-  finish "$i686_pid" "$i686_log" || true
-  exit 1
-fi
 
 targets=(x86_64)
 i686_skipped=$(i686_tests_blocker)
