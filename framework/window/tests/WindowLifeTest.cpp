@@ -59,7 +59,12 @@ TEST_F(TWindowLifeTest, ASystemColourBackgroundRegistersAClassOfItsOwnWithThatBr
     INT_PTR Brush;
   };
   // COLOR_GRADIENTINACTIVECAPTION (28, "1C") is used by no other window here:
-  // its class must not exist before the first window of it is created.
+  // its class must not exist before the first window of it is created. A
+  // class lives as long as the process, so the test takes it away again once
+  // its window is gone: a repeated run starts without it as well.
+  struct TOwnClassRemover {
+    ~TOwnClassRemover() { UnregisterClassA("Vel_Window:1C", GetModuleHandleA(nullptr)); }
+  } remover;
   for (TCase const& c : {TCase{TColor::Sys3dFace, "Vel_Window:F", 16},
                          TCase{TColor(static_cast<COLORREF>(0x8000001Cu)), "Vel_Window:1C", 29},
                          TCase{TColor::None, "Vel_Window", 6}}) {
@@ -287,7 +292,9 @@ TEST_F(TWindowLifeTest, ACreationWithoutHandleRaisesTXWindowNamingTheWindow) {
   EXPECT_EQ(TWindow::GetCreationWindow(), nullptr);
   // The report forgets the window, which may be gone by then.
   TXWindow failure(&window, kCreateText);
-  static int asked = 0;
+  // Static for the local class; counted afresh on every run of the test.
+  static int asked;
+  asked = 0;
   class TAsking : public TModule {
   public:
     TAsking() : TModule("asking", GetModuleHandleA(nullptr)) {}
