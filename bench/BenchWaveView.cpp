@@ -347,11 +347,15 @@ int main() {
   SetForegroundWindow(frame->GetHandle());
   SetFocus(pane.GetHandle());
   DrainQueue();
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 20; ++i)
     keyedZoom.push_back(keyed({VK_CONTROL, WORD(i % 2 == 0 ? VK_SUBTRACT : VK_ADD)}));
+  // The pages start at the file's start: a page from its end (after End)
+  // would move nothing.
+  keyed({VK_HOME});
+  for (int i = 0; i < 20; ++i)
     keyedPage.push_back(keyed({VK_NEXT}));
+  for (int i = 0; i < 20; ++i)
     keyedEnd.push_back(keyed({WORD(i % 2 == 0 ? VK_END : VK_HOME)}));
-  }
   // The wheel alone scrolls by lines; a click places the cursor (its
   // places far enough apart that no two make a double click).
   for (int i = 0; i < 20; ++i) {
