@@ -5,14 +5,15 @@
 // same pane. Goal: median and 95th percentile under 16 ms for each kind.
 // Then the steps a person makes with keys (zoom out and in, a page to the
 // right, End and Home), each timed from SendInput to the last paint of the
-// step, through the window's accelerators and the application's own message
-// handling and idle work, and the same for the mouse: Ctrl and the wheel
-// (zoom), the wheel alone (scroll) and a click that places the cursor. Goal:
-// median and 95th percentile at most 50 ms. Last the private memory of the
-// process: before the file is opened (the frame already shown), with the
-// file open in its window, and after ten zoom steps of the wheel. Goal: at
-// most 64 MB above the state before opening, since the peak file is mapped,
-// not copied.
+// step (or to the caret drawn at its new place, when only the cursor
+// moved), through the window's accelerators and the application's own
+// message handling and idle work, and the same for the mouse: Ctrl and the
+// wheel (zoom), the wheel alone (scroll) and a click that places the
+// cursor. Goal: median and 95th percentile at most 50 ms. Last the private
+// memory of the process: before the file is opened (the frame already
+// shown), with the file open in its window, and after ten zoom steps of
+// the wheel. Goal: at most 64 MB above the state before opening, since the
+// peak file is mapped, not copied.
 // BENCH_WAVEVIEW_MINUTES sets another length (a quick look on a small disk);
 // BENCH_WAVEVIEW_FILE names a 44.1 kHz stereo file to use instead (one made
 // by sox, say), which the run leaves in place.
@@ -36,6 +37,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -241,12 +243,26 @@ int main() {
   SetForegroundWindow(frame->GetHandle());
   SetFocus(pane.GetHandle());
   DrainQueue();
+  // A step that moves only the cursor answers with the caret, which the
+  // pane inverts in place without a paint message: the moment the caret
+  // stands at its new column counts as a paint.
+  auto caretAt = [&] {
+    WavePane const* const p = main.GetPane(0);
+    return p != nullptr ? p->GetCaretPixel() * 2 + (p->IsCaretShown() ? 1 : 0) : -1;
+  };
   auto timed = [&](auto&& send) {
     double const t0 = Now();
     g_lastPaint = t0;
+    std::int64_t caret = caretAt();
     send();
     double quiet = Now();
     bool idled = false;
+    auto noteCaret = [&] {
+      if (caretAt() != caret) {
+        caret = caretAt();
+        g_lastPaint = Now();
+      }
+    };
     while (Now() - quiet < 0.25) {
       MSG msg;
       if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -254,12 +270,14 @@ int main() {
         app.ProcessMsg(msg);
         if (paint)
           g_lastPaint = Now();
+        noteCaret();
         quiet = Now();
         idled = false;
         continue;
       }
       if (!idled) {
         app.OnIdle();
+        noteCaret();
         idled = true;
         continue;
       }
@@ -329,11 +347,15 @@ int main() {
   SetForegroundWindow(frame->GetHandle());
   SetFocus(pane.GetHandle());
   DrainQueue();
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 20; ++i)
     keyedZoom.push_back(keyed({VK_CONTROL, WORD(i % 2 == 0 ? VK_SUBTRACT : VK_ADD)}));
+  // The pages start at the file's start: a page from its end (after End)
+  // would move nothing.
+  keyed({VK_HOME});
+  for (int i = 0; i < 20; ++i)
     keyedPage.push_back(keyed({VK_NEXT}));
+  for (int i = 0; i < 20; ++i)
     keyedEnd.push_back(keyed({WORD(i % 2 == 0 ? VK_END : VK_HOME)}));
-  }
   // The wheel alone scrolls by lines; a click places the cursor (its
   // places far enough apart that no two make a double click).
   for (int i = 0; i < 20; ++i) {

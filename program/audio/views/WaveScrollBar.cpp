@@ -7,6 +7,7 @@
 #include "program/audio/views/WaveView.h"
 
 #include <algorithm>
+#include <cstring>
 
 DEFINE_RESPONSE_TABLE1(WaveScrollBar, ScrollBar)
 EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDown, v_U_POINT), END_RESPONSE_TABLE;
@@ -23,17 +24,52 @@ void WaveScrollBar::AttachPanes() {
       AddScrollWindow(pane);
 }
 
+namespace {
+
+bool SameParts(SCROLLBARINFO const& a, SCROLLBARINFO const& b) {
+  return std::memcmp(&a.rcScrollBar, &b.rcScrollBar, sizeof a.rcScrollBar) == 0 &&
+         a.dxyLineButton == b.dxyLineButton && a.xyThumbTop == b.xyThumbTop &&
+         a.xyThumbBottom == b.xyThumbBottom &&
+         std::memcmp(a.rgstate, b.rgstate, sizeof a.rgstate) == 0;
+}
+
+} // namespace
+
+SCROLLBARINFO WaveScrollBar::GetShownParts() const {
+  SCROLLBARINFO info{};
+  info.cbSize = sizeof info;
+  if (GetHandle() == nullptr || !::GetScrollBarInfo(GetHandle(), OBJID_CLIENT, &info)) {
+    // Unknown parts never compare equal: the bar paints as asked.
+    info.xyThumbTop = -1;
+    info.xyThumbBottom = -2;
+  }
+  return info;
+}
+
 WaveScrollBar::TPaintOnce::TPaintOnce(WaveScrollBar* bar) : Bar(bar) {
-  if (Bar != nullptr)
-    ++Bar->PaintHeld;
+  if (Bar == nullptr)
+    return;
+  if (Bar->PaintHeld++ == 0 && Bar->GetHandle()) {
+    Before = Bar->GetShownParts();
+    WasInvalid = ::GetUpdateRect(Bar->GetHandle(), nullptr, FALSE) != FALSE;
+  }
 }
 
 WaveScrollBar::TPaintOnce::~TPaintOnce() {
-  if (Bar == nullptr || --Bar->PaintHeld > 0 || !Bar->PaintSkipped)
+  if (Bar == nullptr || --Bar->PaintHeld > 0 || !Bar->GetHandle())
     return;
+  bool const skipped = Bar->PaintSkipped;
   Bar->PaintSkipped = false;
-  if (Bar->GetHandle())
-    Bar->Invalidate(true);
+  // A new range invalidates the bar by itself; the picture decides.
+  bool const invalid = ::GetUpdateRect(Bar->GetHandle(), nullptr, FALSE) != FALSE;
+  if (!skipped && !invalid)
+    return;
+  if (!WasInvalid && SameParts(Before, Bar->GetShownParts())) {
+    ::ValidateRect(Bar->GetHandle(), nullptr);
+    return;
+  }
+  ++Bar->PaintsAsked;
+  Bar->Invalidate(true);
 }
 
 void WaveScrollBar::SetScrollInfo(SCROLLINFO* info, bool redraw) {
@@ -41,7 +77,16 @@ void WaveScrollBar::SetScrollInfo(SCROLLINFO* info, bool redraw) {
     redraw = false;
     PaintSkipped = true;
   }
-  ScrollBar::SetScrollInfo(info, redraw);
+  if (!redraw || !GetHandle()) {
+    ScrollBar::SetScrollInfo(info, redraw);
+    return;
+  }
+  SCROLLBARINFO const before = GetShownParts();
+  ScrollBar::SetScrollInfo(info, false);
+  if (SameParts(before, GetShownParts()))
+    return;
+  ++PaintsAsked;
+  ::RedrawWindow(GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 void WaveScrollBar::NotifyScrolling(bool scrolling) {

@@ -24,7 +24,8 @@ public:
   // While one is held, changes of range and position leave the bar
   // invalid instead of painting it at once, so that a change made of
   // several (a zoom step sets the range, then the position) paints the bar
-  // once. Painting a system scroll bar costs as much as a pane.
+  // once, and not at all when its thumb stays on the same pixels. Painting
+  // a system scroll bar under Wine costs several times a pane.
   class TPaintOnce {
   public:
     explicit TPaintOnce(WaveScrollBar* bar);
@@ -34,8 +35,16 @@ public:
 
   private:
     WaveScrollBar* Bar;
+    SCROLLBARINFO Before{};
+    bool WasInvalid = false;
   };
+  // A change that leaves the bar's picture as it was (a scroll of a few
+  // pixels through an hour's range moves the thumb by none) paints nothing.
   void SetScrollInfo(SCROLLINFO* info, bool redraw = true) override;
+  // What the bar shows, as the system places it: thumb, arrows and states.
+  SCROLLBARINFO GetShownParts() const;
+  // Bar paints asked since the bar was made (the tests look at them).
+  int GetPaintsAsked() const { return PaintsAsked; }
 
   void EvRButtonDown(unsigned, TPoint&) {}
 
@@ -43,6 +52,7 @@ private:
   WaveView& View;
   int PaintHeld = 0;
   bool PaintSkipped = false;
+  int PaintsAsked = 0;
 
   DECLARE_RESPONSE_TABLE(WaveScrollBar);
 };

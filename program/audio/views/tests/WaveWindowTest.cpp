@@ -698,6 +698,53 @@ TEST_F(WaveWindow, ScrollBarSizesAndTheirRefusalWhileTheDocumentIsBusy) {
   });
 }
 
+TEST_F(WaveWindow, TheScrollBarRepaintsOnlyWhenItsThumbMoves) {
+  TWave* const wave = MakeWave("thumb.wav", 1, 2000000, &SineAndRamp);
+  InWindow([&](TWaveShell& shell) {
+    DoubleView* const view = shell.Open(wave, RECT{0, 0, 700, 420});
+    ASSERT_NE(nullptr, view);
+    WaveView& main = *view->GetMainView();
+    WaveScrollBar& bar = *main.GetHScroll();
+    PumpFor(60);
+    // At 1:1 two million frames make the thumb move by a tenth of a pixel
+    // per line: most lines leave the bar as it was (away from its ends,
+    // whose arrows may change their state).
+    main.SetZoom(1, false, true, 0, -1, false, nullptr);
+    main.ScrollToSample(500000, true, true, true);
+    PumpFor(30);
+    HWND const barHandle = bar.GetHandle();
+    int changed = 0;
+    int const before = bar.GetPaintsAsked();
+    for (int i = 0; i < 12; ++i) {
+      SCROLLBARINFO const was = bar.GetShownParts();
+      long const position = main.GetScrollPosition();
+      ::SendMessageA(main.GetHandle(), WM_HSCROLL, SB_LINERIGHT,
+                     reinterpret_cast<LPARAM>(barHandle));
+      EXPECT_GT(main.GetScrollPosition(), position);
+      SCROLLBARINFO const now = bar.GetShownParts();
+      if (now.xyThumbTop != was.xyThumbTop || now.xyThumbBottom != was.xyThumbBottom)
+        ++changed;
+    }
+    EXPECT_EQ(changed, bar.GetPaintsAsked() - before);
+    EXPECT_LT(changed, 12);
+    // Nothing is left to paint on a bar whose picture stayed.
+    EXPECT_FALSE(::GetUpdateRect(barHandle, nullptr, FALSE));
+    // A jump further on moves the thumb: the bar paints.
+    int const asked = bar.GetPaintsAsked();
+    SCROLLBARINFO const was = bar.GetShownParts();
+    main.ScrollToSample(1500000, true, true, true);
+    EXPECT_NE(was.xyThumbTop, bar.GetShownParts().xyThumbTop);
+    EXPECT_EQ(asked + 1, bar.GetPaintsAsked());
+    // A zoom step changes the thumb's length: one paint for the whole step.
+    int const zoomAsked = bar.GetPaintsAsked();
+    main.SetZoom(-64, false, true, -1, -1, false, nullptr);
+    EXPECT_EQ(zoomAsked + 1, bar.GetPaintsAsked());
+    EXPECT_TRUE(::GetUpdateRect(barHandle, nullptr, FALSE));
+    PumpFor(30);
+    EXPECT_FALSE(::GetUpdateRect(barHandle, nullptr, FALSE));
+  });
+}
+
 TEST_F(WaveWindow, WheelNotchesScrollAndCtrlWheelZoomsWithinTheList) {
   TWave* const wave = MakeWave("wheel.wav", 2, 400000, &SineAndRamp);
   InWindow([&](TWaveShell& shell) {
