@@ -21,8 +21,10 @@ namespace {
 constexpr long kBlock = 65536;
 constexpr long kTotal = 1L << 30;
 
-volatile unsigned long g_sink = 0;
 long long g_bytesRead = 0;
+// The work's result over a whole read: both readers of one file must end with
+// the same, which also keeps the compiler from dropping the work.
+unsigned long g_workSum = 0;
 
 // Stands for the reader's own work on each block (decoding, mixing).
 void Compute(void const* data, int rounds) {
@@ -31,7 +33,7 @@ void Compute(void const* data, int rounds) {
   for (int r = 0; r < rounds; ++r)
     for (long i = 0; i < kBlock; ++i)
       sum = sum * 31 + p[i];
-  g_sink = g_sink + sum;
+  g_workSum = g_workSum * 7 + sum;
 }
 
 // The file of the previous run goes before the clock starts: truncating a
@@ -67,6 +69,7 @@ double PlainRead(std::string const& path, int rounds) {
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD n = 0;
   g_bytesRead = 0;
+  g_workSum = 0;
   while (ReadFile(h, block.pointer, kBlock, &n, nullptr) && n > 0) {
     g_bytesRead += n;
     Compute(block.pointer, rounds);
@@ -83,6 +86,7 @@ double AheadRead(std::string const& path, int rounds) {
   TFile file(TFileName(path.c_str()), TFile::OF_Read | TFile::OF_ReadAhead);
   long got = 0;
   g_bytesRead = 0;
+  g_workSum = 0;
   for (long at = 0; file.ReadAligned(at, block, kBlock, true, &got, TFile::CM_Sequential, false, 0,
                                      false, 1, 2000) &&
                     got > 0;
@@ -150,21 +154,27 @@ int main(int argc, char** argv) {
   std::printf("sequential write 64 KB, worst run      ratio %.2f\n", worst);
 
   for (int rounds : {0, 1, 4}) {
+    unsigned long aheadSum = 0;
+    unsigned long plainSum = 0;
     // Warm both the same way: each reads a file the system has just seen.
     TMedians const reads = CompareSeconds(
         [&] {
           double const t = AheadRead(plainPath, rounds);
           if (g_bytesRead != kTotal)
             std::printf("read-ahead gave %lld bytes\n", g_bytesRead);
+          aheadSum = g_workSum;
           return t;
         },
         [&] {
           double const t = PlainRead(plainPath, rounds);
           if (g_bytesRead != kTotal)
             std::printf("plain read gave %lld bytes\n", g_bytesRead);
+          plainSum = g_workSum;
           return t;
         },
         3);
+    if (aheadSum != plainSum)
+      std::printf("read-ahead and plain read gave different data (work x%d)\n", rounds);
     char what[64];
     std::snprintf(what, sizeof what, "sequential read 64 KB, work x%d", rounds);
     Report(what, reads);

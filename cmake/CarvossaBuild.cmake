@@ -11,6 +11,15 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   add_compile_options(-msse2 -mfpmath=sse)
 endif()
 
+# Debug information for the crash stacks only: -g1 keeps the function names
+# and line tables that scripts/crash-stack.py reads with addr2line, without
+# the types and locals of -g, which made up much of the compiler's and the
+# linker's time (and of the i686 build's twice as much). A developer who
+# steps through the code with a debugger configures with -DCARVOSSA_DEBUG_INFO=-g.
+set(CARVOSSA_DEBUG_INFO -g1 CACHE STRING "Debug information option of RelWithDebInfo builds")
+add_compile_options(
+  "$<$<AND:$<CONFIG:RelWithDebInfo>,$<COMPILE_LANGUAGE:C,CXX>>:${CARVOSSA_DEBUG_INFO}>")
+
 # Exceptions and memory cross module boundaries: every module uses the shared
 # libgcc and libstdc++, so unwinding tables and the allocator are one.
 add_link_options(-shared-libgcc)
@@ -19,6 +28,60 @@ function(carvossa_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
     $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
 endfunction()
+
+# Precompiled headers. Every unit parses windows.h (about four of a unit's
+# five seconds when it includes nothing else), the standard containers and,
+# above the foundation, the framework's core headers before its own lines;
+# a target builds those once into a precompiled header that each of its units
+# loads instead (CMake force-includes it first). Targets of one kind and the
+# same flags share one (carvossa_precompiled_headers(... REUSE other)).
+# Windows.h first in every unit is how the sources already use it: the
+# framework's classes name members like system functions and take the ...A
+# names everywhere. A unit built with other flags skips it
+# (SKIP_PRECOMPILE_HEADERS), so does C. With a compiler cache the build sets
+# the sloppiness that lets ccache cache the units that load one.
+option(CARVOSSA_PCH "Precompiled headers for the libraries, programs and tests" ON)
+set(CARVOSSA_PCH_SYSTEM windows.h string vector memory algorithm functional
+  cstring cstdint cstdlib cmath cstdio new utility atomic)
+set(CARVOSSA_PCH_FOUNDATION
+  foundation/BascorApi.h foundation/text/TString.h foundation/errors/TException.h
+  foundation/files/TFile.h foundation/files/TFileName.h foundation/system/TModule.h
+  foundation/core/Geometry.h)
+set(CARVOSSA_PCH_FRAMEWORK
+  framework/UvelleApi.h framework/window/TUIThreadData.h framework/graphics/TDC.h
+  framework/window/TWindow.h framework/window/TApplication.h
+  framework/window/TFrameWindow.h framework/docview/TDocManager.h)
+set(CARVOSSA_PCH_TESTS gtest/gtest.h gmock/gmock.h)
+
+# carvossa_precompiled_headers(target [REUSE other] [SYSTEM header...]
+#   [PROJECT header...]): SYSTEM headers come after the common system ones
+# (<...>), PROJECT headers (paths from the source root) after them.
+function(carvossa_precompiled_headers target)
+  if(NOT CARVOSSA_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(P "" "REUSE" "SYSTEM;PROJECT" ${ARGN})
+  if(P_REUSE)
+    target_precompile_headers(${target} REUSE_FROM ${P_REUSE})
+    return()
+  endif()
+  set(items)
+  foreach(h IN LISTS CARVOSSA_PCH_SYSTEM P_SYSTEM)
+    list(APPEND items "$<$<COMPILE_LANGUAGE:CXX>:<${h}$<ANGLE-R>>")
+  endforeach()
+  foreach(h IN LISTS P_PROJECT)
+    list(APPEND items "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/${h}>")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${items})
+endfunction()
+
+if(CARVOSSA_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache$")
+  # ccache hashes the precompiled header a unit loads; without these it
+  # would compile every such unit afresh.
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+    "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+    ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
 
 # carvossa_library(Name DEFINE) builds a shared library of the project; DEFINE is
 # the symbol its export macro tests to tell building from using.
@@ -51,6 +114,7 @@ function(carvossa_showcase name)
   target_compile_definitions(${name} PRIVATE CARVOSSA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ShowcaseSupport Uvelle Bascor)
   carvossa_warnings(${name})
+  carvossa_precompiled_headers(${name} REUSE ShowcaseSupport)
   add_dependencies(${name} CommonRsc_Kv EnglishKv_str)
 endfunction()
 
@@ -69,37 +133,125 @@ function(carvossa_sources target)
   target_sources(${target} PRIVATE ${files})
 endfunction()
 
+# _carvossa_reaches_windows(header out): TRUE when the header includes
+# <windows.h>, itself or through the project's headers it includes. Every
+# include of the project is unconditional (below the include guard) and
+# named from the source root or the header's own folder.
+function(_carvossa_reaches_windows file out)
+  get_property(known GLOBAL PROPERTY "CARVOSSA_WINDOWS_${file}" SET)
+  if(known)
+    get_property(v GLOBAL PROPERTY "CARVOSSA_WINDOWS_${file}")
+    set(${out} ${v} PARENT_SCOPE)
+    return()
+  endif()
+  # Taken as FALSE while it is looked at: an include cycle ends there.
+  set_property(GLOBAL PROPERTY "CARVOSSA_WINDOWS_${file}" FALSE)
+  set(v FALSE)
+  file(STRINGS ${file} lines REGEX "^#include [<\"]")
+  get_filename_component(dir ${file} DIRECTORY)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^#include <windows\\.h>")
+      set(v TRUE)
+      break()
+    elseif(line MATCHES "^#include \"([^\"]+)\"")
+      set(inc ${CMAKE_SOURCE_DIR}/${CMAKE_MATCH_1})
+      if(NOT EXISTS ${inc})
+        set(inc ${dir}/${CMAKE_MATCH_1})
+      endif()
+      if(EXISTS ${inc})
+        _carvossa_reaches_windows(${inc} sub)
+        if(sub)
+          set(v TRUE)
+          break()
+        endif()
+      endif()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY "CARVOSSA_WINDOWS_${file}" ${v})
+  set(${out} ${v} PARENT_SCOPE)
+endfunction()
+
 # One translation unit per header, compiled with its target's settings: a header
-# that does not include what it uses fails the build.
+# that does not include what it uses fails the build. Checked in the x86_64
+# build only by default: whether a header includes what it uses does not
+# depend on the processor, and the i686 build compiles every header in the
+# units that use it.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  set(_check_default ON)
+else()
+  set(_check_default OFF)
+endif()
+option(CARVOSSA_HEADER_CHECKS "Check that every header compiles on its own" ${_check_default})
+
+# Windows.h is most of a check's time. A header that includes it (itself or
+# through the project's headers it includes) is checked with windows.h
+# precompiled in front: that is the same unit but for where windows.h comes
+# in, and a use before its include is a fault of a header that has a check
+# of its own or, in the header itself, of the includes-first order of every
+# header. A header that does not reach windows.h is checked without it.
 function(carvossa_finish_header_checks)
   get_property(targets GLOBAL PROPERTY CARVOSSA_HEADER_TARGETS)
-  if(NOT targets)
+  if(NOT targets OR NOT CARVOSSA_HEADER_CHECKS)
     return()
   endif()
   list(REMOVE_DUPLICATES targets)
+  if(CARVOSSA_PCH)
+    # The precompiled windows.h of the checks, built without the targets' own
+    # definitions (the export switches): a unit may define more than its
+    # precompiled header was built with, not less.
+    set(unit ${CMAKE_BINARY_DIR}/header-check/HeaderCheckPch.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT "// The precompiled header's own unit.\n")
+    add_library(HeaderCheckPch OBJECT ${unit})
+    carvossa_warnings(HeaderCheckPch)
+    set_target_properties(HeaderCheckPch PROPERTIES
+      CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/syntax-only.sh)
+    target_precompile_headers(HeaderCheckPch PRIVATE <windows.h>)
+  endif()
   foreach(target IN LISTS targets)
     get_property(headers GLOBAL PROPERTY CARVOSSA_HEADERS_${target})
-    set(units)
+    set(plain)
+    set(windows)
     foreach(h IN LISTS headers)
       file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${h})
       string(MAKE_C_IDENTIFIER ${rel} id)
       set(unit ${CMAKE_BINARY_DIR}/header-check/${target}/${id}.cpp)
       file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${rel}\"\n#include \"${rel}\"\n")
-      list(APPEND units ${unit})
+      _carvossa_reaches_windows(${h} reaches)
+      if(reaches AND CARVOSSA_PCH)
+        list(APPEND windows ${unit})
+      else()
+        list(APPEND plain ${unit})
+      endif()
     endforeach()
-    add_library(${target}_HeaderCheck OBJECT ${units})
-    target_include_directories(${target}_HeaderCheck PRIVATE
-      $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${target}_HeaderCheck PRIVATE
-      $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
-    carvossa_warnings(${target}_HeaderCheck)
-    # Parsed only (cmake/syntax-only.sh): nothing links these objects.
-    set_target_properties(${target}_HeaderCheck PROPERTIES
-      CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/syntax-only.sh)
+    foreach(kind plain windows)
+      if(NOT ${kind})
+        continue()
+      endif()
+      set(check ${target}_HeaderCheck)
+      if(kind STREQUAL "windows")
+        set(check ${target}_HeaderCheckW)
+      endif()
+      add_library(${check} OBJECT ${${kind}})
+      target_include_directories(${check} PRIVATE
+        $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+      target_compile_definitions(${check} PRIVATE
+        $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+      carvossa_warnings(${check})
+      # Parsed only (cmake/syntax-only.sh): nothing links these objects.
+      set_target_properties(${check} PROPERTIES
+        CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/syntax-only.sh)
+      if(kind STREQUAL "windows")
+        target_precompile_headers(${check} REUSE_FROM HeaderCheckPch)
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
 # The MinGW runtime DLLs go beside the programs; Wine loads them from there.
+# They go without their debugging sections: Wine reads every section of a DLL
+# whose sections are not page-aligned into memory at each start, and
+# libstdc++'s 19 MB of them cost a quarter of a second of every program's
+# start. Crash stacks name our own functions from our own binaries.
 function(carvossa_copy_runtime)
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
     set(names libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
@@ -113,7 +265,11 @@ function(carvossa_copy_runtime)
     if(NOT EXISTS "${path}")
       message(FATAL_ERROR "runtime DLL ${n} not found by ${CMAKE_CXX_COMPILER}")
     endif()
-    file(COPY ${path} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    execute_process(COMMAND ${CMAKE_STRIP} --strip-debug -o ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${n}
+      ${path} RESULT_VARIABLE stripped)
+    if(NOT stripped EQUAL 0)
+      message(FATAL_ERROR "runtime DLL ${n} could not be copied by ${CMAKE_STRIP}")
+    endif()
   endforeach()
 endfunction()
 carvossa_copy_runtime()

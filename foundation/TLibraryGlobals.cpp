@@ -1,8 +1,8 @@
 #include "foundation/TLibraryGlobals.h"
 
 #include "foundation/memory/TMemoryBlock.h"
+#include "foundation/sync/TCommonThreadData.h"
 #include "foundation/text/TStringPattern.h"
-#include "foundation/threads/TCommonThreadData.h"
 
 #include <windows.h>
 
@@ -66,13 +66,17 @@ TLibraryGlobals* TLibraryGlobals::GetInstance() {
 }
 
 TLibraryGlobals::TLibraryGlobals()
-    : m_builtAfterOthers(GetSystemPageSize() != 0 && GetLibraryMainThreadId() != 0) {
+    : m_builtAfterOthers(GetSystemPageSize() != 0 && GetLibraryMainThreadId() != 0), m_fileThreads{
+                                                                                         m_reader,
+                                                                                         m_writer} {
   g_instance = this;
+  RegisterFileThreads(&m_fileThreads);
 }
 
 TLibraryGlobals::~TLibraryGlobals() {
   ClearAllCachedPageAlignedMemory(false);
   ClearPatternMatchingCaches();
+  RegisterFileThreads(nullptr);
   g_instance = nullptr;
   // The members go now: the writer, the reader, the page cache, the slot.
 }

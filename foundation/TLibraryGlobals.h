@@ -2,10 +2,11 @@
 // library and destroyed first at unload: it owns the per-thread data slot (with
 // the loading thread's record), the page cache and the two background file
 // threads.
-#ifndef FOUNDATION_THREADS_TLIBRARYGLOBALS_H
-#define FOUNDATION_THREADS_TLIBRARYGLOBALS_H
+#ifndef FOUNDATION_TLIBRARYGLOBALS_H
+#define FOUNDATION_TLIBRARYGLOBALS_H
 
 #include "foundation/BascorApi.h"
+#include "foundation/files/FileThreads.h"
 #include "foundation/files/TParallelReader.h"
 #include "foundation/files/TParallelWriter.h"
 
@@ -46,6 +47,8 @@ private:
   TPageCacheLifetime m_pageCache;
   TParallelReader m_reader;
   TParallelWriter m_writer;
+  // Registered while this object lives, for the files to reach.
+  TFileThreads m_fileThreads;
 };
 
 #endif

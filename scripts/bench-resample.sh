@@ -6,6 +6,12 @@
 # 96000 -> 44100. Prints one line a pair with the medians of wall time and
 # their ratio (above 1: ours is faster). scripts/bench.sh calls it inside its
 # Wine session; alone it makes a session of its own.
+#
+# Wine's desktop (explorer.exe) is kept up for the whole bench by one idle
+# window of Wine's own notepad, as a Windows desktop is always up: otherwise
+# Wine starts the desktop again for every converter process (its foundation
+# makes hidden windows), about 1.2 s of each figure that no user of Windows
+# ever waits for.
 # Usage: bench-resample.sh [BUILD_DIR] (default: the x86_64 build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,11 +28,18 @@ wine_prepare "$WINEPREFIX"
 own_session=0
 if [ -z "${CARVOSSA_WINE_SESSION:-}" ]; then
   own_session=1
+  xvfb_start
   wine_keep_server
 fi
+"$wine_loader" notepad.exe </dev/null >/dev/null 2>&1 9>&- &
+desktop_keeper=$!
 cleanup() {
+  kill "$desktop_keeper" 2>/dev/null || true
   rm -rf "$work"
-  if [ "$own_session" = 1 ]; then wine_stop_server; fi
+  if [ "$own_session" = 1 ]; then
+    wine_stop_server
+    xvfb_stop
+  fi
 }
 trap cleanup EXIT
 

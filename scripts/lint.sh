@@ -66,8 +66,10 @@ check_layers() {
   awk -v lib="$lib" -v order="$order" -v api="$api" -v allowfile="$allow_list" -v scope="$scope" \
     -f scripts/lint-layers.awk pass=1 $headers pass=2 "$allow_list" pass=3 $all || status=1
 }
-check_layers foundation "memory core text threads time files persistence system undo" BascorApi.h \
-  sources scripts/lint-allow-foundation.txt
+# The foundation's floors (foundation/README.md), held for headers and
+# sources alike with no allowed reach.
+check_layers foundation "memory core text sync errors threads time files persistence system undo" \
+  BascorApi.h sources
 check_layers imaging "kit image" PictrelApi.h
 check_layers framework "base graphics window controls menus gadgets mdi frames valueedit dialogs composites docview shell printing propsheets filebrowser helpauthoring" UvelleApi.h all
 # The program's folders are static libraries without an export header.
@@ -130,6 +132,29 @@ check_callbacks() {
 check_callbacks
 # --- End of guarded callbacks -------------------------------------------------
 
+# --- No volatile --------------------------------------------------------------
+# Threads share values through std::atomic (with the memory order written
+# beside it) or a lock, never through volatile: it neither makes a
+# read-modify-write atomic nor orders other memory, and a 64-bit volatile is
+# not even read in one piece on i686. One git grep over every C++ file, so
+# the rule costs one process whatever the tree's size. The one file allowed:
+# foundation/system/tests/CrashingProgram.cpp crashes on purpose and uses
+# volatile for what it is, accesses the optimiser must keep (a null read it
+# would otherwise turn into a trap, a recursion it would fold into a loop);
+# no other thread is there.
+check_volatile() {
+  local found
+  found=$(git grep --untracked -n -w -I -e volatile -- '*.cpp' '*.h' \
+    ':!foundation/system/tests/CrashingProgram.cpp')
+  if [ -n "$found" ]; then
+    echo "lint: volatile shares nothing safely between threads; use std::atomic (memory order" \
+      "written beside it) or a lock:"
+    echo "$found" | sed -E 's/^([^:]*:[0-9]+):[[:space:]]*/  \1: /'
+    status=1
+  fi
+}
+check_volatile
+# --- End of no volatile -------------------------------------------------------
 
 # One clang-format process per hundred files, as many side by side as there
 # are processors: a process per file cost minutes in start-up alone.

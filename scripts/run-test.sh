@@ -109,7 +109,9 @@ if [ "$rc" != 0 ] && grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.' "$ou
     filter=$(paste -sd: <<<"$names")
     echo "run-test.sh: running the failed tests once more: $filter" >&2
     again=$(mktemp)
-    "$here/wine-run.sh" "${args[@]}" "--gtest_filter=$filter" 2>&1 {slot_lock}>&- | tee "$again"
+    # The named tests whole: a shard's share of them could be none.
+    env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX \
+      "$here/wine-run.sh" "${args[@]}" "--gtest_filter=$filter" 2>&1 {slot_lock}>&- | tee "$again"
     again_rc=${PIPESTATUS[0]}
     if [ "$again_rc" = 0 ] && passed "$again"; then
       rm -f "$again"

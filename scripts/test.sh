@@ -134,8 +134,10 @@ start_slots() {
   for k in $(seq "$slots"); do
     slot=$slots_dir/$k
     mkdir -p "$slot"
-    prefix=$dir/wineprefix
-    [ "$k" = 1 ] || prefix=$dir/wineprefix-$k
+    # Prefixes of the slots' own: the build's wineprefix belongs to the
+    # program, the benchmarks and the screenshots, which may run beside the
+    # tests and stop its server.
+    prefix=$dir/wineprefix-$k
     unset DISPLAY
     xvfb_start || return 1
     slot_xvfbs+=("$carvossa_xvfb_pid")

@@ -1,8 +1,6 @@
 #include "foundation/core/Geometry.h"
 
 #include "foundation/core/TStraightLine.h"
-#include "foundation/persistence/TStream.h"
-#include "foundation/persistence/TTaggedStream.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,35 +19,6 @@ int ScaleValue(int value, float scale) {
 // overflow; division truncates towards zero.
 int Middle(int a, int b) {
   return static_cast<int>((static_cast<long long>(a) + b) / 2);
-}
-
-// One value node whose data is the record as Write gives it; untagged, the
-// record alone.
-template <class T>
-void WriteRecordState(T const& record, TTaggedOutputStream& out, char const* tag, int index) {
-  TTaggedOutputStream::TAutoTag node(out, tag, index);
-  record.Write(out.Stream);
-}
-
-template <class T>
-bool RestoreRecordState(T& record, TTaggedInputStream& in, char const* tag, int index) {
-  if (in.UseTags() && !in.MoveToDataStart(tag, index)) {
-    return false;
-  }
-  record.Read(in.Stream);
-  return true;
-}
-
-void WriteInts(TOutputStream& out, int const* values, int count) {
-  for (int i = 0; i < count; ++i) {
-    out.Write(values[i]);
-  }
-}
-
-void ReadInts(TInputStream& in, int* values, int count) {
-  for (int i = 0; i < count; ++i) {
-    in.Read(&values[i]);
-  }
 }
 
 } // namespace
@@ -81,28 +50,6 @@ double TPoint::GetDistanceFrom(TPoint const& p) const {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-void TPoint::Write(TOutputStream& out) const {
-  int const values[2] = {x, y};
-  WriteInts(out, values, 2);
-}
-
-void TPoint::Read(TInputStream& in) {
-  int values[2];
-  ReadInts(in, values, 2);
-  x = values[0];
-  y = values[1];
-}
-
-void TPoint::WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const {
-  (void)data;
-  WriteRecordState(*this, out, tag, index);
-}
-
-bool TPoint::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
-  (void)data;
-  return RestoreRecordState(*this, in, tag, index);
-}
-
 // TSize
 
 TSize::TSize(TSize const& s, float scale) {
@@ -122,28 +69,6 @@ TSize& TSize::Scale(float scale) {
 
 double TSize::Magnitude() const {
   return std::sqrt(static_cast<double>(cx) * cx + static_cast<double>(cy) * cy);
-}
-
-void TSize::Write(TOutputStream& out) const {
-  int const values[2] = {cx, cy};
-  WriteInts(out, values, 2);
-}
-
-void TSize::Read(TInputStream& in) {
-  int values[2];
-  ReadInts(in, values, 2);
-  cx = values[0];
-  cy = values[1];
-}
-
-void TSize::WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const {
-  (void)data;
-  WriteRecordState(*this, out, tag, index);
-}
-
-bool TSize::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
-  (void)data;
-  return RestoreRecordState(*this, in, tag, index);
 }
 
 // TRect
@@ -363,27 +288,6 @@ int TRect::GetMoveMaskFromHandle(int handle, EHandleMode mode) {
     return 0;
   }
   return table->masks[handle];
-}
-
-void TRect::Write(TOutputStream& out) const {
-  int const values[4] = {left, top, right, bottom};
-  WriteInts(out, values, 4);
-}
-
-void TRect::Read(TInputStream& in) {
-  int values[4];
-  ReadInts(in, values, 4);
-  Set(values[0], values[1], values[2], values[3]);
-}
-
-void TRect::WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const {
-  (void)data;
-  WriteRecordState(*this, out, tag, index);
-}
-
-bool TRect::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
-  (void)data;
-  return RestoreRecordState(*this, in, tag, index);
 }
 
 // Free functions

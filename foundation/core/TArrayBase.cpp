@@ -2,8 +2,6 @@
 
 #include "foundation/core/TContainerWalk.h"
 #include "foundation/core/TObject.h"
-#include "foundation/persistence/CollectionState.h"
-#include "foundation/persistence/TTaggedStream.h"
 
 #include <utility>
 #include <vector>
@@ -488,21 +486,4 @@ bool TArrayBase::AreEqual(TArrayBase const& a, TArrayBase const& b, int mode) {
 void TArrayBase::SwapWith(TArrayBase& other) {
   TSlotSequence::SwapWith(other);
   std::swap(m_compareMode, other.m_compareMode);
-}
-
-void TArrayBase::WriteState(TTaggedOutputStream& out, long data, char const* tag, int index) const {
-  TGroupVisit const visit(out);
-  out.MoveDown(tag, index);
-  out.SetValue(m_count, "Siz");
-  for (int i = 0; i < m_count; ++i) {
-    if (TObject const* obj = At(i)) {
-      CollectionState::WriteElement(out, data, *obj, i);
-    }
-  }
-}
-
-bool TArrayBase::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
-  return CollectionState::Restore(
-      in, data, tag, index, GetCreator(), [](TObject*) { return true; },
-      [this](TObject* obj) { Append(obj); });
 }

@@ -1,8 +1,6 @@
 #include "foundation/core/TDoubleList.h"
 
 #include "foundation/core/TContainerWalk.h"
-#include "foundation/persistence/CollectionState.h"
-#include "foundation/persistence/TTaggedStream.h"
 
 namespace {
 
@@ -313,24 +311,4 @@ void TDoubleList::Shuffle(int seed) {
 
 bool TDoubleList::AreEqual(TDoubleList const& a, TDoubleList const& b, int mode) {
   return &a == &b || TChain::Matches(a.m_chain, b.m_chain, ByCompare{mode});
-}
-
-void TDoubleList::WriteState(TTaggedOutputStream& out, long data, char const* tag,
-                             int index) const {
-  TGroupVisit const visit(out);
-  out.MoveDown(tag, index);
-  out.SetValue(m_count, "Siz");
-  int i = 0;
-  for (TListElement const* e = GetFirst(); e; e = e->GetNext(), ++i) {
-    CollectionState::WriteElement(out, data, *e, i);
-  }
-}
-
-bool TDoubleList::RestoreState(TTaggedInputStream& in, long data, char const* tag, int index) {
-  // Only list elements can be linked; anything else the creator gives is not
-  // kept.
-  return CollectionState::Restore(
-      in, data, tag, index, GetCreator(),
-      [](TObject* obj) { return dynamic_cast<TListElement*>(obj) != nullptr; },
-      [this](TObject* obj) { Append(static_cast<TListElement*>(obj)); });
 }

@@ -1,16 +1,16 @@
 #include "foundation/files/TFile.h"
 
-#include "foundation/TLibraryGlobals.h"
+#include "foundation/errors/TException.h"
 #include "foundation/files/FileNameText.h"
 #include "foundation/files/FileSupport.h"
+#include "foundation/files/FileThreads.h"
 #include "foundation/files/TParallelReader.h"
 #include "foundation/files/TParallelWriter.h"
 #include "foundation/memory/TMemoryBlock.h"
-#include "foundation/system/TException.h"
+#include "foundation/sync/TCriticalSection.h"
+#include "foundation/sync/TEventPublisher.h"
 #include "foundation/text/BuildString.h"
 #include "foundation/text/MessageIds.h"
-#include "foundation/threads/TCriticalSection.h"
-#include "foundation/threads/TEventPublisher.h"
 
 #include <windows.h>
 
@@ -240,9 +240,9 @@ void TFile::Init(bool all) {
   m_handle = nullptr;
   m_position = 0;
   m_writeBehindEvent = nullptr;
-  m_pendingBlocks = 0;
+  m_pendingBlocks.store(0, std::memory_order_release);
   m_writeWaiter = false;
-  m_lockWaiters = 0;
+  m_lockWaiters.store(0, std::memory_order_relaxed);
   m_writeBlock = nullptr;
   m_readCache = nullptr;
   if (all)
@@ -480,9 +480,9 @@ bool TFile::Open(TFileName const& name, int flags) {
     m_readCache = new TReadCacheBlock{nullptr, 0, 0, false};
   if (flags & OF_WriteBehind) {
     m_writeBehindEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
-    TLibraryGlobals* globals = TLibraryGlobals::GetInstance();
+    TFileThreads* threads = GetFileThreads();
     // Without the thread (before load, after unload) blocks are written at once.
-    if (!globals || !globals->GetParallelWriter().Start()) {
+    if (!threads || !threads->writer.Start()) {
       CloseHandle(m_writeBehindEvent);
       m_writeBehindEvent = nullptr;
     }
@@ -501,8 +501,8 @@ bool TFile::Open(TFileName const& name, int flags) {
   }
   if (OpenHandle(flags)) {
     if (flags & OF_ReadAhead) {
-      if (TLibraryGlobals* globals = TLibraryGlobals::GetInstance())
-        globals->GetParallelReader().Register(this);
+      if (TFileThreads* threads = GetFileThreads())
+        threads->reader.Register(this);
       else
         m_flags &= ~OF_ReadAhead;
     }
@@ -545,9 +545,9 @@ void TFile::Close() {
   }
   if (m_flags & OF_ReadAhead) {
     // No background read of this file may outlive its handle.
-    if (TLibraryGlobals* globals = TLibraryGlobals::GetInstance()) {
-      globals->GetParallelReader().Drop(this);
-      globals->GetParallelReader().Unregister();
+    if (TFileThreads* threads = GetFileThreads()) {
+      threads->reader.Drop(this);
+      threads->reader.Unregister();
     }
   }
   try {
@@ -560,7 +560,7 @@ void TFile::Close() {
     CloseHandle(m_writeBehindEvent);
     m_writeBehindEvent = nullptr;
   }
-  m_pendingBlocks = 0;
+  m_pendingBlocks.store(0, std::memory_order_release);
   if (m_writeBlock) {
     FreePageBlock(m_writeBlock->memory);
     delete m_writeBlock;
@@ -653,9 +653,8 @@ bool TFile::ReadLowLevel(TMemoryBlock& block, long size, bool throwOnError, long
       RaiseWithName(kMsgFileReadFailed, GetLastError());
     return false;
   }
-  TLibraryGlobals* globals =
-      (m_flags & OF_ReadAhead) && mode != CM_None ? TLibraryGlobals::GetInstance() : nullptr;
-  TParallelReader* reader = globals ? &globals->GetParallelReader() : nullptr;
+  TFileThreads* threads = (m_flags & OF_ReadAhead) && mode != CM_None ? GetFileThreads() : nullptr;
+  TParallelReader* reader = threads ? &threads->reader : nullptr;
   if (reader && reader->Lookup(this, block, m_position, size, backwards,
                                mode == CM_Sequential && !noReadAhead, overlap, tag, lifetime)) {
     if (bytesRead)
@@ -724,9 +723,9 @@ bool TFile::ReadAligned(long position, TMemoryBlock& block, long size, bool thro
 
 bool TFile::ReadAligned(long position, TMemoryBlock& block, long size, bool throwOnError,
                         long* bytesRead, TReadAheadOptions const& options) {
-  InterlockedIncrement(&m_lockWaiters);
+  m_lockWaiters.fetch_add(1, std::memory_order_relaxed);
   TAutoCriticalSection lock(m_lock);
-  InterlockedDecrement(&m_lockWaiters);
+  m_lockWaiters.fetch_sub(1, std::memory_order_relaxed);
   if (!SeekUnlessThere(position, throwOnError))
     return false;
   return ReadLowLevel(block, size, throwOnError, bytesRead, options);
@@ -798,20 +797,20 @@ bool TFile::ReadCache(long position, void* dest, long size, bool throwOnError, l
 }
 
 int TFile::ParallelReaderReadNext() {
-  TLibraryGlobals* globals = TLibraryGlobals::GetInstance();
-  return globals && globals->GetParallelReader().ReadNext(false) ? 1 : 0;
+  TFileThreads* threads = GetFileThreads();
+  return threads && threads->reader.ReadNext(false) ? 1 : 0;
 }
 
 bool TFile::SuggestReadFromCacheState(long* position, long* size, long tag) {
-  TLibraryGlobals* globals = TLibraryGlobals::GetInstance();
-  if (!(m_flags & OF_ReadAhead) || !globals)
+  TFileThreads* threads = GetFileThreads();
+  if (!(m_flags & OF_ReadAhead) || !threads)
     return false;
-  return globals->GetParallelReader().SuggestRange(this, position, size, tag);
+  return threads->reader.SuggestRange(this, position, size, tag);
 }
 
 void TFile::FlushReadCache(int tag) {
-  if (TLibraryGlobals* globals = TLibraryGlobals::GetInstance())
-    globals->GetParallelReader().DropTag(tag);
+  if (TFileThreads* threads = GetFileThreads())
+    threads->reader.DropTag(tag);
 }
 
 TString<char> TFile::ReadLine() {
@@ -913,10 +912,10 @@ void TFile::WriteBlockOut(TWriteBlock* block, unsigned long used) {
 void TFile::QueueWriteBlock() {
   TWriteBlock* block = m_writeBlock;
   m_writeBlock = nullptr;
-  TLibraryGlobals* globals = TLibraryGlobals::GetInstance();
+  TFileThreads* threads = GetFileThreads();
   // The thread may have been ended (EndCommonThreads) while this file stayed
   // open: it is started again rather than leaving the block unwritten.
-  if (!globals || !globals->GetParallelWriter().Start()) {
+  if (!threads || !threads->writer.Start()) {
     m_writeBlock = block;
     WriteBlockOut(block, static_cast<unsigned long>(block->used));
     m_writeBlock = nullptr;
@@ -926,12 +925,12 @@ void TFile::QueueWriteBlock() {
   }
   auto* queued = new TWriteBehindBlock(this, block->memory, block->used);
   delete block;
-  if (!globals->GetParallelWriter().Enqueue(queued))
+  if (!threads->writer.Enqueue(queued))
     ThrowExceptionIfFullDisk(ERROR_DISK_FULL, m_name);
 }
 
 void TFile::WriteInCache(void const* data, long size) {
-  if (m_pendingBlocks < 0) {
+  if (m_pendingBlocks.load(std::memory_order_acquire) < 0) {
     if (m_writeBlock) {
       FreePageBlock(m_writeBlock->memory);
       delete m_writeBlock;
@@ -961,8 +960,8 @@ void TFile::WriteInCache(void const* data, long size) {
   while (size > 0) {
     if (!m_writeBlock) {
       if (m_writeBehindEvent) {
-        if (TLibraryGlobals* globals = TLibraryGlobals::GetInstance())
-          globals->GetParallelWriter().WaitForWrittenBlock();
+        if (TFileThreads* threads = GetFileThreads())
+          threads->writer.WaitForWrittenBlock();
       }
       void* memory = NewPageBlock();
       if (!memory)
@@ -991,8 +990,8 @@ void TFile::WriteInCache(void const* data, long size) {
 void TFile::WaitForWriteBehind() {
   if (!m_writeBehindEvent)
     return;
-  if (TLibraryGlobals* globals = TLibraryGlobals::GetInstance())
-    globals->GetParallelWriter().WaitForFile(this);
+  if (TFileThreads* threads = GetFileThreads())
+    threads->writer.WaitForFile(this);
 }
 
 void TFile::WaitEndOfCacheWriting() {
@@ -1004,7 +1003,7 @@ void TFile::WaitEndOfCacheWriting() {
     throw;
   }
   WaitForWriteBehind();
-  if (m_pendingBlocks < 0)
+  if (m_pendingBlocks.load(std::memory_order_acquire) < 0)
     ThrowExceptionIfFullDisk(ERROR_DISK_FULL, m_name);
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/text/LString.h"
 #include "foundation/text/TString.h"
 
+#include <atomic>
 #include <cstdint>
 
 class TCriticalSection;
@@ -399,13 +400,17 @@ private:
   void* m_handle;
   long m_position;
   void* m_writeBehindEvent;
-  long m_pendingBlocks;
+  // Changed by the write-behind thread under its lock, read by the owner
+  // without it (-1: a block failed). Acquire/release: an owner that sees
+  // the failure also sees the writer's record of it.
+  std::atomic<long> m_pendingBlocks;
   // A caller waits for the file's queued blocks: the write-behind thread
   // signals the event when the last one is written.
   bool m_writeWaiter;
   // Readers waiting for the file's lock: the read-ahead thread lets them in
-  // between its reads instead of keeping the lock for a run of them.
-  long volatile m_lockWaiters;
+  // between its reads instead of keeping the lock for a run of them. Relaxed:
+  // a hint to step aside, never a guard of data (the lock is that).
+  std::atomic<long> m_lockWaiters;
   TWriteBlock* m_writeBlock;
   TReadCacheBlock* m_readCache;
   long m_logicalSize;

@@ -10,7 +10,7 @@
 #include "foundation/core/TFlexList.h"
 #include "foundation/files/TFileName.h"
 #include "foundation/files/TFileSearchPattern.h"
-#include "foundation/threads/TCriticalSection.h"
+#include "foundation/sync/TCriticalSection.h"
 #include "foundation/threads/TThread.h"
 
 #include <windows.h>

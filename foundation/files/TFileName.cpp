@@ -1,7 +1,6 @@
 #include "foundation/files/TFileName.h"
 
 #include "foundation/files/FileNameText.h"
-#include "foundation/persistence/TTaggedStream.h"
 
 #include <new>
 #include <windows.h>
@@ -804,19 +803,10 @@ int TFileName::CompareExtensions(TFileName const& other) const {
   return CompareNoCase(m_name.c_str() + a + 1, other.m_name.c_str() + b + 1);
 }
 
-void TFileName::WriteState(TTaggedOutputStream& out, long, char const* tag, int index) const {
-  TGroupVisit const visit(out);
-  out.MoveDown(tag, index);
-  out.SetValue(m_name.to_astr().c_str(), "str");
-  out.SetValue(m_value, "val");
-}
-
-bool TFileName::RestoreState(TTaggedInputStream& in, long, char const* tag, int index) {
-  TGroupVisit const visit(in);
-  if (!in.MoveDown(tag, index)) {
-    return false;
-  }
-  *this = in.GetValue("", "str");
-  m_value = in.GetValue(m_value, "val");
-  return true;
+TString<char> GetMessageWithFileName(char const* text, TFileName const& name) {
+  TString<char> message(text ? text : "");
+  message += "\n\n(";
+  message += TString<char>(name.GetName().c_str());
+  message += ")";
+  return message;
 }

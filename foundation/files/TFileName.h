@@ -201,6 +201,10 @@ BASCOR_API void StoreRootMostDrive(TFileName const& name, TFlexList<TFileName>& 
 // "{C}" for a letter drive, "{server}{share}" for a UNC root.
 BASCOR_API TString<unsigned short> EncodeVolumeName(TString<unsigned short> const& drive);
 BASCOR_API TString<unsigned short> DecodeVolumeName(TString<unsigned short> const& text);
+
+// The text of a failure that names its file: text, two line feeds, "(", the
+// name's full path and ")".
+BASCOR_API TString<char> GetMessageWithFileName(char const* text, TFileName const& name);
 // Replaces a leading volume name with its drive. pattern may hold a prepared
 // brace-group pattern ("/{[^/{/}//\\]+/}"); without one the groups are matched
 // directly.

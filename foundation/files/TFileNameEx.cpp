@@ -1,7 +1,6 @@
 #include "foundation/files/TFileNameEx.h"
 
 #include "foundation/files/FileNameText.h"
-#include "foundation/persistence/TTaggedStream.h"
 #include "foundation/text/StringBuffers.h"
 
 #include <new>
@@ -73,32 +72,4 @@ TObject* TFileNameEx::CreateClone(void*) const {
     return nullptr;
   }
   return new (p) TFileNameEx(*this);
-}
-
-void TFileNameEx::WriteState(TTaggedOutputStream& out, long, char const* tag, int index) const {
-  TGroupVisit const visit(out);
-  out.MoveDown(tag, index);
-  out.SetValue(GetName().to_astr().c_str(), "str");
-  out.SetValue(GetValue(), "val");
-  out.SetValue(IsFolder(), "ifo");
-  out.SetValue(IsSelected(), "ise");
-  out.SetValue(IsThird(), "cfo");
-  out.SetValue(static_cast<char>(m_type), "typ");
-}
-
-bool TFileNameEx::RestoreState(TTaggedInputStream& in, long, char const* tag, int index) {
-  TGroupVisit const visit(in);
-  unsigned long const savedPosition = in.Stream.GetCurrentPosition();
-  if (!in.MoveDown(tag, index)) {
-    return false;
-  }
-  // The text assignment resets the value, which "val" then restores.
-  TFileName::operator=(in.GetValue("", "str"));
-  SetValue(in.GetValue(GetValue(), "val"));
-  SetFolder(in.GetValue(IsFolder(), "ifo"));
-  SetSelected(in.GetValue(IsSelected(), "ise"));
-  SetThird(in.GetValue(IsThird(), "cfo"));
-  m_type = static_cast<signed char>(in.GetValue(static_cast<char>(m_type), "typ"));
-  in.Stream.SetCurrentPosition(savedPosition);
-  return true;
 }

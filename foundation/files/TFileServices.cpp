@@ -1,9 +1,9 @@
 #include "foundation/files/TFile.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/FileNameText.h"
 #include "foundation/files/FileSupport.h"
 #include "foundation/memory/NH_Heap.h"
-#include "foundation/system/TException.h"
 #include "foundation/text/BuildString.h"
 #include "foundation/text/MessageIds.h"
 

@@ -2,8 +2,8 @@
 
 #include "foundation/files/FileSupport.h"
 #include "foundation/memory/NH_Heap.h"
+#include "foundation/sync/TCriticalSection.h"
 #include "foundation/text/MessageIds.h"
-#include "foundation/threads/TCriticalSection.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "foundation/files/TMultiFileBuffer.h"
 
 #include "foundation/files/TBufferedFile.h"
-#include "foundation/threads/TCriticalSection.h"
+#include "foundation/sync/TCriticalSection.h"
 
 #include <windows.h>
 

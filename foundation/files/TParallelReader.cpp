@@ -474,7 +474,7 @@ bool TParallelReader::ReadNextBlock(bool rest) {
     {
       // A reader waiting for the lock goes first: it may only want a range
       // that is already read.
-      for (int i = 0; i < 100 && file->m_lockWaiters > 0; ++i)
+      for (int i = 0; i < 100 && file->m_lockWaiters.load(std::memory_order_relaxed) > 0; ++i)
         SwitchToThread();
       TAutoCriticalSection fileLock(file->m_lock);
       if (block->m_state == TReadAheadBlock::kRequested) {

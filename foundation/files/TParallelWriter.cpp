@@ -121,7 +121,7 @@ bool TParallelWriter::Enqueue(TWriteBehindBlock* block) {
     m_room.WaitForIt(INFINITE);
     m_lock.Enter();
   }
-  bool accepted = file->m_pendingBlocks >= 0;
+  bool accepted = file->m_pendingBlocks.load(std::memory_order_acquire) >= 0;
   if (accepted) {
     // A full queue is marked by the producer that has to wait for room.
     m_queue.Append(block);
@@ -133,7 +133,7 @@ bool TParallelWriter::Enqueue(TWriteBehindBlock* block) {
     // The file's event is only reset by a caller that waits for its blocks
     // (WaitForFile): a reset and a set for every block would be two round
     // trips to the Wine server.
-    InterlockedIncrement(&file->m_pendingBlocks);
+    file->m_pendingBlocks.fetch_add(1, std::memory_order_acq_rel);
     ++m_held;
   }
   m_lock.Leave();
@@ -145,7 +145,7 @@ bool TParallelWriter::Enqueue(TWriteBehindBlock* block) {
 void TParallelWriter::WaitForFile(TFile* file) {
   {
     TAutoCriticalSection lock(m_lock);
-    if (file->m_pendingBlocks <= 0)
+    if (file->m_pendingBlocks.load(std::memory_order_acquire) <= 0)
       return;
     file->m_writeWaiter = true;
     ResetEvent(file->m_writeBehindEvent);
@@ -170,7 +170,7 @@ void TParallelWriter::WriteOne(TWriteBehindBlock* block) {
   try {
     file->Write(block->m_memory, static_cast<unsigned long>(block->m_used), false);
     TAutoCriticalSection lock(m_lock);
-    if (InterlockedDecrement(&file->m_pendingBlocks) == 0 && file->m_writeWaiter)
+    if (file->m_pendingBlocks.fetch_sub(1, std::memory_order_acq_rel) == 1 && file->m_writeWaiter)
       SetEvent(file->m_writeBehindEvent);
   } catch (...) {
     // The bytes after a lost block would land at the wrong place: the file's
@@ -191,7 +191,7 @@ void TParallelWriter::WriteOne(TWriteBehindBlock* block) {
       m_roomFlag = true;
       m_room.SetTrue();
     }
-    InterlockedExchange(&file->m_pendingBlocks, -1);
+    file->m_pendingBlocks.store(-1, std::memory_order_release);
     SetEvent(file->m_writeBehindEvent);
   }
   delete block;

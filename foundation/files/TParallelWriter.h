@@ -7,9 +7,9 @@
 
 #include "foundation/BascorApi.h"
 #include "foundation/core/TDoubleList.h"
-#include "foundation/threads/TCriticalSection.h"
+#include "foundation/sync/TCriticalSection.h"
+#include "foundation/sync/TThreadEvent.h"
 #include "foundation/threads/TThread.h"
-#include "foundation/threads/TThreadEvent.h"
 
 #include <atomic>
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -39,6 +40,47 @@ static std::atomic<bool> g_tablesBuilt{false};
 static int const kCachedClasses = 16;
 static int const kCacheDepth = 32;
 static int const kCacheBatch = 16;
+
+// With BASCOR_HEAP_CHECK set in the environment (read once, when the heaps
+// first build their tables) every small block that goes free is filled with
+// kFreedByte past its list links and waits among the last kHeldBlocks freed
+// before it serves again, without the threads' caches; the fill is checked
+// when the block leaves the wait, is handed out or leaves the free lists with
+// its page set. A write into a freed block then stops the process with the
+// block's address and the bytes found, and a second free at the caller that
+// frees again, rather than later in whatever walks a list the fault damaged.
+// Off by default: the fills cost a write per freed byte.
+static bool g_checkFreed = false;
+static unsigned char const kFreedByte = 0xFB;
+// A free block's list links come first; the fill starts after them.
+static std::size_t const kLinkBytes = 2 * sizeof(void*);
+
+// The wait lets a late write meet a filled block rather than the block's
+// next owner.
+static std::size_t const kHeldBlocks = 16384;
+static NH_SmallBlock** g_held = nullptr;
+// The first bytes each held block had when it was freed, which name its last
+// owner when a write is found in it.
+static std::size_t const kKeptBytes = 48;
+static unsigned char (*g_heldBytes)[kKeptBytes] = nullptr;
+static std::size_t g_heldNext = 0;
+static CRITICAL_SECTION g_heldLock;
+
+static void ReadCheckSetting() {
+  char value[8];
+  DWORD const error = GetLastError();
+  DWORD const length = GetEnvironmentVariableA("BASCOR_HEAP_CHECK", value, sizeof value);
+  SetLastError(error);
+  g_checkFreed = length > 0 && length < sizeof value && value[0] != '0';
+  if (g_checkFreed) {
+    InitializeCriticalSection(&g_heldLock);
+    g_held = static_cast<NH_SmallBlock**>(VirtualAlloc(
+        nullptr, kHeldBlocks * sizeof(NH_SmallBlock*), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    g_heldBytes = static_cast<unsigned char(*)[kKeptBytes]>(
+        VirtualAlloc(nullptr, kHeldBlocks * kKeptBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    g_checkFreed = g_held != nullptr && g_heldBytes != nullptr;
+  }
+}
 
 // The emergency reserve region.
 static char* g_reserveBase = nullptr;
@@ -97,7 +139,69 @@ static void BuildTables() {
     }
     g_classOf[g] = static_cast<std::uint8_t>(cls);
   }
+  ReadCheckSetting();
   g_tablesBuilt.store(true, std::memory_order_release);
+}
+
+static inline std::size_t RoomOf(NH_SmallBlock const* block) {
+  return g_classStride[block->cls] - sizeof(NH_SmallBlock);
+}
+
+// Fills a block that goes free, from the byte `from` on.
+static inline void FillFreed(NH_SmallBlock* block, std::size_t from) {
+  if (g_checkFreed) {
+    std::memset(reinterpret_cast<char*>(block + 1) + from, kFreedByte, RoomOf(block) - from);
+  }
+}
+
+// A freed block was written or freed again: the process stops here, where
+// the crash log names the caller that met the block, after the block's
+// address, its class and the bytes from the first one found changed are on
+// the error output.
+[[noreturn]] static void StopAtDamagedFreeBlock(NH_SmallBlock const* block, std::size_t offset,
+                                                char const* what,
+                                                unsigned char const* kept = nullptr) {
+  unsigned char const* const bytes = reinterpret_cast<unsigned char const*>(block + 1);
+  std::size_t const room = RoomOf(block);
+  std::size_t const from = offset & ~std::size_t(15);
+  char text[600];
+  int n = std::snprintf(text, sizeof text,
+                        "heap check: block %p (class %d, %u bytes) %s; bytes from %u:",
+                        static_cast<void const*>(bytes), block->cls, static_cast<unsigned>(room),
+                        what, static_cast<unsigned>(from));
+  for (std::size_t i = from;
+       i < room && i < from + 48 && n > 0 && n < static_cast<int>(sizeof text) - 4; ++i) {
+    n += std::snprintf(text + n, sizeof text - n, " %02x", bytes[i]);
+  }
+  if (kept != nullptr) {
+    n += std::snprintf(text + n, sizeof text - n, "; it held when freed:");
+    for (std::size_t i = 0;
+         i < room && i < kKeptBytes && n > 0 && n < static_cast<int>(sizeof text) - 4; ++i) {
+      n += std::snprintf(text + n, sizeof text - n, " %02x", kept[i]);
+    }
+  }
+  if (n > 0 && n < static_cast<int>(sizeof text) - 1) {
+    text[n++] = '\n';
+  }
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(n > 0 ? n : 0), &written,
+            nullptr);
+  OutputDebugStringA(text);
+  __builtin_trap();
+}
+
+// Checks the fill of a free block from the byte `from` on.
+static inline void CheckFreed(NH_SmallBlock const* block, std::size_t from, char const* where) {
+  if (!g_checkFreed) {
+    return;
+  }
+  unsigned char const* const bytes = reinterpret_cast<unsigned char const*>(block + 1);
+  std::size_t const room = RoomOf(block);
+  for (std::size_t i = from; i < room; ++i) {
+    if (bytes[i] != kFreedByte) {
+      StopAtDamagedFreeBlock(block, i, where);
+    }
+  }
 }
 
 static inline std::size_t MinStride() {
@@ -398,6 +502,7 @@ std::size_t nh::SmallBlockRoom(void const* block) {
 void NH_Heap::PushFree(NH_SmallBlock* block) {
   NH_SmallBlock*& head = m_freeLists[block->cls];
   block->flags = kFreeFlag;
+  FillFreed(block, kLinkBytes);
   block->Next() = head;
   block->Prev() = nullptr;
   if (head != nullptr) {
@@ -407,6 +512,20 @@ void NH_Heap::PushFree(NH_SmallBlock* block) {
 }
 
 void NH_Heap::UnlinkFree(NH_SmallBlock* block) {
+  if (g_checkFreed) {
+    CheckFreed(block, kLinkBytes, "written after its free (found on a free list)");
+    NH_SmallBlock* const next = block->Next();
+    NH_SmallBlock* const prev = block->Prev();
+    bool const linked =
+        (prev == nullptr
+             ? m_freeLists[block->cls] == block
+             : IsOwnRegion(prev) && (prev->flags & kFreeFlag) != 0 && prev->Next() == block) &&
+        (next == nullptr ||
+         (IsOwnRegion(next) && (next->flags & kFreeFlag) != 0 && next->Prev() == block));
+    if (!linked) {
+      StopAtDamagedFreeBlock(block, 0, "has broken free-list links");
+    }
+  }
   if (block->Prev() != nullptr) {
     block->Prev()->Next() = block->Next();
   } else {
@@ -529,7 +648,7 @@ NH_SmallBlock* NH_Heap::TakeSmall(int cls) {
 }
 
 void* NH_Heap::AllocSmall(std::size_t size, int cls) {
-  if (m_cacheSlot != 0 && cls < kCachedClasses) {
+  if (m_cacheSlot != 0 && cls < kCachedClasses && !g_checkFreed) {
     if (void* block = AllocCached(size, cls)) {
       return block;
     }
@@ -556,6 +675,10 @@ void NH_Heap::GiveBackSmall(NH_SmallBlock* block) {
 }
 
 void NH_Heap::FreeSmall(NH_SmallBlock* block) {
+  if (g_checkFreed) {
+    HoldFreed(block);
+    return;
+  }
   if (m_cacheSlot != 0 && block->cls < kCachedClasses && FreeCached(block)) {
     return;
   }
@@ -567,6 +690,38 @@ void NH_Heap::FreeSmall(NH_SmallBlock* block) {
     g_refusedFrees.fetch_add(1, std::memory_order_relaxed);
   }
   Unlock();
+}
+
+void NH_Heap::HoldFreed(NH_SmallBlock* block) {
+  EnterCriticalSection(&g_heldLock);
+  if ((block->flags & kFreeFlag) != 0) {
+    LeaveCriticalSection(&g_heldLock);
+    StopAtDamagedFreeBlock(block, 0, "freed a second time");
+  }
+  block->flags = kFreeFlag;
+  NH_SmallBlock* const oldest = g_held[g_heldNext];
+  unsigned char kept[kKeptBytes];
+  std::memcpy(kept, g_heldBytes[g_heldNext], kKeptBytes);
+  std::size_t const room = RoomOf(block);
+  std::memcpy(g_heldBytes[g_heldNext], block + 1, room < kKeptBytes ? room : kKeptBytes);
+  FillFreed(block, 0);
+  g_held[g_heldNext] = block;
+  g_heldNext = (g_heldNext + 1) % kHeldBlocks;
+  LeaveCriticalSection(&g_heldLock);
+  if (oldest != nullptr) {
+    unsigned char const* const bytes = reinterpret_cast<unsigned char const*>(oldest + 1);
+    for (std::size_t i = 0, end = RoomOf(oldest); i < end; ++i) {
+      if (bytes[i] != kFreedByte) {
+        StopAtDamagedFreeBlock(oldest, i, "written after its free (found while held)", kept);
+      }
+    }
+    NH_Heap* const owner = static_cast<NH_Heap*>(
+        reinterpret_cast<NH_PageSetBase*>(reinterpret_cast<std::uintptr_t>(oldest) & RegionMask())
+            ->owner);
+    owner->Lock();
+    owner->GiveBackSmall(oldest);
+    owner->Unlock();
+  }
 }
 
 long NH_Heap::GetRefusedFreeCount() {
@@ -648,6 +803,7 @@ static inline void* PopCached(NH_ThreadCache* cache, int cls, std::size_t size) 
     return nullptr;
   }
   NH_SmallBlock* block = cache->blocks[cls][--cache->count[cls]];
+  CheckFreed(block, 0, "written after its free (found in a thread's cache)");
   block->unused = 0;
   block->size = static_cast<std::uint16_t>(size);
   block->flags = 0;
@@ -709,6 +865,7 @@ void* NH_Heap::AllocCached(std::size_t size, int cls) {
         break;
       }
       block->flags = kFreeFlag;
+      FillFreed(block, 0);
       taken[n++] = block;
     }
     Unlock();
@@ -720,6 +877,7 @@ void* NH_Heap::AllocCached(std::size_t size, int cls) {
     }
   }
   NH_SmallBlock* block = cache->blocks[cls][--count];
+  CheckFreed(block, 0, "written after its free (found in a thread's cache)");
   block->unused = 0;
   block->size = static_cast<std::uint16_t>(size);
   block->flags = 0;
@@ -737,6 +895,7 @@ bool NH_Heap::FreeCached(NH_SmallBlock* block) {
       ReturnOldest(cache, cls);
     }
     block->flags = kFreeFlag;
+    FillFreed(block, 0);
     cache->blocks[cls][cache->count[cls]++] = block;
   } else {
     g_refusedFrees.fetch_add(1, std::memory_order_relaxed);
@@ -750,6 +909,7 @@ void NH_Heap::ReturnOldest(NH_ThreadCache* cache, int cls) {
   NH_SmallBlock** const blocks = cache->blocks[cls];
   Lock();
   for (int i = 0; i < kCacheBatch; ++i) {
+    CheckFreed(blocks[i], 0, "written after its free (found in a thread's cache)");
     GiveBackSmall(blocks[i]);
   }
   Unlock();
@@ -761,6 +921,8 @@ void NH_Heap::ReturnOldest(NH_ThreadCache* cache, int cls) {
 void NH_Heap::ReturnCached(NH_ThreadCache* cache, int cls, int keep) {
   Lock();
   while (cache->count[cls] > keep) {
+    CheckFreed(cache->blocks[cls][cache->count[cls] - 1], 0,
+               "written after its free (found in a thread's cache)");
     GiveBackSmall(cache->blocks[cls][--cache->count[cls]]);
   }
   Unlock();
@@ -875,10 +1037,12 @@ void NH_Heap::FreeMem(void* block) {
     }
     // The commonest free of all: a short block into the thread's cache.
     int const cls = small->cls;
-    if (owner->m_cacheSlot != 0 && cls < kCachedClasses && (small->flags & kFreeFlag) == 0) {
+    if (owner->m_cacheSlot != 0 && cls < kCachedClasses && (small->flags & kFreeFlag) == 0 &&
+        !g_checkFreed) {
       NH_ThreadCache* cache = CurrentCache(owner->m_cacheSlot, owner->m_cacheGeneration);
       if (cache != nullptr && cache->count[cls] < kCacheDepth) {
         small->flags = kFreeFlag;
+        FillFreed(small, 0);
         cache->blocks[cls][cache->count[cls]++] = small;
         return;
       }
@@ -1194,6 +1358,18 @@ void NH_Heap::ReleaseEmptiedPageSets() {
 void NH_Heap::Clear() {
   if (m_initialised != static_cast<int>(kInitialisedMark)) {
     return;
+  }
+  if (g_checkFreed) {
+    // Held blocks of this heap go with its memory.
+    EnterCriticalSection(&g_heldLock);
+    for (std::size_t i = 0; i < kHeldBlocks; ++i) {
+      if (g_held[i] != nullptr && reinterpret_cast<NH_PageSetBase*>(
+                                      reinterpret_cast<std::uintptr_t>(g_held[i]) & RegionMask())
+                                          ->owner == this) {
+        g_held[i] = nullptr;
+      }
+    }
+    LeaveCriticalSection(&g_heldLock);
   }
   Lock();
   ++m_cacheGeneration;

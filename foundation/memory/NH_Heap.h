@@ -152,6 +152,8 @@ private:
   void PushFree(NH_SmallBlock* block);
   void UnlinkFree(NH_SmallBlock* block);
   void FreeSmall(NH_SmallBlock* block);
+  // The heap check's way of freeing a small block (NH_Heap.cpp).
+  static void HoldFreed(NH_SmallBlock* block);
   void FreeAlt(NH_AltBlock* alt);
   void ReleaseEmptiedPageSets();
   // With the lock held: a block of the class counted in use, null when memory

@@ -14,12 +14,13 @@ unsigned long const kSizes[] = {4096,  8192,  12288,  24576,  36864,
                                 65536, 98304, 131072, 196608, 294912};
 int const kSizeCount = sizeof kSizes / sizeof kSizes[0];
 
-// A list of free blocks of one size: grows by ten slots at a time.
+// A list of free blocks of one size: grows by ten slots at a time. Every
+// field, the count of blocks made too, is kept under the cache's lock.
 struct FreeList {
   void** slots;
   long count;
   long capacity;
-  LONG volatile made;
+  long made;
 };
 
 struct PageCache {
@@ -149,7 +150,10 @@ TMemoryBlock AllocFromPageCache(unsigned long size, bool callHandler, long mode)
     return TMemoryBlock();
   }
   if (g_cache != nullptr) {
-    InterlockedIncrement(&g_cache->lists[index].made);
+    // Beside a fresh system allocation the lock costs nothing that shows.
+    EnterCriticalSection(&g_cache->lock);
+    ++g_cache->lists[index].made;
+    LeaveCriticalSection(&g_cache->lock);
   }
   return TMemoryBlock(block, blockSize);
 }
@@ -217,7 +221,10 @@ long GetPageCacheMadeCount(unsigned long size) {
   if (g_cache == nullptr || index < 0 || kSizes[index] != size) {
     return 0;
   }
-  return g_cache->lists[index].made;
+  EnterCriticalSection(&g_cache->lock);
+  long const made = g_cache->lists[index].made;
+  LeaveCriticalSection(&g_cache->lock);
+  return made;
 }
 
 unsigned long GetSystemPageSize() {

@@ -1,12 +1,12 @@
 #include "foundation/persistence/TConfig.h"
 
 #include "foundation/core/AsciiEncoding.h"
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/memory/NH_Heap.h"
-#include "foundation/system/TException.h"
+#include "foundation/sync/TCommonThreadData.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/MessageIds.h"
-#include "foundation/threads/TCommonThreadData.h"
 
 #include <windows.h>
 

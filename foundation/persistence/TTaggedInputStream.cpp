@@ -1,9 +1,9 @@
 #include "foundation/core/Checksums.h"
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/persistence/TaggedLayout.h"
-#include "foundation/system/TException.h"
 
 #include <algorithm>
 #include <cstring>

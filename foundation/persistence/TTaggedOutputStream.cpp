@@ -1,8 +1,8 @@
 #include "foundation/core/Checksums.h"
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/persistence/TaggedLayout.h"
-#include "foundation/system/TException.h"
 #include "foundation/text/MessageIds.h"
 
 #include <algorithm>

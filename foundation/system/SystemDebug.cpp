@@ -2,7 +2,7 @@
 
 #include "foundation/files/TFileName.h"
 #include "foundation/persistence/TConfig.h"
-#include "foundation/threads/TCriticalSection.h"
+#include "foundation/sync/TCriticalSection.h"
 
 #include <windows.h>
 

@@ -1,5 +1,7 @@
 #include "foundation/system/TSystem.h"
 
+#include "foundation/text/CodePage.h"
+
 #include <cstring>
 
 namespace {
@@ -172,11 +174,7 @@ bool TSystem::NowUsingJapaneseCodePage() {
 }
 
 bool TSystem::NowUsingDbcsCodePage() {
-  static bool const dbcs = [] {
-    CPINFO info;
-    return GetCPInfo(CP_ACP, &info) && info.MaxCharSize >= 2;
-  }();
-  return dbcs;
+  return IsAnsiCodePageDoubleByte();
 }
 
 unsigned TSystem::GetVersion() {

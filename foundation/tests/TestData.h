@@ -33,4 +33,20 @@ inline std::string ProgramFolder() {
   return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
+// Waits, a minute at most, for a program a test started and closes its
+// handles; one still running then is ended. False when it had to be ended;
+// code is its exit code either way.
+inline bool FinishTestProcess(PROCESS_INFORMATION& process, DWORD& code) {
+  bool const ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+  if (!ended) {
+    TerminateProcess(process.hProcess, 99);
+    WaitForSingleObject(process.hProcess, 5000);
+  }
+  code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return ended;
+}
+
 #endif

@@ -1,5 +1,7 @@
 #include "foundation/text/CodePage.h"
 
+#include <windows.h>
+
 namespace {
 
 // Read without a lock: a conversion racing with a change uses either value.
@@ -28,6 +30,14 @@ long SetCodePage(long codePage) {
 
 long GetCodePage() {
   return __atomic_load_n(&s_codePage, __ATOMIC_RELAXED);
+}
+
+bool IsAnsiCodePageDoubleByte() {
+  static bool const dbcs = [] {
+    CPINFO info;
+    return GetCPInfo(CP_ACP, &info) && info.MaxCharSize >= 2;
+  }();
+  return dbcs;
 }
 
 long FastAnsiToWide(char const* source, unsigned short* target, long maxCount) {

@@ -9,6 +9,10 @@
 BASCOR_API long SetCodePage(long codePage);
 BASCOR_API long GetCodePage();
 
+// Whether a character of the system's ANSI code page may take two bytes; asked
+// once.
+BASCOR_API bool IsAnsiCodePageDoubleByte();
+
 // Each byte zero-extended; stops after copying a zero. When maxCount characters
 // were copied without one, target[maxCount] gets the terminator (target holds
 // maxCount + 1). Returns the number of characters before the terminator.

@@ -1,12 +1,13 @@
 #include "foundation/text/TString.h"
 
 #include "foundation/memory/NH_HeapInternal.h"
-#include "foundation/system/TSystem.h"
 #include "foundation/text/CodePage.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/text/StringBuffers.h"
 #include "foundation/text/StringChars.h"
 #include "foundation/text/TextPositions.h"
+
+#include <windows.h>
 
 #include <algorithm>
 #include <cstring>
@@ -534,7 +535,7 @@ template <class T> void TString<T>::ConvertBytes(void const* source, long count)
   if (count < 0) {
     count = 0;
   }
-  bool const system = TSystem::NowUsingDbcsCodePage() || GetCodePage() != 0;
+  bool const system = IsAnsiCodePageDoubleByte() || GetCodePage() != 0;
   UINT const codePage = static_cast<UINT>(GetCodePage());
   if constexpr (std::is_same<T, unsigned short>::value) {
     char const* bytes = static_cast<char const*>(source);

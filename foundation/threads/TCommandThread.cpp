@@ -1,6 +1,6 @@
 #include "foundation/threads/TCommandThread.h"
 
-#include "foundation/system/GuardedCall.h"
+#include "foundation/errors/GuardedCall.h"
 
 namespace {
 

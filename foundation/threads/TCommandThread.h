@@ -5,8 +5,8 @@
 #define FOUNDATION_THREADS_TCOMMANDTHREAD_H
 
 #include "foundation/BascorApi.h"
+#include "foundation/sync/TThreadEvent.h"
 #include "foundation/threads/TThread.h"
-#include "foundation/threads/TThreadEvent.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "foundation/threads/TThread.h"
 
-#include "foundation/system/GuardedCall.h"
-#include "foundation/threads/TCommonThreadData.h"
+#include "foundation/errors/GuardedCall.h"
+#include "foundation/sync/TCommonThreadData.h"
 
 #include <windows.h>
 
@@ -49,7 +49,7 @@ unsigned __stdcall TThread::Starter(void* argument) {
 
 bool TThread::SetupAndRun(TThread* target, long priority, bool suspended, long stackSize) {
   if (suspended) {
-    m_suspendCount = 1;
+    m_suspendCount.store(1, std::memory_order_relaxed);
   }
   // Always created suspended: the handle, the created flag and the priority are
   // stored before the thread can run, so a self-destructible thread that ends
@@ -64,7 +64,7 @@ bool TThread::SetupAndRun(TThread* target, long priority, bool suspended, long s
   if (!created) {
     m_handle = nullptr;
     if (suspended) {
-      m_suspendCount = 0;
+      m_suspendCount.store(0, std::memory_order_relaxed);
     }
     return false;
   }
@@ -101,12 +101,12 @@ bool TThread::IsTerminated() {
 }
 
 long TThread::Suspend() {
-  InterlockedIncrement(&m_suspendCount);
+  m_suspendCount.fetch_add(1, std::memory_order_relaxed);
   return static_cast<long>(SuspendThread(m_handle));
 }
 
 long TThread::Resume() {
-  InterlockedDecrement(&m_suspendCount);
+  m_suspendCount.fetch_sub(1, std::memory_order_relaxed);
   return static_cast<long>(ResumeThread(m_handle));
 }
 

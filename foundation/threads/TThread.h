@@ -38,7 +38,7 @@ public:
   char const* GetName() const { return m_name; }
   void SetName(char const* name) { m_name = name; }
   bool IsCreated() const { return (m_flags & kCreated) != 0; }
-  bool IsSuspended() const { return m_suspendCount > 0; }
+  bool IsSuspended() const { return m_suspendCount.load(std::memory_order_relaxed) > 0; }
   bool IsAutoDeathActive() const { return (m_flags & kAutoDeath) != 0; }
   void SetAutoDeathMode(bool on);
   bool IsSelfDestructible() const { return (m_flags & kSelfDestructible) != 0; }
@@ -69,7 +69,9 @@ private:
   char const* m_name;
   unsigned long m_id;
   void* m_handle;
-  long volatile m_suspendCount;
+  // A count only, read by any thread: relaxed, as nothing else is published
+  // with it and the system's own suspend count is what stops the thread.
+  std::atomic<long> m_suspendCount;
   long m_exitCode;
 };
 

@@ -1,6 +1,6 @@
 #include "foundation/undo/TChiefOperator.h"
 
-#include "foundation/files/TLogFile.h"
+#include "foundation/persistence/TLogFile.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/MessageIds.h"
 #include "foundation/time/TTimer.h"

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -13,11 +14,12 @@ namespace {
 char const* const kEmptyText = "";
 char const* const* const kEmptyDescription = &kEmptyText;
 
-// Shared by every thread; each constructor takes the value its own increment made.
-LONG volatile g_lastOperationId = 0;
+// Shared by every thread; each constructor takes the value its own increment
+// made. Relaxed: an id need only be unique, and nothing is published with it.
+std::atomic<long> g_lastOperationId{0};
 
 long NextOperationId() {
-  return InterlockedIncrement(&g_lastOperationId);
+  return g_lastOperationId.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 } // namespace

@@ -12,8 +12,8 @@
 #ifndef FRAMEWORK_BASE_CALLBACKGUARD_H
 #define FRAMEWORK_BASE_CALLBACKGUARD_H
 
-#include "foundation/system/GuardedCall.h"
-#include "foundation/system/TException.h"
+#include "foundation/errors/GuardedCall.h"
+#include "foundation/errors/TException.h"
 #include "framework/UvelleApi.h"
 
 #include <windows.h>

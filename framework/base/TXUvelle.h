@@ -5,7 +5,7 @@
 #ifndef FRAMEWORK_BASE_TXUVELLE_H
 #define FRAMEWORK_BASE_TXUVELLE_H
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
 

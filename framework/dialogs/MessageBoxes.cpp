@@ -1,8 +1,8 @@
 #include "framework/dialogs/MessageBoxes.h"
 
+#include "foundation/sync/TVitalInterThreadMessage.h"
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
-#include "foundation/threads/TVitalInterThreadMessage.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/dialogs/MessageMarkup.h"
 #include "framework/dialogs/MessageShowStatus.h"

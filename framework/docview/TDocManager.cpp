@@ -1,6 +1,6 @@
 #include "framework/docview/TDocManager.h"
 
-#include "foundation/files/TFileSelector.h"
+#include "foundation/system/TFileSelector.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/controls/ControlsThreadState.h"
 #include "framework/controls/TSplashWindow.h"

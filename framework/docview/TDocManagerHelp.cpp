@@ -1,9 +1,12 @@
 #include "framework/docview/TDocManager.h"
 
+#include "foundation/errors/PostedException.h"
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
-#include "foundation/system/PostedException.h"
-#include "foundation/system/TException.h"
 #include "foundation/text/LocalizedStrings.h"
+#include "framework/base/TXUvelle.h"
+#include "framework/base/UvelleMessageBox.h"
+#include "framework/base/UvelleStrings.h"
 #include "framework/dialogs/Dialog.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/dialogs/TDialog.h"
@@ -52,6 +55,13 @@ constexpr int kGridHeights[5] = {200, 200, 200, 200, 224};
 constexpr int kCursorSquare = 80;
 
 bool SystemWinHelp(HWND owner, char const* file, unsigned command, ULONG_PTR data) {
+  // The system's viewer waits for a file that is not there (under Wine
+  // without end, the program frozen behind it): the user is told instead.
+  if (command != HELP_QUIT && ::GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES) {
+    UvelleMessageBox(owner, TXUvelle::MakeFrameworkMessage(kHelpFileMissingText, file).c_str(),
+                     "Help", MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
   return ::WinHelpA(owner, file, command, data) != FALSE;
 }
 

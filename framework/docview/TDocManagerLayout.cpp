@@ -1,8 +1,8 @@
 // The MDI layout: which documents were open and how their windows lay, kept
 // in the layout database as one record per document and one per MDI window;
 // and the windows of one kind shown alone for a while, then put back.
+#include "foundation/errors/TException.h"
 #include "foundation/memory/NH_Heap.h"
-#include "foundation/system/TException.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TMemento.h"
 #include "framework/docview/TView.h"

@@ -1,7 +1,7 @@
 #include "framework/docview/TDocManager.h"
 
-#include "foundation/files/TFileSelector.h"
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
+#include "foundation/system/TFileSelector.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/docview/TMemento.h"
 #include "framework/docview/TView.h"
@@ -10,6 +10,7 @@
 #include "framework/window/TUIThreadData.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cctype>
 #include <cstdint>
@@ -605,7 +606,51 @@ void TDocManager::ProcessCopyDataText(TString<char> const& received) {
   }
 }
 
+namespace {
+
+// Whether the names from offset on end, each with a zero and the list with a
+// second one, before size bytes.
+template <class C> bool EndsWithin(unsigned char const* data, SIZE_T offset, SIZE_T size) {
+  bool previousWasEnd = false;
+  for (SIZE_T at = offset; at + sizeof(C) <= size; at += sizeof(C)) {
+    C c;
+    std::memcpy(&c, data + at, sizeof c);
+    if (c == 0 && (previousWasEnd || at == offset)) {
+      return true;
+    }
+    previousWasEnd = c == 0;
+  }
+  return false;
+}
+
+// WM_DROPFILES carries a handle, and any program can post it with a value of
+// its choosing: the names are read only from a block of this process that
+// holds a whole DROPFILES, its list ending inside the block.
+bool IsWholeDropList(HDROP drop) {
+  auto const block = reinterpret_cast<HGLOBAL>(drop);
+  SIZE_T const size = block ? ::GlobalSize(block) : 0;
+  if (size < sizeof(DROPFILES) || size == static_cast<SIZE_T>(-1)) {
+    return false;
+  }
+  auto const* const data = static_cast<unsigned char const*>(::GlobalLock(block));
+  if (data == nullptr) {
+    return false;
+  }
+  DROPFILES header;
+  std::memcpy(&header, data, sizeof header);
+  bool const whole = header.pFiles >= sizeof(DROPFILES) && header.pFiles < size &&
+                     (header.fWide ? EndsWithin<wchar_t>(data, header.pFiles, size)
+                                   : EndsWithin<char>(data, header.pFiles, size));
+  ::GlobalUnlock(block);
+  return whole;
+}
+
+} // namespace
+
 void TDocManager::DropInfoToFileNameList(HDROP drop, TFlexList<TFileName>& list, TPoint& point) {
+  if (!IsWholeDropList(drop)) {
+    return;
+  }
   UINT const count = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
     UINT const length = ::DragQueryFileA(drop, i, nullptr, 0);

@@ -1,8 +1,8 @@
 #include "framework/docview/TDocument.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
-#include "foundation/files/TFileSelector.h"
-#include "foundation/system/TException.h"
+#include "foundation/system/TFileSelector.h"
 #include "foundation/text/BuildString.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/time/ValueFormatting.h"

@@ -1,9 +1,9 @@
 #include "framework/docview/VeryFirstInit.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/files/TFileName.h"
 #include "foundation/files/TMemoryMappedFile.h"
-#include "foundation/system/TException.h"
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/MessageIds.h"

@@ -1,9 +1,9 @@
 #include "framework/gadgets/StatusBar.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
+#include "foundation/sync/TCriticalSection.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/StringUtilities.h"
-#include "foundation/threads/TCriticalSection.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/gadgets/GadgetsThreadState.h"
 #include "framework/gadgets/Gauge.h"

@@ -1,7 +1,7 @@
 #include "framework/helpauthoring/HelpAuthoring.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
-#include "foundation/system/TException.h"
 #include "foundation/text/StringUtilities.h"
 #include "foundation/text/TStringPattern.h"
 

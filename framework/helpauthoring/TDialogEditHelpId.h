@@ -6,7 +6,7 @@
 #define FRAMEWORK_HELPAUTHORING_TDIALOGEDITHELPID_H
 
 #include "foundation/files/TFileName.h"
-#include "foundation/files/TFileSelector.h"
+#include "foundation/system/TFileSelector.h"
 #include "foundation/text/TString.h"
 #include "framework/UvelleApi.h"
 #include "framework/dialogs/Dialog.h"

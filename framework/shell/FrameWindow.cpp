@@ -1,7 +1,7 @@
 #include "framework/shell/FrameWindow.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TConfig.h"
-#include "foundation/system/TException.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/docview/ConfigGroups.h"
 #include "framework/docview/TDocManager.h"

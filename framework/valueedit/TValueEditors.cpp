@@ -1,7 +1,7 @@
 #include "framework/valueedit/TValueEditors.h"
 
 #include "foundation/core/NumericUtilities.h"
-#include "foundation/files/TFileSelector.h"
+#include "foundation/system/TFileSelector.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "framework/base/UvelleMessages.h"
 #include "framework/valueedit/FolderChooser.h"

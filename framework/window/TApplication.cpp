@@ -1,9 +1,9 @@
 #include "framework/window/TApplication.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TMemoryMappedFile.h"
-#include "foundation/system/TException.h"
+#include "foundation/sync/TEventPublisher.h"
 #include "foundation/text/LocalizedStrings.h"
-#include "foundation/threads/TEventPublisher.h"
 #include "framework/base/CallbackGuard.h"
 #include "framework/base/TXUvelle.h"
 #include "framework/base/UvelleMessageBox.h"

@@ -11,7 +11,6 @@ long TMsgThread::s_randomInitValue = 0;
 
 namespace {
 
-LONG volatile gMessageThreads = 0;
 // The value is drawn once; a draw that happens to give 0 is not repeated.
 bool gRandomDrawn = false;
 
@@ -31,14 +30,12 @@ void TMsgThread::InitCommon() {
   ExitStatus = 0;
   Running = false;
   BypassQuitMessage = false;
-  InterlockedIncrement(&gMessageThreads);
   if (!MainThread) {
     CreateUIThreadData();
   }
 }
 
 TMsgThread::~TMsgThread() {
-  InterlockedDecrement(&gMessageThreads);
   TermThreadGdiResources();
   if (GetUIThreadData()) {
     DestroyUIThreadData();

@@ -8,6 +8,7 @@
 #include "framework/window/TWindowSizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 
@@ -89,8 +90,9 @@ namespace {
 // The 16-bit colour message, which the system headers no longer name.
 constexpr UINT kCtlColorMessage = 0x0019;
 
-// Process-wide; ids are not reused until the counter wraps.
-LONG volatile gUniqueIdCounter = 0;
+// Process-wide; ids are not reused until the counter wraps. Relaxed: an id
+// need only be unique, and nothing is published with it.
+std::atomic<std::uint32_t> gUniqueIdCounter{0};
 
 // The system's default procedure, looked up by name in USER32 on first use.
 WNDPROC SystemDefWindowProc() {
@@ -289,11 +291,6 @@ TWindow::~TWindow() {
   TChildWalk::ParentGone(this);
   DeleteMouseAction();
   if (TUIThreadData* const data = GetUIThreadData()) {
-    for (TDispatchCacheEntry& entry : data->DispatchCache) {
-      if (entry.UniqueId == UniqueId) {
-        entry.Msg = 0;
-      }
-    }
     if (data->CreationWindow == this) {
       data->CreationWindow = nullptr;
     }
@@ -324,6 +321,15 @@ TWindow::~TWindow() {
       ::SetWindowLongPtrA(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SystemDefWindowProc()));
     }
   }
+  // After the handle went: its last messages (WM_DESTROY, WM_NCDESTROY) are
+  // dispatched through the cache too, and no slot may keep the object.
+  if (TUIThreadData* const data = GetUIThreadData()) {
+    for (TDispatchCacheEntry& entry : data->DispatchCache) {
+      if (entry.UniqueId == UniqueId) {
+        entry.Msg = 0;
+      }
+    }
+  }
   if (Parent && !proxy) {
     Parent->RemoveChild(this);
   }
@@ -351,17 +357,17 @@ TWindow::~TWindow() {
 }
 
 void TWindow::SetUniqueId() {
-  LONG id = InterlockedIncrement(&gUniqueIdCounter);
+  std::uint32_t id = gUniqueIdCounter.fetch_add(1, std::memory_order_relaxed) + 1;
   if (id == 0) {
     // Wrapped: an old window could share the new id, so this thread's cache
     // can no longer tell windows apart.
-    InterlockedExchange(&gUniqueIdCounter, 1);
+    gUniqueIdCounter.store(1, std::memory_order_relaxed);
     id = 1;
     if (TUIThreadData* const data = GetUIThreadData()) {
       data->DispatchCacheEnabled = false;
     }
   }
-  UniqueId = static_cast<std::uint32_t>(id);
+  UniqueId = id;
 }
 
 void TWindow::SetTitleCopy(char const* title) {

@@ -1,6 +1,6 @@
 #include "program/label/LabelPrinting.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/graphics/TColor.h"
 #include "framework/graphics/TDC.h"

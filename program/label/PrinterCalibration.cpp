@@ -1,9 +1,9 @@
 #include "program/label/PrinterCalibration.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/persistence/TAutoConfig.h"
 #include "foundation/persistence/TTaggedStream.h"
-#include "foundation/system/TException.h"
 
 #include <windows.h>
 

@@ -1,10 +1,10 @@
 #include "program/label/TLabel.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/persistence/TAutoConfig.h"
 #include "foundation/persistence/TConfig.h"
 #include "foundation/persistence/TTaggedStream.h"
-#include "foundation/system/TException.h"
 #include "framework/window/TWindow.h"
 #include "program/label/LabelFileTags.h"
 #include "program/label/LabelObjectFactory.h"

@@ -1,8 +1,8 @@
 #include "program/label/TLabelDocument.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/persistence/TTaggedStream.h"
-#include "foundation/system/TException.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/MessageIds.h"
 #include "framework/dialogs/SmallDialogControls.h"

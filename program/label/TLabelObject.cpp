@@ -1,8 +1,8 @@
 #include "program/label/TLabelObject.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFileName.h"
 #include "foundation/persistence/TTaggedStream.h"
-#include "foundation/system/TException.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/MessageIds.h"
 #include "framework/graphics/TColor.h"

@@ -1,7 +1,7 @@
 #include "program/label/TLabelPageLayout.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TTaggedStream.h"
-#include "foundation/system/TException.h"
 #include "program/label/LabelFileTags.h"
 #include "program/label/LabelLimits.h"
 

@@ -2,7 +2,7 @@
 
 #include "foundation/core/NumericUtilities.h"
 #include "foundation/files/TFile.h"
-#include "foundation/files/TFileSelector.h"
+#include "foundation/system/TFileSelector.h"
 #include "framework/controls/TGroupBoxEx.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/dialogs/TCommonDialog.h"

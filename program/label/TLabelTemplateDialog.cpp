@@ -1,8 +1,8 @@
 #include "program/label/TLabelTemplateDialog.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFolderScanner.h"
 #include "foundation/persistence/TTaggedStream.h"
-#include "foundation/system/TException.h"
 #include "foundation/text/MessageIds.h"
 #include "framework/dialogs/SmallDialogControls.h"
 #include "framework/graphics/TDC.h"

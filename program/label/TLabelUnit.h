@@ -10,7 +10,7 @@
 #define PROGRAM_LABEL_TLABELUNIT_H
 
 #include "foundation/core/TFlexList.h"
-#include "foundation/threads/TEventPublisher.h"
+#include "foundation/sync/TEventPublisher.h"
 #include "foundation/undo/TChiefOperator.h"
 #include "program/label/TLabelObject.h"
 #include "program/label/TLabelPageLayout.h"

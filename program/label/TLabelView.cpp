@@ -415,13 +415,12 @@ void TLabelMDIChild::OnEndDrag(bool completed, void*, TPoint const&, int) {
 // --- View --------------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(TLabelView, TLayoutWindow)
-EV_COMMAND(kCmEditCopy, CmCopy), EV_COMMAND_ENABLE(kCmEditCopy, CeSelection),
-    EV_COMMAND(kCmEditCut, CmCut), EV_COMMAND_ENABLE(kCmEditCut, CeSelection),
-    EV_COMMAND(kCmEditDelete, CmDelete), EV_COMMAND_ENABLE(kCmEditDelete, CeSelection),
-    EV_COMMAND(kCmEditPaste, CmPaste), EV_COMMAND_ENABLE(kCmEditPaste, CePaste),
-    EV_COMMAND(kCmEditUndo, CmUndo), EV_COMMAND_ENABLE(kCmEditUndo, CeUndo),
-    EV_COMMAND(kCmEditRedo, CmRedo), EV_COMMAND_ENABLE(kCmEditRedo, CeRedo),
-    EV_NOTIFY(SFTTABSN_SWITCHED, kTabsId, EvTabSwitched, v),
+EV_COMMAND(kCmCopy, CmCopy), EV_COMMAND_ENABLE(kCmCopy, CeSelection), EV_COMMAND(kCmCut, CmCut),
+    EV_COMMAND_ENABLE(kCmCut, CeSelection), EV_COMMAND(kCmDelete, CmDelete),
+    EV_COMMAND_ENABLE(kCmDelete, CeSelection), EV_COMMAND(kCmPaste, CmPaste),
+    EV_COMMAND_ENABLE(kCmPaste, CePaste), EV_COMMAND(kCmUndo, CmUndo),
+    EV_COMMAND_ENABLE(kCmUndo, CeUndo), EV_COMMAND(kCmRedo, CmRedo),
+    EV_COMMAND_ENABLE(kCmRedo, CeRedo), EV_NOTIFY(SFTTABSN_SWITCHED, kTabsId, EvTabSwitched, v),
     EV_MESSAGE(WM_SIZE, EvSize, v_U_POINT), END_RESPONSE_TABLE;
 
 TLabelView::TLabelView(TLabelDocument& document)

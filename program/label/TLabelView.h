@@ -7,7 +7,7 @@
 #ifndef PROGRAM_LABEL_TLABELVIEW_H
 #define PROGRAM_LABEL_TLABELVIEW_H
 
-#include "foundation/threads/TEventPublisher.h"
+#include "foundation/sync/TEventPublisher.h"
 #include "framework/docview/TView.h"
 #include "framework/printing/TPrinter.h"
 #include "framework/shell/MDIChild.h"
@@ -37,16 +37,6 @@ class TSftTabs;
 class TSizeGrip;
 class TSubscriptionGroup;
 class ViewMemento;
-
-// The standard edit commands of the framework.
-enum ELabelEditCommand {
-  kCmEditRedo = 20000,
-  kCmEditDelete = 20011,
-  kCmEditUndo = 20021,
-  kCmEditCut = 20022,
-  kCmEditCopy = 20023,
-  kCmEditPaste = 20024,
-};
 
 // The zoom percentages the view steps through.
 extern int const kLabelZoomTable[12];

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 #include <map>
 
@@ -18,10 +19,11 @@ namespace {
 
 using TText = TString<unsigned short>;
 
-long volatile g_lastSerial = 0;
+// Relaxed: a serial need only be unique, and nothing is published with it.
+std::atomic<long> g_lastSerial{0};
 
 int NextSerial() {
-  return static_cast<int>(InterlockedIncrement(&g_lastSerial));
+  return static_cast<int>(g_lastSerial.fetch_add(1, std::memory_order_relaxed) + 1);
 }
 
 TText Localized(int position) {

@@ -1,6 +1,6 @@
 #include "program/shell/BackgroundTasks.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "program/shell/ProgramGlobals.h"
 
 #include <mmsystem.h>
@@ -9,14 +9,16 @@
 #include <cstdlib>
 #include <deque>
 
-volatile LONG CpuLoadPercent = 1;
+std::atomic<long> CpuLoadPercent{1};
 
 namespace {
 
 struct TRegistryState {
   TCriticalSection Lock;
   TDoubleList Controllers{true};
-  volatile LONG Changed = 0;
+  // Relaxed: only a hint to redraw; the list it speaks of is read under the
+  // lock.
+  std::atomic<bool> Changed{false};
   ~TRegistryState() {
     // Controllers still registered at exit go with the registry; their
     // destructors take the lock, which must still be alive.
@@ -33,7 +35,8 @@ TRegistryState& Registry() {
 struct TQueueState {
   TCriticalSection Lock;
   std::deque<TTask*> Waiting;
-  volatile LONG Running = 0;
+  // Under the lock, like the waiting list it is weighed against.
+  int Running = 0;
   ~TQueueState() {
     for (TTask* task : Waiting) {
       delete task;
@@ -164,7 +167,7 @@ bool TThreadController::WaitWhilePaused() {
     if (PriorityLevel != 0) {
       return true;
     }
-    auto const deadline = static_cast<DWORD>(InputQuietDeadline);
+    DWORD const deadline = InputQuietDeadline.load(std::memory_order_relaxed);
     DWORD const now = ::timeGetTime();
     auto const left = static_cast<LONG>(deadline - now);
     if (left <= 0) {
@@ -306,11 +309,11 @@ void ThreadRegistry::PauseAll() {
 }
 
 bool ThreadRegistry::IsChanged() {
-  return Registry().Changed != 0;
+  return Registry().Changed.load(std::memory_order_relaxed);
 }
 
 void ThreadRegistry::SetChanged(bool changed) {
-  ::InterlockedExchange(&Registry().Changed, changed ? 1 : 0);
+  Registry().Changed.store(changed, std::memory_order_relaxed);
 }
 
 // --- Tasks -----------------------------------------------------------------
@@ -321,7 +324,10 @@ TTask::TTask() : TThread(nullptr) {
 
 TTask::~TTask() {
   if (Started) {
-    ::InterlockedDecrement(&Queue().Running);
+    {
+      TAutoCriticalSection const hold(Queue().Lock);
+      --Queue().Running;
+    }
     TaskQueue::StartNext();
   }
 }
@@ -346,9 +352,9 @@ void TaskQueue::StartNext() {
   while (!queue.Waiting.empty() && queue.Running < MaxRunningTasks) {
     TTask* const task = queue.Waiting.front();
     queue.Waiting.pop_front();
-    ::InterlockedIncrement(&queue.Running);
+    ++queue.Running;
     if (!TaskThreadStarter(*task)) {
-      ::InterlockedDecrement(&queue.Running);
+      --queue.Running;
       delete task;
       TExceptionThrower(true).SetAndThrow(kTaskNotStarted);
       continue;
@@ -361,7 +367,8 @@ void TaskQueue::StartNext() {
 }
 
 int TaskQueue::RunningCount() {
-  return static_cast<int>(Queue().Running);
+  TAutoCriticalSection const hold(Queue().Lock);
+  return Queue().Running;
 }
 
 int TaskQueue::WaitingCount() {
@@ -383,7 +390,7 @@ void NoteUserInput(unsigned message) {
   bool const input =
       (message >= 0x100 && message <= 0x108) || (message >= 0x200 && message <= 0x20A);
   if (input) {
-    ::InterlockedExchange(&InputQuietDeadline, static_cast<LONG>(::timeGetTime() + 1000));
+    InputQuietDeadline.store(::timeGetTime() + 1000, std::memory_order_relaxed);
   }
 }
 
@@ -435,7 +442,7 @@ void RecordCpuLoad(float first, float second, float third, int divisor, unsigned
   double const load = std::trunc(static_cast<double>(f) * second * 200.0);
   // Written so that a load that is not a number counts as the least.
   LONG const percent = !(load >= 1.0) ? 1 : load > 100.0 ? 100 : static_cast<LONG>(load);
-  ::InterlockedExchange(&CpuLoadPercent, percent);
+  CpuLoadPercent.store(percent, std::memory_order_relaxed);
   PerfSampleRing::Push({f * first, f * second, f * third});
 }
 

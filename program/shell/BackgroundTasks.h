@@ -8,12 +8,14 @@
 #define PROGRAM_SHELL_BACKGROUNDTASKS_H
 
 #include "foundation/core/TDoubleList.h"
+#include "foundation/sync/TCriticalSection.h"
 #include "foundation/text/TString.h"
-#include "foundation/threads/TCriticalSection.h"
 #include "foundation/threads/TThread.h"
 #include "foundation/time/TTimer.h"
 
 #include <windows.h>
+
+#include <atomic>
 
 // The running tasks at most.
 constexpr int MaxRunningTasks = 3;
@@ -165,7 +167,8 @@ public:
   static void SetChanged(bool changed);
 };
 
-extern volatile LONG CpuLoadPercent;
+// Relaxed: a figure on its own, which publishes nothing else.
+extern std::atomic<long> CpuLoadPercent;
 void RecordCpuLoad(float first, float second, float third, int divisor, unsigned int amount);
 void ClearPerfSamples();
 

@@ -5,7 +5,7 @@
 #ifndef PROGRAM_SHELL_FAILUREREPORTS_H
 #define PROGRAM_SHELL_FAILUREREPORTS_H
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 
 enum class TReportTime {
   kNow,

@@ -1,6 +1,6 @@
 #include "program/shell/LabelFileSelector.h"
 
-#include "foundation/files/TFileSelector.h"
+#include "foundation/system/TFileSelector.h"
 #include "foundation/system/TModule.h"
 #include "framework/base/TUIThreadCore.h"
 

@@ -1,7 +1,7 @@
 #include "program/shell/LocalizedTexts.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TMemoryMappedFile.h"
-#include "foundation/system/TException.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/MessageIds.h"
 #include "framework/window/TUIThreadData.h"

@@ -5,10 +5,10 @@
 #include "framework/window/TUIThreadData.h"
 
 DWORD MainThreadId = 0;
-volatile LONG InputQuietDeadline = 0;
+std::atomic<DWORD> InputQuietDeadline{0};
 HWND ContextMenuOwner = nullptr;
-volatile bool ProgramEnding = false;
-volatile bool ApplicationClosed = false;
+std::atomic<bool> ProgramEnding{false};
+std::atomic<bool> ApplicationClosed{false};
 bool WaveOutputAvailable = false;
 bool HalcyraKeys = false;
 

@@ -6,23 +6,27 @@
 #ifndef PROGRAM_SHELL_PROGRAMGLOBALS_H
 #define PROGRAM_SHELL_PROGRAMGLOBALS_H
 
-#include "foundation/threads/TEventPublisher.h"
+#include "foundation/sync/TEventPublisher.h"
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 // The id of the thread that started the program (the UI thread "MainUI").
 extern DWORD MainThreadId;
 // Multimedia-timer time until which background work at the lowest priority
-// waits; written by interlocked exchange (read on worker threads).
-extern volatile LONG InputQuietDeadline;
+// waits; written on the UI thread, read on worker threads. Relaxed: a time
+// on its own, which publishes nothing else.
+extern std::atomic<DWORD> InputQuietDeadline;
 // The owner window of the context menu being tracked, null otherwise.
 extern HWND ContextMenuOwner;
 // Set once the program's main is left, normally or by an exception.
-extern volatile bool ProgramEnding;
+// Relaxed, like ApplicationClosed: one-way flags that only make a thread
+// skip work; neither guards data.
+extern std::atomic<bool> ProgramEnding;
 // Set once the application object has closed.
-extern volatile bool ApplicationClosed;
+extern std::atomic<bool> ApplicationClosed;
 // Whether the wave output probe at start-up could open a device.
 extern bool WaveOutputAvailable;
 // The application's key-layout preference "HalcyraKeys" (off at start): the

@@ -1,11 +1,11 @@
 #include "program/shell/SendFeedback.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/persistence/TAutoConfig.h"
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/CrashLog.h"
 #include "foundation/system/TEmail.h"
-#include "foundation/system/TException.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/shell/LocalizedTexts.h"

@@ -1,9 +1,9 @@
 #include "program/shell/TPresetBox.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
-#include "foundation/files/TFileSelector.h"
 #include "foundation/files/TFolderScanner.h"
-#include "foundation/system/TException.h"
+#include "foundation/system/TFileSelector.h"
 #include "foundation/system/TModule.h"
 #include "foundation/system/TSystem.h"
 #include "foundation/text/StringUtilities.h"

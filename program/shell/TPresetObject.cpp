@@ -1,8 +1,8 @@
 #include "program/shell/TPresetObject.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/persistence/TTaggedStream.h"
-#include "foundation/system/TException.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"

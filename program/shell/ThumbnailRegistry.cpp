@@ -2,8 +2,8 @@
 
 #include "program/shell/ProgramGlobals.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
-#include "foundation/system/TException.h"
 #include "framework/dialogs/TBitmapControl.h"
 #include "framework/gadgets/Gauge.h"
 #include "framework/window/TApplication.h"

@@ -9,10 +9,10 @@
 #include "foundation/core/Geometry.h"
 #include "foundation/core/TArray.h"
 #include "foundation/core/TDoubleList.h"
+#include "foundation/errors/GuardedCall.h"
 #include "foundation/files/TFileName.h"
-#include "foundation/system/GuardedCall.h"
+#include "foundation/sync/TCriticalSection.h"
 #include "foundation/text/TString.h"
-#include "foundation/threads/TCriticalSection.h"
 #include "foundation/threads/TThread.h"
 #include "framework/dialogs/Dialog.h"
 

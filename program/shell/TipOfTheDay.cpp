@@ -1,8 +1,8 @@
 #include "program/shell/TipOfTheDay.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/files/TFileName.h"
-#include "foundation/system/TException.h"
 #include "framework/base/TUIThreadCore.h"
 #include "framework/docview/TDocManager.h"
 

@@ -1,8 +1,8 @@
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/files/TFileSearchPattern.h"
 #include "foundation/files/tests/FileNameTestText.h"
 #include "foundation/files/tests/FileTestFolder.h"
-#include "foundation/system/TException.h"
 #include "foundation/time/TTime.h"
 
 #include <gtest/gtest.h>

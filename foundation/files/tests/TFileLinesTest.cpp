@@ -1,8 +1,8 @@
 #include "foundation/core/Checksums.h"
 #include "foundation/files/TFile.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/tests/FileTestFolder.h"
-#include "foundation/system/TException.h"
 
 #include <gtest/gtest.h>
 

@@ -413,3 +413,8 @@ TEST(TFileName, SystemFolders) {
 }
 
 } // namespace
+
+TEST(TFileName, MessageWithFileNameNamesTheFileOnItsOwnLine) {
+  TString<char> text = GetMessageWithFileName("Cannot read.", TFileName("C:\\dir\\a.lab"));
+  EXPECT_STREQ(text.c_str(), "Cannot read.\n\n(C:\\dir\\a.lab)");
+}

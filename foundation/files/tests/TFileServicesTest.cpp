@@ -1,9 +1,9 @@
 #include "foundation/files/TFile.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/FileNameText.h"
 #include "foundation/files/tests/FileTestFolder.h"
 #include "foundation/memory/NH_Heap.h"
-#include "foundation/system/TException.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,8 +1,8 @@
 #include "foundation/files/TFile.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/tests/FileTestFolder.h"
-#include "foundation/system/TException.h"
-#include "foundation/threads/TEventPublisher.h"
+#include "foundation/sync/TEventPublisher.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

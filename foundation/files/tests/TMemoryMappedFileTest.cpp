@@ -1,7 +1,7 @@
 #include "foundation/files/TMemoryMappedFile.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/tests/FileTestFolder.h"
-#include "foundation/system/TException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "foundation/TLibraryGlobals.h"
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/files/TParallelReader.h"
 #include "foundation/files/TParallelWriter.h"
 #include "foundation/files/tests/FileTestFolder.h"
-#include "foundation/system/TException.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -3,11 +3,11 @@
 // mutations of a hand-written golden file.
 #include "foundation/persistence/TConfig.h"
 #include "foundation/core/AsciiEncoding.h"
+#include "foundation/errors/PostedException.h"
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/persistence/tests/TaggedTestData.h"
-#include "foundation/system/PostedException.h"
-#include "foundation/system/TException.h"
 #include "foundation/text/LocalizedStrings.h"
 
 #include <gtest/gtest.h>

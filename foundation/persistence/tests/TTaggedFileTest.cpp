@@ -1,11 +1,11 @@
 // Tagged files on disk: saving, loading with the size and CRC check, and the
 // previous file kept when a save fails.
 #include "foundation/core/Checksums.h"
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/files/tests/FileTestFolder.h"
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/persistence/tests/TaggedTestData.h"
-#include "foundation/system/TException.h"
 #include "foundation/text/LocalizedStrings.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "foundation/core/Checksums.h"
 #include "foundation/core/TArrayBase.h"
 #include "foundation/core/TDoubleList.h"
+#include "foundation/errors/TException.h"
 #include "foundation/memory/NH_Heap.h"
 #include "foundation/persistence/tests/TaggedTestData.h"
-#include "foundation/system/TException.h"
 
 #include <gtest/gtest.h>
 

@@ -29,14 +29,10 @@ DWORD RunCrashingProgram(char const* argument) {
     ADD_FAILURE() << "cannot start " << command;
     return 0;
   }
-  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
-    TerminateProcess(process.hProcess, 99);
+  DWORD code = 0;
+  if (!FinishTestProcess(process, code)) {
     ADD_FAILURE() << "the crashing program did not end";
   }
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
   return code;
 }
 

@@ -1,5 +1,5 @@
 #include "foundation/system/TModule.h"
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "foundation/system/TModuleVersionInfo.h"
 #include "foundation/tests/TestData.h"
 

@@ -1,8 +1,8 @@
 #include "foundation/threads/TThread.h"
-#include "foundation/system/PostedException.h"
-#include "foundation/system/TException.h"
-#include "foundation/threads/TCommonThreadData.h"
-#include "foundation/threads/TThreadEvent.h"
+#include "foundation/errors/PostedException.h"
+#include "foundation/errors/TException.h"
+#include "foundation/sync/TCommonThreadData.h"
+#include "foundation/sync/TThreadEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Failures of handlers that a dialog's loop runs, and of handlers run before
 // a dialog is made: each reaches the resume question once, in order, and the
 // dialog's set-up is never cut short by another's failure.
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "framework/base/CallbackGuard.h"
 #include "framework/dialogs/TDialog.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"

@@ -1,6 +1,6 @@
 #include "framework/dialogs/TMessageBox.h"
 
-#include "foundation/threads/TVitalInterThreadMessage.h"
+#include "foundation/sync/TVitalInterThreadMessage.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/dialogs/MessageMarkup.h"
 #include "framework/dialogs/MessageShowStatus.h"

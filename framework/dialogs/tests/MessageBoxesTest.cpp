@@ -2,7 +2,7 @@
 
 #include "framework/base/UvelleMessageBox.h"
 
-#include "foundation/threads/TVitalInterThreadMessage.h"
+#include "foundation/sync/TVitalInterThreadMessage.h"
 #include "framework/window/tests/TestInput.h"
 
 #include <gtest/gtest.h>

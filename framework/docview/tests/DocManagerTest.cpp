@@ -6,8 +6,8 @@
 #include "framework/docview/tests/DocViewTestSupport.h"
 
 #include "foundation/files/TFile.h"
-#include "foundation/files/TFileSelector.h"
 #include "foundation/persistence/TConfig.h"
+#include "foundation/system/TFileSelector.h"
 #include "foundation/tests/TestData.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/dialogs/MessageShowStatus.h"
@@ -19,10 +19,12 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -339,7 +341,8 @@ struct TFlood {
   int Records;
   std::uint64_t Before;
   std::uint64_t Most = 0;
-  volatile LONG Done = 0;
+  // Release/acquire: the main thread reads Most once it sees Done.
+  std::atomic<bool> Done{false};
 
   static DWORD WINAPI Run(void* self) {
     auto& flood = *static_cast<TFlood*>(self);
@@ -352,7 +355,7 @@ struct TFlood {
         flood.Most = now > flood.Most ? now : flood.Most;
       }
     }
-    ::InterlockedExchange(&flood.Done, 1);
+    flood.Done.store(true, std::memory_order_release);
     return 0;
   }
 };
@@ -364,7 +367,8 @@ TEST(DocManagerCopyDataTest, ASenderThatKeepsSendingLeavesNoRecordsBehind) {
     HANDLE const thread = ::CreateThread(nullptr, 0, &TFlood::Run, &flood, 0, nullptr);
     ASSERT_NE(thread, nullptr);
     EXPECT_TRUE(PumpAppUntil(
-        app, [](void* f) { return static_cast<TFlood*>(f)->Done != 0; }, &flood, 120000));
+        app, [](void* f) { return static_cast<TFlood*>(f)->Done.load(std::memory_order_acquire); },
+        &flood, 120000));
     ::WaitForSingleObject(thread, 10000);
     ::CloseHandle(thread);
     // 240 records take 216 MB: kept until an idle pass that never comes
@@ -405,6 +409,17 @@ TEST(DocManagerCopyDataTest, ASecondStartHandsItsFileToTheRunningFrame) {
   });
 }
 
+// A drop block holding the list as given, after its header.
+HGLOBAL MakeDropBlock(std::string const& list, POINT point) {
+  HGLOBAL const memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
+  auto* const drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->pt = point;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
+  ::GlobalUnlock(memory);
+  return memory;
+}
+
 // A drop of files as the shell makes it.
 HGLOBAL MakeDrop(std::vector<std::string> const& files, POINT point) {
   std::string list;
@@ -413,13 +428,16 @@ HGLOBAL MakeDrop(std::vector<std::string> const& files, POINT point) {
     list += '\0';
   }
   list += '\0';
-  HGLOBAL const memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
-  auto* const drop = static_cast<DROPFILES*>(::GlobalLock(memory));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->pt = point;
-  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
-  ::GlobalUnlock(memory);
-  return memory;
+  return MakeDropBlock(list, point);
+}
+
+// The titles of the open documents, in the manager's order.
+std::vector<std::string> OpenTitles(TDocApp& app) {
+  std::vector<std::string> titles;
+  for (TDocument* doc : app.GetDocList()) {
+    titles.push_back(doc->GetTitle(true, false).c_str());
+  }
+  return titles;
 }
 
 TEST(DocManagerDropTest, DroppedFilesOpenInDropOrderAndForeignKindsAreSkipped) {
@@ -434,12 +452,47 @@ TEST(DocManagerDropTest, DroppedFilesOpenInDropOrderAndForeignKindsAreSkipped) {
     ::ShowWindow(app.TheFrame->GetHandle(), SW_MINIMIZE);
     ::SendMessageA(app.TheFrame->GetHandle(), WM_DROPFILES,
                    reinterpret_cast<WPARAM>(MakeDrop({a, b, skipped, c}, POINT{5, 5})), 0);
-    std::vector<std::string> opened;
-    for (TDocument* doc : app.GetDocList()) {
-      opened.push_back(doc->GetTitle(true, false).c_str());
-    }
-    EXPECT_EQ(opened, (std::vector<std::string>{"c.tst", "a.tst", "b.tst"}));
+    EXPECT_EQ(OpenTitles(app), (std::vector<std::string>{"c.tst", "a.tst", "b.tst"}));
     EXPECT_FALSE(::IsIconic(app.TheFrame->GetHandle()));
+    app.CloseAll(nullptr);
+  });
+}
+
+TEST(DocManagerDropTest, ADropThatIsNoWholeListOfThisProcessOpensNothing) {
+  OnDocAppThread<TDocApp>([](TDocApp& app) {
+    TTempFolder folder;
+    TTextTemplate kind("DropKind", "tst", kTextFlags);
+    app.MakeShell();
+    std::string const file = folder.Write("dropped.tst", "1");
+    HGLOBAL const outside = MakeDrop({file}, POINT{1, 1});
+    {
+      auto* const drop = static_cast<DROPFILES*>(::GlobalLock(outside));
+      drop->pFiles = 1 << 20;
+      ::GlobalUnlock(outside);
+    }
+    HGLOBAL const tooShort = ::GlobalAlloc(GHND, sizeof(DROPFILES) - 4);
+    auto const heapBlock = std::make_unique<char[]>(4096);
+    std::memset(heapBlock.get(), 'x', 4096);
+    struct {
+      char const* what;
+      WPARAM value;
+    } const drops[] = {
+        {"a value that is no handle", 0x12345678},
+        {"a small number", 4},
+        {"a block of this process that is no drop", reinterpret_cast<WPARAM>(heapBlock.get())},
+        {"a list that does not end", reinterpret_cast<WPARAM>(MakeDropBlock(file, POINT{1, 1}))},
+        {"names that start past the block", reinterpret_cast<WPARAM>(outside)},
+        {"a block shorter than the header", reinterpret_cast<WPARAM>(tooShort)},
+    };
+    for (auto const& drop : drops) {
+      SCOPED_TRACE(drop.what);
+      ::SendMessageA(app.TheFrame->GetHandle(), WM_DROPFILES, drop.value, 0);
+      EXPECT_TRUE(OpenTitles(app).empty());
+    }
+    // The manager still takes a drop as the shell makes it.
+    ::SendMessageA(app.TheFrame->GetHandle(), WM_DROPFILES,
+                   reinterpret_cast<WPARAM>(MakeDrop({file}, POINT{1, 1})), 0);
+    EXPECT_EQ(OpenTitles(app), (std::vector<std::string>{"dropped.tst"}));
     app.CloseAll(nullptr);
   });
 }

@@ -6,8 +6,8 @@
 #ifndef FRAMEWORK_DOCVIEW_TESTS_DOCVIEWTESTSUPPORT_H
 #define FRAMEWORK_DOCVIEW_TESTS_DOCVIEWTESTSUPPORT_H
 
-#include "foundation/system/TException.h"
-#include "foundation/threads/TVitalInterThreadMessage.h"
+#include "foundation/errors/TException.h"
+#include "foundation/sync/TVitalInterThreadMessage.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocTemplate.h"
 #include "framework/docview/TDocument.h"

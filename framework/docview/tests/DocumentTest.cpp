@@ -5,7 +5,7 @@
 
 #include "foundation/core/TListOfPointers.h"
 #include "foundation/files/TFile.h"
-#include "foundation/files/TFileSelector.h"
+#include "foundation/system/TFileSelector.h"
 #include "framework/dialogs/MessageMarkup.h"
 
 #include <gtest/gtest.h>

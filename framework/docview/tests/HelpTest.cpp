@@ -221,6 +221,26 @@ TEST(HelpTest, APdfHelpFileOpensThroughTheShell) {
   EXPECT_EQ(gHelpCalls[0].File, pdf);
 }
 
+TEST(HelpTest, AMissingHelpFileIsSaidInsteadOfWaitedFor) {
+  // The system's calls, as the program makes them.
+  SetHelpCalls({nullptr, nullptr});
+  TTempFolder folder;
+  std::string const missing = folder.Path("Gone.hlp");
+  THelpRecord const record(missing);
+  OnDocAppThread<TDocApp>([](TDocApp& app) {
+    TBoxScope boxes;
+    app.OpenHelpWindow(nullptr, 8, 321, false);
+    app.CmHelpContents();
+    std::vector<std::string> const shown = Boxes().Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("Gone.hlp"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("cannot be found"), std::string::npos) << shown[0];
+    // Closing help asks nothing of a file.
+    app.OpenHelpWindow(nullptr, HELP_QUIT, 0, false);
+    EXPECT_EQ(Boxes().Shown().size(), 2u);
+  });
+}
+
 TEST(TipsTest, TipsComeFromTheContentsFileAndTheTopicHeader) {
   THelpRecorder const recorder;
   TTempFolder folder;

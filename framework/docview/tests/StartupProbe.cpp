@@ -13,7 +13,7 @@
 #include "framework/docview/VeryFirstInit.h"
 #include "framework/window/TUIThreadData.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "foundation/system/TModule.h"
 #include "foundation/text/LocalizedStrings.h"
 

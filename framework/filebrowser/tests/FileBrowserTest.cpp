@@ -1,7 +1,7 @@
 #include "framework/filebrowser/TFileBrowser.h"
 
-#include "foundation/files/TFileSelector.h"
 #include "foundation/persistence/TTaggedStream.h"
+#include "foundation/system/TFileSelector.h"
 #include "foundation/text/StringUtilities.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/docview/tests/DocViewTestSupport.h"

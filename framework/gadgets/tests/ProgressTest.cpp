@@ -1,4 +1,4 @@
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/StringUtilities.h"
 #include "framework/controls/tests/ControlTestSupport.h"

@@ -2,8 +2,8 @@
 // project's sources, without windows.
 #include "framework/helpauthoring/HelpAuthoring.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
-#include "foundation/system/TException.h"
 #include "framework/docview/tests/DocViewTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "foundation/files/TFileSelector.h"
 #include "foundation/persistence/TConfig.h"
+#include "foundation/system/TFileSelector.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/time/TMusicTiming.h"
 #include "framework/base/UvelleMessages.h"

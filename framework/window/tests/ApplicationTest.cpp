@@ -1,4 +1,4 @@
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "framework/base/CallbackGuard.h"
 #include "framework/base/TXUvelle.h"
 #include "framework/base/UvelleMessageBox.h"

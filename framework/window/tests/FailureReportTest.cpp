@@ -1,7 +1,7 @@
 // Failures thrown by handlers that the system runs: each is reported once,
 // in the order it happened, where it happened or at the message loop's next
 // pass, and none comes out of an unrelated call.
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "framework/base/CallbackGuard.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/tests/LoopTestSupport.h"

@@ -1,6 +1,6 @@
 #include "framework/window/tests/LoopTestSupport.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "framework/base/CallbackGuard.h"
 
 #include <memory>

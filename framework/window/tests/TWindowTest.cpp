@@ -199,7 +199,17 @@ TEST_F(TWindowTest, TwoWindowsSharingACacheSlotBothWork) {
 
 TEST_F(TWindowTest, DestroyedWindowsCacheSlotsNeverMatchAgain) {
   TUIThreadData* const data = GetUIThreadData();
-  auto window = std::make_unique<TTestWindow>();
+  // A window whose WM_DESTROY shares the slot of its handled message: the
+  // handle goes (and its last messages are dispatched) while the object goes.
+  // Ids come in turn, so one of the next slots' worth of windows is such.
+  std::unique_ptr<TTestWindow> window;
+  for (int i = 0; i < 4 * kDispatchCacheSize; ++i) {
+    window = std::make_unique<TTestWindow>();
+    std::uint32_t const id = window->GetUniqueId();
+    if ((id ^ kHandled) % kDispatchCacheSize == (id ^ WM_DESTROY) % kDispatchCacheSize) {
+      break;
+    }
+  }
   HWND const handle = CreateBound(*window);
   SendMessageA(handle, kHandled, 0, 0);
   std::uint32_t const id = window->GetUniqueId();

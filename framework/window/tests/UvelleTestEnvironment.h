@@ -11,7 +11,7 @@
 #include "framework/window/TWindow.h"
 #include "framework/window/tests/TestInput.h"
 
-#include "foundation/threads/TVitalInterThreadMessage.h"
+#include "foundation/sync/TVitalInterThreadMessage.h"
 
 #include <atomic>
 #include <cstddef>

@@ -237,23 +237,14 @@ TEST_F(TGeometryTest, PressingTheFoldButtonFoldsTheWindow) {
             frame.top + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) + 2);
   EXPECT_LT(centre.x, frame.right - 3 * GetSystemMetrics(SM_CXSIZE) + 2);
 
-  int const sw = GetSystemMetrics(SM_CXSCREEN) - 1;
-  int const sh = GetSystemMetrics(SM_CYSCREEN) - 1;
-  INPUT input[3] = {};
-  for (INPUT& each : input) {
-    each.type = INPUT_MOUSE;
-    each.mi.dx = centre.x * 65535 / sw;
-    each.mi.dy = centre.y * 65535 / sh;
-  }
-  input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-  input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-  ASSERT_EQ(SendInput(3, input, sizeof(INPUT)), 3u);
-  for (int i = 0; i < 50 && !window.IsFolded(); ++i) {
-    Pump();
-    Sleep(20);
-  }
-  EXPECT_TRUE(window.IsFolded());
+  // The pointer first, waited for until it stays where it was put: a late
+  // echo of an earlier move cannot take the press elsewhere. The press and
+  // release go together, since the press runs the button's own loop until
+  // the release; then the fold is waited for.
+  UvelleTest::MoveMouseTo(POINT{centre.x, centre.y});
+  UvelleTest::SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+  UvelleTest::SendMouseButton(MOUSEEVENTF_LEFTUP);
+  EXPECT_TRUE(UvelleTest::PumpUntil([&] { return window.IsFolded(); }));
   EXPECT_EQ(window.GetUnfoldedHeight(), 240);
   EXPECT_FALSE(button->IsPressed());
 }

@@ -1,8 +1,8 @@
 #include "program/audio/document/AudioFileSelectors.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
-#include "foundation/files/TFileSelector.h"
-#include "foundation/system/TException.h"
+#include "foundation/system/TFileSelector.h"
 #include "foundation/system/TModule.h"
 #include "framework/base/TUIThreadCore.h"
 #include "framework/dialogs/MessageBoxes.h"

@@ -1,6 +1,6 @@
 // The memory forms of the offline rendering and of the rate conversion:
 // float arrays in, an output block set out, through the same block protocol.
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "framework/gadgets/StatusBar.h"
 #include "program/audio/document/WaveRender.h"
 #include "program/audio/format/TResampler.h"

@@ -16,8 +16,9 @@ void TDeviceWindowThread::StopThread() {
 }
 
 unsigned long TDeviceWindowThread::MainLoop() {
-  Window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
+  HWND const window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+  Window.store(window, std::memory_order_relaxed);
   MSG message;
   // The queue exists once the window does; the owner may post WM_QUIT now.
   PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
@@ -31,8 +32,8 @@ unsigned long TDeviceWindowThread::MainLoop() {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  if (Window != nullptr)
-    DestroyWindow(Window);
-  Window = nullptr;
+  Window.store(nullptr, std::memory_order_relaxed);
+  if (window != nullptr)
+    DestroyWindow(window);
   return 0;
 }

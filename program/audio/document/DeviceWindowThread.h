@@ -5,16 +5,18 @@
 #ifndef PROGRAM_AUDIO_DOCUMENT_DEVICEWINDOWTHREAD_H
 #define PROGRAM_AUDIO_DOCUMENT_DEVICEWINDOWTHREAD_H
 
+#include "foundation/sync/TThreadEvent.h"
 #include "foundation/threads/TThread.h"
-#include "foundation/threads/TThreadEvent.h"
 
 #include <windows.h>
+
+#include <atomic>
 
 class TDeviceWindowThread : public TThread {
 public:
   // The device's callback target; null before StartThread and after
   // StopThread.
-  HWND GetWindow() const { return Window; }
+  HWND GetWindow() const { return Window.load(std::memory_order_relaxed); }
 
 protected:
   TDeviceWindowThread(char const* name, UINT deviceMessage);
@@ -31,7 +33,10 @@ private:
   unsigned long MainLoop() final;
 
   UINT const DeviceMessage;
-  HWND volatile Window = nullptr;
+  // Made and destroyed by the thread, read by the owner and the devices.
+  // Relaxed: a handle is a value on its own (the system keeps the window's
+  // state), and the owner's first read comes after WindowReady anyway.
+  std::atomic<HWND> Window{nullptr};
   TThreadEvent WindowReady;
 };
 

@@ -8,6 +8,7 @@
 #include "program/audio/document/PlaybackTexts.h"
 #include "program/audio/document/SamplePlayer.h"
 #include "program/audio/format/TAudioObject.h"
+#include "program/shell/CommandIds.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <algorithm>
@@ -22,8 +23,6 @@ int const kFps[] = {24, 25, 30, 30};
 
 // A complete code older than this is no lock any more.
 constexpr double kLockWindowMs = 500;
-// The view command that a locked time code sends the frame window.
-constexpr int kCmTimeCodeLocked = 1478;
 
 // Settings ranges: beyond them the values are not devices or offsets the
 // time-code code can turn into time codes.

@@ -7,7 +7,7 @@
 #ifndef PROGRAM_AUDIO_DOCUMENT_MIDITIMECODE_H
 #define PROGRAM_AUDIO_DOCUMENT_MIDITIMECODE_H
 
-#include "foundation/threads/TCriticalSection.h"
+#include "foundation/sync/TCriticalSection.h"
 #include "foundation/time/TTimer.h"
 
 #include <windows.h>

@@ -74,6 +74,9 @@ private:
   NewWaveDialog* Owner;
 };
 
+// The depth mask of every depth a new wave can have: 8, 16, 20, 24 and 32 bits.
+constexpr std::uint32_t kAnyNewWaveDepth = 0x7A000;
+
 // Runs the dialog over the parent; OK stores the choice as the "NewWave"
 // settings, puts it into pattern and answers true; Cancel changes nothing.
 // The mask holds the depth bits (ESampleFormatBit) that may be chosen.

@@ -1,6 +1,7 @@
 #include "program/audio/document/PlaybackControl.h"
 
 #include "foundation/persistence/TConfig.h"
+#include "foundation/sync/MessageAddresses.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"
@@ -9,6 +10,7 @@
 #include "program/audio/document/PlaybackTexts.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/format/TAudioObject.h"
+#include "program/shell/CommandIds.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 #include "program/shell/ProgramIdentity.h"
@@ -17,6 +19,7 @@
 
 #include <mmsystem.h>
 
+#include <atomic>
 #include <new>
 
 EPlaybackText const kNamedPlaybackTexts[] = {kTextPlayerOpenError,        kTextPlayerRateRefused,
@@ -30,17 +33,21 @@ namespace {
 
 TMainCommandThread* g_commandThread = nullptr;
 bool g_commandThreadDeleted = false;
-HWND volatile g_frameWindow = nullptr;
+// Set on the UI thread, read by the engine thread to post to the frame.
+// Relaxed: a handle is a value on its own, which publishes nothing else.
+std::atomic<HWND> g_frameWindow{nullptr};
 
 // An argument that outlives the sender's time-out: the sender and the
 // command thread each hold one reference, and the last one frees it.
 template <class T> struct TSharedArgument {
   explicit TSharedArgument(T const& value) : Value(value) {}
   void Release(long count = 1) {
-    if (InterlockedExchangeAdd(&References, -count) == count)
+    // Acquire/release, as any count whose end frees the object: the other
+    // holder's use of the value comes before the delete.
+    if (References.fetch_sub(count, std::memory_order_acq_rel) == count)
       delete this;
   }
-  long volatile References = 2;
+  std::atomic<long> References{2};
   T Value;
 };
 
@@ -55,18 +62,37 @@ bool OnMainThread() {
 
 enum class ESend { Taken, Late, NotDelivered };
 
-// Late: the command thread has the message and will still handle it.
-ESend SendCommand(int command, std::intptr_t lParam) {
-  HWND const window = g_commandThread != nullptr ? g_commandThread->GetWindowHandle() : nullptr;
+ESend SendListed(HWND window, int command, void const* argument) {
   if (window == nullptr)
     return ESend::NotDelivered;
   DWORD_PTR result = 0;
   ::SetLastError(0);
-  if (::SendMessageTimeoutA(window, WM_COMMAND, static_cast<WPARAM>(command), lParam, SMTO_NORMAL,
+  if (::SendMessageTimeoutA(window, WM_COMMAND, static_cast<WPARAM>(command),
+                            reinterpret_cast<LPARAM>(argument), SMTO_NORMAL,
                             kPlaybackCommandTimeout, &result) != 0)
     return ESend::Taken;
   return ::GetLastError() == ERROR_TIMEOUT || ::GetLastError() == 0 ? ESend::Late
                                                                     : ESend::NotDelivered;
+}
+
+// Late: the command thread has the message and will still handle it. The
+// argument stays listed until the command thread takes it; undelivered, it is
+// the sender's again.
+ESend SendCommand(int command, void const* argument = nullptr) {
+  HWND const window = g_commandThread != nullptr ? g_commandThread->GetWindowHandle() : nullptr;
+  if (argument != nullptr)
+    ListMessageAddress(argument);
+  ESend const sent = SendListed(window, command, argument);
+  if (sent == ESend::NotDelivered && argument != nullptr)
+    TakeMessageAddress(reinterpret_cast<std::uintptr_t>(argument));
+  return sent;
+}
+
+// The argument of a command the command window received: null when there is
+// none or when it is no address of ours (a message from another program).
+template <class T> T* TakeArgument(std::intptr_t lParam) {
+  return TakeMessageAddress(static_cast<std::uintptr_t>(lParam)) ? reinterpret_cast<T*>(lParam)
+                                                                 : nullptr;
 }
 
 void ShowLateBox(int text) {
@@ -107,7 +133,7 @@ bool StartPlayback(TPlaybackRequest const& request) {
     return true;
   }
   auto* const copy = new TPlaybackRequest(request);
-  ESend const sent = SendCommand(kCmPlaybackStart, reinterpret_cast<std::intptr_t>(copy));
+  ESend const sent = SendCommand(kCmPlaybackStart, copy);
   if (sent == ESend::NotDelivered)
     delete copy;
   return sent == ESend::Taken;
@@ -118,7 +144,7 @@ bool StopPlayback() {
     TPlaybackEngine::Instance().StopAndWait();
     return true;
   }
-  return SendCommand(kCmPlaybackStop, 0) == ESend::Taken;
+  return SendCommand(kCmPlaybackStop) == ESend::Taken;
 }
 
 bool RepositionPlayback(std::int64_t position) {
@@ -127,7 +153,7 @@ bool RepositionPlayback(std::int64_t position) {
     return true;
   }
   auto* const argument = new TSharedArgument<std::int64_t>(position);
-  ESend const sent = SendCommand(kCmPlaybackReposition, reinterpret_cast<std::intptr_t>(argument));
+  ESend const sent = SendCommand(kCmPlaybackReposition, argument);
   ReleaseAfterSend(argument, sent);
   if (sent != ESend::Taken) {
     ShowLateBox(kTextPlaybackRepositionLate);
@@ -142,7 +168,7 @@ bool RequestPlaybackStop(bool* requested) {
     return true;
   }
   auto* const argument = new TSharedArgument<bool>(false);
-  ESend const sent = SendCommand(kCmPlaybackRequestStop, reinterpret_cast<std::intptr_t>(argument));
+  ESend const sent = SendCommand(kCmPlaybackRequestStop, argument);
   if (requested != nullptr)
     *requested = sent == ESend::Taken && argument->Value;
   ReleaseAfterSend(argument, sent);
@@ -159,8 +185,7 @@ bool ChangePlaybackSettings(TPlaybackSettings const* settings) {
   if (settings != nullptr)
     value.Settings = *settings;
   auto* const argument = new TSharedArgument<TSettingsArgument>(value);
-  ESend const sent =
-      SendCommand(kCmPlaybackChangeSettings, reinterpret_cast<std::intptr_t>(argument));
+  ESend const sent = SendCommand(kCmPlaybackChangeSettings, argument);
   ReleaseAfterSend(argument, sent);
   if (sent != ESend::Taken) {
     ShowLateBox(kTextPlaybackSettingsLate);
@@ -170,7 +195,7 @@ bool ChangePlaybackSettings(TPlaybackSettings const* settings) {
 }
 
 bool CancelPlaybackRequest() {
-  bool const taken = SendCommand(kCmPlaybackShutdown, 0) == ESend::Taken;
+  bool const taken = SendCommand(kCmPlaybackShutdown) == ESend::Taken;
   if (!taken)
     TPlaybackEngine::Instance().GetPlayer().CloseNow();
   return taken;
@@ -203,17 +228,17 @@ bool WaitForPlaybackIdle(long budgetMs, long stepMs) {
   return IsPlaybackActive();
 }
 
-void PostFrameCommand130() {
+void PostFramePlayCommand() {
   if (HWND const frame = GetPlaybackFrameWindow())
-    ::PostMessageA(frame, WM_COMMAND, 130, 0);
+    ::PostMessageA(frame, WM_COMMAND, kCmPlay, 0);
 }
 
 void SetPlaybackFrameWindow(HWND frame) {
-  g_frameWindow = frame;
+  g_frameWindow.store(frame, std::memory_order_relaxed);
 }
 
 HWND GetPlaybackFrameWindow() {
-  return g_frameWindow;
+  return g_frameWindow.load(std::memory_order_relaxed);
 }
 
 TMainCommandThread::TMainCommandThread() : TCommandThread("CommandThread") {
@@ -239,7 +264,7 @@ bool TMainCommandThread::HandleMessage(unsigned message, std::uintptr_t wParam,
   if (message == WM_COMMAND) {
     switch (static_cast<int>(wParam & 0xFFFF)) {
     case kCmPlaybackStart: {
-      auto* const request = reinterpret_cast<TPlaybackRequest*>(lParam);
+      auto* const request = TakeArgument<TPlaybackRequest>(lParam);
       if (request != nullptr)
         engine.Start(*request);
       delete request;
@@ -249,21 +274,21 @@ bool TMainCommandThread::HandleMessage(unsigned message, std::uintptr_t wParam,
       engine.StopAndWait();
       break;
     case kCmPlaybackReposition:
-      if (auto* const argument = reinterpret_cast<TSharedArgument<std::int64_t>*>(lParam)) {
+      if (auto* const argument = TakeArgument<TSharedArgument<std::int64_t>>(lParam)) {
         engine.Reposition(argument->Value);
         argument->Release();
       }
       break;
     case kCmPlaybackRequestStop:
-      if (auto* const argument = reinterpret_cast<TSharedArgument<bool>*>(lParam)) {
+      if (auto* const argument = TakeArgument<TSharedArgument<bool>>(lParam)) {
         engine.RequestStop(&argument->Value);
         argument->Release();
-      } else {
+      } else if (lParam == 0) {
         engine.RequestStop(nullptr);
       }
       break;
     case kCmPlaybackChangeSettings:
-      if (auto* const argument = reinterpret_cast<TSharedArgument<TSettingsArgument>*>(lParam)) {
+      if (auto* const argument = TakeArgument<TSharedArgument<TSettingsArgument>>(lParam)) {
         engine.ChangeSettings(argument->Value.Given ? &argument->Value.Settings : nullptr);
         argument->Release();
       }
@@ -281,8 +306,10 @@ bool TMainCommandThread::HandleMessage(unsigned message, std::uintptr_t wParam,
     return true;
   }
   if (message == kMsgFrameVitalMessage) {
-    auto* const vital = reinterpret_cast<TVitalInterThreadMessage*>(wParam);
-    if (vital != nullptr && vital->GetMessageCode() == kMessFlushPlayback) {
+    auto* const vital = TakeArgument<TVitalInterThreadMessage>(static_cast<std::intptr_t>(wParam));
+    if (vital == nullptr)
+      return true;
+    if (vital->GetMessageCode() == kMessFlushPlayback) {
       // The engine keeps its object alive while it plays it, so only a
       // document it plays is touched here.
       TAutoCriticalSection const lock(engine.GetCriticalSection());
@@ -291,8 +318,7 @@ bool TMainCommandThread::HandleMessage(unsigned message, std::uintptr_t wParam,
       DisposeVitalMessage(vital);
       return true;
     }
-    HWND const frame = GetPlaybackFrameWindow();
-    if (frame == nullptr || !::PostMessageA(frame, message, wParam, lParam))
+    if (!PostFrameVitalMessage(GetPlaybackFrameWindow(), vital))
       DisposeVitalMessage(vital);
     return true;
   }
@@ -429,8 +455,18 @@ void PostFlushPlayback(void const* document) {
   auto* const message = new MessFlushPlayback;
   message->Document = document;
   message->SetAutoDelete(true);
-  if (!PostMessageA(frame, kMsgFrameVitalMessage, reinterpret_cast<WPARAM>(message), 0))
+  if (!PostFrameVitalMessage(frame, message))
     delete message;
+}
+
+bool PostFrameVitalMessage(HWND window, TVitalInterThreadMessage* message) {
+  if (window == nullptr)
+    return false;
+  ListMessageAddress(message);
+  if (::PostMessageA(window, kMsgFrameVitalMessage, reinterpret_cast<WPARAM>(message), 0))
+    return true;
+  TakeMessageAddress(reinterpret_cast<std::uintptr_t>(message));
+  return false;
 }
 
 namespace {

@@ -7,9 +7,9 @@
 #ifndef PROGRAM_AUDIO_DOCUMENT_PLAYBACKCONTROL_H
 #define PROGRAM_AUDIO_DOCUMENT_PLAYBACKCONTROL_H
 
+#include "foundation/sync/TCriticalSection.h"
+#include "foundation/sync/TVitalInterThreadMessage.h"
 #include "foundation/threads/TCommandThread.h"
-#include "foundation/threads/TCriticalSection.h"
-#include "foundation/threads/TVitalInterThreadMessage.h"
 #include "framework/docview/TDocManager.h"
 #include "program/audio/document/MidiTimeCode.h"
 #include "program/audio/document/PlaybackRequest.h"
@@ -47,7 +47,7 @@ bool CancelPlaybackRequest();
 void DeleteCommandThread();
 bool IsCommandThreadDeleted();
 bool WaitForPlaybackIdle(long budgetMs, long stepMs);
-void PostFrameCommand130();
+void PostFramePlayCommand();
 // Posts a command to the command thread (from any thread).
 void PostPlaybackCommand(int command);
 
@@ -121,6 +121,11 @@ constexpr unsigned kMsgPlaybackStopNoticeToFrame = 0x8BC2;
 // document; both only while the document still exists. False for other
 // kinds.
 bool HandlePlaybackVitalMessage(TVitalInterThreadMessage* message);
+
+// Posts kMsgFrameVitalMessage with the message listed as this process's own
+// address, which the receiver takes (foundation/sync/MessageAddresses.h);
+// false when it was not posted, and the message is still the caller's.
+bool PostFrameVitalMessage(HWND window, TVitalInterThreadMessage* message);
 
 // Asks the frame window (message 0x83EA) to have playback re-read the
 // changed document; nothing without a frame window.

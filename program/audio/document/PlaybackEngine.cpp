@@ -86,7 +86,7 @@ unsigned long TPlaybackEngine::MainLoop() {
       Stop();
       continue;
     }
-    while (!StopRequested) {
+    while (!IsStopRequested()) {
       long count = 0;
       if (EngineMode == kEngineRead || (EngineMode == kEngineReadOrRecord && Reader != nullptr)) {
         count = Reader != nullptr ? Reader->GetSamples(Blocks, 0, kEngineBlockFrames, &History) : 0;
@@ -95,7 +95,7 @@ unsigned long TPlaybackEngine::MainLoop() {
         count = recorder != nullptr ? recorder->Read(Blocks, kEngineBlockFrames, nullptr) : 0;
       }
       if (count < 0) {
-        InterlockedExchange(&StopRequested, 1);
+        StopRequested.store(true, std::memory_order_release);
         break;
       }
       if (count == 0) {
@@ -117,7 +117,7 @@ void TPlaybackEngine::Start(TPlaybackRequest const& request) {
   std::int64_t anchor = 0;
   bool useAlternative = false;
   bool restart = false;
-  InterlockedExchange(&RestartPending, 0);
+  RestartPending.store(false, std::memory_order_release);
   TPlaybackAgent* const agent =
       request.Agent != nullptr ? static_cast<TPlaybackAgent*>(request.Agent->CreateClone(nullptr))
                                : nullptr;
@@ -128,7 +128,7 @@ void TPlaybackEngine::Start(TPlaybackRequest const& request) {
     if (IsPlayingObject(object)) {
       useAlternative = true;
       restart = true;
-      InterlockedExchange(&RestartPending, 1);
+      RestartPending.store(true, std::memory_order_release);
       if (placed)
         alternative = object->Cursor;
     }
@@ -164,7 +164,7 @@ void TPlaybackEngine::Start(TPlaybackRequest const& request) {
   Requester = request.Requester;
   ReaderFlags = request.ReaderFlags;
   FadeIn = request.FadeIn;
-  InterlockedExchange(&StopRequested, 0);
+  StopRequested.store(false, std::memory_order_release);
   FromEndOfData = false;
   // Busy from now on, so that a stop right after the start waits for it.
   Ended.SetFalse();
@@ -191,17 +191,17 @@ bool TPlaybackEngine::RequestStop(bool* requested) {
     StartPending = false;
     StartEvent.SetFalse();
     Ended.SetTrue();
-  } else if (!StopRequested && Playing && !Sink->IsOpen()) {
+  } else if (!IsStopRequested() && IsPlaying() && !Sink->IsOpen()) {
     // Between the start and the open: the engine thread ends the playback
     // as soon as it comes to its loop.
-    InterlockedExchange(&StopRequested, 1);
+    StopRequested.store(true, std::memory_order_release);
     WakeUp.SetTrue();
     asked = true;
-  } else if (!StopRequested && Sink->IsOpen()) {
+  } else if (!IsStopRequested() && Sink->IsOpen()) {
     SendNotification(0, 0, 0, 0, nullptr, 0);
     HandToFrame(kMsgPlaybackStopNoticeToFrame, 0);
     GetPlayPosition(nullptr, nullptr, false);
-    InterlockedExchange(&StopRequested, 1);
+    StopRequested.store(true, std::memory_order_release);
     WakeUp.SetTrue();
     Sink->Flush(0);
     asked = true;
@@ -230,7 +230,7 @@ bool TPlaybackEngine::PrepareReader() {
   TAutoCriticalSection const lock(GetCriticalSection());
   Ended.SetFalse();
   WakeUp.SetFalse();
-  Playing = true;
+  Playing.store(true, std::memory_order_release);
   Reader = nullptr;
   FromEndOfData = false;
   if (Blocks[0] == nullptr) {
@@ -242,7 +242,7 @@ bool TPlaybackEngine::PrepareReader() {
       if (Object != nullptr) {
         Object->SetPlaying(true);
         Object->PlaybackRunning = 1;
-        TAudioObject::GlobalTimeCodeOffset = Object->TimeCodeOffset;
+        TAudioObject::GlobalTimeCodeOffset = Object->TimeCodeOffset.load(std::memory_order_relaxed);
         if (Agent != nullptr)
           Reader = Agent->CreateReader(*Object, ChannelMask, Settings, Anchor, CurrentAtStart,
                                        AlternativeStart, UseAlternative, ReaderFlags);
@@ -253,7 +253,7 @@ bool TPlaybackEngine::PrepareReader() {
       PlayingChannels =
           Reader != nullptr && Object != nullptr ? ChannelMask & Object->GetChannelMask() : 0;
       ResetHistory();
-      InterlockedExchange(&RestartPending, 0);
+      RestartPending.store(false, std::memory_order_release);
     } else {
       PlayingChannels = 0;
     }
@@ -274,10 +274,10 @@ bool TPlaybackEngine::PrepareReader() {
     }
     delete Reader;
     Reader = nullptr;
-    Playing = false;
+    Playing.store(false, std::memory_order_release);
     Ended.SetTrue();
   }
-  return Playing;
+  return IsPlaying();
 }
 
 bool TPlaybackEngine::OpenOutput(TSamplePattern const* pattern, double speed) {
@@ -287,7 +287,7 @@ bool TPlaybackEngine::OpenOutput(TSamplePattern const* pattern, double speed) {
   Speed = speed;
   PlayPosition = 0;
   LastDevicePosition = 0;
-  OutputOpen = true;
+  OutputOpen.store(true, std::memory_order_release);
   OutputPattern = pattern != nullptr ? *pattern : ReaderPattern;
   // The device takes little-endian PCM.
   OutputPattern.Format.SetBitDepth(Resolution, kSfLittleEndian);
@@ -299,7 +299,7 @@ bool TPlaybackEngine::OpenOutput(TSamplePattern const* pattern, double speed) {
   options.FadeIn = FadeIn;
   options.DriverWord = EngineMode == kEngineMonitor ? 1 : 0;
   if (!Sink->Open(OutputPattern, BufferCount, BufferSize, options)) {
-    OutputOpen = false;
+    OutputOpen.store(false, std::memory_order_release);
     OutputClosed.SetTrue();
     return false;
   }
@@ -314,22 +314,22 @@ void TPlaybackEngine::Stop() {
 
 void TPlaybackEngine::StopOutput() {
   TAutoCriticalSection const lock(GetCriticalSection());
-  if (!OutputOpen)
+  if (!IsOutputOpen())
     return;
-  InterlockedExchange(&StopRequested, 1);
+  StopRequested.store(true, std::memory_order_release);
   Sink->Close();
   StartEvent.SetFalse();
   ResetHistory();
-  OutputOpen = false;
+  OutputOpen.store(false, std::memory_order_release);
   OutputClosed.SetTrue();
 }
 
 void TPlaybackEngine::EndPlayback() {
   TAutoCriticalSection const lock(GetCriticalSection());
-  InterlockedExchange(&StopRequested, 1);
-  if (OutputOpen)
+  StopRequested.store(true, std::memory_order_release);
+  if (IsOutputOpen())
     StopOutput();
-  if (Playing) {
+  if (IsPlaying()) {
     StartEvent.SetFalse();
     if (EngineMode == kEngineMonitor)
       if (TSampleRecorder* const recorder = GetSampleRecorder())
@@ -348,11 +348,9 @@ void TPlaybackEngine::EndPlayback() {
       message->FromEnd = FromEndOfData;
       message->SetAutoDelete(true);
       Restart = false;
-      HWND const frame = GetPlaybackFrameWindow();
-      if (frame == nullptr ||
-          !::PostMessageA(frame, kMsgFrameVitalMessage, reinterpret_cast<WPARAM>(message), 0))
+      if (!PostFrameVitalMessage(GetPlaybackFrameWindow(), message))
         delete message;
-      std::int64_t const s = g_chaseFramesTotal;
+      std::int64_t const s = g_chaseFramesTotal.load(std::memory_order_relaxed);
       if (s != 0 && object->SampleRate > 0) {
         double const rate = TMidiTimeCodeInput::Instance().GetFrameRate();
         double const f = rate > 0 ? rate : 30.0;
@@ -361,9 +359,8 @@ void TPlaybackEngine::EndPlayback() {
         auto const g =
             static_cast<long>(std::floor(static_cast<double>(std::llabs(s)) - e * r / f));
         long const sign = s < 0 ? 1 : -1;
-        InterlockedExchangeAdd(reinterpret_cast<long volatile*>(&object->TimeCodeOffset), sign * e);
-        InterlockedExchangeAdd(reinterpret_cast<long volatile*>(&object->TimeCodeCorrection),
-                               sign * g);
+        object->TimeCodeOffset.fetch_add(sign * e, std::memory_order_relaxed);
+        object->TimeCodeCorrection.fetch_add(sign * g, std::memory_order_relaxed);
       }
       object->SetPlaying(false);
       object->PlaybackRunning = 0;
@@ -374,10 +371,10 @@ void TPlaybackEngine::EndPlayback() {
     TSampleCollector* const reader = Reader;
     Reader = nullptr;
     delete reader;
-    Playing = false;
+    Playing.store(false, std::memory_order_release);
     Ended.SetTrue();
   }
-  InterlockedExchange(&StopRequested, 0);
+  StopRequested.store(false, std::memory_order_release);
   Requester = nullptr;
 }
 
@@ -394,10 +391,10 @@ std::int64_t TPlaybackEngine::GetPlayPosition(std::int64_t* rangeEnd, std::int64
   if (EngineMode != kEngineReadOrRecord && EngineMode != kEngineRead &&
       EngineMode != kEngineOutputOnly)
     return 0;
-  if (!OutputOpen)
+  if (!IsOutputOpen())
     return PlayPosition;
   TAutoCriticalSection const lock(GetCriticalSection());
-  if (!StopRequested && !PositionFrozen) {
+  if (!IsStopRequested() && !PositionFrozen) {
     std::int64_t d = Sink->GetPosition();
     if (d <= 0)
       d = LastDevicePosition;
@@ -432,7 +429,7 @@ void TPlaybackEngine::SetFinalPosition(std::int64_t framesPlayed) {
 
 int TPlaybackEngine::ChangeSettings(TPlaybackSettings const* settings) {
   TAutoCriticalSection const lock(GetCriticalSection());
-  if (StopRequested || !Sink->IsOpen() || Reader == nullptr || Object == nullptr ||
+  if (IsStopRequested() || !Sink->IsOpen() || Reader == nullptr || Object == nullptr ||
       (EngineMode != kEngineReadOrRecord && EngineMode != kEngineRead))
     return 0;
   std::int64_t const p = GetPlayPosition(nullptr, nullptr, false);
@@ -453,7 +450,7 @@ int TPlaybackEngine::ChangeSettings(TPlaybackSettings const* settings) {
 
 void TPlaybackEngine::Reposition(std::int64_t position) {
   TAutoCriticalSection const lock(GetCriticalSection());
-  if (StopRequested || !Sink->IsOpen() || Reader == nullptr)
+  if (IsStopRequested() || !Sink->IsOpen() || Reader == nullptr)
     return;
   Sink->Flush(0);
   ResetHistory();
@@ -471,7 +468,7 @@ TPlaybackSettings TPlaybackEngine::GetSettings() const {
 }
 
 void TPlaybackEngine::RestartWithSettings(TPlaybackSettings const& settings) {
-  InterlockedIncrement(&Restarts);
+  Restarts.fetch_add(1, std::memory_order_relaxed);
   TPlaybackRequest request;
   {
     TAutoCriticalSection const lock(GetCriticalSection());
@@ -494,7 +491,7 @@ void TPlaybackEngine::RestartWithSettings(TPlaybackSettings const& settings) {
 
 void TPlaybackEngine::OnSelectionChanged(TAudioObject const* object, int, bool changed,
                                          bool force) {
-  InterlockedIncrement(&SelectionChanges);
+  SelectionChanges.fetch_add(1, std::memory_order_relaxed);
   if (EngineMode != kEngineReadOrRecord && EngineMode != kEngineRead)
     return;
   if (!IsPlayingObject(object))
@@ -506,7 +503,7 @@ void TPlaybackEngine::OnSelectionChanged(TAudioObject const* object, int, bool c
 
 void TPlaybackEngine::RefreshRanges(bool flag) {
   TAudioObject* const object = Object;
-  if (object == nullptr || (StopRequested && Sink->IsOpen()))
+  if (object == nullptr || (IsStopRequested() && Sink->IsOpen()))
     return;
   std::int64_t const c = object->GetCurrentPosition();
   std::int64_t const anchor = (object->Flags & TAudioObject::kUserCursor) ? object->Cursor : c;
@@ -516,13 +513,13 @@ void TPlaybackEngine::RefreshRanges(bool flag) {
 }
 
 bool TPlaybackEngine::IsPlayingObject(TAudioObject const* object) const {
-  return Playing && object != nullptr && Object == object;
+  return IsPlaying() && object != nullptr && Object == object;
 }
 
 void TPlaybackEngine::ReleaseFile(TAudioFile const* file) {
   if (file == nullptr)
     return;
-  InterlockedIncrement(&ReleasedFiles);
+  ReleasedFiles.fetch_add(1, std::memory_order_relaxed);
   // The engine lock keeps the reader alive: the engine thread deletes it
   // only under this lock.
   TAutoCriticalSection const lock(GetCriticalSection());
@@ -531,7 +528,7 @@ void TPlaybackEngine::ReleaseFile(TAudioFile const* file) {
 }
 
 bool TPlaybackEngine::IsPlayingRequest(void const* requester) const {
-  return Playing && !StopRequested && requester == Requester;
+  return IsPlaying() && !IsStopRequested() && requester == Requester;
 }
 
 int TPlaybackEngine::GetOutputLatency() const {

@@ -8,10 +8,10 @@
 #ifndef PROGRAM_AUDIO_DOCUMENT_PLAYBACKENGINE_H
 #define PROGRAM_AUDIO_DOCUMENT_PLAYBACKENGINE_H
 
-#include "foundation/threads/TCriticalSection.h"
-#include "foundation/threads/TEventPublisher.h"
+#include "foundation/sync/TCriticalSection.h"
+#include "foundation/sync/TEventPublisher.h"
+#include "foundation/sync/TThreadEvent.h"
 #include "foundation/threads/TThread.h"
-#include "foundation/threads/TThreadEvent.h"
 #include "program/audio/document/PlaybackRequest.h"
 #include "program/audio/document/SamplePlayer.h"
 #include "program/audio/document/SampleRangeList.h"
@@ -58,11 +58,11 @@ public:
   std::int64_t GetPolledPosition() const { return PolledPosition; }
   void SetPolledPosition(std::int64_t position) { PolledPosition = position; }
 
-  bool IsStopRequested() const override { return StopRequested != 0; }
+  bool IsStopRequested() const override { return StopRequested.load(std::memory_order_acquire); }
   HANDLE GetWakeUpEvent() const override { return WakeUp.GetHandle(); }
-  bool IsPlaying() const { return Playing; }
-  bool IsOutputOpen() const { return OutputOpen; }
-  long GetRestartPending() const { return RestartPending; }
+  bool IsPlaying() const { return Playing.load(std::memory_order_acquire); }
+  bool IsOutputOpen() const { return OutputOpen.load(std::memory_order_acquire); }
+  bool IsRestartPending() const { return RestartPending.load(std::memory_order_acquire); }
   TAudioObject* GetAudioObject() const { return Object; }
   int GetEngineMode() const { return EngineMode; }
   TSamplePlayer& GetPlayer() { return *Sink; }
@@ -72,10 +72,11 @@ public:
   TPlaybackSettings GetSettings() const;
 
   // How many forget-file calls, restarts with new modes and selection
-  // notices reached the engine.
-  long volatile ReleasedFiles = 0;
-  long volatile Restarts = 0;
-  long volatile SelectionChanges = 0;
+  // notices reached the engine. Relaxed: counts on their own, read by tests
+  // after the calls that made them.
+  std::atomic<long> ReleasedFiles{0};
+  std::atomic<long> Restarts{0};
+  std::atomic<long> SelectionChanges{0};
 
 private:
   unsigned long MainLoop() override;
@@ -122,9 +123,12 @@ private:
   TSamplePattern OutputPattern;
   double Speed = 1.0;
 
-  bool volatile Playing = false;
-  bool volatile OutputOpen = false;
-  long volatile StopRequested = 0;
+  // Written under the engine lock, read without it by any thread.
+  // Release/acquire: a thread that sees playing (or the output open, or a
+  // stop) also sees what the writer set up under the lock before it.
+  std::atomic<bool> Playing{false};
+  std::atomic<bool> OutputOpen{false};
+  std::atomic<bool> StopRequested{false};
   bool Closing = false;
   // A start the engine thread has not taken yet.
   bool StartPending = false;
@@ -132,7 +136,10 @@ private:
   bool UseAlternative = false;
   bool FromEndOfData = false;
   bool PositionFrozen = false;
-  long volatile RestartPending = 0;
+  // Raised by Start before it stops the old playback, taken back by the
+  // engine thread; the frame reads it at idle after the stop's message.
+  // Release/acquire for the same reason as Playing.
+  std::atomic<bool> RestartPending{false};
 
   TPlayPositionLog History;
   TSamplePlayer* Sink = nullptr;

@@ -1,6 +1,6 @@
 #include "program/audio/document/SampleCollector.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/format/SampleFormat.h"
 #include "program/audio/format/TAudioObject.h"

@@ -1,6 +1,6 @@
 #include "program/audio/document/SamplePlayer.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "program/audio/document/DriverInterface.h"
 #include "program/audio/document/MidiTimeCode.h"
 #include "program/audio/document/PlaybackControl.h"
@@ -15,10 +15,10 @@
 #include <cstdio>
 #include <cstring>
 
-long volatile g_queuedOutputBuffers = 0;
-long volatile g_outputLatencyFrames = 0;
-long volatile g_chaseFramesPending = 0;
-long volatile g_chaseFramesTotal = 0;
+std::atomic<long> g_queuedOutputBuffers{0};
+std::atomic<long> g_outputLatencyFrames{0};
+std::atomic<long> g_chaseFramesPending{0};
+std::atomic<long> g_chaseFramesTotal{0};
 
 namespace {
 
@@ -203,7 +203,7 @@ long GetOutputLatencyFrames() {
   if (IsOutputDriverInUse())
     return static_cast<long>(GetDriverEntries().GetAudioPlaybackLatency(-1));
   if (IsPlaybackActive())
-    return g_outputLatencyFrames;
+    return g_outputLatencyFrames.load(std::memory_order_relaxed);
   TPlayerState const& player = Player();
   int const bytes = 2 * (player.PlayBackRes / 8);
   return bytes > 0 ? static_cast<long>((player.NumOutBuf + 1) * player.SizeOutBuf / bytes) : 0;
@@ -233,15 +233,14 @@ void TSamplePlayer::OnBufferDone(WAVEHDR* header, DWORD messageTime) {
   if (header == nullptr || Headers == nullptr || header < Headers || header >= Headers + Count)
     return;
   header->dwFlags &= ~DWORD(WHDR_INQUEUE);
-  if (Device != nullptr)
-    UnprepareWaveOutHeader(Device, header);
+  if (HWAVEOUT const device = CurrentDevice())
+    UnprepareWaveOutHeader(device, header);
   if (ClockMode && header->dwUser >= Generation) {
     FramesDone += FramesPerBuffer;
     LastCompletion = t;
   }
-  InterlockedIncrement(&BuffersDone);
   header->dwUser = 0;
-  InterlockedDecrement(&g_queuedOutputBuffers);
+  g_queuedOutputBuffers.fetch_sub(1, std::memory_order_acq_rel);
   BufferDone.SetTrue();
 }
 
@@ -256,17 +255,21 @@ void TSamplePlayer::InitFadeIn() {
 }
 
 void TSamplePlayer::ResetCounters() {
-  InterlockedExchange(&BuffersDone, 0);
   FramesWritten = 0;
   FramesDone = 0;
   LastCompletion = 0;
   ClockStart = 0;
-  InterlockedExchange(&ClockStarted, 0);
+  ClockStarted = false;
   LastDevicePosition = 0;
   LastReturnedPosition = 0;
   StartTime = LastMeasurement = Now();
   EstimatedRate = Pattern.SampleRate;
   DeviceError = false;
+}
+
+std::int64_t TSamplePlayer::GetFramesDone() const {
+  TAutoCriticalSection const buffers(BufferLock);
+  return FramesDone;
 }
 
 void TSamplePlayer::ResetCountersLocked() {
@@ -297,12 +300,12 @@ bool TSamplePlayer::Open(TSamplePattern const& pattern, int count, int size,
   MonoToStereo = Player().MonoToStereo && Pattern.GetChannelCount() == 1;
   if (MonoToStereo)
     Pattern.Channels.SetChannelCount(2);
-  InterlockedExchange(&g_chaseFramesPending, 0);
-  InterlockedExchange(&g_chaseFramesTotal, 0);
+  g_chaseFramesPending.store(0, std::memory_order_relaxed);
+  g_chaseFramesTotal.store(0, std::memory_order_relaxed);
   Chase = options.Chase;
   BufferSize = (size + 7) & ~7;
   Count = count;
-  InterlockedExchange(&g_queuedOutputBuffers, 0);
+  g_queuedOutputBuffers.store(0, std::memory_order_release);
   FillOffset = 0;
   CurrentBuffer = -1;
   PendingCount = 0;
@@ -314,7 +317,7 @@ bool TSamplePlayer::Open(TSamplePattern const& pattern, int count, int size,
   LatencyFrames = static_cast<std::int64_t>(Pattern.SampleRate) * options.LatencyMs / 1000;
   SyncStart = false;
   PreRoll = false;
-  InterlockedExchange(&Flushing, 0);
+  Flushing.store(false, std::memory_order_release);
   FadeIn = options.FadeIn;
   ChannelCount = Pattern.GetChannelCount();
   FormatCode = Pattern.Format.Code;
@@ -374,25 +377,25 @@ bool TSamplePlayer::Open(TSamplePattern const& pattern, int count, int size,
     PostPlayerError(ProgramText(kTextPlayerOpenError));
     return false;
   }
-  Device = handle;
-  InterlockedExchange(&g_outputLatencyFrames,
-                      static_cast<long>(static_cast<std::int64_t>(BufferSize) * (Count + 1) /
-                                        (ChannelCount * sampleBytes)));
+  Device.store(handle, std::memory_order_release);
+  g_outputLatencyFrames.store(static_cast<long>(static_cast<std::int64_t>(BufferSize) *
+                                                (Count + 1) / (ChannelCount * sampleBytes)),
+                              std::memory_order_relaxed);
   SetPriority(THREAD_PRIORITY_ABOVE_NORMAL);
   return true;
 }
 
 bool TSamplePlayer::WriteBlock(float* const* blocks, long count, TStopwatch* stopwatch) {
-  while (Flushing)
+  while (Flushing.load(std::memory_order_acquire))
     Sleep(10);
   bool result = false;
   {
     TAutoCriticalSection const lock(PlayerLock);
-    if (Device == nullptr || Host.IsStopRequested())
+    if (CurrentDevice() == nullptr || Host.IsStopRequested())
       return false;
     result = ConvertBlock(blocks, count, stopwatch);
   }
-  while (Flushing)
+  while (Flushing.load(std::memory_order_acquire))
     Sleep(10);
   return result;
 }
@@ -436,8 +439,9 @@ bool TSamplePlayer::ConvertBlock(float* const* blocks, long count, TStopwatch* s
     }
     long const n = std::min(count - consumed, FramesPerBuffer - FillOffset);
     char* const data = Headers[CurrentBuffer].lpData;
-    if (g_chaseFramesPending > 0) {
-      long const k = std::min(n, static_cast<long>(g_chaseFramesPending));
+    long const chase = g_chaseFramesPending.load(std::memory_order_relaxed);
+    if (chase > 0) {
+      long const k = std::min(n, chase);
       if (separate) {
         for (int c = 0; c < ChannelCount; ++c)
           std::memset(data + static_cast<std::size_t>(c) * ChannelStride +
@@ -447,13 +451,13 @@ bool TSamplePlayer::ConvertBlock(float* const* blocks, long count, TStopwatch* s
         std::memset(data + static_cast<std::size_t>(FillOffset) * frameBytes, 0,
                     static_cast<std::size_t>(k) * frameBytes);
       }
-      InterlockedExchangeAdd(&g_chaseFramesPending, -k);
-      InterlockedExchangeAdd(&g_chaseFramesTotal, k);
+      g_chaseFramesPending.fetch_sub(k, std::memory_order_relaxed);
+      g_chaseFramesTotal.fetch_add(k, std::memory_order_relaxed);
       FillOffset += k;
-    } else if (g_chaseFramesPending < 0) {
-      long const k = std::min(n, static_cast<long>(-g_chaseFramesPending));
-      InterlockedExchangeAdd(&g_chaseFramesPending, k);
-      InterlockedExchangeAdd(&g_chaseFramesTotal, -k);
+    } else if (chase < 0) {
+      long const k = std::min(n, -chase);
+      g_chaseFramesPending.fetch_add(k, std::memory_order_relaxed);
+      g_chaseFramesTotal.fetch_sub(k, std::memory_order_relaxed);
       consumed += k;
     } else {
       float const* source[kMaxChannels];
@@ -484,14 +488,15 @@ bool TSamplePlayer::WritePending() {
   int const frameBytes = ChannelCount * Pattern.Format.GetBytesPerSample();
   // The driver frees its buffers itself, through their user words.
   long const queued = IsOutputDriverInUse() ? 0 : 1;
+  HWAVEOUT const device = CurrentDevice();
   for (int i = 0; i < PendingCount; ++i) {
     WAVEHDR* const header = Pending[i];
     // Counted before the write: the device may hand it back at once.
-    InterlockedExchangeAdd(&g_queuedOutputBuffers, queued);
-    if (WriteWaveOutBuffer(Device, header) != MMSYSERR_NOERROR) {
-      InterlockedExchangeAdd(&g_queuedOutputBuffers, -queued);
+    g_queuedOutputBuffers.fetch_add(queued, std::memory_order_acq_rel);
+    if (WriteWaveOutBuffer(device, header) != MMSYSERR_NOERROR) {
+      g_queuedOutputBuffers.fetch_sub(queued, std::memory_order_acq_rel);
       for (int j = i; j < PendingCount; ++j) {
-        UnprepareWaveOutHeader(Device, Pending[j]);
+        UnprepareWaveOutHeader(device, Pending[j]);
         Pending[j]->dwUser = 0;
       }
       PendingCount = 0;
@@ -499,7 +504,7 @@ bool TSamplePlayer::WritePending() {
     }
     if (ClockMode && FramesWritten == 0) {
       StartTime = ClockStart = Now();
-      InterlockedExchange(&ClockStarted, 1);
+      ClockStarted = true;
     }
     FramesWritten += header->dwBufferLength / frameBytes;
   }
@@ -511,7 +516,8 @@ bool TSamplePlayer::SubmitBuffer(int index, long frames, TStopwatch* stopwatch) 
   bool driver = false;
   {
     TAutoCriticalSection const lock(BufferLock);
-    if (Device == nullptr)
+    HWAVEOUT const device = CurrentDevice();
+    if (device == nullptr)
       return false;
     WAVEHDR& header = Headers[index];
     header.dwBufferLength =
@@ -520,7 +526,7 @@ bool TSamplePlayer::SubmitBuffer(int index, long frames, TStopwatch* stopwatch) 
     header.dwUser = Generation;
     header.dwFlags = 0;
     header.dwLoops = 0;
-    if (PrepareWaveOutHeader(Device, &header) != MMSYSERR_NOERROR) {
+    if (PrepareWaveOutHeader(device, &header) != MMSYSERR_NOERROR) {
       header.dwUser = 0;
       return false;
     }
@@ -542,7 +548,7 @@ bool TSamplePlayer::SubmitBuffer(int index, long frames, TStopwatch* stopwatch) 
     if (IsOutputDriverInUse()) {
       driver = true;
     } else {
-      if (g_queuedOutputBuffers < Count)
+      if (g_queuedOutputBuffers.load(std::memory_order_acquire) < Count)
         return true;
       BufferDone.SetFalse();
     }
@@ -564,7 +570,8 @@ bool TSamplePlayer::SubmitBuffer(int index, long frames, TStopwatch* stopwatch) 
 }
 
 std::int64_t TSamplePlayer::GetPosition() {
-  if (Device == nullptr)
+  HWAVEOUT const device = CurrentDevice();
+  if (device == nullptr)
     return -1;
   if (FramesWritten == 0)
     return 0;
@@ -588,7 +595,7 @@ std::int64_t TSamplePlayer::GetPosition() {
     }
   } else {
     std::int64_t samples = 0;
-    if (GetWaveOutPosition(Device, samples) != MMSYSERR_NOERROR)
+    if (GetWaveOutPosition(device, samples) != MMSYSERR_NOERROR)
       DeviceError = true;
     c = std::max<std::int64_t>(0, samples) + LatencyFrames;
   }
@@ -599,14 +606,15 @@ std::int64_t TSamplePlayer::GetPosition() {
   if (e == 0)
     e = c;
   LastReturnedPosition = e;
-  return DeviceError ? -1 : e - g_chaseFramesTotal;
+  return DeviceError ? -1 : e - g_chaseFramesTotal.load(std::memory_order_relaxed);
 }
 
 void TSamplePlayer::Flush(int driverArgument) {
-  InterlockedExchange(&Flushing, 1);
-  if (Device != nullptr && FramesWritten > 0) {
-    ResetWaveOutDevice(Device, driverArgument);
-    for (int i = 0; i < 101 && g_queuedOutputBuffers > 0; ++i)
+  Flushing.store(true, std::memory_order_release);
+  HWAVEOUT const device = CurrentDevice();
+  if (device != nullptr && FramesWritten > 0) {
+    ResetWaveOutDevice(device, driverArgument);
+    for (int i = 0; i < 101 && g_queuedOutputBuffers.load(std::memory_order_acquire) > 0; ++i)
       Sleep(10);
   }
   InitFadeIn();
@@ -617,15 +625,16 @@ void TSamplePlayer::Flush(int driverArgument) {
     CurrentBuffer = -1;
     // Buffers collected for the pre-roll were never written: they are free
     // again, or the next generation would find no buffer to fill.
+    HWAVEOUT const current = CurrentDevice();
     for (int i = 0; i < PendingCount; ++i) {
-      if (Device != nullptr)
-        UnprepareWaveOutHeader(Device, Pending[i]);
+      if (current != nullptr)
+        UnprepareWaveOutHeader(current, Pending[i]);
       Pending[i]->dwUser = 0;
     }
     PendingCount = 0;
     ++Generation;
   }
-  InterlockedExchange(&Flushing, 0);
+  Flushing.store(false, std::memory_order_release);
 }
 
 bool TSamplePlayer::Drain() {
@@ -634,7 +643,7 @@ bool TSamplePlayer::Drain() {
     TAutoCriticalSection const lock(PlayerLock);
     SyncStart = false;
     PreRoll = false;
-    if (Device != nullptr) {
+    if (CurrentDevice() != nullptr) {
       if (CurrentBuffer >= 0 && FillOffset > 0) {
         SubmitBuffer(CurrentBuffer, FillOffset, nullptr);
         CurrentBuffer = -1;
@@ -643,7 +652,7 @@ bool TSamplePlayer::Drain() {
         WritePending();
       }
     }
-    while (g_queuedOutputBuffers > 0 && !Host.IsStopRequested())
+    while (g_queuedOutputBuffers.load(std::memory_order_acquire) > 0 && !Host.IsStopRequested())
       if (WaitForSingleObject(Host.GetWakeUpEvent(), 20) == WAIT_OBJECT_0)
         break;
     ok = !Host.IsStopRequested();
@@ -655,33 +664,34 @@ bool TSamplePlayer::Drain() {
 }
 
 int TSamplePlayer::Close() {
-  if (Device == nullptr)
+  if (CurrentDevice() == nullptr)
     return 0;
   int result = 0;
   {
     TAutoCriticalSection const player(PlayerLock);
     BufferLock.Enter();
-    if (Device == nullptr) {
+    HWAVEOUT const device = CurrentDevice();
+    if (device == nullptr) {
       BufferLock.Leave();
       return 0;
     }
     CurrentBuffer = -1;
     SetEvent(Host.GetWakeUpEvent());
     if (FramesWritten > 0) {
-      ResetWaveOutDevice(Device, 0);
+      ResetWaveOutDevice(device, 0);
       FramesWritten = 0;
     }
     BufferLock.Leave();
     // The player thread hands the reset buffers back meanwhile. A device that
     // never returns them must not hold the engine forever.
-    for (int i = 0; i < 300 && g_queuedOutputBuffers > 0; ++i)
+    for (int i = 0; i < 300 && g_queuedOutputBuffers.load(std::memory_order_acquire) > 0; ++i)
       Sleep(10);
     BufferLock.Enter();
     for (int i = 0; i < PendingCount; ++i)
-      UnprepareWaveOutHeader(Device, Pending[i]);
+      UnprepareWaveOutHeader(device, Pending[i]);
     PendingCount = 0;
-    result = static_cast<int>(CloseWaveOutDevice(Device));
-    Device = nullptr;
+    result = static_cast<int>(CloseWaveOutDevice(device));
+    Device.store(nullptr, std::memory_order_release);
     FreeBuffers();
     BufferLock.Leave();
   }
@@ -690,11 +700,11 @@ int TSamplePlayer::Close() {
 }
 
 int TSamplePlayer::CloseNow() {
-  HWAVEOUT const device = Device;
+  HWAVEOUT const device = CurrentDevice();
   if (device == nullptr)
     return 0;
   ResetWaveOutDevice(device, 0);
   int const result = static_cast<int>(CloseWaveOutDevice(device));
-  Device = nullptr;
+  Device.store(nullptr, std::memory_order_release);
   return result;
 }

@@ -7,8 +7,8 @@
 #ifndef PROGRAM_AUDIO_DOCUMENT_SAMPLEPLAYER_H
 #define PROGRAM_AUDIO_DOCUMENT_SAMPLEPLAYER_H
 
-#include "foundation/threads/TCriticalSection.h"
-#include "foundation/threads/TThreadEvent.h"
+#include "foundation/sync/TCriticalSection.h"
+#include "foundation/sync/TThreadEvent.h"
 #include "foundation/time/TTimer.h"
 #include "program/audio/document/DeviceWindowThread.h"
 #include "program/audio/format/SampleFormat.h"
@@ -17,6 +17,7 @@
 
 #include <mmsystem.h>
 
+#include <atomic>
 #include <cstdint>
 
 class TStopwatch;
@@ -69,10 +70,13 @@ protected:
 };
 
 // Process-wide values shared with the engine and the time-code code.
-extern long volatile g_queuedOutputBuffers;
-extern long volatile g_outputLatencyFrames;
-extern long volatile g_chaseFramesPending;
-extern long volatile g_chaseFramesTotal;
+// Buffers handed to the device and not yet back. Acquire/release: a thread
+// that sees the count fall goes on to touch the headers handed back.
+extern std::atomic<long> g_queuedOutputBuffers;
+// Relaxed: figures on their own, which publish nothing else.
+extern std::atomic<long> g_outputLatencyFrames;
+extern std::atomic<long> g_chaseFramesPending;
+extern std::atomic<long> g_chaseFramesTotal;
 
 class TSamplePlayer : public TDeviceWindowThread {
 public:
@@ -94,7 +98,7 @@ public:
   int Close();
   int CloseNow();
   std::int64_t GetPosition();
-  bool IsOpen() const { return Device != nullptr; }
+  bool IsOpen() const { return CurrentDevice() != nullptr; }
   void SetPreRoll(bool on) { PreRoll = on; }
   void SetSyncStart(bool on) { SyncStart = on; }
   void ResetCountersLocked();
@@ -105,7 +109,7 @@ public:
   long GetFramesPerBuffer() const { return FramesPerBuffer; }
   TSamplePattern const& GetOutputPattern() const { return Pattern; }
   std::int64_t GetFramesWritten() const { return FramesWritten; }
-  std::int64_t GetFramesDone() const { return FramesDone; }
+  std::int64_t GetFramesDone() const;
 
 private:
   void OnDeviceMessage(MSG const& message) override;
@@ -117,12 +121,16 @@ private:
   void ResetCounters();
   void FreeBuffers();
   double Now() const { return Clock.GetElapsedTime(); }
+  HWAVEOUT CurrentDevice() const { return Device.load(std::memory_order_acquire); }
 
   TPlayerHost& Host;
   TCriticalSection PlayerLock;
   TCriticalSection BufferLock;
   TTimer Clock;
-  HWAVEOUT volatile Device = nullptr;
+  // Set and cleared under both locks, read without them to see whether the
+  // player is open. Release/acquire: a thread that sees the handle also sees
+  // the buffers made before it.
+  std::atomic<HWAVEOUT> Device{nullptr};
   TSamplePattern Pattern;
   int ChannelCount = 2;
   // The float blocks the engine hands over; output channel c reads block c
@@ -139,22 +147,25 @@ private:
   int PendingCount = 0;
   int CurrentBuffer = -1;
   long FillOffset = 0;
-  long volatile BuffersDone = 0;
   std::int64_t FramesWritten = 0;
-  std::int64_t volatile FramesDone = 0;
+  // Under BufferLock, like the clock fields below: 64 bits are not read in
+  // one piece on i686 without it.
+  std::int64_t FramesDone = 0;
   DWORD_PTR Generation = 1;
   std::int64_t LastDevicePosition = 0;
   std::int64_t LastReturnedPosition = 0;
   double LastMeasurement = 0;
   double EstimatedRate = 0;
   double StartTime = 0;
-  long volatile ClockStarted = 0;
+  bool ClockStarted = false;
   double ClockStart = 0;
   double LastCompletion = 0;
   double SmoothedRate = 0;
   std::int64_t LatencyFrames = 0;
   bool ClockMode = true;
-  long volatile Flushing = 0;
+  // Raised while Flush resets the device; the engine thread's writes wait.
+  // Release/acquire: the writer that sees it fall sees the reset counters.
+  std::atomic<bool> Flushing{false};
   bool MonoToStereo = false;
   bool Chase = false;
   bool FadeIn = false;

@@ -4,7 +4,7 @@
 #ifndef PROGRAM_AUDIO_DOCUMENT_SAMPLERANGELIST_H
 #define PROGRAM_AUDIO_DOCUMENT_SAMPLERANGELIST_H
 
-#include "foundation/threads/TCriticalSection.h"
+#include "foundation/sync/TCriticalSection.h"
 
 #include <cstdint>
 #include <vector>

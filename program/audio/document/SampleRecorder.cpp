@@ -1,6 +1,6 @@
 #include "program/audio/document/SampleRecorder.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "program/audio/document/DriverInterface.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
@@ -145,8 +145,8 @@ void TSampleRecorder::OnData(WAVEHDR* header) {
     if (Headers == nullptr || header < Headers || header >= Headers + Layout.Total)
       return;
     header->dwFlags &= ~DWORD(WHDR_INQUEUE);
-    if (Device != nullptr)
-      UnprepareWaveInHeader(Device, header);
+    if (HWAVEIN const device = CurrentDevice())
+      UnprepareWaveInHeader(device, header);
   }
   {
     TAutoCriticalSection const lock(QueueLock);
@@ -163,7 +163,7 @@ void TSampleRecorder::OnData(WAVEHDR* header) {
       header->dwUser = kFree;
     }
     ++BuffersDone;
-    InterlockedDecrement(&Queued);
+    Queued.fetch_sub(1, std::memory_order_acq_rel);
     if (Metering && header->dwBytesRecorded > 0) {
       float peaks[2] = {0, 0};
       ScanInterleavedPeaks(header->lpData, Pattern.GetChannelCount(),
@@ -191,7 +191,8 @@ void TSampleRecorder::FreeBuffers() {
 
 int TSampleRecorder::AddBuffer() {
   TAutoCriticalSection const lock(DeviceLock);
-  if (Device == nullptr || Headers == nullptr)
+  HWAVEIN const device = CurrentDevice();
+  if (device == nullptr || Headers == nullptr)
     return -1;
   for (int i = 0; i < Layout.Total; ++i) {
     WAVEHDR& header = Headers[i];
@@ -201,14 +202,14 @@ int TSampleRecorder::AddBuffer() {
     header.dwBytesRecorded = 0;
     header.dwFlags = 0;
     header.dwUser = kQueued;
-    if (PrepareWaveInHeader(Device, &header) != MMSYSERR_NOERROR) {
+    if (PrepareWaveInHeader(device, &header) != MMSYSERR_NOERROR) {
       header.dwUser = kFree;
       return -1;
     }
-    InterlockedIncrement(&Queued);
-    if (AddWaveInBuffer(Device, &header) != MMSYSERR_NOERROR) {
-      InterlockedDecrement(&Queued);
-      UnprepareWaveInHeader(Device, &header);
+    Queued.fetch_add(1, std::memory_order_acq_rel);
+    if (AddWaveInBuffer(device, &header) != MMSYSERR_NOERROR) {
+      Queued.fetch_sub(1, std::memory_order_acq_rel);
+      UnprepareWaveInHeader(device, &header);
       header.dwUser = kFree;
       return -1;
     }
@@ -229,7 +230,7 @@ bool TSampleRecorder::Open(TSamplePattern const& pattern, int minimum, int buffe
       PostRecorderError();
       return false;
     }
-    Queued = 0;
+    Queued.store(0, std::memory_order_release);
     BuffersDone = 0;
     ReadyHead = ReadyTail = Current = nullptr;
     ReadyCount = 0;
@@ -271,24 +272,24 @@ bool TSampleRecorder::Open(TSamplePattern const& pattern, int minimum, int buffe
       PostRecorderError();
       return false;
     }
-    Device = handle;
+    Device.store(handle, std::memory_order_release);
   }
   SetPriority(THREAD_PRIORITY_ABOVE_NORMAL);
   bool ok = true;
   for (int i = 0; i < Layout.Total && ok; ++i)
     ok = AddBuffer() >= 0;
   if (ok)
-    ok = StartWaveIn(Device) == MMSYSERR_NOERROR;
+    ok = StartWaveIn(CurrentDevice()) == MMSYSERR_NOERROR;
   if (!ok) {
     {
       TAutoCriticalSection const device(DeviceLock);
-      ResetWaveInDevice(Device);
+      ResetWaveInDevice(CurrentDevice());
     }
-    for (int i = 0; i < 300 && Queued > 0; ++i)
+    for (int i = 0; i < 300 && Queued.load(std::memory_order_acquire) > 0; ++i)
       Sleep(10);
     TAutoCriticalSection const device(DeviceLock);
-    CloseWaveInDevice(Device);
-    Device = nullptr;
+    CloseWaveInDevice(CurrentDevice());
+    Device.store(nullptr, std::memory_order_release);
     FreeBuffers();
     PostRecorderError();
     return false;
@@ -310,9 +311,10 @@ bool TSampleRecorder::WaitForRecord(TStopwatch* stopwatch) {
 long TSampleRecorder::Read(float* const* blocks, long frames, TStopwatch* stopwatch) {
   TAutoCriticalSection const outer(OuterLock);
   long done = 0;
-  while (done < frames && Device != nullptr && !TPlaybackEngine::Instance().IsStopRequested()) {
+  while (done < frames && CurrentDevice() != nullptr &&
+         !TPlaybackEngine::Instance().IsStopRequested()) {
     if (Current == nullptr) {
-      while (Queued < Layout.Minimum) {
+      while (Queued.load(std::memory_order_acquire) < Layout.Minimum) {
         int const added = AddBuffer();
         if (added < 0)
           return 0;
@@ -326,7 +328,7 @@ long TSampleRecorder::Read(float* const* blocks, long frames, TStopwatch* stopwa
             return 0;
         FirstRead = false;
       }
-      while (ReadyHead == nullptr && Queued > 0)
+      while (ReadyHead == nullptr && Queued.load(std::memory_order_acquire) > 0)
         if (!WaitForRecord(stopwatch))
           return 0;
       if (ReadyHead == nullptr)
@@ -346,7 +348,9 @@ long TSampleRecorder::Read(float* const* blocks, long frames, TStopwatch* stopwa
     ReadOffset += n;
     done += n;
     if (ReadOffset >= CurrentFrames) {
-      InterlockedExchange(reinterpret_cast<long volatile*>(&Current->dwUser), kFree);
+      // Free again for AddBuffer, which reads the word under DeviceLock.
+      TAutoCriticalSection const device(DeviceLock);
+      Current->dwUser = kFree;
       Current = nullptr;
     }
   }
@@ -354,35 +358,37 @@ long TSampleRecorder::Read(float* const* blocks, long frames, TStopwatch* stopwa
 }
 
 void TSampleRecorder::Close(bool wait) {
-  if (Device == nullptr)
+  if (CurrentDevice() == nullptr)
     return;
   if (wait)
-    while ((Queued > 0 || Current != nullptr) && !TPlaybackEngine::Instance().IsStopRequested())
+    while ((Queued.load(std::memory_order_acquire) > 0 || Current != nullptr) &&
+           !TPlaybackEngine::Instance().IsStopRequested())
       Sleep(10);
   TAutoCriticalSection const outer(OuterLock);
   DeviceLock.Enter();
-  if (Device == nullptr) {
+  HWAVEIN const handle = CurrentDevice();
+  if (handle == nullptr) {
     DeviceLock.Leave();
     return;
   }
   Current = nullptr;
   SetEvent(TPlaybackEngine::Instance().GetWakeUpEvent());
   Closing = true;
-  ResetWaveInDevice(Device);
+  ResetWaveInDevice(handle);
   DeviceLock.Leave();
-  for (int i = 0; i < 300 && Queued > 0; ++i)
+  for (int i = 0; i < 300 && Queued.load(std::memory_order_acquire) > 0; ++i)
     Sleep(10);
   TAutoCriticalSection const device(DeviceLock);
-  CloseWaveInDevice(Device);
-  Device = nullptr;
+  CloseWaveInDevice(handle);
+  Device.store(nullptr, std::memory_order_release);
   FreeBuffers();
   SetPriority(THREAD_PRIORITY_IDLE);
 }
 
 void TSampleRecorder::ResetDevice() {
   TAutoCriticalSection const lock(DeviceLock);
-  if (Device != nullptr)
-    ResetWaveInDevice(Device);
+  if (HWAVEIN const device = CurrentDevice())
+    ResetWaveInDevice(device);
 }
 
 void TSampleRecorder::TakePeaks(float* peaks) {

@@ -5,8 +5,8 @@
 #ifndef PROGRAM_AUDIO_DOCUMENT_SAMPLERECORDER_H
 #define PROGRAM_AUDIO_DOCUMENT_SAMPLERECORDER_H
 
-#include "foundation/threads/TCriticalSection.h"
-#include "foundation/threads/TThreadEvent.h"
+#include "foundation/sync/TCriticalSection.h"
+#include "foundation/sync/TThreadEvent.h"
 #include "program/audio/document/DeviceWindowThread.h"
 #include "program/audio/format/SampleFormat.h"
 
@@ -14,6 +14,7 @@
 
 #include <mmsystem.h>
 
+#include <atomic>
 #include <cstdint>
 
 class TStopwatch;
@@ -53,7 +54,7 @@ public:
   int AddBuffer();
   void ResetDevice();
   void TakePeaks(float* peaks);
-  bool IsOpen() const { return Device != nullptr; }
+  bool IsOpen() const { return CurrentDevice() != nullptr; }
   TRecorderLayout const& GetLayout() const { return Layout; }
 
 private:
@@ -61,18 +62,24 @@ private:
   void OnData(WAVEHDR* header);
   void FreeBuffers();
   bool WaitForRecord(TStopwatch* stopwatch);
+  HWAVEIN CurrentDevice() const { return Device.load(std::memory_order_acquire); }
 
   TCriticalSection DeviceLock;
   TCriticalSection OuterLock;
   TCriticalSection QueueLock;
   TCriticalSection PeakLock;
-  HWAVEIN volatile Device = nullptr;
+  // Set and cleared under DeviceLock, read without it to see whether the
+  // recorder is open. Release/acquire: a thread that sees the handle also
+  // sees the buffers made before it.
+  std::atomic<HWAVEIN> Device{nullptr};
   TSamplePattern Pattern;
   bool Closing = false;
   TRecorderLayout Layout;
   void* Memory = nullptr;
   WAVEHDR* Headers = nullptr;
-  long volatile Queued = 0;
+  // Buffers handed to the device and not yet back. Acquire/release: a thread
+  // that sees the count fall goes on to the headers handed back.
+  std::atomic<long> Queued{0};
   long BuffersDone = 0;
   WAVEHDR* ReadyHead = nullptr;
   WAVEHDR* ReadyTail = nullptr;

@@ -5,7 +5,7 @@
 #define PROGRAM_AUDIO_DOCUMENT_SAMPLESOURCE_H
 
 #include "foundation/files/TFileName.h"
-#include "foundation/threads/TEventPublisher.h"
+#include "foundation/sync/TEventPublisher.h"
 
 #include <windows.h>
 

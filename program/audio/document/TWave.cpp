@@ -1,6 +1,6 @@
 #include "program/audio/document/TWave.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "framework/window/TFrameWindow.h"
 #include "program/audio/document/DocumentHooks.h"
 #include "program/audio/document/PeripheryTexts.h"
@@ -554,7 +554,7 @@ bool TWave::IsAttachedTo(TFileName const& name) const {
 }
 
 bool TWave::IsInUse(bool warn) const {
-  if (BusyFlag == 0)
+  if (!IsBusy())
     return false;
   if (warn)
     ShowAudioObjectBusy();

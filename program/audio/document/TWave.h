@@ -197,7 +197,7 @@ public:
   void OnLastClosedView() override;
   void SetSelectionStart(std::int64_t position) override;
   void SetSelectionEnd(std::int64_t position) override;
-  bool IsBusySaving() const override { return BusyFlag != 0 && UndoMode == 1; }
+  bool IsBusySaving() const override { return IsBusy() && UndoMode == 1; }
   long ReadSamples(TReadAgent* agent, float* const* blocks, long offset, std::int64_t start,
                    long count, int flag, TFileBufferSpec const* spec, int) override;
   TReadAgent* CreateReader(TChannelSet const& channels, TFileBufferSpec const& spec) override;
@@ -331,7 +331,7 @@ public:
   bool IsStereoSelection();
   bool HasSingleChannelSelection();
   std::uint32_t GetSelectedChannels() const;
-  bool IsNotInUse() const { return BusyFlag == 0; }
+  bool IsNotInUse() const { return !IsBusy(); }
   void SetActiveChannels(std::uint32_t mask, bool redraw);
   void SetSelection(std::int64_t start, std::int64_t end, std::uint32_t mask, bool notify);
   int ClearSelection(bool notify);

@@ -2,7 +2,7 @@
 // chains and never touch samples; reverse and mix write a temporary file at
 // the document's depth (never below it) and lay it over the range; inversion
 // and DC removal go through the offline rendering.
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "foundation/text/StringUtilities.h"
 #include "framework/gadgets/StatusBar.h"
 #include "program/audio/document/PlaybackControl.h"

@@ -92,7 +92,7 @@ void TWave::RevertToSaved(bool quiet) {
 void TWave::ReloadFromFile(TAudioFile& file) {
   if (!CanModify(true))
     return;
-  InterlockedIncrement(&BusyFlag);
+  EnterUse();
   LockAccess();
   file.AddUse();
   try {
@@ -111,7 +111,7 @@ void TWave::ReloadFromFile(TAudioFile& file) {
   } catch (...) {
     file.ReleaseUse();
     UnlockAccess();
-    InterlockedDecrement(&BusyFlag);
+    LeaveUse();
     throw;
   }
   file.ReleaseUse();
@@ -120,7 +120,7 @@ void TWave::ReloadFromFile(TAudioFile& file) {
   SendNotification(0, 0, 0, 0, nullptr, 0);
   OnCursorChanged();
   UnlockAccess();
-  InterlockedDecrement(&BusyFlag);
+  LeaveUse();
 }
 
 bool TWave::CanBeMemorizedInLayout() const {

@@ -1,6 +1,6 @@
 // Cursor moves, selection commands and snapping of a wave: the keyboard and
 // mouse commands of the wave views end here.
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/format/TAudioFile.h"

@@ -9,18 +9,6 @@ namespace {
 
 std::int64_t g_forcedStatusPosition = -1;
 
-// Play types of TAudioObject::Play.
-enum EPlayType : int {
-  kPlayByModes = 0,
-  kPlayFromCursor = 1,
-  kPlayOutputOnly = 2,
-  kPlayFromPosition = 3,
-  kPlaySelection = 4,
-  kPlayRange = 5,
-  kPlayLoop = 7,
-  kPlayNothing = 8
-};
-
 // Without a wave window the reference is the start.
 std::int64_t LeftSampleOf(TView* view) {
   TWaveViewHooks const& hooks = WaveViewHooks();

@@ -1,6 +1,6 @@
 #include "program/audio/document/WaveRender.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/gadgets/StatusBar.h"
 #include "framework/window/TUIThreadData.h"

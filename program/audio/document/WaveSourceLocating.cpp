@@ -2,7 +2,7 @@
 // reference says, beside the referring file, in the folders searched
 // before, or where the user shows them.
 #include "foundation/files/TFile.h"
-#include "foundation/files/TFileSelector.h"
+#include "foundation/system/TFileSelector.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TFrameWindow.h"

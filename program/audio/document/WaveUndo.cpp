@@ -1,7 +1,7 @@
 #include "program/audio/document/WaveUndo.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/memory/NH_Heap.h"
-#include "foundation/system/TException.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
 

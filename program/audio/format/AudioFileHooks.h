@@ -7,7 +7,7 @@
 #ifndef PROGRAM_AUDIO_FORMAT_AUDIOFILEHOOKS_H
 #define PROGRAM_AUDIO_FORMAT_AUDIOFILEHOOKS_H
 
-#include "foundation/threads/TCriticalSection.h"
+#include "foundation/sync/TCriticalSection.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "program/audio/format/AudioFileTexts.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "program/audio/format/FormatPlugins.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
-#include "foundation/system/TException.h"
 #include "foundation/text/StringUtilities.h"
 #include "framework/docview/TDocManager.h"
 #include "program/audio/format/TAudioFileWriter.h"

@@ -1,6 +1,6 @@
 #include "program/audio/format/PeakFile.h"
+#include "foundation/errors/TException.h"
 #include "foundation/files/TMemoryMappedFile.h"
-#include "foundation/system/TException.h"
 #include "framework/gadgets/StatusBar.h"
 #include "program/audio/format/AudioFileHooks.h"
 #include "program/audio/format/AudioFileTexts.h"
@@ -154,7 +154,7 @@ int TAudioFile::OpenPeakFile() {
   AddUse();
   struct TKeepOpen {
     TAudioFile& File;
-    ~TKeepOpen() { InterlockedDecrement(&File.UseCount); }
+    ~TKeepOpen() { File.UseCount.fetch_sub(1, std::memory_order_acq_rel); }
   } keep{*this};
   try {
     if (expected > 0) {

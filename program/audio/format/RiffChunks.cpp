@@ -1,7 +1,7 @@
 #include "program/audio/format/RiffChunks.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
-#include "foundation/system/TException.h"
 #include "program/audio/format/AudioFileTexts.h"
 #include "program/audio/format/ByteOrder.h"
 #include "program/audio/format/HeaderFormats.h"

@@ -1,11 +1,11 @@
 #include "program/audio/format/TAudioFile.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TBufferedFile.h"
 #include "foundation/files/TMemoryMappedFile.h"
 #include "foundation/persistence/TConfig.h"
-#include "foundation/system/TException.h"
+#include "foundation/sync/TEventPublisher.h"
 #include "foundation/text/CodePage.h"
-#include "foundation/threads/TEventPublisher.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/format/AudioFileHooks.h"
@@ -42,7 +42,9 @@ TEventPublisher& ListPublisher() {
   static TEventPublisher publisher(TStaticString("AudioFile"), 8, true);
   return publisher;
 }
-long volatile PendingClose = 0;
+// Some file was released since the last close pass. Release/acquire: the
+// pass that sees it also sees the file's release flag.
+std::atomic<bool> PendingClose{false};
 
 void DefaultWarning(char const* text) {
   // Without the shell (a tool or the program's start) the box is the
@@ -84,7 +86,7 @@ TAudioFile::TAudioFile(int access, void* owner, int typeCode, TSamplePattern con
       TypeCode(typeCode), Chunks(true) {}
 
 TAudioFile::~TAudioFile() {
-  if (ProgramEnding) {
+  if (ProgramEnding.load(std::memory_order_relaxed)) {
     delete PeakMap;
     delete DataMap;
     delete DataFile;
@@ -239,17 +241,17 @@ void TAudioFile::PrepareAccess(TVirtualFileIterator& iterator, int bytesPerSampl
 // Uses, owner and the deferred close.
 
 void TAudioFile::AddUse() {
-  InterlockedIncrement(&UseCount);
+  UseCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void TAudioFile::MarkReleased() {
-  InterlockedOr(reinterpret_cast<long volatile*>(&Flags), kReleased);
-  InterlockedExchange(&PendingClose, 1);
+  Released.store(true, std::memory_order_release);
+  PendingClose.store(true, std::memory_order_release);
   PostThreadMessageA(GetCurrentThreadId(), 0x83ED, 0, 0);
 }
 
 bool TAudioFile::ReleaseUse() {
-  if (InterlockedDecrement(&UseCount) == 0 && Owner == nullptr) {
+  if (UseCount.fetch_sub(1, std::memory_order_acq_rel) == 1 && Owner == nullptr) {
     MarkReleased();
     return false;
   }
@@ -258,7 +260,7 @@ bool TAudioFile::ReleaseUse() {
 
 bool TAudioFile::DetachOwner() {
   Owner = nullptr;
-  if (UseCount == 0) {
+  if (GetUseCount() == 0) {
     MarkReleased();
     return false;
   }
@@ -310,7 +312,7 @@ void RegisterAudioFile(TAudioFile* file) {
 }
 
 void UnregisterAudioFile(TAudioFile* file) {
-  if (!file->Registered || ProgramEnding)
+  if (!file->Registered || ProgramEnding.load(std::memory_order_relaxed))
     return;
   {
     TAutoCriticalSection lock(ListLock());
@@ -321,7 +323,9 @@ void UnregisterAudioFile(TAudioFile* file) {
 }
 
 void CloseReleasedAudioFiles() {
-  if (PendingClose == 0)
+  // Taken back before the pass, not after it: a file released while the
+  // pass runs raises it again for the next pass instead of being forgotten.
+  if (!PendingClose.exchange(false, std::memory_order_acq_rel))
     return;
   // Playback never reads a file being closed: its lock comes first.
   TCriticalSection const* const playback =
@@ -332,14 +336,13 @@ void CloseReleasedAudioFiles() {
     again = false;
     for (TListElement* e = OpenFiles().GetFirst(); e != nullptr; e = e->GetNext()) {
       auto* file = static_cast<TAudioFile*>(e);
-      if (file->Flags & TAudioFile::kReleased) {
+      if (file->IsReleased()) {
         delete file;
         again = true;
         break;
       }
     }
   }
-  InterlockedExchange(&PendingClose, 0);
 }
 
 long CountOpenAudioFiles() {

@@ -10,7 +10,7 @@
 #include "foundation/core/TDoubleList.h"
 #include "foundation/files/TFile.h"
 #include "foundation/files/TFileName.h"
-#include "foundation/threads/TCriticalSection.h"
+#include "foundation/sync/TCriticalSection.h"
 #include "program/audio/format/AFileSegment.h"
 #include "program/audio/format/SampleFormat.h"
 #include "program/audio/format/TAudioFileFormat.h"
@@ -18,6 +18,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -68,7 +69,7 @@ class TAudioFile : public TSamplePattern,
                    public TListElement,
                    public TMultithreadedObject {
 public:
-  enum EFlag : std::uint32_t { kCreated = 0x1, kReleased = 0x2, kBuildingPeaks = 0x8 };
+  enum EFlag : std::uint32_t { kCreated = 0x1, kBuildingPeaks = 0x8 };
 
   explicit TAudioFile(TSamplePattern const& pattern);
   TAudioFile(int access, void* owner, int typeCode, TSamplePattern const& pattern);
@@ -103,7 +104,9 @@ public:
   bool ReleaseUse();
   bool DetachOwner();
   void AddUse();
-  long GetUseCount() const { return UseCount; }
+  long GetUseCount() const { return UseCount.load(std::memory_order_acquire); }
+  // No use and no owner are left: the next CloseReleasedAudioFiles deletes it.
+  bool IsReleased() const { return Released.load(std::memory_order_acquire); }
   void* GetOwner() const { return Owner; }
   bool IsRegistered() const { return Registered != 0; }
 
@@ -135,7 +138,10 @@ public:
   WAVEFORMATEX* CompressedFormat = nullptr;
   void* Owner = nullptr;
   std::uint8_t Registered = 0;
-  long volatile UseCount = 0;
+  // Counted on whichever thread makes or drops a segment. Acquire/release,
+  // as any count whose end frees the object: the last use's writes come
+  // before the close.
+  std::atomic<long> UseCount{0};
   std::uint8_t WantsPeaks = 1;
   std::uint8_t Temporary = 0;
   TFile* DataFile = nullptr;
@@ -165,6 +171,11 @@ public:
 
 private:
   void MarkReleased();
+
+  // Apart from Flags, which the file's user changes without atomics: set on
+  // the thread that drops the last use, read by the one that closes.
+  // Release/acquire for the same reason as UseCount.
+  std::atomic<bool> Released{false};
 };
 
 // Segments of an audio document's channels: each counts a use of its file.

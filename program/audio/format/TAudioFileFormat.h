@@ -6,7 +6,7 @@
 #define PROGRAM_AUDIO_FORMAT_TAUDIOFILEFORMAT_H
 
 #include "foundation/files/TFileName.h"
-#include "foundation/files/TFileSelector.h"
+#include "foundation/system/TFileSelector.h"
 #include "foundation/text/TString.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "program/audio/format/TAudioFileWriter.h"
 
-#include "foundation/system/TException.h"
-#include "foundation/threads/TCommonThreadData.h"
-#include "foundation/threads/TThreadEvent.h"
+#include "foundation/errors/TException.h"
+#include "foundation/sync/TCommonThreadData.h"
+#include "foundation/sync/TThreadEvent.h"
 #include "program/audio/format/AudioFileTexts.h"
 #include "program/audio/format/FormatPlugins.h"
 #include "program/audio/format/PeakFile.h"
@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,9 @@ namespace {
 
 constexpr long kBufferBytes = 65536;
 constexpr long kBlockFrames = 2048;
+// The converter takes its input and gives its output in blocks this long:
+// its batches, and those its helper threads share, span up to a block.
+constexpr long kConverterFrames = 16384;
 
 constexpr std::int32_t kRawBlockBytes = 65536;
 
@@ -318,8 +322,8 @@ void TAudioFileWriter::Open() {
       ConverterMargin = 2 * filter.HalfWidth + 2;
       Resampler.reset(new TResampler(channels, -1, SourcePattern.SampleRate, ConverterMargin,
                                      FilePattern.SampleRate, filter));
-      SilentBlock.assign(std::size_t(channels), std::vector<float>(kBlockFrames));
-      ResampleOut.assign(std::size_t(channels), std::vector<float>(kBlockFrames));
+      SilentBlock.assign(std::size_t(channels), std::vector<float>(kConverterFrames));
+      ResampleOut.assign(std::size_t(channels), std::vector<float>(kConverterFrames));
     }
     if (channels != SourcePattern.GetChannelCount()) {
       Adapted.assign(std::size_t(channels), std::vector<float>(kBlockFrames));
@@ -354,7 +358,7 @@ bool TAudioFileWriter::Convert(float const* const* block, long frames, bool end,
   TBlockSet out;
   out.Channels = outs.data();
   out.Count = channels;
-  out.Capacity = kBlockFrames;
+  out.Capacity = kConverterFrames;
   // Feeds one input block (null: silence) and stores all it gives.
   auto feed = [&](float const* const* data, long count, int mode) {
     TBlockSet in;
@@ -378,7 +382,7 @@ bool TAudioFileWriter::Convert(float const* const* block, long frames, bool end,
   };
   auto silence = [&](long count, int mode) {
     while (count > 0 || mode == 2) {
-      long const n = std::min(count, kBlockFrames);
+      long const n = std::min(count, kConverterFrames);
       if (!feed(nullptr, n, mode))
         return false;
       count -= n;
@@ -393,7 +397,7 @@ bool TAudioFileWriter::Convert(float const* const* block, long frames, bool end,
       return false;
   }
   for (long done = 0; done < frames;) {
-    long const n = std::min(frames - done, kBlockFrames);
+    long const n = std::min(frames - done, kConverterFrames);
     std::vector<float const*> part;
     for (int c = 0; c < channels; ++c)
       part.push_back(block[c] + done);
@@ -1016,7 +1020,9 @@ TAudioFile* DecodeAroundStoredBytes(TSamplePattern const& pattern, TDecodeReader
 TAudioFile* DecodeToAudioFile(TSamplePattern const& pattern, TDecodeReader read, void* reader,
                               TFileName const* target, int typeCode,
                               TStoredWaveBytes const* stored) {
-  static long volatile counter = 0;
+  // Relaxed: a name need only differ from the last, and nothing is
+  // published with it.
+  static std::atomic<unsigned long> counter{0};
   TFileName name;
   if (target != nullptr && !target->IsEmpty()) {
     name = *target;
@@ -1026,7 +1032,7 @@ TAudioFile* DecodeToAudioFile(TSamplePattern const& pattern, TDecodeReader read,
       folder = GetTempDirectory();
     char title[64];
     std::snprintf(title, sizeof title, "~dec%08lx%04lx.wav", GetCurrentProcessId() & 0xFFFFFFFFul,
-                  static_cast<unsigned long>(InterlockedIncrement(&counter)) & 0xFFFFul);
+                  (counter.fetch_add(1, std::memory_order_relaxed) + 1) & 0xFFFFul);
     name = TFileName(folder.GetName().c_str(), title);
   }
   bool const temporary = target == nullptr || target->IsEmpty();

@@ -9,7 +9,7 @@
 
 #include "foundation/files/TFile.h"
 #include "foundation/files/TMemoryMappedFile.h"
-#include "foundation/threads/TVitalInterThreadMessage.h"
+#include "foundation/sync/TVitalInterThreadMessage.h"
 #include "program/audio/format/SampleFormat.h"
 #include "program/audio/format/TAudioFile.h"
 #include "program/audio/format/TAudioFileFormat.h"

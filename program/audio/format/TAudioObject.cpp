@@ -54,8 +54,8 @@ TAudioObject::~TAudioObject() {
 
 void TAudioObject::Reset() {
   GlobalNotifier().Subscribe(nullptr, 0, *this);
-  TimeCodeOffset = GlobalTimeCodeOffset;
-  TimeCodeCorrection = GlobalTimeCodeCorrection;
+  TimeCodeOffset.store(GlobalTimeCodeOffset, std::memory_order_relaxed);
+  TimeCodeCorrection.store(GlobalTimeCodeCorrection, std::memory_order_relaxed);
   PlayOrigin = -1;
   Reserved = 0;
   Flags &= ~std::uint32_t(0x2 | 0x4 | 0x10);
@@ -64,7 +64,7 @@ void TAudioObject::Reset() {
 void TAudioObject::OnNotification(long, long, long, long, TEventPublisher*, long) {}
 
 bool TAudioObject::CanModify(bool warn) {
-  if (BusyFlag == 0)
+  if (!IsBusy())
     return true;
   if (warn)
     ShowAudioObjectBusy();
@@ -94,7 +94,7 @@ void TAudioObject::ReadSelection(TTaggedInputStream& in, char const* tag) {
 }
 
 bool TAudioObject::BeginExclusiveUse() {
-  if (BusyFlag != 0)
+  if (IsBusy())
     return false;
   return ExchangeBusyFlag(1) == 0;
 }

@@ -1,22 +1,24 @@
 // The base of everything the audio layer shows, selects, plays and processes:
 // the sample pattern, cursor, selection, play position and play modes, a busy
-// flag for exclusive use (changed only by interlocked exchange), a lock and a
+// flag for exclusive use (changed only atomically), a lock and a
 // publisher. The audio document derives from it; views, players, processors
 // and the file writer work on this base alone.
 #ifndef PROGRAM_AUDIO_FORMAT_TAUDIOOBJECT_H
 #define PROGRAM_AUDIO_FORMAT_TAUDIOOBJECT_H
 
 #include "foundation/files/TFileName.h"
-#include "foundation/threads/TCriticalSection.h"
-#include "foundation/threads/TEventPublisher.h"
+#include "foundation/sync/TCriticalSection.h"
+#include "foundation/sync/TEventPublisher.h"
 #include "framework/docview/TView.h"
 #include "framework/window/TEventHandler.h"
 #include "program/audio/format/SampleFormat.h"
 #include "program/audio/format/TMetaAudioDataSequence.h"
+#include "program/shell/CommandIds.h"
 #include "program/shell/ProgramGlobals.h"
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 class TCommandEnabler;
@@ -27,20 +29,16 @@ class TReadAgent;
 class TWindow;
 struct TFileBufferSpec;
 
-// Commands of the play modes and their images.
-enum EPlayModeCommand : int {
-  kCmPlayMode1 = 895,
-  kCmPlayMode2 = 896,
-  kCmPlayMode3 = 897,
-  kCmPlayMode4 = 898,
-  kCmPlayMode5 = 903,
-  kCmPlaySwitch0 = 910,
-  kCmPlaySwitch1 = 911,
-  kCmSubMode1 = 920,
-  kCmSubMode2 = 921,
-  kCmSubMode3 = 922,
-  kCmSubMode4 = 924,
-  kCmSubMode5 = 925,
+// The second argument of TAudioObject::Play.
+enum EPlayType : int {
+  kPlayByModes = 0,
+  kPlayFromCursor = 1,
+  kPlayOutputOnly = 2,
+  kPlayFromPosition = 3,
+  kPlaySelection = 4,
+  kPlayRange = 5,
+  kPlayLoop = 7,
+  kPlayNothing = 8
 };
 
 class TAudioObject : public TSamplePattern,
@@ -75,7 +73,7 @@ public:
   virtual bool BeginExclusiveUse();
   virtual void EndExclusiveUse();
   virtual void SetPlaying(bool) {}
-  // Starts playback (type 1 from the cursor) of length frames from start.
+  // Starts playback of the kind an EPlayType names.
   virtual bool Play(int, int, std::int64_t, std::int64_t, TView*, int) { return false; }
   virtual void SetPlayRange(std::int64_t origin, std::int64_t position, bool keep, int reserved,
                             bool clamp);
@@ -105,7 +103,11 @@ public:
   }
   virtual TReadAgent* CreateReader(TChannelSet const&, TFileBufferSpec const&) { return nullptr; }
 
-  long ExchangeBusyFlag(long value) { return InterlockedExchange(&BusyFlag, value); }
+  long ExchangeBusyFlag(long value) { return BusyFlag.exchange(value, std::memory_order_acq_rel); }
+  bool IsBusy() const { return BusyFlag.load(std::memory_order_acquire) != 0; }
+  // One use more or less in the busy count (TAudioObjectUseHold pairs them).
+  void EnterUse() { BusyFlag.fetch_add(1, std::memory_order_acq_rel); }
+  void LeaveUse() { BusyFlag.fetch_sub(1, std::memory_order_acq_rel); }
   // The selection as "sr" (start, then end) and the cursor as "ca" under
   // the tag; reading keeps the fields that the stream lacks.
   void WriteSelection(TTaggedOutputStream& out, char const* tag) const;
@@ -131,12 +133,18 @@ public:
   TMetaAudioDataSequence* MetaData = nullptr;
   std::int32_t PlaybackRunning = 0;
   TEventPublisher Publisher;
-  std::int32_t TimeCodeOffset = 0;
-  std::int32_t TimeCodeCorrection = 0;
+  // Set by the sync settings on the UI thread and moved by the engine thread
+  // at a chased playback's end. Relaxed: values on their own, which publish
+  // nothing else.
+  std::atomic<std::int32_t> TimeCodeOffset{0};
+  std::atomic<std::int32_t> TimeCodeCorrection{0};
   std::int64_t PlayOrigin = -1;
   std::int32_t Reserved = 0;
   std::uint32_t Flags = 0;
-  long volatile BusyFlag = 0;
+  // 1 for exclusive use, or a count of uses (TAudioObjectUseHold), taken and
+  // given back on any thread. Acquire/release: whoever finds it free again
+  // sees what the last user wrote to the object.
+  std::atomic<long> BusyFlag{0};
   std::int64_t RangeStart = -1;
   std::int64_t RangeEnd = -2;
   std::int64_t PlayPosition = 0;
@@ -156,10 +164,8 @@ private:
 // life of the hold, however the work ends.
 class TAudioObjectUseHold {
 public:
-  explicit TAudioObjectUseHold(TAudioObject& object) : Object(object) {
-    InterlockedIncrement(&Object.BusyFlag);
-  }
-  ~TAudioObjectUseHold() { InterlockedDecrement(&Object.BusyFlag); }
+  explicit TAudioObjectUseHold(TAudioObject& object) : Object(object) { Object.EnterUse(); }
+  ~TAudioObjectUseHold() { Object.LeaveUse(); }
   TAudioObjectUseHold(TAudioObjectUseHold const&) = delete;
   TAudioObjectUseHold& operator=(TAudioObjectUseHold const&) = delete;
 

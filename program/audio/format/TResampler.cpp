@@ -1,11 +1,16 @@
 #include "program/audio/format/TResampler.h"
 
+#include "foundation/sync/TThreadEvent.h"
+#include "foundation/threads/TThread.h"
+
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -16,103 +21,82 @@ namespace {
 // padded with zeros to a whole number of the widest registers.
 constexpr int kTapStep = 8;
 
+// Each kernel filters several streams (channels, or outputs a row serves)
+// against one row, so that a coefficient loaded once serves them all; each
+// stream's sum runs in the same order whatever the count, so that an
+// output is the same bit for bit however it was grouped.
 using TLanes4 = float __attribute__((vector_size(16)));
 
-float FilterOne4(float const* x, float const* k, int n) {
-  TLanes4 a0 = {0, 0, 0, 0};
-  TLanes4 a1 = a0;
+template <int M> void Streams4(float const* const* x, float const* k, int n, float* out) {
+  TLanes4 a0[M];
+  TLanes4 a1[M];
+  for (int m = 0; m < M; ++m)
+    a0[m] = a1[m] = TLanes4{0, 0, 0, 0};
   for (int j = 0; j < n; j += 8) {
-    TLanes4 x0, x1, k0, k1;
-    std::memcpy(&x0, x + j, sizeof x0);
-    std::memcpy(&x1, x + j + 4, sizeof x1);
+    TLanes4 k0, k1;
     std::memcpy(&k0, k + j, sizeof k0);
     std::memcpy(&k1, k + j + 4, sizeof k1);
-    a0 += x0 * k0;
-    a1 += x1 * k1;
+    for (int m = 0; m < M; ++m) {
+      TLanes4 x0, x1;
+      std::memcpy(&x0, x[m] + j, sizeof x0);
+      std::memcpy(&x1, x[m] + j + 4, sizeof x1);
+      a0[m] += x0 * k0;
+      a1[m] += x1 * k1;
+    }
   }
-  TLanes4 const v = a0 + a1;
-  return (v[0] + v[2]) + (v[1] + v[3]);
-}
-
-void FilterTwo4(float const* x, float const* y, float const* k, int n, float* outX, float* outY) {
-  TLanes4 a0 = {0, 0, 0, 0};
-  TLanes4 a1 = a0;
-  TLanes4 b0 = a0;
-  TLanes4 b1 = a0;
-  for (int j = 0; j < n; j += 8) {
-    TLanes4 x0, x1, y0, y1, k0, k1;
-    std::memcpy(&k0, k + j, sizeof k0);
-    std::memcpy(&k1, k + j + 4, sizeof k1);
-    std::memcpy(&x0, x + j, sizeof x0);
-    std::memcpy(&x1, x + j + 4, sizeof x1);
-    std::memcpy(&y0, y + j, sizeof y0);
-    std::memcpy(&y1, y + j + 4, sizeof y1);
-    a0 += x0 * k0;
-    a1 += x1 * k1;
-    b0 += y0 * k0;
-    b1 += y1 * k1;
+  for (int m = 0; m < M; ++m) {
+    TLanes4 const v = a0[m] + a1[m];
+    out[m] = (v[0] + v[2]) + (v[1] + v[3]);
   }
-  TLanes4 const v = a0 + a1;
-  TLanes4 const w = b0 + b1;
-  *outX = (v[0] + v[2]) + (v[1] + v[3]);
-  *outY = (w[0] + w[2]) + (w[1] + w[3]);
 }
 
 // Eight lanes, summed in the same order as the four-lane loops.
-__attribute__((target("avx2,fma"))) float Total8(__m256 v) {
+__attribute__((target("avx2,fma"))) inline float Total8(__m256 v) {
   alignas(32) float f[8];
   _mm256_store_ps(f, v);
   return ((f[0] + f[4]) + (f[2] + f[6])) + ((f[1] + f[5]) + (f[3] + f[7]));
 }
 
-__attribute__((target("avx2,fma"))) float FilterOne8(float const* x, float const* k, int n) {
-  __m256 a0 = _mm256_setzero_ps();
-  __m256 a1 = a0;
+template <int M>
+__attribute__((target("avx2,fma"))) void Streams8(float const* const* x, float const* k, int n,
+                                                  float* out) {
+  __m256 a0[M];
+  __m256 a1[M];
+  for (int m = 0; m < M; ++m)
+    a0[m] = a1[m] = _mm256_setzero_ps();
   int j = 0;
   for (; j + 16 <= n; j += 16) {
-    a0 = _mm256_fmadd_ps(_mm256_loadu_ps(x + j), _mm256_loadu_ps(k + j), a0);
-    a1 = _mm256_fmadd_ps(_mm256_loadu_ps(x + j + 8), _mm256_loadu_ps(k + j + 8), a1);
+    __m256 const k0 = _mm256_loadu_ps(k + j);
+    __m256 const k1 = _mm256_loadu_ps(k + j + 8);
+#pragma GCC unroll 4
+    for (int m = 0; m < M; ++m) {
+      a0[m] = _mm256_fmadd_ps(_mm256_loadu_ps(x[m] + j), k0, a0[m]);
+      a1[m] = _mm256_fmadd_ps(_mm256_loadu_ps(x[m] + j + 8), k1, a1[m]);
+    }
   }
-  if (j < n)
-    a0 = _mm256_fmadd_ps(_mm256_loadu_ps(x + j), _mm256_loadu_ps(k + j), a0);
-  return Total8(_mm256_add_ps(a0, a1));
+  if (j < n) {
+    __m256 const k0 = _mm256_loadu_ps(k + j);
+#pragma GCC unroll 4
+    for (int m = 0; m < M; ++m)
+      a0[m] = _mm256_fmadd_ps(_mm256_loadu_ps(x[m] + j), k0, a0[m]);
+  }
+  for (int m = 0; m < M; ++m)
+    out[m] = Total8(_mm256_add_ps(a0[m], a1[m]));
 }
 
-__attribute__((target("avx2,fma"))) void FilterTwo8(float const* x, float const* y, float const* k,
-                                                    int n, float* outX, float* outY) {
-  // Four sums a channel keep the fused multiply-adds from waiting on each
-  // other.
-  __m256 a[4];
-  __m256 b[4];
-  for (int u = 0; u < 4; ++u)
-    a[u] = b[u] = _mm256_setzero_ps();
-  int j = 0;
-  for (; j + 32 <= n; j += 32)
-#pragma GCC unroll 4
-    for (int u = 0; u < 4; ++u) {
-      __m256 const kk = _mm256_loadu_ps(k + j + 8 * u);
-      a[u] = _mm256_fmadd_ps(_mm256_loadu_ps(x + j + 8 * u), kk, a[u]);
-      b[u] = _mm256_fmadd_ps(_mm256_loadu_ps(y + j + 8 * u), kk, b[u]);
-    }
-  for (; j < n; j += 8) {
-    __m256 const kk = _mm256_loadu_ps(k + j);
-    a[0] = _mm256_fmadd_ps(_mm256_loadu_ps(x + j), kk, a[0]);
-    b[0] = _mm256_fmadd_ps(_mm256_loadu_ps(y + j), kk, b[0]);
-  }
-  *outX = Total8(_mm256_add_ps(_mm256_add_ps(a[0], a[1]), _mm256_add_ps(a[2], a[3])));
-  *outY = Total8(_mm256_add_ps(_mm256_add_ps(b[0], b[1]), _mm256_add_ps(b[2], b[3])));
-}
+using TStreamKernel = void (*)(float const* const* x, float const* k, int n, float* out);
 
 struct TFilterKernels {
-  float (*One)(float const* x, float const* k, int n);
-  void (*Two)(float const* x, float const* y, float const* k, int n, float* outX, float* outY);
+  TStreamKernel One;
+  TStreamKernel Two;
+  TStreamKernel Four;
 };
 
 TFilterKernels const& FilterKernels() {
   static TFilterKernels const kernels =
       __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
-          ? TFilterKernels{&FilterOne8, &FilterTwo8}
-          : TFilterKernels{&FilterOne4, &FilterTwo4};
+          ? TFilterKernels{&Streams8<1>, &Streams8<2>, &Streams8<4>}
+          : TFilterKernels{&Streams4<1>, &Streams4<2>, &Streams4<4>};
   return kernels;
 }
 
@@ -127,8 +111,152 @@ constexpr long kBatchFrames = 8192;
 // A batch reads at most this many bytes of input, so that they stay in the
 // first-level cache while the rows pass.
 constexpr long kBatchBytes = 16384;
+// With helper threads, a batch spans up to this many input frames (its
+// input then stays in the second-level cache), so that the threads meet
+// once every few milliseconds rather than every few hundred microseconds:
+// each meeting may wake a sleeping helper, a round trip to the Wine server.
+constexpr long kSharedBatchFrames = 16384;
+
+int DefaultHelpers() {
+  return std::min(5, std::max(0, static_cast<int>(std::thread::hardware_concurrency()) - 1));
+}
+
+// A batch is shared with the helpers from this many multiply-adds on: below
+// it, waking them costs more than they save.
+constexpr long kSharedBatchWork = 1L << 16;
+// The parts of a shared batch: enough that the threads finish together.
+constexpr int kBatchParts = 16;
+
+// Rounds of a processor pause, then of giving up the time slice, that a
+// thread waits for the other threads of a batch before it sleeps on an
+// event: while a file converts, the next batch follows within microseconds,
+// and the system's events cost a round trip to the Wine server each.
+constexpr long kSpinRounds = 4000;
+constexpr long kYieldRounds = 400;
 
 } // namespace
+
+// Threads that make parts of each batch beside the caller's thread. The
+// parts are claimed one at a time, by whichever thread comes first, so that
+// a thread the system has put aside (a busy machine) holds up at most the
+// part it has claimed: the others make the rest.
+class TResamplerHelpers {
+public:
+  using TJob = void (*)(void* owner, int part, int parts);
+
+  TResamplerHelpers(int count, TJob job, void* owner) : Job(job), Owner(owner) {
+    for (int k = 0; k < count; ++k) {
+      auto helper = std::make_unique<THelper>();
+      helper->Thread = std::make_unique<TWorkThread>(&Loop, this, helper.get());
+      if (!helper->Thread->SetupAndRun(helper->Thread.get(), 0, false, 0))
+        break;
+      Helpers.push_back(std::move(helper));
+    }
+  }
+
+  ~TResamplerHelpers() {
+    Stop.store(true);
+    Claim.fetch_add(kGenerationUnit);
+    for (auto& helper : Helpers)
+      helper->Wake.SetTrue();
+    for (auto& helper : Helpers)
+      helper->Thread.reset(); // waits for its end
+  }
+
+  TResamplerHelpers(TResamplerHelpers const&) = delete;
+  TResamplerHelpers& operator=(TResamplerHelpers const&) = delete;
+
+  int GetCount() const { return static_cast<int>(Helpers.size()); }
+
+  // Makes every part of parts, the caller's thread among the others;
+  // returns when all are made.
+  void Run(int parts) {
+    Parts.store(parts, std::memory_order_relaxed);
+    Made.store(0, std::memory_order_relaxed);
+    // A new generation with no part claimed, published with the batch.
+    // Both sides of a helper's sleep use sequential consistency: either it
+    // sees the new generation before it sleeps, or this thread sees it
+    // asleep and wakes it.
+    std::uint64_t const generation = (Claim.load() >> 32) + 1;
+    Claim.store(generation << 32);
+    for (auto& helper : Helpers)
+      if (helper->Sleeping.load())
+        helper->Wake.SetTrue();
+    MakeParts(generation);
+    for (long round = 0; Made.load(std::memory_order_acquire) < parts; ++round)
+      if (round < kSpinRounds)
+        _mm_pause();
+      else
+        TThread::GiveUpTimeSlice();
+  }
+
+private:
+  // The claim word: the generation in the high half, the next part to
+  // claim in the low.
+  static constexpr std::uint64_t kGenerationUnit = std::uint64_t(1) << 32;
+
+  struct THelper {
+    TThreadEvent Wake{false, true};
+    std::atomic<bool> Sleeping{false};
+    std::unique_ptr<TWorkThread> Thread;
+  };
+
+  // Claims and makes parts while the generation lasts and parts remain.
+  void MakeParts(std::uint64_t generation) {
+    std::uint64_t claim = Claim.load(std::memory_order_acquire);
+    for (;;) {
+      if (claim >> 32 != generation)
+        return;
+      int const parts = Parts.load(std::memory_order_relaxed);
+      int const part = static_cast<int>(claim & 0xFFFFFFFFu);
+      if (part >= parts)
+        return;
+      // A failed exchange reloads the word: another thread took the part.
+      if (!Claim.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel,
+                                       std::memory_order_acquire))
+        continue;
+      Job(Owner, part, parts);
+      Made.fetch_add(1, std::memory_order_release);
+      claim = Claim.load(std::memory_order_acquire);
+    }
+  }
+
+  static void Loop(void* group, void* helper) {
+    TResamplerHelpers& self = *static_cast<TResamplerHelpers*>(group);
+    THelper& me = *static_cast<THelper*>(helper);
+    std::uint64_t seen = 0;
+    for (;;) {
+      std::uint64_t now = self.Claim.load(std::memory_order_acquire) >> 32;
+      for (long round = 0; now == seen; now = self.Claim.load(std::memory_order_acquire) >> 32) {
+        if (round < kSpinRounds) {
+          _mm_pause();
+          ++round;
+        } else if (round < kSpinRounds + kYieldRounds) {
+          TThread::GiveUpTimeSlice();
+          ++round;
+        } else {
+          me.Sleeping.store(true);
+          if (self.Claim.load() >> 32 == seen)
+            me.Wake.WaitForIt(0xFFFFFFFF);
+          me.Sleeping.store(false);
+          round = 0;
+        }
+      }
+      seen = now;
+      if (self.Stop.load())
+        return;
+      self.MakeParts(now);
+    }
+  }
+
+  TJob Job;
+  void* Owner;
+  std::vector<std::unique_ptr<THelper>> Helpers;
+  std::atomic<std::uint64_t> Claim{0};
+  std::atomic<int> Parts{0};
+  std::atomic<int> Made{0};
+  std::atomic<bool> Stop{false};
+};
 
 double BesselI0(double x) {
   double term = 1.0;
@@ -207,8 +335,11 @@ void TResampler::Init(int channels, std::int64_t limit, int sourceRate,
   // The ring holds the margin and the filter's reach.
   long capacity = std::max<long>(1024, (Margin + 127) / 128 * 128);
   capacity = std::max<long>(capacity, (2 * h + 2 + 127) / 128 * 128 * 2);
-  if (2 * h + 1 >= kBatchTaps)
-    capacity = std::max<long>(capacity, (2 * (2 * h + 2) + kBatchFrames + 127) / 128 * 128);
+  if (2 * h + 1 >= kBatchTaps) {
+    bool const shared = (HelperLimit < 0 ? DefaultHelpers() : HelperLimit) > 0;
+    long const batch = shared ? kSharedBatchFrames : kBatchFrames;
+    capacity = std::max<long>(capacity, (2 * (2 * h + 2) + batch + 127) / 128 * 128);
+  }
   if (Ring.empty() || channels != Channels || capacity > Capacity) {
     Ring.assign(std::size_t(std::max(channels, 0)),
                 std::vector<float>(std::size_t(2 * capacity + kTapStep)));
@@ -364,34 +495,104 @@ float const* TResampler::ShiftedRow(int row, int shift, int& length) {
   return Shifted.data() + skip + std::size_t(place);
 }
 
-long TResampler::ComputeBatch(TBlockSet& out, long i, int channels) {
+void TResampler::SetHelperThreads(int count) {
+  if (count != HelperLimit) {
+    Helpers.reset();
+    HelpersTried = false;
+  }
+  HelperLimit = std::max(count, 0);
+}
+
+void TResampler::ComputePartOf(void* resampler, int part, int parts) {
+  static_cast<TResampler*>(resampler)->ComputePart(part, parts);
+}
+
+void TResampler::ComputePart(int part, int parts) {
   TFilterKernels const& kernels = FilterKernels();
+  TBlockSet& out = *BatchOut;
+  int const channels = BatchChannels;
+  // Many rows: each part takes whole rows. Few (a whole-number ratio):
+  // each part takes its share of every row's outputs.
+  bool const byRows = BatchRows >= 4 * parts;
+  long const from = byRows ? BatchRows * part / parts : 0;
+  long const to = byRows ? BatchRows * (part + 1) / parts : BatchRows;
+  for (long first = from; first < to; ++first) {
+    std::size_t const r = std::size_t(first);
+    float const* const row = BatchRowStart[r];
+    int const length = BatchLength[r];
+    int const shift = BatchShift[r];
+    long const count = (BatchCount - first + BatchPeriod - 1) / BatchPeriod;
+    long const begin = byRows ? 0 : count * part / parts;
+    long const end = byRows ? count : count * (part + 1) / parts;
+    // Two outputs of the row at a time: their four streams share each
+    // coefficient.
+    for (long j = first + begin * BatchPeriod; j < first + end * BatchPeriod;) {
+      bool const pair = j + BatchPeriod < first + end * BatchPeriod;
+      long read[2] = {0, 0};
+      for (int m = 0; m < (pair ? 2 : 1); ++m) {
+        read[m] = BatchBase + BatchOffset[std::size_t(j + m * BatchPeriod)];
+        if (read[m] >= Capacity)
+          read[m] -= Capacity;
+        read[m] -= shift;
+      }
+      long const at[2] = {BatchAt + j, BatchAt + j + BatchPeriod};
+      int c = 0;
+      for (; c + 1 < channels; c += 2) {
+        float const* const x = RingStart[std::size_t(c)];
+        float const* const y = RingStart[std::size_t(c + 1)];
+        float sums[4];
+        if (pair) {
+          float const* const streams[4] = {x + read[0], y + read[0], x + read[1], y + read[1]};
+          kernels.Four(streams, row, length, sums);
+          out.Channels[c][at[1]] = sums[2];
+          out.Channels[c + 1][at[1]] = sums[3];
+        } else {
+          float const* const streams[2] = {x + read[0], y + read[0]};
+          kernels.Two(streams, row, length, sums);
+        }
+        out.Channels[c][at[0]] = sums[0];
+        out.Channels[c + 1][at[0]] = sums[1];
+      }
+      if (c < channels) {
+        float const* const x = RingStart[std::size_t(c)];
+        float const* const streams[2] = {x + read[0], x + read[1]};
+        float sums[2];
+        (pair ? kernels.Two : kernels.One)(streams, row, length, sums);
+        out.Channels[c][at[0]] = sums[0];
+        if (pair)
+          out.Channels[c][at[1]] = sums[1];
+      }
+      j += pair ? 2 * BatchPeriod : BatchPeriod;
+    }
+  }
+}
+
+long TResampler::ComputeBatch(TBlockSet& out, long i, int channels) {
   long base = WriteIndex - Fill;
   if (base < 0)
     base += Capacity;
-  auto compute = [&](long at, long offset, float const* row, int rowIndex) {
-    long read = base + offset;
-    if (read >= Capacity)
-      read -= Capacity;
-    int length = Stride;
-    if (AlignedLoads) {
-      // The row shifted by the read position's place within a register, so
-      // that the samples load from whole registers.
-      int const shift = static_cast<int>(read % kTapStep);
-      row = ShiftedRow(rowIndex, shift, length);
-      read -= shift;
-    }
-    int c = 0;
-    for (; c + 1 < channels; c += 2)
-      kernels.Two(RingStart[std::size_t(c)] + read, RingStart[std::size_t(c + 1)] + read, row,
-                  length, &out.Channels[c][at], &out.Channels[c + 1][at]);
-    if (c < channels)
-      out.Channels[c][at] = kernels.One(RingStart[std::size_t(c)] + read, row, length);
-  };
   if (BatchPeriod == 0) {
-    compute(i, 0, CurrentRow(), 0);
+    TFilterKernels const& kernels = FilterKernels();
+    float const* const row = CurrentRow();
+    int c = 0;
+    for (; c + 1 < channels; c += 2) {
+      float const* const streams[2] = {RingStart[std::size_t(c)] + base,
+                                       RingStart[std::size_t(c + 1)] + base};
+      float sums[2];
+      kernels.Two(streams, row, Stride, sums);
+      out.Channels[c][i] = sums[0];
+      out.Channels[c + 1][i] = sums[1];
+    }
+    if (c < channels) {
+      float const* const stream = RingStart[std::size_t(c)] + base;
+      kernels.One(&stream, row, Stride, &out.Channels[c][i]);
+    }
     return 1;
   }
+  BatchOut = &out;
+  BatchAt = i;
+  BatchBase = base;
+  BatchChannels = channels;
   // The plan follows the position as Process will move it; an output joins
   // while the ring holds its taps without a refill (Process refills only
   // when fewer than the taps remain) and the limit lets it be made. The
@@ -412,7 +613,16 @@ long TResampler::ComputeBatch(TBlockSet& out, long i, int channels) {
   long fixedIndex = FixedIndex;
   long offset = 0;
   long n = 0;
-  long const span = std::max<long>(Taps, kBatchBytes / (4 * std::max(channels, 1)));
+  FilterKernels(); // chosen before the helpers ask
+  if (!HelpersTried) {
+    HelpersTried = true;
+    int const count = HelperLimit < 0 ? DefaultHelpers() : HelperLimit;
+    if (count > 0)
+      Helpers = std::make_unique<TResamplerHelpers>(count, &ComputePartOf, this);
+  }
+  bool const shared = Helpers != nullptr && Helpers->GetCount() > 0;
+  long const span =
+      std::max<long>(Taps, shared ? kSharedBatchFrames : kBatchBytes / (4 * std::max(channels, 1)));
   while (n < most) {
     if (n > 0 && (Fill - offset < Taps || offset + Taps > span ||
                   (Limit >= 0 && Consumed + offset >= Limit)))
@@ -432,12 +642,38 @@ long TResampler::ComputeBatch(TBlockSet& out, long i, int channels) {
       }
     }
   }
-  for (long first = 0; first < std::min(n, BatchPeriod); ++first) {
-    std::size_t const r = std::size_t(BatchRow[std::size_t(first)]);
-    float const* const row = (integer ? Rows.data() : Fixed.data()) + r * std::size_t(Stride);
-    for (long j = first; j < n; j += BatchPeriod)
-      compute(i + j, BatchOffset[std::size_t(j)], row, static_cast<int>(r));
+  // Each row's coefficients found (and shifted rows made) here, so that the
+  // parts only read.
+  long const rows = std::min(n, BatchPeriod);
+  BatchCount = n;
+  BatchRows = rows;
+  BatchRowStart.resize(std::size_t(rows));
+  BatchLength.resize(std::size_t(rows));
+  BatchShift.resize(std::size_t(rows));
+  for (long first = 0; first < rows; ++first) {
+    int const r = BatchRow[std::size_t(first)];
+    int length = Stride;
+    int shift = 0;
+    float const* row =
+        (integer ? Rows.data() : Fixed.data()) + std::size_t(r) * std::size_t(Stride);
+    if (AlignedLoads) {
+      // The row shifted by the read position's place within a register, so
+      // that the samples load from whole registers; a period moves the
+      // position by whole registers, so the row's other outputs share it.
+      long read = base + BatchOffset[std::size_t(first)];
+      if (read >= Capacity)
+        read -= Capacity;
+      shift = static_cast<int>(read % kTapStep);
+      row = ShiftedRow(r, shift, length);
+    }
+    BatchRowStart[std::size_t(first)] = row;
+    BatchLength[std::size_t(first)] = length;
+    BatchShift[std::size_t(first)] = shift;
   }
+  if (shared && n >= 4 * kBatchParts && n * Taps * std::max(channels, 1) >= kSharedBatchWork)
+    Helpers->Run(kBatchParts);
+  else
+    ComputePart(0, 1);
   return n;
 }
 

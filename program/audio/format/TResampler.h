@@ -12,7 +12,10 @@
 #include "program/audio/format/BlockSet.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class TResamplerHelpers;
 
 // The filter's shape: half width in input frames (taps 2 x half width + 1),
 // phases per input frame, the window's beta, and where the cut-off lies as
@@ -49,6 +52,11 @@ public:
   // stops; negative: until the flush.
   void SetOutputLimit(std::int64_t limit) { Limit = limit; }
   int Process(TBlockSet& in, TBlockSet& out, int mode);
+  // Threads beside the caller's that share the outputs of a long filter
+  // (by default one less than the processors, at most five; none for a
+  // short filter). The outputs are the same, bit for bit, whatever the
+  // count.
+  void SetHelperThreads(int count);
 
   double GetStep() const { return Step; }
   int GetStretch() const { return Stretch; }
@@ -73,6 +81,10 @@ private:
   // Computes the outputs from out's frame i on whose taps the ring already
   // holds (at least one), row by row; the count.
   long ComputeBatch(TBlockSet& out, long i, int channels);
+  // Makes the outputs of the batch's rows from part x count / parts up to
+  // the next part's; any thread, while the batch lasts.
+  void ComputePart(int part, int parts);
+  static void ComputePartOf(void* resampler, int part, int parts);
 
   // The history ring; each channel holds it twice over, so that the taps of
   // any read position lie in one run.
@@ -133,6 +145,21 @@ private:
   float const* ShiftedRow(int row, int shift, int& length);
   // Each channel's ring, from a register boundary within Ring.
   std::vector<float*> RingStart;
+  // The batch being made: its first output's place in Out, its count, the
+  // ring's read base, and by row (the first BatchRows outputs each begin
+  // one) the row's coefficients, their count and their shift.
+  TBlockSet* BatchOut = nullptr;
+  long BatchAt = 0;
+  long BatchCount = 0;
+  long BatchBase = 0;
+  long BatchRows = 0;
+  int BatchChannels = 0;
+  std::vector<float const*> BatchRowStart;
+  std::vector<int> BatchLength;
+  std::vector<int> BatchShift;
+  std::unique_ptr<TResamplerHelpers> Helpers;
+  int HelperLimit = -1; // -1: by the processors
+  bool HelpersTried = false;
 };
 
 // The block callback of a render through the converter.

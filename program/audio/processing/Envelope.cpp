@@ -1,7 +1,7 @@
 #include "program/audio/processing/Envelope.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TTaggedStream.h"
-#include "foundation/system/TException.h"
 #include "foundation/text/MessageIds.h"
 
 #include <algorithm>

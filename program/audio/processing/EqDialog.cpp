@@ -1,6 +1,6 @@
 #include "program/audio/processing/EqDialog.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/graphics/Curve3D.h"
 #include "framework/graphics/TColor.h"

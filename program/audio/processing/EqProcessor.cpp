@@ -1,7 +1,7 @@
 #include "program/audio/processing/EqProcessor.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TConfig.h"
-#include "foundation/system/TException.h"
 #include "framework/gadgets/StatusBar.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/TWave.h"
@@ -60,9 +60,7 @@ int TempDepthFor(TWave const& wave) {
 
 class TUseMark {
 public:
-  explicit TUseMark(TAudioObject& object) : Object(object) {
-    InterlockedIncrement(&Object.BusyFlag);
-  }
+  explicit TUseMark(TAudioObject& object) : Object(object) { Object.EnterUse(); }
   ~TUseMark() { ReleaseAudioObjectUse(&Object); }
   TUseMark(TUseMark const&) = delete;
   TUseMark& operator=(TUseMark const&) = delete;
@@ -177,7 +175,7 @@ std::int32_t BridgeWriteInterleaved(void* user, float* buffer, std::int32_t fram
 
 void ReleaseAudioObjectUse(TAudioObject* object) {
   if (object != nullptr) {
-    InterlockedDecrement(&object->BusyFlag);
+    object->LeaveUse();
   }
 }
 

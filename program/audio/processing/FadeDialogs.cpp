@@ -1,6 +1,6 @@
 #include "program/audio/processing/FadeDialogs.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "foundation/system/TModule.h"
 #include "framework/base/TUIThreadCore.h"
 #include "framework/base/UvelleMessageBox.h"
@@ -52,7 +52,8 @@ void SetPreview(FadePreview const* preview) {
 }
 
 bool ApplicationClosing() {
-  return ApplicationClosed || ProgramEnding;
+  return ApplicationClosed.load(std::memory_order_relaxed) ||
+         ProgramEnding.load(std::memory_order_relaxed);
 }
 
 // The popup of a spin edit takes the activation while its slider is used;

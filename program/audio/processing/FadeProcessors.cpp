@@ -1,7 +1,7 @@
 #include "program/audio/processing/FadeProcessors.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TConfig.h"
-#include "foundation/system/TException.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/gadgets/StatusBar.h"
 #include "program/audio/document/PlaybackControl.h"

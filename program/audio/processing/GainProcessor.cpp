@@ -1,7 +1,7 @@
 #include "program/audio/processing/GainProcessor.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TConfig.h"
-#include "foundation/system/TException.h"
 #include "foundation/time/ValueFormatting.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/docview/TDocManager.h"

@@ -1,7 +1,7 @@
 #include "program/audio/processing/NormalizeProcessor.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TConfig.h"
-#include "foundation/system/TException.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/valueedit/TValueEditors.h"
 #include "framework/window/TUIThreadData.h"

@@ -1,6 +1,6 @@
 #include "program/audio/processing/PlanarModule.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/format/FileBuffers.h"
 #include "program/audio/format/SampleConversion.h"

@@ -1,7 +1,7 @@
 #include "program/audio/processing/ProgressDialogs.h"
 
+#include "foundation/sync/TVitalInterThreadMessage.h"
 #include "foundation/threads/TThread.h"
-#include "foundation/threads/TVitalInterThreadMessage.h"
 #include "framework/gadgets/Gauge.h"
 #include "program/shell/ProgramGlobals.h"
 

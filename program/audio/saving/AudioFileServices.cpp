@@ -1,6 +1,6 @@
 #include "program/audio/saving/AudioFileServices.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/gadgets/StatusBar.h"

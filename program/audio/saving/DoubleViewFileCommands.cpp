@@ -16,6 +16,7 @@
 #include "program/audio/views/TimeScale.h"
 #include "program/audio/views/TimeUnits.h"
 #include "program/audio/views/WaveView.h"
+#include "program/shell/CommandIds.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
 #include "program/shell/ProgramIdentity.h"
@@ -25,13 +26,7 @@
 
 namespace {
 
-// Every depth the files can take: 8, 16, 20, 24 and 32 bits.
-constexpr std::uint32_t kAllDepths = 0x7A000;
-
 enum : int { kTextLevelsStereo = 839, kTextLevelsMono = 840 };
-
-// Play types of the audio object.
-enum : int { kPlaySelection = 4, kPlayLoop = 7, kPlayNothing = 8 };
 
 TWindow* MainFrameOr(TWindow* window) {
   TWindow* const main = ProgramMainWindow();
@@ -126,12 +121,15 @@ TResponseTableEntry<DoubleView> const DoubleView::FileEntries[] = {
     EV_COMMAND_ENABLE(kCmSaveLeftFile, CeTwoChannelFiles),
     EV_COMMAND_AND_ID(kCmSaveRightFile, CmSaveChannelFile),
     EV_COMMAND_ENABLE(kCmSaveRightFile, CeTwoChannelFiles), EV_COMMAND(kCmPlayLoop, CmPlayLoop),
-    EV_COMMAND_RANGE(895, 903, CmPlayMode), EV_COMMAND_RANGE(910, 912, CmPlayMode),
-    EV_COMMAND_RANGE(920, 926, CmPlayMode), EV_COMMAND_RANGE(930, 932, CmPlayMode),
-    EV_COMMAND_AND_ID(1476, CmPlayMode), EV_COMMAND_ENABLE(930, CePlayMode),
-    EV_COMMAND_ENABLE(931, CePlaySubMode), EV_COMMAND_ENABLE(932, CePlaySwitch),
+    EV_COMMAND_RANGE(kCmPlayMode1, kCmPlayMode5, CmPlayMode),
+    EV_COMMAND_RANGE(kCmPlaySwitch0, kCmPlaySwitchNone, CmPlayMode),
+    EV_COMMAND_RANGE(kCmSubMode1, kCmSubModeNone, CmPlayMode),
+    EV_COMMAND_RANGE(kCmPlayModeMenu, kCmPlaySwitchMenu, CmPlayMode),
+    EV_COMMAND_AND_ID(kCmPlayModeNone, CmPlayMode), EV_COMMAND_ENABLE(kCmPlayModeMenu, CePlayMode),
+    EV_COMMAND_ENABLE(kCmSubModeMenu, CePlaySubMode),
+    EV_COMMAND_ENABLE(kCmPlaySwitchMenu, CePlaySwitch),
     EV_COMMAND(kCmSaveCompressed, CmSaveCompressed), EV_COMMAND(kCmShowLevels, CmShowLevels),
-    EV_COMMAND(kCmChangeFormat, CmChangeFormat), EV_COMMAND(kCmPlayNothing, CmPlayNothing),
+    EV_COMMAND(kCmChangeFormat, CmChangeFormat), EV_COMMAND(kCmTimeCodeLocked, CmPlayNothing),
     EV_COMMAND(kCmExportWma, CmExportWma), END_RESPONSE_TABLE;
 
 void DoubleView::CmPlaySelection() {
@@ -192,7 +190,7 @@ void DoubleView::CmSaveConverted() {
   if (!Document.CanModify(true))
     return;
   TSamplePattern pattern = GetNewWaveSamplePattern();
-  if (!RunNewWaveDialog(GetHandle(), pattern, true, true, true, false, kAllDepths))
+  if (!RunNewWaveDialog(GetHandle(), pattern, true, true, true, false, kAnyNewWaveDepth))
     return;
   TWaveFileWritingOptions const options(pattern);
   Document.SaveDocAs(0, TDocument::ESaveMode(kSaveConverted), &options);
@@ -204,7 +202,7 @@ void DoubleView::CmSaveConverted() {
 void DoubleView::CmChangeFormat() {
   TSamplePattern pattern(Document.GetSamplePattern());
   TWindow* const frame = MainFrameOr(this);
-  if (!RunNewWaveDialog(frame->GetHandle(), pattern, true, false, true, false, kAllDepths))
+  if (!RunNewWaveDialog(frame->GetHandle(), pattern, true, false, true, false, kAnyNewWaveDepth))
     return;
   Document.SampleRate = pattern.SampleRate;
   Document.Format.Code = pattern.Format.Code;

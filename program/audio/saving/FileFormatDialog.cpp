@@ -1,7 +1,7 @@
 #include "program/audio/saving/FileFormatDialog.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
-#include "foundation/system/TException.h"
 #include "framework/controls/ComboBox.h"
 #include "framework/menus/TSpeedMenu.h"
 #include "framework/window/TUIThreadData.h"

@@ -56,7 +56,7 @@ void RestartPlayback(TAudioObject& object) {
 
 bool AskRawPattern(TSamplePattern& pattern) {
   pattern = GetNewWaveSamplePattern();
-  return RunNewWaveDialog(nullptr, pattern, true, true, true, false, 0x7a000);
+  return RunNewWaveDialog(nullptr, pattern, true, true, true, false, kAnyNewWaveDepth);
 }
 
 bool CanDecode(WAVEFORMATEX const* format) {

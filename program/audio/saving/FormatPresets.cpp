@@ -1,8 +1,8 @@
 #include "program/audio/saving/FormatPresets.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/persistence/TTaggedStream.h"
-#include "foundation/system/TException.h"
 #include "foundation/text/StringUtilities.h"
 
 #include <windows.h>

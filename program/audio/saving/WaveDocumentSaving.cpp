@@ -1,6 +1,6 @@
 #include "program/audio/saving/WaveSaving.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "framework/window/TFrameWindow.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/document/WaveHeaderImage.h"

@@ -1,7 +1,7 @@
 #include "program/audio/saving/WaveSaving.h"
 
-#include "foundation/system/TException.h"
-#include "foundation/threads/TCriticalSection.h"
+#include "foundation/errors/TException.h"
+#include "foundation/sync/TCriticalSection.h"
 #include "framework/dialogs/MessageBoxes.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/gadgets/StatusBar.h"

@@ -6,10 +6,10 @@
 #ifndef PROGRAM_AUDIO_SAVING_WAVESAVING_H
 #define PROGRAM_AUDIO_SAVING_WAVESAVING_H
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFileName.h"
-#include "foundation/system/TException.h"
-#include "foundation/threads/TCriticalSection.h"
-#include "foundation/threads/TVitalInterThreadMessage.h"
+#include "foundation/sync/TCriticalSection.h"
+#include "foundation/sync/TVitalInterThreadMessage.h"
 #include "framework/docview/TDocument.h"
 #include "program/audio/document/WaveSaveOptions.h"
 #include "program/audio/format/SampleFormat.h"

@@ -1,8 +1,8 @@
 #include "program/audio/saving/WmaExport.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TAutoConfig.h"
 #include "foundation/persistence/TTaggedStream.h"
-#include "foundation/system/TException.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/format/AudioFileTexts.h"

@@ -373,7 +373,7 @@ int DoubleView::OnViewMessage(int message, long a, long b) {
         pane.MoveMarker(0, -1, -1, nullptr, false);
     });
     return 1;
-  case 1008:
+  case kWvRedrawTimeScales:
     InvalidateTimeScales();
     return 1;
   case kWvChannelMarks:
@@ -453,8 +453,12 @@ void DoubleView::SetStatusBar(bool install) {
         unsigned Chars;
         int Left;
         int Right;
-      } const specs[kStatusGadgets] = {{16, 365, 331}, {16, 0, 0},   {10, 983, 0},
-                                       {13, 982, 0},   {11, 999, 0}, {9, 999, 0}};
+      } const specs[kStatusGadgets] = {{16, kCmCenterPosition, kCmMoveCursorTo},
+                                       {16, 0, 0},
+                                       {10, kCmShowLevels, 0},
+                                       {13, kCmViewMenuKey, 0},
+                                       {11, kCmChangeFormat, 0},
+                                       {9, kCmChangeFormat, 0}};
       for (int i = 0; i < kStatusGadgets; ++i) {
         auto* const gadget =
             new TextGadget(0, TGadget::Recessed, TTextGadget::Center, specs[i].Chars);
@@ -521,9 +525,10 @@ HWND WaveMDIChild::GetCommandTarget() {
 }
 
 bool WaveMDIChild::CanHandleKeyCommand(unsigned id) {
-  return (id >= 895 && id <= 898) || id == 903 || (id >= 910 && id <= 912) ||
-         (id >= 920 && id <= 926) || id == 1482 || id == SC_MINIMIZE || id == SC_MAXIMIZE ||
-         id == SC_RESTORE;
+  return (id >= kCmPlayMode1 && id <= kCmPlayMode4) || id == kCmPlayMode5 ||
+         (id >= kCmPlaySwitch0 && id <= kCmPlaySwitchNone) ||
+         (id >= kCmSubMode1 && id <= kCmSubModeNone) || id == kCmKeyOnly || id == SC_MINIMIZE ||
+         id == SC_MAXIMIZE || id == SC_RESTORE;
 }
 
 void WaveMDIChild::EvMDIActivate(HWND activated, HWND deactivated) {

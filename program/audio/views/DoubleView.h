@@ -11,6 +11,7 @@
 #include "framework/window/TLayoutWindow.h"
 #include "program/audio/document/TWave.h"
 #include "program/audio/format/TAudioObject.h"
+#include "program/shell/CommandIds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -63,20 +64,10 @@ public:
   // tools, the preset texts and the ids other windows lend to this one.
   LRESULT EvCommand(UINT id, HWND control, UINT code) override;
   void EvCommandEnable(TCommandEnabler& enabler) override;
+  // The view message that redraws the time scales: of the ids the views
+  // take, the wave's own messages leave this one to the views.
+  static constexpr int kWvRedrawTimeScales = 1008;
   // Save, export, format, level and play commands.
-  enum : int {
-    kCmPlaySelection = 458,
-    kCmSaveConverted = 587,
-    kCmSaveCopy = 588,
-    kCmSaveLeftFile = 589,
-    kCmSaveRightFile = 590,
-    kCmPlayLoop = 631,
-    kCmSaveCompressed = 976,
-    kCmShowLevels = 983,
-    kCmChangeFormat = 999,
-    kCmPlayNothing = 1478,
-    kCmExportWma = 1935,
-  };
   void CmPlaySelection();
   void CeHasSelection(TCommandEnabler& enabler);
   void CeNotClipboard(TCommandEnabler& enabler);

@@ -2,7 +2,7 @@
 // handler asks the document for what it changes; the document's edits run
 // their own transactions, so a failure reported here leaves the document as
 // that transaction left it.
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "foundation/system/TModule.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/docview/TDocManager.h"
@@ -19,6 +19,7 @@
 #include "program/audio/views/WaveDialogs.h"
 #include "program/audio/views/WaveView.h"
 #include "program/audio/views/WaveViewGlobalMemento.h"
+#include "program/shell/CommandIds.h"
 #include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/ProgramGlobals.h"
@@ -47,39 +48,6 @@ enum EEditCommandText : int {
   kTextDcOffsetTwo = 1150,    // %f percent left, %f percent right
   kTextNoDcOffset = 1151,
 };
-
-constexpr int kCmCrop = 141;
-constexpr int kCmSwapChannels = 151;
-constexpr int kCmSilence = 152;
-constexpr int kCmPasteSeveralTimes = 165;
-constexpr int kCmInsertSilence = 185;
-constexpr int kCmAnotherWindow = 196;
-constexpr int kCmReverse = 205;
-constexpr int kCePasteMenu = 249;
-constexpr int kCmPasteOverwriting = 250;
-constexpr int kCmPasteAtEnd = 251;
-constexpr int kCmPasteAtStart = 252;
-constexpr int kCmInvertPhase = 370;
-constexpr int kCmDcOffset = 383;
-constexpr int kCmMixClipboard = 384;
-constexpr int kCmUndoStatistics = 481;
-constexpr int kCeInsertFileMenu = 989;
-constexpr int kCmInsertFileAtStart = 990;
-constexpr int kCmInsertFileAtEnd = 991;
-constexpr int kCmInsertFileAtCursor = 992;
-constexpr int kCmSaveSelection = 993;
-constexpr int kCeSelectionMenu = 994;
-constexpr int kCmCopyToNewWindow = 995;
-constexpr int kCmConvertOneChannel = 996;
-constexpr int kCmConvertBothChannels = 997;
-constexpr int kCmDifferenceToNewWindow = 2047;
-constexpr int kCmRedo = 20000;
-constexpr int kCmDelete = 20011;
-constexpr int kCmUndo = 20021;
-constexpr int kCmCut = 20022;
-constexpr int kCmCopy = 20023;
-constexpr int kCmPaste = 20024;
-constexpr int kCmCopyAndJoin = 20109;
 
 // The description an inserted audio file's undo step carries.
 constexpr int kTextInsertAudioFile = 838;
@@ -694,7 +662,7 @@ TResponseTableEntry<DoubleView> const DoubleView::EditEntries[] = {
     EV_COMMAND_ENABLE(kCmInsertSilence, CeInsertSilence),
     EV_COMMAND(kCmAnotherWindow, CmAnotherWindow), EV_COMMAND(kCmReverse, CmReverse),
     EV_COMMAND_ENABLE(kCmReverse, CeSelectionExists),
-    EV_COMMAND_ENABLE(kCePasteMenu, CeClipboardPaste),
+    EV_COMMAND_ENABLE(kCmPasteMenu, CeClipboardPaste),
     EV_COMMAND_AND_ID(kCmPasteOverwriting, CmPaste), EV_COMMAND_AND_ID(kCmPasteAtEnd, CmPaste),
     EV_COMMAND_AND_ID(kCmPasteAtStart, CmPaste),
     EV_COMMAND_ENABLE_RANGE(kCmPasteOverwriting, kCmPasteAtStart, CeClipboardPaste),
@@ -704,11 +672,11 @@ TResponseTableEntry<DoubleView> const DoubleView::EditEntries[] = {
     EV_COMMAND_ENABLE(kCmMixClipboard, CeClipboardPaste),
     EV_COMMAND(kCmUndoStatistics, CmUndoStatistics),
     EV_COMMAND_ENABLE(kCmUndoStatistics, CeUndoStatistics),
-    EV_COMMAND_ENABLE(kCeInsertFileMenu, CeNotInUse),
+    EV_COMMAND_ENABLE(kCmInsertFileMenu, CeNotInUse),
     EV_COMMAND_RANGE(kCmInsertFileAtStart, kCmInsertFileAtCursor, CmInsertAudioFile),
     EV_COMMAND_ENABLE_RANGE(kCmInsertFileAtStart, kCmInsertFileAtCursor, CeNotInUse),
     EV_COMMAND(kCmSaveSelection, CmSaveSelection),
-    EV_COMMAND_ENABLE_RANGE(kCmSaveSelection, kCeSelectionMenu, CeSelectionExists),
+    EV_COMMAND_ENABLE_RANGE(kCmSaveSelection, kCmNewWindowMenu, CeSelectionExists),
     EV_COMMAND(kCmCopyToNewWindow, CmCopyToNewWindow),
     EV_COMMAND_ENABLE(kCmCopyToNewWindow, CeSelectionExists),
     EV_COMMAND(kCmConvertOneChannel, CmConvertToNewWindow),

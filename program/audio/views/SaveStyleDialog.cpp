@@ -1,6 +1,6 @@
 #include "program/audio/views/SaveStyleDialog.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "foundation/system/TSystem.h"
 #include "framework/base/TUIThreadCore.h"
 #include "framework/docview/TDocManager.h"

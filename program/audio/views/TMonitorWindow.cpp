@@ -1,7 +1,7 @@
 #include "program/audio/views/TMonitorWindow.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TConfig.h"
-#include "foundation/system/TException.h"
 #include "foundation/system/TSystem.h"
 #include "framework/window/TCommandEnabler.h"
 

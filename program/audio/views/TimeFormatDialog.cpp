@@ -19,8 +19,11 @@ struct TRateButton {
   int Button;
   int Value;
 };
-TRateButton const kRateButtons[] = {{102, 2400}, {103, 2500}, {104, 2997}, {105, 2998},
-                                    {106, 3000}, {107, 7500}, {108, 0}};
+TRateButton const kRateButtons[] = {
+    {TTimecodeFormat_Page::kRate24, 2400},   {TTimecodeFormat_Page::kRate25, 2500},
+    {TTimecodeFormat_Page::kRate2997, 2997}, {TTimecodeFormat_Page::kRate2997Drop, 2998},
+    {TTimecodeFormat_Page::kRate30, 3000},   {TTimecodeFormat_Page::kRate75, 7500},
+    {TTimecodeFormat_Page::kRateCustom, 0}};
 
 // The moment the sample texts show: 1 h 5 min 30.5 s.
 constexpr double kSampleSeconds = 3930.5;
@@ -50,9 +53,13 @@ DEFINE_RESPONSE_TABLE1(TTimecodeFormat_Page, PropertyPage)
 EV_COMMAND(TTimecodeFormat_Page::kRateCustom, CmCustom),
     EV_COMMAND(TTimecodeFormat_Page::kHundredthFrames, CmHundredths),
     EV_COMMAND(TTimecodeFormat_Page::kQuarterFrames, CmQuarters),
-    EV_COMMAND(TTimecodeFormat_Page::kUnitLetters, UpdateSample), EV_COMMAND(102, CmRate),
-    EV_COMMAND(103, CmRate), EV_COMMAND(104, CmRate), EV_COMMAND(105, CmRate),
-    EV_COMMAND(106, CmRate), EV_COMMAND(107, CmRate), END_RESPONSE_TABLE;
+    EV_COMMAND(TTimecodeFormat_Page::kUnitLetters, UpdateSample),
+    EV_COMMAND(TTimecodeFormat_Page::kRate24, CmRate),
+    EV_COMMAND(TTimecodeFormat_Page::kRate25, CmRate),
+    EV_COMMAND(TTimecodeFormat_Page::kRate2997, CmRate),
+    EV_COMMAND(TTimecodeFormat_Page::kRate2997Drop, CmRate),
+    EV_COMMAND(TTimecodeFormat_Page::kRate30, CmRate),
+    EV_COMMAND(TTimecodeFormat_Page::kRate75, CmRate), END_RESPONSE_TABLE;
 
 TTimecodeFormat_Page::TTimecodeFormat_Page(TTimeRulerSettings& settings)
     : PropertyPage(kResourceId, GetLocalizedRsc()), Settings(settings) {

@@ -19,6 +19,11 @@ public:
   enum : int {
     kResourceId = 128,
     kRate24 = 102,
+    kRate25 = 103,
+    kRate2997 = 104,
+    kRate2997Drop = 105,
+    kRate30 = 106,
+    kRate75 = 107,
     kRateCustom = 108,
     kQuarterFrames = 122,
     kHundredthFrames = 123,

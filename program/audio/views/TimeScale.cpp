@@ -344,7 +344,7 @@ void TimeScale::EvLButtonDown(unsigned modKeys, TPoint& point) {
   state.Scrubbing = true;
   if (wave.IsNotInUse()) {
     if (IsPlayMode(View, AltHeld(), modKeys)) {
-      wave.Play(0, 1, 0, 0, nullptr, 0);
+      wave.Play(0, kPlayFromCursor, 0, 0, nullptr, 0);
       timer.Start();
     } else if (IsPlaybackActive() && !TimeDisplay().ScrubPlayToolOnly) {
       timer.Start();
@@ -395,7 +395,7 @@ void TimeScale::EvMouseMove(unsigned modKeys, TPoint& point) {
   ScrubTimer& timer = ScrubTimer::Instance();
   timer.SetPending(wave.Cursor);
   if (timer.IsRunning() && !IsPlaybackActive() && wave.IsNotInUse())
-    wave.Play(0, 1, 0, 0, nullptr, 0);
+    wave.Play(0, kPlayFromCursor, 0, 0, nullptr, 0);
   if (View.IsOverview())
     return;
   if (IsPlayingObject(&wave) && state.SavedScrollMode != 0)

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kPlayFromCursor = 1;
-
 struct TPreviewState {
   bool AutoPlay = true;
   UINT_PTR Timer = 0;

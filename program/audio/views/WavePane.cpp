@@ -18,6 +18,7 @@
 #include "program/audio/views/WavePaneGesture.h"
 #include "program/audio/views/WaveScrollBar.h"
 #include "program/audio/views/WaveView.h"
+#include "program/shell/CommandIds.h"
 #include "program/shell/LocalizedTexts.h"
 
 #include <algorithm>
@@ -897,26 +898,6 @@ void WavePane::EvRButtonDown(unsigned modKeys, TPoint& point) {
 
 // --- Commands ------------------------------------------------------------------------
 
-namespace {
-
-enum EPaneCommand : unsigned {
-  kCmColorWave = 450,
-  kCmColorBack = 451,
-  kCmColorSelWave = 452,
-  kCmColorSelBack = 453,
-  kCmColorAxis = 454,
-  kCmColorAxis50 = 455,
-  kCmColorCaret = 456,
-  kCmColorMarker = 602,
-  kCmCaretWidth1 = 570,
-  kCmCaretWidth3 = 572,
-  kCmMarkersMode1 = 603,
-  kCmMarkersMode2 = 604,
-  kCmMarkersOption = 821,
-};
-
-} // namespace
-
 LRESULT WavePane::EvCommand(UINT id, HWND control, UINT code) {
   WaveViewStyle& style = View.GetStyle();
   auto repaintBoth = [&] { View.InvalidatePanes(); };
@@ -999,13 +980,13 @@ void WavePane::EvCommandEnable(TCommandEnabler& enabler) {
   case kCmColorAxis50:
     enabler.Enable(style.Axis50 != 0);
     return;
-  case 449:
+  case kCmPaneSpareColour:
   case kCmColorWave:
   case kCmColorBack:
   case kCmColorSelWave:
   case kCmColorSelBack:
   case kCmColorCaret:
-  case 465:
+  case kCmPaneSpareDisplay:
   case kCmColorMarker:
     enabler.Enable(true);
     return;

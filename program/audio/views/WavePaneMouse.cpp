@@ -4,7 +4,7 @@
 // tools, nudges, the cursor shapes and the pane's part of the ruler's scrub.
 // A press inside the selection that moves on is a drag of the region
 // (WaveRegionDrag.cpp).
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "framework/controls/ScrollBar.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/frames/TDropTarget.h"
@@ -26,6 +26,7 @@
 #include "program/audio/views/WaveRegionDrag.h"
 #include "program/audio/views/WaveScrollBar.h"
 #include "program/audio/views/WaveView.h"
+#include "program/shell/CommandIds.h"
 #include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 
@@ -40,7 +41,6 @@ namespace {
 constexpr int kNudgeUndoText = 438;
 // A click this soon after a double-click makes it a triple click.
 constexpr DWORD kTripleClickTime = 350;
-constexpr UINT kCmSetMarkerHere = 845;
 
 bool KeyDown(int key) {
   return ::GetKeyState(key) < 0;
@@ -746,7 +746,7 @@ void WavePane::EndGesture(TPoint const& point, unsigned) {
       StopPlayback();
       UpdateCursor(point);
       if (g.WasPlaying && g.PressFrame >= 0)
-        Wave.Play(1, 3, g.PressFrame, 0, nullptr, 0);
+        Wave.Play(1, kPlayFromPosition, g.PressFrame, 0, nullptr, 0);
     }
     g.Scrubbing = false;
     g.DragStarted = false;

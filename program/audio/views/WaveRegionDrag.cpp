@@ -1,6 +1,6 @@
 #include "program/audio/views/WaveRegionDrag.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "foundation/system/TModule.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/controls/ScrollBar.h"
@@ -24,6 +24,7 @@
 #include "program/audio/views/WavePaneGesture.h"
 #include "program/audio/views/WaveScrollBar.h"
 #include "program/audio/views/WaveView.h"
+#include "program/shell/CommandIds.h"
 #include "program/shell/FailureReports.h"
 #include "program/shell/LocalizedTexts.h"
 
@@ -69,16 +70,16 @@ WavePane* PaneOfWindow(TWindow* window) {
 
 int ButtonCode(int id) {
   switch (id) {
-  case 130:
-    return kDropButton130;
-  case 152:
-    return kDropButton152;
-  case 20011:
-    return kDropButton20011;
-  case 20022:
-    return kDropButton20022;
-  case 20023:
-    return kDropButton20023;
+  case kCmPlay:
+    return kDropPlayButton;
+  case kCmSilence:
+    return kDropSilenceButton;
+  case kCmDelete:
+    return kDropDeleteButton;
+  case kCmCut:
+    return kDropCutButton;
+  case kCmCopy:
+    return kDropCopyButton;
   default:
     return kDropNowhere;
   }
@@ -292,19 +293,19 @@ void UpdateDragCursor(WavePane& pane) {
   case kDropBoth:
     id = modified ? 441 : 411;
     break;
-  case kDropButton20011:
+  case kDropDeleteButton:
     id = 231;
     break;
-  case kDropButton152:
+  case kDropSilenceButton:
     id = 241;
     break;
-  case kDropButton20023:
+  case kDropCopyButton:
     id = source.IsClipboard() ? 17037 : 251;
     break;
-  case kDropButton20022:
+  case kDropCutButton:
     id = source.IsClipboard() ? 17037 : 321;
     break;
-  case kDropButton130:
+  case kDropPlayButton:
     id = 261;
     break;
   case kDropCrossfadeMono:
@@ -407,13 +408,13 @@ void DropDraggedRegion(WavePane& pane, TPoint const& point, unsigned modKeys) {
                                TString<char>(ProgramText(kTextDropInsert)));
       }
       BringToTop(target);
-    } else if (code >= kDropButton20011 && code <= kDropButton20022) {
-      static UINT const commands[] = {20011, 152, 20023, 20022};
+    } else if (code >= kDropDeleteButton && code <= kDropCutButton) {
+      static UINT const commands[] = {kCmDelete, kCmSilence, kCmCopy, kCmCut};
       if (HWND const main = MainWindowHandle(pane))
-        ::PostMessageA(main, WM_COMMAND, commands[code - kDropButton20011], 0);
-    } else if (code == kDropButton130) {
+        ::PostMessageA(main, WM_COMMAND, commands[code - kDropDeleteButton], 0);
+    } else if (code == kDropPlayButton) {
       if (start >= 0)
-        source.Play(1, 4, start, 0, nullptr, 0);
+        source.Play(1, kPlaySelection, start, 0, nullptr, 0);
     } else if (code >= kDropCrossfadeMono && code <= kDropCrossfadeBoth && target != nullptr &&
                start >= 0) {
       std::uint32_t const mask = code == kDropCrossfadeRight  ? 2u

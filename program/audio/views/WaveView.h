@@ -14,6 +14,7 @@
 #include "program/audio/views/PixelPeakCache.h"
 #include "program/audio/views/WaveDisplayStyle.h"
 #include "program/audio/views/ZoomStepper.h"
+#include "program/shell/CommandIds.h"
 
 #include <cstdint>
 
@@ -31,23 +32,11 @@ class LevelScale;
 class WaveViewGlobalMemento;
 struct FadePreview;
 
-// Ids of the view's sliders and commands.
+// Ids of the view's sliders; its commands are named in CommandIds.h.
 enum EWaveViewId : int {
   kIdLevelZoomSlider = 1200,
   kIdTimeZoomSlider = 1201,
-  kCmToggleAxis1 = 461,
-  kCmToggleAxis2 = 462,
-  kCmToggleAxis50a = 463,
-  kCmToggleAxis50b = 464,
-  kCmToggleEndOfFile = 935,
-  kCmShadowBarTop = 459,
-  kCmShadowBarBottom = 460,
-  kCmToggleTimeRuler = 466,
-  kCmToggleLevelScales = 467,
-  kCmZoomToSelection = 469,
-  kCmZoomAll = 585,
 };
-
 // The one-pixel line between the panes; a press on it goes to the first pane.
 class WavePaneSeparator : public TWindow {
 public:

@@ -7,11 +7,11 @@
 #include "program/label/TLabelDocument.h"
 
 #include "foundation/core/Checksums.h"
+#include "foundation/errors/PostedException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/persistence/TConfig.h"
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/persistence/tests/TaggedTestData.h"
-#include "foundation/system/PostedException.h"
 #include "foundation/tests/FuzzMutation.h"
 #include "foundation/tests/TestData.h"
 #include "foundation/text/LocalizedStrings.h"

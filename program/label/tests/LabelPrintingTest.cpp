@@ -4,7 +4,9 @@
 // the first test printer, the back and the disc on both) are kept for the
 // outside check (print-check.py) when the peer folder is set.
 #include "program/label/LabelPrinting.h"
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
+#include "foundation/files/TFile.h"
+#include "framework/dialogs/TextViewer.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/printing/tests/TestPrinter.h"
 #include "framework/shell/FrameWindow.h"
@@ -14,6 +16,7 @@
 #include "framework/window/tests/UvelleTestEnvironment.h"
 #include "program/label/PrinterCalibration.h"
 #include "program/label/TCalibratePrinterDialog.h"
+#include "program/label/TLabel.h"
 #include "program/label/TLabelDocument.h"
 #include "program/label/TLabelPageLayoutDialog.h"
 #include "program/label/TLabelShapes.h"
@@ -440,6 +443,84 @@ TEST_F(LabelPrinting, TheBackAndTheDiscArePrintedOnBothPrintersForTheOutsideChec
     }
     ASSERT_TRUE(ProgramTest::WriteWholeFile(folder + "\\units.txt", facts));
   });
+}
+
+// Cancels every window that comes up on this thread beside the frame while
+// it lives: a dialog, a box, a preview. Asked at each tick of a thread
+// timer, which the modal loops of dialogs and boxes dispatch too.
+class TCancelEveryPopup {
+public:
+  explicit TCancelEveryPopup(HWND frame) : Timer(::SetTimer(nullptr, 0, 40, &Tick)) {
+    Frame = frame;
+    Cancelled = 0;
+  }
+  ~TCancelEveryPopup() { ::KillTimer(nullptr, Timer); }
+  TCancelEveryPopup(TCancelEveryPopup const&) = delete;
+  TCancelEveryPopup& operator=(TCancelEveryPopup const&) = delete;
+  static int Cancelled;
+
+private:
+  static BOOL CALLBACK Close(HWND window, LPARAM) {
+    // A window under a modal one is disabled: the one in front goes first.
+    if (window != Frame && ::IsWindowVisible(window) && ::IsWindowEnabled(window)) {
+      ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+      ::PostMessageA(window, WM_CLOSE, 0, 0);
+      ++Cancelled;
+    }
+    return TRUE;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), &Close, 0);
+  }
+  static HWND Frame;
+  UINT_PTR const Timer;
+};
+HWND TCancelEveryPopup::Frame = nullptr;
+int TCancelEveryPopup::Cancelled = 0;
+
+// The variables report would open the system's editor, another process that
+// no thread timer reaches and that outlives the test.
+int g_reportsViewed = 0;
+void CountReport(TFileName const& file, bool) {
+  ++g_reportsViewed;
+  TFile::Delete(file, false, false);
+}
+
+// Every label command of the program's list goes to the view's
+// ExecuteCommand, which answers false for one it does not take: a name the
+// view has lost would be a menu item, a key or a tool that does nothing.
+// The dialogs, boxes and the preview that the commands open are cancelled,
+// so nothing reaches the printer.
+TEST_F(LabelPrinting, TheViewTakesEveryNamedLabelCommand) {
+  // The toggles pass the label's options on to the next new label when it
+  // closes; the labels of later tests start from the built-in ones.
+  TLabelOptions const defaults = DefaultLabelOptions();
+  OnPrintShell([](TPrintShell& shell) {
+    ::DeleteFileA(UvelleTest::kTestPrinterPort);
+    TLabelUnit& unit = shell.View->CurrentUnit();
+    // Two objects, the first selected: the object commands open their dialogs.
+    unit.Append(new TLabelCircle(TRect(100, 100, 600, 600)))->Selected = true;
+    unit.Append(new TLabelCircle(TRect(800, 100, 1300, 600)));
+    g_reportsViewed = 0;
+    TTextViewer const viewer = SetTextViewer(&CountReport);
+    {
+      TCancelEveryPopup const cancel(shell.Frame->GetHandle());
+      for (ELabelCommand const id : kNamedLabelCommands) {
+        EXPECT_TRUE(shell.View->ExecuteCommand(id, nullptr)) << id;
+        Pump();
+      }
+      // A window the last command left open goes too.
+      UvelleTest::PumpFor(200);
+      EXPECT_GT(TCancelEveryPopup::Cancelled, 0);
+    }
+    SetTextViewer(viewer);
+    EXPECT_EQ(1, g_reportsViewed);
+    // An id beside the list is not the view's.
+    EXPECT_FALSE(shell.View->ExecuteCommand(kCmLabelLast + 1, nullptr));
+    EXPECT_FALSE(shell.View->ExecuteCommand(kCmUndo, nullptr));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(UvelleTest::kTestPrinterPort));
+  });
+  DefaultLabelOptions() = defaults;
 }
 
 } // namespace

@@ -6,9 +6,9 @@
 #include "program/label/TLabelList.h"
 #include "program/label/TLabelUnit.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/persistence/tests/TaggedTestData.h"
-#include "foundation/system/TException.h"
 #include "foundation/tests/FuzzMutation.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/graphics/TDC.h"

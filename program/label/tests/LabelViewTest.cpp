@@ -3,9 +3,9 @@
 // from the child's menu, state read back from the view.
 #include "program/label/TLabelView.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/memory/NH_Heap.h"
-#include "foundation/system/TException.h"
 #include "foundation/tests/TestData.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "foundation/text/MessageIds.h"
@@ -380,36 +380,36 @@ TEST_F(LabelView, EditCommandsWorkOnTheCurrentUnitFromKeysAndMenu) {
     shell.Add(TRect(1000, -1000, 3000, -3000));
     shell.Add(TRect(4000, -1000, 6000, -3000));
     int const count = shell.Unit().GetCount();
-    EXPECT_FALSE(shell.Enabled(kCmEditCopy));
-    EXPECT_FALSE(shell.Enabled(kCmEditDelete));
-    EXPECT_FALSE(shell.Enabled(kCmEditPaste));
-    EXPECT_FALSE(shell.Enabled(kCmEditUndo));
+    EXPECT_FALSE(shell.Enabled(kCmCopy));
+    EXPECT_FALSE(shell.Enabled(kCmDelete));
+    EXPECT_FALSE(shell.Enabled(kCmPaste));
+    EXPECT_FALSE(shell.Enabled(kCmUndo));
     EXPECT_FALSE(shell.Enabled(2161));
 
     shell.Keys('A', VK_CONTROL);
     shell.Unit().CountSelected();
     EXPECT_EQ(2, shell.Unit().SelectedCount);
     EXPECT_TRUE(shell.Enabled(2161));
-    shell.Command(kCmEditCopy);
+    shell.Command(kCmCopy);
     EXPECT_EQ(2, LabelClipboard().GetCount());
-    EXPECT_TRUE(shell.Enabled(kCmEditPaste));
+    EXPECT_TRUE(shell.Enabled(kCmPaste));
 
     shell.Keys(VK_DELETE);
     EXPECT_EQ(count - 2, shell.Unit().GetCount());
-    EXPECT_TRUE(shell.Enabled(kCmEditUndo));
+    EXPECT_TRUE(shell.Enabled(kCmUndo));
     shell.Keys('Z', VK_CONTROL);
     EXPECT_EQ(count, shell.Unit().GetCount());
-    EXPECT_TRUE(shell.Enabled(kCmEditRedo));
-    shell.Command(kCmEditRedo);
+    EXPECT_TRUE(shell.Enabled(kCmRedo));
+    shell.Command(kCmRedo);
     EXPECT_EQ(count - 2, shell.Unit().GetCount());
-    shell.Command(kCmEditPaste);
+    shell.Command(kCmPaste);
     EXPECT_EQ(count, shell.Unit().GetCount());
 
     // Commands act on the unit shown: the disc knows nothing of these.
     shell.View->ShowUnit(2);
-    EXPECT_FALSE(shell.Enabled(kCmEditUndo));
+    EXPECT_FALSE(shell.Enabled(kCmUndo));
     shell.View->ShowUnit(0);
-    EXPECT_TRUE(shell.Enabled(kCmEditUndo));
+    EXPECT_TRUE(shell.Enabled(kCmUndo));
     LabelClipboard().DeleteAll();
   });
 }
@@ -701,7 +701,7 @@ TEST_F(LabelView, DrawingMakesOneObjectPerDragAndNothingForAClick) {
     EXPECT_NEAR(-2000, circle.top, 2 * view.OnePixel.cy);
     EXPECT_GT(circle.right, circle.left);
     EXPECT_LT(circle.bottom, circle.top);
-    shell.Command(kCmEditUndo);
+    shell.Command(kCmUndo);
     EXPECT_EQ(count, shell.Unit().GetCount());
 
     // A vertical line 40 pixels high becomes a band 12 pixels wide.
@@ -784,7 +784,7 @@ TEST_F(LabelView, ClicksSelectAndDragsMoveAsOneUndoStep) {
     // Undo swaps the objects back in: find them again by id.
     std::uint32_t const idA = a->GetId();
     std::uint32_t const idB = b->GetId();
-    shell.Command(kCmEditUndo);
+    shell.Command(kCmUndo);
     EXPECT_EQ(before.left, shell.Unit().FindById(idA)->Rect.left);
     EXPECT_EQ(4000, shell.Unit().FindById(idB)->Rect.left);
     EXPECT_FALSE(shell.Unit().CanUndoOperation());
@@ -826,7 +826,7 @@ TEST_F(LabelView, RightDragMovesOnlyWhenTheMenuSaysSo) {
     EXPECT_EQ(count, shell.Unit().GetCount());
     int const moved = a->Rect.left;
     std::uint32_t const id = a->GetId();
-    shell.Command(kCmEditUndo);
+    shell.Command(kCmUndo);
     TLabelObject* const back = shell.Unit().FindById(id);
     EXPECT_EQ(1000, back->Rect.left);
 
@@ -864,7 +864,7 @@ TEST_F(LabelView, AHandleResizesAndOnlyAMovedHandleMakesAnUndoStep) {
     EXPECT_EQ(1000, a->Rect.left);
     EXPECT_EQ(-1000, a->Rect.top);
     std::uint32_t const id = a->GetId();
-    shell.Command(kCmEditUndo);
+    shell.Command(kCmUndo);
     TLabelObject const* const back = shell.Unit().FindById(id);
     EXPECT_EQ(3000, back->Rect.right);
     EXPECT_EQ(-3000, back->Rect.bottom);
@@ -953,7 +953,7 @@ TEST_F(LabelView, SizeDialogShowsCentimetresAppliesAndCancelRestores) {
     ASSERT_TRUE(ProgramTest::Answered());
     EXPECT_EQ(-1500, a->Rect.bottom);
     std::uint32_t const id = a->GetId();
-    shell.Command(kCmEditUndo);
+    shell.Command(kCmUndo);
     EXPECT_EQ(-3000, shell.Unit().FindById(id)->Rect.bottom);
   });
 }
@@ -1053,7 +1053,7 @@ TEST_F(LabelView, FrameColourFromTheChooserIsOneUndoStep) {
     shell.Command(2194);
     ASSERT_TRUE(ProgramTest::Answered());
     EXPECT_EQ(RGB(10, 20, 200), shell.Unit().GetFrame()->BackgroundColor);
-    shell.Command(kCmEditUndo);
+    shell.Command(kCmUndo);
     EXPECT_EQ(before, shell.Unit().GetFrame()->BackgroundColor);
   });
 }
@@ -1258,7 +1258,7 @@ TEST_F(LabelView, TextBoxCancelAfterTwoAppliesRestoresAndOkIsOneUndoStep) {
     EXPECT_STREQ("After", box->Style.SourceText.c_str());
     EXPECT_EQ(900, box->Style.Angle);
     std::uint32_t const id = box->GetId();
-    shell.Command(kCmEditUndo);
+    shell.Command(kCmUndo);
     auto const* const undone = dynamic_cast<TLabelBoxText const*>(shell.Unit().FindById(id));
     ASSERT_NE(nullptr, undone);
     EXPECT_STREQ("Before", undone->Style.SourceText.c_str());
@@ -1456,7 +1456,7 @@ TEST_F(LabelView, APictureKeepsTheImagesWidthAndTakesItsProportions) {
         std::string::npos,
         std::string(image->Picture.GetFileName().GetName().to_astr().c_str()).find("wide.bmp"));
     std::uint32_t const id = image->GetId();
-    shell.Command(kCmEditUndo);
+    shell.Command(kCmUndo);
     EXPECT_EQ(-1500, shell.Unit().FindById(id)->Rect.bottom);
   });
 }
@@ -1498,7 +1498,7 @@ TEST_F(LabelView, AnUnreadablePictureFromTheChooserIsReported) {
     EXPECT_NE(std::string::npos,
               std::string(set.GetFileName().GetName().to_astr().c_str()).find("broken.bmp"));
     EXPECT_FALSE(set.IsTiled());
-    shell.Command(kCmEditUndo);
+    shell.Command(kCmUndo);
     EXPECT_TRUE(shell.Unit().GetFrame()->Picture.GetFileName().IsEmpty());
     EXPECT_FALSE(shell.Unit().CanUndoOperation());
   });
@@ -1526,7 +1526,7 @@ TEST_F(LabelView, AFramePictureFromTheChooserIsOneUndoStep) {
     EXPECT_NE(std::string::npos,
               std::string(set.GetFileName().GetName().to_astr().c_str()).find("big.bmp"));
     EXPECT_FALSE(set.IsTiled());
-    shell.Command(kCmEditUndo);
+    shell.Command(kCmUndo);
     EXPECT_TRUE(shell.Unit().GetFrame()->Picture.GetFileName().IsEmpty());
   });
 }

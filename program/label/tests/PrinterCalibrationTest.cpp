@@ -2,9 +2,9 @@
 // damaged entries end the reading, a failed save keeps the old file) and the
 // calibration dialog run as a person uses it.
 #include "program/label/PrinterCalibration.h"
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFile.h"
 #include "foundation/persistence/TTaggedStream.h"
-#include "foundation/system/TException.h"
 #include "foundation/tests/FuzzMutation.h"
 #include "foundation/tests/TestData.h"
 #include "framework/printing/tests/TestPrinter.h"

@@ -1,6 +1,6 @@
 #include "program/label/tests/ShellDialogScenes.h"
 
-#include "foundation/files/TFileSelector.h"
+#include "foundation/system/TFileSelector.h"
 #include "framework/dialogs/Dialog.h"
 #include "framework/docview/TDocTemplate.h"
 #include "framework/docview/TDocument.h"

@@ -1,9 +1,9 @@
 #include "program/label/TLabelPageLayout.h"
 
 #include "foundation/core/Checksums.h"
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/persistence/tests/TaggedTestData.h"
-#include "foundation/system/TException.h"
 #include "foundation/tests/FuzzMutation.h"
 #include "foundation/tests/TestData.h"
 #include "program/shell/tests/ProgramTestSupport.h"

@@ -1,9 +1,9 @@
 // The label templates dialog: the templates of each CD type listed in order,
 // the remembered row, the preview, and what OK and the empty-label button
 // open.
+#include "foundation/errors/PostedException.h"
+#include "foundation/errors/TException.h"
 #include "foundation/files/TFolderScanner.h"
-#include "foundation/system/PostedException.h"
-#include "foundation/system/TException.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"

@@ -3,9 +3,9 @@
 // values, the block cut short) and read into a set. Reading must neither crash
 // nor read outside the block, which ends right before a page that may not be
 // touched; whatever it read, the set ends with its built-in variables.
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TTaggedStream.h"
 #include "foundation/persistence/tests/TaggedTestData.h"
-#include "foundation/system/TException.h"
 #include "foundation/system/TModule.h"
 #include "foundation/tests/FuzzMutation.h"
 #include "program/label/TUserVariableSet.h"

@@ -1,5 +1,6 @@
 #include "program/shell/app/AppShortcuts.h"
 
+#include "foundation/sync/MessageAddresses.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/PlaybackControl.h"
@@ -138,14 +139,18 @@ TShortcutRow const kJapaneseShortcuts[] = {
     {21, 0, 0x65, 71, kAny, 0, 0, 0},  {24, 0, 0x78, 106, kAny, 0, 1, 1},
     {0, 0, 0, 0, 0, 0, 0, 0}};
 
+// The frame hands a command on to the active document window, so some
+// actions send the wave window's own ids under its names: play from the
+// cursor is its loop play, the play settings its selection play, marking the
+// position its centring on it, the play mode its pause key's command.
 int ShortcutFrameCommand(int action, bool playing) {
   switch (action) {
   case 1:
     return kCmPlay;
   case 3:
-    return kCmPlayFromCursor;
+    return kCmPlayLoop;
   case 4:
-    return kCmPlaySettings;
+    return kCmPlaySelection;
   case 5:
     return kCmStop;
   case 6:
@@ -153,7 +158,7 @@ int ShortcutFrameCommand(int action, bool playing) {
   case 7:
     return kCmRedo;
   case 12:
-    return kCmMarkPosition;
+    return kCmCenterPosition;
   case 20:
     return kCmMarkerPrevious;
   case 21:
@@ -163,7 +168,7 @@ int ShortcutFrameCommand(int action, bool playing) {
   case 25:
     return playing ? kCmStop : kCmPlay;
   case 26:
-    return kCmPlayMode;
+    return kCmKeyOnly;
   default:
     return 0;
   }
@@ -221,6 +226,9 @@ bool UsesJapaneseShortcuts() {
 bool HandleApplicationKey(MSG const& original, bool keyDown) {
   if (MainThreadId != 0 && ::GetCurrentThreadId() != MainThreadId) {
     DWORD_PTR result = 0;
+    // The frame reads the key while the send waits; a send that times out
+    // takes its address back before the message leaves this frame's stack.
+    TListedMessageAddress const listed(&original);
     if (TheFrame == nullptr || TheFrame->GetHandle() == nullptr ||
         !::SendMessageTimeoutA(TheFrame->GetHandle(), kMsgForwardedKey, keyDown ? 1 : 0,
                                reinterpret_cast<LPARAM>(&original), SMTO_NORMAL, kForwardTimeout,

@@ -1,10 +1,10 @@
 // Carvossa.exe's entry. The allocator switch is built here, before anything
 // allocates, so that the program and the libraries share the foundation's
 // heaps for the whole run.
+#include "foundation/errors/TException.h"
 #include "foundation/memory/InitNewHeap.h"
 #include "foundation/persistence/TAutoInitProcedure.h"
-#include "foundation/system/TException.h"
-#include "foundation/threads/TCommonThreadData.h"
+#include "foundation/sync/TCommonThreadData.h"
 #include "framework/base/TXUvelle.h"
 #include "framework/window/TApplication.h"
 #include "framework/window/TUIThreadData.h"

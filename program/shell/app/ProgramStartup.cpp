@@ -81,7 +81,7 @@ public:
     if (AfterStartRan) {
       RunAutoCleanup("AfterStart");
     }
-    ProgramEnding = true;
+    ProgramEnding.store(true, std::memory_order_relaxed);
   }
   bool AfterStartRan = false;
   bool AfterStartExRan = false;
@@ -249,7 +249,7 @@ int ApplicationMain(int argc, char** argv) {
   ::OleUninitialize();
   ::CoUninitialize();
   EndImageLib();
-  ProgramEnding = true;
+  ProgramEnding.store(true, std::memory_order_relaxed);
   return exitCode;
 }
 

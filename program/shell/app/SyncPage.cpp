@@ -18,9 +18,10 @@
 
 TSyncPage::TSyncPage() : PreferencePage(kSyncPageDialog), Metrics(new TTimeMetrics) {
   TAudioObject const* const active = GetActiveAudioObject();
-  long const offset = active ? active->TimeCodeOffset : TAudioObject::GlobalTimeCodeOffset;
-  long const correction =
-      active ? active->TimeCodeCorrection : TAudioObject::GlobalTimeCodeCorrection;
+  long const offset = active ? active->TimeCodeOffset.load(std::memory_order_relaxed)
+                             : TAudioObject::GlobalTimeCodeOffset;
+  long const correction = active ? active->TimeCodeCorrection.load(std::memory_order_relaxed)
+                                 : TAudioObject::GlobalTimeCodeCorrection;
   // One "sample" of the time edit is one time-code frame.
   int const rate = static_cast<int>(std::lround(TimeScaleFrameRate()));
   Metrics->SetSampleRate(rate);
@@ -89,8 +90,9 @@ void TSyncPage::Store() {
   double correction = 0;
   Correction->GetValue(&correction, false);
   if (TAudioObject* const active = GetActiveAudioObject()) {
-    active->TimeCodeOffset = static_cast<std::int32_t>(offset);
-    active->TimeCodeCorrection = static_cast<std::int32_t>(std::lround(correction));
+    active->TimeCodeOffset.store(static_cast<std::int32_t>(offset), std::memory_order_relaxed);
+    active->TimeCodeCorrection.store(static_cast<std::int32_t>(std::lround(correction)),
+                                     std::memory_order_relaxed);
   } else {
     TAudioObject::GlobalTimeCodeOffset = static_cast<std::int32_t>(offset);
     TAudioObject::GlobalTimeCodeCorrection = static_cast<std::int32_t>(std::lround(correction));

@@ -1,14 +1,18 @@
 #include "program/shell/app/WFrameWindow.h"
 
 #include "foundation/persistence/TConfig.h"
+#include "foundation/sync/MessageAddresses.h"
+#include "foundation/sync/TVitalInterThreadMessage.h"
 #include "foundation/system/TSystem.h"
-#include "foundation/threads/TVitalInterThreadMessage.h"
 #include "framework/base/WindowEnums.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/gadgets/TButtonGadget.h"
 #include "framework/gadgets/TGadgetWindow.h"
 #include "framework/graphics/TFont.h"
+#include "framework/mdi/TMDIClient.h"
 #include "framework/menus/TSpeedMenu.h"
+#include "framework/shell/MDIChild.h"
+#include "framework/shell/MDIClient.h"
 #include "framework/window/TMenuDescr.h"
 #include "framework/window/TUIThreadData.h"
 #include "program/audio/document/PlaybackControl.h"
@@ -32,7 +36,7 @@
 
 WFrameWindow* TheFrame = nullptr;
 TButtonGadget* PlayButton = nullptr;
-volatile LONG PlaybackRan = 0;
+std::atomic<bool> PlaybackRan{false};
 std::int64_t LastPlayPosition = 0;
 bool HoldDisplayUpdates = false;
 int MouseDragValue = 0;
@@ -66,23 +70,24 @@ TDocumentID g_playCursorDocument;
 
 // The play-mode, sub-mode and switch menus of their gadgets.
 TSpeedMenuGerm const kPlayModeGerms[] = {
-    {895, ProgramTextSlot(736), nullptr, 0, 8, nullptr, nullptr},
-    {896, ProgramTextSlot(737), nullptr, 0, 0, nullptr, nullptr},
-    {897, ProgramTextSlot(738), nullptr, 0, 0, nullptr, nullptr},
-    {898, ProgramTextSlot(739), nullptr, 0, 0, nullptr, nullptr},
-    {903, ProgramTextSlot(744), nullptr, 0, 0, nullptr, nullptr},
+    {kCmPlayMode1, ProgramTextSlot(736), nullptr, 0, 8, nullptr, nullptr},
+    {kCmPlayMode2, ProgramTextSlot(737), nullptr, 0, 0, nullptr, nullptr},
+    {kCmPlayMode3, ProgramTextSlot(738), nullptr, 0, 0, nullptr, nullptr},
+    {kCmPlayMode4, ProgramTextSlot(739), nullptr, 0, 0, nullptr, nullptr},
+    {kCmPlayMode5, ProgramTextSlot(744), nullptr, 0, 0, nullptr, nullptr},
     {0, nullptr, nullptr, 0, 0, nullptr, nullptr}};
 TSpeedMenuGerm const kSubModeGerms[] = {
-    {920, ProgramTextSlot(745), nullptr, 0, 8, nullptr, nullptr},
-    {921, ProgramTextSlot(746), nullptr, 0, 0, nullptr, nullptr},
-    {922, ProgramTextSlot(747), nullptr, 0, 0, nullptr, nullptr},
+    {kCmSubMode1, ProgramTextSlot(745), nullptr, 0, 8, nullptr, nullptr},
+    {kCmSubMode2, ProgramTextSlot(746), nullptr, 0, 0, nullptr, nullptr},
+    {kCmSubMode3, ProgramTextSlot(747), nullptr, 0, 0, nullptr, nullptr},
     {TSpeedMenuGerm::Separator, nullptr, nullptr, 0, 0, nullptr, nullptr},
-    {924, ProgramTextSlot(749), nullptr, 0, 0, nullptr, nullptr},
-    {925, ProgramTextSlot(750), nullptr, 0, 0, nullptr, nullptr},
+    {kCmSubMode4, ProgramTextSlot(749), nullptr, 0, 0, nullptr, nullptr},
+    {kCmSubMode5, ProgramTextSlot(750), nullptr, 0, 0, nullptr, nullptr},
     {0, nullptr, nullptr, 0, 0, nullptr, nullptr}};
-TSpeedMenuGerm const kSwitchGerms[] = {{910, ProgramTextSlot(752), nullptr, 0, 8, nullptr, nullptr},
-                                       {911, ProgramTextSlot(753), nullptr, 0, 0, nullptr, nullptr},
-                                       {0, nullptr, nullptr, 0, 0, nullptr, nullptr}};
+TSpeedMenuGerm const kSwitchGerms[] = {
+    {kCmPlaySwitch0, ProgramTextSlot(752), nullptr, 0, 8, nullptr, nullptr},
+    {kCmPlaySwitch1, ProgramTextSlot(753), nullptr, 0, 0, nullptr, nullptr},
+    {0, nullptr, nullptr, 0, 0, nullptr, nullptr}};
 
 // The menus' items are plain commands: the menu itself does nothing more.
 bool PlainMenuCallback(LONG_PTR, int, EMenuOpcode, void*, TSpeedMenuEnabler*, TSpeedMenu*) {
@@ -128,10 +133,25 @@ TPublicCommandId Rewind(int id, int glyph) {
           0};
 }
 
-TCommandPair const kStandardCommands[] = {
-    {20002, 0}, {-1, 0},    {20003, 0}, {20025, 0}, {-1, 0}, {20022, 0}, {20023, 0},
-    {20024, 0}, {-1, 0},    {20021, 0}, {20000, 0}, {-1, 0}, {20011, 0}, {-1, 0},
-    {20004, 0}, {20005, 0}, {24363, 0}, {551, 0},   {0, 0}};
+TCommandPair const kStandardCommands[] = {{kCmNewLabel, 0},
+                                          {-1, 0},
+                                          {kCmOpenLabel, 0},
+                                          {kCmSave, 0},
+                                          {-1, 0},
+                                          {kCmCut, 0},
+                                          {kCmCopy, 0},
+                                          {kCmPaste, 0},
+                                          {-1, 0},
+                                          {kCmUndo, 0},
+                                          {kCmRedo, 0},
+                                          {-1, 0},
+                                          {kCmDelete, 0},
+                                          {-1, 0},
+                                          {kCmCascade, 0},
+                                          {kCmTile, 0},
+                                          {kCmMdiTileHoriz, 0},
+                                          {kCmMinimizeAll, 0},
+                                          {0, 0}};
 
 char const* const* StandardBarTitle() {
   return ProgramTextSlot(kStandardBarTitle);
@@ -215,46 +235,47 @@ void AppendUndoName(TString<char>& text, char const* name) {
 
 } // namespace
 
-TPublicCommandId PublicCommands[kPublicCommandCount] = {Button(0, 20002, 534, 22031, 0),
-                                                        Button(0, 20003, 255, 23002, 0),
-                                                        Button(0, 20025, 0, 23007, 0),
-                                                        Button(0, 20022, 0, 23005, 0),
-                                                        Button(0, 20023, 0, 246, 0),
-                                                        Button(0, 20024, 0, 23006, 0),
-                                                        Button(0, 20021, 0, 23004, 0),
-                                                        Button(0, 20000, 0, 23000, 0),
-                                                        Button(0, 20011, 0, 23003, 0),
-                                                        Button(0, 20004, 0, 23008, 0),
-                                                        Button(0, 20005, 0, 23009, 0),
-                                                        Button(0, 24363, 0, 23010, 0),
-                                                        Button(0, 551, 0, 23001, 0),
-                                                        Button(0, 157, 0, 128, 0),
-                                                        Button(0, 883, 0, 125, 0),
-                                                        Button(0, 110, 0, 72, 0),
-                                                        Button(0, 111, 0, 73, 0),
-                                                        Button(0, 112, 0, 74, 0),
-                                                        Button(0, 113, 0, 75, 0),
-                                                        Button(0, 114, 0, 76, 0),
-                                                        Button(0, 115, 0, 77, 0),
-                                                        Button(0, 116, 0, 78, 0),
-                                                        Button(0, 117, 0, 79, 0),
-                                                        Button(2, 208, 0, 106, 0),
-                                                        Button(2, 210, 0, 108, 0),
-                                                        Button(2, 213, 0, 111, 0),
-                                                        Button(2, 206, 0, 104, 0),
-                                                        Button(2, 207, 0, 105, 0),
-                                                        Menu(930, kPlayModeGerms, 131),
-                                                        Menu(932, kSwitchGerms, 139),
-                                                        Menu(931, kSubModeGerms, 142),
-                                                        Button(3, 184, 0, 102, 91),
-                                                        Button(3, 1297, 0, 273, 0),
-                                                        Button(0, 327, 0, 112, 91),
-                                                        Rewind(133, 92),
-                                                        Rewind(134, 93),
-                                                        Button(0, 328, 0, 113, 91),
-                                                        Button(0, 131, 0, 90, 91),
-                                                        Button(0, 130, 0, 88, 91),
-                                                        Button(0, 132, 0, 91, 91)};
+TPublicCommandId PublicCommands[kPublicCommandCount] = {
+    Button(0, kCmNewLabel, kCmNewAudioDialog, 22031, 0),
+    Button(0, kCmOpenLabel, kCmNothing, 23002, 0),
+    Button(0, kCmSave, 0, 23007, 0),
+    Button(0, kCmCut, 0, 23005, 0),
+    Button(0, kCmCopy, 0, 246, 0),
+    Button(0, kCmPaste, 0, 23006, 0),
+    Button(0, kCmUndo, 0, 23004, 0),
+    Button(0, kCmRedo, 0, 23000, 0),
+    Button(0, kCmDelete, 0, 23003, 0),
+    Button(0, kCmCascade, 0, 23008, 0),
+    Button(0, kCmTile, 0, 23009, 0),
+    Button(0, kCmMdiTileHoriz, 0, 23010, 0),
+    Button(0, kCmMinimizeAll, 0, 23001, 0),
+    Button(0, kCmShowStandardBar, 0, 128, 0),
+    Button(0, kCmToggleSnap, 0, 125, 0),
+    Button(0, kCmFirstZoomMemory, 0, 72, 0),
+    Button(0, kCmFirstZoomMemory + 1, 0, 73, 0),
+    Button(0, kCmFirstZoomMemory + 2, 0, 74, 0),
+    Button(0, kCmFirstZoomMemory + 3, 0, 75, 0),
+    Button(0, kCmFirstZoomMemory + 4, 0, 76, 0),
+    Button(0, kCmFirstZoomMemory + 5, 0, 77, 0),
+    Button(0, kCmFirstZoomMemory + 6, 0, 78, 0),
+    Button(0, kCmFirstZoomMemory + 7, 0, 79, 0),
+    Button(2, kCmToolSelect, 0, 106, 0),
+    Button(2, kCmToolPlay, 0, 108, 0),
+    Button(2, kCmToolZoom, 0, 111, 0),
+    Button(2, kCmToolNudgeLeft, 0, 104, 0),
+    Button(2, kCmToolNudgeRight, 0, 105, 0),
+    Menu(kCmPlayModeMenu, kPlayModeGerms, 131),
+    Menu(kCmPlaySwitchMenu, kSwitchGerms, 139),
+    Menu(kCmSubModeMenu, kSubModeGerms, 142),
+    Button(3, kCmToggleLoop, 0, 102, 91),
+    Button(3, kCmPlaybackRan, 0, 273, 0),
+    Button(0, kCmToStart, 0, 112, 91),
+    Rewind(kCmRewind, 92),
+    Rewind(kCmFastForward, 93),
+    Button(0, kCmToEnd, 0, 113, 91),
+    Button(0, kCmStop, 0, 90, 91),
+    Button(0, kCmPlay, 0, 88, 91),
+    Button(0, kCmPause, 0, 91, 91)};
 
 TSpeedBarPresetMemento const StandardCommandsPreset = {kStandardCommandsBar, StandardBarTitle(),
                                                        PosTop, kButtonSize, kStandardCommands};
@@ -303,7 +324,8 @@ EV_MESSAGE(WM_TIMER, EvTimer, v_U), EV_MESSAGE(WM_INITMENU, EvInitMenu, v_U),
     EV_MESSAGE(WM_ACTIVATEAPP, EvActivateApp, v_B_U),
     EV_MESSAGE(WM_MOUSEWHEEL, EvMouseWheel, U_WPARAM_LPARAM),
     EV_MESSAGE(kMsgForwardedKey, EvForwardedKey, U_WPARAM_LPARAM),
-    EV_MESSAGE(kMsgPlaybackStopNotice, EvPlaybackStopNotice, U_WPARAM_LPARAM), END_RESPONSE_TABLE;
+    EV_MESSAGE(kMsgPlaybackStopNotice, EvPlaybackStopNotice, U_WPARAM_LPARAM),
+    EV_MESSAGE(kMsgFrameVitalMessage, EvFrameVitalMessage, U_WPARAM_LPARAM), END_RESPONSE_TABLE;
 
 WFrameWindow::WFrameWindow(char const* title, TResId menu, TMDIClient& client, bool flag,
                            TModule* module)
@@ -426,7 +448,7 @@ void WFrameWindow::OnIdle() {
     FlushWavePaneRedrawQueue();
   }
   TPlaybackEngine const& engine = TPlaybackEngine::Instance();
-  if (g_playCursorObject && !IsPlaybackActive() && engine.GetRestartPending() == 0 &&
+  if (g_playCursorObject && !IsPlaybackActive() && !engine.IsRestartPending() &&
       !engine.IsStopRequested()) {
     TDocManager* const manager = DocManager();
     if (!g_playCursorDocument.IsInitialized() ||
@@ -437,9 +459,9 @@ void WFrameWindow::OnIdle() {
     g_playCursorDocument.Clear();
     TPlaybackEngine::Instance().SetPolledPosition(-1);
   }
-  if (PlaybackRan && !IsPlaybackActive()) {
+  if (PlaybackRan.load(std::memory_order_relaxed) && !IsPlaybackActive()) {
     GlobalNotifier().SendNotification(0, 0, 0, 0, nullptr, 0);
-    ::InterlockedExchange(&PlaybackRan, 0);
+    PlaybackRan.store(false, std::memory_order_relaxed);
   }
   // Hint mode 2 shows a button's hint while the pointer rests on it, 1 while
   // it is pressed.
@@ -611,10 +633,23 @@ LRESULT WFrameWindow::EvMouseWheel(WPARAM wParam, LPARAM lParam) {
 
 LRESULT WFrameWindow::EvForwardedKey(WPARAM keyDown, LPARAM message) {
   TDocManager* const manager = DocManager();
-  if (manager == nullptr || message == 0) {
+  MSG key{};
+  // Only a key this process's own threads forward; any other value is
+  // another program's, and no address.
+  if (manager == nullptr ||
+      !CopyFromListedAddress(static_cast<std::uintptr_t>(message), &key, sizeof key)) {
     return 0;
   }
-  return manager->OnKey(*reinterpret_cast<MSG const*>(message), keyDown != 0) ? 1 : 0;
+  return manager->OnKey(key, keyDown != 0) ? 1 : 0;
+}
+
+LRESULT WFrameWindow::EvFrameVitalMessage(WPARAM message, LPARAM) {
+  // Playback's stop messages and the command thread's vital messages, posted
+  // with their address listed; the application's handler applies them.
+  if (TakeMessageAddress(static_cast<std::uintptr_t>(message))) {
+    HandleVitalInterThreadMessage(reinterpret_cast<TVitalInterThreadMessage*>(message));
+  }
+  return 0;
 }
 
 LRESULT WFrameWindow::EvPlaybackStopNotice(WPARAM, LPARAM) {

@@ -8,14 +8,15 @@
 #ifndef PROGRAM_SHELL_APP_WFRAMEWINDOW_H
 #define PROGRAM_SHELL_APP_WFRAMEWINDOW_H
 
+#include "foundation/sync/TEventPublisher.h"
 #include "foundation/text/TString.h"
-#include "foundation/threads/TEventPublisher.h"
 #include "foundation/time/TTimer.h"
 #include "framework/frames/TDockingSetupManager.h"
 #include "framework/shell/FrameWindow.h"
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 class TAudioObject;
@@ -65,6 +66,7 @@ public:
   LRESULT EvMouseWheel(WPARAM, LPARAM);
   LRESULT EvForwardedKey(WPARAM keyDown, LPARAM message);
   LRESULT EvPlaybackStopNotice(WPARAM, LPARAM);
+  LRESULT EvFrameVitalMessage(WPARAM message, LPARAM);
 
   bool MouseWindow = true;
 
@@ -84,8 +86,9 @@ private:
 extern WFrameWindow* TheFrame;
 // The play button gadget (command 130) on a speed bar, or null.
 extern TButtonGadget* PlayButton;
-// Raised when a playback starts; consumed at idle.
-extern volatile LONG PlaybackRan;
+// Raised when a playback starts; consumed at idle. Relaxed: it only asks for
+// a notice, and nothing is read through it.
+extern std::atomic<bool> PlaybackRan;
 // The last play position, for the audio objects.
 extern std::int64_t LastPlayPosition;
 // Held by scrubbing and playback agents; set by the wave views while a

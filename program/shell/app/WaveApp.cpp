@@ -1,10 +1,11 @@
 #include "program/shell/app/WaveApp.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TAutoConfig.h"
 #include "foundation/persistence/TConfig.h"
-#include "foundation/system/TException.h"
+#include "foundation/sync/MessageAddresses.h"
+#include "foundation/sync/TVitalInterThreadMessage.h"
 #include "foundation/text/StringUtilities.h"
-#include "foundation/threads/TVitalInterThreadMessage.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/dialogs/ChooserSettings.h"
 #include "framework/dialogs/MessageBoxes.h"
@@ -110,7 +111,7 @@ TProgramPreferences& ProgramPreferences() {
 DEFINE_RESPONSE_TABLE1(WaveApp, TDocManager)
 EV_MESSAGE(kMsgVitalInterThread, EvVitalInterThreadMessage, U_WPARAM_LPARAM),
     EV_MESSAGE(kMsgOutsideCommand, EvOutsideCommand, U_WPARAM_LPARAM),
-    EV_COMMAND(kCmTrialMessage, CmTrialMessage), EV_COMMAND(kCmTipOfTheDay, CmTipOfTheDay),
+    EV_COMMAND(kCmTrialMessage, CmTrialMessage), EV_COMMAND(kCmTipOfTheDayAtStart, CmTipOfTheDay),
     EV_MESSAGE(kMsgSetDocumentCursor, EvSetDocumentCursor, U_WPARAM_LPARAM),
     EV_MESSAGE(kMsgDeleteDocument, EvDeleteDocument, U_WPARAM_LPARAM),
     EV_MESSAGE(kMsgFlexMessage, EvFlexMessage, U_WPARAM_LPARAM), END_RESPONSE_TABLE;
@@ -234,7 +235,7 @@ void WaveApp::OnCloseInstance() {
   TDocManager::OnCloseInstance();
   DeleteCommandThread();
   RestoreOutputVolume();
-  ApplicationClosed = true;
+  ApplicationClosed.store(true, std::memory_order_relaxed);
 }
 
 void WaveApp::LoadPref(TConfig& config) {
@@ -384,7 +385,10 @@ void WaveApp::SetBackgroundTextures(bool redraw) {
 }
 
 LRESULT WaveApp::EvVitalInterThreadMessage(WPARAM wParam, LPARAM) {
-  HandleVitalInterThreadMessage(reinterpret_cast<TVitalInterThreadMessage*>(wParam));
+  // The poster lists the message; any other value is no address of ours.
+  if (TakeMessageAddress(static_cast<std::uintptr_t>(wParam))) {
+    HandleVitalInterThreadMessage(reinterpret_cast<TVitalInterThreadMessage*>(wParam));
+  }
   return 0;
 }
 
@@ -424,9 +428,13 @@ LRESULT WaveApp::EvDeleteDocument(WPARAM document, LPARAM identity) {
 
 LRESULT WaveApp::EvFlexMessage(WPARAM, LPARAM message) {
   // Only the command threads of this process post it, with their own
-  // message, whose function they set.
+  // message, whose function they set and which they list until they have its
+  // result; a value that is not listed is another program's.
+  if (!TakeMessageAddress(static_cast<std::uintptr_t>(message))) {
+    return 0;
+  }
   auto* const flex = reinterpret_cast<TMessOnGenericProc*>(message);
-  if (flex && flex->procedure) {
+  if (flex->procedure) {
     flex->result = flex->procedure(flex->argument);
   }
   return 1;

@@ -6,7 +6,10 @@
 #include "framework/frames/TDockingSetupManager.h"
 #include "framework/valueedit/PopupSlider.h"
 #include "framework/window/TCommandEnabler.h"
+#include "program/audio/document/NewWave.h"
 #include "program/audio/document/PlaybackControl.h"
+#include "program/audio/document/PlaybackEngine.h"
+#include "program/audio/document/TWave.h"
 #include "program/audio/format/TAudioObject.h"
 #include "program/audio/views/ViewServices.h"
 #include "program/label/TLabelDocument.h"
@@ -24,6 +27,7 @@
 #include <mmsystem.h>
 
 #include <cstring>
+#include <vector>
 
 WaveMDIClient* TheClient = nullptr;
 DWORD RestoreHiddenWindowsTime = 0;
@@ -38,9 +42,17 @@ constexpr int kVolumeStep = 15;
 constexpr char kCdProgramTitle[] = "CD Program";
 
 // The document windows of the desktop: visible or not, minimised or not.
+// Listed before any is visited: minimising or restoring a window moves it in
+// the order that the walk follows.
 template <class Fn> void ForEachDocumentWindow(HWND client, Fn fn) {
+  std::vector<HWND> windows;
   for (HWND child = ::GetWindow(client, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
     if (::GetWindow(child, GW_OWNER) == nullptr) {
+      windows.push_back(child);
+    }
+  }
+  for (HWND const child : windows) {
+    if (::IsWindow(child)) {
       fn(child);
     }
   }
@@ -127,21 +139,23 @@ char const* WebAddress(int command, int language) {
 }
 
 DEFINE_RESPONSE_TABLE1(WaveMDIClient, MDIClient)
-EV_COMMAND_ENABLE(326, CeActiveAudio), EV_COMMAND_ENABLE(360, CeActiveAudio),
-    EV_COMMAND_ENABLE(984, CeActiveAudio), EV_COMMAND_ENABLE(533, CeAlways),
-    EV_COMMAND_ENABLE(254, CeAlways), EV_COMMAND_ENABLE(155, CeAlways),
-    EV_COMMAND_ENABLE(537, CeHasChild), EV_COMMAND(kCmCloseAllWindows, CmCloseAllWindows),
+EV_COMMAND_ENABLE(kCmCursorMenu, CeActiveAudio), EV_COMMAND_ENABLE(kCmCentreMenu, CeActiveAudio),
+    EV_COMMAND_ENABLE(kCmZoomMenu, CeActiveAudio), EV_COMMAND_ENABLE(kCmNewAudioMenu, CeAlways),
+    EV_COMMAND_ENABLE(kCmPlaceholderMenu, CeAlways), EV_COMMAND_ENABLE(kCmBarsMenu, CeAlways),
+    EV_COMMAND_ENABLE(kCmCloseMenu, CeHasChild), EV_COMMAND(kCmCloseAllWindows, CmCloseAllWindows),
     EV_COMMAND_ENABLE(kCmCloseAllWindows, CeHasChild),
     EV_COMMAND(kCmCloseAllAudio, CmCloseAllAudio), EV_COMMAND_ENABLE(kCmCloseAllAudio, CeAnyAudio),
-    EV_COMMAND_ENABLE(550, CeCanMinimize), EV_COMMAND(kCmMinimizeAll, CmMinimizeAllWindows),
+    EV_COMMAND_ENABLE(kCmMinimizeMenu, CeCanMinimize),
+    EV_COMMAND(kCmMinimizeAll, CmMinimizeAllWindows),
     EV_COMMAND_ENABLE(kCmMinimizeAll, CeCanMinimize), EV_COMMAND(kCmMinimizeAudio, CmMinimizeAudio),
     EV_COMMAND_ENABLE(kCmMinimizeAudio, CeAudioNotMinimized),
-    EV_COMMAND_ENABLE(560, CeAnyMinimized), EV_COMMAND(kCmRestoreAll, CmRestoreAll),
+    EV_COMMAND_ENABLE(kCmRestoreMenu, CeAnyMinimized), EV_COMMAND(kCmRestoreAll, CmRestoreAll),
     EV_COMMAND_ENABLE(kCmRestoreAll, CeAnyMinimized), EV_COMMAND(kCmRestoreAudio, CmRestoreAudio),
     EV_COMMAND_ENABLE(kCmRestoreAudio, CeAudioMinimized), EV_COMMAND(kCmNewLabel, CmNewLabel),
-    EV_COMMAND(kCmNewLabelAlt, CmNewLabel), EV_COMMAND(kCmOpenLabel, CmOpenLabel),
-    EV_COMMAND(kCmOpenLabelAlt, CmOpenLabel), EV_COMMAND(kCmNothing, CmNothing),
-    EV_COMMAND(kCmPlay, CmPlay), EV_COMMAND_ENABLE(kCmPlay, CePlay), EV_COMMAND(kCmStop, CmStop),
+    EV_COMMAND(kCmNewAudioDialog, CmNewAudioDialog), EV_COMMAND(kCmNewLabelAlt, CmNewLabel),
+    EV_COMMAND(kCmOpenLabel, CmOpenLabel), EV_COMMAND(kCmOpenLabelAlt, CmOpenLabel),
+    EV_COMMAND(kCmNothing, CmNothing), EV_COMMAND(kCmPlay, CmPlay),
+    EV_COMMAND_ENABLE(kCmPlay, CePlay), EV_COMMAND(kCmStop, CmStop),
     EV_COMMAND_ENABLE(kCmStop, CeStop), EV_COMMAND_ENABLE(kCmRewind, CeRewind),
     EV_COMMAND_ENABLE(kCmFastForward, CeRewind), EV_COMMAND(kCmToggleLoop, CmToggleLoop),
     EV_COMMAND_ENABLE(kCmToggleLoop, CeToggleLoop),
@@ -256,12 +270,15 @@ void WaveMDIClient::CmCloseAllWindows() {
 }
 
 void WaveMDIClient::CmCloseAllAudio() {
-  // The audio documents' template is not registered yet: there is nothing
-  // of theirs to close.
+  if (TDocManager* const manager = DocManager()) {
+    manager->CloseAll(&TWave::GetFactory());
+  }
 }
 
 void WaveMDIClient::CeAnyAudio(TCommandEnabler& enabler) {
-  enabler.Enable(false);
+  enabler.Enable(GetHandle() && AnyDocumentWindow(GetHandle(), [](HWND child) {
+                   return FindDoubleView(child) != nullptr;
+                 }));
 }
 
 void WaveMDIClient::CeCanMinimize(TCommandEnabler& enabler) {
@@ -275,10 +292,20 @@ void WaveMDIClient::CmMinimizeAllWindows() {
   CmMinimizeAll();
 }
 
-void WaveMDIClient::CmMinimizeAudio() {}
+void WaveMDIClient::CmMinimizeAudio() {
+  if (GetHandle()) {
+    ForEachDocumentWindow(GetHandle(), [](HWND child) {
+      if (FindDoubleView(child) != nullptr) {
+        ::ShowWindow(child, SW_MINIMIZE);
+      }
+    });
+  }
+}
 
 void WaveMDIClient::CeAudioNotMinimized(TCommandEnabler& enabler) {
-  enabler.Enable(false);
+  enabler.Enable(GetHandle() && AnyDocumentWindow(GetHandle(), [](HWND child) {
+                   return FindDoubleView(child) != nullptr && !::IsIconic(child);
+                 }));
 }
 
 void WaveMDIClient::CeAnyMinimized(TCommandEnabler& enabler) {
@@ -296,10 +323,20 @@ void WaveMDIClient::CmRestoreAll() {
   }
 }
 
-void WaveMDIClient::CmRestoreAudio() {}
+void WaveMDIClient::CmRestoreAudio() {
+  if (GetHandle()) {
+    ForEachDocumentWindow(GetHandle(), [](HWND child) {
+      if (FindDoubleView(child) != nullptr && ::IsIconic(child)) {
+        ::ShowWindow(child, SW_RESTORE);
+      }
+    });
+  }
+}
 
 void WaveMDIClient::CeAudioMinimized(TCommandEnabler& enabler) {
-  enabler.Enable(false);
+  enabler.Enable(GetHandle() && AnyDocumentWindow(GetHandle(), [](HWND child) {
+                   return FindDoubleView(child) != nullptr && ::IsIconic(child) != 0;
+                 }));
 }
 
 void WaveMDIClient::CmNewLabel() {
@@ -310,6 +347,20 @@ void WaveMDIClient::CmNewLabel() {
     RunTemplateDialog(1, *global, false);
   } else {
     RunTemplateDialog(1, TUserVariableSet(), false);
+  }
+}
+
+// The New button's right click: a new, empty audio document in the sample
+// format the user picks, which becomes the next new document's too.
+void WaveMDIClient::CmNewAudioDialog() {
+  TSamplePattern pattern = GetNewWaveSamplePattern();
+  HWND const owner = TheFrame != nullptr ? TheFrame->GetHandle() : GetHandle();
+  if (!RunNewWaveDialog(owner, pattern, true, true, true, false, kAnyNewWaveDepth)) {
+    return;
+  }
+  TWave* const wave = NewEmptyWave(pattern);
+  if (CreateWaveView(wave, nullptr, false) == nullptr) {
+    wave->Delete();
   }
 }
 
@@ -329,8 +380,18 @@ void WaveMDIClient::CmOpenLabel() {
 void WaveMDIClient::CmNothing() {}
 
 void WaveMDIClient::CmPlay() {
-  // Playback of the active audio document starts here once the engine
-  // plays: no audio document is active yet.
+  TAudioObject* const audio = GetActiveAudioObject();
+  if (audio == nullptr) {
+    return;
+  }
+  // Ctrl with the play key or button plays the selection; a selection whose
+  // start lies after its end is none.
+  bool const selection = audio->SelectionStart >= 0 && audio->SelectionStart <= audio->SelectionEnd;
+  if ((::GetKeyState(VK_CONTROL) & 0x8000) != 0 && selection) {
+    audio->Play(0, kPlaySelection, 0, 0, nullptr, 0);
+  } else {
+    audio->Play(0, kPlayFromCursor, 0, 0, nullptr, 0);
+  }
 }
 
 void WaveMDIClient::CePlay(TCommandEnabler& enabler) {
@@ -341,7 +402,18 @@ void WaveMDIClient::CePlay(TCommandEnabler& enabler) {
 }
 
 void WaveMDIClient::CmStop() {
-  RequestPlaybackStop();
+  if (TPlaybackEngine::Instance().IsStopRequested()) {
+    return;
+  }
+  bool requested = false;
+  RequestPlaybackStop(&requested);
+  // A second stop with nothing playing sends the next play back to the
+  // start of the range.
+  if (!requested) {
+    if (TAudioObject* const audio = GetActiveAudioObject()) {
+      audio->SetPlayRange(0, -1, false, 0, false);
+    }
+  }
 }
 
 void WaveMDIClient::CeStop(TCommandEnabler& enabler) {
@@ -365,7 +437,7 @@ void WaveMDIClient::CeToggleLoop(TCommandEnabler& enabler) {
 
 void WaveMDIClient::CePlaybackRan(TCommandEnabler& enabler) {
   enabler.Enable(GetActiveAudioObject() != nullptr);
-  enabler.SetCheck(PlaybackRan != 0);
+  enabler.SetCheck(PlaybackRan.load(std::memory_order_relaxed));
 }
 
 void WaveMDIClient::CmDiskInfo() {

@@ -62,6 +62,7 @@ public:
   void CmRestoreAudio();
   void CeAudioMinimized(TCommandEnabler& enabler);
   void CmNewLabel();
+  void CmNewAudioDialog();
   void CmOpenLabel();
   void CmNothing();
   void CmPlay();

@@ -3,7 +3,7 @@
 // for quiet input at level 0, a failed thread creation, and the load ring.
 #include "program/shell/BackgroundTasks.h"
 
-#include "foundation/system/PostedException.h"
+#include "foundation/errors/PostedException.h"
 #include "program/shell/ProgramGlobals.h"
 #include "program/shell/tests/BackgroundTestTask.h"
 
@@ -228,10 +228,10 @@ TEST(LoadSamples, ThePublishedLoadStaysWithinOneAndAHundred) {
   for (TCase const c : {TCase{0.0f, 1, 1, 1}, TCase{0.25f, 1, 1, 50}, TCase{0.25f, 2, 1, 25},
                         TCase{1000.0f, 1, 1000, 100}, TCase{-1.0f, 1, 1, 1}}) {
     RecordCpuLoad(0.1f, c.Second, 0.2f, c.Divisor, c.Amount);
-    EXPECT_EQ(c.Percent, CpuLoadPercent) << c.Second << " " << c.Divisor;
+    EXPECT_EQ(c.Percent, CpuLoadPercent.load()) << c.Second << " " << c.Divisor;
   }
   RecordCpuLoad(0.1f, 0.5f, 0.2f, 0, 1);
-  EXPECT_EQ(1, CpuLoadPercent) << "a zero divisor records nothing";
+  EXPECT_EQ(1, CpuLoadPercent.load()) << "a zero divisor records nothing";
   TPerfSample samples[PerfSampleRing::Capacity];
   TAutoCriticalSection const hold(PerfSampleRing::Lock());
   EXPECT_EQ(5, PerfSampleRing::Copy(samples));

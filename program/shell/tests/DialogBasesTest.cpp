@@ -1,7 +1,7 @@
 // The program's dialog bases run as a person uses them: the OK/Apply dialogs
 // modal and modeless with reuse, the open modes of the label file dialog, the
 // level field, the input box and the document chooser.
-#include "foundation/files/TFileSelector.h"
+#include "foundation/system/TFileSelector.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocTemplate.h"
 #include "framework/docview/TDocument.h"

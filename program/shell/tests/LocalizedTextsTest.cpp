@@ -1,6 +1,6 @@
 #include "program/shell/LocalizedTexts.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "foundation/text/LocalizedStrings.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 

@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -27,7 +28,8 @@ constexpr DWORD kHoldMs = 20000;
 
 std::string gFolder;
 HANDLE gRelease = nullptr;
-LONG volatile gWrites = 0;
+// Relaxed: only picks out one write among those of several threads.
+std::atomic<long> gWrites{0};
 
 std::string FixtureFolder() {
   // Started by hand rather than by the test command: the source tree it was
@@ -66,7 +68,7 @@ unsigned long HoldingWrite(TFile const& file, unsigned long) {
   if (name.compare(0, gFolder.size(), gFolder) != 0) {
     return 0;
   }
-  if (InterlockedIncrement(&gWrites) == kHoldingWrite) {
+  if (gWrites.fetch_add(1, std::memory_order_relaxed) + 1 == kHoldingWrite) {
     WaitForSingleObject(gRelease, kHoldMs);
   } else {
     Sleep(60);

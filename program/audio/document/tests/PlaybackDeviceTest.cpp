@@ -2,6 +2,7 @@
 // device (CARVOSSA_PLAYBACK_CAPTURE names the folder where ALSA's file plugin
 // writes what Wine plays) the captured stream must be the document's frames;
 // without a device the player must say so and nothing may block.
+#include "foundation/sync/MessageAddresses.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
@@ -77,6 +78,7 @@ protected:
       while (::PeekMessageA(&message, Frame, 0, 0, PM_REMOVE)) {
         if (message.message != kMsgFrameVitalMessage)
           continue;
+        EXPECT_TRUE(TakeMessageAddress(message.wParam));
         auto* const vital = reinterpret_cast<TVitalInterThreadMessage*>(message.wParam);
         if (vital->GetMessageCode() == kMessStopPlayback)
           return std::unique_ptr<MessStopPlayback>(static_cast<MessStopPlayback*>(vital));

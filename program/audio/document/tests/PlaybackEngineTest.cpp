@@ -2,6 +2,7 @@
 // device: what a play type delivers, where a playback says it stopped, the
 // commands of the command thread and the copies they own.
 #include "program/audio/document/PlaybackEngine.h"
+#include "foundation/sync/MessageAddresses.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/SampleCollector.h"
@@ -74,6 +75,8 @@ protected:
     for (;;) {
       while (::PeekMessageA(&message, Frame, 0, 0, PM_REMOVE)) {
         if (message.message == kMsgFrameVitalMessage) {
+          // The frame takes what it receives, as any receiver of a listed address.
+          EXPECT_TRUE(TakeMessageAddress(message.wParam));
           auto* const vital = reinterpret_cast<TVitalInterThreadMessage*>(message.wParam);
           if (vital->GetMessageCode() == kMessStopPlayback)
             stops.emplace_back(static_cast<MessStopPlayback*>(vital));
@@ -264,6 +267,37 @@ TEST_F(PlaybackEngineTest, TheCommandThreadAnswersEveryCommandAndIgnoresTheSpare
   EXPECT_TRUE(g_boxes.empty());
 }
 
+TEST_F(PlaybackEngineTest, AddressesInAnotherProgramsCommandsAreNeitherReadNorFreed) {
+  TWave* const wave = Counting(200000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_TRUE(wave->Play(0, kPlayLoop, -1, 0, nullptr, 0));
+  for (int i = 0; i < 300 && !IsPlaybackActive(); ++i)
+    ::Sleep(10);
+  ASSERT_TRUE(IsPlaybackActive());
+  HWND const window = GetCommandThread()->GetWindowHandle();
+  // Bytes no message of this process lists: a stop flag, a position and a
+  // request would be read from them, and the request freed.
+  unsigned char foreign[512];
+  std::memset(foreign, 0xA5, sizeof foreign);
+  auto const address = reinterpret_cast<LPARAM>(foreign);
+  for (int command : {kCmPlaybackStart, kCmPlaybackReposition, kCmPlaybackRequestStop,
+                      kCmPlaybackChangeSettings}) {
+    SCOPED_TRACE(command);
+    DWORD_PTR result = 0;
+    EXPECT_NE(::SendMessageTimeoutA(window, WM_COMMAND, static_cast<WPARAM>(command), address,
+                                    SMTO_NORMAL, 3000, &result),
+              0);
+  }
+  DWORD_PTR result = 0;
+  EXPECT_NE(::SendMessageTimeoutA(window, kMsgFrameVitalMessage, static_cast<WPARAM>(address), 0,
+                                  SMTO_NORMAL, 3000, &result),
+            0);
+  EXPECT_TRUE(IsPlaybackActive()) << "no foreign request stopped or restarted it";
+  EXPECT_TRUE(std::all_of(std::begin(foreign), std::end(foreign),
+                          [](unsigned char c) { return c == 0xA5; }));
+  EXPECT_TRUE(StopPlayback());
+}
+
 TEST_F(PlaybackEngineTest, ALateCommandWritesIntoItsOwnCopyNotTheCallersFlag) {
   TWave* const wave = Counting(5000);
   ASSERT_NE(wave, nullptr);
@@ -328,6 +362,22 @@ TEST_F(PlaybackEngineTest, ARestartOfThePlayingDocumentCarriesTheRestartFlag) {
   EXPECT_TRUE(stops.front()->Restart);
   // The new start is only asked of the engine thread.
   EXPECT_TRUE(WaitUntilPlaying(*wave));
+}
+
+// A playback still running when its device's seam goes is stopped first:
+// left running, its player would call a device that is gone and write to
+// the buffers it holds.
+TEST_F(PlaybackEngineTest, ASeamThatGoesStopsThePlaybackOnItsDeviceFirst) {
+  Seam->Device.AutoComplete = false;
+  TWave* const wave = Counting(400000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_TRUE(StartTestPlayback(*wave));
+  ASSERT_TRUE(IsPlaybackActive());
+  ASSERT_GT(Seam->Device.QueuedCount(), 0u) << "buffers wait on the device";
+  Seam.reset();
+  EXPECT_FALSE(IsPlaybackActive());
+  EXPECT_TRUE(TPlaybackEngine::Instance().WaitForIdle(0));
+  EXPECT_FALSE(TPlaybackEngine::Instance().IsPlayingObject(wave));
 }
 
 // An engine of its own, so that its shut-down leaves the program's alone.

@@ -1,8 +1,10 @@
 #include "program/audio/document/tests/PlaybackTestSupport.h"
 
-#include "foundation/system/PostedException.h"
+#include "foundation/errors/PostedException.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/format/TAudioObject.h"
+
+#include <gtest/gtest.h>
 
 #include <mmreg.h>
 
@@ -94,6 +96,23 @@ bool TRecordingWaveOut::CompleteOne() {
   ::PostMessageA(Callback, MM_WOM_DONE, reinterpret_cast<WPARAM>(kFakeDevice),
                  reinterpret_cast<LPARAM>(header));
   return true;
+}
+
+std::size_t TRecordingWaveOut::QueuedCount() {
+  std::lock_guard<std::mutex> const guard(Lock);
+  return Queue.size();
+}
+
+TWaveOutSeam::~TWaveOutSeam() {
+  TPlaybackEngine& engine = TPlaybackEngine::Instance();
+  engine.StopAndWait();
+  bool const idle = engine.WaitForIdle(5000);
+  std::size_t const queued = Device.QueuedCount();
+  SetWaveOutDevice(nullptr);
+  if (!idle)
+    ADD_FAILURE() << "the playback did not stop before its device went";
+  if (queued != 0)
+    ADD_FAILURE() << queued << " buffers stayed queued on the device after the playback ended";
 }
 
 std::vector<std::string> TRecordingWaveOut::CallNames() {

@@ -31,6 +31,8 @@ public:
 
   // Hands the oldest queued buffer back (false: none queued).
   bool CompleteOne();
+  // The buffers written and neither handed back nor reset.
+  std::size_t QueuedCount();
   std::vector<std::string> CallNames();
   std::vector<std::vector<char>> WrittenBuffers();
   // Frames per written buffer at the given frame size.
@@ -53,10 +55,13 @@ private:
   HWND Callback = nullptr;
 };
 
-// Puts the recording device in place for its life.
+// Puts the recording device in place for its life. Its end first stops the
+// program's playback and waits until the engine is idle, so that no player
+// thread calls the device, or writes to a buffer it holds, once it is gone;
+// the test fails when the playback does not stop or leaves a buffer queued.
 struct TWaveOutSeam {
   TWaveOutSeam() { SetWaveOutDevice(&Device); }
-  ~TWaveOutSeam() { SetWaveOutDevice(nullptr); }
+  ~TWaveOutSeam();
   TWaveOutSeam(TWaveOutSeam const&) = delete;
   TWaveOutSeam& operator=(TWaveOutSeam const&) = delete;
   TRecordingWaveOut Device;

@@ -139,10 +139,10 @@ TEST_F(AudioFiles, FindOrOpenSharesOneObjectAndReleasedFilesCloseLater) {
   }
   EXPECT_EQ(first->GetUseCount(), 0);
   EXPECT_EQ(CountOpenAudioFiles(), before + 1);
-  long const forgotten = TPlaybackEngine::Instance().ReleasedFiles;
+  long const forgotten = TPlaybackEngine::Instance().ReleasedFiles.load();
   CloseReleasedAudioFiles();
   EXPECT_EQ(CountOpenAudioFiles(), before);
-  EXPECT_GT(TPlaybackEngine::Instance().ReleasedFiles, forgotten);
+  EXPECT_GT(TPlaybackEngine::Instance().ReleasedFiles.load(), forgotten);
 }
 
 TEST_F(AudioFiles, OwnedFileStaysOpenUntilTheOwnerLetsGo) {

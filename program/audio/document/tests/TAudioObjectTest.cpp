@@ -190,12 +190,12 @@ TEST_F(AudioObject, PlayModeChangesRestartOnlyTheObjectBeingPlayed) {
   seam.Device.AutoComplete = false;
   TTestAudio audio;
   TPlaybackEngine& engine = TPlaybackEngine::Instance();
-  long const before = engine.Restarts;
+  long const before = engine.Restarts.load();
   audio.OnPlayModeCommand(kCmPlayMode2);
-  EXPECT_EQ(engine.Restarts, before);
+  EXPECT_EQ(engine.Restarts.load(), before);
   ASSERT_TRUE(StartTestPlayback(audio));
   audio.OnPlayModeCommand(kCmPlayMode3);
-  EXPECT_EQ(engine.Restarts, before + 1);
+  EXPECT_EQ(engine.Restarts.load(), before + 1);
   ASSERT_TRUE(WaitUntilPlaying(audio));
   EXPECT_EQ(engine.GetAudioObject(), &audio);
   EXPECT_EQ(engine.GetSettings().Mode, 3);
@@ -203,9 +203,9 @@ TEST_F(AudioObject, PlayModeChangesRestartOnlyTheObjectBeingPlayed) {
   audio.OnPlayModeCommand(kCmPlayMode3);
   for (int command : {930, 931, 932})
     audio.OnPlayModeCommand(command);
-  EXPECT_EQ(engine.Restarts, before + 1);
+  EXPECT_EQ(engine.Restarts.load(), before + 1);
   audio.OnPlayModeCommand(kCmSubMode5);
-  EXPECT_EQ(engine.Restarts, before + 2);
+  EXPECT_EQ(engine.Restarts.load(), before + 2);
   EXPECT_EQ(engine.GetSettings().SubMode, 5);
   engine.StopAndWait();
 }

@@ -1,3 +1,4 @@
+#include "foundation/sync/MessageAddresses.h"
 #include "program/audio/document/PlaybackControl.h"
 #include "program/audio/document/PlaybackEngine.h"
 #include "program/audio/document/WaveUndo.h"
@@ -322,6 +323,7 @@ TEST_F(WaveUndo, UndoFlushesPlaybackThroughTheFrameWindow) {
   MSG message;
   ASSERT_TRUE(
       PeekMessageA(&message, frame, kMsgFrameVitalMessage, kMsgFrameVitalMessage, PM_REMOVE));
+  ASSERT_TRUE(TakeMessageAddress(message.wParam));
   auto* const flush = reinterpret_cast<MessFlushPlayback*>(message.wParam);
   EXPECT_EQ(flush->GetMessageCode(), kMessFlushPlayback);
   EXPECT_EQ(flush->Document, static_cast<void const*>(wave));
@@ -375,20 +377,20 @@ TEST_F(WaveUndo, UndoingARateChangeWhilePlayingRestartsPlayback) {
     EXPECT_TRUE(edit.Commit()); // the pattern takes part in the comparison
   }
   TPlaybackEngine& engine = TPlaybackEngine::Instance();
-  long const restarts = engine.Restarts;
+  long const restarts = engine.Restarts.load();
   TWaveOutSeam seam;
   seam.Device.AutoComplete = false;
   ASSERT_TRUE(StartTestPlayback(*wave));
   wave->UndoCurrentState();
   EXPECT_EQ(wave->SampleRate, 44100);
-  EXPECT_EQ(engine.Restarts, restarts + 1);
+  EXPECT_EQ(engine.Restarts.load(), restarts + 1);
   EXPECT_TRUE(WaitUntilPlaying(*wave));
   // Redo changes the rate back: again a restart; without playback none.
   wave->RedoLastUndoneState();
-  EXPECT_EQ(engine.Restarts, restarts + 2);
+  EXPECT_EQ(engine.Restarts.load(), restarts + 2);
   engine.StopAndWait();
   wave->UndoCurrentState();
-  EXPECT_EQ(engine.Restarts, restarts + 2);
+  EXPECT_EQ(engine.Restarts.load(), restarts + 2);
 }
 
 TEST_F(WaveUndo, MementosWithoutTheChannelBitAreTheSameWhateverTheChannels) {

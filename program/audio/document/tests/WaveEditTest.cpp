@@ -107,7 +107,7 @@ TEST_F(WaveEdits, EveryEditUndoesBitForBitAt16And24Bits) {
       ASSERT_NE(wave, nullptr);
       TFrames const before = Read24(*wave);
       edit.Run(*wave, *other);
-      EXPECT_EQ(wave->BusyFlag, 0);
+      EXPECT_EQ(wave->BusyFlag.load(), 0);
       TFrames const after = Read24(*wave);
       EXPECT_NE(after, before) << "the edit changed nothing";
       ASSERT_GE(wave->GetNumUndoMementos(), 1);

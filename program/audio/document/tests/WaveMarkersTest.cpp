@@ -1,7 +1,7 @@
 // The "pgmk" marker chunk of a WAV file: its text read within its size, the
 // chunk taken out of the file's kept chunks, and damaged headers.
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TConfig.h"
-#include "foundation/system/TException.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
 #include "program/audio/format/AudioFileTexts.h"
 #include "program/audio/format/TAudioFile.h"

@@ -192,7 +192,7 @@ TEST_F(WaveRender, NothingWrittenWithoutKeepEmptyFailsQuietlyAndChangesNothing) 
   EXPECT_TRUE(Warnings.empty());
   EXPECT_EQ(wave->GetLength(), length);
   EXPECT_EQ(wave->GetNumUndoMementos(), 0);
-  EXPECT_EQ(wave->BusyFlag, 0);
+  EXPECT_EQ(wave->BusyFlag.load(), 0);
 }
 
 TEST_F(WaveRender, AnAbortFailsAndLeavesTheDocument) {

@@ -273,7 +273,7 @@ TEST_F(WaveSavingNames, RevertingAsksOnlyWhenThereAreChanges) {
   EXPECT_EQ(wave->GetLength(), 1000);
   EXPECT_FALSE(wave->IsChanged());
   EXPECT_EQ(wave->GetNumUndoMementos(), 0);
-  EXPECT_EQ(wave->BusyFlag, 0);
+  EXPECT_EQ(wave->BusyFlag.load(), 0);
 }
 
 TEST_F(WaveSavingNames, BackupListsTakeTheMarkerFileAndTheInfoNamesTheFormat) {

@@ -34,15 +34,15 @@ TEST_F(WaveSelection, SetSelectionOrdersClipsAndRedrawsOnlyWhatChanged) {
   EXPECT_EQ(wave->SelectionEnd, 500);
   EXPECT_EQ(View->Log, (Log{{kWvRedrawBoth, 99, 501}}));
   // The same selection and mask again: no message and no engine call.
-  long const engineCalls = TPlaybackEngine::Instance().SelectionChanges;
+  long const engineCalls = TPlaybackEngine::Instance().SelectionChanges.load();
   View->Log.clear();
   wave->SetSelection(100, 500, 3, true);
   EXPECT_TRUE(View->Log.empty());
-  EXPECT_EQ(TPlaybackEngine::Instance().SelectionChanges, engineCalls);
+  EXPECT_EQ(TPlaybackEngine::Instance().SelectionChanges.load(), engineCalls);
   // Only the end moves: the stretch 501..600, widened by a frame.
   wave->SetSelection(100, 600, 3, true);
   EXPECT_EQ(View->Log, (Log{{kWvRedrawBoth, 500, 601}}));
-  EXPECT_EQ(TPlaybackEngine::Instance().SelectionChanges, engineCalls + 1);
+  EXPECT_EQ(TPlaybackEngine::Instance().SelectionChanges.load(), engineCalls + 1);
   // A disjoint selection on the left channel: the old one, then the new.
   View->Log.clear();
   wave->SetSelection(2000, 2100, 1, true);

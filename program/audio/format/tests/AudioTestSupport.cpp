@@ -1,6 +1,6 @@
 #include "program/audio/format/tests/AudioTestSupport.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "program/audio/format/TAudioFile.h"
 #include "program/audio/format/TAudioFileWriter.h"
 #include "program/shell/LocalizedTexts.h"

@@ -1,6 +1,6 @@
 #include "program/audio/format/HeaderFormats.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "program/audio/format/AudioFileTexts.h"
 #include "program/audio/format/ByteOrder.h"
 #include "program/audio/format/tests/AudioTestSupport.h"

@@ -158,7 +158,7 @@ TEST_F(PeakFiles, BuiltPeaksMatchTheSamplesOfEveryLayout) {
     EXPECT_EQ(mismatches, 0);
     // Building leaves the file as open as it was: no use and no release.
     EXPECT_EQ(file->GetUseCount(), 0);
-    EXPECT_EQ(file->Flags & TAudioFile::kReleased, 0u);
+    EXPECT_FALSE(file->IsReleased());
     delete file;
   }
 }

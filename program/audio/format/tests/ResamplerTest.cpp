@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 namespace AudioTest {
@@ -141,16 +143,21 @@ void Measure(std::vector<float> const& x, std::size_t from, std::size_t count, d
 
 class HighQualityRate : public TAudioFilesTest {};
 
-TEST(HighQualityRateBatches, OutputsAreTheSameWhateverTheBlockSizes) {
-  // Long filters make their outputs in batches as far as the ring reaches;
-  // one output a call and odd input blocks make the batches small and cut
-  // them elsewhere, and every frame must come out the same, bit for bit.
-  std::vector<float> noise(30000);
-  unsigned seed = 7;
+// Noise in [-0.5, 0.5), the same for the same seed.
+std::vector<float> SeededNoise(std::size_t frames, unsigned seed) {
+  std::vector<float> noise(frames);
   for (float& x : noise) {
     seed = seed * 1103515245u + 12345u;
     x = float((seed >> 16) & 0x7FFF) / 32768.0f - 0.5f;
   }
+  return noise;
+}
+
+TEST(HighQualityRateBatches, OutputsAreTheSameWhateverTheBlockSizes) {
+  // Long filters make their outputs in batches as far as the ring reaches;
+  // one output a call and odd input blocks make the batches small and cut
+  // them elsewhere, and every frame must come out the same, bit for bit.
+  std::vector<float> const noise = SeededNoise(30000, 7);
   struct {
     int From;
     int To;
@@ -173,6 +180,83 @@ TEST(HighQualityRateBatches, OutputsAreTheSameWhateverTheBlockSizes) {
     std::vector<float> const odd = run(997, 4096);
     ASSERT_EQ(whole.size(), odd.size());
     EXPECT_EQ(0, std::memcmp(whole.data(), odd.data(), whole.size() * sizeof(float)));
+  }
+}
+
+TEST(HighQualityRateBatches, HelperThreadsMakeTheSameOutputsAsOneThread) {
+  // Three channels: a pair and one alone, each with its own noise, so that
+  // an output written to the wrong place or channel shows.
+  int const channels = 3;
+  long const frames = 60000;
+  std::vector<std::vector<float>> noise;
+  for (int c = 0; c < channels; ++c)
+    noise.push_back(SeededNoise(std::size_t(frames), 11u + unsigned(c)));
+  struct {
+    int From;
+    int To;
+  } const rates[] = {
+      {44100, 48000}, {48000, 44100}, {96000, 44100}, {88200, 44100}, {44100, 88200}};
+  for (auto const& r : rates) {
+    SCOPED_TRACE(r.From);
+    SCOPED_TRACE(r.To);
+    TResamplerFilter filter = kResamplerHighQuality;
+    if (r.From > r.To)
+      filter.HalfWidth = static_cast<int>(std::ceil(filter.HalfWidth * double(r.From) / r.To));
+    int const margin = 2 * filter.HalfWidth + 2;
+    // Pauses before the first blocks let the helpers go to sleep, so that
+    // the next batch wakes them.
+    auto run = [&](int helpers, long outCapacity, long block, int pauses) {
+      TResampler resampler(channels, frames, r.From, margin, r.To, filter);
+      resampler.SetHelperThreads(helpers);
+      TBlocks in(channels, block);
+      TBlocks out(channels, outCapacity);
+      std::vector<std::vector<float>> result(channels);
+      auto take = [&](int code) {
+        for (int c = 0; c < channels; ++c)
+          result[std::size_t(c)].insert(result[std::size_t(c)].end(), out.Set.Channels[c],
+                                        out.Set.Channels[c] + out.Set.Used);
+        return code;
+      };
+      long const total = frames + 2 * margin;
+      for (long at = 0; at < total; at += block) {
+        long const n = std::min(block, total - at);
+        if (at / block < pauses)
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int c = 0; c < channels; ++c)
+          for (long i = 0; i < n; ++i) {
+            long const t = at + i - margin;
+            in.Set.Channels[c][i] =
+                t < 0 || t >= frames ? 0.0f : noise[std::size_t(c)][std::size_t(t)];
+          }
+        in.Set.Used = n;
+        for (int code = take(resampler.Process(in.Set, out.Set, 0)); code == kBlockWriteAgain;)
+          code = take(resampler.Process(in.Set, out.Set, 1));
+      }
+      in.Set.Used = 0;
+      for (int code = take(resampler.Process(in.Set, out.Set, 2)); code == kBlockWriteAgain;)
+        code = take(resampler.Process(in.Set, out.Set, 1));
+      return result;
+    };
+    std::vector<std::vector<float>> const alone = run(0, 2048, 4096, 0);
+    EXPECT_NEAR(double(alone[0].size()), double(frames) * r.To / r.From, 1.0);
+    struct {
+      int Helpers;
+      long Capacity;
+      long Block;
+      int Pauses;
+    } const runs[] = {
+        {1, 2048, 4096, 0}, {3, 5000, 4096, 0}, {5, 16384, 16384, 0}, {3, 16384, 16384, 2}};
+    for (auto const& k : runs) {
+      SCOPED_TRACE(k.Helpers);
+      SCOPED_TRACE(k.Capacity);
+      SCOPED_TRACE(k.Pauses);
+      std::vector<std::vector<float>> const shared = run(k.Helpers, k.Capacity, k.Block, k.Pauses);
+      for (int c = 0; c < channels; ++c) {
+        ASSERT_EQ(alone[std::size_t(c)].size(), shared[std::size_t(c)].size());
+        EXPECT_EQ(0, std::memcmp(alone[std::size_t(c)].data(), shared[std::size_t(c)].data(),
+                                 alone[std::size_t(c)].size() * sizeof(float)));
+      }
+    }
   }
 }
 

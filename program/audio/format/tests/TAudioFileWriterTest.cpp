@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -452,17 +453,19 @@ TEST_F(AudioFileWriter, ResultMessageIsAnsweredOnTheUiThreadAndFromAWorker) {
     request.ResultOut = &result;
     bool closed = false;
     if (worker) {
-      volatile bool finished = false;
+      // Release/acquire: once the loop sees the close finished, the close's
+      // results are there (the join below would order them too).
+      std::atomic<bool> finished{false};
       std::thread thread([&] {
         closed = writer.Close(true, &request);
-        finished = true;
+        finished.store(true, std::memory_order_release);
       });
       // The UI thread ignores the wake-ups of the first second: the waiting
       // worker must ask again, then the message is delivered (or, failing
       // that, after five seconds, and the check below fails).
       DWORD const start = GetTickCount();
       bool late = false;
-      while (!finished) {
+      while (!finished.load(std::memory_order_acquire)) {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
           if (msg.hwnd == nullptr && msg.message == kWakeUpMainThreadMessage &&

@@ -7,8 +7,8 @@
 #include "program/audio/processing/EqFilterStage.h"
 #include "program/audio/processing/EqResponse.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TConfig.h"
-#include "foundation/system/TException.h"
 #include "program/audio/document/SampleCollector.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
 #include "program/audio/format/FileBuffers.h"
@@ -484,7 +484,7 @@ TEST_F(EqDocuments, TheStageGetsTheSelectionsChannelsAndClampedBands) {
   }
   EXPECT_EQ(wave->SelectionStart, 100);
   EXPECT_EQ(wave->SelectionEnd, 1099);
-  EXPECT_EQ(wave->BusyFlag, 0);
+  EXPECT_EQ(wave->BusyFlag.load(), 0);
 
   TWave* const mono = OpenWave("mono.wav", 1, 500, &Noise);
   TFrames const monoBefore = Read24(*mono);
@@ -554,7 +554,7 @@ TEST_F(EqDocuments, WithoutAStageTheDocumentIsLeftAsItWas) {
             ProgramText(kTextEqNoFilterStage));
   EXPECT_EQ(Read24(*wave), before);
   EXPECT_EQ(wave->GetNumUndoMementos(), steps);
-  EXPECT_EQ(wave->BusyFlag, 0);
+  EXPECT_EQ(wave->BusyFlag.load(), 0);
 }
 
 TEST_F(EqDocuments, AnEqStepUndoesBitForBitAt16And24Bits) {

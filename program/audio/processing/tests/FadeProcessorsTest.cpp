@@ -110,7 +110,7 @@ TEST_F(FadeProcessors, OneFrameIsLeftAloneWithoutAStep) {
   ProcessFade(*wave, 3, 600, 599, Fade(6, 4, true), true, true);
   EXPECT_EQ(Read24(*wave), before);
   EXPECT_EQ(wave->GetNumUndoMementos(), 0);
-  EXPECT_EQ(wave->BusyFlag, 0);
+  EXPECT_EQ(wave->BusyFlag.load(), 0);
 }
 
 // Each curve against (base^p - 1) / (base - 1) computed here, frame i at
@@ -333,7 +333,7 @@ TEST_F(FadeProcessors, EveryFadeUndoesBitForBitAt16And24Bits) {
       TFrames const before = Read24(*wave);
       std::int64_t const length = wave->GetLength();
       edit.Run(*wave, *other);
-      EXPECT_EQ(wave->BusyFlag, 0);
+      EXPECT_EQ(wave->BusyFlag.load(), 0);
       EXPECT_NE(Read24(*wave), before) << "the fade changed nothing";
       ASSERT_EQ(wave->GetNumUndoMementos(), 1);
       wave->UndoCurrentState();

@@ -105,7 +105,7 @@ TEST_F(GainProcessor, TheGainAndNormalizeRendersUndoBitForBitAt16And24Bits) {
       TWave* const wave = Open(name.c_str(), code);
       TFrames const before = Read24(*wave);
       ASSERT_TRUE(edit.Run(*wave));
-      EXPECT_EQ(wave->BusyFlag, 0);
+      EXPECT_EQ(wave->BusyFlag.load(), 0);
       EXPECT_NE(Read24(*wave), before) << "the render changed nothing";
       ASSERT_EQ(wave->GetNumUndoMementos(), 1);
       wave->UndoCurrentState();

@@ -1,6 +1,6 @@
 #include "program/audio/processing/PlanarModule.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "program/audio/document/tests/WaveTestSupport.h"
 #include "program/audio/format/FileBuffers.h"
 

@@ -1,6 +1,6 @@
 #include "program/audio/processing/tests/ProcessorTestSupport.h"
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "foundation/system/TModule.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"

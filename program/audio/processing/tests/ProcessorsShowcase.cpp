@@ -25,6 +25,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -88,12 +89,13 @@ double SteadyProgress(void* user, bool) {
 class TWorker : public TThread {
 public:
   TWorker() : TThread("worker") {}
-  volatile bool Done = false;
+  // Relaxed: it only ends the dialog's wait; nothing is read through it.
+  std::atomic<bool> Done{false};
 
 protected:
   unsigned long MainLoop() override {
     ::Sleep(60000);
-    Done = true;
+    Done.store(true, std::memory_order_relaxed);
     return 0;
   }
 };
@@ -103,7 +105,7 @@ public:
   explicit TWorkerDialog(TWorker& worker)
       : TThreadAwareProgressDialog(nullptr, kProgressDialog, "Rendering the montage", worker, true),
         Worker(worker) {}
-  bool IsWorking() override { return !Worker.Done; }
+  bool IsWorking() override { return !Worker.Done.load(std::memory_order_relaxed); }
 
 protected:
   void SetupWindow() override {

@@ -546,7 +546,7 @@ TEST_F(WaveSaving, ABackgroundSaveWritesOnItsThreadAndTellsTheMainThread) {
   SetApplicationVitalInterThreadMessageHandler(&RecordSavedMessage);
   auto* const task = new TAudioFileSaving(*wave, TAudioFileFormat(kTypeWave),
                                           Name(Path("bg copy.wav")), TDocument::SaveCopy, 0);
-  EXPECT_EQ(wave->BusyFlag, 1) << "busy until the message arrives";
+  EXPECT_EQ(wave->BusyFlag.load(), 1) << "busy until the message arrives";
   EnqueueTask(task);
   bool const arrived = UvelleTest::PumpUntil(
       [] {

@@ -27,7 +27,7 @@ void CALLBACK EnterRate(HWND, UINT, UINT_PTR id, DWORD) {
 void CALLBACK OpenDialog(HWND, UINT, UINT_PTR id, DWORD) {
   ::KillTimer(nullptr, id);
   ::SetTimer(nullptr, 0, 100, &EnterRate);
-  ::SendMessageA(g_view, WM_COMMAND, DoubleView::kCmChangeFormat, 0);
+  ::SendMessageA(g_view, WM_COMMAND, kCmChangeFormat, 0);
 }
 
 void Run(DoubleView& view) {

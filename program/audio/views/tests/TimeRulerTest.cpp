@@ -3,8 +3,8 @@
 // drawing into a memory device context.
 #include "program/audio/views/TimeRuler.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TTaggedStream.h"
-#include "foundation/system/TException.h"
 #include "foundation/tests/FuzzMutation.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 

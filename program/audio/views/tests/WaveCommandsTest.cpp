@@ -171,23 +171,53 @@ TEST_F(WaveCommands, TheMenuAndTheKeysCarryEveryIdOfTheTableAndTheKeysReachTheWi
 }
 
 // A named command the wave window no longer handles would be a menu item
-// that does nothing. The zoom memories and the mouse tools are handled in
-// the window's own command code; every other name has an entry of the
-// table, for the command or for its enabler.
+// that does nothing. The window's table answers for its commands and popups,
+// for the command or for its enabler; the zoom memories, the mouse tools and
+// the views' and panes' own commands are taken in code, where their enablers
+// answer beside the commands.
 TEST_F(WaveCommands, EveryNamedCommandHasAHandlerInTheWindow) {
   InWindow([&](TStyleShell& shell) {
     DoubleView* const view = OpenStereo(shell, 44100);
     ASSERT_NE(view, nullptr);
-    std::set<unsigned> const inCode = {kCmToolNudgeLeft, kCmToolNudgeRight, kCmToolSelect,
-                                       kCmToolPlay, kCmToolZoom};
-    for (EWaveCommand const id : kNamedWaveCommands) {
-      if ((id >= kCmFirstZoomMemory && id <= kCmLastZoomMemory) || inCode.count(id) == 1)
-        continue;
+    WaveView& main = *view->GetMainView();
+    ASSERT_NE(main.GetFirstPane(), nullptr);
+    auto taken = [&](unsigned id) {
       // A menu command's entry has the notification code 0 in place of a message.
       TEventHandler::TEventInfo command(0, id);
       TEventHandler::TEventInfo enabler(kCommandEnableMessage, id);
-      EXPECT_TRUE(view->FindCommand(command) || view->FindCommand(enabler)) << id;
+      if (view->FindCommand(command) || view->FindCommand(enabler))
+        return true;
+      for (TWindow* const window : {static_cast<TWindow*>(view), static_cast<TWindow*>(&main),
+                                    static_cast<TWindow*>(main.GetFirstPane())}) {
+        TRecordingEnabler asked(id, shell.Frame->GetHandle());
+        window->EvCommandEnable(asked);
+        if (asked.GetHandled())
+          return true;
+      }
+      return false;
+    };
+    std::vector<unsigned> ids(std::begin(kNamedWaveCommands), std::end(kNamedWaveCommands));
+    ids.insert(ids.end(), std::begin(kNamedPlayModeCommands), std::end(kNamedPlayModeCommands));
+    for (TNamedCommandRange const& range : kNamedCommandRanges)
+      for (unsigned id = range.First + 1; id < range.Last; ++id)
+        ids.push_back(id);
+    for (EDocumentCommand const id : kNamedDocumentCommands)
+      if (id != kCmNewLabel && id != kCmOpenLabel)
+        ids.push_back(static_cast<unsigned>(id));
+    // A double click on a marker's line posts this to the frame, and no
+    // window takes it today.
+    std::set<unsigned> const untaken = {kCmSetMarkerHere};
+    // What a view posts itself at its first size: its command code takes it,
+    // and nothing asks its enabler.
+    std::set<unsigned> const withoutEnabler = {kCmZoomAll};
+    for (unsigned const id : ids) {
+      if (withoutEnabler.count(id) == 0) {
+        EXPECT_EQ(untaken.count(id) == 0, taken(id)) << id;
+      }
     }
+    // The lent tools' ids are neither commands nor enabled here.
+    for (unsigned const id : {209u, 211u, 212u})
+      EXPECT_FALSE(taken(id)) << id;
   });
 }
 

@@ -3,8 +3,8 @@
 // colour words of the title read back under another language.
 #include "program/audio/views/WaveDrawColors.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TTaggedStream.h"
-#include "foundation/system/TException.h"
 #include "foundation/tests/FuzzMutation.h"
 
 #include <gtest/gtest.h>

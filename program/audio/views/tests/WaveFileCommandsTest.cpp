@@ -3,7 +3,7 @@
 // program set: real windows, the dialogs answered from timers as a person
 // would, the results read back from the document, its files and the views.
 #include "foundation/files/TFile.h"
-#include "foundation/threads/TVitalInterThreadMessage.h"
+#include "foundation/sync/TVitalInterThreadMessage.h"
 #include "framework/base/UvelleMessageBox.h"
 #include "framework/window/TCommandEnabler.h"
 #include "program/audio/document/NewWave.h"
@@ -307,7 +307,7 @@ TEST_F(WaveFileCommands, ChangingTheFormatReinterpretsTheSamplesAndKeepsTheChann
     DoubleView* const view = shell.Open(wave, kPlace);
     ASSERT_NE(view, nullptr);
     WhenNewWaveShown([](HWND dialog) { Click(dialog, 213); }, false);
-    Command(*view, DoubleView::kCmChangeFormat);
+    Command(*view, kCmChangeFormat);
     ASSERT_TRUE(ProgramTest::Answered());
     EXPECT_EQ(wave->SampleRate, 44100);
     EXPECT_EQ(wave->Format.Code, std::uint32_t(kSfInt16LE));
@@ -321,7 +321,7 @@ TEST_F(WaveFileCommands, ChangingTheFormatReinterpretsTheSamplesAndKeepsTheChann
           Click(dialog, 303);
         },
         true);
-    Command(*view, DoubleView::kCmChangeFormat);
+    Command(*view, kCmChangeFormat);
     ASSERT_TRUE(ProgramTest::Answered());
     EXPECT_FALSE(channelsOffered);
     EXPECT_EQ(wave->SampleRate, 48000);
@@ -355,7 +355,7 @@ TEST_F(WaveFileCommands, TheLevelsAtTheCursorShowInDecibelsInsideTheDocumentOnly
       ASSERT_NE(view, nullptr);
       wave->SetCursor(3, c.Cursor < 0 ? wave->GetLength() : c.Cursor, false, true);
       TBoxRecorder const boxes;
-      Command(*view, DoubleView::kCmShowLevels);
+      Command(*view, kCmShowLevels);
       if (c.Shown == nullptr) {
         EXPECT_TRUE(g_boxes.empty()) << c.Cursor;
       } else {
@@ -383,14 +383,10 @@ TEST_F(WaveFileCommands, EnablersFollowSelectionAndChannels) {
       unsigned Id;
       bool Enabled;
     } const cases[] = {
-        {monoView, DoubleView::kCmPlaySelection, false},
-        {stereoView, DoubleView::kCmPlaySelection, true},
-        {monoView, DoubleView::kCmSaveConverted, true},
-        {monoView, DoubleView::kCmSaveCopy, true},
-        {monoView, DoubleView::kCmSaveLeftFile, false},
-        {monoView, DoubleView::kCmSaveRightFile, false},
-        {stereoView, DoubleView::kCmSaveLeftFile, true},
-        {stereoView, DoubleView::kCmSaveRightFile, true},
+        {monoView, kCmPlaySelection, false}, {stereoView, kCmPlaySelection, true},
+        {monoView, kCmSaveConverted, true},  {monoView, kCmSaveCopy, true},
+        {monoView, kCmSaveLeftFile, false},  {monoView, kCmSaveRightFile, false},
+        {stereoView, kCmSaveLeftFile, true}, {stereoView, kCmSaveRightFile, true},
     };
     for (TCase const& c : cases)
       EXPECT_EQ(IsEnabled(*c.View, c.Id), c.Enabled) << c.Id << " " << (c.View == monoView);
@@ -406,7 +402,7 @@ TEST_F(WaveFileCommands, LoopPlaybackLeavesTheLoopFlagSetAfterItStops) {
     DoubleView* const view = shell.Open(wave, kPlace);
     ASSERT_NE(view, nullptr);
     wave->Flags &= ~std::uint32_t(TAudioObject::kLoop);
-    Command(*view, DoubleView::kCmPlayLoop);
+    Command(*view, kCmPlayLoop);
     EXPECT_NE(wave->Flags & TAudioObject::kLoop, 0u);
     EXPECT_TRUE(UvelleTest::PumpUntil([] { return IsPlaybackActive(); }, 5000));
     EXPECT_TRUE(RequestPlaybackStop());
@@ -436,7 +432,7 @@ TEST_F(WaveFileCommands, PlayModeIdsReachTheDocumentAndPlayTypeEightStartsNothin
       EXPECT_EQ(wave->PlaySubMode, c.SubMode) << c.Id;
       EXPECT_EQ(wave->PlaySwitch, c.Switch) << c.Id;
     }
-    Command(*view, DoubleView::kCmPlayNothing);
+    Command(*view, kCmTimeCodeLocked);
     PumpFor(200);
     EXPECT_FALSE(IsPlaybackActive());
   });
@@ -463,8 +459,7 @@ TEST_F(WaveFileCommands, ACancelledEncoderChoiceSavesNothing) {
     DoubleView* const view = shell.Open(wave, kPlace);
     ASSERT_NE(view, nullptr);
     std::vector<std::string> const before = files();
-    for (unsigned id :
-         {unsigned(DoubleView::kCmSaveCompressed), unsigned(DoubleView::kCmExportWma)}) {
+    for (unsigned id : {unsigned(kCmSaveCompressed), unsigned(kCmExportWma)}) {
       std::string shown;
       ProgramTest::AnswerWhenShown(
           [&shell](HWND window) {
@@ -628,7 +623,7 @@ TEST_F(WaveFileCommands, AFailedSaveWarnsAndLeavesTheTargetAndItsPeakFileAsTheyW
     };
     // What a save that gets through writes.
     name(Path("reference.wav"));
-    Command(*view, DoubleView::kCmSaveCopy);
+    Command(*view, kCmSaveCopy);
     CloseReleasedAudioFiles();
     AudioTest::Bytes const written = AudioTest::ReadBytes(Path("reference.wav"));
     ASSERT_FALSE(written.empty());
@@ -643,7 +638,7 @@ TEST_F(WaveFileCommands, AFailedSaveWarnsAndLeavesTheTargetAndItsPeakFileAsTheyW
     for (; count < 60 && !saved; ++count) {
       g_writesLeft = count;
       TFile::SetWriteFault(&FailAfterCount);
-      Command(*view, DoubleView::kCmSaveCopy);
+      Command(*view, kCmSaveCopy);
       TFile::SetWriteFault(nullptr);
       CloseReleasedAudioFiles();
       AudioTest::Bytes const now = AudioTest::ReadBytes(Path("copy.wav"));
@@ -753,7 +748,7 @@ TEST_F(WaveFileCommands, ASaveWritesTheTypeTheDialogChose) {
             c.Filter != nullptr ? types.FindFilterIndexFromIntName(c.Filter) : allFiles;
         answers.State.TypeLists.clear();
       }
-      Command(*view, DoubleView::kCmSaveCopy);
+      Command(*view, kCmSaveCopy);
       CloseReleasedAudioFiles();
       EXPECT_EQ(Joined(answers.State.TakeWarnings()), "");
       {
@@ -845,7 +840,7 @@ TEST_F(WaveFileCommands, ASaveIntoAFullDiskOrAReadOnlyFolderKeepsTheOriginal) {
         answers.State.Kept = target;
         answers.State.KeptWhileBoxUp = true;
       }
-      Command(*view, DoubleView::kCmSaveCopy);
+      Command(*view, kCmSaveCopy);
       std::vector<std::string> told;
       UvelleTest::PumpUntil(
           [&] {

@@ -4,7 +4,7 @@
 #ifndef PROGRAM_AUDIO_VIEWS_TESTS_WAVESTYLETESTSHELL_H
 #define PROGRAM_AUDIO_VIEWS_TESTS_WAVESTYLETESTSHELL_H
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "foundation/system/TModule.h"
 #include "framework/base/TUIThreadCore.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"

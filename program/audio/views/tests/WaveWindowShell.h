@@ -6,7 +6,7 @@
 #ifndef PROGRAM_AUDIO_VIEWS_TESTS_WAVEWINDOWSHELL_H
 #define PROGRAM_AUDIO_VIEWS_TESTS_WAVEWINDOWSHELL_H
 
-#include "foundation/system/TException.h"
+#include "foundation/errors/TException.h"
 #include "foundation/system/TModule.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
 #include "framework/docview/TDocManager.h"
@@ -32,7 +32,12 @@
 namespace WaveWindowTestSupport {
 
 struct TWaveWindowShell {
-  explicit TWaveWindowShell(char const* caption) {
+  using TMakeClient = MDIClient* (*)();
+  // The frame over a desktop of the caller's kind, which the frame owns. The
+  // desktop is made once the shell's resource libraries are set: a window
+  // takes its accelerators' library from the one set when it is made, and
+  // the wave windows from the desktop.
+  explicit TWaveWindowShell(char const* caption, TMakeClient makeClient = &PlainClient) {
     PostHandle = TException::GetPostHandle();
     Localized = std::make_unique<TModule>(
         (UvelleTest::ProgramFolder() + "system\\EnglishRsc_Kv.dll").c_str(), true, true);
@@ -40,7 +45,7 @@ struct TWaveWindowShell {
         (UvelleTest::ProgramFolder() + "system\\CommonRsc_Kv.dll").c_str(), true, true);
     SetLocalizedRsc(Localized.get(), false);
     SetCommonRsc(Common.get(), false);
-    Client = new MDIClient;
+    Client = makeClient();
     Frame = new FrameWindow(caption, TResId(0), *Client, true);
     Frame->GetAttr().X = 10;
     Frame->GetAttr().Y = 10;
@@ -66,6 +71,8 @@ struct TWaveWindowShell {
   }
   TWaveWindowShell(TWaveWindowShell const&) = delete;
   TWaveWindowShell& operator=(TWaveWindowShell const&) = delete;
+
+  static MDIClient* PlainClient() { return new MDIClient; }
 
   // The wave's window at the rectangle, or from the memento as it is; a
   // second window of a wave opened already shares its document.

@@ -5,16 +5,21 @@
 #include "foundation/system/TModule.h"
 #include "framework/base/TUIThreadCore.h"
 #include "framework/menus/TSpeedMenu.h"
+#include "framework/shell/FrameWindow.h"
+#include "framework/shell/MDIChild.h"
+#include "framework/shell/MDIClient.h"
 #include "framework/window/TMenu.h"
 #include "framework/window/TMenuDescr.h"
 #include "program/label/TLabelViewParts.h"
 #include "program/shell/CommandIds.h"
+#include "program/shell/app/WaveMDIClient.h"
 #include "program/shell/tests/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cctype>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -110,7 +115,11 @@ void CollectIds(HMENU menu, std::set<int>& ids) {
     if (!::GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info)) {
       continue;
     }
-    if (info.wID != 0) {
+    // A popup of a plain menu has no id of its own: the system gives its
+    // handle in the id's place.
+    bool const ownId = info.hSubMenu == nullptr ||
+                       info.wID != static_cast<UINT>(reinterpret_cast<UINT_PTR>(info.hSubMenu));
+    if (info.wID != 0 && ownId) {
       ids.insert(static_cast<int>(info.wID));
     }
     if (info.hSubMenu != nullptr) {
@@ -203,18 +212,117 @@ TEST_F(MenuResources, EveryLabelCommandSentHasANameAndEveryNameIsSent) {
   }
 }
 
-// The wave window's command table names its commands once; each must still
-// be given by the wave window's menu or one of its keys.
-TEST_F(MenuResources, EveryNamedWaveCommandIsSentByTheWaveMenuOrItsKeys) {
+// Every id of a menu (its popups' included) and of the keys of one table.
+std::set<int> SentBy(HMODULE language, WORD menu, WORD keys) {
   std::set<int> sent;
-  HMENU const menu = ::LoadMenuA(Language(), MAKEINTRESOURCEA(2));
-  ASSERT_NE(nullptr, menu);
-  CollectIds(menu, sent);
-  ::DestroyMenu(menu);
-  CollectAcceleratorIds(2, sent);
-  for (EWaveCommand const id : kNamedWaveCommands) {
-    EXPECT_EQ(1u, sent.count(static_cast<int>(id))) << id << " is named but nothing sends it";
+  HMENU const loaded = ::LoadMenuA(language, MAKEINTRESOURCEA(menu));
+  EXPECT_NE(nullptr, loaded) << menu;
+  if (loaded != nullptr) {
+    CollectIds(loaded, sent);
+    ::DestroyMenu(loaded);
   }
+  if (keys != 0) {
+    CollectAcceleratorIds(keys, sent);
+  }
+  return sent;
+}
+
+// Every name of the program's list, each once, with its name's list.
+std::map<int, char const*> ProgramNames() {
+  std::map<int, char const*> names;
+  auto add = [&](auto const& list, char const* listName) {
+    for (auto const id : list) {
+      auto const [at, fresh] = names.emplace(static_cast<int>(id), listName);
+      EXPECT_TRUE(fresh) << id << " is named in " << at->second << " and in " << listName;
+    }
+  };
+  add(kNamedDocumentCommands, "the document commands");
+  add(kNamedFrameCommands, "the frame's");
+  add(kNamedLabelCommands, "the label window's");
+  add(kNamedWaveCommands, "the wave window's");
+  add(kNamedPlayModeCommands, "the play modes");
+  for (TNamedCommandRange const& range : kNamedCommandRanges) {
+    for (unsigned id = range.First + 1; id < range.Last; ++id) {
+      add(std::initializer_list<unsigned>{id}, "a named run");
+    }
+  }
+  return names;
+}
+
+// The framework's own names of the ids the menus give.
+std::set<int> const kFrameworkNames = {kCmSave, kCmSaveAs, kCmClose, kCmCascade, kCmTile, kCmQuit};
+
+// An id one window takes under two names reads as two commands; an id of a
+// menu or a key without a name is handled, if at all, by a bare number.
+TEST_F(MenuResources, EveryIdTheMenusAndKeysSendHasOneName) {
+  std::map<int, char const*> const names = ProgramNames();
+  for (int const id : kFrameworkNames) {
+    EXPECT_EQ(0u, names.count(id)) << id << " is the framework's and the program's";
+  }
+  struct TSource {
+    WORD Menu;
+    WORD Keys;
+  } const sources[] = {{1, 1}, {6, 6}, {2, 2}, {102, 0}, {118, 0}};
+  for (TSource const& source : sources) {
+    for (int const id : SentBy(Language(), source.Menu, source.Keys)) {
+      EXPECT_TRUE(names.count(id) == 1 || kFrameworkNames.count(id) == 1)
+          << "menu " << source.Menu << " sends " << id << " without a name";
+    }
+  }
+}
+
+// The wave window's names are each given by its menu, its keys or its panes'
+// menus, or posted by the program itself; a name that nothing gives is a
+// command the user can no longer give.
+TEST_F(MenuResources, EveryNamedWaveCommandIsSentByTheWaveMenuItsKeysOrThePanes) {
+  std::set<int> sent = SentBy(Language(), 2, 2);
+  for (WORD const menu : {102, 118}) {
+    std::set<int> const more = SentBy(Language(), menu, 0);
+    sent.insert(more.begin(), more.end());
+  }
+  // What the program posts itself: a view's first zoom, a double click on a
+  // marker's line, a locked time code; and what the pane takes though no
+  // menu of this library gives it: two ids it enables beside its colours,
+  // the markers' two modes and their option.
+  std::set<int> const posted = {kCmZoomAll,         kCmSetMarkerHere,    kCmTimeCodeLocked,
+                                kCmPaneSpareColour, kCmPaneSpareDisplay, kCmMarkersMode1,
+                                kCmMarkersMode2,    kCmMarkersOption};
+  for (EWaveCommand const id : kNamedWaveCommands) {
+    EXPECT_TRUE(sent.count(static_cast<int>(id)) == 1 || posted.count(static_cast<int>(id)) == 1)
+        << id << " is named but nothing sends it";
+  }
+  // The ids between the modes are taken and change nothing; no menu gives them.
+  std::set<int> const spare = {kCmPlaySwitchNone, kCmSubModeNone, kCmPlayModeNone};
+  for (EPlayModeCommand const id : kNamedPlayModeCommands) {
+    EXPECT_NE(sent.count(id) == 1, spare.count(id) == 1) << id;
+  }
+}
+
+// A name of the frame's list that the desktop's table does not take, for the
+// command or for its enabler, would be a menu item, a key or a button that
+// does nothing. The desktop is asked without its window: its table answers
+// alone.
+TEST_F(MenuResources, EveryNamedFrameCommandIsTakenByTheDesktop) {
+  WaveMDIClient client(true);
+  auto taken = [&](int id) {
+    TEventHandler::TEventInfo command(0, static_cast<std::uint32_t>(id));
+    TEventHandler::TEventInfo enabler(kCommandEnableMessage, static_cast<std::uint32_t>(id));
+    return client.FindCommand(command) || client.FindCommand(enabler);
+  };
+  // The application object's table takes the trial message; the rest are
+  // sent by a bar's button or a shortcut, and the program gives them no
+  // action of their own.
+  std::set<int> const untaken = {kCmPause,       kCmMarkerPrevious, kCmMarkerNext,
+                                 kCmPlayOptions, kCmToggleSnap,     kCmTrialMessage};
+  for (EFrameCommand const id : kNamedFrameCommands) {
+    EXPECT_EQ(untaken.count(id) == 0, taken(id)) << id;
+  }
+  // New and open label are the desktop's too; the edit commands are the
+  // document windows'.
+  EXPECT_TRUE(taken(kCmNewLabel));
+  EXPECT_TRUE(taken(kCmOpenLabel));
+  EXPECT_FALSE(taken(kCmCut));
+  EXPECT_FALSE(taken(kCmSelectAll));
 }
 
 TEST_F(MenuResources, FileMenusCarryTheDocumentCommands) {

@@ -3,6 +3,7 @@
 // speed-bar catalogue, the CD-description hand-off and the help menu's
 // dialogs.
 #include "foundation/persistence/TConfig.h"
+#include "foundation/sync/TVitalInterThreadMessage.h"
 #include "foundation/tests/TestData.h"
 #include "framework/docview/TDocManager.h"
 #include "framework/docview/TDocTemplate.h"
@@ -12,6 +13,7 @@
 #include "framework/graphics/TGdiBase.h"
 #include "framework/shell/MDIClient.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
+#include "program/audio/document/PlaybackControl.h"
 #include "program/shell/LocalizedTexts.h"
 #include "program/shell/app/AppIds.h"
 #include "program/shell/app/AppShortcuts.h"
@@ -49,15 +51,15 @@ TEST(Shortcuts, KeysGiveTheirCommandsInAnAudioWindow) {
   };
   TCase const cases[] = {
       {"keypad Enter", Key(VK_RETURN, 28, true), kCmPlay},
-      {"F6", Key(VK_F6, 64), kCmPlaySettings},
-      {"Shift+F6", Key(VK_F6, 64, false, true), kCmPlayFromCursor},
+      {"F6", Key(VK_F6, 64), kCmPlaySelection},
+      {"Shift+F6", Key(VK_F6, 64, false, true), kCmPlayLoop},
       {"F7", Key(VK_F7, 65), kCmStop},
       {"F3", Key(VK_F3, 61), kCmUndo},
       {"F4", Key(VK_F4, 62), kCmRedo},
       {"keypad 0 as Insert without Num Lock", Key(VK_INSERT, 82), kCmStop},
-      {"keypad decimal", Key(VK_DECIMAL, 83), kCmMarkPosition},
+      {"keypad decimal", Key(VK_DECIMAL, 83), kCmCenterPosition},
       {"Ctrl+F9", Key(VK_F9, 67, false, false, true), kCmPlayOptions},
-      {"F9", Key(VK_F9, 67), kCmPlayMode},
+      {"F9", Key(VK_F9, 67), kCmKeyOnly},
   };
   for (TCase const& c : cases) {
     int const action = ActionFor(c.Key);
@@ -239,6 +241,62 @@ TEST(FrameStatusBar, TheFrameworksFontChoiceMakesTheBarBold) {
       TermThreadGdiResources();
     });
   }
+}
+
+// The forwarded-key message has a fixed number: another program can send it
+// with any value, which the frame must not take for the address of a key.
+TEST(FrameMessages, AKeyForwardedWithAnAddressThisProcessDidNotListIsIgnored) {
+  UvelleTest::OnAppThread<TFrameApp>([](TFrameApp&) {
+    InitThreadGdiResources();
+    auto* const client = new MDIClient;
+    auto* const frame = new WFrameWindow("keys", TResId(0), *client, true, nullptr);
+    ASSERT_TRUE(frame->Create());
+    MSG unlisted{};
+    unlisted.message = WM_KEYDOWN;
+    unlisted.wParam = VK_SPACE;
+    for (LPARAM const value :
+         {LPARAM{0x12345678}, LPARAM{4}, reinterpret_cast<LPARAM>(&unlisted)}) {
+      EXPECT_EQ(0, ::SendMessageA(frame->GetHandle(), kMsgForwardedKey, 1, value));
+    }
+    frame->Destroy(0);
+    delete frame;
+    TermThreadGdiResources();
+  });
+}
+
+// Playback's stop messages reach the frame as the frame vital message; the
+// frame hands on what this process posted and nothing else.
+struct TCountedVitalMessage : TVitalInterThreadMessage {
+  explicit TCountedVitalMessage(int* received) : Received(received) {}
+  ~TCountedVitalMessage() override { ++Received[1]; }
+  void OnReception() override { ++Received[0]; }
+  int* Received;
+};
+
+TEST(FrameMessages, TheFrameHandsOnTheVitalMessagesPostedToItAndIgnoresOthers) {
+  UvelleTest::OnAppThread<TFrameApp>([](TFrameApp&) {
+    InitThreadGdiResources();
+    auto* const client = new MDIClient;
+    auto* const frame = new WFrameWindow("vital", TResId(0), *client, true, nullptr);
+    ASSERT_TRUE(frame->Create());
+    EXPECT_EQ(frame->GetHandle(), GetPlaybackFrameWindow()) << "playback posts to the frame";
+    int received[2] = {0, 0};
+    // The foreign one first: posted messages run in turn, so it has run once
+    // the listed one has.
+    TCountedVitalMessage foreign(received);
+    ::PostMessageA(frame->GetHandle(), kMsgFrameVitalMessage, reinterpret_cast<WPARAM>(&foreign),
+                   0);
+    auto* const message = new TCountedVitalMessage(received);
+    message->SetMessageCode(77);
+    message->SetAutoDelete(true);
+    ASSERT_TRUE(PostFrameVitalMessage(frame->GetHandle(), message));
+    EXPECT_TRUE(UvelleTest::PumpUntil([&] { return received[1] == 1; }, 10000));
+    EXPECT_EQ(1, received[0]) << "handled once, the foreign one not at all";
+    EXPECT_EQ(1, received[1]) << "the posted message freed once handled";
+    frame->Destroy(0);
+    delete frame;
+    TermThreadGdiResources();
+  });
 }
 
 // Every tool-bar command of the main frame and of the label view says what

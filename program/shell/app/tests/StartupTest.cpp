@@ -4,9 +4,9 @@
 // the second start that hands over and ends with 1, and the crash guard.
 #include "program/shell/app/ProgramStartup.h"
 
+#include "foundation/errors/TException.h"
 #include "foundation/persistence/TConfig.h"
 #include "foundation/system/CrashLog.h"
-#include "foundation/system/TException.h"
 #include "framework/docview/VeryFirstInit.h"
 #include "framework/window/tests/TestInput.h"
 #include "program/audio/views/TColorPane.h"
