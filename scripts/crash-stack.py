@@ -2,6 +2,7 @@
 """Prints the call stack of a crash log with function names and lines.
 
 Usage: crash-stack.py LOG [FOLDER...]
+       crash-stack.py --hang BACKTRACE [FOLDER...]
 
 The crash log (foundation/system/CrashLog.cpp) gives the fault address and
 each frame either as a section and offset of a module, or as a bare address
@@ -10,6 +11,9 @@ looked up with MinGW's addr2line in the build's own symbols; a bare address
 is placed in the module of FOLDER whose image covers it (Wine loads our
 modules at their preferred base). The frames after the first are return
 addresses: one less is the call that was running.
+
+With --hang, the input is what winedbg's "bt all" printed for a program that
+hung: every thread's frames, our own modules' frames named the same way.
 """
 import os
 import re
@@ -76,8 +80,8 @@ def symbolize(path, address):
     if not out or out.startswith("??"):
         return None
     out = re.sub(r"(/\S+?)(:\d+)", lambda m: os.path.normpath(m.group(1)) + m.group(2), out)
-    return out.replace("\n", "\n      (inlined by) ").replace(" (inlined by) (inlined by)",
-                                                            " (inlined by)")
+    # addr2line -p starts each inlining caller's line with " (inlined by) ".
+    return out.replace("\n", "\n     ")
 
 
 def module_images(folders):
@@ -90,10 +94,65 @@ def module_images(folders):
     return found
 
 
+WINEDBG_THREAD = re.compile(r"^Backtracing for (thread \S+) in process")
+WINEDBG_FRAME = re.compile(r"^\s*(?:=>)?\s*\d+\s+0x([0-9A-Fa-f]+)\s+(.*?)\s*$")
+
+
+def print_frames(frames):
+    for n, (text, path, where, name) in enumerate(frames):
+        described = symbolize(path, where) if path and where is not None else None
+        module = os.path.basename(path) if path else ""
+        if described:
+            print(f"  #{n:<2} {text}  {described}  [{module}]")
+        else:
+            print(f"  #{n:<2} {text}  {name or '?'}" + (f"  [{module}]" if module else ""))
+
+
+def hang(backtrace):
+    """Every thread of winedbg's backtrace, our frames by name."""
+    try:
+        with open(backtrace, encoding="latin-1") as f:
+            lines = f.read().replace("\r", "").split("\n")
+    except OSError as error:
+        print(f"crash-stack: {error}", file=sys.stderr)
+        return 1
+    frames = []
+    for line in lines + ["Backtracing for thread end in process"]:
+        m = WINEDBG_THREAD.match(line)
+        if m:
+            if frames:
+                print_frames(frames)
+                frames = []
+            if m.group(1) != "thread end":
+                print(f"{m.group(1)}:")
+            continue
+        m = WINEDBG_FRAME.match(line)
+        if m:
+            # Wine's own frames come named; ours by the image that covers them.
+            rest = re.sub(r"\s*\(0x[0-9A-Fa-f]+\)$|\s*\(0+\)$", "", m.group(2))
+            # Every program has the same preferred base: the module's name
+            # that winedbg gives picks the image.
+            named = re.search(r"\bin (\S+?)(?: \(\+0x[0-9A-Fa-f]+\))?$", rest)
+            if not _candidates:
+                _candidates.extend(module_images(_folders))
+            path = where = None
+            if named:
+                wanted = named.group(1).lower()
+                path = next((c for c in _candidates
+                             if os.path.splitext(os.path.basename(c))[0].lower() == wanted), None)
+            if path:
+                where = int(m.group(1), 16) - (1 if frames else 0)
+            frames.append((m.group(1), path, where, rest))
+    return 0
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
+    if sys.argv[1] == "--hang" and len(sys.argv) >= 3:
+        _folders.extend(sys.argv[3:])
+        return hang(sys.argv[2])
     log = sys.argv[1]
     _folders.extend(sys.argv[2:])
     try:
@@ -130,13 +189,7 @@ def main():
     if not frames:
         print("(the crash log holds no call stack)")
         return 0
-    for n, (text, path, where, name) in enumerate(frames):
-        described = symbolize(path, where) if path and where is not None else None
-        module = os.path.basename(path) if path else ""
-        if described:
-            print(f"  #{n:<2} {text}  {described}  [{module}]")
-        else:
-            print(f"  #{n:<2} {text}  {name or '?'}" + (f"  [{module}]" if module else ""))
+    print_frames(frames)
     return 0
 
 

@@ -344,21 +344,36 @@ int Dialog::DoExecute() {
   int result = -1;
   try {
     Create();
-    if (!IsIntFlagSet(kCreatedHidden) && !IsWindowVisible()) {
+    if (Handle && !IsIntFlagSet(kCreatedHidden) && !IsWindowVisible()) {
       ShowWindow(SW_SHOW);
     }
-    DisableTopWindows(this);
-    HWND const focus = ::GetFocus();
-    result = Application ? Application->MessageLoop() : -1;
-    if (Handle) {
-      Destroy(IDCANCEL);
-    }
-    if (focus && ::IsWindow(focus)) {
-      ::SetFocus(focus);
+    // A dialog can end while it is made (its set-up closes it, or a message
+    // pumped meanwhile does): it runs no loop, which nothing would end.
+    if (!RunningOwnModalLoop) {
+      result = EndedBeforeLoop;
+      // Ended after its creation, while it was shown.
+      if (Handle && ::IsWindow(Handle)) {
+        Destroy(result);
+      }
+    } else {
+      DisableTopWindows(this);
+      HWND const focus = ::GetFocus();
+      if (Application) {
+        OwnLoopDepth = Application->GetLoopDepth() + 1;
+        result = Application->MessageLoop();
+        OwnLoopDepth = 0;
+      }
+      if (Handle) {
+        Destroy(IDCANCEL);
+      }
+      if (focus && ::IsWindow(focus)) {
+        ::SetFocus(focus);
+      }
     }
   } catch (...) {
     EnableTopWindows(this);
     RunningOwnModalLoop = false;
+    OwnLoopDepth = 0;
     if (Handle) {
       TWindow::Destroy(IDCANCEL);
     }
@@ -378,14 +393,23 @@ int Dialog::DoExecute() {
 }
 
 void Dialog::Destroy(int retVal) {
-  if (RunningOwnModalLoop) {
-    RunningOwnModalLoop = false;
-    if (Application) {
-      Application->EndModal(retVal);
-    }
-    EnableTopWindows(this);
-  }
+  EndOwnModalLoop(retVal);
   TDialog::Destroy(retVal);
+}
+
+// Its own loop, which need not be the innermost: a loop it started (a
+// preview's) runs its messages too, and one of them can close the dialog.
+void Dialog::EndOwnModalLoop(int retVal) {
+  if (!RunningOwnModalLoop) {
+    return;
+  }
+  RunningOwnModalLoop = false;
+  if (OwnLoopDepth == 0) {
+    EndedBeforeLoop = retVal;
+  } else if (Application) {
+    Application->EndModalLoop(OwnLoopDepth, retVal);
+  }
+  EnableTopWindows(this);
 }
 
 void Dialog::CloseWindow(int retVal) {
@@ -461,13 +485,7 @@ bool ExistActiveModalDialog() {
 void Dialog::CleanupWindow() {
   // Destroyed from outside (its owner went) while its own loop runs: the
   // loop ends as if the dialog had been cancelled, or it would wait forever.
-  if (RunningOwnModalLoop) {
-    RunningOwnModalLoop = false;
-    if (Application) {
-      Application->EndModal(IDCANCEL);
-    }
-    EnableTopWindows(this);
-  }
+  EndOwnModalLoop(IDCANCEL);
   DeleteBackground();
   SaveConfig();
   delete Idle;

@@ -252,6 +252,7 @@ private:
   void ApplyFirstPlacement();
   void LoadBackground();
   void DeleteBackground();
+  void EndOwnModalLoop(int retVal);
   int WalkRadioGroup(int first, bool useDefault, int defaultValue);
 
   bool CenterPageH;
@@ -277,6 +278,10 @@ private:
   int FocusId;
   TDoubleList Items;
   bool RunningOwnModalLoop;
+  // The number of the application's loop that runs this dialog (0 before it
+  // starts), and the result of a dialog that ended before it started.
+  int OwnLoopDepth = 0;
+  int EndedBeforeLoop = IDCANCEL;
   IdleEnabler* Idle;
 
   DECLARE_RESPONSE_TABLE(Dialog);

@@ -266,12 +266,29 @@ int TApplication::Run() {
 }
 
 int TApplication::MessageLoop() {
-  // A loop nested in a modal frame leaves the outer loop's flag as it found it.
-  struct TStopFlagScope {
-    bool& Flag;
-    bool const Saved;
-    ~TStopFlagScope() { Flag = Saved; }
-  } scope{StopFlag, StopFlag};
+  // A loop nested in a modal frame leaves the outer loop's flag and status as
+  // it found them, unless an end was asked for the outer loop meanwhile.
+  struct TLoopScope {
+    TApplication& Application;
+    bool const SavedStop;
+    int const SavedStatus;
+    ~TLoopScope() {
+      Application.StopFlag = SavedStop;
+      Application.ExitStatus = SavedStatus;
+      int const outer = --Application.LoopDepth;
+      std::vector<std::pair<int, int>>& ended = Application.EndedOuterLoops;
+      for (std::size_t i = ended.size(); i-- > 0;) {
+        if (ended[i].first == outer) {
+          Application.StopFlag = true;
+          Application.ExitStatus = ended[i].second;
+        }
+        if (ended[i].first >= outer) {
+          ended.erase(ended.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+      }
+    }
+  } scope{*this, StopFlag, ExitStatus};
+  ++LoopDepth;
   StopFlag = false;
   ExitStatus = 0;
   DWORD timeout = INFINITE;
@@ -431,6 +448,14 @@ int TApplication::BeginModal(TWindow* window, int flags) {
     window->EnableWindow(false);
   }
   return MessageLoop();
+}
+
+void TApplication::EndModalLoop(int depth, int result) {
+  if (depth == LoopDepth) {
+    EndModal(result);
+  } else if (depth > 0 && depth < LoopDepth) {
+    EndedOuterLoops.emplace_back(depth, result);
+  }
 }
 
 void TApplication::EndModal(int result) {

@@ -18,6 +18,9 @@
 
 #include <windows.h>
 
+#include <utility>
+#include <vector>
+
 class AException;
 class TWindow;
 class TFrameWindow;
@@ -125,6 +128,14 @@ public:
   // thread's windows cannot be listed); EndModal ends the innermost one.
   int BeginModal(TWindow* window, int flags = kModalTask);
   void EndModal(int result);
+  // The loops of this application that run now, counted from the outermost
+  // (1); a modal window keeps the number of its own.
+  int GetLoopDepth() const { return LoopDepth; }
+  // Ends the loop of that number: at once when it is the innermost, else as
+  // soon as the loops inside it have ended. A dialog closed while a loop it
+  // started still runs (its preview's) must not leave its own loop running
+  // without it; the loops inside end by their own windows.
+  void EndModalLoop(int depth, int result);
   // The window leaves its parent and is deleted after the current message.
   void Condemn(TWindow* window);
   void Uncondemn(TWindow* window);
@@ -161,6 +172,9 @@ private:
   TCtl3dDll* Ctl3dModule;
   TCurrentEvent CurrentEvent;
   TWindow* CondemnedWindows;
+  int LoopDepth = 0;
+  // Ends asked for outer loops, with their results: (depth, result).
+  std::vector<std::pair<int, int>> EndedOuterLoops;
 
   DECLARE_RESPONSE_TABLE(TApplication);
 };

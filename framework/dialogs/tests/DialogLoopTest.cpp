@@ -4,6 +4,7 @@
 #include "framework/controls/TEdit.h"
 #include "framework/controls/tests/ControlTestSupport.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
+#include "framework/window/TFrameWindow.h"
 #include "framework/window/TUIThreadData.h"
 #include "framework/window/tests/LoopTestSupport.h"
 #include "framework/window/tests/UvelleTestEnvironment.h"
@@ -135,6 +136,93 @@ TEST_F(DialogLoopTest, NestedDialogsReenableOnlyWhatTheyDisabled) {
   EXPECT_EQ(third->GetHandle(), nullptr);
   EXPECT_EQ(GetNumModalDialogs(), 0);
   delete other;
+}
+
+// Ends the loop that runs when a dialog's loop outlives the dialog (the
+// fault these tests guard), so that the test fails instead of hanging: a
+// correct run returns long before its one tick.
+class TLoopRescue {
+public:
+  TLoopRescue() : Timer(::SetTimer(nullptr, 0, 5000, &Tick)) { Rescued = false; }
+  ~TLoopRescue() { ::KillTimer(nullptr, Timer); }
+  TLoopRescue(TLoopRescue const&) = delete;
+  TLoopRescue& operator=(TLoopRescue const&) = delete;
+  static bool Rescued;
+
+private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    Rescued = true;
+    App().EndModal(-7);
+  }
+  UINT_PTR const Timer;
+};
+bool TLoopRescue::Rescued = false;
+
+// A frame in a loop of its own, as the print preview runs from its dialog:
+// destroying it ends the innermost loop.
+class TOwnedLoopFrame : public TFrameWindow {
+public:
+  explicit TOwnedLoopFrame(TWindow* owner) : TFrameWindow(owner, "preview", nullptr) {}
+  void CleanupWindow() override {
+    GetApplication()->EndModal(IDCANCEL);
+    TFrameWindow::CleanupWindow();
+  }
+};
+
+// A cancel that reaches the dialog while the loop of a frame it opened runs
+// (the frame's loop dispatches every message of the thread) closes the
+// dialog and its frame; the dialog's own loop, which was not the innermost,
+// ends as well instead of running on without its window.
+TEST_F(DialogLoopTest, ADialogClosedInsideALoopItStartedEndsItsOwnLoopToo) {
+  TTestDialog dialog(&Host, kSmallTemplate);
+  bool frameShown = false;
+  dialog.OnInit = [&](TTestDialog& d) {
+    d.Later([&] {
+      auto* const frame = new TOwnedLoopFrame(&dialog);
+      ASSERT_TRUE(frame->Create());
+      frameShown = true;
+      ::PostMessageA(dialog.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+      dialog.GetApplication()->BeginModal(frame);
+    });
+  };
+  TLoopRescue const rescue;
+  EXPECT_EQ(dialog.Execute(), IDCANCEL);
+  EXPECT_TRUE(frameShown);
+  EXPECT_FALSE(TLoopRescue::Rescued) << "the dialog's loop ran on after the dialog had gone";
+  EXPECT_EQ(dialog.GetHandle(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(Host.GetHandle()));
+  EXPECT_EQ(GetNumModalDialogs(), 0);
+}
+
+// A dialog that ends while it is made (a message pumped by its set-up closes
+// it) answers at once: it starts no loop that nothing would end, it does not
+// end the loop around it, and the windows it would have disabled stay
+// enabled.
+TEST_F(DialogLoopTest, ADialogEndedWhileItIsMadeRunsNoLoopAndLeavesTheOuterOne) {
+  TTestDialog dialog(&Host, kSmallTemplate);
+  dialog.OnInit = [&](TTestDialog& d) {
+    d.Later([&] { d.Press(IDCANCEL); });
+    d.GetApplication()->PumpWaitingMessages();
+  };
+  TRunner runner;
+  ASSERT_TRUE(runner.Create());
+  int result = 0;
+  bool outerWentOn = false;
+  runner.Post([&] {
+    result = dialog.Execute();
+    runner.Post([&] {
+      outerWentOn = true;
+      App().EndModal(5);
+    });
+  });
+  TLoopRescue const rescue;
+  EXPECT_EQ(App().MessageLoop(), 5);
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_TRUE(outerWentOn);
+  EXPECT_FALSE(TLoopRescue::Rescued) << "the dialog's loop ran on after the dialog had gone";
+  EXPECT_FALSE(IsWindow(dialog.GetHandle()));
+  EXPECT_TRUE(IsWindowEnabled(Host.GetHandle()));
+  EXPECT_EQ(GetNumModalDialogs(), 0);
 }
 
 // A standard exception of a handler is asked about in the dialog's own loop,
