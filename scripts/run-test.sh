@@ -15,6 +15,9 @@
 # only when run again its name: a long run's log is read from both ends, and
 # the middle, where ctest prints the failure, is lost. A program that crashed
 # adds its crash log's call stack with function names (scripts/crash-stack.py).
+# A program still running after CARVOSSA_TEST_HANG_SECONDS (780) hung: its
+# threads' stacks are taken with Wine's debugger before it is ended, and the
+# failure gives them with function names too.
 #
 # With CARVOSSA_WINE_SLOTS set (scripts/test.sh), the program runs in a free
 # slot of that folder: each slot has its own Xvfb display, its own prefix with
@@ -68,13 +71,47 @@ done
 # replaced by LOG); one left from an earlier run is no news of this one.
 crash_log=${program_path%.*}.LOG
 rm -f "$crash_log"
+run_prefix=
+for i in "${!args[@]}"; do
+  [ "$i" -gt 0 ] && [ "${args[i - 1]}" = --prefix ] && run_prefix=${args[i]}
+done
 
 output=$(mktemp)
-trap 'rm -f "$output"' EXIT
+hang_stacks=$(mktemp)
+trap 'rm -f "$output" "$hang_stacks"' EXIT
+
+# A program that hangs would be ended by ctest's timeout with nothing to go
+# on. Before that time its threads' stacks are taken with Wine's debugger and
+# the program is ended, so that the failure says where it waited.
+watch_for_hang() {
+  local sleeper
+  # ctest ends a program at 900 s; Wine's debugger takes a minute or more on
+  # a loaded machine.
+  sleep "${CARVOSSA_TEST_HANG_SECONDS:-780}" &
+  sleeper=$!
+  trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+  wait "$sleeper" || return 0
+  . "$here/wine.sh"
+  export WINEPREFIX=$run_prefix
+  # A 32-bit program is read by the 32-bit debugger.
+  local debugger=$wine_loader
+  if objdump -f "$program_path" 2>/dev/null | grep -q pei-i386 && [ -x /usr/lib/wine/wine ]; then
+    debugger=/usr/lib/wine/wine
+  fi
+  printf 'bt all\nquit\n' | "$debugger" winedbg 2>/dev/null |
+    awk -v program="$program" '/^Backtracing for thread/ { keep = index($0, program) > 0 } keep' \
+      >"$hang_stacks"
+  "$wine_loader" taskkill /f /im "$program" >/dev/null 2>&1
+}
+watch_for_hang {slot_lock}>&- >/dev/null 2>&1 &
+watcher=$!
+
 # The slot's lock stays with this script: a Wine process that outlives the
 # program must not hold it.
 "$here/wine-run.sh" "${args[@]}" 2>&1 {slot_lock}>&- | tee "$output"
 rc=${PIPESTATUS[0]}
+kill "$watcher" 2>/dev/null
+wait "$watcher" 2>/dev/null
 
 fail() {
   echo "run-test.sh: $1" >&2
@@ -85,6 +122,10 @@ fail() {
       if [ -f "$crash_log" ]; then
         echo "-- its crash log's call stack ($crash_log):"
         "$here/crash-stack.py" "$crash_log" "$(dirname "$program_path")" 2>&1
+      fi
+      if [ -s "$hang_stacks" ]; then
+        echo "-- it hung; its threads' stacks when it was ended:"
+        "$here/crash-stack.py" --hang "$hang_stacks" "$(dirname "$program_path")" 2>&1
       fi
       echo "-- its last lines:"
       tail -n 25 "$output"
@@ -129,6 +170,11 @@ if [ "$rc" != 0 ] && grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.' "$ou
 fi
 
 # Wine hands back the low byte of a crash's exception code (5 for C0000005).
+if [ -s "$hang_stacks" ]; then
+  echo "run-test.sh: $program hung and was ended; its threads' stacks:" >&2
+  "$here/crash-stack.py" --hang "$hang_stacks" "$(dirname "$program_path")" >&2
+  fail "the test program hung"
+fi
 if [ "$rc" != 0 ] && [ -f "$crash_log" ]; then
   echo "run-test.sh: $program crashed; its crash log's call stack:" >&2
   "$here/crash-stack.py" "$crash_log" "$(dirname "$program_path")" >&2
