@@ -91,8 +91,8 @@ bool SaveWaveDocument(TWave& wave, TFileFormat const& format, TFileName const& n
   TFileName const oldName = wave.TDocument::GetFileName(index > 0 ? index - 1 : 0);
   try {
     TAudioFileFormat const target = WithEncoderHeader(wave, chosen, index);
-    saved =
-        SaveWaveToFile(wave, target, name, saveMode, index, nullptr, nullptr, refuseReload, true);
+    saved = SaveWaveToFile(wave, target, name, wave.GetFileName(), saveMode, index, nullptr,
+                           nullptr, refuseReload, true);
   } catch (AException const& error) {
     WarnSaveFailure(error, kTextWriterFailed);
     return false;

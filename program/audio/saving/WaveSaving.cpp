@@ -40,6 +40,17 @@ struct TSectionGuard {
   TCriticalSection const& Section;
 };
 
+// A name in a buffer of its own. The strings count their sharers without
+// atomic operations, so a name that a save's thread keeps, or hands to the
+// main thread in its message, shares no buffer with a string another thread
+// may copy or drop meanwhile: two threads counting one buffer at once can
+// free it under its last user.
+TFileName OwnCopy(TFileName const& name) {
+  TFileName copy(TString<unsigned short>(true, name.GetName()));
+  copy.SetValue(name.GetValue());
+  return copy;
+}
+
 bool DefaultQuestion(char const* text) {
   return Uvelle::ShowMessageBox(text, nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
@@ -444,8 +455,10 @@ void TWaveSaver::Replace(TAudioFile* written, TFileName const& writtenName) {
     for (int i = first; i <= last; ++i) {
       TAudioFile* const file = Wave.Files[i];
       old[i].File = file;
+      // The file's name read in place: a copy would count the document's
+      // buffer on this thread.
       if (file == nullptr || file->DataFile == nullptr ||
-          file->GetFileName().Compare(Target, 0) != 0)
+          file->DataFile->GetName().Compare(Target, 0) != 0)
         continue;
       old[i].Access = file->Access;
       TFileName const peak = PeakFileNameOf(Target);
@@ -525,15 +538,16 @@ bool WriteWaveFile(TWave& wave, TAudioFileFormat const& format, TFileName const&
   }
 }
 
-bool SaveWaveToFile(TWave& wave, TAudioFileFormat const& format, TFileName const& name, int mode,
-                    int selection, TSaveProgress progress, void* progressData, bool refuseReload,
-                    bool discardMessage) {
+bool SaveWaveToFile(TWave& wave, TAudioFileFormat const& format, TFileName const& name,
+                    TFileName const& oldName, int mode, int selection, TSaveProgress progress,
+                    void* progressData, bool refuseReload, bool discardMessage) {
   std::unique_ptr<TMessAfterFileSaving> message(new TMessAfterFileSaving);
   message->DocumentId = wave.GetEverlastingId();
   message->SaveMode = mode;
   message->Selection = selection;
-  message->OldName = wave.GetFileName();
-  message->NewName = name;
+  // The message goes to the main thread while this one drops its own names.
+  message->OldName = OwnCopy(oldName);
+  message->NewName = OwnCopy(name);
   TAudioFileFormat copy = format;
   TFileInputOutputPlugin const* plugin = copy.Plugin;
   if (plugin == nullptr && copy.TypeCode != kTypeWave)
@@ -573,7 +587,8 @@ bool SaveWaveToFile(TWave& wave, TAudioFileFormat const& format, TFileName const
         result = false;
         break;
       }
-      result = WriteWaveFile(wave, copy, file->GetFileName(), i, mode, progress, progressData);
+      result = WriteWaveFile(wave, copy, OwnCopy(file->DataFile->GetName()), i, mode, progress,
+                             progressData);
     }
   } else {
     result = WriteWaveFile(wave, copy, name, selection == 0 ? -1 : selection - 1, mode, progress,
@@ -775,7 +790,7 @@ TAudioFile* TWave::MixRangeToMono(TWave& document, std::int64_t start, std::int6
 TAudioFileSaving::TAudioFileSaving(TWave& wave, TAudioFileFormat const& format,
                                    TFileName const& name, int mode, int selection)
     : Wave(&wave), DocumentId(wave.GetEverlastingId()), Manager(DocManager()), Format(format),
-      Name(name), Mode(mode), Selection(selection) {
+      Name(OwnCopy(name)), OldName(OwnCopy(wave.GetFileName())), Mode(mode), Selection(selection) {
   wave.ExchangeBusyFlag(1);
 }
 
@@ -806,7 +821,7 @@ unsigned long TAudioFileSaving::MainLoop() {
   // The document may have gone since the task was made.
   bool const exists = Manager == nullptr || Manager->FindDocument(DocumentId) == Wave;
   if (exists)
-    SaveWaveToFile(*Wave, Format, Name, Mode, Selection, &Report, this, false, false);
+    SaveWaveToFile(*Wave, Format, Name, OldName, Mode, Selection, &Report, this, false, false);
   {
     TSectionGuard const hold(Lock);
     Done = Total;

@@ -90,10 +90,11 @@ using TSaveProgress = bool (*)(double fraction, void* data);
 // document as they were.
 bool WriteWaveFile(TWave& wave, TAudioFileFormat const& format, TFileName const& name, int channel,
                    int mode, TSaveProgress progress, void* progressData);
-// selection: 0 all channels, 1 the left, 2 the right.
-bool SaveWaveToFile(TWave& wave, TAudioFileFormat const& format, TFileName const& name, int mode,
-                    int selection, TSaveProgress progress, void* progressData, bool refuseReload,
-                    bool discardMessage);
+// selection: 0 all channels, 1 the left, 2 the right. oldName is the
+// document's name before the save, for the message.
+bool SaveWaveToFile(TWave& wave, TAudioFileFormat const& format, TFileName const& name,
+                    TFileName const& oldName, int mode, int selection, TSaveProgress progress,
+                    void* progressData, bool refuseReload, bool discardMessage);
 // A copy of the document in another channel count or rate; a stereo
 // document mixed to mono is scaled down only as far as its sum exceeds 1.0.
 bool SaveWaveConverted(TWave& wave, TSamplePattern const& target, TFileName const& name);
@@ -126,7 +127,9 @@ private:
   std::int32_t DocumentId;
   TDocManager* Manager;
   TAudioFileFormat Format;
+  // Copies of their own, made on the main thread before the task runs.
   TFileName Name;
+  TFileName OldName;
   int Mode;
   int Selection;
   double Done = 0;

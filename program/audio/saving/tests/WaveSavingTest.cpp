@@ -524,6 +524,9 @@ struct TSavedMessage {
   std::string NewName;
   unsigned long Thread = 0;
   bool AutoDelete = false;
+  // The buffers of the message's names.
+  unsigned short const* OldBuffer = nullptr;
+  unsigned short const* NewBuffer = nullptr;
 } g_saved;
 
 bool RecordSavedMessage(TVitalInterThreadMessage* message) {
@@ -536,6 +539,8 @@ bool RecordSavedMessage(TVitalInterThreadMessage* message) {
   g_saved.NewName = TString<char>(saved->NewName.GetName().c_str()).c_str();
   g_saved.Thread = GetCurrentThreadId();
   g_saved.AutoDelete = saved->IsAutoDelete();
+  g_saved.OldBuffer = saved->OldName.GetName().c_str();
+  g_saved.NewBuffer = saved->NewName.GetName().c_str();
   return true;
 }
 
@@ -544,8 +549,13 @@ TEST_F(WaveSaving, ABackgroundSaveWritesOnItsThreadAndTellsTheMainThread) {
   std::vector<std::vector<int>> const expected = Samples(*wave);
   g_saved = TSavedMessage();
   SetApplicationVitalInterThreadMessageHandler(&RecordSavedMessage);
-  auto* const task = new TAudioFileSaving(*wave, TAudioFileFormat(kTypeWave),
-                                          Name(Path("bg copy.wav")), TDocument::SaveCopy, 0);
+  // The caller's name and the document's stay with this thread while the
+  // save runs on its own.
+  TFileName const target = Name(Path("bg copy.wav"));
+  TFileName const documentName = wave->GetFileName();
+  ASSERT_FALSE(documentName.IsEmpty());
+  auto* const task =
+      new TAudioFileSaving(*wave, TAudioFileFormat(kTypeWave), target, TDocument::SaveCopy, 0);
   EXPECT_EQ(wave->BusyFlag.load(), 1) << "busy until the message arrives";
   EnqueueTask(task);
   bool const arrived = UvelleTest::PumpUntil(
@@ -561,6 +571,10 @@ TEST_F(WaveSaving, ABackgroundSaveWritesOnItsThreadAndTellsTheMainThread) {
   EXPECT_EQ(g_saved.NewName, Path("bg copy.wav"));
   EXPECT_EQ(g_saved.Thread, GetCurrentThreadId());
   EXPECT_TRUE(g_saved.AutoDelete) << "the main thread deletes it";
+  // The strings count their sharers without atomic operations: the names
+  // that went through the save's thread share no buffer with this thread's.
+  EXPECT_NE(g_saved.NewBuffer, target.GetName().c_str()) << "the caller's name";
+  EXPECT_NE(g_saved.OldBuffer, documentName.GetName().c_str()) << "the document's name";
   EXPECT_EQ(FileSamples("bg copy.wav").size(), std::size_t(2 * kFrames));
   UvelleTest::PumpUntil([] { return TaskQueue::RunningCount() == 0; }, 5000);
   wave->ExchangeBusyFlag(0);
