@@ -108,13 +108,20 @@ def print_frames(frames):
             print(f"  #{n:<2} {text}  {name or '?'}" + (f"  [{module}]" if module else ""))
 
 
-def hang(backtrace):
-    """Every thread of winedbg's backtrace, our frames by name."""
+def read_lines(path):
+    """The file's lines, or None (said on stderr) when it cannot be read."""
     try:
-        with open(backtrace, encoding="latin-1") as f:
-            lines = f.read().replace("\r", "").split("\n")
+        with open(path, encoding="latin-1") as f:
+            return f.read().replace("\r", "").split("\n")
     except OSError as error:
         print(f"crash-stack: {error}", file=sys.stderr)
+        return None
+
+
+def hang(backtrace):
+    """Every thread of winedbg's backtrace, our frames by name."""
+    lines = read_lines(backtrace)
+    if lines is None:
         return 1
     frames = []
     for line in lines + ["Backtracing for thread end in process"]:
@@ -153,13 +160,9 @@ def main():
     if sys.argv[1] == "--hang" and len(sys.argv) >= 3:
         _folders.extend(sys.argv[3:])
         return hang(sys.argv[2])
-    log = sys.argv[1]
     _folders.extend(sys.argv[2:])
-    try:
-        with open(log, encoding="latin-1") as f:
-            lines = f.read().replace("\r", "").split("\n")
-    except OSError as error:
-        print(f"crash-stack: {error}", file=sys.stderr)
+    lines = read_lines(sys.argv[1])
+    if lines is None:
         return 1
     fault = None
     frames = []  # (address text, module path or None, address in module or None, name)
